@@ -5,13 +5,13 @@
 
 #include "core/attacks.h"
 #include "core/black_checking_moves.h"
+#include "core/board_sets.h"
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "core/movegen.h"
 
 namespace tarnwick {
 
-using geom::FirstManOnRay;
 using geom::IsClear;
 using geom::SharesDiagonal;
 using geom::SharesFileOrRank;
@@ -61,11 +61,14 @@ struct TSide {
 // The lines of the enemy king K in one position: bit s of m_uDiagonal (m_uStraight) is set when s
 // shares a diagonal (file or rank) with K and every square between them is empty, so that the first
 // man on each of K's rays is included. They stand for SharesLine(s, K) && IsClear(s, K) on the
-// unchanged board.
+// unchanged board. Read once per walk with the sets the by-kind tests share.
 struct TKingLines {
     std::uint64_t m_uDiagonal = 0;
     std::uint64_t m_uStraight = 0;
     std::uint64_t m_uOccupied = 0;  // every man's square on the board the lines were read from
+    std::uint64_t m_uOwn = 0;       // the checking side's men
+    int m_nKing = 0;                // K
+    int m_nEnPassant = -1;          // the pawn of the side in check that has just double-stepped
     [[nodiscard]] bool Diagonal(int s) const noexcept { return (m_uDiagonal >> s) & 1; }
     [[nodiscard]] bool Straight(int s) const noexcept { return (m_uStraight >> s) & 1; }
     [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
@@ -85,25 +88,79 @@ inline constexpr auto kRayMasks = [] {
     return a;
 }();
 
-TKingLines FindKingLines(const std::uint8_t* pBoard, int K) noexcept {
-    const std::uint64_t uOccupied = SquaresOccupied(pBoard);
-    const auto& aRays = kRayMasks[std::size_t(K)];
-    // Each ray up to and with its first man: the nearest man is the lowest bit on rays of rising
-    // square numbers (steps +9, +7, +8, +1), the highest on the others.
-    auto ray = [&](int nDir, bool bRising) {
-        std::uint64_t u = aRays[std::size_t(nDir)];
-        if (const std::uint64_t uMen = u & uOccupied) {
-            const int s = bRising ? std::countr_zero(uMen) : 63 - std::countl_zero(uMen);
-            u &= ~kRayMasks[std::size_t(s)][std::size_t(nDir)];
-        }
-        return u;
-    };
+// Directions whose squares rise (steps +9, +7, +8, +1): the nearest man is the lowest bit.
+[[nodiscard]] constexpr bool IsRising(int nDir) noexcept {
+    return nDir == detail::DIR_UP_RIGHT || nDir == detail::DIR_UP_LEFT || nDir == detail::DIR_UP ||
+           nDir == detail::DIR_RIGHT;
+}
+
+// The squares a slider on s reaches along nDir: up to and with the first man. Without branches:
+// on a rising ray the nearest man is the lowest bit, and u ^ (u - 1) keeps the bits up to it (all
+// of them when the ray is empty); on a falling ray the highest, and the ray is cut below it (u | 1
+// cuts nothing off an empty ray).
+[[nodiscard]] inline std::uint64_t RayReach(int s, int nDir, std::uint64_t uOccupied) noexcept {
+    const std::uint64_t uRay = kRayMasks[std::size_t(s)][std::size_t(nDir)];
+    const std::uint64_t uMen = uRay & uOccupied;
+    if (IsRising(nDir)) return uRay & (uMen ^ (uMen - 1));
+    return uRay & (~std::uint64_t(0) << (63 ^ std::countl_zero(uMen | 1)));  // 63 - clz, the highest bit
+}
+template <int nDir>
+[[nodiscard]] inline std::uint64_t RayReach(int s, std::uint64_t uOccupied) noexcept {
+    return RayReach(s, nDir, uOccupied);
+}
+
+// The knight's squares of each square.
+inline constexpr auto kKnightSquares = [] {
+    std::array<std::uint64_t, 64> a{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (const std::int8_t nOff : KnightJumpTable(sq)) a[std::size_t(sq)] |= std::uint64_t(1) << (sq + nOff);
+    return a;
+}();
+
+// Direction from a towards b (detail::TDirection) when they share a line, else -1.
+inline constexpr auto kDirectionBetween = [] {
+    std::array<std::array<std::int8_t, 64>, 64> a{};
+    for (int x = 0; x < 64; ++x)
+        for (int y = 0; y < 64; ++y) a[std::size_t(x)][std::size_t(y)] = std::int8_t(detail::DirectionBetween(x, y));
+    return a;
+}();
+
+template <bool bWhite>
+TKingLines FindKingLines(const TChessboard& b) noexcept {
+    const std::uint8_t* pBoard = b.m_board;
+    const int K = bWhite ? b.BlackKingSquare() : b.WhiteKingSquare();
     TKingLines lines;
+    lines.m_nKing = K;
+#if defined(__SSE2__)
+    // One reading: White's colour bit 6 doubled into the top bit, Black's already there.
+    auto read = [pBoard](int i, std::uint64_t& uWhite, std::uint64_t& uBlack) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * i));
+        uWhite |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(_mm_add_epi8(x, x)))) << (16 * i);
+        uBlack |= std::uint64_t(std::uint16_t(_mm_movemask_epi8(x))) << (16 * i);
+    };
+    std::uint64_t uWhite = 0, uBlack = 0;
+    read(0, uWhite, uBlack);
+    read(1, uWhite, uBlack);
+    read(2, uWhite, uBlack);
+    read(3, uWhite, uBlack);
+    const std::uint64_t uOccupied = uWhite | uBlack;
+    lines.m_uOwn = bWhite ? uWhite : uBlack;
+#else
+    const std::uint64_t uOccupied = SquaresOccupied(pBoard);
+    lines.m_uOwn = SquaresWithColour(pBoard, bWhite ? FIG_WHITE : FIG_BLACK);
+#endif
     lines.m_uOccupied = uOccupied;
-    lines.m_uDiagonal = ray(detail::DIR_UP_RIGHT, true) | ray(detail::DIR_UP_LEFT, true) |
-                        ray(detail::DIR_DOWN_RIGHT, false) | ray(detail::DIR_DOWN_LEFT, false);
-    lines.m_uStraight = ray(detail::DIR_UP, true) | ray(detail::DIR_RIGHT, true) | ray(detail::DIR_DOWN, false) |
-                        ray(detail::DIR_LEFT, false);
+    lines.m_uDiagonal = RayReach<detail::DIR_UP_RIGHT>(K, uOccupied) | RayReach<detail::DIR_UP_LEFT>(K, uOccupied) |
+                        RayReach<detail::DIR_DOWN_RIGHT>(K, uOccupied) | RayReach<detail::DIR_DOWN_LEFT>(K, uOccupied);
+    lines.m_uStraight = RayReach<detail::DIR_UP>(K, uOccupied) | RayReach<detail::DIR_RIGHT>(K, uOccupied) |
+                        RayReach<detail::DIR_DOWN>(K, uOccupied) | RayReach<detail::DIR_LEFT>(K, uOccupied);
+    // En passant: the last move was the double step of the other side's pawn, now beside its square.
+    if (b.m_pParent) {
+        constexpr int kUp = bWhite ? 8 : -8;
+        const int t = b.m_lastMove.m_to;
+        if (t < 64 && b.m_lastMove.m_from == t + 2 * kUp && pBoard[t] == (bWhite ? BLACK_PAWN : WHITE_PAWN))
+            lines.m_nEnPassant = t;
+    }
     return lines;
 }
 
@@ -143,14 +200,9 @@ bool IsCastlingAllowed(const TChessboard& b, bool bKingSide) noexcept {
 
 // The pawn of the side in check that has just made a double step beside the pawn on s (on its
 // fifth rank): its square, or -1 when en passant is not open for this pawn.
-template <bool bWhite>
-int OpenEnPassantTarget(const TChessboard& b, int s) noexcept {
-    using S = TSide<bWhite>;
-    if (S::Rel(RankOf(s)) != 4 || !b.m_pParent) return -1;
-    const int t = b.m_lastMove.m_to;
-    if (t >= 64 || b.m_lastMove.m_from != t + 2 * S::kUp || b.m_board[t] != S::kEnemyPawn) return -1;
-    if (t != s - 1 && t != s + 1) return -1;
-    if (RankOf(t) != RankOf(s)) return -1;
+inline int OpenEnPassantTarget(const TKingLines& lines, int s) noexcept {
+    const int t = lines.m_nEnPassant;
+    if (t < 0 || (t != s - 1 && t != s + 1) || RankOf(t) != RankOf(s)) return -1;
     return t;
 }
 
@@ -180,12 +232,12 @@ void PromotionChecks(const TChessboard& b, int s, int T, TMove* pOut, std::uint8
 }
 
 template <bool bWhite>
-void PawnDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
+void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const int f = FileOf(s), r = RankOf(s);
-    const int K = S::EnemyKing(b), kf = FileOf(K), kr = RankOf(K);
+    const int K = lines.m_nKing, kf = FileOf(K), kr = RankOf(K);
     const std::uint8_t* pBoard = b.m_board;
-    const int t = OpenEnPassantTarget<bWhite>(b, s);
+    const int t = OpenEnPassantTarget(lines, s);
     const int nAhead = s + S::kUp;  // the square in front, one rank toward promotion
     const int nLeft = nAhead - 1, nRight = nAhead + 1;
 
@@ -236,10 +288,21 @@ void PawnDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n)
     }
 }
 
+// Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
+// ahead, by the double step or by promotion (what PawnDirectChecks looks at).
+template <bool bWhite>
+[[nodiscard]] inline bool PawnMayCheck(const TKingLines& lines, int s) noexcept {
+    using S = TSide<bWhite>;
+    const int K = lines.m_nKing;
+    const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
+    if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6)) return true;
+    return OpenEnPassantTarget(lines, s) >= 0;
+}
+
 template <bool bWhite>
 void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int f = FileOf(s), r = RankOf(s);
     const int K = TSide<bWhite>::EnemyKing(b);
+    const int f = FileOf(s), r = RankOf(s);
     const int dx = FileOf(K) - f, dy = RankOf(K) - r;
     const int sx = Sign(dx), sy = Sign(dy);
     int aCand[2][2];
@@ -271,97 +334,78 @@ void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
     }
 }
 
-// A bishop, rook or queen on s shares a line with K: the capture of a lone blocker of the side in
-// check.
+// The direct checks of a bishop or rook are the squares it reaches that see the king along its
+// own kind of line, without the own men: off the king's lines a ray meets a line of the king at
+// most once, and on one of them only the lone blocker of the other side is taken (with the man
+// standing next to the king the slider would be checking already).
 template <bool bWhite>
-void CaptureOfBlocker(const TChessboard& b, int s, int K, TMove* pOut, std::uint8_t& n) noexcept {
-    const int nStep = geom::StepTowards(s, K);
-    int q = s + nStep;
-    while (q != K && !b.m_board[q]) q += nStep;
-    if (q == K || !TSide<bWhite>::IsCapturable(b.m_board[q])) return;
-    if (IsClear(b.m_board, q, K)) Append(pOut, n, s, q);
+void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    const int K = lines.m_nKing;
+    const std::uint64_t uOcc = lines.m_uOccupied;
+    std::uint64_t u = (RayReach<detail::DIR_UP_RIGHT>(s, uOcc) | RayReach<detail::DIR_UP_LEFT>(s, uOcc) |
+                       RayReach<detail::DIR_DOWN_RIGHT>(s, uOcc) | RayReach<detail::DIR_DOWN_LEFT>(s, uOcc)) &
+                      lines.m_uDiagonal & ~lines.m_uOwn;
+    if (!u) return;
+    if (u & (u - 1)) {
+        // Two rays meet the king's lines: first the one towards the lower file (the lower rank
+        // when the king is further off by file than by rank).
+        const int dx = FileOf(K) - FileOf(s), dy = RankOf(K) - RankOf(s);
+        const int nFirst = Abs(dy) > Abs(dx) ? detail::DirectionIndex(-1, Sign(dy)) : detail::DirectionIndex(Sign(dx), -1);
+        const std::uint64_t uFirst = u & kRayMasks[std::size_t(s)][std::size_t(nFirst)];
+        Append(pOut, n, s, std::countr_zero(uFirst));
+        u &= ~uFirst;
+    }
+    Append(pOut, n, s, std::countr_zero(u));
 }
 
 template <bool bWhite>
-void BishopDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    using S = TSide<bWhite>;
-    const int K = S::EnemyKing(b);
-    if (SquareColor(s) != SquareColor(K)) return;
-    if (SharesDiagonal(s, K)) {
-        // Its other diagonal runs parallel to the king's other one: only the capture can check.
-        CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
+inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    const int K = lines.m_nKing;
+    const std::uint64_t uSeesKing = lines.m_uStraight & ~lines.m_uOwn;
+    if (FileOf(s) == FileOf(K) || RankOf(s) == RankOf(K)) {
+        const std::uint64_t u = RayReach(s, kDirectionBetween[std::size_t(s)][std::size_t(K)], lines.m_uOccupied) & uSeesKing;
+        if (u) Append(pOut, n, s, std::countr_zero(u));
         return;
     }
-    const int f = FileOf(s), r = RankOf(s);
-    const int dx = FileOf(K) - f, dy = RankOf(K) - r;
-    int aRay[2][2];
-    if (Abs(dy) > Abs(dx)) {
-        aRay[0][0] = -1; aRay[0][1] = Sign(dy);
-        aRay[1][0] = +1; aRay[1][1] = Sign(dy);
+    // The corners, first the one on the rook's file (the king's rank), each with the squares
+    // between it and the rook empty.
+    auto clear = [&](int T) {
+        const int d = kDirectionBetween[std::size_t(s)][std::size_t(T)];
+        return !((kRayMasks[std::size_t(s)][std::size_t(d)] ^ kRayMasks[std::size_t(T)][std::size_t(d)]) & lines.m_uOccupied &
+                 ~(std::uint64_t(1) << T));
+    };
+    const int T1 = SquareOf(FileOf(s), RankOf(K)), T2 = SquareOf(FileOf(K), RankOf(s));
+    if (((uSeesKing >> T1) & 1) && clear(T1)) Append(pOut, n, s, T1);
+    if (((uSeesKing >> T2) & 1) && clear(T2)) Append(pOut, n, s, T2);
+}
+
+// One ray of the queen: its squares up to its first man (taken when he is the other side's and
+// not the king) that see the king, nearest first.
+template <int nDir>
+[[gnu::always_inline]] inline void QueenRayChecks(const TKingLines& lines, std::uint64_t uSeesKing, int s, TMove* pOut,
+                                                  std::uint8_t& n) noexcept {
+    if (!(kRayMasks[std::size_t(s)][std::size_t(nDir)] & uSeesKing)) return;
+    std::uint64_t u = RayReach<nDir>(s, lines.m_uOccupied) & uSeesKing;
+    if constexpr (IsRising(nDir)) {
+        for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
     } else {
-        aRay[0][0] = Sign(dx); aRay[0][1] = -1;
-        aRay[1][0] = Sign(dx); aRay[1][1] = +1;
-    }
-    for (auto& ray : aRay) {
-        int tf = f + ray[0], tr = r + ray[1];
-        for (; IsFileRankOnBoard(tf, tr); tf += ray[0], tr += ray[1]) {
-            const int T = SquareOf(tf, tr);
-            const std::uint8_t c = b.m_board[T];
-            if (S::IsOwn(c)) break;
-            if (SharesDiagonal(T, K)) {
-                if (c != S::kEnemyKing && lines.Diagonal(T)) Append(pOut, n, s, T);
-                break;
-            }
-            if (c) break;
-        }
+        for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
     }
 }
 
+// The queen's rays in the order of the walk that listed her checks first: file step -1, 0, +1,
+// within each rank step -1, 0, +1.
 template <bool bWhite>
-void RookDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = TSide<bWhite>::EnemyKing(b);
-    if (SharesFileOrRank(s, K)) {
-        CaptureOfBlocker<bWhite>(b, s, K, pOut, n);
-        return;
-    }
-    const int aCorner[2] = {SquareOf(FileOf(s), RankOf(K)), SquareOf(FileOf(K), RankOf(s))};
-    for (int T : aCorner) {
-        if (TSide<bWhite>::IsOwn(b.m_board[T])) continue;
-        if (lines.Straight(T) && IsClear(b.m_board, s, T)) Append(pOut, n, s, T);
-    }
-}
-
-// The queen's rays in the order of the walk that listed her checks first (file step -1, 0, +1,
-// within each rank step -1, 0, +1), each with whether its squares rise.
-struct TQueenRay {
-    int m_nDir;
-    bool m_bRising;
-};
-inline constexpr TQueenRay kQueenRays[8] = {
-    {detail::DIR_DOWN_LEFT, false}, {detail::DIR_LEFT, false},      {detail::DIR_UP_LEFT, true},
-    {detail::DIR_DOWN, false},      {detail::DIR_UP, true},         {detail::DIR_DOWN_RIGHT, false},
-    {detail::DIR_RIGHT, true},      {detail::DIR_UP_RIGHT, true}};
-
-// Each ray's squares up to its first man (taken when he is the other side's and not the king)
-// that see the king, nearest first.
-template <bool bWhite>
-void QueenDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const int K = TSide<bWhite>::EnemyKing(b);
-    const std::uint64_t uSeesKing = lines.m_uDiagonal | lines.m_uStraight;
-    for (const TQueenRay& ray : kQueenRays) {
-        std::uint64_t u = kRayMasks[std::size_t(s)][std::size_t(ray.m_nDir)];
-        if (const std::uint64_t uMen = u & lines.m_uOccupied) {
-            const int q = ray.m_bRising ? std::countr_zero(uMen) : 63 - std::countl_zero(uMen);
-            u &= ~kRayMasks[std::size_t(q)][std::size_t(ray.m_nDir)];
-            if (TSide<bWhite>::IsOwn(b.m_board[q]) || q == K) u &= ~(std::uint64_t(1) << q);
-        }
-        u &= uSeesKing;
-        if (ray.m_bRising) {
-            for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
-        } else {
-            for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
-        }
-    }
+void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+    const std::uint64_t uSeesKing = (lines.m_uDiagonal | lines.m_uStraight) & ~lines.m_uOwn;
+    QueenRayChecks<detail::DIR_DOWN_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_DOWN>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_DOWN_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::DIR_UP_RIGHT>(lines, uSeesKing, s, pOut, n);
 }
 
 template <bool bWhite>
@@ -374,14 +418,16 @@ template <bool bWhite>
 void DiscoveredChecks(TChessboard& b, const TKingLines& lines, int s, std::uint8_t ucCode, TMove* pOut,
                       std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
-    const int K = S::EnemyKing(b);
-    if (!lines.Any(s)) return;
+    const int K = lines.m_nKing;
     const bool bDiagonal = lines.Diagonal(s);
     const std::uint8_t ucKind = PieceKind(ucCode);
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
     if (bDiagonal ? !S::HasDiagonalSliders(b) : !S::HasLineSliders(b)) return;
-    const int q = FirstManOnRay(b.m_board, s, Sign(FileOf(s) - FileOf(K)), Sign(RankOf(s) - RankOf(K)));
-    if (q < 0) return;
+    // The first man behind s, seen from the king.
+    const int nDir = kDirectionBetween[std::size_t(K)][std::size_t(s)];
+    const std::uint64_t uBehind = kRayMasks[std::size_t(s)][std::size_t(nDir)] & lines.m_uOccupied;
+    if (!uBehind) return;
+    const int q = IsRising(nDir) ? std::countr_zero(uBehind) : 63 - std::countl_zero(uBehind);
     if (bDiagonal ? !S::IsOwnDiagonalSlider(b.m_board[q]) : !S::IsOwnLineSlider(b.m_board[q])) return;
     const int f = FileOf(s), r = RankOf(s);
     switch (ucKind) {
@@ -412,50 +458,39 @@ void RemoveRepeats(TMove* pOut, std::uint8_t nFirst, std::uint8_t nSecond, std::
     n = nKeep;
 }
 
-// Appends the man's checks; returns the end of its direct checks.
-// Whether a pawn on s can give a direct check at all: from the rank below the king's (a step or a
-// capture), by the double step, by promotion, or on its fifth rank where en passant may uncover.
+// Appends the man's checks; returns the end of its direct checks. Each by-kind test first asks
+// whether the man can reach a checking square at all, so a man without checks costs a few set
+// tests.
 template <bool bWhite>
-constexpr bool PawnMayCheckDirectly(int s, int K) noexcept {
-    using S = TSide<bWhite>;
-    const int r = RankOf(s), kr = RankOf(K);
-    return kr == r + 2 * S::kDir || (S::Rel(r) == 1 && S::Rel(kr) == 4) || S::Rel(r) == 6 || S::Rel(r) == 4;
-}
-
-// Whether the man on s may have a checking move at all: one off the king's lines that cannot reach
-// a checking square by its kind has none (each by-kind routine would find nothing). Cheap enough to
-// be asked before the call.
-template <bool bWhite>
-inline bool MayCheck(const TChessboard& b, const TKingLines& lines, int s) noexcept {
-    using S = TSide<bWhite>;
-    if (lines.Any(s)) return true;
-    const int K = S::EnemyKing(b);
-    switch (b.m_board[s]) {
-    case S::kPawn: return PawnMayCheckDirectly<bWhite>(s, K);
-    case S::kKing: return s == S::kHome;
-    case S::kKnight: return KingDistance(s, K) <= 4;
-    case S::kBishop: return SquareColor(s) == SquareColor(K);
-    default: return true;
-    }
-}
-
-template <bool bWhite>
-std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
+[[gnu::always_inline]] inline std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut,
+                                                             std::uint8_t& n) noexcept {
     using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
     switch (ucCode) {
     case S::kKing: KingDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kPawn: PawnDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kKnight: KnightDirectChecks<bWhite>(b, s, pOut, n); break;
-    case S::kBishop: BishopDirectChecks<bWhite>(b, lines, s, pOut, n); break;
-    case S::kRook: RookDirectChecks<bWhite>(b, lines, s, pOut, n); break;
-    case S::kQueen: QueenDirectChecks<bWhite>(b, lines, s, pOut, n); return n;  // a queen discovers nothing
+    case S::kPawn:
+        if (PawnMayCheck<bWhite>(lines, s)) PawnDirectChecks<bWhite>(b, lines, s, pOut, n);
+        break;
+    case S::kKnight:
+        if (kKnightSquares[std::size_t(s)] & kKnightSquares[std::size_t(lines.m_nKing)] & ~lines.m_uOwn)
+            KnightDirectChecks<bWhite>(b, s, pOut, n);
+        break;
+    case S::kBishop:
+        if (SquareColor(s) == SquareColor(lines.m_nKing) && (detail::kSetDiagonalRays[std::size_t(s)] & lines.m_uDiagonal))
+            BishopDirectChecks<bWhite>(lines, s, pOut, n);
+        break;
+    case S::kRook:
+        RookDirectChecks<bWhite>(lines, s, pOut, n);
+        break;
+    case S::kQueen: QueenDirectChecks<bWhite>(lines, s, pOut, n); return n;  // a queen discovers nothing
     default: return n;
     }
     const std::uint8_t nSecond = n;
-    DiscoveredChecks<bWhite>(b, lines, s, ucCode, pOut, n);
-    RemoveRepeats(pOut, nFirst, nSecond, n);
+    if (lines.Any(s)) {
+        DiscoveredChecks<bWhite>(b, lines, s, ucCode, pOut, n);
+        if (nFirst != nSecond && n != nSecond) RemoveRepeats(pOut, nFirst, nSecond, n);
+    }
     return nSecond;
 }
 
@@ -534,9 +569,8 @@ std::uint8_t KingMovesOffLine(const TChessboard& b, int f, int r, TMove* pOut) n
 template <bool bWhite>
 std::uint8_t CheckingMoves(TChessboard& b, TMove* pOut) noexcept {
     std::uint8_t n = 0;
-    const TKingLines lines = FindKingLines(b.m_board, TSide<bWhite>::EnemyKing(b));
-    for (std::uint64_t u = SquaresWithColour(b.m_board, bWhite ? FIG_WHITE : FIG_BLACK); u; u &= u - 1)
-        if (const int s = std::countr_zero(u); MayCheck<bWhite>(b, lines, s)) ManCheckingMoves<bWhite>(b, lines, s, pOut, n);
+    const TKingLines lines = FindKingLines<bWhite>(b);
+    for (std::uint64_t u = lines.m_uOwn; u; u &= u - 1) ManCheckingMoves<bWhite>(b, lines, std::countr_zero(u), pOut, n);
     return n;
 }
 
@@ -567,19 +601,19 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
                                              std::uint8_t* pDirectCount) noexcept {
     std::uint8_t n = 0, nDirect = 0;
     if (IsOnBoard(nSq) && IsWhiteMan(b.m_board[nSq])) {
-        const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
-        if (MayCheck<true>(b, lines, nSq)) nDirect = ManCheckingMoves<true>(b, lines, nSq, pOut, n);
+        const TKingLines lines = FindKingLines<true>(b);
+        nDirect = ManCheckingMoves<true>(b, lines, nSq, pOut, n);
     }
     if (pDirectCount) *pDirectCount = nDirect;
     return n;
 }
 
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
-    const TKingLines lines = FindKingLines(b.m_board, b.BlackKingSquare());
+    const TKingLines lines = FindKingLines<true>(b);
     TMoveBuffer<kCheckingMovesCapacity> aMoves;
-    for (std::uint64_t u = SquaresWithColour(b.m_board, FIG_WHITE); u; u &= u - 1) {
+    for (std::uint64_t u = lines.m_uOwn; u; u &= u - 1) {
         const int s = std::countr_zero(u);
-        if ((bPawnsOnly && b.m_board[s] != WHITE_PAWN) || !MayCheck<true>(b, lines, s)) continue;
+        if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;
         std::uint8_t n = 0;
         const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n);
         if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;

@@ -136,11 +136,18 @@ inline int SliderThrough(const TChessboard& b, int nKing, int nVia) noexcept {
 // Attack summary on nKing after a move of the attacking side: only the moved man (on nTo), a
 // castled rook, and sliders uncovered through the vacated squares can give check.
 template <bool bWhiteAttacks>
-std::uint8_t CheckAfterMove(const TChessboard& b, int nKing, int nTo, int nRookTo, int nFrom, int nCaptured) noexcept {
+[[gnu::always_inline]] inline std::uint8_t CheckAfterMove(const TChessboard& b, int nKing, int nTo, int nRookTo, int nFrom,
+                                                          int nCaptured) noexcept {
+    const bool bDirect = ManAttacks(b.m_board, nTo, nKing);
+    const int nThrough = SliderThrough<bWhiteAttacks>(b, nKing, nFrom);
+    if (nRookTo < 0 && nCaptured < 0) {  // most moves: the moved man and the vacated square only
+        if (bDirect) return nThrough >= 0 && nThrough != nTo ? CHECK_DOUBLE : std::uint8_t(nTo);
+        return nThrough >= 0 ? std::uint8_t(nThrough) : CHECK_NONE;
+    }
     TCheckSummary sum;
-    if (ManAttacks(b.m_board, nTo, nKing)) sum.Add(nTo);
+    if (bDirect) sum.Add(nTo);
     if (nRookTo >= 0 && ManAttacks(b.m_board, nRookTo, nKing)) sum.Add(nRookTo);
-    if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nFrom); s >= 0) sum.Add(s);
+    if (nThrough >= 0) sum.Add(nThrough);
     if (nCaptured >= 0)
         if (const int s = SliderThrough<bWhiteAttacks>(b, nKing, nCaptured); s >= 0) sum.Add(s);
     return sum.Byte();
@@ -588,54 +595,31 @@ TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
         if (FileOf(K) < 7) m_uPawnChecks |= std::uint64_t(1) << (K - 7);
         if (FileOf(K) > 0) m_uPawnChecks |= std::uint64_t(1) << (K - 9);
     }
-    static constexpr int aSteps[8] = {8, -8, 1, -1, 9, 7, -7, -9};
+    // Along each ray of either king, read from the occupied squares: its squares up to the first
+    // man, and that man (when White's) with a slider of the line next behind him.
+    const std::uint64_t uOccupied = SquaresOccupied(pB);
+    auto nearest = [](std::uint64_t u, int d) { return d < 4 ? std::countr_zero(u) : 63 - std::countl_zero(u); };
     for (int d = 0; d < 8; ++d) {
-        const int nStep = aSteps[d];
-        const bool bStraight = d < 4;
-        // From the Black king: the squares up to the first man, and a White first man with a
-        // White slider of the line behind him.
-        int s = K, n = kStepsToEdge[std::size_t(K)][std::size_t(nStep + 9)];
-        std::uint64_t uRay = 0;
-        int nFirst = -1;
-        for (; n > 0; --n) {
-            s += nStep;
-            uRay |= std::uint64_t(1) << s;
-            if (pB[s]) {
-                nFirst = s;
-                --n;
-                break;
-            }
+        const bool bStraight = d == 0 || d == 1 || d == 4 || d == 5;
+        const auto& aRays = detail::kSetRays[std::size_t(d)];
+        std::uint64_t uRay = aRays[std::size_t(K)];
+        if (const std::uint64_t uMen = uRay & uOccupied) {
+            const int nFirst = nearest(uMen, d);
+            uRay &= ~aRays[std::size_t(nFirst)];
+            if (IsWhiteMan(pB[nFirst]))
+                if (const std::uint64_t uBehind = aRays[std::size_t(nFirst)] & uOccupied) {
+                    const std::uint8_t c = pB[nearest(uBehind, d)];
+                    if (bStraight ? IsWhiteLineSlider(c) : IsWhiteDiagonalSlider(c)) m_uDiscoverers |= std::uint64_t(1) << nFirst;
+                }
         }
         (bStraight ? m_uLineChecks : m_uDiagonalChecks) |= uRay;
-        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
-            for (; n > 0; --n) {
-                s += nStep;
-                if (!pB[s]) continue;
-                if (bStraight ? IsWhiteLineSlider(pB[s]) : IsWhiteDiagonalSlider(pB[s]))
-                    m_uDiscoverers |= std::uint64_t(1) << nFirst;
-                break;
-            }
-        }
-        // From the White king: a White first man with a Black slider of the line behind him.
-        s = W;
-        n = kStepsToEdge[std::size_t(W)][std::size_t(nStep + 9)];
-        nFirst = -1;
-        for (; n > 0; --n) {
-            s += nStep;
-            if (pB[s]) {
-                nFirst = s;
-                --n;
-                break;
-            }
-        }
-        if (nFirst >= 0 && IsWhiteMan(pB[nFirst])) {
-            for (; n > 0; --n) {
-                s += nStep;
-                if (!pB[s]) continue;
-                if (bStraight ? IsBlackLineSlider(pB[s]) : IsBlackDiagonalSlider(pB[s]))
-                    m_uPinned |= std::uint64_t(1) << nFirst;
-                break;
-            }
+        if (const std::uint64_t uMen = aRays[std::size_t(W)] & uOccupied) {
+            const int nFirst = nearest(uMen, d);
+            if (IsWhiteMan(pB[nFirst]))
+                if (const std::uint64_t uBehind = aRays[std::size_t(nFirst)] & uOccupied) {
+                    const std::uint8_t c = pB[nearest(uBehind, d)];
+                    if (bStraight ? IsBlackLineSlider(c) : IsBlackDiagonalSlider(c)) m_uPinned |= std::uint64_t(1) << nFirst;
+                }
         }
     }
 }

@@ -69,31 +69,45 @@ TMove* SliderMoves(const TChessboard& b, int nSq, TMove* pOut) noexcept {
     return pOut;
 }
 
+// The on-board targets of a leaper from each square, in the generators' step order.
+struct TLeaps {
+    std::array<std::array<std::uint8_t, 8>, 64> m_aTo{};
+    std::array<std::uint8_t, 64> m_aCount{};
+};
+template <std::size_t N>
+constexpr TLeaps MakeLeaps(const int (&aDf)[N], const int (&aDr)[N]) {
+    TLeaps t{};
+    for (int sq = 0; sq < 64; ++sq)
+        for (std::size_t k = 0; k < N; ++k) {
+            const int tf = FileOf(sq) + aDf[k], tr = RankOf(sq) + aDr[k];
+            if (IsFileRankOnBoard(tf, tr)) t.m_aTo[std::size_t(sq)][t.m_aCount[std::size_t(sq)]++] = std::uint8_t(tf + 8 * tr);
+        }
+    return t;
+}
+inline constexpr int kKnightDf[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
+inline constexpr int kKnightDr[8] = {-2, 2, -1, 1, -2, 2, -1, 1};
+inline constexpr int kKingDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
+inline constexpr int kKingDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
+inline constexpr TLeaps kKnightLeaps = MakeLeaps(kKnightDf, kKnightDr);
+inline constexpr TLeaps kKingLeaps = MakeLeaps(kKingDf, kKingDr);
+
 template <bool bWhite>
-TMove* KnightMoves(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
-    static constexpr int aDf[8] = {-1, -1, -2, -2, 1, 1, 2, 2};
-    static constexpr int aDr[8] = {-2, 2, -1, 1, -2, 2, -1, 1};
-    const int nFrom = f + 8 * r;
-    for (int k = 0; k < 8; ++k) {
-        const int tf = f + aDf[k], tr = r + aDr[k];
-        if (!IsFileRankOnBoard(tf, tr)) continue;
-        const int nTo = tf + 8 * tr;
-        if (!IsOwn<bWhite>(b.m_board[nTo])) Put(pOut, nFrom, nTo);
-    }
+inline TMove* LeaperMoves(const TChessboard& b, int nFrom, const TLeaps& leaps, TMove* pOut) noexcept {
+    const auto& aTo = leaps.m_aTo[std::size_t(nFrom)];
+    for (int k = 0, n = leaps.m_aCount[std::size_t(nFrom)]; k < n; ++k)
+        if (!IsOwn<bWhite>(b.m_board[aTo[std::size_t(k)]])) Put(pOut, nFrom, aTo[std::size_t(k)]);
     return pOut;
 }
 
 template <bool bWhite>
+TMove* KnightMoves(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
+    return LeaperMoves<bWhite>(b, f + 8 * r, kKnightLeaps, pOut);
+}
+
+template <bool bWhite>
 TMove* KingMoves(const TChessboard& b, int f, int r, TMove* pOut) noexcept {
-    static constexpr int aDf[8] = {0, -1, 1, 0, -1, 1, -1, 1};
-    static constexpr int aDr[8] = {-1, -1, -1, 1, 1, 1, 0, 0};
     const int nFrom = f + 8 * r;
-    for (int k = 0; k < 8; ++k) {
-        const int tf = f + aDf[k], tr = r + aDr[k];
-        if (!IsFileRankOnBoard(tf, tr)) continue;
-        const int nTo = tf + 8 * tr;
-        if (!IsOwn<bWhite>(b.m_board[nTo])) Put(pOut, nFrom, nTo);
-    }
+    pOut = LeaperMoves<bWhite>(b, nFrom, kKingLeaps, pOut);
 
     // Castling: only for the king on its home square and not in check.
     constexpr int nHome = bWhite ? 4 : 60;

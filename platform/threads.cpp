@@ -369,6 +369,20 @@ std::uint64_t ThreadCpuMicroseconds() noexcept {
     return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
 }
 
+std::uint64_t CurrentThreadCpuClock() noexcept {
+    clockid_t id{};
+    if (::pthread_getcpuclockid(::pthread_self(), &id) != 0) return 0;
+    // Kept one above the id, so that 0 stays "none".
+    return static_cast<std::uint64_t>(static_cast<std::uint32_t>(id)) + 1;
+}
+
+std::uint64_t ThreadCpuMicroseconds(std::uint64_t nClock) noexcept {
+    if (nClock == 0) return 0;
+    timespec ts{};
+    if (::clock_gettime(static_cast<clockid_t>(static_cast<std::uint32_t>(nClock - 1)), &ts) != 0) return 0;
+    return static_cast<std::uint64_t>(ts.tv_sec) * 1'000'000u + static_cast<std::uint64_t>(ts.tv_nsec) / 1000u;
+}
+
 namespace {
 // The id is cached per thread; a fork gives the forking thread a new id in the child, so
 // the child's handler makes every cache stale.

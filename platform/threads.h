@@ -159,6 +159,10 @@ void SleepMs(std::uint32_t nMs);
 // Processor time the calling thread has used, in microseconds (its own clock: time the thread
 // waited or was not scheduled does not count). 0 when the system does not say.
 [[nodiscard]] std::uint64_t ThreadCpuMicroseconds() noexcept;
+// The processor clock of the calling thread, for another thread to read (0 when the system has
+// none), and that clock's microseconds (0 when it cannot be read, e.g. its thread ended).
+[[nodiscard]] std::uint64_t CurrentThreadCpuClock() noexcept;
+[[nodiscard]] std::uint64_t ThreadCpuMicroseconds(std::uint64_t nClock) noexcept;
 // The calling thread's system id: unique among running threads of the system, never 0.
 [[nodiscard]] std::uint32_t GetCurrentThreadId() noexcept;
 [[nodiscard]] std::uint32_t GetCurrentProcessId() noexcept;

@@ -234,6 +234,32 @@ private:
     std::size_t m_nEnded = 0;
 };
 
+// Waits while the first worker searches alone; true when it ended meanwhile. Its head start is
+// nMs of its own processor time, not of the clock on the wall: on a busy machine a thread may get
+// a fraction of a processor, and a run whose other workers started after nMs of the wall clock
+// lost to one thread whenever the first worker was then still on its key (the others then took
+// processors from it). The wall clock bounds the wait at kHeadStartWallFactor x nMs, and
+// stands in when the worker's clock cannot be read.
+constexpr std::uint32_t kHeadStartWallFactor = 10;
+bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std::uint32_t nMs) {
+    const std::uint64_t nStart = platform::GetTickCount64();
+    const std::uint64_t nWallCap = std::uint64_t(nMs) * kHeadStartWallFactor;
+    bool bClockSeen = false;
+    for (;;) {
+        const std::uint64_t nWaited = platform::GetTickCount64() - nStart;
+        std::uint64_t nUs = 0;
+        if (job.ProcessorTimeSoFar(nUs)) {
+            bClockSeen = true;
+            if (nUs >= std::uint64_t(nMs) * 1000u) return false;
+        } else if (bClockSeen) {
+            return ends.WaitOne(0, 0);  // the clock went away with its thread
+        }
+        if (nWaited >= (bClockSeen ? nWallCap : std::uint64_t(nMs))) return false;
+        // Slices of a millisecond: the end of the worker wakes the wait at once.
+        if (ends.WaitOne(0, 1)) return true;
+    }
+}
+
 // The threads of the first-move workers stay alive between runs. Starting 32 threads for each
 // run and ending them after it cost a 32-thread run of a five- or six-mover several
 // milliseconds before its last worker searched (each start maps a stack of several MiB, each
@@ -434,7 +460,21 @@ void TFirstMoveJob::AbandonMove() noexcept {
     if (TSearchThreadData* pData = m_pPublishedData.load()) pData->m_State.m_ucStopFlag.store(2);
 }
 
+bool TFirstMoveJob::ProcessorTimeSoFar(std::uint64_t& nUs) const noexcept {
+    const std::uint64_t nClock = m_nCpuClock.load(std::memory_order_acquire);
+    if (nClock == 0) return false;
+    const std::uint64_t nNow = platform::ThreadCpuMicroseconds(nClock);
+    if (nNow == 0) return false;
+    const std::uint64_t nStart = m_nCpuStartUs.load(std::memory_order_relaxed);
+    nUs = nNow > nStart ? nNow - nStart : 0;
+    return true;
+}
+
 void TFirstMoveJob::ThreadProc() noexcept {
+    if (const std::uint64_t nClock = platform::CurrentThreadCpuClock(); nClock != 0) {
+        m_nCpuStartUs.store(platform::ThreadCpuMicroseconds(nClock), std::memory_order_relaxed);
+        m_nCpuClock.store(nClock, std::memory_order_release);
+    }
     TSplitRun* const pRun = static_cast<TSplitRun*>(m_pSplitRun);
     const bool bStats = pRun && CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
@@ -493,6 +533,14 @@ bool TFirstMoveJob::Run() {
     const bool bPlainWorker = bShortSearch && node.Heur != 0 && td.m_bSecondPass &&
                               nMe >= HeuristicPassWorkers(m_nThreadBudget, !StopsAtFirstSolution(problem));
     const bool bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(problem);
+    // In a run that ends at its first key, the workers without heuristics first take the moves
+    // in list order, one each, whether a search under heuristics is at work on the move or not.
+    // Picked by the passes, they took the moves no worker had started first, so the likeliest
+    // keys, which the first workers search under heuristics, had no search without them until
+    // every move had one: where the heuristics narrowed White's tree little, the first key came
+    // later than with one thread (mt0615: its first move under heuristics took ten times as long
+    // as the search without them).
+    const bool bPlainInListOrder = bPlainWorker && StopsAtFirstSolution(problem);
     if (bPlainWorker) {
         RelaxRootHeuristicsToTheEnd(node);
         node.m_ucSearchType = 2;
@@ -553,7 +601,16 @@ bool TFirstMoveJob::Run() {
         const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
         bOnlyFreeMoves = false;
         int k = -1;
-        for (int n = 0; n < nMoves; ++n) {
+        bool bInListOrder = false;
+        if (bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
+            while (root.m_nPlainCursor < nMoves && root.m_vStates[std::size_t(root.m_nPlainCursor)] >= 0)
+                ++root.m_nPlainCursor;
+            if (root.m_nPlainCursor < nMoves) {
+                k = root.m_nPlainCursor++;
+                bInListOrder = true;
+            }
+        }
+        for (int n = 0; n < nMoves && !bInListOrder; ++n) {
             const int i = bPlainFromTheEnd ? nMoves - 1 - n : n;
             const std::size_t u = std::size_t(i);
             if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < j) continue;
@@ -585,8 +642,10 @@ bool TFirstMoveJob::Run() {
 
         // 7.3 Catch up with the move's pass: one relaxation step per pass the move is ahead;
         // once nothing is left to relax, the next pass is the one without heuristics.
+        // (A move taken in list order is searched without heuristics as it stands: this worker
+        // has nothing to relax, and shares the move with the search under heuristics.)
         bool bStepBack = false;
-        while (ucPreviousPasses > j) {
+        while (ucPreviousPasses > j && !bInListOrder) {
             if (pRegister && node.Heur != 0) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
             ++j;
             if (problem.m_bMateFound.load() && problem.m_bStopRelaxOnFirstSolution) continue;
@@ -1042,6 +1101,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     root.m_FirstMoves.m_moves.clear();
     root.m_FirstMoves.m_bUnique = true;
     root.m_vStates.clear();
+    root.m_nPlainCursor = 0;
     root.m_vThreadCounts.clear();
     root.m_vPassCounts.clear();
     root.m_bFinalPass = false;
@@ -1139,7 +1199,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
         if (bHeadStart) splitRun.m_bTailRule.store(false);
         StartWorkers(0, bHeadStart ? 1 : nThreads);
-        if (bHeadStart && nStarted == 1 && !ends.WaitOne(0, ShortRunHeadStartMs.load()) &&
+        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load()) &&
             // A key that ends the run stops the start of further workers.
             !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
             StartWorkers(1, nThreads);

@@ -58,6 +58,9 @@ struct TSearchRoot {
     bool m_bFinalPass = false;            // some worker reached the pass without heuristics
     bool m_bLastMoveReached = false;      // the last move was taken in the final pass
     bool m_bKeyProved = false;            // some first move is a key proved without heuristics
+    // A run that ends at its first key: the next move, in list order, that the workers of the
+    // pass without heuristics take before they pick by the passes (see Run).
+    int m_nPlainCursor = 0;
     std::mutex m_lock;
     // The first-move searches at work, by the worker's thread number: the job, the move's index
     // and whether it is a search under heuristics that a pass without them follows for every
@@ -116,6 +119,9 @@ public:
     [[nodiscard]] const std::string& Error() const noexcept { return m_sError; }         // after the end
     [[nodiscard]] TChessboard& Node() noexcept { return m_node; }  // after Prepare
     [[nodiscard]] std::int32_t ThreadNumber() const noexcept { return m_nThreadNumber; }
+    // The processor time the job's thread spent on it so far, in microseconds; false before the
+    // job started or when its thread's clock cannot be read. Read from the driver's thread.
+    [[nodiscard]] bool ProcessorTimeSoFar(std::uint64_t& nUs) const noexcept;
 
 private:
     TChessboard m_node{};
@@ -130,6 +136,10 @@ private:
     std::atomic<bool> m_bAbandonRequested{false};
     std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
     std::atomic<bool> m_bInterrupted{false};
+    // The job's thread clock (platform::CurrentThreadCpuClock) and its reading as the job
+    // started; the clock is stored last, 0 until then.
+    std::atomic<std::uint64_t> m_nCpuClock{0};
+    std::atomic<std::uint64_t> m_nCpuStartUs{0};
     TMoveList m_FoundMoves;
     std::string m_sError;
 };

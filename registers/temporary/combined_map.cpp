@@ -68,7 +68,7 @@ TRegisterItemVector* ConvertBlockToVector(const TRegisterItemBlock& block) {
         try {
             pVec = pools.TakeItemVector();
             if (pVec->m_nCapacity < kItemUnitItems) pools.ReserveItems(*pVec, kItemUnitItems);
-            for (std::uint64_t i = 0; i < block.m_nCount; ++i) {
+            for (std::uint64_t i = 0; i < ItemBlockCount(block); ++i) {
                 bool bInserted = false;
                 *VectorFindOrInsert(*pVec, block.m_aItems[i].m_board, bInserted) = block.m_aItems[i].m_nCounts;
             }
@@ -78,6 +78,18 @@ TRegisterItemVector* ConvertBlockToVector(const TRegisterItemBlock& block) {
             if (nTry > 0) throw;
         }
     }
+}
+
+// The slot of the board in a block, or -1. Only an item whose fingerprint matches has its board
+// read: a miss usually touches the count word's line alone.
+[[nodiscard]] int FindInBlock(const TRegisterItemBlock& block, const std::uint8_t* pBoard,
+                              std::uint32_t nFingerprint) noexcept {
+    const std::uint64_t nWord = block.m_nCount;
+    const auto n = static_cast<int>(nWord & 0xFF);
+    std::uint64_t nTags = nWord >> 8;
+    for (int i = 0; i < n; ++i, nTags >>= 7)
+        if ((nTags & 0x7F) == nFingerprint && IsSameBoard(block.m_aItems[i].m_board, pBoard)) return i;
+    return -1;
 }
 
 }  // namespace
@@ -123,10 +135,9 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::Find(const std::uint8_t* pBoar
             return &pVec->m_pItems[nPos].m_nCounts;
         return nullptr;
     }
-    auto* pBlock = StorageOf<TRegisterItemBlock>(m_nValue);
-    for (std::uint64_t i = 0; i < pBlock->m_nCount; ++i)
-        if (IsSameBoard(pBlock->m_aItems[i].m_board, pBoard)) return &pBlock->m_aItems[i].m_nCounts;
-    return nullptr;
+    const TRegisterItemBlock* pBlock = StorageOf<TRegisterItemBlock>(m_nValue);
+    const int i = FindInBlock(*pBlock, pBoard, BoardFingerprint(pBoard));
+    return i < 0 ? nullptr : &const_cast<TRegisterItemBlock*>(pBlock)->m_aItems[i].m_nCounts;
 }
 
 std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_t* pBoard, bool& bInserted) {
@@ -136,7 +147,8 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
         TRegisterItemBlock* pBlock = pools.TakeItemBlock();
         std::memcpy(pBlock->m_aItems[0].m_board, pBoard, 64);
         pBlock->m_aItems[0].m_nCounts = 0;
-        pBlock->m_nCount = 1;
+        pBlock->m_nCount = 0;
+        AppendItemBlockFingerprint(*pBlock, BoardFingerprint(pBoard));
         m_nValue = PointerBits(pBlock) | kSpinBit;
         m_pWord->store(m_nValue, std::memory_order_relaxed);
         Mark(m_pMap->m_bHasStorage);
@@ -146,12 +158,13 @@ std::uint32_t* TRegisterCombinedMap::TBucketLock::FindOrInsert(const std::uint8_
     }
     if (!IsVector(m_nValue)) {
         auto* pBlock = StorageOf<TRegisterItemBlock>(m_nValue);
-        for (std::uint64_t i = 0; i < pBlock->m_nCount; ++i)
-            if (IsSameBoard(pBlock->m_aItems[i].m_board, pBoard)) return &pBlock->m_aItems[i].m_nCounts;
-        if (pBlock->m_nCount < 8) {
-            TRegisterCombinedMapItem& item = pBlock->m_aItems[pBlock->m_nCount++];
+        const std::uint32_t nFingerprint = BoardFingerprint(pBoard);
+        if (const int i = FindInBlock(*pBlock, pBoard, nFingerprint); i >= 0) return &pBlock->m_aItems[i].m_nCounts;
+        if (const std::uint64_t n = ItemBlockCount(*pBlock); n < 8) {
+            TRegisterCombinedMapItem& item = pBlock->m_aItems[n];
             std::memcpy(item.m_board, pBoard, 64);
             item.m_nCounts = 0;
+            AppendItemBlockFingerprint(*pBlock, nFingerprint);
             bInserted = true;
             return &item.m_nCounts;
         }
@@ -216,9 +229,19 @@ std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::
             return static_cast<std::uint32_t>(nMatching);
         }
     } else {
+        // Survivors move down in order, their fingerprints with them.
         auto* pBlock = StorageOf<TRegisterItemBlock>(nWord);
-        pItems = pBlock->m_aItems;
-        pCount = &pBlock->m_nCount;
+        const std::uint64_t nCount = ItemBlockCount(*pBlock);
+        std::uint64_t nKept = 0, nNewWord = 0;
+        for (std::uint64_t i = 0; i < nCount; ++i) {
+            if (matches(pBlock->m_aItems[i])) continue;
+            const std::uint32_t nFingerprint = ItemBlockFingerprint(*pBlock, i);
+            if (nKept != i) pBlock->m_aItems[nKept] = pBlock->m_aItems[i];
+            nNewWord |= static_cast<std::uint64_t>(nFingerprint) << (8 + 7 * nKept);
+            ++nKept;
+        }
+        pBlock->m_nCount = nNewWord | nKept;
+        return static_cast<std::uint32_t>(nCount - nKept);
     }
     // Stable compaction in place: survivors keep their order (vectors stay sorted).
     std::uint64_t nKept = 0;
@@ -291,7 +314,7 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
             } else {
                 auto* pBlock = StorageOf<TRegisterItemBlock>(nWord);
                 pItems = pBlock->m_aItems;
-                nItems = pBlock->m_nCount;
+                nItems = ItemBlockCount(*pBlock);
             }
             for (std::uint64_t i = 0; i < nItems; ++i) {
                 TBucketLock bucket(fresh, ComputeChessboardHash(pItems[i].m_board));
@@ -328,7 +351,7 @@ std::uint32_t TRegisterCombinedMap::RemoveItems(std::uint16_t nMateLimit, std::u
         // word when it is released), so that a clean-up frees the storage of what it removed.
         const std::uint64_t nWord = bucket.m_nValue;
         const std::uint64_t nLeft = IsVector(nWord) ? StorageOf<TRegisterItemVector>(nWord)->m_nCount
-                                                    : StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+                                                    : ItemBlockCount(*StorageOf<TRegisterItemBlock>(nWord));
         if (nLeft == 0) {
             EmptyBucketStorage(nWord, kNoStorageCutOff, nFreed);
             bucket.m_nValue = kSpinBit;
@@ -357,7 +380,7 @@ std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::u
             const std::uint64_t nWord = m_pBuckets[b].load(std::memory_order_acquire);
             if ((nWord & kPointerMask) != 0) {
                 const std::uint64_t nItems = IsVector(nWord) ? StorageOf<TRegisterItemVector>(nWord)->m_nCount
-                                                             : StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+                                                             : ItemBlockCount(*StorageOf<TRegisterItemBlock>(nWord));
                 nEmptied += nItems;
                 nPending += nItems;
                 // The cut-off frees only the largest vectors, and is dropped once emptying
@@ -401,7 +424,7 @@ bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterC
             nItems = StorageOf<TRegisterItemVector>(nWord)->m_nCount;
         } else {
             pItems = StorageOf<TRegisterItemBlock>(nWord)->m_aItems;
-            nItems = StorageOf<TRegisterItemBlock>(nWord)->m_nCount;
+            nItems = ItemBlockCount(*StorageOf<TRegisterItemBlock>(nWord));
         }
         for (std::uint64_t i = 0; i < nItems; ++i)
             if (!fn(pItems[i])) return false;

@@ -16,12 +16,29 @@
 
 namespace tarnwick {
 
-// TRegisterItemBlock, 552 bytes: eight items in arrival order, then the item count (0..8).
+// TRegisterItemBlock, 552 bytes: eight items in arrival order, then the count word: the item
+// count (0..8) in its low byte and, in bits 8-63, a 7-bit fingerprint of each item (item i at
+// bit 8 + 7 i, see BoardFingerprint). A probe compares the fingerprints first and reads the
+// board of an item only when its fingerprint matches: a miss reads the count word's cache line
+// alone instead of all nine lines of the block. A block whose count word is 0 is empty.
 struct TRegisterItemBlock {
     TRegisterCombinedMapItem m_aItems[8];
     std::uint64_t m_nCount;
 };
 static_assert(sizeof(TRegisterItemBlock) == 552);
+
+[[nodiscard]] constexpr std::uint64_t ItemBlockCount(const TRegisterItemBlock& block) noexcept {
+    return block.m_nCount & 0xFF;
+}
+[[nodiscard]] constexpr std::uint32_t ItemBlockFingerprint(const TRegisterItemBlock& block, std::uint64_t i) noexcept {
+    return static_cast<std::uint32_t>(block.m_nCount >> (8 + 7 * i)) & 0x7F;
+}
+// Appends a fingerprint to the count word (the block must hold fewer than eight items).
+constexpr void AppendItemBlockFingerprint(TRegisterItemBlock& block, std::uint32_t nFingerprint) noexcept {
+    const std::uint64_t n = ItemBlockCount(block);
+    block.m_nCount = ((block.m_nCount & ~std::uint64_t{0xFF}) | (n + 1)) |
+                     (static_cast<std::uint64_t>(nFingerprint & 0x7F) << (8 + 7 * n));
+}
 
 // TRegisterItemVector, 24 bytes: items sorted by IsChessboardLess, without duplicates.
 struct TRegisterItemVector {

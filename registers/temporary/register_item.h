@@ -84,6 +84,20 @@ inline constexpr auto kBoardHashWeights = [] {
     return n;
 }
 
+// A 7-bit digest of the whole board, independent of the bucket hash (whose low bits every
+// board of one bucket shares): each word weighed by its own odd constant, the top bits of the
+// sum. Two boards that differ on any square get the same digest about once in 128.
+[[nodiscard]] inline std::uint32_t BoardFingerprint(const std::uint8_t* pBoard) noexcept {
+    constexpr std::uint64_t aK[8] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                     0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
+                                     0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull};
+    std::uint64_t n = 0;
+    for (int w = 0; w < 8; ++w) n += BoardWord(pBoard, w) * aK[w];
+    n ^= n >> 29;
+    n *= 0x9E3779B97F4A7C15ull;
+    return static_cast<std::uint32_t>(n >> 57);
+}
+
 [[nodiscard]] inline bool IsSameBoard(const std::uint8_t* pA, const std::uint8_t* pB) noexcept {
     return std::memcmp(pA, pB, 64) == 0;
 }

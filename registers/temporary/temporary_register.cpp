@@ -234,8 +234,46 @@ template class TTemporaryChessboardRegister<1>;
 // ---------------------------------------------------------------------------------------------
 // TAggregatedTemporaryChessboardRegister: probes
 
+namespace {
+
+std::atomic<std::uint64_t> g_nNextStoreGuardSerial{1};
+constexpr std::uint32_t kStoreGuardSkips = 15;
+constexpr std::uint32_t kStoreGuardItemRoom = 1u << 14;
+constexpr std::uint64_t kStoreGuardByteRoom = std::uint64_t{16} << 20;
+
+// The calling thread's last exact budget check that found ample room: whose, and how many of
+// its next stores skip the check.
+struct TStoreGuardSkip {
+    std::uint64_t m_nSerial = 0;
+    std::uint32_t m_nLeft = 0;
+};
+thread_local TStoreGuardSkip t_storeGuardSkip;
+
+}  // namespace
+
+bool TAggregatedTemporaryChessboardRegister::IsFullForStore() const noexcept {
+    TStoreGuardSkip& skip = t_storeGuardSkip;
+    if (skip.m_nSerial == m_nStoreGuardSerial && skip.m_nLeft != 0) {
+        --skip.m_nLeft;
+        return false;
+    }
+    bool bAmpleRoom = true;
+    if (const std::uint32_t nMax = MaxElements(); nMax != 0) {
+        const std::uint32_t nIn = ElementsIn();
+        if (nIn >= nMax) return true;
+        bAmpleRoom = nMax - nIn >= kStoreGuardItemRoom;
+    }
+    if (const std::uint64_t nLimit = StorageByteLimit(UsableMemory()); nLimit != 0) {
+        const std::uint64_t nBytes = StorageBytes();
+        if (nBytes >= nLimit) return true;
+        bAmpleRoom = bAmpleRoom && nLimit - nBytes >= kStoreGuardByteRoom;
+    }
+    skip = {m_nStoreGuardSerial, bAmpleRoom ? kStoreGuardSkips : 0};
+    return false;
+}
+
 TAggregatedTemporaryChessboardRegister::TAggregatedTemporaryChessboardRegister(IRegisterOwner* pProblem)
-    : m_pProblem(pProblem) {
+    : m_nStoreGuardSerial(g_nNextStoreGuardSerial.fetch_add(1)), m_pProblem(pProblem) {
     m_lastCleanupTick.store(platform::GetTickCount64() - 100);
 }
 
@@ -325,7 +363,7 @@ void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoard
 // while another thread's clean-up is under way, so the register never grows past its budget
 // by more than the stores that are in flight.
 bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
-    if (!IsFull()) return true;
+    if (!IsFullForStore()) return true;
     TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
     pBudget->EmptySomeDataWhenRegisterFull(false);
     return !IsFull();
@@ -409,7 +447,7 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     // The same guard as every other store: a limit of 0 means "no limit" (the result is
     // stored), and a register that is still full after the clean-up drops the result.
     const std::uint32_t nMax = MaxElements();
-    if (IsFull()) {
+    if (IsFullForStore()) {
         EmptySomeDataWhenRegisterFull(false);
         if (IsFull()) return;
     }

@@ -273,6 +273,17 @@ private:
     void StoreMain(std::uint16_t n, const std::uint8_t* pBoard, bool bMate, bool bAlwaysRepair,
                    std::uint8_t nPassCounter, const TChessboard* pNode);
     bool PassesStoreGuard();
+    // IsFull as the stores ask it. The counters it reads are raised by every thread's stores, so
+    // reading them at every store misses the cache once many threads run: after an exact check
+    // that found ample room (kStoreGuardItemRoom results and kStoreGuardByteRoom bytes), the
+    // thread's next kStoreGuardSkips stores of this register pass without reading them. A store
+    // adds at most one result, so the result limit holds as before while fewer than a thousand
+    // threads store at once; the bytes can pass their limit by what the skipped stores' vector
+    // growth takes, as they can by stores of several threads that passed the check together.
+    [[nodiscard]] bool IsFullForStore() const noexcept;
+    // Tells this register apart from any other in the threads' skip records (see IsFullForStore);
+    // an address could be reused by a later register.
+    const std::uint64_t m_nStoreGuardSerial;
     void ReportIncoherence(const std::uint8_t* pBoard, const TChessboard* pNode, std::uint16_t n, bool bMate,
                            std::uint32_t nCounts);
     [[nodiscard]] bool StopOfAllThreadsRequested() const noexcept;

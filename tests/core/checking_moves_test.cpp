@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <set>
 #include <string>
 
+#include "core/black_checking_moves.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "tests/core/mate_test_oracle.h"
@@ -197,6 +199,76 @@ TEST(CheckingMoves, EqualsChecksAmongAllLegalMoves) {
         });
     }
     EXPECT_GT(nNodes, 2000);
+}
+
+
+// The searches read the lists in order (the node counts depend on it), so the exact lists, order
+// included, over perft trees, the peer problems and random crowded boards are pinned by a digest
+// recorded from the generator they were first written with: White's whole lists, the per-man walk
+// with its direct counts, and Black's checking moves on Black's nodes.
+TEST(CheckingMoves, ListsKeepTheirRecordedOrder) {
+    std::uint64_t uDigest = 14695981039346656037ULL;
+    auto mix = [&](std::uint64_t x) { uDigest = (uDigest ^ x) * 1099511628211ULL; };
+    auto mixList = [&](const TMove* p, int n) {
+        mix(std::uint64_t(n));
+        for (int i = 0; i < n; ++i) mix(std::uint64_t(p[i].m_from) | std::uint64_t(p[i].m_to) << 8 | std::uint64_t(p[i].PromotionKind()) << 16);
+    };
+    int nVisited = 0;
+    auto visit = [&](TChessboard& b) {
+        ++nVisited;
+        TMove a[kCheckingMovesCapacity];
+        if (!b.WhiteToMove()) {
+            mixList(a, GenerateBlackMovesWithTests(b, a));
+            return;
+        }
+        mixList(a, GenerateWhiteCheckingMoves(b, a));
+        for (bool bPawnsOnly : {false, true}) {
+            auto fn = [](void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) {
+                auto& f = *static_cast<std::function<void(const TMove*, int, int)>*>(pContext);
+                f(pMoves, n, nDirect);
+                return false;
+            };
+            std::function<void(const TMove*, int, int)> f = [&](const TMove* p, int n, int nDirect) {
+                mix(std::uint64_t(nDirect));
+                mixList(p, n);
+            };
+            (void)ForEachWhiteCheckingMan(b, bPawnsOnly, TCheckingManVisitor{&f, fn});
+        }
+    };
+    std::vector<std::pair<std::string, int>> roots = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 3},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 4},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -", 3},
+        {"rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -", 3},
+    };
+    for (const auto& sFen : PeerFens()) roots.emplace_back(sFen, 2);
+    for (const auto& [sFen, nDepth] : roots) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, nDepth, visit);
+    }
+    std::mt19937 rng(4242);
+    auto pick = [&](int n) { return int(rng() % unsigned(n)); };
+    const std::uint8_t aMen[] = {WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT, WHITE_QUEEN, WHITE_PAWN, WHITE_PAWN,
+                                 BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT, BLACK_QUEEN, BLACK_PAWN, BLACK_PAWN};
+    for (int nIter = 0; nIter < 20000; ++nIter) {
+        TChessboard b;
+        const int bk = pick(64), wk = pick(64);
+        if (KingDistance(wk, bk) < 2) continue;
+        b.m_board[bk] = BLACK_KING;
+        b.m_board[wk] = WHITE_KING;
+        for (int i = 2 + pick(12); i > 0; --i) {
+            const int s = pick(64);
+            const std::uint8_t c = aMen[pick(12)];
+            if (b.m_board[s] || ((c & 0x3F) == FIG_PAWN && (RankOf(s) == 0 || RankOf(s) == 7))) continue;
+            b.m_board[s] = c;
+        }
+        const bool bWhite = pick(2) != 0;
+        b.m_nMoves = b.m_nRootMoves = bWhite ? 5 : 4;
+        if (!b.UpdateFromBoard(true) || (bWhite ? b.IsBlackInCheck() : b.IsWhiteInCheck())) continue;
+        visit(b);
+    }
+    EXPECT_GT(nVisited, 200000);
+    EXPECT_EQ(uDigest, 7208160220205622873ULL) << uDigest;
 }
 
 }  // namespace

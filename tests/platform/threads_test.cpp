@@ -275,5 +275,35 @@ TEST(Clock, ThreadCpuTimeCountsWorkNotSleepNorOtherThreads) {
     EXPECT_LT(ThreadCpuMicroseconds() - nBeforeSleep, 30'000u);
 }
 
+// Another thread's clock, read from here, follows that thread's work and not this one's: the
+// head start of a run's first worker is measured so.
+TEST(Clock, AnotherThreadsClockCountsItsWorkOnly) {
+    EXPECT_EQ(ThreadCpuMicroseconds(0), 0u);  // no clock
+    std::atomic<std::uint64_t> nClock{0};
+    std::atomic<bool> bWork{false}, bDone{false}, bLeave{false};
+    std::thread other([&] {
+        nClock.store(CurrentThreadCpuClock());
+        while (!bWork.load()) SleepMs(1);
+        const std::uint64_t n0 = ThreadCpuMicroseconds();
+        const std::uint64_t nWall0 = GetTickCount64();
+        volatile std::uint64_t nSink = 0;
+        while (ThreadCpuMicroseconds() - n0 < 30'000 && GetTickCount64() - nWall0 < 10'000) nSink = nSink + 1;
+        bDone.store(true);
+        while (!bLeave.load()) SleepMs(1);
+    });
+    while (nClock.load() == 0) SleepMs(1);
+    // While it sleeps, its clock stands nearly still, however long this thread works.
+    const std::uint64_t nIdle = ThreadCpuMicroseconds(nClock.load());
+    const std::uint64_t nMine = ThreadCpuMicroseconds(), nWall = GetTickCount64();
+    volatile std::uint64_t nSink = 0;
+    while (ThreadCpuMicroseconds() - nMine < 30'000 && GetTickCount64() - nWall < 10'000) nSink = nSink + 1;
+    EXPECT_LT(ThreadCpuMicroseconds(nClock.load()) - nIdle, 15'000u);
+    bWork.store(true);
+    while (!bDone.load()) SleepMs(1);
+    EXPECT_GE(ThreadCpuMicroseconds(nClock.load()) - nIdle, 30'000u);
+    bLeave.store(true);
+    other.join();
+}
+
 }  // namespace
 }  // namespace tarnwick::platform

@@ -146,6 +146,55 @@ TEST(CombinedMap, RemoveItemsFromABlockAndFromAVector) {
     EXPECT_EQ(vec.StorageBytes(), StorageBytesOfTable(1));
 }
 
+// A block reads a board only where the fingerprint matches, so boards that share one must still
+// be told apart, and a removal must move each fingerprint with its item: afterwards every
+// survivor is found with its counts, nothing removed is found, and new items land after them.
+TEST(CombinedMap, BlockFingerprintsFollowTheirItemsThroughRemovals) {
+    const auto aPool = test::DistinctBoards(400, 21);
+    // Three boards of one fingerprint (two stored, one only probed) and six of others.
+    std::vector<TBoard64> aSame, aOther;
+    const std::uint32_t nShared = BoardFingerprint(aPool[0].data());
+    for (const auto& board : aPool) {
+        if (BoardFingerprint(board.data()) == nShared) {
+            if (aSame.size() < 3) aSame.push_back(board);
+        } else if (aOther.size() < 6) {
+            aOther.push_back(board);
+        }
+    }
+    ASSERT_EQ(aSame.size(), 3u);
+    const std::vector<TBoard64> aStored = {aOther[0], aSame[0], aOther[1], aOther[2], aSame[1], aOther[3]};
+    TRegisterCombinedMap map;
+    map.Resize(1, false);
+    for (std::size_t i = 0; i < aStored.size(); ++i)
+        Put(map, aStored[i], PackCounts(i % 2 == 0 ? 2 : 9, static_cast<std::uint16_t>(i + 1)));
+    auto countsOf = [&](const TBoard64& board) -> std::int64_t {
+        TRegisterCombinedMap::TBucketLock bucket(map, 0);
+        const std::uint32_t* p = bucket.Find(board.data());
+        return p == nullptr ? -1 : std::int64_t(*p);
+    };
+    for (std::size_t i = 0; i < aStored.size(); ++i)
+        EXPECT_EQ(countsOf(aStored[i]), PackCounts(i % 2 == 0 ? 2 : 9, static_cast<std::uint16_t>(i + 1))) << i;
+    EXPECT_EQ(countsOf(aSame[2]), -1);
+    // The even slots (mates of 2, no-mates up to 5) go; the odd ones move down.
+    EXPECT_EQ(map.RemoveItems(2, 5), 3u);
+    ASSERT_FALSE(map.IsVectorBucket(0));
+    for (std::size_t i = 0; i < aStored.size(); ++i)
+        EXPECT_EQ(countsOf(aStored[i]), i % 2 == 0 ? -1 : std::int64_t(PackCounts(9, static_cast<std::uint16_t>(i + 1)))) << i;
+    // Refilled to eight: the new items and the old are all found, still a block.
+    Put(map, aSame[2], 31);
+    Put(map, aOther[4], 32);
+    Put(map, aOther[5], 33);
+    Put(map, aOther[0], 34);
+    Put(map, aSame[1], 35);
+    EXPECT_FALSE(map.IsVectorBucket(0));
+    EXPECT_EQ(ItemCount(map), 8u);
+    EXPECT_EQ(countsOf(aSame[2]), 31);
+    EXPECT_EQ(countsOf(aOther[5]), 33);
+    EXPECT_EQ(countsOf(aSame[1]), 35);
+    EXPECT_EQ(countsOf(aSame[0]), std::int64_t(PackCounts(9, 2)));
+    EXPECT_EQ(countsOf(aOther[3]), std::int64_t(PackCounts(9, 6)));
+}
+
 // The storage bytes of a one-bucket map as its bucket's storage says they must be.
 std::uint64_t ExpectedBytes(const TRegisterCombinedMap& map) {
     std::uint64_t n = StorageBytesOfTable(map.BucketCount());
