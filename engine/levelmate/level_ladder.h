@@ -75,4 +75,23 @@ struct TLadderRung {
     }
 }
 
+// A rung as long as the node's remaining plies searches the whole node: every White move to the
+// full depth, under the pass's heuristics less the forced-mate one. The level search then
+// repeats that search through its candidates, and a forced-mate pass is as dear as the pass
+// after it (bench/long L07, mate in 7: each of its four forced-mate stages cost about as much as
+// the whole plain search). So the ladder stops this many plies short of the node, and the level
+// search's own candidates cover the full length; the mate-in-one rung, cheap at any length,
+// always stays. A depth the problem sets is left as it is.
+inline constexpr int kLadderPliesShortOfNode = 4;
+
+[[nodiscard]] constexpr TLadderRung KeepRungShortOfNode(const TLadderRung& rung, int nRemaining) noexcept {
+    if (rung.m_nRung == 0) return rung;
+    const int nTop = nRemaining - kLadderPliesShortOfNode;
+    // The unbounded probe runs every odd depth up to the node's plies.
+    const int nReach = rung.m_nRung == 32767 ? nRemaining : std::min<int>(rung.m_nRung, nRemaining);
+    if (nReach <= nTop) return rung;
+    const std::int16_t nRung = std::max<std::int16_t>(1, LadderRungOfValue(nTop));
+    return TLadderRung{nRung, nRung, rung.m_bExtraProbe};
+}
+
 }  // namespace tarnwick

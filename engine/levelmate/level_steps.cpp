@@ -257,7 +257,8 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
         q.m_bWhiteInCheck = node.IsWhiteInCheck();
         q.m_bKingLeftCorner = KingLeftCorner(node);
     }
-    const TLadderRung rung = ChooseLadderRung(q);
+    TLadderRung rung = ChooseLadderRung(q);
+    if (!(nQ == 32767 && q.m_nLFQMDepth >= 0)) rung = KeepRungShortOfNode(rung, q.m_nRemaining);
     if (rung.m_nRung == 0) return 0;
     node.HeurParams = ComputeHeurParams(node);
     int nLength = 0;

@@ -72,5 +72,34 @@ TEST(LevelLadder, RungByDepthBudgetPliesAndPosition) {
     }
 }
 
+// A rung never reaches the last four plies of the node (those belong to the level search's own
+// candidates), but the mate in one is always tried.
+TEST(LevelLadder, RungStopsFourPliesShortOfTheNode) {
+    struct TCase {
+        const char* m_szName;
+        TLadderRung m_rung;
+        int m_nRemaining;
+        TLadderRung m_expected;
+    };
+    const TCase aCases[] = {
+        {"rung 11 at 11 plies: 7", {11, 11, false}, 11, {7, 7, false}},
+        {"rung 9 at 9 plies: 5", {9, 9, false}, 9, {5, 5, false}},
+        {"rung 9 of length 7 at 7 plies: 3", {9, 7, false}, 7, {3, 3, false}},
+        {"rung 13 at 11 plies: 7", {13, 13, false}, 11, {7, 7, false}},
+        {"rung 9 at 13 plies: as it is", {9, 9, false}, 13, {9, 9, false}},
+        {"rung 9 at 21 plies keeps the extra probe", {9, 9, true}, 21, {9, 9, true}},
+        {"rung 11 at 13 plies: 9, the extra probe kept", {11, 11, true}, 13, {9, 9, true}},
+        {"unbounded at 21 plies: rung 17", {32767, 21, false}, 21, {17, 17, false}},
+        {"rung 5 at 5 plies: mate in one", {5, 5, false}, 5, {1, 1, false}},
+        {"rung 3 at 4 plies: the mate in one stays", {3, 3, false}, 4, {1, 1, false}},
+        {"rung 1 at 3 plies: as it is", {1, 1, false}, 3, {1, 1, false}},
+        {"no rung stays none", {0, 0, false}, 21, {0, 0, false}},
+    };
+    for (const TCase& c : aCases) {
+        const TLadderRung got = KeepRungShortOfNode(c.m_rung, c.m_nRemaining);
+        EXPECT_EQ(got, c.m_expected) << c.m_szName;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -83,19 +83,23 @@ namespace {
 // The bound-9 ladder judges a checking Black queen with the reduced heuristics: under the rook
 // sweep only rook captors count, but a pass that drops every heuristic counts the pawn again and
 // takes the deeper rung. gxh3 and Rb8 mate here, so either rung finds the mate and its length
-// tells which one ran.
+// tells which one ran. At 13 plies the deeper rung would search the whole node: it stops four
+// plies short of it.
 TEST(LevelSteps, LadderJudgesTheQueenCheckWithTheReducedHeuristics) {
     struct TCase {
         const char* m_szName;
+        int m_nMoves;
         std::int8_t m_cVerify;
         int m_nLength;
     };
     const TCase aCases[] = {
-        {"every heuristic dropped: the pawn captor counts", 0, 13},
-        {"rook sweep kept: no rook captor, the check rung", 1, 11},
+        {"every heuristic dropped: the pawn captor counts", 9, 0, 13},
+        {"rook sweep kept: no rook captor, the check rung", 9, 1, 11},
+        {"the deeper rung at 13 plies: kept four plies short", 7, 0, 9},
+        {"the check rung at 13 plies: kept short as well", 7, 1, 9},
     };
     for (const TCase& c : aCases) {
-        TFenRoot root("7k/R7/8/8/8/7q/6P1/1R5K w - - 0 1", 7);
+        TFenRoot root("7k/R7/8/8/8/7q/6P1/1R5K w - - 0 1", c.m_nMoves);
         root.StartSearch(1);
         TChessboard& node = *root.m_pNode;
         node.Heur = SH_SWEEPINGWHITEROOK;
