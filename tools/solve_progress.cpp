@@ -49,7 +49,7 @@ void TSolveProgress::Run() {
         const Clock::time_point tNow = Clock::now();
         const std::uint64_t nNodes = m_problem.m_nNodeCounter.load(std::memory_order_relaxed);
         const double fInterval = std::chrono::duration<double>(tNow - tLast).count();
-        const double fRate = fInterval > 0.0 ? double(nNodes - nLastNodes) / fInterval : 0.0;
+        const double fRate = NodesPerSecond(nNodes, nLastNodes, fInterval);
         tLast = tNow;
         nLastNodes = nNodes;
         std::string sMove;

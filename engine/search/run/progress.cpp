@@ -161,6 +161,11 @@ std::uint32_t BuildCurrentLineText(const TChessboard& node) {
     return 0;
 }
 
+double NodesPerSecond(std::uint64_t nNow, std::uint64_t nBefore, double fInterval) noexcept {
+    if (!(fInterval > 0.0) || nNow <= nBefore) return 0.0;
+    return double(nNow - nBefore) / fInterval;
+}
+
 std::string FormatConsoleProgress(double fSeconds, std::uint32_t nDecided, std::uint32_t nTotal,
                                   double fNodesPerSecond, std::string_view sSearching) {
     char szRate[32];

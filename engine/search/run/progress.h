@@ -53,6 +53,11 @@ void PrintProgressLine(TChessboard* pNode, void* pExtra);
 // Rebuilds CurrentLineEntries for the window; returns the node's Heur for a root without parent.
 std::uint32_t BuildCurrentLineText(const TChessboard& node);
 
+// Nodes a second between two readings of the shared node counter. Probes that take their nodes
+// back off the counter can make a later reading smaller than an earlier one: that interval counts
+// as no nodes rather than wrapping round to an absurd rate.
+[[nodiscard]] double NodesPerSecond(std::uint64_t nNow, std::uint64_t nBefore, double fInterval) noexcept;
+
 // The console's progress line of a running solve (no line end): elapsed whole seconds, the first
 // moves with a verdict of all first moves, the node rate and the first move being searched, e.g.
 // "progress: 12 s, first moves 17/43, 1.25M nodes/s, searching Qf8-e7". An empty move text

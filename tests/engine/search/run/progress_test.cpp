@@ -40,6 +40,13 @@ TEST(Progress, ConsoleLine) {
         EXPECT_EQ(FormatConsoleProgress(r.m_fSeconds, r.m_nDecided, r.m_nTotal, r.m_fRate, r.m_szMove), r.m_szLine);
 }
 
+TEST(Progress, NodeRateOfACounterThatWentBack) {
+    EXPECT_DOUBLE_EQ(NodesPerSecond(3'000'000, 1'000'000, 2.0), 1e6);
+    EXPECT_DOUBLE_EQ(NodesPerSecond(900, 1'000, 1.0), 0.0);  // probes gave their nodes back
+    EXPECT_DOUBLE_EQ(NodesPerSecond(1'000, 1'000, 1.0), 0.0);
+    EXPECT_DOUBLE_EQ(NodesPerSecond(2'000, 1'000, 0.0), 0.0);
+}
+
 TEST(Progress, LineLengthCap) {
     EXPECT_EQ(LineLengthCap(40), 24);
     EXPECT_EQ(LineLengthCap(41), 48);
