@@ -5,6 +5,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/stores/node_register_analyses.h"
 #include "solving/table_use.h"
 
 namespace tarnwick {
@@ -54,7 +55,7 @@ TLaterPositionRun::TLaterPositionRun(TChessProblem& problem, const TChessProblem
     problem.m_bLaterPositionRun = 1;
     bool bApplied = false;
     if (TChessboard* pNode = problem.GetPosition()) {
-        if (pNode->m_pSearchData) pNode->m_pSearchData->m_State.Reset(true);
+        if (pNode->m_pSearchData) ResetSearchState(pNode->m_pSearchData->m_State);
         bApplied = problem.ApplyHeuristicsSnapshotOf(pOwner ? *pOwner : problem, *pNode);
     }
     problem.m_bSnapshotApplied = bApplied ? 1 : 0;
