@@ -363,7 +363,11 @@ inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::u
     const int K = lines.m_nKing;
     const std::uint64_t uSeesKing = lines.m_uStraight & ~lines.m_uOwn;
     if (FileOf(s) == FileOf(K) || RankOf(s) == RankOf(K)) {
-        const std::uint64_t u = RayReach(s, kDirectionBetween[std::size_t(s)][std::size_t(K)], lines.m_uOccupied) & uSeesKing;
+        // A man on the king's own square (a king taken in an illegal position's move list) has no
+        // direction to the king and gives no check.
+        const int d = kDirectionBetween[std::size_t(s)][std::size_t(K)];
+        if (d < 0) return;
+        const std::uint64_t u = RayReach(s, d, lines.m_uOccupied) & uSeesKing;
         if (u) Append(pOut, n, s, std::countr_zero(u));
         return;
     }
