@@ -99,6 +99,8 @@ namespace {
 thread_local std::int64_t t_nVirtualOffsetUs = 0;
 // The split whose helper task the calling pool thread runs (null outside a task).
 thread_local TMoveSplit* t_pHelpedSplit = nullptr;
+// The calling thread is a first-move worker serving the splits (statistics).
+thread_local bool t_bServing = false;
 
 std::mutex g_statsMutex;
 TThreadRunStats g_lastStats;
@@ -219,8 +221,9 @@ public:
                 ++pSplit->m_nWorking;
             }
             lock.unlock();
-            pSplit->m_pRun->m_nServedJobs.fetch_add(1, std::memory_order_relaxed);
+            t_bServing = true;
             RunHelper(*pSplit, data);
+            t_bServing = false;
             lock.lock();
             ++m_nIdle;
         }
@@ -339,6 +342,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     if (nRecord != SIZE_MAX) {
         t_pHelpedSplit = &split;
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
+        if (t_bServing) run.m_nServedJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
         TSearchStatePlain& td = data.m_State.m_Plain;
         td = split.m_state;
