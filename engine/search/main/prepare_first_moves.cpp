@@ -295,7 +295,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     if (pProvenKeys) *pProvenKeys = 0;
     TChessProblem* const pProblem = node.m_pProblem;
 
-    // Heuristic reset (no snapshot of a later position is applied here).
+    // Heuristic reset, unless the heuristics a later position's run brought along were applied.
     bool bDetected = false;
     if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
         bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
@@ -305,6 +305,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         td.m_DLFU.m_ucCount = 0;
         // The special heuristics the passes with heuristics run under.
         (void)DetectRootSpecialHeuristics(node);
+    }
+    // A later position's progress starts afresh at each of its searches.
+    if (pProblem && pProblem->m_bLaterPositionRun) {
+        pProblem->m_nProgressCount.store(0);
+        pProblem->m_fProgressPercent.store(0.0f);
     }
     // The root's proof probe under the heuristics just chosen; its move goes first at the end.
     TRootProofProbeScope rootProbe(node);
