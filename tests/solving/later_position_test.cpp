@@ -105,6 +105,61 @@ TEST(LaterPosition, OneThreadSearchesTheRootInTheScorersOrder) {
     EXPECT_GE(nDiffering, 3) << "positions whose scored order is not the checks-first one";
 }
 
+// A scorer that orders the list backwards and keeps only its first half.
+int CuttingScorer(TChessboard&, int nCount, TMove* pMoves, int* pMateFound, std::uint8_t* pProvedCount, bool,
+                  std::uint8_t*) {
+    *pMateFound = 0;
+    *pProvedCount = 0;
+    std::reverse(pMoves, pMoves + nCount);
+    return nCount / 2;
+}
+
+// The root's list serves the pass without heuristics as well: whatever the scorer of White's
+// moves cuts under heuristics, every legal first move of a later position is searched, by one
+// thread (the scorer's order) and by the first-move threads (the preparation, which hands a
+// list of 13 plies or more to the scorer).
+TEST(LaterPosition, TheRootKeepsEveryMoveTheScorerCuts) {
+    InstallDefaultRoad();
+    const TWhiteMoveScorer fnInstalled = WhiteMoveScorerInUse();
+    ASSERT_NE(fnInstalled, nullptr);
+    struct TCase {
+        int m_nMoves;
+        int m_nThreads;
+    };
+    for (const TCase& c : {TCase{3, 1}, TCase{7, 1}, TCase{7, 2}, TCase{8, 4}}) {
+        std::string sError;
+        TChessProblem problem;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "7k/8/5K2/8/8/8/8/6R1 w - - 0 1", c.m_nMoves, sError))
+            << sError;
+        // Every legal move is searched, except that the preparation may drop a stalemating one.
+        std::vector<std::string> vLegal, vMustSearch;
+        for (const TMove& m : GuiLegalMoves(*problem.GetPosition())) {
+            vLegal.push_back(MoveToUci(m));
+            TChessboard after;
+            ASSERT_TRUE(MakeGuiMove(*problem.GetPosition(), m, after));
+            if (after.IsBlackInCheck() || !GuiLegalMoves(after).empty()) vMustSearch.push_back(MoveToUci(m));
+        }
+        std::sort(vLegal.begin(), vLegal.end());
+        std::sort(vMustSearch.begin(), vMustSearch.end());
+        const TLaterPositionRun later(problem, nullptr);
+        g_vSearched.clear();
+        SetWhiteMoveScorer(&CuttingScorer);
+        FirstMoveReplySearchStandIn.store(&RecordFirstMove);
+        const TSolveOutcome o = SolveProblemWithThreads(problem, TSolveRequest{true, c.m_nThreads});
+        FirstMoveReplySearchStandIn.store(nullptr);
+        SetWhiteMoveScorer(fnInstalled);
+        ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+        std::vector<std::string> vSearched = Uci(g_vSearched);
+        std::sort(vSearched.begin(), vSearched.end());
+        vSearched.erase(std::unique(vSearched.begin(), vSearched.end()), vSearched.end());
+        EXPECT_TRUE(std::includes(vLegal.begin(), vLegal.end(), vSearched.begin(), vSearched.end()));
+        EXPECT_TRUE(std::includes(vSearched.begin(), vSearched.end(), vMustSearch.begin(), vMustSearch.end()))
+            << c.m_nMoves << " moves, " << c.m_nThreads << " threads: " << vSearched.size() << " searched of "
+            << vMustSearch.size();
+    }
+}
+
 // A key recorded by a start run leaves the heuristics it was found under, whatever the thread
 // count; a snapshot held for the same board is kept, and one of a later position gives way.
 TEST(LaterPosition, TheStartRunKeepsOneRankedSnapshot) {

@@ -438,10 +438,12 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             for (int i = 0; i < nOut; ++i)
                 if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
         if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
-            // The scorer only orders (its mate count proves nothing); its cut shortens the tail.
+            // The scorer only orders (its mate count proves nothing). Its cut is not taken: the
+            // root's list serves the pass without heuristics too, and the moves the scorer drops
+            // under them (refused by the heuristics, the worst ones skipped) may hold its key.
             int nMateFound = 0;
             std::uint8_t ucProved = 0;
-            nOut = k + fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
+            (void)fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
         } else {
             OrderChecksFirst(node, pMoves + k, nOut - k);
         }
