@@ -210,17 +210,6 @@ inline constexpr auto kSetRankBand = [] {
             if (RankOf(sq) - (i - 1) >= -1 && RankOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
     return a;
 }();
-// kSetDirection[64 * a + b]: the direction d of kSetRays from a that holds b, or -1.
-inline constexpr auto kSetDirection = [] {
-    std::array<std::int8_t, 64 * 64> a{};
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 64; ++j) {
-            a[std::size_t(64 * i + j)] = -1;
-            for (int d = 0; d < 8; ++d)
-                if ((kSetRays[std::size_t(d)][std::size_t(i)] >> j) & 1) a[std::size_t(64 * i + j)] = std::int8_t(d);
-        }
-    return a;
-}();
 inline constexpr std::uint64_t kSetFileA = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kSetFileH = 0x8080808080808080ULL;
 
