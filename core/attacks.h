@@ -194,22 +194,18 @@ inline constexpr auto kSetKingRing = [] {
                     a[std::size_t(sq)] |= std::uint64_t(1) << SquareOf(FileOf(sq) + df, RankOf(sq) + dr);
     return a;
 }();
-// The squares whose file (rank) is within one of i - 1, for i = 0..9: the band a king's file
-// (rank) byte from -1 to 8 covers.
-inline constexpr auto kSetFileBand = [] {
+// The squares whose file (bFile) or rank is within one of i - 1, for i = 0..9: the band a king's
+// file (rank) byte from -1 to 8 covers.
+template <bool bFile>
+inline constexpr auto kSetBand = [] {
     std::array<std::uint64_t, 10> a{};
     for (int i = 0; i < 10; ++i)
         for (int sq = 0; sq < 64; ++sq)
-            if (FileOf(sq) - (i - 1) >= -1 && FileOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
+            if (const int n = (bFile ? FileOf(sq) : RankOf(sq)) - (i - 1); n >= -1 && n <= 1)
+                a[std::size_t(i)] |= std::uint64_t(1) << sq;
     return a;
 }();
-inline constexpr auto kSetRankBand = [] {
-    std::array<std::uint64_t, 10> a{};
-    for (int i = 0; i < 10; ++i)
-        for (int sq = 0; sq < 64; ++sq)
-            if (RankOf(sq) - (i - 1) >= -1 && RankOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
-    return a;
-}();
+static_assert(kSetBand<true>[0] == 0x0101010101010101ULL && kSetBand<false>[9] == 0xFF00000000000000ULL);
 inline constexpr std::uint64_t kSetFileA = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kSetFileH = 0x8080808080808080ULL;
 
@@ -292,7 +288,7 @@ struct TBoardSets {
     const std::uint8_t* pB = b.m_board;
     std::uint64_t u = 0;
     if (const int i = b.m_cWhiteKingFile + 1, j = b.m_cWhiteKingRank + 1; unsigned(i) < 10u && unsigned(j) < 10u)
-        u = detail::kSetFileBand[std::size_t(i)] & detail::kSetRankBand[std::size_t(j)];
+        u = detail::kSetBand<true>[std::size_t(i)] & detail::kSetBand<false>[std::size_t(j)];
     // A pawn on the first rank counts for nothing, as in the square test.
     const std::uint64_t uPawns = uWhitePawns & ~std::uint64_t(0xFF);
     u |= ((uPawns & ~detail::kSetFileH) << 9) | ((uPawns & ~detail::kSetFileA) << 7);
