@@ -135,6 +135,31 @@ struct TBlackSliderSets {
 #endif
 }
 
+// The occupied squares, Black's men and White's pawns, in one reading of the board.
+struct TBoardSets {
+    std::uint64_t m_uOccupied;
+    std::uint64_t m_uBlack;
+    std::uint64_t m_uWhitePawns;
+};
+[[nodiscard]] inline TBoardSets ReadBoardSets(const std::uint8_t* pBoard) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pawn = _mm_set1_epi8(static_cast<char>(WHITE_PAWN));
+    std::uint64_t uEmpty = 0, uBlack = 0, uPawns = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
+        const int nShift = 16 * k;
+        uEmpty |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << nShift;
+        uBlack |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(v))) << nShift;
+        uPawns |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pawn)))) << nShift;
+    }
+    return {~uEmpty, uBlack, uPawns};
+#else
+    return {SquaresOccupied(pBoard), SquaresWithColour(pBoard, FIG_BLACK), SquaresMatching(pBoard, 0xFF, WHITE_PAWN)};
+#endif
+}
+
 // The square is attacked by a Black man, the king included: the same answer as
 // IsAttackedByBlack on every board, the lines answered from bit sets.
 [[nodiscard]] inline bool IsAttackedByBlackBitwise(const TChessboard& b, int nSq) noexcept {
