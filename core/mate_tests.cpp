@@ -546,7 +546,7 @@ void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     child.m_lastMove.m_to = K;
     child.m_lastMove.m_promotion = 0;
     child.m_nMoves = std::uint16_t(b.m_nMoves - 1);
-    if (child.m_pSearchData && g_heuristicHooks.fnClearPlyWord) g_heuristicHooks.fnClearPlyWord(child);
+    ClearPlyWord(child);
 }
 
 bool PassAndTestMateInOne(TChessboard& b) noexcept {

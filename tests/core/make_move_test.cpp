@@ -4,6 +4,8 @@
 // heuristic is active. Derived fields of every child of random positions against naive scans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -213,10 +215,13 @@ TEST(MakeBlackMove, GuardSquaresFollowEnPassantAndCastling) {
 
 TEST(MakeMoveHooks, InertWhileNoHeuristicIsActive) {
     THooksGuard guard;
-    static int s_nPlyWords = 0;
     g_heuristicHooks.fnWhiteCaptureStep = [](TChessboard&, const TMove&, TPieceCode) { return THookVerdict::Refuse; };
     g_heuristicHooks.fnBlackMaterialStep = [](TChessboard&, const TMove&, TPieceCode) { return THookVerdict::Hopeless; };
-    g_heuristicHooks.fnClearPlyWord = [](TChessboard&) { ++s_nPlyWords; };
+    // The thread's ply words stand in a small buffer of their own, behind a header of four words.
+    std::array<std::uint16_t, 12> aWords{};
+    aWords.fill(0xFFFF);
+    g_heuristicHooks.nPlyWordsOffset = 8;
+    g_heuristicHooks.nPlyWords = 8;
 
     TFenPosition white("4k3/8/8/8/8/8/7q/4K2R w - - 0 1", 2);
     EXPECT_EQ(White(white.Node(), "h1h2"), 1);  // plain chess: the capture stands
@@ -233,13 +238,15 @@ TEST(MakeMoveHooks, InertWhileNoHeuristicIsActive) {
     EXPECT_EQ(ruled.m_nMoves, black.Node().m_nMoves - 1);  // made in full all the same
 
     // Per-ply words belong to the thread's search data: untouched for a plain position.
-    EXPECT_EQ(s_nPlyWords, 0);
-    int nFakeSearchData = 0;
-    black.Node().m_pSearchData = reinterpret_cast<TSearchThreadData*>(&nFakeSearchData);
+    EXPECT_TRUE(std::all_of(aWords.begin(), aWords.end(), [](std::uint16_t w) { return w == 0xFFFF; }));
+    black.Node().m_pSearchData = reinterpret_cast<TSearchThreadData*>(aWords.data());
     TChessboard searched = ChildOf(black.Node());
     TMove step = Mv("e8d8");
     EXPECT_NE(MakeBlackMove(searched, step, 0), MAKE_REFUSED);
-    EXPECT_EQ(s_nPlyWords, 1);
+    // Only the child's word is cleared, at its remaining plies modulo the word count.
+    for (std::size_t i = 0; i < aWords.size(); ++i)
+        EXPECT_EQ(aWords[i], i == 4 + std::size_t(searched.m_nMoves % 8) ? 0 : 0xFFFF) << i;
+    black.Node().m_pSearchData = nullptr;
 }
 
 TEST(MakeMove, ChildrenOfRandomPositionsHaveSoundDerivedFields) {
