@@ -437,7 +437,8 @@ namespace {
 // the same position after its moves in another order many times. The key is the board with the
 // derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
 // so a caller whose node is out of step with its board still gets the answer its own node gives.
-// Direct-mapped, keys compared whole, under 400 KB per thread.
+// Direct-mapped, keys compared whole, 3 MB per thread (taken at the first test): a long search
+// meets its positions again far apart, and every answer kept saves a whole test.
 class TMateInOneMemo {
 public:
     static bool Applies(const TChessboard& b) noexcept {
@@ -481,7 +482,7 @@ public:
     }
 
 private:
-    static constexpr int kBits = 12;
+    static constexpr int kBits = 15;
     std::unique_ptr<TEntry[]> m_pEntries;
 };
 
