@@ -437,8 +437,9 @@ namespace {
 // the same position after its moves in another order many times. The key is the board with the
 // derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
 // so a caller whose node is out of step with its board still gets the answer its own node gives.
-// Direct-mapped, keys compared whole, 3 MB per thread (taken at the first test): a long search
-// meets its positions again far apart, and every answer kept saves a whole test.
+// Direct-mapped, keys compared whole, under 400 KB per thread: the table stays within a core's
+// second-level cache (a table eight times larger saves 2 % of the instructions but loses more
+// than that in misses while the machine is busy).
 class TMateInOneMemo {
 public:
     static bool Applies(const TChessboard& b) noexcept {
@@ -482,7 +483,7 @@ public:
     }
 
 private:
-    static constexpr int kBits = 15;
+    static constexpr int kBits = 12;
     std::unique_ptr<TEntry[]> m_pEntries;
 };
 
