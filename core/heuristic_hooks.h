@@ -127,7 +127,10 @@ inline void ClearPlyWord(TChessboard& node) noexcept {
     const THeuristicHooks& hooks = g_heuristicHooks;
     if (node.m_pSearchData && hooks.nPlyWords) {
         auto* pWords = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(node.m_pSearchData) + hooks.nPlyWordsOffset);
-        pWords[node.m_nMoves % hooks.nPlyWords] = 0;
+        // The words cover every ply a search reaches; the division (slow) only past them.
+        std::uint32_t n = node.m_nMoves;
+        if (n >= hooks.nPlyWords) n %= hooks.nPlyWords;
+        pWords[n] = 0;
     }
 }
 

@@ -242,12 +242,18 @@ TEST(MakeMoveHooks, InertWhileNoHeuristicIsActive) {
     // Per-ply words belong to the thread's search data: untouched for a plain position.
     EXPECT_TRUE(std::all_of(aWords.begin(), aWords.end(), [](std::uint16_t w) { return w == 0xFFFF; }));
     black.Node().m_pSearchData = reinterpret_cast<TSearchThreadData*>(aWords.data());
-    TChessboard searched = ChildOf(black.Node());
-    TMove step = Mv("e8d8");
-    EXPECT_NE(MakeBlackMove(searched, step, 0), MAKE_REFUSED);
-    // Only the child's word is cleared, at its remaining plies modulo the word count.
-    for (std::size_t i = 0; i < aWords.size(); ++i)
-        EXPECT_EQ(aWords[i], i == 4 + std::size_t(searched.m_nMoves % 8) ? 0 : 0xFFFF) << i;
+    // Only the child's word is cleared, at its remaining plies modulo the word count: with words
+    // for every ply, and with fewer words than the child's plies.
+    for (const std::uint32_t nWords : {8u, 1u}) {
+        aWords.fill(0xFFFF);
+        g_heuristicHooks.nPlyWords = nWords;
+        TChessboard searched = ChildOf(black.Node());
+        TMove step = Mv("e8d8");
+        EXPECT_NE(MakeBlackMove(searched, step, 0), MAKE_REFUSED);
+        ASSERT_GE(searched.m_nMoves, 1);
+        for (std::size_t i = 0; i < aWords.size(); ++i)
+            EXPECT_EQ(aWords[i], i == 4 + std::size_t(searched.m_nMoves % nWords) ? 0 : 0xFFFF) << nWords << " " << i;
+    }
     black.Node().m_pSearchData = nullptr;
 }
 
