@@ -850,6 +850,8 @@ bool TFirstMoveJob::Run() {
                 lock.lock();
                 Decide(k, kFirstMoveMate);
                 lock.unlock();
+                // The heuristics the key was found under, for the dialog and for later positions.
+                problem.StoreHeuristicsSnapshot(node);
                 if (StopsAtFirstSolution(problem)) {
                     m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
                     return true;
@@ -946,8 +948,10 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // thread and many search under the same set.
         // 7. Order. From six plies on, the preparation of the one-thread entry (it also chooses
         // the heuristics): the workers take the first moves in the order one thread searches
-        // them, so the moves most likely to mate are searched first at every thread count.
-        const bool bPrepare = nPlies >= 6 && !problem.m_bLaterPositionRun;
+        // them, so the moves most likely to mate are searched first at every thread count. A
+        // later position is prepared alike: it keeps the heuristics its run brought along (or
+        // has its own chosen when it brought none) and takes the scorer's order from 13 plies on.
+        const bool bPrepare = nPlies >= 6;
         if (bPrepare) {
             int nProvenKeys = 0;
             nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
