@@ -194,33 +194,18 @@ inline constexpr auto kSetKingRing = [] {
                     a[std::size_t(sq)] |= std::uint64_t(1) << SquareOf(FileOf(sq) + df, RankOf(sq) + dr);
     return a;
 }();
-// The squares whose file (rank) is within one of i - 1, for i = 0..9: the band a king's file
-// (rank) byte from -1 to 8 covers.
-inline constexpr auto kSetFileBand = [] {
+// The squares whose file (bFile) or rank is within one of i - 1, for i = 0..9: the band a king's
+// file (rank) byte from -1 to 8 covers.
+template <bool bFile>
+inline constexpr auto kSetBand = [] {
     std::array<std::uint64_t, 10> a{};
     for (int i = 0; i < 10; ++i)
         for (int sq = 0; sq < 64; ++sq)
-            if (FileOf(sq) - (i - 1) >= -1 && FileOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
+            if (const int n = (bFile ? FileOf(sq) : RankOf(sq)) - (i - 1); n >= -1 && n <= 1)
+                a[std::size_t(i)] |= std::uint64_t(1) << sq;
     return a;
 }();
-inline constexpr auto kSetRankBand = [] {
-    std::array<std::uint64_t, 10> a{};
-    for (int i = 0; i < 10; ++i)
-        for (int sq = 0; sq < 64; ++sq)
-            if (RankOf(sq) - (i - 1) >= -1 && RankOf(sq) - (i - 1) <= 1) a[std::size_t(i)] |= std::uint64_t(1) << sq;
-    return a;
-}();
-// kSetDirection[64 * a + b]: the direction d of kSetRays from a that holds b, or -1.
-inline constexpr auto kSetDirection = [] {
-    std::array<std::int8_t, 64 * 64> a{};
-    for (int i = 0; i < 64; ++i)
-        for (int j = 0; j < 64; ++j) {
-            a[std::size_t(64 * i + j)] = -1;
-            for (int d = 0; d < 8; ++d)
-                if ((kSetRays[std::size_t(d)][std::size_t(i)] >> j) & 1) a[std::size_t(64 * i + j)] = std::int8_t(d);
-        }
-    return a;
-}();
+static_assert(kSetBand<true>[0] == 0x0101010101010101ULL && kSetBand<false>[9] == 0xFF00000000000000ULL);
 inline constexpr std::uint64_t kSetFileA = 0x0101010101010101ULL;
 inline constexpr std::uint64_t kSetFileH = 0x8080808080808080ULL;
 
@@ -267,31 +252,6 @@ template <bool bStraight, bool bDiagonal>
 
 }  // namespace detail
 
-// The occupied squares, Black's men and White's pawns, in one reading of the board.
-struct TBoardSets {
-    std::uint64_t m_uOccupied;
-    std::uint64_t m_uBlack;
-    std::uint64_t m_uWhitePawns;
-};
-[[nodiscard]] inline TBoardSets ReadBoardSets(const std::uint8_t* pBoard) noexcept {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i pawn = _mm_set1_epi8(static_cast<char>(WHITE_PAWN));
-    std::uint64_t uEmpty = 0, uBlack = 0, uPawns = 0;
-#pragma GCC unroll 4
-    for (int k = 0; k < 4; ++k) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
-        const int nShift = 16 * k;
-        uEmpty |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << nShift;
-        uBlack |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(v))) << nShift;
-        uPawns |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pawn)))) << nShift;
-    }
-    return {~uEmpty, uBlack, uPawns};
-#else
-    return {SquaresOccupied(pBoard), SquaresWithColour(pBoard, FIG_BLACK), SquaresMatching(pBoard, 0xFF, WHITE_PAWN)};
-#endif
-}
-
 // The squares of uTargets (one bit per square) that IsAttackedByWhite calls attacked, square by
 // square the same answer, on the board with the occupied squares uOccupied and White's pawns on
 // uWhitePawns (the other men read from the node): one pass over White's men for a whole set of
@@ -303,7 +263,7 @@ struct TBoardSets {
     const std::uint8_t* pB = b.m_board;
     std::uint64_t u = 0;
     if (const int i = b.m_cWhiteKingFile + 1, j = b.m_cWhiteKingRank + 1; unsigned(i) < 10u && unsigned(j) < 10u)
-        u = detail::kSetFileBand[std::size_t(i)] & detail::kSetRankBand[std::size_t(j)];
+        u = detail::kSetBand<true>[std::size_t(i)] & detail::kSetBand<false>[std::size_t(j)];
     // A pawn on the first rank counts for nothing, as in the square test.
     const std::uint64_t uPawns = uWhitePawns & ~std::uint64_t(0xFF);
     u |= ((uPawns & ~detail::kSetFileH) << 9) | ((uPawns & ~detail::kSetFileA) << 7);

@@ -21,7 +21,9 @@ namespace tarnwick {
 namespace detail {
 
 // The squares beyond nSq along each direction: the four that raise the square index first
-// (up, right, up-right, up-left), then the four that lower it.
+// (up, right, up-right, up-left), then the four that lower it. Rays d and d + 4 are opposite;
+// bit 1 of d is set on the diagonals. One table serves the attack sets and the checking moves.
+enum TRay : int { RAY_UP, RAY_RIGHT, RAY_UP_RIGHT, RAY_UP_LEFT, RAY_DOWN, RAY_LEFT, RAY_DOWN_LEFT, RAY_DOWN_RIGHT };
 inline constexpr int kSetStep[8] = {8, 1, 9, 7, -8, -1, -9, -7};
 inline constexpr int kSetFileStep[8] = {0, 1, 1, -1, 0, -1, -1, 1};
 inline constexpr int kSetRankStep[8] = {1, 0, 1, 1, -1, 0, -1, -1};
@@ -48,6 +50,30 @@ inline constexpr auto kSetDiagonalRays = [] {
     for (std::size_t sq = 0; sq < 64; ++sq) a[sq] = kSetRays[2][sq] | kSetRays[3][sq] | kSetRays[6][sq] | kSetRays[7][sq];
     return a;
 }();
+
+// The ray of a unit step (file step nSx, rank step nSy, not both 0).
+[[nodiscard]] constexpr int RayOfStep(int nSx, int nSy) noexcept {
+    if (nSy > 0) return nSx > 0 ? RAY_UP_RIGHT : nSx < 0 ? RAY_UP_LEFT : RAY_UP;
+    if (nSy < 0) return nSx > 0 ? RAY_DOWN_RIGHT : nSx < 0 ? RAY_DOWN_LEFT : RAY_DOWN;
+    return nSx > 0 ? RAY_RIGHT : RAY_LEFT;
+}
+[[nodiscard]] constexpr bool IsRisingRay(int d) noexcept { return d < 4; }
+[[nodiscard]] constexpr bool IsDiagonalRay(int d) noexcept { return (d & 2) != 0; }
+
+// kSetDirection[64 * a + b]: the ray d of kSetRays from a that holds b, or -1 (b == a included).
+inline constexpr auto kSetDirection = [] {
+    std::array<std::int8_t, 64 * 64> a{};
+    for (int i = 0; i < 64; ++i)
+        for (int j = 0; j < 64; ++j) {
+            a[std::size_t(64 * i + j)] = -1;
+            for (int d = 0; d < 8; ++d)
+                if ((kSetRays[std::size_t(d)][std::size_t(i)] >> j) & 1) a[std::size_t(64 * i + j)] = std::int8_t(d);
+        }
+    return a;
+}();
+static_assert(kSetStep[RAY_UP_LEFT] == 7 && kSetStep[RAY_DOWN_RIGHT] == -7 && kSetStep[RAY_LEFT] == -1);
+static_assert(kSetDirection[64 * 0 + 63] == RAY_UP_RIGHT && kSetDirection[64 * 7 + 0] == RAY_LEFT &&
+              kSetDirection[64 * 9 + 9] == -1 && kSetDirection[64 * 0 + 10] == -1);
 
 // The nearest man along direction d from the square whose ray is uRay, given the occupied set.
 [[nodiscard]] inline int NearestOnRay(std::uint64_t uRay, std::uint64_t uOccupied, int d) noexcept {
@@ -106,6 +132,31 @@ struct TBlackSliderSets {
     return {~uEmpty, uDiagonal, uStraight};
 #else
     return {SquaresOccupied(pBoard), SquaresMatching(pBoard, 0x84, 0x84), SquaresMatching(pBoard, 0x88, 0x88)};
+#endif
+}
+
+// The occupied squares, Black's men and White's pawns, in one reading of the board.
+struct TBoardSets {
+    std::uint64_t m_uOccupied;
+    std::uint64_t m_uBlack;
+    std::uint64_t m_uWhitePawns;
+};
+[[nodiscard]] inline TBoardSets ReadBoardSets(const std::uint8_t* pBoard) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i pawn = _mm_set1_epi8(static_cast<char>(WHITE_PAWN));
+    std::uint64_t uEmpty = 0, uBlack = 0, uPawns = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; ++k) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pBoard + 16 * k));
+        const int nShift = 16 * k;
+        uEmpty |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)))) << nShift;
+        uBlack |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(v))) << nShift;
+        uPawns |= std::uint64_t(static_cast<std::uint16_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, pawn)))) << nShift;
+    }
+    return {~uEmpty, uBlack, uPawns};
+#else
+    return {SquaresOccupied(pBoard), SquaresWithColour(pBoard, FIG_BLACK), SquaresMatching(pBoard, 0xFF, WHITE_PAWN)};
 #endif
 }
 

@@ -74,34 +74,14 @@ struct TKingLines {
     [[nodiscard]] bool Any(int s) const noexcept { return ((m_uDiagonal | m_uStraight) >> s) & 1; }
 };
 
-// Squares from each square to the edge along each direction (detail::TDirection order).
-inline constexpr auto kRayMasks = [] {
-    std::array<std::array<std::uint64_t, 8>, 64> a{};
-    for (int sq = 0; sq < 64; ++sq)
-        for (int nDir = 0; nDir < 8; ++nDir) {
-            int s = sq;
-            for (int n = detail::kRayLength[std::size_t(sq)][std::size_t(nDir)]; n > 0; --n) {
-                s += detail::kDirectionStep[nDir];
-                a[std::size_t(sq)][std::size_t(nDir)] |= std::uint64_t(1) << s;
-            }
-        }
-    return a;
-}();
-
-// Directions whose squares rise (steps +9, +7, +8, +1): the nearest man is the lowest bit.
-[[nodiscard]] constexpr bool IsRising(int nDir) noexcept {
-    return nDir == detail::DIR_UP_RIGHT || nDir == detail::DIR_UP_LEFT || nDir == detail::DIR_UP ||
-           nDir == detail::DIR_RIGHT;
-}
-
 // The squares a slider on s reaches along nDir: up to and with the first man. Without branches:
 // on a rising ray the nearest man is the lowest bit, and u ^ (u - 1) keeps the bits up to it (all
 // of them when the ray is empty); on a falling ray the highest, and the ray is cut below it (u | 1
 // cuts nothing off an empty ray).
 [[nodiscard]] inline std::uint64_t RayReach(int s, int nDir, std::uint64_t uOccupied) noexcept {
-    const std::uint64_t uRay = kRayMasks[std::size_t(s)][std::size_t(nDir)];
+    const std::uint64_t uRay = detail::kSetRays[std::size_t(nDir)][std::size_t(s)];
     const std::uint64_t uMen = uRay & uOccupied;
-    if (IsRising(nDir)) return uRay & (uMen ^ (uMen - 1));
+    if (detail::IsRisingRay(nDir)) return uRay & (uMen ^ (uMen - 1));
     return uRay & (~std::uint64_t(0) << (63 ^ std::countl_zero(uMen | 1)));  // 63 - clz, the highest bit
 }
 template <int nDir>
@@ -114,14 +94,6 @@ inline constexpr auto kKnightSquares = [] {
     std::array<std::uint64_t, 64> a{};
     for (int sq = 0; sq < 64; ++sq)
         for (const std::int8_t nOff : KnightJumpTable(sq)) a[std::size_t(sq)] |= std::uint64_t(1) << (sq + nOff);
-    return a;
-}();
-
-// Direction from a towards b (detail::TDirection) when they share a line, else -1.
-inline constexpr auto kDirectionBetween = [] {
-    std::array<std::array<std::int8_t, 64>, 64> a{};
-    for (int x = 0; x < 64; ++x)
-        for (int y = 0; y < 64; ++y) a[std::size_t(x)][std::size_t(y)] = std::int8_t(detail::DirectionBetween(x, y));
     return a;
 }();
 
@@ -150,10 +122,10 @@ TKingLines FindKingLines(const TChessboard& b) noexcept {
     lines.m_uOwn = SquaresWithColour(pBoard, bWhite ? FIG_WHITE : FIG_BLACK);
 #endif
     lines.m_uOccupied = uOccupied;
-    lines.m_uDiagonal = RayReach<detail::DIR_UP_RIGHT>(K, uOccupied) | RayReach<detail::DIR_UP_LEFT>(K, uOccupied) |
-                        RayReach<detail::DIR_DOWN_RIGHT>(K, uOccupied) | RayReach<detail::DIR_DOWN_LEFT>(K, uOccupied);
-    lines.m_uStraight = RayReach<detail::DIR_UP>(K, uOccupied) | RayReach<detail::DIR_RIGHT>(K, uOccupied) |
-                        RayReach<detail::DIR_DOWN>(K, uOccupied) | RayReach<detail::DIR_LEFT>(K, uOccupied);
+    lines.m_uDiagonal = RayReach<detail::RAY_UP_RIGHT>(K, uOccupied) | RayReach<detail::RAY_UP_LEFT>(K, uOccupied) |
+                        RayReach<detail::RAY_DOWN_RIGHT>(K, uOccupied) | RayReach<detail::RAY_DOWN_LEFT>(K, uOccupied);
+    lines.m_uStraight = RayReach<detail::RAY_UP>(K, uOccupied) | RayReach<detail::RAY_RIGHT>(K, uOccupied) |
+                        RayReach<detail::RAY_DOWN>(K, uOccupied) | RayReach<detail::RAY_LEFT>(K, uOccupied);
     // En passant: the last move was the double step of the other side's pawn, now beside its square.
     if (b.m_pParent) {
         constexpr int kUp = bWhite ? 8 : -8;
@@ -342,16 +314,16 @@ template <bool bWhite>
 void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = lines.m_nKing;
     const std::uint64_t uOcc = lines.m_uOccupied;
-    std::uint64_t u = (RayReach<detail::DIR_UP_RIGHT>(s, uOcc) | RayReach<detail::DIR_UP_LEFT>(s, uOcc) |
-                       RayReach<detail::DIR_DOWN_RIGHT>(s, uOcc) | RayReach<detail::DIR_DOWN_LEFT>(s, uOcc)) &
+    std::uint64_t u = (RayReach<detail::RAY_UP_RIGHT>(s, uOcc) | RayReach<detail::RAY_UP_LEFT>(s, uOcc) |
+                       RayReach<detail::RAY_DOWN_RIGHT>(s, uOcc) | RayReach<detail::RAY_DOWN_LEFT>(s, uOcc)) &
                       lines.m_uDiagonal & ~lines.m_uOwn;
     if (!u) return;
     if (u & (u - 1)) {
         // Two rays meet the king's lines: first the one towards the lower file (the lower rank
         // when the king is further off by file than by rank).
         const int dx = FileOf(K) - FileOf(s), dy = RankOf(K) - RankOf(s);
-        const int nFirst = Abs(dy) > Abs(dx) ? detail::DirectionIndex(-1, Sign(dy)) : detail::DirectionIndex(Sign(dx), -1);
-        const std::uint64_t uFirst = u & kRayMasks[std::size_t(s)][std::size_t(nFirst)];
+        const int nFirst = Abs(dy) > Abs(dx) ? detail::RayOfStep(-1, Sign(dy)) : detail::RayOfStep(Sign(dx), -1);
+        const std::uint64_t uFirst = u & detail::kSetRays[std::size_t(nFirst)][std::size_t(s)];
         Append(pOut, n, s, std::countr_zero(uFirst));
         u &= ~uFirst;
     }
@@ -365,7 +337,7 @@ inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::u
     if (FileOf(s) == FileOf(K) || RankOf(s) == RankOf(K)) {
         // A man on the king's own square (a king taken in an illegal position's move list) has no
         // direction to the king and gives no check.
-        const int d = kDirectionBetween[std::size_t(s)][std::size_t(K)];
+        const int d = detail::kSetDirection[std::size_t(64 * s + K)];
         if (d < 0) return;
         const std::uint64_t u = RayReach(s, d, lines.m_uOccupied) & uSeesKing;
         if (u) Append(pOut, n, s, std::countr_zero(u));
@@ -374,8 +346,8 @@ inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::u
     // The corners, first the one on the rook's file (the king's rank), each with the squares
     // between it and the rook empty.
     auto clear = [&](int T) {
-        const int d = kDirectionBetween[std::size_t(s)][std::size_t(T)];
-        return !((kRayMasks[std::size_t(s)][std::size_t(d)] ^ kRayMasks[std::size_t(T)][std::size_t(d)]) & lines.m_uOccupied &
+        const int d = detail::kSetDirection[std::size_t(64 * s + T)];
+        return !((detail::kSetRays[std::size_t(d)][std::size_t(s)] ^ detail::kSetRays[std::size_t(d)][std::size_t(T)]) & lines.m_uOccupied &
                  ~(std::uint64_t(1) << T));
     };
     const int T1 = SquareOf(FileOf(s), RankOf(K)), T2 = SquareOf(FileOf(K), RankOf(s));
@@ -388,9 +360,9 @@ inline void RookDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::u
 template <int nDir>
 [[gnu::always_inline]] inline void QueenRayChecks(const TKingLines& lines, std::uint64_t uSeesKing, int s, TMove* pOut,
                                                   std::uint8_t& n) noexcept {
-    if (!(kRayMasks[std::size_t(s)][std::size_t(nDir)] & uSeesKing)) return;
+    if (!(detail::kSetRays[std::size_t(nDir)][std::size_t(s)] & uSeesKing)) return;
     std::uint64_t u = RayReach<nDir>(s, lines.m_uOccupied) & uSeesKing;
-    if constexpr (IsRising(nDir)) {
+    if constexpr (detail::IsRisingRay(nDir)) {
         for (; u; u &= u - 1) Append(pOut, n, s, std::countr_zero(u));
     } else {
         for (; u; u &= ~(std::uint64_t(1) << (63 - std::countl_zero(u)))) Append(pOut, n, s, 63 - std::countl_zero(u));
@@ -402,14 +374,14 @@ template <int nDir>
 template <bool bWhite>
 void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const std::uint64_t uSeesKing = (lines.m_uDiagonal | lines.m_uStraight) & ~lines.m_uOwn;
-    QueenRayChecks<detail::DIR_DOWN_LEFT>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_LEFT>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_UP_LEFT>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_DOWN>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_UP>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_DOWN_RIGHT>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_RIGHT>(lines, uSeesKing, s, pOut, n);
-    QueenRayChecks<detail::DIR_UP_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_DOWN_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_UP_LEFT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_DOWN>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_UP>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_DOWN_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_RIGHT>(lines, uSeesKing, s, pOut, n);
+    QueenRayChecks<detail::RAY_UP_RIGHT>(lines, uSeesKing, s, pOut, n);
 }
 
 template <bool bWhite>
@@ -428,10 +400,10 @@ void DiscoveredChecks(TChessboard& b, const TKingLines& lines, int s, std::uint8
     if (bDiagonal ? (ucKind == FIG_BISHOP) : (ucKind == FIG_ROOK)) return;  // it would check already
     if (bDiagonal ? !S::HasDiagonalSliders(b) : !S::HasLineSliders(b)) return;
     // The first man behind s, seen from the king.
-    const int nDir = kDirectionBetween[std::size_t(K)][std::size_t(s)];
-    const std::uint64_t uBehind = kRayMasks[std::size_t(s)][std::size_t(nDir)] & lines.m_uOccupied;
+    const int nDir = detail::kSetDirection[std::size_t(64 * K + s)];
+    const std::uint64_t uBehind = detail::kSetRays[std::size_t(nDir)][std::size_t(s)] & lines.m_uOccupied;
     if (!uBehind) return;
-    const int q = IsRising(nDir) ? std::countr_zero(uBehind) : 63 - std::countl_zero(uBehind);
+    const int q = detail::IsRisingRay(nDir) ? std::countr_zero(uBehind) : 63 - std::countl_zero(uBehind);
     if (bDiagonal ? !S::IsOwnDiagonalSlider(b.m_board[q]) : !S::IsOwnLineSlider(b.m_board[q])) return;
     const int f = FileOf(s), r = RankOf(s);
     switch (ucKind) {

@@ -66,14 +66,18 @@ inline void AddPair(std::uint8_t* pList, std::uint8_t& n, int nSq) noexcept {
 // enemy does not attack. Squares of uKnownAttacked are passed over: the caller knows the enemy
 // attacks them.
 // Black's king: White's attacks on the whole field are read at once.
-bool BlackKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked = 0) noexcept {
+bool BlackKingHasSafeNeighbourIn(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked,
+                                  const TBoardSets& sets) noexcept {
     const std::uint64_t uRing = detail::kSetKingRing[std::size_t(nKing)] & ~uKnownAttacked;
     if (uRing == 0) return false;
-    const TBoardSets sets = ReadBoardSets(b.m_board);
     const std::uint64_t uField = uRing & ~sets.m_uBlack;
     if (uField == 0) return false;
     const std::uint64_t uOccupied = bLift ? sets.m_uOccupied & ~(std::uint64_t(1) << nKing) : sets.m_uOccupied;
     return WhiteAttacksAmong(b, uField, uOccupied, sets.m_uWhitePawns) != uField;
+}
+bool BlackKingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked = 0) noexcept {
+    if ((detail::kSetKingRing[std::size_t(nKing)] & ~uKnownAttacked) == 0) return false;
+    return BlackKingHasSafeNeighbourIn(b, nKing, bLift, uKnownAttacked, ReadBoardSets(b.m_board));
 }
 
 // The square of the first Black man other than the king that may move onto nSq by the pin rule,
@@ -324,19 +328,29 @@ std::uint8_t GenerateWhitePawnEvasions(TChessboard& b, int f, int r, TMove* pOut
 
 bool CanBlackDefendCheck(TChessboard& b) noexcept { return CanBlackDefendCheckKnowingAttacked(b, 0); }
 
+namespace {
+
+// pSets: the board's sets, or null to read them when the king's test needs them.
+[[gnu::always_inline]] inline bool KingHasSafeNeighbour(TChessboard& b, int nKing, bool bLift, std::uint64_t uKnownAttacked,
+                                                        const TBoardSets* pSets) noexcept {
+    return pSets ? BlackKingHasSafeNeighbourIn(b, nKing, bLift, uKnownAttacked, *pSets)
+                 : BlackKingHasSafeNeighbour(b, nKing, bLift, uKnownAttacked);
+}
+
+
 // A square next to the king that White attacks with the king lifted is attacked with the king in
 // place too unless a White slider's line runs through the king's square; such a slider checks, and
 // then the king is lifted for the test. So the known squares can be passed over either way.
-bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked) noexcept {
+bool CanBlackDefendCheckIn(TChessboard& b, std::uint64_t uAttacked, const TBoardSets* pSets) noexcept {
     const int c = b.m_cBlackKingCheck;
     if (c & 0x80) return true;  // not in check: nothing to defend
     const int nKing = b.BlackKingSquare();
-    if (c == CHECK_DOUBLE) return BlackKingHasSafeNeighbour(b, nKing, true, uAttacked);
+    if (c == CHECK_DOUBLE) return KingHasSafeNeighbour(b, nKing, true, uAttacked, pSets);
 
     const std::uint8_t ucChecker = b.m_board[c];
     const std::uint8_t k = PieceKind(ucChecker);
     const bool bSlider = k == FIG_BISHOP || k == FIG_ROOK || k == FIG_QUEEN;
-    if (BlackKingHasSafeNeighbour(b, nKing, bSlider, uAttacked)) return true;
+    if (KingHasSafeNeighbour(b, nKing, bSlider, uAttacked, pSets)) return true;
 
     // A man takes the checker or steps between (the sets read once for both).
     TBlackSliderSets sets{};
@@ -353,6 +367,16 @@ bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked)
         if (FileOf(c) < 7 && b.m_board[c + 1] == BLACK_PAWN && !IsBlackEnPassantIllegal(b, c + 1, c - 8)) return true;
     }
     return false;
+}
+
+}  // namespace
+
+bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked) noexcept {
+    return CanBlackDefendCheckIn(b, uAttacked, nullptr);
+}
+
+bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked, const TBoardSets& sets) noexcept {
+    return CanBlackDefendCheckIn(b, uAttacked, &sets);
 }
 
 bool CanWhiteKingEscape(TChessboard& b) noexcept {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/board_sets.h"
 #include "core/chessboard.h"
 #include "core/types.h"
 
@@ -45,6 +46,9 @@ std::uint8_t GenerateWhitePawnEvasions(TChessboard& b, int f, int r, TMove* pOut
 // The same answer when the caller knows that White attacks the squares of uAttacked (one bit per
 // square) with the Black king lifted: the king's flight test passes over them.
 [[nodiscard]] bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked) noexcept;
+// The same with the board's sets given (as ReadBoardSets would read them), so that a caller that
+// has them from the board before a move does not read the board again.
+[[nodiscard]] bool CanBlackDefendCheckKnowingAttacked(TChessboard& b, std::uint64_t uAttacked, const TBoardSets& sets) noexcept;
 // The White king has a neighbour square without a White man that Black does not attack (king
 // lifted for the test).
 [[nodiscard]] bool CanWhiteKingEscape(TChessboard& b) noexcept;

@@ -37,9 +37,13 @@ inline constexpr std::uint16_t TRAIT_BLACK_KING_UNHEMMED = 0x0008;
 enum class THookVerdict : std::uint8_t { Go, Refuse, Hopeless };
 
 struct THeuristicHooks {
-    // --- thread search data (called only when the node has search data) ---
-    // Writes 0 into the thread's per-ply word at node.m_nMoves.
-    void (*fnClearPlyWord)(TChessboard& node) = nullptr;
+    // --- thread search data (used only when the node has search data) ---
+    // Where the thread's per-ply words lie: nPlyWords 16-bit words from byte nPlyWordsOffset of
+    // the node's search data. Every node a make-move makes clears its word, at m_nMoves modulo
+    // nPlyWords; with nPlyWords 0 no word is written. A location rather than a call: the
+    // make-moves write it at every move.
+    std::uint32_t nPlyWordsOffset = 0;
+    std::uint32_t nPlyWords = 0;
     // Logs a capture of the line at nIndex (0-2) of the side's capture log.
     void (*fnLogCapture)(TChessboard& node, bool bByWhite, unsigned nIndex, TPieceCode ucCaptured,
                          TSquare ucSquare) = nullptr;
@@ -117,5 +121,17 @@ struct THeuristicHooks {
 
 // The table the make-moves read. Written only at start-up by the subsystems that own the rules.
 inline THeuristicHooks g_heuristicHooks{};
+
+// Clears the per-ply word of a node just made (see nPlyWordsOffset).
+inline void ClearPlyWord(TChessboard& node) noexcept {
+    const THeuristicHooks& hooks = g_heuristicHooks;
+    if (node.m_pSearchData && hooks.nPlyWords) {
+        auto* pWords = reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(node.m_pSearchData) + hooks.nPlyWordsOffset);
+        // The words cover every ply a search reaches; the division (slow) only past them.
+        std::uint32_t n = node.m_nMoves;
+        if (n >= hooks.nPlyWords) n %= hooks.nPlyWords;
+        pWords[n] = 0;
+    }
+}
 
 }  // namespace tarnwick

@@ -174,10 +174,6 @@ inline bool HasSameColouredWhiteBishops(const TChessboard& b) noexcept {
     return false;
 }
 
-inline void ClearPlyWord(TChessboard& b) noexcept {
-    if (b.m_pSearchData && g_heuristicHooks.fnClearPlyWord) g_heuristicHooks.fnClearPlyWord(b);
-}
-
 inline void ReplaceGuardSquare(TChessboard& b, int nOld, int nNew) noexcept {
     for (std::uint8_t& s : b.DLFUSquares)
         if (s == nOld) {

@@ -61,6 +61,28 @@ inline void UncountTakenBlackMan(TChessboard& b, TPieceCode c) noexcept {
     }
 }
 
+// Plays the White man on nFrom onto nTo as ucPlaced (the man himself, or the piece a pawn
+// promotes to), taking whatever stands there, asks fn() of that board and takes the move back:
+// the board, the counters and White's cached squares are as they were on return. The answer of
+// a test that looks one White move ahead without making it in a child.
+template <class F>
+[[nodiscard]] inline bool WithWhiteManPlayed(TChessboard& b, int nFrom, int nTo, TPieceCode ucPlaced, F&& fn) {
+    const std::uint8_t ucMover = b.m_board[nFrom], ucTaken = b.m_board[nTo];
+    b.m_board[nFrom] = EMPTY;
+    b.UncountPiece(nFrom, ucMover);
+    if (ucTaken != EMPTY) {
+        b.m_board[nTo] = EMPTY;
+        b.UncountPiece(nTo, ucTaken);
+    }
+    b.PlacePiece(nTo, ucPlaced);
+    const bool bResult = fn();
+    b.m_board[nTo] = EMPTY;
+    b.UncountPiece(nTo, ucPlaced);
+    b.PlacePiece(nFrom, ucMover);
+    if (ucTaken != EMPTY) b.PlacePiece(nTo, ucTaken);
+    return bResult;
+}
+
 inline constexpr std::int8_t MOVE_GIVES_CHECK = 1;
 inline constexpr std::int8_t MOVE_GIVES_NO_CHECK = 0;
 inline constexpr std::int8_t MOVE_IS_REFUSED = -1;

@@ -128,8 +128,8 @@ bool AttacksFromAmong(const std::uint8_t* pB, std::uint64_t uOccupied, int nSq, 
 // double steps (they open en passant for the defence, which reads the line) and promotions are
 // left to the copy test. -1 for those, else 1 when the move mates, 0 when not. uCovered: squares
 // next to the Black king that the move is known to leave attacked (with the king lifted);
-// uOccupied: the occupied squares of the node.
-int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, std::uint64_t uOccupied) noexcept {
+// sets: the node's board sets.
+int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, const TBoardSets& sets) noexcept {
     if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck() || m.PromotionKind() != 0) return -1;
     const int f = m.m_from, t = m.m_to;
     if (f >= 64 || t >= 64 || f == t) return -1;
@@ -151,7 +151,8 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, std::ui
     pB[t] = ucMover;
     pB[f] = EMPTY;
     int nResult = 0;
-    const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << f)) | (std::uint64_t(1) << t);
+    const std::uint64_t uFrom = std::uint64_t(1) << f, uTo = std::uint64_t(1) << t;
+    const std::uint64_t uAfter = (sets.m_uOccupied & ~uFrom) | uTo;
     const bool bLegal = k == FIG_KING ? !IsAttackedByBlack(b, FileOf(t), RankOf(t))
                                       : SliderSeenAlong<false>(pB, uAfter, b.WhiteKingSquare(), f) < 0;
     if (bLegal) {
@@ -182,7 +183,9 @@ int MatesInPlace(TChessboard& b, const TMove& m, std::uint64_t uCovered, std::ui
             b.m_cBlackKingCheck = nDirect >= 0 && nUncovered >= 0 && nDirect != nUncovered ? CHECK_DOUBLE
                                   : nDirect >= 0                                          ? std::uint8_t(nDirect)
                                                                                           : std::uint8_t(nUncovered);
-            nResult = CanBlackDefendCheckKnowingAttacked(b, uCovered) ? 0 : 1;
+            const TBoardSets after{uAfter, sets.m_uBlack & ~uTo,
+                                   k == FIG_PAWN ? (sets.m_uWhitePawns & ~uFrom) | uTo : sets.m_uWhitePawns};
+            nResult = CanBlackDefendCheckKnowingAttacked(b, uCovered, after) ? 0 : 1;
         }
         b.m_lastMove = lastMove;
         std::memcpy(pFields, aSaved, sizeof(aSaved));
@@ -237,21 +240,22 @@ public:
         return m_uFlights;
     }
     // The occupied squares of the node, the Black king's included (valid once Squares was asked).
-    [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_uOccupied; }
+    [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_sets.m_uOccupied; }
+    // All the node's board sets (likewise).
+    [[nodiscard]] const TBoardSets& Sets() const noexcept { return m_sets; }
 
 private:
     void Find() noexcept {
         m_bKnown = true;
         const int K = m_b.BlackKingSquare();
-        const TBoardSets sets = ReadBoardSets(m_b.m_board);
-        m_uOccupied = sets.m_uOccupied;
-        const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~sets.m_uBlack;
-        m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_uOccupied & ~(std::uint64_t(1) << K), sets.m_uWhitePawns);
+        m_sets = ReadBoardSets(m_b.m_board);
+        const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~m_sets.m_uBlack;
+        m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_sets.m_uOccupied & ~(std::uint64_t(1) << K), m_sets.m_uWhitePawns);
     }
 
     TChessboard& m_b;
     std::uint64_t m_uFlights = 0;
-    std::uint64_t m_uOccupied = 0;
+    TBoardSets m_sets{};
     bool m_bKnown = false;
 };
 
@@ -433,7 +437,9 @@ namespace {
 // the same position after its moves in another order many times. The key is the board with the
 // derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
 // so a caller whose node is out of step with its board still gets the answer its own node gives.
-// Direct-mapped, keys compared whole, under 400 KB per thread.
+// Direct-mapped, keys compared whole, under 400 KB per thread: the table stays within a core's
+// second-level cache (a table eight times larger saves 2 % of the instructions but loses more
+// than that in misses while the machine is busy).
 class TMateInOneMemo {
 public:
     static bool Applies(const TChessboard& b) noexcept {
@@ -443,38 +449,41 @@ public:
         const TMove& last = b.m_lastMove;
         return !(last.m_to < 64 && pB[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16);
     }
-    // 1 mate, 0 none, -1 not known; *pSlot is where the answer goes.
-    int Find(const TChessboard& b, std::size_t* pSlot) noexcept {
-        std::uint64_t aKey[kWords];
-        KeyOf(b, aKey);
+    // The key of a node: its board and the derived fields the test reads, as 64-bit words.
+    static constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
+    static constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
+    static constexpr std::size_t kWords = 8 + (kDerivedTo - kDerivedFrom + 7) / 8;
+    struct TKey {
+        std::uint64_t m_aWords[kWords];
+        explicit TKey(const TChessboard& b) noexcept {
+            m_aWords[kWords - 1] = 0;
+            std::memcpy(m_aWords, b.m_board, 64);
+            std::memcpy(m_aWords + 8, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedTo - kDerivedFrom);
+        }
+    };
+    struct TEntry {
+        std::uint64_t m_aKey[kWords];
+        std::uint8_t m_ucAnswer = 2;  // 2: empty
+        // 1 mate, 0 none, -1 another key or empty.
+        [[nodiscard]] int Answer(const TKey& key) const noexcept {
+            if (m_ucAnswer > 1 || std::memcmp(m_aKey, key.m_aWords, sizeof(m_aKey)) != 0) return -1;
+            return m_ucAnswer;
+        }
+        void Set(const TKey& key, bool bMate) noexcept {
+            std::memcpy(m_aKey, key.m_aWords, sizeof(m_aKey));
+            m_ucAnswer = bMate ? 1 : 0;
+        }
+    };
+    // The entry a key belongs in.
+    TEntry& EntryOf(const TKey& key) noexcept {
         std::uint64_t h = 0;
-        for (const std::uint64_t w : aKey) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
-        *pSlot = std::size_t(h >> (64 - kBits));
+        for (const std::uint64_t w : key.m_aWords) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
         if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
-        const TEntry& e = m_pEntries[*pSlot];
-        if (e.m_ucAnswer > 1 || std::memcmp(e.m_aKey, aKey, sizeof(aKey)) != 0) return -1;
-        return e.m_ucAnswer;
-    }
-    void Store(const TChessboard& b, std::size_t nSlot, bool bMate) noexcept {
-        TEntry& e = m_pEntries[nSlot];
-        KeyOf(b, e.m_aKey);
-        e.m_ucAnswer = bMate ? 1 : 0;
+        return m_pEntries[std::size_t(h >> (64 - kBits))];
     }
 
 private:
     static constexpr int kBits = 12;
-    static constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
-    static constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
-    static constexpr std::size_t kWords = 8 + (kDerivedTo - kDerivedFrom + 7) / 8;
-    static void KeyOf(const TChessboard& b, std::uint64_t* pKey) noexcept {
-        pKey[kWords - 1] = 0;
-        std::memcpy(pKey, b.m_board, 64);
-        std::memcpy(pKey + 8, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedTo - kDerivedFrom);
-    }
-    struct TEntry {
-        std::uint64_t m_aKey[kWords];
-        std::uint8_t m_ucAnswer = 2;  // 2: empty
-    };
     std::unique_ptr<TEntry[]> m_pEntries;
 };
 
@@ -486,11 +495,11 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept;
 
 bool IsWhiteMateInOne(TChessboard& b) noexcept {
     if (!TMateInOneMemo::Applies(b)) return SearchWhiteMateInOne(b);
-    TMateInOneMemo& memo = t_mateInOneMemo;
-    std::size_t nSlot = 0;
-    if (const int n = memo.Find(b, &nSlot); n >= 0) return n == 1;
+    const TMateInOneMemo::TKey key(b);
+    TMateInOneMemo::TEntry& entry = t_mateInOneMemo.EntryOf(key);
+    if (const int n = entry.Answer(key); n >= 0) return n == 1;
     const bool bMate = SearchWhiteMateInOne(b);
-    memo.Store(b, nSlot, bMate);
+    entry.Set(key, bMate);
     return bMate;
 }
 
@@ -502,7 +511,7 @@ bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights)
     if (LeavesFlightOpen(b, m, flights)) return false;
     // Past the flight test every flight is known and covered after the move (castling, en
     // passant and promotions, which it does not judge, are not tried in place).
-    if (const int v = MatesInPlace(b, m, flights.Squares(), flights.Occupied()); v >= 0) return v == 1;
+    if (const int v = MatesInPlace(b, m, flights.Squares(), flights.Sets()); v >= 0) return v == 1;
     if (bDirect && !m.PromotionKind()) {
         const int ff = FileOf(m.m_from), fr = RankOf(m.m_from), tf = FileOf(m.m_to), tr = RankOf(m.m_to);
         switch (b.m_board[m.m_from]) {
@@ -546,7 +555,7 @@ void MakeBlackPassChild(TChessboard& b, TChessboard& child) noexcept {
     child.m_lastMove.m_to = K;
     child.m_lastMove.m_promotion = 0;
     child.m_nMoves = std::uint16_t(b.m_nMoves - 1);
-    if (child.m_pSearchData && g_heuristicHooks.fnClearPlyWord) g_heuristicHooks.fnClearPlyWord(child);
+    ClearPlyWord(child);
 }
 
 bool PassAndTestMateInOne(TChessboard& b) noexcept {

@@ -4,8 +4,12 @@
 // heuristic is active. Derived fields of every child of random positions against naive scans.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "core/heuristic_hooks.h"
 #include "core/make_move.h"
@@ -213,10 +217,13 @@ TEST(MakeBlackMove, GuardSquaresFollowEnPassantAndCastling) {
 
 TEST(MakeMoveHooks, InertWhileNoHeuristicIsActive) {
     THooksGuard guard;
-    static int s_nPlyWords = 0;
     g_heuristicHooks.fnWhiteCaptureStep = [](TChessboard&, const TMove&, TPieceCode) { return THookVerdict::Refuse; };
     g_heuristicHooks.fnBlackMaterialStep = [](TChessboard&, const TMove&, TPieceCode) { return THookVerdict::Hopeless; };
-    g_heuristicHooks.fnClearPlyWord = [](TChessboard&) { ++s_nPlyWords; };
+    // The thread's ply words stand in a small buffer of their own, behind a header of four words.
+    std::array<std::uint16_t, 12> aWords{};
+    aWords.fill(0xFFFF);
+    g_heuristicHooks.nPlyWordsOffset = 8;
+    g_heuristicHooks.nPlyWords = 8;
 
     TFenPosition white("4k3/8/8/8/8/8/7q/4K2R w - - 0 1", 2);
     EXPECT_EQ(White(white.Node(), "h1h2"), 1);  // plain chess: the capture stands
@@ -233,13 +240,21 @@ TEST(MakeMoveHooks, InertWhileNoHeuristicIsActive) {
     EXPECT_EQ(ruled.m_nMoves, black.Node().m_nMoves - 1);  // made in full all the same
 
     // Per-ply words belong to the thread's search data: untouched for a plain position.
-    EXPECT_EQ(s_nPlyWords, 0);
-    int nFakeSearchData = 0;
-    black.Node().m_pSearchData = reinterpret_cast<TSearchThreadData*>(&nFakeSearchData);
-    TChessboard searched = ChildOf(black.Node());
-    TMove step = Mv("e8d8");
-    EXPECT_NE(MakeBlackMove(searched, step, 0), MAKE_REFUSED);
-    EXPECT_EQ(s_nPlyWords, 1);
+    EXPECT_TRUE(std::all_of(aWords.begin(), aWords.end(), [](std::uint16_t w) { return w == 0xFFFF; }));
+    black.Node().m_pSearchData = reinterpret_cast<TSearchThreadData*>(aWords.data());
+    // Only the child's word is cleared, at its remaining plies modulo the word count: with words
+    // for every ply, and with fewer words than the child's plies.
+    for (const std::uint32_t nWords : {8u, 1u}) {
+        aWords.fill(0xFFFF);
+        g_heuristicHooks.nPlyWords = nWords;
+        TChessboard searched = ChildOf(black.Node());
+        TMove step = Mv("e8d8");
+        EXPECT_NE(MakeBlackMove(searched, step, 0), MAKE_REFUSED);
+        ASSERT_GE(searched.m_nMoves, 1);
+        for (std::size_t i = 0; i < aWords.size(); ++i)
+            EXPECT_EQ(aWords[i], i == 4 + std::size_t(searched.m_nMoves % nWords) ? 0 : 0xFFFF) << nWords << " " << i;
+    }
+    black.Node().m_pSearchData = nullptr;
 }
 
 TEST(MakeMove, ChildrenOfRandomPositionsHaveSoundDerivedFields) {
@@ -254,6 +269,79 @@ TEST(MakeMove, ChildrenOfRandomPositionsHaveSoundDerivedFields) {
         }
     }
     EXPECT_GT(nChildren, 10000);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The look-ahead helper: inside, the board, the counters and White's cached squares are those of
+// the move played; afterwards the node is what it was, captures and promotions included.
+TEST(WithWhiteManPlayed, ShowsTheMoveAndTakesItBackWhole) {
+    struct TCase {
+        const char* szFen;
+        const char* szMove;
+        TPieceCode ucPlaced;
+    };
+    const TCase aCases[] = {
+        {"4k3/8/8/8/8/8/8/R3K2R w - - 0 1", "a1a7", WHITE_ROOK},      // quiet, the first cached rook
+        {"4k3/8/8/3q4/8/8/1B6/4K3 w - - 0 1", "b2d4", WHITE_BISHOP},  // quiet bishop
+        {"4k3/8/2r5/8/3N4/8/8/4K3 w - - 0 1", "d4c6", WHITE_KNIGHT},  // takes a rook
+        {"1n2k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7b8", WHITE_QUEEN},    // takes and promotes
+        {"4k3/8/8/8/8/7Q/8/4K3 w - - 0 1", "h3d7", WHITE_QUEEN},     // next to the king
+    };
+    for (const TCase& c : aCases) {
+        TFenPosition position(c.szFen, 2);
+        TChessboard& b = position.Node();
+        const TChessboard before = b;
+        const int f = Sq(c.szMove), t = Sq(c.szMove + 2);
+        TChessboard seen{};
+        const bool bAnswer = WithWhiteManPlayed(b, f, t, c.ucPlaced, [&] {
+            seen = b;
+            return true;
+        });
+        EXPECT_TRUE(bAnswer) << c.szMove;
+        EXPECT_EQ(seen.m_board[f], EMPTY) << c.szMove;
+        EXPECT_EQ(seen.m_board[t], c.ucPlaced) << c.szMove;
+        // Counters and cached squares as a fresh reading of the board after the move gives them.
+        TChessboard played = before;
+        played.m_board[f] = EMPTY;
+        played.m_board[t] = c.ucPlaced;
+        ASSERT_TRUE(played.UpdateFromBoard(false)) << c.szMove;
+        const auto counters = [](const TChessboard& x) {
+            return std::array<int, 10>{x.m_nWhiteQueens,  x.m_nBlackQueens,  x.m_nWhiteRooks, x.m_nBlackRooks,
+                                       x.m_nWhiteBishops, x.m_nBlackBishops, x.m_nWhiteKnights, x.m_nBlackKnights,
+                                       x.m_nWhitePawns,   x.m_nBlackPawns};
+        };
+        EXPECT_EQ(counters(seen), counters(played)) << c.szMove;
+        if (c.ucPlaced == WHITE_QUEEN) {
+            EXPECT_EQ(seen.m_whiteQueenSquare, t) << c.szMove;
+        }
+        if (c.ucPlaced == WHITE_ROOK) {
+            EXPECT_TRUE(seen.m_whiteRookSquares[0] == t || seen.m_whiteRookSquares[1] == t) << c.szMove;
+        }
+        // Afterwards: everything up to the cached squares byte for byte; those hold the same
+        // squares (a man put back may take the other slot, and a promoted queen's square is left
+        // behind once no queen is counted).
+        constexpr std::size_t kCached = offsetof(TChessboard, m_whiteRookSquares);
+        EXPECT_EQ(std::memcmp(&b, &before, kCached), 0) << c.szMove;
+        const auto pair = [](const std::uint8_t* p, int n) -> std::pair<int, int> {
+            if (n >= 2) return {std::min(p[0], p[1]), std::max(p[0], p[1])};
+            return {n ? p[0] : 0, 0};
+        };
+        EXPECT_EQ(pair(b.m_whiteRookSquares, b.m_nWhiteRooks), pair(before.m_whiteRookSquares, before.m_nWhiteRooks)) << c.szMove;
+        EXPECT_EQ(pair(b.m_whiteBishopSquares, b.m_nWhiteBishops), pair(before.m_whiteBishopSquares, before.m_nWhiteBishops))
+            << c.szMove;
+        EXPECT_EQ(pair(b.m_whiteKnightSquares, b.m_nWhiteKnights), pair(before.m_whiteKnightSquares, before.m_nWhiteKnights))
+            << c.szMove;
+        if (before.m_nWhiteQueens) {
+            EXPECT_EQ(b.m_whiteQueenSquare, before.m_whiteQueenSquare) << c.szMove;
+        }
+        EXPECT_EQ(b.m_bWhitePieceSquaresValid, before.m_bWhitePieceSquaresValid) << c.szMove;
+        EXPECT_EQ(b.m_usReversibleMark, before.m_usReversibleMark) << c.szMove;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/heuristic_flags.h"
+#include "core/make_move.h"
 #include "core/types.h"
 #include "engine/search/node/node_checks.h"
 
@@ -73,20 +74,7 @@ template <std::uint8_t ucKindBit>
 }  // namespace
 
 bool IsWhiteCaptureGoodAfterMove(TChessboard& b, int f, int r, int nFrom, int nTo) noexcept {
-    const std::uint8_t ucMover = b.m_board[nFrom], ucTaken = b.m_board[nTo];
-    b.m_board[nFrom] = EMPTY;
-    b.UncountPiece(nFrom, ucMover);
-    if (ucTaken != EMPTY) {
-        b.m_board[nTo] = EMPTY;
-        b.UncountPiece(nTo, ucTaken);
-    }
-    b.PlacePiece(nTo, ucMover);
-    const bool bGood = IsProfitableWithLoneTakerLifted(b, f, r);
-    b.m_board[nTo] = EMPTY;
-    b.UncountPiece(nTo, ucMover);
-    b.PlacePiece(nFrom, ucMover);
-    if (ucTaken != EMPTY) b.PlacePiece(nTo, ucTaken);
-    return bGood;
+    return WithWhiteManPlayed(b, nFrom, nTo, b.m_board[nFrom], [&] { return IsProfitableWithLoneTakerLifted(b, f, r); });
 }
 
 bool CanWhiteBishopOrQueenTakeSafely(TChessboard& b, int f, int r) noexcept {

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstddef>
 #include <mutex>
 #include <system_error>
 
@@ -133,10 +134,14 @@ void SetRegisterSizeLimit(TChessProblem& problem, std::uint32_t nLimitMB) {
         pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), nLimitMB);
 }
 
-// Every node made by a make-move starts with no repetition booked below it.
-void ClearPlyWord(TChessboard& node) {
-    if (node.m_pSearchData) ThreadState(node).m_ashRepetitionPly[node.m_nMoves % kSearchStackSize] = 0;
-}
+// Every node made by a make-move starts with no repetition booked below it: the make-moves clear
+// the node's word of the repetition plies in its thread's data, found at this offset. The record
+// holds no virtual base, so the offset is the same in every object (GCC answers offsetof on such
+// types as it lays them out).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+constexpr std::size_t kRepetitionPlyOffset = offsetof(TSearchThreadData, m_State.m_Plain.m_ashRepetitionPly);
+#pragma GCC diagnostic pop
 
 bool IsLaterPositionRun(const TChessProblem& problem) { return problem.m_bLaterPositionRun != 0; }
 
@@ -177,7 +182,8 @@ void InstallSearchEngine() {
         hooks.fnStoreRememberedMate = &StoreRememberedMate;
         hooks.fnSetRegisterSizeLimit = &SetRegisterSizeLimit;
         SetProblemEngineHooks(hooks);
-        g_heuristicHooks.fnClearPlyWord = &ClearPlyWord;
+        g_heuristicHooks.nPlyWordsOffset = std::uint32_t(kRepetitionPlyOffset);
+        g_heuristicHooks.nPlyWords = std::uint32_t(kSearchStackSize);
         g_heuristicHooks.fnIsLaterPositionRun = &IsLaterPositionRun;
         g_heuristicHooks.fnIsFrozenMan = &IsFrozenMan;
         g_heuristicHooks.fnSeparatedBishopSquares = &SeparatedBishopSquares;

@@ -4,6 +4,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/make_move.h"
 #include "core/types.h"
 
 namespace tarnwick {
@@ -68,22 +69,10 @@ bool CanBlackCaptureWhitePieceExcept(TChessboard& b, int nSkip) noexcept {
 }
 
 bool CanBlackCaptureWhitePieceAfterMove(TChessboard& b, int nFrom, int nTo) noexcept {
-    const std::uint8_t ucMover = b.m_board[nFrom], ucTaken = b.m_board[nTo];
-    const bool bPromotes = ucMover == WHITE_PAWN && nTo >= 56;
-    const std::uint8_t ucPlaced = bPromotes ? WHITE_QUEEN : ucMover;
-    b.m_board[nFrom] = EMPTY;
-    b.UncountPiece(nFrom, ucMover);
-    if (ucTaken != EMPTY) {
-        b.m_board[nTo] = EMPTY;
-        b.UncountPiece(nTo, ucTaken);
-    }
-    b.PlacePiece(nTo, ucPlaced);
-    const bool bResult = bPromotes ? CanBlackCaptureWhitePieceExcept(b, nTo) : CanBlackCaptureWhitePiece(b);
-    b.m_board[nTo] = EMPTY;
-    b.UncountPiece(nTo, ucPlaced);
-    b.PlacePiece(nFrom, ucMover);
-    if (ucTaken != EMPTY) b.PlacePiece(nTo, ucTaken);
-    return bResult;
+    const bool bPromotes = b.m_board[nFrom] == WHITE_PAWN && nTo >= 56;
+    return WithWhiteManPlayed(b, nFrom, nTo, bPromotes ? WHITE_QUEEN : b.m_board[nFrom], [&] {
+        return bPromotes ? CanBlackCaptureWhitePieceExcept(b, nTo) : CanBlackCaptureWhitePiece(b);
+    });
 }
 
 bool CanBlackCaptureWhiteHeavyPiece(TChessboard& b, int nSkip) noexcept {
