@@ -431,7 +431,8 @@ void TChessProblem::StoreHeuristicsSnapshot(const TChessboard& node) {
     if (Hooks().fnSaveSearchState && node.m_pSearchData) Hooks().fnSaveSearchState(node, s.m_aSearchState);
     s.m_nKeyLineFile = m_nKeyLineFile;
     s.m_nKeyDiagonal = m_nKeyDiagonal;
-    s.m_bSafeMode = m_bSafeMode;
+    // Search threads of the run store the byte while keys are recorded.
+    s.m_bSafeMode = std::atomic_ref<std::uint8_t>(m_bSafeMode).load();
     s.m_nLFQMDepth = m_nLFQMDepth;
 }
 

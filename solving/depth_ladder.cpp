@@ -6,6 +6,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/stores/node_register_analyses.h"
+#include "problem/options.h"
 #include "solving/table_use.h"
 
 namespace tarnwick {
@@ -51,12 +52,28 @@ private:
 
 }  // namespace
 
+std::int16_t LimitSchedulerLevels(const TChessboard& root, std::int16_t nLevels) noexcept {
+    if (nLevels < 0) return nLevels;
+    const int nThreshold = (root.m_shPositionTraits & 0x2) ? 17 : 15;
+    const int nRootPlies = root.m_nRootMoves;
+    const int nCap = nRootPlies > nThreshold ? (nRootPlies - nThreshold) / 2 : 0;
+    return std::int16_t(std::min<int>(nLevels, nCap));
+}
+
 TLaterPositionRun::TLaterPositionRun(TChessProblem& problem, const TChessProblem* pOwner) : m_problem(problem) {
     problem.m_bLaterPositionRun = 1;
+    const TChessProblem& owner = pOwner ? *pOwner : problem;
     bool bApplied = false;
     if (TChessboard* pNode = problem.GetPosition()) {
         if (pNode->m_pSearchData) ResetSearchState(pNode->m_pSearchData->m_State);
-        bApplied = problem.ApplyHeuristicsSnapshotOf(pOwner ? *pOwner : problem, *pNode);
+        // Safe mode unless the quick mode is on and the shown problem does not ask for it; the
+        // levels the scheduler juggles, as many as the position's depth has room for. A snapshot
+        // applied below brings its own safe mode.
+        const TOptions& opts = Options();
+        problem.m_bSafeMode = (!opts.m_bQuickMode || (owner.m_nOptions & OPT_SAFEMODE)) ? 1 : 0;
+        problem.m_nSchedulerLevels =
+            std::uint8_t(std::max<int>(0, LimitSchedulerLevels(*pNode, std::int16_t(opts.m_nSchedulerLevels))));
+        bApplied = problem.ApplyHeuristicsSnapshotOf(owner, *pNode);
     }
     problem.m_bSnapshotApplied = bApplied ? 1 : 0;
     problem.m_bNoSnapshot = bApplied ? 0 : 1;

@@ -40,10 +40,15 @@ struct TLadderOutcome {
                                                 const TPhaseSolver& fnSolve,
                                                 const TRegisterKeys* pRegisterKeys = nullptr);
 
+// The scheduler levels a search from `root` takes of nLevels: none up to 15 plies at the root
+// (17 when bit 0x2 of its traits word is set), then one for every two plies beyond; a negative
+// count stands.
+[[nodiscard]] std::int16_t LimitSchedulerLevels(const TChessboard& root, std::int16_t nLevels) noexcept;
+
 // A run from a later position, for as long as it lives: the problem is marked as such for the
 // engine, which then keeps the thread's state across the ladder's depths and searches under the
 // heuristics the run brings along instead of choosing its own. The thread's state starts afresh,
-// and the heuristics snapshot of `pOwner` (the problem whose play reached the position; null:
+// the problem's safe mode and scheduler levels are set for the position, and the heuristics snapshot of `pOwner` (the problem whose play reached the position; null:
 // the problem itself) is applied to the position when it was taken on the owner's start board.
 // Its progress is not counted while no snapshot was applied.
 class TLaterPositionRun {

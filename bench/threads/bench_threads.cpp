@@ -17,7 +17,8 @@
 // the pools' spin flags found held by another thread), and for many threads the driver's
 // preparation, the run's virtual end (its critical path on a machine with a free core per
 // thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
-// waited for their helpers, the splits, helper jobs and helper-pool threads woken for nothing
+// waited for their helpers, the splits, helper jobs (and of them those first-move workers took
+// once out of first moves) and helper-pool threads woken for nothing
 // (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
 // node's resumption after waiting); the totals end with the virtual speed-up (one thread's
 // processor time over the many-thread virtual end), a figure a loaded machine changes little.
@@ -314,11 +315,12 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(run.m_nBucketContentions),
                         static_cast<unsigned long long>(run.m_nFlagContentions));
             if (aCounts[i] > 1)
-                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu futile %llu",
+                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu (served %llu) futile %llu",
                             double(st.m_nPrepCpuUs) * 1e-6, fVirtual, fVirtual > 0 ? aRuns[0].m_fCpuSeconds / fVirtual : 0.0,
                             double(st.m_nLongestFirstMoveUs) * 1e-6, st.m_nLongestFirstMove,
                             double(st.m_nCloseWaitUs) * 1e-6, static_cast<unsigned long long>(st.m_nSplits),
                             static_cast<unsigned long long>(st.m_nHelperJobs),
+                            static_cast<unsigned long long>(st.m_nServedJobs),
                             static_cast<unsigned long long>(st.m_nFutileWakeups));
             std::printf("\n");
             if (g_bMoves && aCounts[i] > 1) {

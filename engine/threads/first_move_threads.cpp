@@ -338,17 +338,6 @@ public:
         return nRun;
     }
 
-    // Wakes the idle threads to watch for jobs until d from now: the next run, if it comes by
-    // then, finds them awake (a sleeping thread took up to several milliseconds to run again).
-    void KeepAwake(std::chrono::microseconds d) {
-        {
-            std::lock_guard lock(m_mutex);
-            m_tAwakeUntil = std::chrono::steady_clock::now() + d;
-            ++m_nAwakeCalls;
-        }
-        m_cvWork.notify_all();
-    }
-
 private:
     struct TTask {
         std::uint64_t m_nId = 0;
@@ -359,19 +348,28 @@ private:
 
     void Loop() {
         std::unique_lock lock(m_mutex);
-        std::uint64_t nAwakeSeen = m_nAwakeCalls;
+        // After each job the thread watches for the next run's jobs for a while (a collection
+        // solved problem after problem), then sleeps until a job comes. (Woken by the driver
+        // after the run instead, all at once, they kept the driver in the kernel for
+        // milliseconds on a virtual machine before its run could end.)
+        std::chrono::steady_clock::time_point tWatchUntil{};
         for (;;) {
-            m_cvWork.wait(lock, [&] { return m_bStop || !m_dqTasks.empty() || m_nAwakeCalls != nAwakeSeen; });
-            if (!m_bStop && m_dqTasks.empty()) {
-                // Asked to stay awake: watch for the next run's jobs until the deadline.
-                nAwakeSeen = m_nAwakeCalls;
-                const auto tUntil = m_tAwakeUntil;
-                ++m_nWatching;
-                lock.unlock();
-                m_watch.WatchUntil(tUntil);
-                lock.lock();
-                --m_nWatching;
-                continue;
+            while (!m_bStop && m_dqTasks.empty()) {
+                if (std::chrono::steady_clock::now() < tWatchUntil) {
+                    ++m_nWatching;
+                    lock.unlock();
+                    (void)WatchYielding(
+                        [this] {
+                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
+                                   m_watch.m_bStop.load(std::memory_order_relaxed);
+                        },
+                        tWatchUntil);
+                    lock.lock();
+                    --m_nWatching;
+                    tWatchUntil = {};
+                    continue;
+                }
+                m_cvWork.wait(lock);
             }
             --m_nIdle;
             if (m_bStop) return;
@@ -381,6 +379,7 @@ private:
             lock.unlock();
             task.m_fn();
             task.m_fn = nullptr;
+            const std::uint32_t nAwakeUs = WorkersAwakeAfterRunUs.load(std::memory_order_relaxed);
             lock.lock();
             // Beyond the most threads one run may ask for, the pool keeps no idle thread.
             const bool bRetire = m_nIdle >= kMaxIdle;
@@ -388,6 +387,7 @@ private:
             lock.unlock();
             task.m_pEnds->MarkEnded(task.m_nWorker);
             if (bRetire) return;
+            tWatchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(nAwakeUs);
             lock.lock();
         }
     }
@@ -403,8 +403,6 @@ private:
     std::uint64_t m_nLastTask = 0;
     std::size_t m_nIdle = 0;
     std::size_t m_nWatching = 0;  // idle threads watching for jobs (not sleeping)
-    std::uint64_t m_nAwakeCalls = 0;
-    std::chrono::steady_clock::time_point m_tAwakeUntil{};
     TQueueWatch m_watch;  // for the threads watching the queue
     bool m_bStop = false;
 };
@@ -479,6 +477,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
     const bool bStats = pRun && CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
     if (bStats) SetVirtualNowUs(pRun->m_nPrepCpuUs.load(std::memory_order_relaxed));
+    if (pRun) pRun->WorkerBegins();
     try {
         Prepare();
         Run();
@@ -496,6 +495,11 @@ void TFirstMoveJob::ThreadProc() noexcept {
         pData->m_State.ResetPlyTables();
     }
     if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
+    if (pRun) {
+        // Out of first moves: the thread helps the splits of the others until they are done.
+        pRun->WorkerEnds();
+        ServeSplitsWhileWorkersSearch(*pRun);
+    }
     platform::SleepMs(0);
 }
 
@@ -850,6 +854,8 @@ bool TFirstMoveJob::Run() {
                 lock.lock();
                 Decide(k, kFirstMoveMate);
                 lock.unlock();
+                // The heuristics the key was found under, for the dialog and for later positions.
+                problem.StoreHeuristicsSnapshot(node);
                 if (StopsAtFirstSolution(problem)) {
                     m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
                     return true;
@@ -946,8 +952,10 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // thread and many search under the same set.
         // 7. Order. From six plies on, the preparation of the one-thread entry (it also chooses
         // the heuristics): the workers take the first moves in the order one thread searches
-        // them, so the moves most likely to mate are searched first at every thread count.
-        const bool bPrepare = nPlies >= 6 && !problem.m_bLaterPositionRun;
+        // them, so the moves most likely to mate are searched first at every thread count. A
+        // later position is prepared alike: it keeps the heuristics its run brought along (or
+        // has its own chosen when it brought none) and takes the scorer's order from 13 plies on.
+        const bool bPrepare = nPlies >= 6;
         if (bPrepare) {
             int nProvenKeys = 0;
             nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
@@ -1271,8 +1279,6 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     (void)ends.WaitAll(nStarted, platform::kInfinite);
     for (platform::TThread& t : aOwnThreads) t.Join();
-    if (aOwnThreads.empty() && WorkersAwakeAfterRunUs.load() != 0)
-        WorkerThreadPool().KeepAwake(std::chrono::microseconds(WorkersAwakeAfterRunUs.load()));
     if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
 
     // 24, 25. Collect the keys.

@@ -164,8 +164,8 @@ inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
 // problems and many keys are found by then, and starting many threads costs more than they
 // save); 0 starts every worker at once.
 inline std::atomic<std::uint32_t> ShortRunHeadStartMs{20};
-// After a run its workers' threads stay awake this many microseconds, watching for the next
-// run's jobs (a collection solved problem after problem); 0: they sleep at once.
+// After its job a worker's thread stays awake this many microseconds, watching for the next
+// run's jobs (a collection solved problem after problem); 0: it sleeps at once.
 inline std::atomic<std::uint32_t> WorkersAwakeAfterRunUs{5000};
 // Printing of the console progress line ("<id>... <n> sec(s)...") while the driver waits.
 inline std::atomic<bool> PrintDriverProgress{false};

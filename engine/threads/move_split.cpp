@@ -99,6 +99,8 @@ namespace {
 thread_local std::int64_t t_nVirtualOffsetUs = 0;
 // The split whose helper task the calling pool thread runs (null outside a task).
 thread_local TMoveSplit* t_pHelpedSplit = nullptr;
+// The calling thread is a first-move worker serving the splits (statistics).
+thread_local bool t_bServing = false;
 
 std::mutex g_statsMutex;
 TThreadRunStats g_lastStats;
@@ -129,6 +131,7 @@ public:
     void Submit(TMoveSplit& split, int nTasks) {
         int nToStart = 0;
         int nToWake = 0;
+        int nServersToWake = 0;
         const int nWatchUs = MoveSplitSettings().m_nIdleSpinUs;  // read by a searching thread
         {
             std::lock_guard lock(m_mutex);
@@ -138,11 +141,15 @@ public:
             const int nShort = int(m_dqTasks.size()) - m_nIdle - m_nStarting;
             nToStart = std::clamp(nShort, 0, kMaxThreads - int(m_vThreads.size()) - m_nStarting);
             m_nStarting += nToStart;
-            // The threads watching the queue take tasks without being woken.
+            // The threads watching the queue take tasks without being woken; of the sleeping
+            // ones, first-move workers that serve the splits go first (they slept the least).
             nToWake = std::max(0, nTasks - m_nSpinning);
+            nServersToWake = std::min(nToWake, m_nServersSleeping);
+            nToWake -= nServersToWake;
         }
         // One sleeping thread per task: waking them all would make every one but nTasks queue
         // on the pool's lock and go back to sleep, in front of the helpers that got a task.
+        for (int i = 0; i < nServersToWake; ++i) m_cvServe.notify_one();
         for (int i = 0; i < nToWake; ++i) m_cvWork.notify_one();
         for (int i = 0; i < nToStart; ++i) {
             try {
@@ -169,8 +176,72 @@ public:
         return n;
     }
 
+    // A first-move worker without first moves serves the splits (ServeSplitsWhileWorkersSearch):
+    // it counts as an idle thread of the pool and takes tasks like one until no worker of the
+    // run searches first moves. It watches the queue while the run has a free place for each
+    // watcher (a task comes only with a free place), else sleeps a millisecond at a time.
+    void Serve(const TSplitRun& run, TSearchThreadData& data) {
+        std::unique_lock lock(m_mutex);
+        ++m_nIdle;
+        for (;;) {
+            while (!m_bStop && m_dqTasks.empty()) {
+                if (run.WorkersSearching() == 0) {
+                    --m_nIdle;
+                    return;
+                }
+                if (m_nSpinning < run.Budget() - run.Running()) {
+                    const auto tUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kServeWatchUs);
+                    ++m_nSpinning;
+                    lock.unlock();
+                    (void)WatchYielding(
+                        [&] {
+                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
+                                   m_watch.m_bStop.load(std::memory_order_relaxed) || run.WorkersSearching() == 0;
+                        },
+                        tUntil);
+                    lock.lock();
+                    --m_nSpinning;
+                    continue;
+                }
+                ++m_nServersSleeping;
+                m_cvServe.wait_for(lock, std::chrono::milliseconds(1));
+                --m_nServersSleeping;
+            }
+            if (m_bStop) {
+                --m_nIdle;
+                return;
+            }
+            TMoveSplit* pSplit = m_dqTasks.front();
+            m_dqTasks.pop_front();
+            m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+            --m_nIdle;
+            {
+                std::lock_guard splitLock(pSplit->m_mutex);
+                --pSplit->m_nQueued;
+                ++pSplit->m_nWorking;
+            }
+            lock.unlock();
+            t_bServing = true;
+            RunHelper(*pSplit, data);
+            t_bServing = false;
+            lock.lock();
+            ++m_nIdle;
+        }
+    }
+
+    // The run's last worker left its first moves: the sleeping servers leave at once.
+    void EndServing() {
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_nServersSleeping == 0) return;
+        }
+        m_cvServe.notify_all();
+    }
+
 private:
     static constexpr int kMaxThreads = 256;
+    // How long a serving worker watches the queue before it looks at the free places again.
+    static constexpr int kServeWatchUs = 500;
 
     void Loop() {
         std::unique_ptr<TSearchThreadData> pData;
@@ -192,7 +263,12 @@ private:
                     bWatched = true;
                     ++m_nSpinning;
                     lock.unlock();
-                    m_watch.WatchUntil(std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
+                    (void)WatchYielding(
+                        [this] {
+                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
+                                   m_watch.m_bStop.load(std::memory_order_relaxed);
+                        },
+                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
                     lock.lock();
                     --m_nSpinning;
                     continue;
@@ -229,6 +305,8 @@ private:
     int m_nIdle = 0;
     int m_nStarting = 0;
     int m_nSpinning = 0;  // idle threads watching the queue (not sleeping)
+    std::condition_variable m_cvServe;  // where serving first-move workers sleep
+    int m_nServersSleeping = 0;
     // How long an idle thread watches: the setting as the last split read it (idle threads
     // never read the settings themselves, which may change between runs).
     int m_nWatchUs = 0;
@@ -264,6 +342,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     if (nRecord != SIZE_MAX) {
         t_pHelpedSplit = &split;
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
+        if (t_bServing) run.m_nServedJobs.fetch_add(1, std::memory_order_relaxed);
         const int nPlies = split.m_node.m_nMoves;
         TSearchStatePlain& td = data.m_State.m_Plain;
         td = split.m_state;
@@ -485,7 +564,7 @@ void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {
         // The last helpers often end within a few hundred microseconds: the node watches for
         // that on its own place before it sleeps (a sleeping thread takes long to run again).
         lock.unlock();
-        (void)SpinUntil([&split] { return split.m_nOutstanding.load(std::memory_order_acquire) == 0; },
+        (void)WatchYielding([&split] { return split.m_nOutstanding.load(std::memory_order_acquire) == 0; },
                         std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
         lock.lock();
     }
@@ -567,6 +646,7 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
     stats.m_nCloseWaitUs = m_nCloseWaitUs.load();
     stats.m_nSplits = m_nSplits.load();
     stats.m_nHelperJobs = m_nHelperJobs.load();
+    stats.m_nServedJobs = m_nServedJobs.load();
     stats.m_nNodes = nNodes;
     stats.m_nFutileWakeups = g_nFutileWakeups.load() - m_nFutileWakeupsAtStart;
     {
@@ -592,6 +672,24 @@ int TSplitRun::Reserve(int nWant) noexcept {
         if (nTake <= 0) return 0;
         if (m_nRunning.compare_exchange_weak(n, n + nTake, std::memory_order_acq_rel)) return nTake;
     }
+}
+
+void TSplitRun::WorkerEnds() noexcept {
+    if (m_nWorkersSearching.fetch_sub(1, std::memory_order_acq_rel) == 1) HelperPool().EndServing();
+}
+
+void ServeSplitsWhileWorkersSearch(TSplitRun& run) {
+    // The thread's own data for the tasks, kept for the thread's later runs.
+    thread_local std::unique_ptr<TSearchThreadData> t_pServeData;
+    if (run.WorkersSearching() == 0) return;
+    if (!t_pServeData) {
+        try {
+            t_pServeData = std::make_unique<TSearchThreadData>(nullptr);
+        } catch (...) {
+            return;  // no memory: the pool's threads take the tasks
+        }
+    }
+    HelperPool().Serve(run, *t_pServeData);
 }
 
 void InstallMoveSplit() noexcept {

@@ -123,6 +123,7 @@ struct TThreadRunStats {
     std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
     std::uint64_t m_nSplits = 0;
     std::uint64_t m_nHelperJobs = 0;
+    std::uint64_t m_nServedJobs = 0;     // helper jobs taken by first-move workers
     std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
     std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
     std::vector<TFirstMoveSpan> m_vFirstMoves;  // every first-move search, in the order they ended
@@ -168,6 +169,14 @@ public:
     std::atomic<std::int32_t> m_nLongestFirstMove{-1};
     std::atomic<std::uint64_t> m_nCloseWaitUs{0};
     const std::uint64_t m_nFutileWakeupsAtStart;  // the pool's count when the run began
+    // First-move workers of the run that have not left their loop over the first moves. While
+    // one has, the run's splits may still open; once none has, no split is open any more (a
+    // node closes its split before it returns, a worker's loop its first move).
+    void WorkerBegins() noexcept { m_nWorkersSearching.fetch_add(1, std::memory_order_acq_rel); }
+    void WorkerEnds() noexcept;
+    [[nodiscard]] int WorkersSearching() const noexcept { return m_nWorkersSearching.load(std::memory_order_acquire); }
+    // Helper tasks taken by first-move workers that had no first move left (statistics, tests).
+    std::atomic<std::uint64_t> m_nServedJobs{0};
     // Records one first-move search (statistics only).
     void AddFirstMoveSpan(const TFirstMoveSpan& span);
     // Raises a to v when v is larger.
@@ -181,6 +190,7 @@ public:
 private:
     const int m_nBudget;
     std::atomic<int> m_nRunning{0};
+    std::atomic<int> m_nWorkersSearching{0};
     mutable std::mutex m_spansMutex;
     std::vector<TFirstMoveSpan> m_vSpans;
 };
@@ -200,6 +210,12 @@ public:
 private:
     TSplitRun* m_pRun;
 };
+
+// A first-move worker that found no first move left serves the run's splits on its own thread:
+// it takes helper tasks from the pool's queue, as a thread of the pool does, until no worker of
+// the run searches first moves any more. Its thread is awake and has searched just now, where a
+// pool thread may have to be woken; the pool starts threads only for the tasks nobody takes.
+void ServeSplitsWhileWorkersSearch(TSplitRun& run);
 
 // Installs the split into the search's hook table (once; further calls do nothing).
 void InstallMoveSplit() noexcept;

@@ -10,13 +10,35 @@
 // long before the 32-bit range ends.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+
+#include "platform/locks.h"
 
 namespace tarnwick {
 
 inline constexpr int kMaxFirstMoveThreads = 64;
 inline constexpr std::int32_t kLevelIdBase = 1 << 20;
+
+// How an idle thread of the pools watches for work before it sleeps: until fnDone() holds or the
+// clock passes tUntil, with the wait hint between tests and the processor given up every few
+// rounds. Where cores are idle the yield returns at once and work is seen within microseconds;
+// on a machine where threads wait for a core (shared, or a run of more threads than cores) the
+// watchers let the searching threads run. True when fnDone() held.
+inline constexpr unsigned kWatchRoundsPerYield = 16;
+template <class F>
+bool WatchYielding(F&& fnDone, std::chrono::steady_clock::time_point tUntil) {
+    for (unsigned n = 1;; ++n) {
+        if (fnDone()) return true;
+        if (n % kWatchRoundsPerYield != 0) {
+            SpinPause();
+            continue;
+        }
+        SpinYield();
+        if (std::chrono::steady_clock::now() >= tUntil) return fnDone();
+    }
+}
 
 // Reserves nCount consecutive numbers for the threads of one split and returns the first.
 [[nodiscard]] std::int32_t AcquireLevelThreadNumbers(int nCount) noexcept;

@@ -5,7 +5,6 @@
 #include <array>
 #include <atomic>
 #include <bit>
-#include <cstring>
 #include <vector>
 
 #include "core/checking_moves.h"
@@ -31,6 +30,7 @@
 #include "engine/search/run/run_control.h"
 #include "engine/search/stores/table_probe.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/white_node_side.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "platform/threads.h"
@@ -116,6 +116,20 @@ void OrderFirstMovesChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     std::copy(aQuiet.begin(), aQuiet.begin() + nQuiet, pMoves + nChecks);
 }
 
+// A later position's first moves in the scorer's order (checks first while no scorer is in use).
+// Every move stays: the scorer's cut and its refused moves may hold a key of the pass without
+// heuristics, and the moves it counts as mating are proved by the passes like any other.
+void OrderLaterRootByScorer(TChessboard& node, TMove* pMoves, int nCount) {
+    const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
+    if (!fnScore) {
+        OrderFirstMovesChecksFirst(node, pMoves, nCount);
+        return;
+    }
+    int nMateFound = 0;
+    std::uint8_t ucProved = 0;
+    (void)fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+}
+
 // The node's register holds mates of its main store (a register read from a file holds none).
 [[nodiscard]] bool RegisterHoldsMates(const TChessboard& node) noexcept {
     const TAggregatedTemporaryChessboardRegister* pRegister = NodeRegister(node);
@@ -184,19 +198,6 @@ private:
     TSearchThreadData& m_data;
     bool m_bLog;
 };
-
-// The heuristic state under which a key was found, kept for the heuristics dialog.
-void StoreHeuristicsSnapshot(TChessProblem& problem, const TChessboard& node) {
-    THeuristicsSnapshot& snap = problem.m_Snapshot;
-    std::memcpy(snap.m_aBoard.data(), node.m_board, 64);
-    snap.m_nLevel = problem.m_bLaterPositionRun ? -1 : 1;
-    snap.m_nHeur = node.Heur;
-    snap.m_nHeurParams = node.HeurParams;
-    snap.m_nKeyLineFile = problem.m_nKeyLineFile;
-    snap.m_nKeyDiagonal = problem.m_nKeyDiagonal;
-    snap.m_bSafeMode = std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).load();
-    snap.m_nLFQMDepth = problem.m_nLFQMDepth;
-}
 
 }  // namespace
 
@@ -335,7 +336,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             }
             // 8. The preparation orders the first moves (from six plies on; shorter searches
             // take the plain order). The relaxation plan joins with its subsystem (no relaxation
-            // step is planned while none exists).
+            // step is planned while none exists). A later position keeps the heuristics its run
+            // brought along and is ordered by the scorer of White's moves.
             if (nPlies >= 6 && !bLater) {
                 // Moves the preparation proved to mate stay at the front of the list: the passes
                 // search them first and report them like any key.
@@ -345,7 +347,10 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                 if (!bLater) (void)DetectRootSpecialHeuristics(node);
                 TRootProofProbeScope rootProbe(node);
                 rootProbe.Run();
-                OrderFirstMovesChecksFirst(node, pMoves, nCount);
+                if (bLater)
+                    OrderLaterRootByScorer(node, pMoves, nCount);
+                else
+                    OrderFirstMovesChecksFirst(node, pMoves, nCount);
                 rootProbe.PutProvenFirst(pMoves, nCount);
             }
             // A run without heuristics (the brute-force phase) takes the plain search at once.
@@ -673,7 +678,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
                     // The dialog shows the position with Black's bishop, lifted or not.
                     TChessboard shown = node;
                     if (lifted.m_nSquare >= 0) shown.m_board[lifted.m_nSquare] = BLACK_BISHOP;
-                    StoreHeuristicsSnapshot(problem, shown);
+                    problem.StoreHeuristicsSnapshot(shown);
                 }
                 if (RecordMate(i)) {
                     result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;

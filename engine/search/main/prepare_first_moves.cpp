@@ -295,7 +295,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     if (pProvenKeys) *pProvenKeys = 0;
     TChessProblem* const pProblem = node.m_pProblem;
 
-    // Heuristic reset (no snapshot of a later position is applied here).
+    // Heuristic reset, unless the heuristics a later position's run brought along were applied.
     bool bDetected = false;
     if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
         bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
@@ -305,6 +305,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         td.m_DLFU.m_ucCount = 0;
         // The special heuristics the passes with heuristics run under.
         (void)DetectRootSpecialHeuristics(node);
+    }
+    // A later position's progress starts afresh at each of its searches.
+    if (pProblem && pProblem->m_bLaterPositionRun) {
+        pProblem->m_nProgressCount.store(0);
+        pProblem->m_fProgressPercent.store(0.0f);
     }
     // The root's proof probe under the heuristics just chosen; its move goes first at the end.
     TRootProofProbeScope rootProbe(node);
@@ -433,10 +438,12 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
             for (int i = 0; i < nOut; ++i)
                 if ((pMoves[i].m_promotion & MOVE_MARK_WHITE) && pMoves[i].m_score == 0) std::swap(pMoves[k++], pMoves[i]);
         if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
-            // The scorer only orders (its mate count proves nothing); its cut shortens the tail.
+            // The scorer only orders (its mate count proves nothing). Its cut is not taken: the
+            // root's list serves the pass without heuristics too, and the moves the scorer drops
+            // under them (refused by the heuristics, the worst ones skipped) may hold its key.
             int nMateFound = 0;
             std::uint8_t ucProved = 0;
-            nOut = k + fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
+            (void)fnScore(node, nOut - k, pMoves + k, &nMateFound, &ucProved, false, nullptr);
         } else {
             OrderChecksFirst(node, pMoves + k, nOut - k);
         }

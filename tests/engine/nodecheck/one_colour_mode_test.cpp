@@ -217,6 +217,7 @@ TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
             TFenRoot root(szFen, 7);
             TChessboard& node = *root.m_pNode;
             root.m_problem.m_bLaterPositionRun = 1;
+            root.m_problem.m_bSnapshotApplied = 1;   // the run brought the heuristics set below along
             root.m_problem.m_nEngineMode =
                 std::uint8_t((bAll ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) | ENGINE_MULTITHREADED);
             node.m_nRootMoves = 13;
