@@ -988,7 +988,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
         // 10. Reading r.
         if (r == 0) {
-            NoteRefutation(td, nPlies, listed, node.m_lastMove, nPlies == node.m_nRootMoves - 1);
+            td.m_aKillerReplies[std::size_t(nPlies)] = listed;
             return RESULT_NO_MATE;
         }
         if (r >= 0xFE) return r;
@@ -1015,38 +1015,26 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     };
 
     // The reply that last refuted at this ply is tried before any list is generated: most
-    // nodes are refuted by it. Below a first move of the root the replies that refuted earlier
-    // first moves to the same square come next, the latest first. Each is made only when it is
-    // a move of this position (castling is not), and the make-move refuses it when it leaves the
-    // Black king in check. They are copied first: the searches below them note others.
-    const bool bRootPly = nPlies == node.m_nRootMoves - 1;
-    std::array<TMove, 1 + kRootRefutationSlots> aRemembered;
-    int nRemembered = 0;
-    aRemembered[std::size_t(nRemembered++)] = td.m_aKillerReplies[std::size_t(nPlies)];
-    if (bRootPly && pHandedReplies == nullptr)
-        for (const TRootRefutation& e : td.m_aRootRefutations)
-            if (e.m_FirstMove.m_to == node.m_lastMove.m_to && !e.m_Reply.IsPass() &&
-                !IsSameMove(e.m_Reply, aRemembered[0]))
-                aRemembered[std::size_t(nRemembered++)] = e.m_Reply;
-    std::array<TMove, 1 + kRootRefutationSlots> aTried;  // made before the list: left out of it
-    int nTried = 0;
-    for (int s = 0; s < nRemembered && pHandedReplies == nullptr; ++s) {
-        const TMove remembered = aRemembered[std::size_t(s)];
-        if (!IsKillerReplyPlayable(node, remembered)) continue;
+    // nodes are refuted by it. It is made only when it is a move of this position (castling is
+    // not), and the make-move refuses it when it leaves the Black king in check.
+    const TMove killer = td.m_aKillerReplies[std::size_t(nPlies)];
+    bool bKillerDone = false;
+    if (pHandedReplies == nullptr && IsKillerReplyPlayable(node, killer)) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
-        HintReply(remembered);
+        HintReply(killer);
         TChessboard& child = PrepareChild(node);
-        TMove reply = remembered;
+        TMove reply = killer;
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-        if (ucMade == 0) continue;
-        aTried[std::size_t(nTried++)] = remembered;
-        bMadeAny = true;
-        if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
-        if constexpr (bLogMoves) LogMove(child);
-        if (ucMade == 255) return RESULT_NO_MATE;
-        const int r = EvaluateReply(child, remembered);
-        if (r != kReplyMated) return std::uint8_t(r);
-        td.m_bMateTookPromotedMan = 0;
+        if (ucMade != 0) {
+            bKillerDone = true;
+            bMadeAny = true;
+            if (nPlies > 2) (void)MarkReversiblePliesOf(child);  // White's moves below look up the line
+            if constexpr (bLogMoves) LogMove(child);
+            if (ucMade == 255) return RESULT_NO_MATE;
+            const int r = EvaluateReply(child, killer);
+            if (r != kReplyMated) return std::uint8_t(r);
+            td.m_bMateTookPromotedMan = 0;
+        }
     }
 
     // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
@@ -1065,14 +1053,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         nFirst = pShared->TakeNext();
     } else {
     nCount = GenerateAllBlackReplies(node, aList);
-    if (nTried > 0) {
-        // Searched already: leave them out.
-        int nOut = 0;
+    if (bKillerDone) {
+        // Searched already: leave it out.
         for (int k = 0; k < nCount; ++k)
-            if (std::none_of(aTried.begin(), aTried.begin() + nTried,
-                             [&](const TMove& t) { return IsSameMove(aList[k], t); }))
-                aList[nOut++] = aList[k];
-        nCount = nOut;
+            if (IsSameMove(aList[k], killer)) {
+                std::copy(aList + k + 1, aList + nCount, aList + k);
+                --nCount;
+                break;
+            }
     }
     // In the pass without heuristics the scorer starts where its full form does: below that its
     // light form ordered worse than checks and captures first and cost more than it saved (a

@@ -27,14 +27,6 @@ class TAnalysisCache;  // the island analyses of a problem (registers/temporary)
 // The design relies on 600 stack nodes and 600 entries per per-ply table, indexed by remaining
 // plies; a search therefore stays below 600 plies.
 inline constexpr int kSearchStackSize = 600;
-// How many distinct refutations of first moves a search thread remembers (a speed-only setting:
-// the replies are the same, only their order changes).
-inline constexpr int kRootRefutationSlots = 16;
-
-struct TRootRefutation {
-    TMove m_FirstMove;  // the White first move refuted
-    TMove m_Reply;      // the Black reply that refuted it
-};
 
 // The first moves of one multithreading level, claimed one by one by its threads.
 struct TSharedMoveList {
@@ -359,35 +351,10 @@ struct TSearchStatePlain {
     // Move ordering that never changes an answer: the Black reply that last refuted a White
     // move at each ply is tried first at the next Black node of that ply.
     std::array<TMove, kSearchStackSize> m_aKillerReplies{};
-    // The distinct replies that refuted a first move of the search root, most recent first, each
-    // with the first move it refuted last (NoteRefutation keeps them). The one killer slot of the
-    // root's Black ply is overwritten by every first move in between, while a first move to the
-    // same square as an earlier one (another promotion of a pawn, a man's other way to a square)
-    // is often refuted the same way: the node below it tries those replies next.
-    std::array<TRootRefutation, kRootRefutationSlots> m_aRootRefutations{};
     // Likewise the White move that last proved a mate at each ply is tried first.
     std::array<TMove, kSearchStackSize> m_aMateKillers{};
 };
 static_assert(std::is_trivially_copyable_v<TSearchStatePlain>);
-
-// A Black reply refuted the White move that led to its node at nPlies: it becomes the ply's
-// killer, and at the root's Black ply (bRootPly) it goes to the front of the root's refutations
-// with that first move. A reply kept already is moved, not repeated, so no reply is kept twice;
-// the oldest falls out when all slots are taken.
-inline void NoteRefutation(TSearchStatePlain& td, int nPlies, const TMove& reply, const TMove& firstMove,
-                           bool bRootPly) noexcept {
-    td.m_aKillerReplies[std::size_t(nPlies)] = reply;
-    if (!bRootPly) return;
-    auto& a = td.m_aRootRefutations;
-    std::size_t nAt = a.size() - 1;  // the slot freed: the reply's own, else the oldest
-    for (std::size_t k = 0; k < a.size(); ++k)
-        if (IsSameMove(a[k].m_Reply, reply)) {
-            nAt = k;
-            break;
-        }
-    for (std::size_t k = nAt; k > 0; --k) a[k] = a[k - 1];
-    a[0] = TRootRefutation{firstMove, reply};
-}
 
 // The search state: owned containers with their own copy rules, then the plain block.
 struct TSearchState {

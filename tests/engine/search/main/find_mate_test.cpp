@@ -19,7 +19,6 @@
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
-#include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
 #include "tests/engine/search/small_directmates.h"
 
@@ -360,79 +359,6 @@ TEST(MateSearchEntry, CountFewAnswerMoves) {
     const TMove aMoves[4] = {MakeMove(1, 2, MOVE_MARK_WHITE, 3), MakeMove(1, 3, MOVE_MARK_WHITE, 0), MakeMove(1, 4, 0, 5),
                              MakeMove(1, 5, 12 | MOVE_MARK_WHITE, -1)};
     EXPECT_EQ(CountFewAnswerMoves(node, 4, aMoves), 2);
-}
-
-// Replies remembered from earlier nodes are tried first only when they are moves of the node:
-// after the key of a mate in two (Ka6: Black has only ...c6 and ...c5, both mated by Nb6) each
-// stored move below, which would let Black escape if it were made, is skipped, whether it is
-// the ply's killer or a refutation of an earlier first move to the same square.
-TEST(MateSearch, RememberedRepliesThatAreNotMovesOfTheNodeAreSkipped) {
-    InstallSearchEngine();
-    struct TStored {
-        const char* m_szName;
-        TMove m_Reply;
-    };
-    const TStored aCases[] = {
-        {"king two squares", MakeMove(56, 58)},
-        {"king into check", MakeMove(56, 49)},
-        {"pawn promotes backwards", MakeMove(50, 58, FIG_QUEEN)},
-        {"pawn three squares", MakeMove(50, 26)},
-        {"pawn takes on an empty square", MakeMove(50, 41)},
-        {"a White man", MakeMove(24, 41)},
-        {"an empty square", MakeMove(7, 63)},
-    };
-    TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, sError)) << sError;
-    TChessboard& root = *problem.GetPosition();
-    root.m_pProblem = &problem;
-    TSearchStatePlain& td = ThreadState(root);
-    td.m_pRootNode = &root;
-    const TMove key = MakeMove(41, 40);  // Kb6-a6
-    for (const TStored& c : aCases) {
-        for (const bool bAsKiller : {true, false}) {
-            SCOPED_TRACE(std::string(c.m_szName) + (bAsKiller ? " (killer)" : " (earlier refutation)"));
-            if (auto* pRegister = problem.EnsureTempRegister()) pRegister->Clear(0, false);
-            TChessboard& child = PrepareChild(root);
-            TMove w = key;
-            ASSERT_TRUE(MakeWhiteMove(child, w));
-            ASSERT_EQ(child.m_nMoves, child.m_nRootMoves - 1);  // the root's Black ply
-            td.m_aKillerReplies.fill(TMove{});
-            td.m_aRootRefutations.fill(TRootRefutation{});
-            if (bAsKiller) {
-                td.m_aKillerReplies[child.m_nMoves] = c.m_Reply;
-            } else {
-                td.m_aRootRefutations[0] = TRootRefutation{key, c.m_Reply};
-                td.m_aRootRefutations[1] = TRootRefutation{MakeMove(40, 40), MakeMove(50, 42)};  // ...c6, mated
-            }
-            EXPECT_EQ(FindMateBlackReplies(child), RESULT_MATE);
-        }
-    }
-}
-
-// The peers of the table with a White pawn on its seventh rank (several first moves to one
-// square, whose refutations the search remembers) give the reference solver's keys.
-TEST(MateSearch, PeersWithPromotionsAgreeWithTheReferenceSolver) {
-    InstallSearchEngine();
-    int nChecked = 0;
-    for (const test::TDirectmateRow& row : test::PeerTable()) {
-        const std::string sRank7 = row.m_sFen.substr(row.m_sFen.find('/') + 1, row.m_sFen.find('/', row.m_sFen.find('/') + 1) - row.m_sFen.find('/') - 1);
-        if (row.m_nMoves > 3 || sRank7.find('P') == std::string::npos || nChecked >= 6) continue;
-        SCOPED_TRACE(row.m_sId);
-        ++nChecked;
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen.c_str(), row.m_nMoves, sError)) << sError;
-        const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});
-        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
-        TChessboard plain;
-        TRootHistory plainHistory;
-        ASSERT_TRUE(SetUpRootFromFen(plain, plainHistory, row.m_sFen.c_str(), row.m_nMoves, sError)) << sError;
-        EXPECT_EQ(SortedKeys(outcome.m_vKeys), SortedKeys(test::ReferenceMatingKeys(plain, row.m_nMoves)));
-    }
-    EXPECT_GE(nChecked, 3);
 }
 
 }  // namespace

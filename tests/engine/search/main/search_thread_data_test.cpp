@@ -93,36 +93,5 @@ TEST(SharedMoveList, TakeNextClaimsEachMoveOnce) {
     EXPECT_EQ(list.TakeNext(), 3);
 }
 
-// The root's refutations: each reply once, most recent first with the first move it refuted
-// last, the oldest dropped when the slots are full; other plies keep only their killer.
-TEST(SearchThreadData, RootRefutationsAreDistinctAndMostRecentFirst) {
-    TChessboard root;
-    TSearchThreadData data(&root);
-    TSearchStatePlain& p = data.m_State.m_Plain;
-    const auto Reply = [](int k) { return MakeMove(48 + k % 8, 40 + k % 8 - 8 * (k / 8)); };
-    const auto First = [](int k) { return MakeMove(k % 8, 8 + k % 8 + 8 * (k / 8 % 2)); };
-    NoteRefutation(p, 4, Reply(0), First(0), false);
-    EXPECT_TRUE(IsSameMove(p.m_aKillerReplies[4], Reply(0)));
-    EXPECT_TRUE(p.m_aRootRefutations[0].m_Reply.IsPass());
-
-    NoteRefutation(p, 9, Reply(0), First(0), true);
-    NoteRefutation(p, 9, Reply(1), First(1), true);
-    NoteRefutation(p, 9, Reply(0), First(2), true);  // moved to the front with its new first move
-    EXPECT_TRUE(IsSameMove(p.m_aKillerReplies[9], Reply(0)));
-    EXPECT_TRUE(IsSameMove(p.m_aRootRefutations[0].m_Reply, Reply(0)));
-    EXPECT_TRUE(IsSameMove(p.m_aRootRefutations[0].m_FirstMove, First(2)));
-    EXPECT_TRUE(IsSameMove(p.m_aRootRefutations[1].m_Reply, Reply(1)));
-    EXPECT_TRUE(p.m_aRootRefutations[2].m_Reply.IsPass());
-
-    for (int k = 2; k < kRootRefutationSlots + 2; ++k) NoteRefutation(p, 9, Reply(k), First(k), true);
-    for (int k = 0; k < kRootRefutationSlots; ++k) {
-        SCOPED_TRACE(k);
-        EXPECT_TRUE(IsSameMove(p.m_aRootRefutations[std::size_t(k)].m_Reply, Reply(kRootRefutationSlots + 1 - k)));
-    }
-    data.m_State.Reset(true);
-    EXPECT_TRUE(p.m_aKillerReplies[9].IsPass());
-    EXPECT_TRUE(p.m_aRootRefutations[0].m_Reply.IsPass());
-}
-
 }  // namespace
 }  // namespace tarnwick
