@@ -348,9 +348,9 @@ TEST(QuickerMateLadder, AutomaticLimits) {
     }
 }
 
-// The Black nodes' ladder with the automatic depth: in problems of up to six moves it stops four
-// plies short of the node (still probing), in longer ones it reaches the plies below the node's.
-TEST(QuickerMateLadder, ShortProblemsStopTheLadderShortOfTheNode) {
+// The Black nodes' ladder with the automatic depth stops four plies short of the node (still
+// probing), in problems of every length.
+TEST(QuickerMateLadder, TheLadderStopsShortOfTheNode) {
     struct TCase {
         int m_nPlies, m_nRootPlies;
         bool m_bMate;  // the mate in two found by the ladder
@@ -358,7 +358,10 @@ TEST(QuickerMateLadder, ShortProblemsStopTheLadderShortOfTheNode) {
     const TCase aCases[] = {
         {5, 11, false},  // depths up to 1: the mate in two is left to the node's search
         {7, 11, true},   // depths up to 3
-        {5, 13, true},   // a seven-mover: depths up to 3
+        {5, 13, false},  // a seven-mover: depths up to 1 as well
+        {7, 13, true},   // depths up to 3
+        {7, 21, true},   // an eleven-mover alike
+        {5, 21, false},
         {5, 5, false},   // the problem's own root
     };
     for (const TCase& c : aCases) {
