@@ -4,6 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"
@@ -437,9 +441,141 @@ namespace {
 // the same position after its moves in another order many times. The key is the board with the
 // derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
 // so a caller whose node is out of step with its board still gets the answer its own node gives.
-// Direct-mapped, keys compared whole, under 400 KB per thread: the table stays within a core's
-// second-level cache (a table eight times larger saves 2 % of the instructions but loses more
-// than that in misses while the machine is busy).
+//
+// The board goes into the key one nibble a square: the fourteen codes a square can hold (empty,
+// six men a side, the marked Black pawn) have fourteen different nibbles, so the packed key is
+// still the whole position and a hit is exact. Key and answer share one aligned 64-byte entry, so
+// a probe reads one cache line, and 4096 entries (256 KB a thread) leave room in a core's
+// second-level cache for the rest of the search (a larger table saves a few per cent of the
+// tests but loses more than that in misses while the machine is busy).
+namespace memo {
+
+// The nibble of a square's code; one for each code a board holds.
+constexpr std::uint8_t NibbleOf(std::uint8_t c) noexcept {
+    return std::uint8_t((((c >> 2) - c) ^ (c >> 4)) & 15);
+}
+
+constexpr bool NibblesTellTheCodesApart() noexcept {
+    bool aSeen[16] = {};
+    for (int c = 0; c < 256; ++c) {
+        if (!IsValidFigureCode(std::uint8_t(c))) continue;
+        if (aSeen[NibbleOf(std::uint8_t(c))]) return false;
+        aSeen[NibbleOf(std::uint8_t(c))] = true;
+    }
+    return NibbleOf(EMPTY) == 0;
+}
+static_assert(NibblesTellTheCodesApart());
+
+constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
+constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
+constexpr std::size_t kDerivedBytes = kDerivedTo - kDerivedFrom;
+// Layout of key and entry: 32 bytes of packed board, the derived fields, then the answer byte (0
+// in a key and in an empty entry, 1 no mate, 2 mate) and zeros.
+constexpr std::size_t kAnswerByte = 32 + kDerivedBytes;
+static_assert(kAnswerByte < 64);
+
+#if defined(__SSE2__)
+// The nibbles of 16 squares, two squares to each 16-bit lane's low byte (for _mm_packus_epi16).
+inline __m128i NibblePairs(const std::uint8_t* pSquares) noexcept {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSquares));
+    // NibbleOf per byte: the 16-bit shifts bring a neighbour's bits only into the top of a byte,
+    // above the nibble kept, and a borrow of the subtraction runs upwards only.
+    const __m128i n = _mm_and_si128(_mm_xor_si128(_mm_sub_epi8(_mm_srli_epi16(x, 2), x), _mm_srli_epi16(x, 4)),
+                                    _mm_set1_epi8(15));
+    return _mm_and_si128(_mm_or_si128(n, _mm_srli_epi16(n, 4)), _mm_set1_epi16(0x00FF));
+}
+// The packed bytes of squares 32 * nHalf to 32 * nHalf + 31.
+inline __m128i PackedHalf(const std::uint8_t* pBoard, int nHalf) noexcept {
+    return _mm_packus_epi16(NibblePairs(pBoard + 32 * nHalf), NibblePairs(pBoard + 32 * nHalf + 16));
+}
+#endif
+
+// Writes the 32 packed bytes of the board: square 2i in the low nibble of byte i, 2i+1 in the high.
+inline void PackBoard(const std::uint8_t* pBoard, std::uint8_t* pOut) noexcept {
+#if defined(__SSE2__)
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), PackedHalf(pBoard, 0));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 16), PackedHalf(pBoard, 1));
+#else
+    for (int i = 0; i < 32; ++i)
+        pOut[i] = std::uint8_t(NibbleOf(pBoard[2 * i]) | (NibbleOf(pBoard[2 * i + 1]) << 4));
+#endif
+}
+
+// An entry: the key (the packed board, then the derived fields), the answer byte, zeros.
+struct alignas(64) TEntry {
+    std::uint8_t m_aBytes[64] = {};
+};
+
+constexpr std::uint64_t kMultipliers[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
+                                           0xD6E8FEB86659FD93ULL};
+
+#if defined(__SSE2__)
+// A key as four vectors, laid out as an entry with the answer byte 0.
+struct TKey {
+    __m128i m_a[4];
+    explicit TKey(const TChessboard& b) noexcept {
+        const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&b);
+        static_assert(kDerivedBytes == 24);
+        m_a[0] = PackedHalf(b.m_board, 0);
+        m_a[1] = PackedHalf(b.m_board, 1);
+        m_a[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kDerivedFrom));
+        m_a[3] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + kDerivedFrom + 16));
+    }
+    [[nodiscard]] std::uint64_t Hash() const noexcept {
+        const __m128i x = _mm_xor_si128(m_a[0], m_a[2]), y = _mm_xor_si128(m_a[1], m_a[3]);
+        return std::uint64_t(_mm_cvtsi128_si64(x)) * kMultipliers[0] +
+               std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))) * kMultipliers[1] +
+               std::uint64_t(_mm_cvtsi128_si64(y)) * kMultipliers[2] +
+               std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(y, y))) * kMultipliers[3];
+    }
+    // The entry's answer (1 no mate, 2 mate) when it holds this key, else 0.
+    [[nodiscard]] int AnswerIn(const TEntry& e) const noexcept {
+        const __m128i* pE = reinterpret_cast<const __m128i*>(e.m_aBytes);
+        const __m128i eq = _mm_and_si128(
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(pE), m_a[0]), _mm_cmpeq_epi8(_mm_load_si128(pE + 1), m_a[1])),
+            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(pE + 2), m_a[2]), _mm_cmpeq_epi8(_mm_load_si128(pE + 3), m_a[3])));
+        // Every byte equal but the answer byte, which is 0 in the key and 1 or 2 in a filled entry.
+        static_assert(kAnswerByte == 56);
+        return _mm_movemask_epi8(eq) == 0xFEFF ? e.m_aBytes[kAnswerByte] : 0;
+    }
+    void Store(TEntry& e, int nAnswer) const noexcept {
+        __m128i* pE = reinterpret_cast<__m128i*>(e.m_aBytes);
+        _mm_store_si128(pE, m_a[0]);
+        _mm_store_si128(pE + 1, m_a[1]);
+        _mm_store_si128(pE + 2, m_a[2]);
+        _mm_store_si128(pE + 3, _mm_or_si128(m_a[3], _mm_set_epi64x(nAnswer, 0)));
+    }
+};
+#else
+struct TKey {
+    std::uint8_t m_aBytes[64];
+    explicit TKey(const TChessboard& b) noexcept {
+        PackBoard(b.m_board, m_aBytes);
+        std::memcpy(m_aBytes + 32, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedBytes);
+        std::memset(m_aBytes + kAnswerByte, 0, 64 - kAnswerByte);
+    }
+    [[nodiscard]] std::uint64_t Hash() const noexcept {
+        std::uint64_t h = 0;
+        for (int i = 0; i < 4; ++i) {
+            std::uint64_t a, b;
+            std::memcpy(&a, m_aBytes + 8 * i, 8);
+            std::memcpy(&b, m_aBytes + 32 + 8 * i, 8);
+            h += (a ^ b) * kMultipliers[i];
+        }
+        return h;
+    }
+    [[nodiscard]] int AnswerIn(const TEntry& e) const noexcept {
+        return std::memcmp(e.m_aBytes, m_aBytes, kAnswerByte) == 0 ? e.m_aBytes[kAnswerByte] : 0;
+    }
+    void Store(TEntry& e, int nAnswer) const noexcept {
+        std::memcpy(e.m_aBytes, m_aBytes, 64);
+        e.m_aBytes[kAnswerByte] = std::uint8_t(nAnswer);
+    }
+};
+#endif
+
+}  // namespace memo
+
 class TMateInOneMemo {
 public:
     static bool Applies(const TChessboard& b) noexcept {
@@ -449,37 +585,13 @@ public:
         const TMove& last = b.m_lastMove;
         return !(last.m_to < 64 && pB[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16);
     }
-    // The key of a node: its board and the derived fields the test reads, as 64-bit words.
-    static constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
-    static constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
-    static constexpr std::size_t kWords = 8 + (kDerivedTo - kDerivedFrom + 7) / 8;
-    struct TKey {
-        std::uint64_t m_aWords[kWords];
-        explicit TKey(const TChessboard& b) noexcept {
-            m_aWords[kWords - 1] = 0;
-            std::memcpy(m_aWords, b.m_board, 64);
-            std::memcpy(m_aWords + 8, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedTo - kDerivedFrom);
-        }
-    };
-    struct TEntry {
-        std::uint64_t m_aKey[kWords];
-        std::uint8_t m_ucAnswer = 2;  // 2: empty
-        // 1 mate, 0 none, -1 another key or empty.
-        [[nodiscard]] int Answer(const TKey& key) const noexcept {
-            if (m_ucAnswer > 1 || std::memcmp(m_aKey, key.m_aWords, sizeof(m_aKey)) != 0) return -1;
-            return m_ucAnswer;
-        }
-        void Set(const TKey& key, bool bMate) noexcept {
-            std::memcpy(m_aKey, key.m_aWords, sizeof(m_aKey));
-            m_ucAnswer = bMate ? 1 : 0;
-        }
-    };
-    // The entry a key belongs in.
+    using TKey = memo::TKey;
+    using TEntry = memo::TEntry;
+    // The entry a key belongs in: the top bits of a sum of products, each of which the key's
+    // every bit reaches.
     TEntry& EntryOf(const TKey& key) noexcept {
-        std::uint64_t h = 0;
-        for (const std::uint64_t w : key.m_aWords) h = (h ^ w) * 0x9E3779B97F4A7C15ULL;
         if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
-        return m_pEntries[std::size_t(h >> (64 - kBits))];
+        return m_pEntries[std::size_t(key.Hash() >> (64 - kBits))];
     }
 
 private:
@@ -493,13 +605,15 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept;
 
 }  // namespace
 
+void PackBoardNibbles(const std::uint8_t* pBoard, std::uint8_t* pOut) noexcept { memo::PackBoard(pBoard, pOut); }
+
 bool IsWhiteMateInOne(TChessboard& b) noexcept {
     if (!TMateInOneMemo::Applies(b)) return SearchWhiteMateInOne(b);
     const TMateInOneMemo::TKey key(b);
     TMateInOneMemo::TEntry& entry = t_mateInOneMemo.EntryOf(key);
-    if (const int n = entry.Answer(key); n >= 0) return n == 1;
+    if (const int n = key.AnswerIn(entry); n != 0) return n == 2;
     const bool bMate = SearchWhiteMateInOne(b);
-    entry.Set(key, bMate);
+    key.Store(entry, bMate ? 2 : 1);
     return bMate;
 }
 

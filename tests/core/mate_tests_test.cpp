@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/make_move.h"
 #include "tests/core/mate_test_oracle.h"
@@ -64,6 +66,101 @@ TEST(MateInOne, EdgeCaseTable) {
         one.m_nMoves = 1;
         EXPECT_EQ(IsMateInTwoByCheck(one), bRef) << "one ply left: " << c.m_szName;
     }
+}
+
+// The mate-in-one answers are kept per thread by position. Boards that differ only in the men on
+// two squares, asked one after another in every order, must each get their own answer; with the
+// two squares' men exchanged the material and the king squares stay the same, so only the board
+// part of the key tells such boards apart.
+TEST(MateInOne, KeptAnswersTellTheMenOnTwoSquaresApart) {
+    const TPieceCode aCodes[] = {EMPTY,        WHITE_KING,   WHITE_PAWN,  WHITE_BISHOP,     WHITE_ROOK,
+                                 WHITE_QUEEN,  WHITE_KNIGHT, BLACK_KING,  BLACK_PAWN,       BLACK_BISHOP,
+                                 BLACK_ROOK,   BLACK_QUEEN,  BLACK_KNIGHT, BLACK_PAWN_MARKED};
+    struct TSquaresCase {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szFirst;
+        const char* m_szSecond;
+    };
+    const TSquaresCase aCases[] = {
+        {"the checking man on h1 and a man on the rook's way", "k7/8/1K6/8/8/8/8/7R w - -", "h1", "h8"},
+        {"the men next to the king", "k7/8/1K6/8/8/8/8/7R w - -", "b7", "a7"},
+        {"the pawn that may block by advancing and the diagonal", "7k/5p1p/8/8/8/8/8/K1B3R1 w - -", "f7", "g7"},
+        {"the smothering men", "6rk/6pp/8/6N1/8/8/8/K7 w - -", "g5", "g8"},
+        {"the man behind the bishop that uncovers, and the bishop's square", "k7/1p6/1K6/8/8/8/B7/R7 w - -", "a1",
+         "a2"},
+    };
+    auto fnSquare = [](const char* sz) { return SquareOf(sz[0] - 'a', sz[1] - '1'); };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.m_szName);
+        const int nFirst = fnSquare(c.m_szFirst), nSecond = fnSquare(c.m_szSecond);
+        std::vector<TChessboard> vBoards;
+        std::vector<bool> vMates;
+        for (const TPieceCode first : aCodes) {
+            for (const TPieceCode second : aCodes) {
+                TChessboard b = FromFen(c.m_szFen, 5);
+                b.m_board[nFirst] = first;
+                b.m_board[nSecond] = second;
+                if (!b.UpdateFromBoard(false) || b.IsBlackInCheck()) continue;
+                vBoards.push_back(b);
+                vMates.push_back(BruteMateInOne(b));
+            }
+        }
+        ASSERT_GE(vBoards.size(), 40u);
+        ASSERT_NE(std::count(vMates.begin(), vMates.end(), true), 0) << "no board of the row mates";
+        ASSERT_NE(std::count(vMates.begin(), vMates.end(), false), 0) << "every board of the row mates";
+        int nWrong = 0;
+        for (std::size_t i = 0; i < vBoards.size(); ++i) {
+            for (std::size_t j = 0; j < vBoards.size(); ++j) {
+                TChessboard first = vBoards[i], second = vBoards[j];
+                nWrong += IsWhiteMateInOne(first) != vMates[i];
+                if (IsWhiteMateInOne(second) != vMates[j] && ++nWrong < 5)
+                    ADD_FAILURE() << "codes " << int(second.m_board[nFirst]) << ", " << int(second.m_board[nSecond])
+                                  << " asked after " << int(first.m_board[nFirst]) << ", "
+                                  << int(first.m_board[nSecond]);
+            }
+        }
+        EXPECT_EQ(nWrong, 0);
+    }
+}
+
+// Equal packed boards must mean equal boards: every code on every square, among empty squares and
+// among a mix of all codes, keeps a nibble of its own that no neighbour's man changes.
+TEST(MateInOne, PackedBoardKeepsEverySquaresMan) {
+    const TPieceCode aCodes[] = {EMPTY,        WHITE_KING,   WHITE_PAWN,  WHITE_BISHOP,     WHITE_ROOK,
+                                 WHITE_QUEEN,  WHITE_KNIGHT, BLACK_KING,  BLACK_PAWN,       BLACK_BISHOP,
+                                 BLACK_ROOK,   BLACK_QUEEN,  BLACK_KNIGHT, BLACK_PAWN_MARKED};
+    constexpr int kCodes = int(std::size(aCodes));
+    auto fnNibble = [](const std::uint8_t* pPacked, int nSq) { return (pPacked[nSq / 2] >> (4 * (nSq % 2))) & 15; };
+    int aNibbleOfCode[kCodes];
+    std::fill(std::begin(aNibbleOfCode), std::end(aNibbleOfCode), -1);
+    for (int nBackground = 0; nBackground < 3; ++nBackground) {
+        std::uint8_t aBackground[64];
+        for (int q = 0; q < 64; ++q)
+            aBackground[q] = nBackground == 0 ? EMPTY : aCodes[(q * (nBackground == 1 ? 5 : 3) + nBackground) % kCodes];
+        std::uint8_t aPackedBackground[32];
+        PackBoardNibbles(aBackground, aPackedBackground);
+        for (int nSq = 0; nSq < 64; ++nSq) {
+            bool aSeen[16] = {};
+            for (int i = 0; i < kCodes; ++i) {
+                std::uint8_t aBoard[64], aPacked[32];
+                std::copy(std::begin(aBackground), std::end(aBackground), aBoard);
+                aBoard[nSq] = aCodes[i];
+                PackBoardNibbles(aBoard, aPacked);
+                const int nNibble = fnNibble(aPacked, nSq);
+                EXPECT_FALSE(aSeen[nNibble]) << "code " << int(aCodes[i]) << " on square " << nSq;
+                aSeen[nNibble] = true;
+                if (aNibbleOfCode[i] < 0) aNibbleOfCode[i] = nNibble;
+                EXPECT_EQ(nNibble, aNibbleOfCode[i]) << "code " << int(aCodes[i]) << " on square " << nSq;
+                for (int q = 0; q < 64; ++q) {
+                    if (q == nSq) continue;
+                    ASSERT_EQ(fnNibble(aPacked, q), fnNibble(aPackedBackground, q))
+                        << "code " << int(aCodes[i]) << " on square " << nSq << " changed square " << q;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(aNibbleOfCode[0], 0) << "an empty square";
 }
 
 TEST(MateInOne, EnPassantUncoveringARookOnTheFifthRank) {
