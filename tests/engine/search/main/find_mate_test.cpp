@@ -361,5 +361,43 @@ TEST(MateSearchEntry, CountFewAnswerMoves) {
     EXPECT_EQ(CountFewAnswerMoves(node, 4, aMoves), 2);
 }
 
+// The killer reply is tried first only when it is a move of the node: after the key of a mate
+// in two (Ka6: Black has only ...c6 and ...c5, both mated by Nb6) each stored move below, which
+// would let Black escape if it were made, is skipped.
+TEST(MateSearch, AKillerThatIsNotAMoveOfTheNodeIsSkipped) {
+    InstallSearchEngine();
+    struct TStored {
+        const char* m_szName;
+        TMove m_Reply;
+    };
+    const TStored aCases[] = {
+        {"king two squares", MakeMove(56, 58)},
+        {"king into check", MakeMove(56, 49)},
+        {"pawn promotes backwards", MakeMove(50, 58, FIG_QUEEN)},
+        {"pawn three squares", MakeMove(50, 26)},
+        {"pawn takes on an empty square", MakeMove(50, 41)},
+        {"a White man", MakeMove(24, 41)},
+        {"an empty square", MakeMove(7, 63)},
+    };
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", 2, sError)) << sError;
+    TChessboard& root = *problem.GetPosition();
+    root.m_pProblem = &problem;
+    TSearchStatePlain& td = ThreadState(root);
+    td.m_pRootNode = &root;
+    for (const TStored& c : aCases) {
+        SCOPED_TRACE(c.m_szName);
+        if (auto* pRegister = problem.EnsureTempRegister()) pRegister->Clear(0, false);
+        TChessboard& child = PrepareChild(root);
+        TMove w = MakeMove(41, 40);  // Kb6-a6
+        ASSERT_TRUE(MakeWhiteMove(child, w));
+        td.m_aKillerReplies.fill(TMove{});
+        td.m_aKillerReplies[child.m_nMoves] = c.m_Reply;
+        EXPECT_EQ(FindMateBlackReplies(child), RESULT_MATE);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
