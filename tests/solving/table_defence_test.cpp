@@ -15,16 +15,10 @@
 #include "tables/generator.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-std::vector<std::string> Sorted(const std::vector<TMove>& v) {
-    std::vector<std::string> s;
-    for (const TMove& m : v) s.push_back(MoveToLongAlgebraic(m));
-    std::sort(s.begin(), s.end());
-    return s;
-}
 
 TEST(TableDefence, EqualsTheSearchOnThreeMenPositions) {
     InstallSearchEngine();
@@ -60,13 +54,13 @@ TEST(TableDefence, EqualsTheSearchOnThreeMenPositions) {
             EXPECT_TRUE(oTables->m_bRefuted);
             // The search names the first refutation it meets; the tables name every one.
             ASSERT_FALSE(searched.m_vBest.empty());
-            const auto v = Sorted(oTables->m_vMoves);
+            const auto v = SortedMoveTexts(oTables->m_vMoves);
             EXPECT_TRUE(std::binary_search(v.begin(), v.end(), MoveToLongAlgebraic(searched.m_vBest.front())));
         } else {
             ++nLost;
             EXPECT_FALSE(oTables->m_bRefuted);
             EXPECT_EQ(oTables->m_nMateMoves, searched.m_nMateMoves);
-            EXPECT_EQ(Sorted(oTables->m_vMoves), Sorted(searched.m_vBest));
+            EXPECT_EQ(SortedMoveTexts(oTables->m_vMoves), SortedMoveTexts(searched.m_vBest));
         }
     }
     EXPECT_GE(nLost, 2);
@@ -97,7 +91,7 @@ TEST(TableDefence, EqualsTheSearchOnThreeMenPositions) {
         TFenRoot root(r.m_szFen, r.m_nMoves);
         const auto oKeys = KeysFromTables(*root.m_pNode, map);
         ASSERT_TRUE(oKeys.has_value());
-        EXPECT_EQ(Sorted(oKeys->m_vKeys), Sorted(test::ReferenceMatingKeys(*root.m_pNode, r.m_nMoves)));
+        EXPECT_EQ(SortedMoveTexts(oKeys->m_vKeys), SortedMoveTexts(test::ReferenceMatingKeys(*root.m_pNode, r.m_nMoves)));
         EXPECT_TRUE(std::is_sorted(oKeys->m_vMoves.begin(), oKeys->m_vMoves.end()));
         // The mate length of the first key is the shortest mate of the position.
         if (!oKeys->m_vKeys.empty()) {
@@ -133,10 +127,10 @@ TEST(TableDefence, MatesBeyondThePliesAndTheirText) {
         for (std::size_t i = 0; i < oKeys->m_vLongKeys.size(); ++i)
             if (oKeys->m_vLongMoves[i] == k) vOfLength.push_back(oKeys->m_vLongKeys[i]);
         TFenRoot longer("8/k7/8/1K6/8/8/8/7R w - - 0 1", k);
-        std::vector<std::string> vExpected = Sorted(test::ReferenceMatingKeys(*longer.m_pNode, k));
-        const std::vector<std::string> vShorter = Sorted(test::ReferenceMatingKeys(*longer.m_pNode, k - 1));
+        std::vector<std::string> vExpected = SortedMoveTexts(test::ReferenceMatingKeys(*longer.m_pNode, k));
+        const std::vector<std::string> vShorter = SortedMoveTexts(test::ReferenceMatingKeys(*longer.m_pNode, k - 1));
         std::erase_if(vExpected, [&](const std::string& s) { return std::binary_search(vShorter.begin(), vShorter.end(), s); });
-        EXPECT_EQ(Sorted(vOfLength), vExpected) << "mates in exactly " << k;
+        EXPECT_EQ(SortedMoveTexts(vOfLength), vExpected) << "mates in exactly " << k;
     }
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -188,7 +182,7 @@ TEST(TableDefence, LightMaterialDecidesOnlyWhatIsExact) {
     const auto oLight = DefenceFromTables(*problem.GetPosition(), map, true);
     ASSERT_TRUE(oLight.has_value());
     EXPECT_TRUE(oLight->m_bRefuted);
-    EXPECT_EQ(Sorted(oLight->m_vMoves), std::vector<std::string>{"a8b8"});
+    EXPECT_EQ(SortedMoveTexts(oLight->m_vMoves), std::vector<std::string>{"a8b8"});
     EXPECT_EQ(oLight->m_nLongestMatePlies, -1);
     // A knight alone: every line decided, no key.
     TFenRoot knight("8/8/8/3k4/8/8/8/KN6 w - - 0 1", 3);
@@ -254,12 +248,12 @@ TEST(TableDefence, EqualsTheReferenceWithFourMen) {
         if (!vRefuting.empty()) {
             ++nRefuted;
             EXPECT_TRUE(oTables->m_bRefuted);
-            EXPECT_EQ(Sorted(oTables->m_vMoves), vRefuting);
+            EXPECT_EQ(SortedMoveTexts(oTables->m_vMoves), vRefuting);
         } else {
             ++nLost;
             EXPECT_FALSE(oTables->m_bRefuted);
             EXPECT_EQ(oTables->m_nMateMoves, nLongest);
-            EXPECT_EQ(Sorted(oTables->m_vMoves), vLongest);
+            EXPECT_EQ(SortedMoveTexts(oTables->m_vMoves), vLongest);
         }
     }
     EXPECT_GE(nLost, 2);
@@ -277,7 +271,7 @@ TEST(TableDefence, EqualsTheReferenceWithFourMen) {
         TFenRoot root(r.m_szFen, r.m_nMoves);
         const auto oKeys = KeysFromTables(*root.m_pNode, map);
         ASSERT_TRUE(oKeys.has_value());
-        EXPECT_EQ(Sorted(oKeys->m_vKeys), Sorted(test::ReferenceMatingKeys(*root.m_pNode, r.m_nMoves)));
+        EXPECT_EQ(SortedMoveTexts(oKeys->m_vKeys), SortedMoveTexts(test::ReferenceMatingKeys(*root.m_pNode, r.m_nMoves)));
         EXPECT_TRUE(std::is_sorted(oKeys->m_vMoves.begin(), oKeys->m_vMoves.end()));
     }
     std::error_code ec;

@@ -10,17 +10,11 @@
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {
 namespace {
-
-std::vector<std::string> Sorted(const std::vector<TMove>& v) {
-    std::vector<std::string> s;
-    for (const TMove& m : v) s.push_back(MoveToLongAlgebraic(m));
-    std::sort(s.begin(), s.end());
-    return s;
-}
 
 std::vector<std::string> SortedThreats(const TThreatMap& map, std::uint16_t& nPlies) {
     nPlies = 0;
@@ -29,7 +23,7 @@ std::vector<std::string> SortedThreats(const TThreatMap& map, std::uint16_t& nPl
         nPlies = n;
         for (const TThreatEntry& e : entries) v.push_back(e.m_move);
     }
-    return Sorted(v);
+    return SortedMoveTexts(v);
 }
 
 // A position with Black to move, nPlies plies left, from a FEN.
@@ -77,7 +71,7 @@ TEST(Threats, ShortestThreatsOnlyAndTheirText) {
     EXPECT_GT(FindThreats(*longNode.m_pNode, 7, map), 0);
     TFenRoot passed("k7/8/2K5/8/8/8/8/7R w - - 0 1", 2);
     std::uint16_t nPlies = 0;
-    EXPECT_EQ(SortedThreats(map, nPlies), Sorted(test::ReferenceMatingKeys(*passed.m_pNode, 2)));
+    EXPECT_EQ(SortedThreats(map, nPlies), SortedMoveTexts(test::ReferenceMatingKeys(*passed.m_pNode, 2)));
     EXPECT_EQ(nPlies, 3);
     // The caller's node is unchanged.
     EXPECT_EQ(GetFENString(*longNode.m_pNode, false), sBefore);
@@ -118,7 +112,7 @@ TEST(Threats, AfterThePeerKeysTheyEqualTheReference) {
             const std::string sPassed = vFields[0] + " w " + vFields[2] + " - 0 1";
             for (int k = 1; 2 * k - 1 <= 2 * row.m_nMoves - 3 && vExpected.empty(); ++k) {
                 TFenRoot passed(sPassed, k);
-                vExpected = Sorted(test::ReferenceMatingKeys(*passed.m_pNode, k));
+                vExpected = SortedMoveTexts(test::ReferenceMatingKeys(*passed.m_pNode, k));
                 nExpectedPlies = 2 * k - 1;
             }
         }

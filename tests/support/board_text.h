@@ -1,13 +1,17 @@
-// Squares and positions as the tests write them: "e2", a FEN.
+// Squares, positions and moves as the tests write them: "e2", a FEN, "e2-e4".
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "core/fen.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 
@@ -23,6 +27,14 @@ inline TChessboard FenNode(std::string_view sFen, int nPlies = 0) {
     EXPECT_TRUE(ParseFEN(b, sFen, bMismatch, bEnPassant)) << sFen;
     if (nPlies > 0) b.m_nMoves = b.m_nRootMoves = std::uint16_t(nPlies);
     return b;
+}
+
+// Moves as their long algebraic texts, sorted: key sets compare whatever order they were found in.
+inline std::vector<std::string> SortedMoveTexts(const std::vector<TMove>& aMoves) {
+    std::vector<std::string> a;
+    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
+    std::sort(a.begin(), a.end());
+    return a;
 }
 
 }  // namespace tarnwick

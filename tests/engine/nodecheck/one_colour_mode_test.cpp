@@ -24,6 +24,7 @@
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -155,13 +156,6 @@ TSearchResult LiftedMatesEverything(TChessboard& child) {
     return BlackMatedNextMove(child) ? RESULT_MATE : RESULT_NO_MATE;
 }
 
-std::vector<std::string> Sorted(const std::vector<TMove>& v) {
-    std::vector<std::string> out;
-    for (const TMove& m : v) out.push_back(MoveToLongAlgebraic(m));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A later position of a game, searched from a node that qualifies at once: Black's king on a8 is
 // caught (Bb7 mates), Black's bishop on h2. Every light-square move mates with the bishop lifted;
 // the keys reported are exactly the reference's, and the node is given back as it came.
@@ -171,7 +165,7 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
     TFenRoot root(szFen, 7);
     TChessboard& node = *root.m_pNode;
     TChessboard copy = node;
-    const std::vector<std::string> vReference = Sorted(test::ReferenceMatingKeys(copy, 2));
+    const std::vector<std::string> vReference = SortedMoveTexts(test::ReferenceMatingKeys(copy, 2));
     ASSERT_FALSE(vReference.empty());
 
     root.m_problem.m_bLaterPositionRun = 1;
@@ -192,7 +186,7 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_GT(OneColourSwitchCount(), nSwitches) << "the node was searched with the bishop lifted";
     EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates were refused";
-    EXPECT_EQ(Sorted(solutions.m_moves), vReference);
+    EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);
     EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0);
     EXPECT_EQ(node.OneColorPlayState(), 0);
     EXPECT_EQ(node.m_nBlackBishops, 1);
@@ -209,7 +203,7 @@ TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
     {
         TFenRoot root(szFen, 7);
         TChessboard copy = *root.m_pNode;
-        vReference = Sorted(test::ReferenceMatingKeys(copy, 2));
+        vReference = SortedMoveTexts(test::ReferenceMatingKeys(copy, 2));
     }
     ASSERT_GT(vReference.size(), 0u);
     for (const bool bAll : {true, false}) {
@@ -241,7 +235,7 @@ TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
             EXPECT_GT(OneColourSwitchCount(), nSwitches) << "the root was searched with the bishop lifted, " << sCase;
             if (bAll) {
                 EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates refused, " << sCase;
-                EXPECT_EQ(Sorted(solutions.m_moves), vReference) << sCase;
+                EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference) << sCase;
             } else {
                 ASSERT_EQ(solutions.m_moves.size(), 1u) << sCase;
                 const std::string sKey = MoveToLongAlgebraic(solutions.m_moves[0]);

@@ -24,6 +24,7 @@
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -157,13 +158,6 @@ TEST(SeparatedBishop, TheRootsMoveLiftsTheBishop) {
     EXPECT_EQ(plain.OneColorPlayState(), 0) << "no pass for Black, no refusals below";
 }
 
-std::vector<std::string> Sorted(const std::vector<TMove>& v) {
-    std::vector<std::string> out;
-    for (const TMove& m : v) out.push_back(MoveToLongAlgebraic(m));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // A hand-set state 3 whose region is only the bishop's square: with the bishop lifted Ra8 mates
 // at once, on the board Bxa8 refutes it. The search under the heuristic proves Ra8; the proof
 // with the bishop on the board refuses it, and the keys reported are the reference's.
@@ -174,7 +168,7 @@ TEST(SeparatedBishop, MateOnlyWithTheBishopLiftedIsNotReported) {
     ASSERT_EQ(root.m_pNode->m_nMoves, 3);
     TChessboard& node = *root.m_pNode;
     TChessboard copy = node;
-    const std::vector<std::string> vReference = Sorted(test::ReferenceMatingKeys(copy, 2));
+    const std::vector<std::string> vReference = SortedMoveTexts(test::ReferenceMatingKeys(copy, 2));
     ASSERT_EQ(std::count(vReference.begin(), vReference.end(), "a1a8"), 0);
 
     // A later position of a game: the entry keeps the thread's state as it was set here.
@@ -193,7 +187,7 @@ TEST(SeparatedBishop, MateOnlyWithTheBishopLiftedIsNotReported) {
     const TFindMateEntryResult result = FindMateEntry(&node, 3, &solutions, false, false, true, false, false, 1);
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "Ra8 was proved lifted, then refused";
-    EXPECT_EQ(Sorted(solutions.m_moves), vReference);
+    EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);
     EXPECT_EQ(node.m_board[Sq("e4")], BLACK_BISHOP);
     EXPECT_EQ(node.m_nBlackBishops, 1);
 }

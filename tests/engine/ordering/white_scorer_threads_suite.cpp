@@ -16,16 +16,10 @@
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-std::vector<std::string> Sorted(const std::vector<TMove>& aMoves) {
-    std::vector<std::string> a;
-    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
-    std::sort(a.begin(), a.end());
-    return a;
-}
 
 TEST(WhiteScorerThreads, EightThreadsKeepTheReferenceKeys) {
     InstallSearchEngine();
@@ -55,13 +49,13 @@ TEST(WhiteScorerThreads, EightThreadsKeepTheReferenceKeys) {
         std::string sError;
         ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
         TChessboard reference = *problem.GetPosition();
-        const std::vector<std::string> aExpected = Sorted(test::ReferenceMatingKeys(reference, row.m_nMoves));
+        const std::vector<std::string> aExpected = SortedMoveTexts(test::ReferenceMatingKeys(reference, row.m_nMoves));
         EXPECT_EQ(aExpected, row.m_keysUci);
         TSolveRequest request;
         request.m_nThreads = 8;
         const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
         ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
-        EXPECT_EQ(Sorted(outcome.m_vKeys), aExpected);
+        EXPECT_EQ(SortedMoveTexts(outcome.m_vKeys), aExpected);
     }
 }
 

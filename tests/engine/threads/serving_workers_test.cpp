@@ -18,16 +18,10 @@
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
-
-std::vector<std::string> Sorted(const std::vector<TMove>& aMoves) {
-    std::vector<std::string> a;
-    for (const TMove& m : aMoves) a.push_back(MoveToLongAlgebraic(m));
-    std::sort(a.begin(), a.end());
-    return a;
-}
 
 // Deep splits, no head start and the run statistics for the test's lifetime (process-wide).
 struct TDeepSplitsScope {
@@ -73,7 +67,7 @@ TEST(ServingWorkers, WorkersOutOfFirstMovesServeTheSplitsAndKeepTheReferenceKeys
             std::string sError;
             ASSERT_TRUE(SetUpProblemFromFen(problem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
             TChessboard reference = *problem.GetPosition();
-            aExpected = Sorted(test::ReferenceMatingKeys(reference, row.m_nMoves));
+            aExpected = SortedMoveTexts(test::ReferenceMatingKeys(reference, row.m_nMoves));
         }
         // Twice each, all keys then the first key, at two thread counts.
         for (const int nThreads : {16, 32}) {
@@ -87,7 +81,7 @@ TEST(ServingWorkers, WorkersOutOfFirstMovesServeTheSplitsAndKeepTheReferenceKeys
                 request.m_bAllSolutions = bAll;
                 const TSolveOutcome o = SolveProblemWithThreads(problem, request);
                 ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads: " << o.m_sError;
-                const std::vector<std::string> aFound = Sorted(o.m_vKeys);
+                const std::vector<std::string> aFound = SortedMoveTexts(o.m_vKeys);
                 if (bAll) {
                     EXPECT_EQ(aFound, aExpected) << nThreads << " threads";
                 } else {

@@ -26,6 +26,7 @@
 #include "engine/workers/worker_loop.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
+#include "tests/support/board_text.h"
 
 namespace tarnwick {
 namespace {
@@ -177,13 +178,6 @@ TEST(LevelOneColour, TheSeparatedBishopsPassIsSearched) {
     }
 }
 
-std::vector<std::string> Sorted(const std::vector<TMove>& v) {
-    std::vector<std::string> out;
-    for (const TMove& m : v) out.push_back(MoveToLongAlgebraic(m));
-    std::sort(out.begin(), out.end());
-    return out;
-}
-
 // The forced-mate pass with a hand-set separated bishop whose region is only its own square: with
 // the bishop lifted Ra8 mates at once, on the board Bxa8 refutes it. The worker loop and its level
 // searches run lifted and prove Ra8; the proof with the bishop on the board refuses it, and the
@@ -196,7 +190,7 @@ TEST(LevelOneColour, MateOnlyWithTheBishopLiftedIsNotReported) {
     TChessboard& node = *root.m_pNode;
     ASSERT_EQ(node.m_nMoves, 5);
     TChessboard copy = node;
-    const std::vector<std::string> vReference = Sorted(test::ReferenceMatingKeys(copy, 3));
+    const std::vector<std::string> vReference = SortedMoveTexts(test::ReferenceMatingKeys(copy, 3));
     ASSERT_EQ(std::count(vReference.begin(), vReference.end(), "a1a8"), 0);
 
     root.m_problem.m_bLaterPositionRun = 1;
@@ -216,7 +210,7 @@ TEST(LevelOneColour, MateOnlyWithTheBishopLiftedIsNotReported) {
     const TFindMateEntryResult result = FindMateEntry(&node, 5, &solutions, false, false, true, false, false, 1);
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "Ra8 was proved lifted, then refused";
-    EXPECT_EQ(Sorted(solutions.m_moves), vReference);
+    EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);
     EXPECT_EQ(node.m_board[Sq("e4")], BLACK_BISHOP);
     EXPECT_EQ(node.m_nBlackBishops, 1);
 }
