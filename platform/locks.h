@@ -45,29 +45,15 @@ inline void SpinWaitRound(int& nRound) noexcept {
     }
 }
 
-// Spins with the wait hint until fnDone() holds or the clock passes tUntil (read every few dozen
-// rounds); true when fnDone() held. For a thread that would otherwise sleep and take long to be
-// woken: it watches for work for a bounded while on a processor that is free anyway.
-template <class F>
-bool SpinUntil(F&& fnDone, std::chrono::steady_clock::time_point tUntil) {
-    for (unsigned n = 1;; ++n) {
-        if (fnDone()) return true;
-        SpinPause();
-        if (n % 64 == 0 && std::chrono::steady_clock::now() >= tUntil) return fnDone();
-    }
-}
-
 // What the idle threads of a pool watch without the pool's lock before they sleep: the length of
 // its queue (stored under the lock whenever it changes) and the pool's end.
 struct TQueueWatch {
     std::atomic<std::size_t> m_nQueued{0};
     std::atomic<bool> m_bStop{false};
-    // Spins until a task is queued, the pool ends or the clock passes tUntil; the watcher then
-    // takes the lock and looks at the queue itself.
-    void WatchUntil(std::chrono::steady_clock::time_point tUntil) const {
-        (void)SpinUntil(
-            [this] { return m_nQueued.load(std::memory_order_relaxed) != 0 || m_bStop.load(std::memory_order_relaxed); },
-            tUntil);
+    // A task is queued or the pool ends: the watcher then takes the lock and looks at the queue
+    // itself.
+    [[nodiscard]] bool Signalled() const noexcept {
+        return m_nQueued.load(std::memory_order_relaxed) != 0 || m_bStop.load(std::memory_order_relaxed);
     }
 };
 

@@ -358,12 +358,7 @@ private:
                 if (std::chrono::steady_clock::now() < tWatchUntil) {
                     ++m_nWatching;
                     lock.unlock();
-                    (void)WatchYielding(
-                        [this] {
-                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
-                                   m_watch.m_bStop.load(std::memory_order_relaxed);
-                        },
-                        tWatchUntil);
+                    (void)WatchYielding([this] { return m_watch.Signalled(); }, tWatchUntil);
                     lock.lock();
                     --m_nWatching;
                     tWatchUntil = {};

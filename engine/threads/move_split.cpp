@@ -193,12 +193,7 @@ public:
                     const auto tUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kServeWatchUs);
                     ++m_nSpinning;
                     lock.unlock();
-                    (void)WatchYielding(
-                        [&] {
-                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
-                                   m_watch.m_bStop.load(std::memory_order_relaxed) || run.WorkersSearching() == 0;
-                        },
-                        tUntil);
+                    (void)WatchYielding([&] { return m_watch.Signalled() || run.WorkersSearching() == 0; }, tUntil);
                     lock.lock();
                     --m_nSpinning;
                     continue;
@@ -263,12 +258,8 @@ private:
                     bWatched = true;
                     ++m_nSpinning;
                     lock.unlock();
-                    (void)WatchYielding(
-                        [this] {
-                            return m_watch.m_nQueued.load(std::memory_order_relaxed) != 0 ||
-                                   m_watch.m_bStop.load(std::memory_order_relaxed);
-                        },
-                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
+                    (void)WatchYielding([this] { return m_watch.Signalled(); },
+                                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
                     lock.lock();
                     --m_nSpinning;
                     continue;
