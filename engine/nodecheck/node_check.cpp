@@ -195,6 +195,12 @@ bool IsWhiteCheckmated(TChessboard& node) noexcept {
 // ---- the material and king-distance rules ---------------------------------------------------------
 
 int FindMateUnlikelyRule(TChessboard& b) noexcept {
+    // Every rule wants White's force thin: none holds with a queen beside pawns or a rook, with
+    // two rooks, or with a rook beside a bishop or knight. Most nodes of a search end here.
+    const int nWhiteRooks = b.m_nWhiteRooks;
+    if ((b.m_nWhiteQueens != 0 && (b.m_nWhitePawns != 0 || nWhiteRooks != 0)) || nWhiteRooks >= 2 ||
+        (nWhiteRooks == 1 && b.m_nWhiteBishops + b.m_nWhiteKnights != 0))
+        return 0;
     const int m = (b.m_nMoves + 1) / 2;
     const int e = b.BlackKingEdgeDistance();
     const int d = KingDistance(b);

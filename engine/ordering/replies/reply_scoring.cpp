@@ -88,6 +88,14 @@ constexpr int kRegisterRootPlies = 9;
 constexpr int kRepetitionTestPlies = 13;
 constexpr std::uint16_t kNoRepetitionBound = 599;
 
+// Below this many remaining plies a reply is rated short: by whether it checks, what it takes and
+// whether it promotes, equals in list order. The steps that settle the node (the make-move's
+// refusal, the repetition test, the node check, the probes) run as at any depth; only the terms
+// are left out, and the node's preparations that only the terms read. Near the leaves the terms
+// ordered no better than the short rating (the peer set searched a fifth more nodes with them)
+// and took most of the solve's time (seven tenths on a seven-mover of the long problems).
+constexpr int kShortRatingPlies = 12;
+
 // Puts back, on every return of a scorer, what it changed on entry: the thread's nesting
 // counter and, under the forced-mate restriction, the node's Heur and HeurParams. The
 // restriction is undone whatever the words hold by then.
@@ -1138,6 +1146,17 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
     }
 }
 
+// The short rating of a reply (White to move in child), in primary points: a check 8, a capture
+// the small value of the man taken (a pawn 1, a rook 3), a promotion 3. The scores come in with
+// the node check's mark of a doubtful reply.
+[[nodiscard]] std::int8_t ShortReplyScore(const TChessboard& node, const TChessboard& child, const TMove& reply,
+                                          std::uint8_t ucCaptured, int nPrimary, int nFine) noexcept {
+    if (child.IsWhiteInCheck()) nPrimary -= 8;
+    if (ucCaptured != 0) nPrimary -= ReplySmallValue(node, ucCaptured);
+    if (reply.PromotionKind() != 0) nPrimary -= 3;
+    return PackReplyScore(nPrimary, nFine);
+}
+
 // The frame shared by every scorer: the per-reply steps, the verdicts, the passes, the sort and
 // the cut. bFull: the full scorer (register lookup, early check verdicts, node flights).
 template <bool bLogMoves, bool bCheckHeuristics, bool bReportRefutations, bool bFull>
@@ -1154,7 +1173,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
     ctx.bGuardedFollowReply = !bCheckHeuristics;
     ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
-    if constexpr (bFull) {
+    const bool bShort = nPlies < kShortRatingPlies;
+    if (bShort) {
+        // The short rating reads nothing of the node's preparations.
+    } else if constexpr (bFull) {
         if (!ctx.bLight) {
             ctx.nNodeFlights = LiftedBlackKingFlights(node);
             ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
@@ -1181,9 +1203,9 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
             ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
     }
     // The leading pawn, White's promoting pawn and White's hanging lone heavy man: both scorers.
-    ctx.lead = FindLeadingPawnOfNode(node);
-    ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
-    if (node.m_nWhitePawns != 0)
+    if (!bShort) ctx.lead = FindLeadingPawnOfNode(node);
+    ctx.bLoneHeavy = !bShort && node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
+    if (!bShort && node.m_nWhitePawns != 0)
         for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
             if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
 
@@ -1338,6 +1360,10 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
 
             // 9. - 10. The terms.
             if (ucMover == BLACK_KING) ++ctx.nKingReplies;
+            if (bShort) {
+                listed.m_score = ShortReplyScore(node, child, listed, ucCaptured, nPrimary, nFine);
+                continue;
+            }
             if constexpr (bFull) {
                 ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
                 if (!ctx.bLight) ScoreEnPriseOfficerTerms(node, child, listed, ucMover, ctx, nPrimary, nFine);
@@ -1378,6 +1404,11 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                     if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
                         pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
                 }
+        }
+        if (bShort) {
+            // List order among equals: the generator's order is part of the rating.
+            SortMovesByScoreStable(pMoves, pMoves + nCount);
+            break;
         }
         SortMovesByScore(pMoves, pMoves + nCount);
 

@@ -51,6 +51,16 @@ void SortMovesByScore(TMove* pFirst, TMove* pEnd) noexcept {
     std::sort(pFirst, pEnd, [](const TMove& a, const TMove& b) { return a.m_score < b.m_score; });
 }
 
+void SortMovesByScoreStable(TMove* pFirst, TMove* pEnd) noexcept {
+    // Insertion: the lists are short, and std::stable_sort would take its buffer from the heap.
+    for (TMove* p = pFirst + (pFirst != pEnd); p < pEnd; ++p) {
+        const TMove m = *p;
+        TMove* q = p;
+        for (; q > pFirst && (q - 1)->m_score > m.m_score; --q) *q = *(q - 1);
+        *q = m;
+    }
+}
+
 int CountMobileBlackMaterial(TChessboard& node) noexcept {
     int nSum = 0;
     TMove aMoves[kMaxMovesPerNode];

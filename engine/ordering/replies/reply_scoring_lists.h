@@ -35,6 +35,8 @@ void SortMovesByKingWing(const TChessboard& node, TMove* pMoves, int nCount) noe
 
 // Ascending by the signed score byte; equal scores in no particular order.
 void SortMovesByScore(TMove* pFirst, TMove* pEnd) noexcept;
+// The same, equal scores in their order before the sort.
+void SortMovesByScoreStable(TMove* pFirst, TMove* pEnd) noexcept;
 
 // Black's material that can take part: every pawn 1, every bishop, knight, rook or queen its
 // value (3, 3, 5, 9) unless it is pinned or has no move at all; the king nothing.

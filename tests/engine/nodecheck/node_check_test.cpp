@@ -55,6 +55,7 @@ const TCase kCases[] = {
      SHV_REJECT, -2},
     {"a pawn about to promote keeps the rook's line", "8/8/1P6/4k3/8/8/8/K6R w - - 0 1", 3, 7, 0, SHV_PASS,
      kUntouched},
+    {"a slow pawn beside the rook does not", "8/8/8/4k3/8/8/P7/K6R w - - 0 1", 3, 7, 0, SHV_REJECT, -2},
     {"back rank: the king's own pawns stand by it (Rd8 mates)", "6k1/5ppp/8/8/8/8/3R4/2K5 w - - 0 1", 3, 7, 0,
      SHV_PASS, kUntouched},
     {"a lone knight against a bare king", "8/8/8/4k3/8/8/8/KN6 w - - 0 1", 5, 7, 0, SHV_REJECT, -3},

@@ -634,7 +634,7 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
     TMove m = MakeMove(36, 42);  // Ne5-c6
     ASSERT_TRUE(MakeWhiteMove(child, m));
     TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-    for (const int nPlies : {4, 16}) {
+    for (const int nPlies : {12, 16}) {
         SCOPED_TRACE(nPlies);
         black = child;
         black.m_nMoves = std::uint16_t(nPlies);
@@ -656,6 +656,56 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
             EXPECT_EQ(bCheck, aList[i].m_score <= -40) << i << " " << int(aList[i].m_score);
         }
         EXPECT_EQ(nChecks, 2);
+    }
+}
+
+TEST(ReplyScoring, ShortRatingNearTheLeaves) {
+    // After g3-g4 Black has one check (Ra3-h3+), four promotions on b1, two captures (Ra3xa5 of
+    // a knight, Nd6xe4 of a pawn) and quiet moves. Near the leaves they come in that order, the
+    // equals in the generator's order; every reply stays. Higher up the terms reorder them.
+    TRoot root("k7/8/3n4/N7/4P3/r5P1/1p6/4R2K w - - 0 1", 3);
+    TChessboard& white = *root.m_pNode;
+    TChessboard& child = PrepareChild(white);
+    TMove m = MakeMove(22, 30);  // g3-g4
+    ASSERT_TRUE(MakeWhiteMove(child, m));
+    TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
+    for (const int nPlies : {4, 6, 10, 16}) {
+        SCOPED_TRACE(nPlies);
+        black = child;
+        black.m_nMoves = std::uint16_t(nPlies);
+        black.m_nRootMoves = std::uint16_t(nPlies + 1);
+        black.m_ucSearchType = 2;
+        TMove aGenerated[kMoveListCapacity + 8];
+        const int nCount = GenerateAllBlackReplies(black, aGenerated);
+        TMove aList[kMoveListCapacity + 8];
+        std::copy(aGenerated, aGenerated + nCount, aList);
+        const TLegal legal = LegalReplies(black, aList, nCount);
+        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
+        ASSERT_EQ(std::size_t(r), legal.m_keys.size());
+        std::set<std::string> kept;
+        for (int i = 0; i < r; ++i) kept.insert(MoveKey(aList[i]));
+        EXPECT_EQ(kept, legal.m_keys);
+        if (nPlies >= 12) continue;
+        std::vector<std::string> front;
+        for (int i = 0; i < 7; ++i) front.push_back(MoveKey(aList[i]));
+        const std::vector<std::string> kFront = {"16-23/0", "9-1/1", "9-1/2", "9-1/3", "9-1/4", "16-32/0", "43-28/0"};
+        // The promotions keep the generator's order among themselves.
+        std::vector<std::string> promotions;
+        for (int i = 0; i < nCount; ++i)
+            if (aGenerated[i].PromotionKind() != 0) promotions.push_back(MoveKey(aGenerated[i]));
+        ASSERT_EQ(promotions.size(), 4u);
+        EXPECT_EQ(front[0], kFront[0]);
+        EXPECT_EQ(std::vector<std::string>(front.begin() + 1, front.begin() + 5), promotions);
+        EXPECT_EQ(front[5], kFront[5]);
+        EXPECT_EQ(front[6], kFront[6]);
+        // The quiet replies follow in the generator's order.
+        std::vector<std::string> quiet, quietScored;
+        const std::set<std::string> frontSet(front.begin(), front.end());
+        for (int i = 0; i < nCount; ++i)
+            if (!frontSet.count(MoveKey(aGenerated[i])) && legal.m_keys.count(MoveKey(aGenerated[i])))
+                quiet.push_back(MoveKey(aGenerated[i]));
+        for (int i = 7; i < r; ++i) quietScored.push_back(MoveKey(aList[i]));
+        EXPECT_EQ(quietScored, quiet);
     }
 }
 
