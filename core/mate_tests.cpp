@@ -279,6 +279,25 @@ inline std::uint64_t LineReach(std::uint8_t k, int nTo) noexcept {
     }
 }
 
+// The squares that a queen on a square covers along its lines alone, as if the board were empty.
+inline constexpr auto kSetQueenRays = [] {
+    std::array<std::uint64_t, 64> a{};
+    for (std::size_t sq = 0; sq < 64; ++sq) a[sq] = detail::kSetStraightRays[sq] | detail::kSetDiagonalRays[sq];
+    return a;
+}();
+
+// LineReach of a knight, bishop, rook or queen (code c) as a table by square; null for a king or a
+// pawn.
+inline const std::uint64_t* PieceReachTable(std::uint8_t c) noexcept {
+    switch (PieceKind(c)) {
+    case FIG_KNIGHT: return detail::kSetKnightJumps.data();
+    case FIG_BISHOP: return detail::kSetDiagonalRays.data();
+    case FIG_ROOK: return detail::kSetStraightRays.data();
+    case FIG_QUEEN: return kSetQueenRays.data();
+    default: return nullptr;
+    }
+}
+
 // The flights a move from nFrom can leave covered only from its square of arrival: those off the
 // lines through nFrom (a vacated square uncovers lines through it only).
 inline std::uint64_t FlightsOffLinesOf(std::uint64_t uFlights, int nFrom) noexcept {
@@ -681,20 +700,28 @@ struct TMateInOneWalk {
             return false;
         }
         const std::uint8_t* pB = b.m_board;
-        int nFrom = -1;
-        std::uint64_t uOffLines = 0;
+        int nFrom = pMoves[0].m_from;
+        std::uint64_t uOffLines = FlightsOffLinesOf(uFlights, nFrom);
+        // A knight, bishop, rook or queen neither castles, takes en passant nor promotes: its coarse
+        // stage is one table read a move.
+        const std::uint8_t ucMover = pB[nFrom];
+        const std::uint64_t* pReach = PieceReachTable(ucMover);
         for (std::uint8_t i = 0; i < n; ++i) {
             const TMove& m = pMoves[i];
-            if (const std::uint8_t ucPlaced = JudgedPlacedMan(pB, m); ucPlaced != 0) {
+            std::uint8_t ucPlaced = ucMover;
+            if (pReach && m.m_from == nFrom && m.PromotionKind() == 0) {
+                if (uOffLines & ~pReach[m.m_to]) continue;
+            } else if (ucPlaced = JudgedPlacedMan(pB, m); ucPlaced != 0) {
                 if (m.m_from != nFrom) {
                     nFrom = m.m_from;
                     uOffLines = FlightsOffLinesOf(uFlights, nFrom);
+                    pReach = nullptr;
                 }
                 if (uOffLines & ~LineReach(PieceKind(ucPlaced), m.m_to)) continue;
-                if (FlightLeftOpenPastLines(pB, w.m_flights.Occupied(), nFrom, m.m_to, ucPlaced, b.BlackKingSquare(),
-                                            uFlights))
-                    continue;
             }
+            if (ucPlaced != 0 &&
+                FlightLeftOpenPastLines(pB, w.m_flights.Occupied(), nFrom, m.m_to, ucPlaced, b.BlackKingSquare(), uFlights))
+                continue;
             if (CheckMatesPastFlights(b, m, i < nDirect, w.m_flights)) return true;
         }
         return false;
