@@ -263,27 +263,75 @@ private:
     bool m_bKnown = false;
 };
 
-// A square of uFlights is left unattacked by the move from nFrom to nTo that puts ucPlaced there,
-// with the Black king on nKing lifted, read off the board as it stands before the move (uOccupied:
-// its occupied squares; nFrom and nKing count as empty, nTo as holding ucPlaced). A move adds
-// attacks only from the placed man and along a line from a flight through the vacated nFrom.
-bool AnyFlightLeftOpen(const std::uint8_t* pB, std::uint64_t uOccupied, int nFrom, int nTo, std::uint8_t ucPlaced,
-                       int nKing, std::uint64_t uFlights) noexcept {
+// The squares next to nTo that a man of kind k placed there covers along its lines alone, as if
+// the board were empty: the flight test's first, coarse reach.
+inline std::uint64_t LineReach(std::uint8_t k, int nTo) noexcept {
+    switch (k) {
+    case FIG_PAWN: {
+        const std::uint64_t uTo = std::uint64_t(1) << nTo;
+        return ((uTo & ~detail::kSetFileH) << 9) | ((uTo & ~detail::kSetFileA) << 7);
+    }
+    case FIG_KNIGHT: return detail::kSetKnightJumps[std::size_t(nTo)];
+    case FIG_KING: return detail::kSetKingRing[std::size_t(nTo)];
+    default:
+        return ((k & FIG_ROOK) ? detail::kSetStraightRays[std::size_t(nTo)] : 0) |
+               ((k & FIG_BISHOP) ? detail::kSetDiagonalRays[std::size_t(nTo)] : 0);
+    }
+}
+
+// The squares that a queen on a square covers along its lines alone, as if the board were empty.
+inline constexpr auto kSetQueenRays = [] {
+    std::array<std::uint64_t, 64> a{};
+    for (std::size_t sq = 0; sq < 64; ++sq) a[sq] = detail::kSetStraightRays[sq] | detail::kSetDiagonalRays[sq];
+    return a;
+}();
+
+// LineReach of a knight, bishop, rook or queen (code c) as a table by square; null for a king or a
+// pawn.
+inline const std::uint64_t* PieceReachTable(std::uint8_t c) noexcept {
+    switch (PieceKind(c)) {
+    case FIG_KNIGHT: return detail::kSetKnightJumps.data();
+    case FIG_BISHOP: return detail::kSetDiagonalRays.data();
+    case FIG_ROOK: return detail::kSetStraightRays.data();
+    case FIG_QUEEN: return kSetQueenRays.data();
+    default: return nullptr;
+    }
+}
+
+// The flights a move from nFrom can leave covered only from its square of arrival: those off the
+// lines through nFrom (a vacated square uncovers lines through it only).
+inline std::uint64_t FlightsOffLinesOf(std::uint64_t uFlights, int nFrom) noexcept {
+    return uFlights & ~(detail::kSetStraightRays[std::size_t(nFrom)] | detail::kSetDiagonalRays[std::size_t(nFrom)]);
+}
+
+// The man placed on nTo (ucPlaced) by the move from nFrom: the code the flight test judges, or 0
+// for a move it does not judge (castling and en passant change two more squares; an unknown
+// promotion kind).
+inline std::uint8_t JudgedPlacedMan(const std::uint8_t* pB, const TMove& m) noexcept {
+    const int nFrom = m.m_from, nTo = m.m_to;
+    const std::uint8_t ucMover = pB[nFrom];
+    const std::uint8_t k = PieceKind(ucMover);
+    if (k == FIG_KING && (nTo - nFrom == 2 || nFrom - nTo == 2)) return 0;
+    if (k == FIG_PAWN && pB[nTo] == EMPTY && FileOf(nFrom) != FileOf(nTo)) return 0;
+    const std::uint8_t ucPromotion = m.PromotionKind();
+    if (ucPromotion == 0) return ucMover;
+    if (ucPromotion != FIG_QUEEN && ucPromotion != FIG_ROOK && ucPromotion != FIG_BISHOP && ucPromotion != FIG_KNIGHT)
+        return 0;
+    return std::uint8_t(FIG_WHITE | ucPromotion);
+}
+
+// The flight test past its coarse first stage (every flight off the lines of nFrom lies in
+// LineReach of the placed man): a flight of uFlights is left unattacked by the move from nFrom to
+// nTo that puts ucPlaced there, with the Black king on nKing lifted, read off the board as it
+// stands before the move (uOccupied: its occupied squares; nFrom and nKing count as empty, nTo as
+// holding ucPlaced). A move adds attacks only from the placed man and along a line from a flight
+// through the vacated nFrom.
+bool FlightLeftOpenPastLines(const std::uint8_t* pB, std::uint64_t uOccupied, int nFrom, int nTo, std::uint8_t ucPlaced,
+                             int nKing, std::uint64_t uFlights) noexcept {
     const std::uint64_t uTo = std::uint64_t(1) << nTo;
     const std::uint64_t uLinesOfFrom = detail::kSetStraightRays[std::size_t(nFrom)] | detail::kSetDiagonalRays[std::size_t(nFrom)];
     const std::uint8_t k = PieceKind(ucPlaced);
-    std::uint64_t uReach = 0;
-    switch (k) {
-    case FIG_PAWN: uReach = ((uTo & ~detail::kSetFileH) << 9) | ((uTo & ~detail::kSetFileA) << 7); break;
-    case FIG_KNIGHT: uReach = detail::kSetKnightJumps[std::size_t(nTo)]; break;
-    case FIG_KING: uReach = detail::kSetKingRing[std::size_t(nTo)]; break;
-    default:
-        // A slider first by its lines alone: a flight off them and off the lines of nFrom stays open.
-        if (k & FIG_ROOK) uReach |= detail::kSetStraightRays[std::size_t(nTo)];
-        if (k & FIG_BISHOP) uReach |= detail::kSetDiagonalRays[std::size_t(nTo)];
-        break;
-    }
-    if (uFlights & ~uReach & ~uLinesOfFrom) return true;
+    std::uint64_t uReach = LineReach(k, nTo);
     const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << nFrom) & ~(std::uint64_t(1) << nKing)) | uTo;
     switch (k) {
     case FIG_QUEEN: uReach = detail::SliderReachAmong<true, true>(nTo, uAfter, uFlights); break;
@@ -312,17 +360,11 @@ bool AnyFlightLeftOpen(const std::uint8_t* pB, std::uint64_t uOccupied, int nFro
 bool LeavesFlightOpen(TChessboard& b, const TMove& m, TFlights& flights) noexcept {
     const std::uint64_t uFlights = flights.Squares();
     if (uFlights == 0) return false;
-    const int nFrom = m.m_from, nTo = m.m_to;
-    const std::uint8_t ucMover = b.m_board[nFrom], ucTarget = b.m_board[nTo];
-    const std::uint8_t k = PieceKind(ucMover);
-    if (k == FIG_KING && (nTo - nFrom == 2 || nFrom - nTo == 2)) return false;
-    if (k == FIG_PAWN && ucTarget == EMPTY && FileOf(nFrom) != FileOf(nTo)) return false;
-    const std::uint8_t ucPromotion = m.PromotionKind();
-    if (ucPromotion != 0 && ucPromotion != FIG_QUEEN && ucPromotion != FIG_ROOK && ucPromotion != FIG_BISHOP &&
-        ucPromotion != FIG_KNIGHT)
-        return false;
-    const std::uint8_t ucPlaced = ucPromotion ? std::uint8_t(FIG_WHITE | ucPromotion) : ucMover;
-    return AnyFlightLeftOpen(b.m_board, flights.Occupied(), nFrom, nTo, ucPlaced, b.BlackKingSquare(), uFlights);
+    const std::uint8_t ucPlaced = JudgedPlacedMan(b.m_board, m);
+    if (ucPlaced == 0) return false;
+    if (FlightsOffLinesOf(uFlights, m.m_from) & ~LineReach(PieceKind(ucPlaced), m.m_to)) return true;
+    return FlightLeftOpenPastLines(b.m_board, flights.Occupied(), m.m_from, m.m_to, ucPlaced, b.BlackKingSquare(),
+                                   uFlights);
 }
 
 // Runs fnTry on the candidate checks of the mate tests, man by man in square order, until it
@@ -619,10 +661,9 @@ bool IsWhiteMateInOne(TChessboard& b) noexcept {
 
 namespace {
 
-// One checking move of the walk (White not in check): the flight test, then the move tried on
-// the node where plain chess allows it, else the older in-place forms or the copy test.
-bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
-    if (LeavesFlightOpen(b, m, flights)) return false;
+// One checking move of the walk (White not in check) that the flight test has passed: the move
+// tried on the node where plain chess allows it, else the older in-place forms or the copy test.
+bool CheckMatesPastFlights(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
     // Past the flight test every flight is known and covered after the move (castling, en
     // passant and promotions, which it does not judge, are not tried in place).
     if (const int v = MatesInPlace(b, m, flights.Squares(), flights.Sets()); v >= 0) return v == 1;
@@ -638,6 +679,55 @@ bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights)
     return CopyTestMates(b, m);
 }
 
+bool CheckMates(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
+    return !LeavesFlightOpen(b, m, flights) && CheckMatesPastFlights(b, m, bDirect, flights);
+}
+
+// The walk over White's checking men. The moves of one man share their square of departure, so
+// the flights that only the square of arrival can cover are worked out once a man, and the
+// coarse first stage of the flight test is a mask test a move.
+struct TMateInOneWalk {
+    TChessboard& m_b;
+    TFlights m_flights;
+
+    static bool Man(void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) noexcept {
+        TMateInOneWalk& w = *static_cast<TMateInOneWalk*>(pContext);
+        TChessboard& b = w.m_b;
+        const std::uint64_t uFlights = w.m_flights.Squares();
+        if (uFlights == 0) {
+            for (std::uint8_t i = 0; i < n; ++i)
+                if (CheckMatesPastFlights(b, pMoves[i], i < nDirect, w.m_flights)) return true;
+            return false;
+        }
+        const std::uint8_t* pB = b.m_board;
+        int nFrom = pMoves[0].m_from;
+        std::uint64_t uOffLines = FlightsOffLinesOf(uFlights, nFrom);
+        // A knight, bishop, rook or queen neither castles, takes en passant nor promotes: its coarse
+        // stage is one table read a move.
+        const std::uint8_t ucMover = pB[nFrom];
+        const std::uint64_t* pReach = PieceReachTable(ucMover);
+        for (std::uint8_t i = 0; i < n; ++i) {
+            const TMove& m = pMoves[i];
+            std::uint8_t ucPlaced = ucMover;
+            if (pReach && m.m_from == nFrom && m.PromotionKind() == 0) {
+                if (uOffLines & ~pReach[m.m_to]) continue;
+            } else if (ucPlaced = JudgedPlacedMan(pB, m); ucPlaced != 0) {
+                if (m.m_from != nFrom) {
+                    nFrom = m.m_from;
+                    uOffLines = FlightsOffLinesOf(uFlights, nFrom);
+                    pReach = nullptr;
+                }
+                if (uOffLines & ~LineReach(PieceKind(ucPlaced), m.m_to)) continue;
+            }
+            if (ucPlaced != 0 &&
+                FlightLeftOpenPastLines(pB, w.m_flights.Occupied(), nFrom, m.m_to, ucPlaced, b.BlackKingSquare(), uFlights))
+                continue;
+            if (CheckMatesPastFlights(b, m, i < nDirect, w.m_flights)) return true;
+        }
+        return false;
+    }
+};
+
 bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
         TMoveBuffer<kMaxMovesPerNode> aMoves;
@@ -649,9 +739,8 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     }
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
-    TFlights flights(b);
-    return WalkCandidateChecks(b, bAllMen,
-                               [&](const TMove& m, bool bDirect) { return CheckMates(b, m, bDirect, flights); });
+    TMateInOneWalk walk{b, TFlights(b)};
+    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&walk, &TMateInOneWalk::Man});
 }
 
 }  // namespace
