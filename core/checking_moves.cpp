@@ -262,13 +262,25 @@ void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMov
 
 // Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
 // ahead, by the double step or by promotion (what PawnDirectChecks looks at).
+// The squares from which a pawn may check the king on K without en passant, one set per king
+// square (the geometry read once into a table instead of worked out for every pawn).
+template <bool bWhite>
+inline constexpr auto kPawnMayCheckFrom = [] {
+    using S = TSide<bWhite>;
+    std::array<std::uint64_t, 64> a{};
+    for (int K = 0; K < 64; ++K)
+        for (int s = 0; s < 64; ++s) {
+            const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
+            if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6))
+                a[std::size_t(K)] |= std::uint64_t(1) << s;
+        }
+    return a;
+}();
+
 template <bool bWhite>
 [[nodiscard]] inline bool PawnMayCheck(const TKingLines& lines, int s) noexcept {
-    using S = TSide<bWhite>;
-    const int K = lines.m_nKing;
-    const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
-    if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6)) return true;
-    return OpenEnPassantTarget(lines, s) >= 0;
+    if ((kPawnMayCheckFrom<bWhite>[std::size_t(lines.m_nKing)] >> s) & 1) return true;
+    return lines.m_nEnPassant >= 0 && OpenEnPassantTarget(lines, s) >= 0;
 }
 
 template <bool bWhite>
