@@ -383,7 +383,9 @@ template <bool bWhite>
 void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = lines.m_nKing;
     const std::uint64_t uOcc = lines.m_uOccupied;
-    std::uint64_t u = DiagonalReachOf(s, uOcc) & lines.m_uDiagonal & ~lines.m_uOwn;
+    std::uint64_t u = (RayReach<detail::RAY_UP_RIGHT>(s, uOcc) | RayReach<detail::RAY_UP_LEFT>(s, uOcc) |
+                       RayReach<detail::RAY_DOWN_RIGHT>(s, uOcc) | RayReach<detail::RAY_DOWN_LEFT>(s, uOcc)) &
+                      lines.m_uDiagonal & ~lines.m_uOwn;
     if (!u) return;
     if (u & (u - 1)) {
         // Two rays meet the king's lines: first the one towards the lower file (the lower rank
