@@ -581,7 +581,11 @@ std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
 }
 
 TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
-    if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck()) return;
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return;
+    if (b.IsWhiteInCheck()) {
+        m_bInCheck = true;
+        return;
+    }
     m_bUsable = true;
     const std::uint8_t* pB = b.m_board;
     const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
@@ -625,7 +629,7 @@ TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
 // along that ray would have been checking already), the uncovered slider behind the from-square
 // unless the man stays on that ray, and the pin.
 std::int8_t TWhiteMoveChecks::Verdict(const TMove& move) noexcept {
-    if (!m_bUsable) return MOVE_NOT_JUDGED;
+    if (!m_bUsable) return m_bInCheck ? WhiteMoveCheckVerdict(m_b, move) : MOVE_NOT_JUDGED;
     const int f = move.m_from, t = move.m_to;
     if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
     const std::uint8_t ucMover = m_b.m_board[f];
