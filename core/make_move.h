@@ -106,6 +106,10 @@ private:
     TChessboard& m_b;
     bool m_bUsable = false;
     bool m_bInCheck = false;  // White in check: every move goes to WhiteMoveCheckVerdict
+    bool m_bKingStepsRead = false;
+    std::uint64_t m_uKingStepAttacks = 0;  // read at the first king step of the list
+    [[nodiscard]] std::uint64_t BlackAttacksNextToKing() noexcept;
+    [[nodiscard]] std::int8_t KingStepVerdict(const TMove& move) noexcept;
     std::uint64_t m_uKnightChecks = 0;  // a knight here checks
     std::uint64_t m_uPawnChecks = 0;    // a pawn here checks
     std::uint64_t m_uLineChecks = 0;    // a rook or queen here checks (file and rank rays of the king)
