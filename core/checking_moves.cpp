@@ -89,6 +89,65 @@ template <int nDir>
     return RayReach(s, nDir, uOccupied);
 }
 
+// Whole lines read at once: the squares a slider reaches along both halves of one line, up to and
+// with the first man each way, as the two RayReach of the halves give them. A file or diagonal
+// holds one square per rank, so reversing the byte order walks it backwards: the borrow of the
+// subtraction runs up to the first man on the way up, that of the reversed word on the way down,
+// and their difference is the reach (the line without the square itself, masked). A rank holds
+// one square per file and is read from a table of its six inner squares.
+struct TLineMasks {
+    std::uint64_t m_uFile, m_uDiagonal, m_uAntiDiagonal;
+};
+inline constexpr auto kLineMasks = [] {
+    std::array<TLineMasks, 64> a{};
+    for (std::size_t sq = 0; sq < 64; ++sq) {
+        const auto& r = detail::kSetRays;
+        a[sq] = {r[detail::RAY_UP][sq] | r[detail::RAY_DOWN][sq], r[detail::RAY_UP_RIGHT][sq] | r[detail::RAY_DOWN_LEFT][sq],
+                 r[detail::RAY_UP_LEFT][sq] | r[detail::RAY_DOWN_RIGHT][sq]};
+    }
+    return a;
+}();
+// kRankReach[f][m]: the files reached from file f along a rank whose inner files 1-6 hold men as
+// the bits of m (bit 0 file 1) say.
+inline constexpr auto kRankReach = [] {
+    std::array<std::array<std::uint8_t, 64>, 8> a{};
+    for (int f = 0; f < 8; ++f)
+        for (int m = 0; m < 64; ++m) {
+            const int nOcc = m << 1;
+            int u = 0;
+            for (int g = f + 1; g < 8; ++g) {
+                u |= 1 << g;
+                if ((nOcc >> g) & 1) break;
+            }
+            for (int g = f - 1; g >= 0; --g) {
+                u |= 1 << g;
+                if ((nOcc >> g) & 1) break;
+            }
+            a[std::size_t(f)][std::size_t(m)] = std::uint8_t(u);
+        }
+    return a;
+}();
+[[nodiscard]] inline std::uint64_t LineReach(int s, std::uint64_t uMask, std::uint64_t uOccupied) noexcept {
+    const std::uint64_t uBit = std::uint64_t(1) << s;
+    std::uint64_t uUp = uOccupied & uMask;
+    std::uint64_t uDown = __builtin_bswap64(uUp);
+    uUp -= uBit;
+    uDown -= __builtin_bswap64(uBit);
+    return (uUp ^ __builtin_bswap64(uDown)) & uMask;
+}
+[[nodiscard]] inline std::uint64_t RankReach(int s, std::uint64_t uOccupied) noexcept {
+    const int nShift = s & 56;
+    const unsigned nInner = unsigned(uOccupied >> (nShift + 1)) & 63u;
+    return std::uint64_t(kRankReach[std::size_t(s & 7)][nInner]) << nShift;
+}
+[[nodiscard]] inline std::uint64_t DiagonalReachOf(int s, std::uint64_t uOccupied) noexcept {
+    const TLineMasks& m = kLineMasks[std::size_t(s)];
+    return LineReach(s, m.m_uDiagonal, uOccupied) | LineReach(s, m.m_uAntiDiagonal, uOccupied);
+}
+[[nodiscard]] inline std::uint64_t StraightReachOf(int s, std::uint64_t uOccupied) noexcept {
+    return LineReach(s, kLineMasks[std::size_t(s)].m_uFile, uOccupied) | RankReach(s, uOccupied);
+}
+
 // The knight's squares of each square.
 inline constexpr auto kKnightSquares = [] {
     std::array<std::uint64_t, 64> a{};
@@ -122,10 +181,8 @@ TKingLines FindKingLines(const TChessboard& b) noexcept {
     lines.m_uOwn = SquaresWithColour(pBoard, bWhite ? FIG_WHITE : FIG_BLACK);
 #endif
     lines.m_uOccupied = uOccupied;
-    lines.m_uDiagonal = RayReach<detail::RAY_UP_RIGHT>(K, uOccupied) | RayReach<detail::RAY_UP_LEFT>(K, uOccupied) |
-                        RayReach<detail::RAY_DOWN_RIGHT>(K, uOccupied) | RayReach<detail::RAY_DOWN_LEFT>(K, uOccupied);
-    lines.m_uStraight = RayReach<detail::RAY_UP>(K, uOccupied) | RayReach<detail::RAY_RIGHT>(K, uOccupied) |
-                        RayReach<detail::RAY_DOWN>(K, uOccupied) | RayReach<detail::RAY_LEFT>(K, uOccupied);
+    lines.m_uDiagonal = DiagonalReachOf(K, uOccupied);
+    lines.m_uStraight = StraightReachOf(K, uOccupied);
     // En passant: the last move was the double step of the other side's pawn, now beside its square.
     if (b.m_pParent) {
         constexpr int kUp = bWhite ? 8 : -8;
@@ -262,13 +319,25 @@ void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMov
 
 // Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
 // ahead, by the double step or by promotion (what PawnDirectChecks looks at).
+// The squares from which a pawn may check the king on K without en passant, one set per king
+// square (the geometry read once into a table instead of worked out for every pawn).
+template <bool bWhite>
+inline constexpr auto kPawnMayCheckFrom = [] {
+    using S = TSide<bWhite>;
+    std::array<std::uint64_t, 64> a{};
+    for (int K = 0; K < 64; ++K)
+        for (int s = 0; s < 64; ++s) {
+            const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
+            if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6))
+                a[std::size_t(K)] |= std::uint64_t(1) << s;
+        }
+    return a;
+}();
+
 template <bool bWhite>
 [[nodiscard]] inline bool PawnMayCheck(const TKingLines& lines, int s) noexcept {
-    using S = TSide<bWhite>;
-    const int K = lines.m_nKing;
-    const int r = RankOf(s), kr = RankOf(K), nDf = Abs(FileOf(K) - FileOf(s));
-    if (kr == r + 2 * S::kDir ? nDf <= 2 : ((S::Rel(r) == 1 && S::Rel(kr) == 4 && nDf == 1) || S::Rel(r) == 6)) return true;
-    return OpenEnPassantTarget(lines, s) >= 0;
+    if ((kPawnMayCheckFrom<bWhite>[std::size_t(lines.m_nKing)] >> s) & 1) return true;
+    return lines.m_nEnPassant >= 0 && OpenEnPassantTarget(lines, s) >= 0;
 }
 
 template <bool bWhite>
@@ -608,5 +677,8 @@ std::uint8_t GenerateBlackPawnMovesOffLine(TChessboard& b, int f, int r, TMove* 
 }
 
 std::uint8_t GenerateBlackMovesWithTests(TChessboard& b, TMove* pOut) noexcept { return CheckingMoves<false>(b, pOut); }
+
+std::uint64_t geom::StraightReach(int nSq, std::uint64_t uOccupied) noexcept { return StraightReachOf(nSq, uOccupied); }
+std::uint64_t geom::DiagonalReach(int nSq, std::uint64_t uOccupied) noexcept { return DiagonalReachOf(nSq, uOccupied); }
 
 }  // namespace tarnwick

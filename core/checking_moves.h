@@ -95,6 +95,11 @@ namespace geom {
     return -1;
 }
 
+// The squares a rook (bishop) on nSq reaches on a board whose men stand on uOccupied: along each
+// way of its lines up to and with the first man.
+[[nodiscard]] std::uint64_t StraightReach(int nSq, std::uint64_t uOccupied) noexcept;
+[[nodiscard]] std::uint64_t DiagonalReach(int nSq, std::uint64_t uOccupied) noexcept;
+
 }  // namespace geom
 
 }  // namespace tarnwick

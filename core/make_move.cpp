@@ -581,7 +581,11 @@ std::int8_t WhiteMoveCheckVerdict(TChessboard& b, const TMove& move) noexcept {
 }
 
 TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
-    if (b.Heur != 0 || b.OneColorPlayState() != 0 || b.IsWhiteInCheck()) return;
+    if (b.Heur != 0 || b.OneColorPlayState() != 0) return;
+    if (b.IsWhiteInCheck()) {
+        m_bInCheck = true;
+        return;
+    }
     m_bUsable = true;
     const std::uint8_t* pB = b.m_board;
     const int K = b.BlackKingSquare(), W = b.WhiteKingSquare();
@@ -624,12 +628,61 @@ TWhiteMoveChecks::TWhiteMoveChecks(TChessboard& b) noexcept : m_b(b) {
 // from the target (the rays were read with the man on his square; a man leaving a ray of the king
 // along that ray would have been checking already), the uncovered slider behind the from-square
 // unless the man stays on that ray, and the pin.
+// The squares next to the White king that Black attacks once the king has left his square (the
+// lines through it open), by the same men and behind the same counters' gates as
+// IsAttackedByBlackBitwise asks about on the board after the king's step: a man never attacks
+// his own square, so a Black man the step takes counts for no square the answer is read at.
+std::uint64_t TWhiteMoveChecks::BlackAttacksNextToKing() noexcept {
+    if (m_bKingStepsRead) return m_uKingStepAttacks;
+    m_bKingStepsRead = true;
+    const TChessboard& b = m_b;
+    const std::uint8_t* pB = b.m_board;
+    const int W = b.WhiteKingSquare();
+    const std::uint64_t uTargets = detail::kSetKingRing[std::size_t(W)];
+    std::uint64_t u = detail::kSetKingRing[std::size_t(b.BlackKingSquare())];
+    const std::uint64_t uPawns = SquaresMatching(pB, 0x82, 0x82);  // IsBlackPawn: marked pawns too
+    u |= ((uPawns & ~detail::kSetFileA) >> 9) | ((uPawns & ~detail::kSetFileH) >> 7);
+    if (b.m_nBlackKnights)
+        for (std::uint64_t uKnights = SquaresMatching(pB, 0xFF, BLACK_KNIGHT); uKnights; uKnights &= uKnights - 1)
+            u |= detail::kSetKnightJumps[std::size_t(__builtin_ctzll(uKnights))];
+    const bool bDiagonals = (b.m_nBlackQueens | b.m_nBlackBishops) != 0;
+    const bool bLines = (b.m_nBlackQueens | b.m_nBlackRooks) != 0;
+    if ((bDiagonals || bLines) && (uTargets & ~u)) {
+        const TBlackSliderSets sets = ReadBlackSliderSets(pB);
+        const std::uint64_t uOccupied = sets.m_uOccupied & ~(std::uint64_t(1) << W);
+        if (bDiagonals) u |= detail::SlidersReachAmong<false, true>(sets.m_uDiagonal, uOccupied, uTargets & ~u);
+        if (bLines && (uTargets & ~u)) u |= detail::SlidersReachAmong<true, false>(sets.m_uStraight, uOccupied, uTargets & ~u);
+    }
+    m_uKingStepAttacks = u & uTargets;
+    return m_uKingStepAttacks;
+}
+
+// A step of the White king onto a square next to him, judged as WhiteMoveCheckVerdict judges it,
+// the target's safety read from the node's set instead of tested square by square.
+std::int8_t TWhiteMoveChecks::KingStepVerdict(const TMove& move) noexcept {
+    const int f = move.m_from, t = move.m_to;
+    if (f != m_b.WhiteKingSquare() || move.PromotionKind() != 0 || !((detail::kSetKingRing[std::size_t(f)] >> t) & 1))
+        return WhiteMoveCheckVerdict(m_b, move);
+    const std::uint8_t c = m_b.m_board[t];
+    if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
+    if ((BlackAttacksNextToKing() >> t) & 1) return MOVE_IS_REFUSED;
+    // Safe: the king never gives check himself, the step may uncover a White line.
+    const std::uint8_t ucKing = m_b.m_board[f];
+    m_b.m_board[t] = ucKing;
+    m_b.m_board[f] = EMPTY;
+    const bool bCheck = SliderThrough<true>(m_b, m_b.BlackKingSquare(), f) >= 0;
+    m_b.m_board[f] = ucKing;
+    m_b.m_board[t] = c;
+    return bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+}
+
 std::int8_t TWhiteMoveChecks::Verdict(const TMove& move) noexcept {
-    if (!m_bUsable) return MOVE_NOT_JUDGED;
+    if (!m_bUsable) return m_bInCheck ? WhiteMoveCheckVerdict(m_b, move) : MOVE_NOT_JUDGED;
     const int f = move.m_from, t = move.m_to;
     if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
     const std::uint8_t ucMover = m_b.m_board[f];
     const std::uint8_t k = PieceKind(ucMover);
+    if (ucMover == WHITE_KING) return KingStepVerdict(move);
     if (!IsWhiteMan(ucMover) || k == FIG_KING || move.PromotionKind() != 0) return WhiteMoveCheckVerdict(m_b, move);
     const std::uint8_t c = m_b.m_board[t];
     if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;

@@ -93,9 +93,10 @@ inline constexpr std::int8_t MOVE_NOT_JUDGED = -2;
 // WhiteMoveCheckVerdict for every move of one node's list: the lines that decide which moves
 // check the Black king and which a pin forbids are worked out once for the node, so that a
 // quiet move of a rook, bishop, knight, queen or pawn is judged from a few set tests. King
-// moves and promotions are judged as WhiteMoveCheckVerdict judges them; with White in check,
-// an active heuristic or a one-colour mode every move is MOVE_NOT_JUDGED. The board must stay
-// as it was when the object was made.
+// moves and promotions are judged as WhiteMoveCheckVerdict judges them, and so is every move
+// while White is in check (the lines are not read then); under an active heuristic or a
+// one-colour mode every move is MOVE_NOT_JUDGED. The board must stay as it was when the object
+// was made.
 class TWhiteMoveChecks {
 public:
     explicit TWhiteMoveChecks(TChessboard& b) noexcept;
@@ -104,6 +105,11 @@ public:
 private:
     TChessboard& m_b;
     bool m_bUsable = false;
+    bool m_bInCheck = false;  // White in check: every move goes to WhiteMoveCheckVerdict
+    bool m_bKingStepsRead = false;
+    std::uint64_t m_uKingStepAttacks = 0;  // read at the first king step of the list
+    [[nodiscard]] std::uint64_t BlackAttacksNextToKing() noexcept;
+    [[nodiscard]] std::int8_t KingStepVerdict(const TMove& move) noexcept;
     std::uint64_t m_uKnightChecks = 0;  // a knight here checks
     std::uint64_t m_uPawnChecks = 0;    // a pawn here checks
     std::uint64_t m_uLineChecks = 0;    // a rook or queen here checks (file and rank rays of the king)

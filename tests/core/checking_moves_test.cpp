@@ -7,6 +7,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "core/black_checking_moves.h"
 #include "core/make_move.h"
@@ -269,6 +270,45 @@ TEST(CheckingMoves, ListsKeepTheirRecordedOrder) {
     }
     EXPECT_GT(nVisited, 200000);
     EXPECT_EQ(uDigest, 7208160220205622873ULL) << uDigest;
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// The whole-line readings against a walk square by square: random boards of every density, every
+// square, and the boards that stop a line at the edge or right next to the slider.
+std::uint64_t WalkedReach(int nSq, std::uint64_t uOccupied, bool bStraight) {
+    std::uint64_t u = 0;
+    for (int nDf = -1; nDf <= 1; ++nDf)
+        for (int nDr = -1; nDr <= 1; ++nDr) {
+            if ((nDf == 0 && nDr == 0) || ((nDf != 0 && nDr != 0) == bStraight)) continue;
+            for (int f = FileOf(nSq) + nDf, r = RankOf(nSq) + nDr; IsFileRankOnBoard(f, r); f += nDf, r += nDr) {
+                u |= std::uint64_t(1) << SquareOf(f, r);
+                if ((uOccupied >> SquareOf(f, r)) & 1) break;
+            }
+        }
+    return u;
+}
+
+TEST(LineReach, EqualsTheWalkAlongEveryWayOfTheLines) {
+    std::mt19937_64 rng(20261220);
+    std::vector<std::uint64_t> boards = {0, ~std::uint64_t(0), 0x8100000000000081ULL, 0x00FF00000000FF00ULL};
+    for (int i = 0; i < 400; ++i) {
+        std::uint64_t u = rng();
+        for (int k = i % 4; k > 0; --k) u &= rng();  // sparser boards as well
+        boards.push_back(u);
+    }
+    for (const std::uint64_t uBoard : boards)
+        for (int sq = 0; sq < 64; ++sq) {
+            // The slider's own square may be marked occupied or not: it never counts.
+            for (const std::uint64_t uOcc : {uBoard, uBoard | (std::uint64_t(1) << sq), uBoard & ~(std::uint64_t(1) << sq)}) {
+                ASSERT_EQ(geom::StraightReach(sq, uOcc), WalkedReach(sq, uOcc, true)) << sq << " " << uOcc;
+                ASSERT_EQ(geom::DiagonalReach(sq, uOcc), WalkedReach(sq, uOcc, false)) << sq << " " << uOcc;
+            }
+        }
 }
 
 }  // namespace

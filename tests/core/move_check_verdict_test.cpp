@@ -102,5 +102,44 @@ TEST(MoveCheckVerdict, AgreesWithTheMakeMoveAlongLines) {
     EXPECT_GT(tally.m_nNotJudged, 1000);  // castling and en passant are left to the make-move
 }
 
+TEST(MoveCheckVerdict, KingStepsReadTheSquaresBlackCoversOnce) {
+    // The White king (not in check) beside each kind of cover: pawns on the edge files, whose
+    // captures must not wrap round the board, a knight, the Black king, a queen's lines, a man
+    // the king may take only when nothing defends him, and steps that uncover a White rook.
+    struct TCase {
+        const char* m_szFen;
+        int m_nRefused;  // king steps the make-move refuses
+    };
+    static const TCase aCases[] = {
+        {"7k/8/8/8/8/p7/8/6K1 w - - 0 1", 0},     // the a3 pawn covers b2 only, not h1
+        {"7k/8/8/8/8/7p/1K6/8 w - - 0 1", 0},     // the h3 pawn covers g2 only, not a3
+        {"7k/8/8/8/p7/8/2K5/8 w - - 0 1", 1},     // b3
+        {"7k/8/8/8/8/8/4K3/1n6 w - - 0 1", 1},    // d2
+        {"8/8/8/8/3k4/8/3K4/8 w - - 0 1", 3},     // c3, d3, e3
+        {"7k/8/8/8/8/3q4/8/4K3 w - - 0 1", 4},    // d1, d2, e2, f1
+        {"3r3k/8/8/8/8/3n4/4K3/8 w - - 0 1", 3},  // e1 and f2 by the knight, d3 defended by the rook
+        {"4k3/8/8/8/8/8/4K3/4R3 w - - 0 1", 0},   // every step off the file checks
+    };
+    for (const TCase& c : aCases) {
+        TFenPosition position(c.m_szFen, 3);
+        TChessboard& node = position.Node();
+        TWhiteMoveChecks checks(node);
+        TMoveBuffer<kMaxMovesPerNode> aMoves;
+        const int n = GenerateWhiteMoveList(node, aMoves);
+        int nRefused = 0;
+        for (int i = 0; i < n; ++i) {
+            if (node.m_board[aMoves[i].m_from] != WHITE_KING) continue;
+            TChessboard child = node;
+            child.m_pParent = &node;
+            TMove made = aMoves[i];
+            const bool bMade = MakeWhiteMove(child, made) != 0;
+            const std::int8_t expected = !bMade ? MOVE_IS_REFUSED : child.IsBlackInCheck() ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
+            EXPECT_EQ(checks.Verdict(aMoves[i]), expected) << c.m_szFen << " " << MoveToUci(aMoves[i]);
+            nRefused += !bMade;
+        }
+        EXPECT_EQ(nRefused, c.m_nRefused) << c.m_szFen;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
