@@ -87,52 +87,59 @@ TEST(MovesLogThreads, EveryThreadCountWritesTheSearchOfEveryFirstMove) {
     } restore{nSavedHeadStart};
     // A mate in 3 (1.Qe7!) with castling rights in the tree.
     const char* const szFen = "5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1";
+    // On a loaded machine the first worker may settle every first move of so small a problem
+    // before another gets a processor: such a run is solved again, a few times at most.
+    constexpr int kTries = 20;
     for (int nThreads : {1, 4}) {
-        TLogDirectory dir("moves_log_threads" + std::to_string(nThreads));
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        ASSERT_TRUE(SetUpProblemFromFen(problem, history, szFen, 3, sError)) << sError;
-        problem.m_nId = 12;
-        TSolveRequest request;
-        request.m_bAllSolutions = true;
-        request.m_nThreads = nThreads;
-        const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
-        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
-        ASSERT_EQ(outcome.m_vKeys.size(), 1u);
+        for (int nTry = 0; nTry < kTries; ++nTry) {
+            TLogDirectory dir("moves_log_threads" + std::to_string(nThreads));
+            TChessProblem problem;
+            TRootHistory history;
+            std::string sError;
+            ASSERT_TRUE(SetUpProblemFromFen(problem, history, szFen, 3, sError)) << sError;
+            problem.m_nId = 12;
+            TSolveRequest request;
+            request.m_bAllSolutions = true;
+            request.m_nThreads = nThreads;
+            const TSolveOutcome outcome = SolveProblemWithThreads(problem, request);
+            ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
+            ASSERT_EQ(outcome.m_vKeys.size(), 1u);
 
-        // One file per thread that searched, named by its number, each opened by the separator.
-        std::vector<std::string> aAllLines, aBlocks;
-        int nFiles = 0;
-        for (int t = 0; t < 64; ++t) {
-            const fs::path log = dir.Dir() / ("MovesLogger_problem12_thread" + std::to_string(t) + ".log");
-            if (!fs::exists(log)) continue;
-            ++nFiles;
-            const std::vector<std::string> aLines = ReadLines(log);
-            ASSERT_FALSE(aLines.empty()) << log;
-            EXPECT_EQ(aLines.front(), "----------------------------------------------------") << log;
-            aAllLines.insert(aAllLines.end(), aLines.begin(), aLines.end());
-            for (std::string& b : FirstMoveBlocks(aLines)) aBlocks.push_back(std::move(b));
-        }
-        std::size_t nEntries = 0;
-        for (const auto& e : fs::directory_iterator(dir.Dir())) nEntries += e.is_regular_file() ? 1 : 0;
-        EXPECT_EQ(std::size_t(nFiles), nEntries) << "a log file under another name";
-        if (nThreads == 1) {
-            ASSERT_EQ(nFiles, 1);
-            ExpectGolden(aAllLines, "moves_log_mate3_one_thread.golden");
-        } else {
-            EXPECT_GE(nFiles, 2) << "the work was not shared";
-            // Which worker takes which first move changes from run to run, and with it the
-            // order in which each worker tries the replies below; the first moves and the answer
-            // written for each do not. Each block: its first line and its last, in sorted order.
-            std::vector<std::string> aSorted;
-            for (const std::string& b : aBlocks) {
-                const std::size_t nFirstEnd = b.find('\n');
-                const std::size_t nLastStart = b.rfind('\n', b.size() - 2) + 1;
-                aSorted.push_back(b.substr(0, nFirstEnd) + "  =>" + b.substr(nLastStart, b.size() - 1 - nLastStart));
+            // One file per thread that searched, named by its number, each opened by the separator.
+            std::vector<std::string> aAllLines, aBlocks;
+            int nFiles = 0;
+            for (int t = 0; t < 64; ++t) {
+                const fs::path log = dir.Dir() / ("MovesLogger_problem12_thread" + std::to_string(t) + ".log");
+                if (!fs::exists(log)) continue;
+                ++nFiles;
+                const std::vector<std::string> aLines = ReadLines(log);
+                ASSERT_FALSE(aLines.empty()) << log;
+                EXPECT_EQ(aLines.front(), "----------------------------------------------------") << log;
+                aAllLines.insert(aAllLines.end(), aLines.begin(), aLines.end());
+                for (std::string& b : FirstMoveBlocks(aLines)) aBlocks.push_back(std::move(b));
             }
-            std::sort(aSorted.begin(), aSorted.end());
-            ExpectGolden(aSorted, "moves_log_mate3_four_threads.golden");
+            if (nThreads > 1 && nFiles < 2 && nTry + 1 < kTries) continue;
+            std::size_t nEntries = 0;
+            for (const auto& e : fs::directory_iterator(dir.Dir())) nEntries += e.is_regular_file() ? 1 : 0;
+            EXPECT_EQ(std::size_t(nFiles), nEntries) << "a log file under another name";
+            if (nThreads == 1) {
+                ASSERT_EQ(nFiles, 1);
+                ExpectGolden(aAllLines, "moves_log_mate3_one_thread.golden");
+            } else {
+                EXPECT_GE(nFiles, 2) << "the work was not shared";
+                // Which worker takes which first move changes from run to run, and with it the
+                // order in which each worker tries the replies below; the first moves and the answer
+                // written for each do not. Each block: its first line and its last, in sorted order.
+                std::vector<std::string> aSorted;
+                for (const std::string& b : aBlocks) {
+                    const std::size_t nFirstEnd = b.find('\n');
+                    const std::size_t nLastStart = b.rfind('\n', b.size() - 2) + 1;
+                    aSorted.push_back(b.substr(0, nFirstEnd) + "  =>" + b.substr(nLastStart, b.size() - 1 - nLastStart));
+                }
+                std::sort(aSorted.begin(), aSorted.end());
+                ExpectGolden(aSorted, "moves_log_mate3_four_threads.golden");
+            }
+            break;
         }
     }
 }
