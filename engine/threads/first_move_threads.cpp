@@ -419,7 +419,14 @@ TFirstMoveJob::TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int 
     m_FoundMoves.m_bUnique = true;
 }
 
-TFirstMoveJob::~TFirstMoveJob() { FreeSearchData(m_node); }
+TFirstMoveJob::~TFirstMoveJob() {
+    if (std::size_t(m_nThreadNumber) < m_pRoot->m_apJobs.size()) {
+        std::lock_guard lock(m_pRoot->m_lock);
+        TFirstMoveJob*& pSlot = m_pRoot->m_apJobs[std::size_t(m_nThreadNumber)];
+        if (pSlot == this) pSlot = nullptr;
+    }
+    FreeSearchData(m_node);
+}
 
 void TFirstMoveJob::Prepare() {
     if (m_node.m_pSearchData) return;
@@ -549,6 +556,8 @@ bool TFirstMoveJob::Run() {
     // (The first-move count of the progress ratio was set by the driver before the start.)
     std::unique_lock lock(root.m_lock);
     if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
+    const bool bFirstKeyEnds = StopsAtFirstSolution(problem);
+    if (std::size_t(nMe) < root.m_apJobs.size()) root.m_apJobs[std::size_t(nMe)] = this;
 
     int j = 0;                 // relaxation steps applied to this worker's node
     bool bKeyRecorded = false;
@@ -569,6 +578,13 @@ bool TFirstMoveJob::Run() {
             problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
         if (cState == kFirstMoveMate) root.m_bKeyProved = true;
+        if (cState == kFirstMoveMate && bFirstKeyEnds) {
+            // The run ends with this key: every other worker stops now (those that wait for a
+            // proof as well).
+            for (TFirstMoveJob* pJob : root.m_apJobs)
+                if (pJob && pJob != this) pJob->Cancel();
+            root.m_cvProofs.notify_all();
+        }
         // Another worker's search of the decided move can add nothing. Once a key is proved, the
         // searches under heuristics still at work on other first moves could only give keys the
         // pass without them proves again, or no verdict: they end too, and their moves go to
@@ -585,6 +601,8 @@ bool TFirstMoveJob::Run() {
     const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
 
     for (;;) {
+        // Another worker proved the key that ends the run.
+        if (bFirstKeyEnds && root.m_bKeyProved) break;
         // In a run that ends at its first key, while a mate found under heuristics is proved
         // without them, the proof is the likeliest end of the run: this worker leaves its place
         // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
@@ -1110,6 +1128,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     root.m_bFinalPass = false;
     root.m_bLastMoveReached = false;
     root.m_bKeyProved = false;
+    root.m_apJobs.fill(nullptr);
     for (int i = 0; i < nCount; ++i) {
         const std::size_t nBefore = root.m_FirstMoves.m_moves.size();
         AddMoveIfAbsent(root.m_FirstMoves, aMoves[std::size_t(i)]);

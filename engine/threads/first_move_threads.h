@@ -73,6 +73,11 @@ struct TSearchRoot {
         bool m_bUnderHeuristics = false;  // the search runs under special heuristics
     };
     std::array<TSearchAtWork, 64> m_aSearchesAtWork{};
+    // Every job that entered its loop over the first moves, by thread number. In a run that
+    // ends at its first key, the worker that proves it cancels the others here at once rather
+    // than leaving that to the driver, which only looks every few milliseconds and on a busy
+    // machine may wait longer still for a processor to look on.
+    std::array<TFirstMoveJob*, 64> m_apJobs{};
     // A run that ends at its first key: the proofs without heuristics of mates found under them
     // at work now. While one is, the other workers take no first move and leave their places
     // to the proof's splits; m_cvProofs wakes them when the last proof ends.
