@@ -381,6 +381,7 @@ private:
             if (!bRetire) ++m_nIdle;
             lock.unlock();
             task.m_pEnds->MarkEnded(task.m_nWorker);
+            platform::SleepMs(0);  // the job's last step, after its end is marked (ThreadProc)
             if (bRetire) return;
             tWatchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(nAwakeUs);
             lock.lock();
@@ -502,7 +503,9 @@ void TFirstMoveJob::ThreadProc() noexcept {
         pRun->WorkerEnds();
         ServeSplitsWhileWorkersSearch(*pRun);
     }
-    platform::SleepMs(0);
+    // (The thread yields its processor once the job's end is marked, not here: on a busy machine
+    // a yield may keep the thread off a processor for a whole time slice, and the driver waits
+    // for every worker's end mark before its run ends.)
 }
 
 bool TFirstMoveJob::Run() {
@@ -1201,6 +1204,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
                                 [pJob, &ends, j] {
                                     pJob->ThreadProc();
                                     ends.MarkEnded(std::size_t(j));
+                                    platform::SleepMs(0);
                                 },
                                 options);
                             ++nStarted;
