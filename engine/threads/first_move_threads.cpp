@@ -240,21 +240,29 @@ private:
 // lost to one thread whenever the first worker was then still on its key (the others then took
 // processors from it). The wall clock bounds the wait at kHeadStartWallFactor x nMs, and
 // stands in when the worker's clock cannot be read.
+// In a run that ends at its first key, a first worker that is proving a mate it found under
+// heuristics when its head start ends gets up to kProofHeadStartFactor times the head start in
+// all: the proof is the likeliest end of the run, one thread runs it as soon, and starting the
+// other workers then only took processors from it (on the peer set at 32 threads, first keys
+// found so came later than at one thread).
 constexpr std::uint32_t kHeadStartWallFactor = 10;
-bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std::uint32_t nMs) {
+constexpr std::uint32_t kProofHeadStartFactor = 3;
+bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std::uint32_t nMs, bool bFirstKeyEnds) {
     const std::uint64_t nStart = platform::GetTickCount64();
     const std::uint64_t nWallCap = std::uint64_t(nMs) * kHeadStartWallFactor;
     bool bClockSeen = false;
     for (;;) {
         const std::uint64_t nWaited = platform::GetTickCount64() - nStart;
+        // The head start, longer while the worker proves a mate that would end the run.
+        const std::uint64_t nFactor = bFirstKeyEnds && job.IsProvingAMate() ? kProofHeadStartFactor : 1;
         std::uint64_t nUs = 0;
         if (job.ProcessorTimeSoFar(nUs)) {
             bClockSeen = true;
-            if (nUs >= std::uint64_t(nMs) * 1000u) return false;
+            if (nUs >= std::uint64_t(nMs) * 1000u * nFactor) return false;
         } else if (bClockSeen) {
             return ends.WaitOne(0, 0);  // the clock went away with its thread
         }
-        if (nWaited >= (bClockSeen ? nWallCap : std::uint64_t(nMs))) return false;
+        if (nWaited >= (bClockSeen ? nWallCap * nFactor : std::uint64_t(nMs))) return false;
         // Slices of a millisecond: the end of the worker wakes the wait at once.
         if (ends.WaitOne(0, 1)) return true;
     }
@@ -843,12 +851,15 @@ bool TFirstMoveJob::Run() {
                     lock.unlock();
                     root.m_cvProofs.notify_all();
                 };
+                m_bProvingAMate.store(true, std::memory_order_relaxed);
                 try {
                     r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
                 } catch (...) {
+                    m_bProvingAMate.store(false, std::memory_order_relaxed);
                     EndProof();
                     throw;
                 }
+                m_bProvingAMate.store(false, std::memory_order_relaxed);
                 EndProof();
                 // The proof without heuristics counts as a search of its own (pass 3).
                 if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
@@ -1225,7 +1236,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
         if (bHeadStart) splitRun.m_bTailRule.store(false);
         StartWorkers(0, bHeadStart ? 1 : nThreads);
-        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load()) &&
+        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load(), StopsAtFirstSolution(problem)) &&
             // A key that ends the run stops the start of further workers.
             !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
             StartWorkers(1, nThreads);

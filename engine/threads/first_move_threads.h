@@ -127,6 +127,9 @@ public:
     // The processor time the job's thread spent on it so far, in microseconds; false before the
     // job started or when its thread's clock cannot be read. Read from the driver's thread.
     [[nodiscard]] bool ProcessorTimeSoFar(std::uint64_t& nUs) const noexcept;
+    // True while the worker proves without heuristics a mate it found under them (read from the
+    // driver's thread).
+    [[nodiscard]] bool IsProvingAMate() const noexcept { return m_bProvingAMate.load(std::memory_order_relaxed); }
 
 private:
     TChessboard m_node{};
@@ -141,6 +144,7 @@ private:
     std::atomic<bool> m_bAbandonRequested{false};
     std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
     std::atomic<bool> m_bInterrupted{false};
+    std::atomic<bool> m_bProvingAMate{false};
     // The job's thread clock (platform::CurrentThreadCpuClock) and its reading as the job
     // started; the clock is stored last, 0 until then.
     std::atomic<std::uint64_t> m_nCpuClock{0};
