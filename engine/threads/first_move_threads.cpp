@@ -590,6 +590,10 @@ bool TFirstMoveJob::Run() {
         }
         if (cState == kFirstMoveMate) root.m_bKeyProved = true;
         if (cState == kFirstMoveMate && bFirstKeyEnds) {
+            if (TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
+                std::uint64_t nNone = 0;
+                (void)pRun->m_nKeyWallUs.compare_exchange_strong(nNone, TSplitRun::WallNowUs());
+            }
             // The run ends with this key: every other worker stops now (those that wait for a
             // proof as well).
             for (TFirstMoveJob* pJob : root.m_apJobs)
@@ -1308,7 +1312,11 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     (void)ends.WaitAll(nStarted, platform::kInfinite);
     for (platform::TThread& t : aOwnThreads) t.Join();
-    if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
+    if (CollectThreadRunStats.load()) {
+        if (const std::uint64_t nKey = splitRun.m_nKeyWallUs.load(); nKey != 0)
+            splitRun.m_nKeyToEndUs.store(TSplitRun::WallNowUs() - nKey);
+        splitRun.PublishStats(problem.m_nNodeCounter.load());
+    }
 
     // 24, 25. Collect the keys.
     std::size_t nKeys = 0;
