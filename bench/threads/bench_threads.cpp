@@ -371,7 +371,8 @@ int main(int argc, char** argv) {
         std::printf("\n");
         if (g_bFirstKeyOnly) {
             std::printf("from the first key to the run's end (wall seconds, all problems)");
-            for (std::size_t i = 1; i < aCounts.size(); ++i) std::printf(" %d:%.3f", aCounts[i], aKeyEndTotals[i]);
+            for (std::size_t i = 0; i < aCounts.size(); ++i)
+                if (aCounts[i] > 1) std::printf(" %d:%.3f", aCounts[i], aKeyEndTotals[i]);
             std::printf("\n");
         }
     }
