@@ -22,6 +22,9 @@
 // (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
 // node's resumption after waiting); the totals end with the virtual speed-up (one thread's
 // processor time over the many-thread virtual end), a figure a loaded machine changes little.
+// With --first as well, a many-thread row that ended at its key gives "keyend": the wall time
+// from the proof of that key to the end of the run (the other workers' way out), summed below the
+// totals.
 // With --moves (implies --stats) each many-thread row lists the first-move searches that took at
 // least a tenth of the run's virtual end: move index, worker, pass (2 without heuristics, 3 the
 // proof without them of a mate found under them), result and virtual start and end.
@@ -252,6 +255,7 @@ int main(int argc, char** argv) {
     tarnwick::CollectThreadRunStats.store(g_bStats);
     std::vector<double> aTotals(aCounts.size(), 0.0);
     std::vector<double> aCpuTotals(aCounts.size(), 0.0), aVirtualTotals(aCounts.size(), 0.0);
+    std::vector<double> aKeyEndTotals(aCounts.size(), 0.0);  // first-key runs: key to end, wall seconds
     std::vector<double> aNodeTotals(aCounts.size(), 0.0);
     int nRun = 0, nAgree = 0;
     std::printf("%-8s %2s", "id", "n");
@@ -322,6 +326,10 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(st.m_nHelperJobs),
                             static_cast<unsigned long long>(st.m_nServedJobs),
                             static_cast<unsigned long long>(st.m_nFutileWakeups));
+            if (aCounts[i] > 1 && st.m_nKeyToEndUs != 0) {
+                std::printf(" keyend %.1f ms", double(st.m_nKeyToEndUs) * 1e-3);
+                aKeyEndTotals[i] += double(st.m_nKeyToEndUs) * 1e-6;
+            }
             std::printf("\n");
             if (g_bMoves && aCounts[i] > 1) {
                 // The first-move searches that took at least a tenth of the run's virtual end.
@@ -361,6 +369,12 @@ int main(int argc, char** argv) {
         for (std::size_t i = 1; i < aCounts.size(); ++i)
             std::printf(" %d:%.2fx", aCounts[i], aVirtualTotals[i] > 0 ? aVirtualTotals[0] / aVirtualTotals[i] : 0.0);
         std::printf("\n");
+        if (g_bFirstKeyOnly) {
+            std::printf("from the first key to the run's end (wall seconds, all problems)");
+            for (std::size_t i = 0; i < aCounts.size(); ++i)
+                if (aCounts[i] > 1) std::printf(" %d:%.3f", aCounts[i], aKeyEndTotals[i]);
+            std::printf("\n");
+        }
     }
     return nAgree == nRun ? 0 : 1;
 }

@@ -240,21 +240,29 @@ private:
 // lost to one thread whenever the first worker was then still on its key (the others then took
 // processors from it). The wall clock bounds the wait at kHeadStartWallFactor x nMs, and
 // stands in when the worker's clock cannot be read.
+// In a run that ends at its first key, a first worker that is proving a mate it found under
+// heuristics when its head start ends gets up to kProofHeadStartFactor times the head start in
+// all: the proof is the likeliest end of the run, one thread runs it as soon, and starting the
+// other workers then only took processors from it (on the peer set at 32 threads, first keys
+// found so came later than at one thread).
 constexpr std::uint32_t kHeadStartWallFactor = 10;
-bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std::uint32_t nMs) {
+constexpr std::uint32_t kProofHeadStartFactor = 3;
+bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std::uint32_t nMs, bool bFirstKeyEnds) {
     const std::uint64_t nStart = platform::GetTickCount64();
     const std::uint64_t nWallCap = std::uint64_t(nMs) * kHeadStartWallFactor;
     bool bClockSeen = false;
     for (;;) {
         const std::uint64_t nWaited = platform::GetTickCount64() - nStart;
+        // The head start, longer while the worker proves a mate that would end the run.
+        const std::uint64_t nFactor = bFirstKeyEnds && job.IsProvingAMate() ? kProofHeadStartFactor : 1;
         std::uint64_t nUs = 0;
         if (job.ProcessorTimeSoFar(nUs)) {
             bClockSeen = true;
-            if (nUs >= std::uint64_t(nMs) * 1000u) return false;
+            if (nUs >= std::uint64_t(nMs) * 1000u * nFactor) return false;
         } else if (bClockSeen) {
             return ends.WaitOne(0, 0);  // the clock went away with its thread
         }
-        if (nWaited >= (bClockSeen ? nWallCap : std::uint64_t(nMs))) return false;
+        if (nWaited >= (bClockSeen ? nWallCap * nFactor : std::uint64_t(nMs))) return false;
         // Slices of a millisecond: the end of the worker wakes the wait at once.
         if (ends.WaitOne(0, 1)) return true;
     }
@@ -381,6 +389,7 @@ private:
             if (!bRetire) ++m_nIdle;
             lock.unlock();
             task.m_pEnds->MarkEnded(task.m_nWorker);
+            platform::SleepMs(0);  // the job's last step, after its end is marked (ThreadProc)
             if (bRetire) return;
             tWatchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(nAwakeUs);
             lock.lock();
@@ -419,7 +428,14 @@ TFirstMoveJob::TFirstMoveJob(TSearchRoot& root, std::int32_t nThreadNumber, int 
     m_FoundMoves.m_bUnique = true;
 }
 
-TFirstMoveJob::~TFirstMoveJob() { FreeSearchData(m_node); }
+TFirstMoveJob::~TFirstMoveJob() {
+    if (std::size_t(m_nThreadNumber) < m_pRoot->m_apJobs.size()) {
+        std::lock_guard lock(m_pRoot->m_lock);
+        TFirstMoveJob*& pSlot = m_pRoot->m_apJobs[std::size_t(m_nThreadNumber)];
+        if (pSlot == this) pSlot = nullptr;
+    }
+    FreeSearchData(m_node);
+}
 
 void TFirstMoveJob::Prepare() {
     if (m_node.m_pSearchData) return;
@@ -495,7 +511,9 @@ void TFirstMoveJob::ThreadProc() noexcept {
         pRun->WorkerEnds();
         ServeSplitsWhileWorkersSearch(*pRun);
     }
-    platform::SleepMs(0);
+    // (The thread yields its processor once the job's end is marked, not here: on a busy machine
+    // a yield may keep the thread off a processor for a whole time slice, and the driver waits
+    // for every worker's end mark before its run ends.)
 }
 
 bool TFirstMoveJob::Run() {
@@ -549,6 +567,8 @@ bool TFirstMoveJob::Run() {
     // (The first-move count of the progress ratio was set by the driver before the start.)
     std::unique_lock lock(root.m_lock);
     if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
+    const bool bFirstKeyEnds = StopsAtFirstSolution(problem);
+    if (std::size_t(nMe) < root.m_apJobs.size()) root.m_apJobs[std::size_t(nMe)] = this;
 
     int j = 0;                 // relaxation steps applied to this worker's node
     bool bKeyRecorded = false;
@@ -569,6 +589,17 @@ bool TFirstMoveJob::Run() {
             problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
         if (cState == kFirstMoveMate) root.m_bKeyProved = true;
+        if (cState == kFirstMoveMate && bFirstKeyEnds) {
+            if (TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
+                std::uint64_t nNone = 0;
+                (void)pRun->m_nKeyWallUs.compare_exchange_strong(nNone, TSplitRun::WallNowUs());
+            }
+            // The run ends with this key: every other worker stops now (those that wait for a
+            // proof as well).
+            for (TFirstMoveJob* pJob : root.m_apJobs)
+                if (pJob && pJob != this) pJob->Cancel();
+            root.m_cvProofs.notify_all();
+        }
         // Another worker's search of the decided move can add nothing. Once a key is proved, the
         // searches under heuristics still at work on other first moves could only give keys the
         // pass without them proves again, or no verdict: they end too, and their moves go to
@@ -585,6 +616,8 @@ bool TFirstMoveJob::Run() {
     const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
 
     for (;;) {
+        // Another worker proved the key that ends the run.
+        if (bFirstKeyEnds && root.m_bKeyProved) break;
         // In a run that ends at its first key, while a mate found under heuristics is proved
         // without them, the proof is the likeliest end of the run: this worker leaves its place
         // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
@@ -822,12 +855,15 @@ bool TFirstMoveJob::Run() {
                     lock.unlock();
                     root.m_cvProofs.notify_all();
                 };
+                m_bProvingAMate.store(true, std::memory_order_relaxed);
                 try {
                     r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
                 } catch (...) {
+                    m_bProvingAMate.store(false, std::memory_order_relaxed);
                     EndProof();
                     throw;
                 }
+                m_bProvingAMate.store(false, std::memory_order_relaxed);
                 EndProof();
                 // The proof without heuristics counts as a search of its own (pass 3).
                 if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
@@ -1110,6 +1146,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     root.m_bFinalPass = false;
     root.m_bLastMoveReached = false;
     root.m_bKeyProved = false;
+    root.m_apJobs.fill(nullptr);
     for (int i = 0; i < nCount; ++i) {
         const std::size_t nBefore = root.m_FirstMoves.m_moves.size();
         AddMoveIfAbsent(root.m_FirstMoves, aMoves[std::size_t(i)]);
@@ -1182,6 +1219,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
                                 [pJob, &ends, j] {
                                     pJob->ThreadProc();
                                     ends.MarkEnded(std::size_t(j));
+                                    platform::SleepMs(0);
                                 },
                                 options);
                             ++nStarted;
@@ -1202,7 +1240,7 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
         if (bHeadStart) splitRun.m_bTailRule.store(false);
         StartWorkers(0, bHeadStart ? 1 : nThreads);
-        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load()) &&
+        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load(), StopsAtFirstSolution(problem)) &&
             // A key that ends the run stops the start of further workers.
             !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
             StartWorkers(1, nThreads);
@@ -1274,7 +1312,11 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     }
     (void)ends.WaitAll(nStarted, platform::kInfinite);
     for (platform::TThread& t : aOwnThreads) t.Join();
-    if (CollectThreadRunStats.load()) splitRun.PublishStats(problem.m_nNodeCounter.load());
+    if (CollectThreadRunStats.load()) {
+        if (const std::uint64_t nKey = splitRun.m_nKeyWallUs.load(); nKey != 0)
+            splitRun.m_nKeyToEndUs.store(TSplitRun::WallNowUs() - nKey);
+        splitRun.PublishStats(problem.m_nNodeCounter.load());
+    }
 
     // 24, 25. Collect the keys.
     std::size_t nKeys = 0;

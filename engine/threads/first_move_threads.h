@@ -73,6 +73,11 @@ struct TSearchRoot {
         bool m_bUnderHeuristics = false;  // the search runs under special heuristics
     };
     std::array<TSearchAtWork, 64> m_aSearchesAtWork{};
+    // Every job that entered its loop over the first moves, by thread number. In a run that
+    // ends at its first key, the worker that proves it cancels the others here at once rather
+    // than leaving that to the driver, which only looks every few milliseconds and on a busy
+    // machine may wait longer still for a processor to look on.
+    std::array<TFirstMoveJob*, 64> m_apJobs{};
     // A run that ends at its first key: the proofs without heuristics of mates found under them
     // at work now. While one is, the other workers take no first move and leave their places
     // to the proof's splits; m_cvProofs wakes them when the last proof ends.
@@ -122,6 +127,9 @@ public:
     // The processor time the job's thread spent on it so far, in microseconds; false before the
     // job started or when its thread's clock cannot be read. Read from the driver's thread.
     [[nodiscard]] bool ProcessorTimeSoFar(std::uint64_t& nUs) const noexcept;
+    // True while the worker proves without heuristics a mate it found under them (read from the
+    // driver's thread).
+    [[nodiscard]] bool IsProvingAMate() const noexcept { return m_bProvingAMate.load(std::memory_order_relaxed); }
 
 private:
     TChessboard m_node{};
@@ -136,6 +144,7 @@ private:
     std::atomic<bool> m_bAbandonRequested{false};
     std::atomic<TFirstMoveJobResult> m_eResult{TFirstMoveJobResult::Running};
     std::atomic<bool> m_bInterrupted{false};
+    std::atomic<bool> m_bProvingAMate{false};
     // The job's thread clock (platform::CurrentThreadCpuClock) and its reading as the job
     // started; the clock is stored last, 0 until then.
     std::atomic<std::uint64_t> m_nCpuClock{0};

@@ -639,6 +639,7 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
     stats.m_nHelperJobs = m_nHelperJobs.load();
     stats.m_nServedJobs = m_nServedJobs.load();
     stats.m_nNodes = nNodes;
+    stats.m_nKeyToEndUs = m_nKeyToEndUs.load();
     stats.m_nFutileWakeups = g_nFutileWakeups.load() - m_nFutileWakeupsAtStart;
     {
         std::lock_guard spansLock(m_spansMutex);
@@ -650,6 +651,11 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
 
 TSplitRun::TSplitRun(int nBudget) noexcept
     : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {}
+
+std::uint64_t TSplitRun::WallNowUs() noexcept {
+    return std::uint64_t(
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+}
 
 void TSplitRun::AddFirstMoveSpan(const TFirstMoveSpan& span) {
     std::lock_guard lock(m_spansMutex);

@@ -126,6 +126,10 @@ struct TThreadRunStats {
     std::uint64_t m_nServedJobs = 0;     // helper jobs taken by first-move workers
     std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
     std::uint64_t m_nNodes = 0;          // the problem's node counter at the end
+    // A run that ended at its first key: wall-clock microseconds from the key's proof to the
+    // driver seeing every worker ended (0: no such key). The clock on the wall, not processor
+    // time: the workers' way out, which on a busy machine waits for processors.
+    std::uint64_t m_nKeyToEndUs = 0;
     std::vector<TFirstMoveSpan> m_vFirstMoves;  // every first-move search, in the order they ended
 };
 inline std::atomic<bool> CollectThreadRunStats{false};
@@ -168,6 +172,11 @@ public:
     std::atomic<std::uint64_t> m_nLongestFirstMoveUs{0};
     std::atomic<std::int32_t> m_nLongestFirstMove{-1};
     std::atomic<std::uint64_t> m_nCloseWaitUs{0};
+    // The steady clock in microseconds when a key that ends the run was proved (0: none yet),
+    // and the wall time from then to the end of the run (TThreadRunStats::m_nKeyToEndUs).
+    std::atomic<std::uint64_t> m_nKeyWallUs{0};
+    std::atomic<std::uint64_t> m_nKeyToEndUs{0};
+    [[nodiscard]] static std::uint64_t WallNowUs() noexcept;
     const std::uint64_t m_nFutileWakeupsAtStart;  // the pool's count when the run began
     // First-move workers of the run that have not left their loop over the first moves. While
     // one has, the run's splits may still open; once none has, no split is open any more (a

@@ -113,10 +113,19 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
         if (td.m_bSearchInterrupted) break;
     }
     node.m_nMoves = std::uint16_t(P);
-    FlushNodeCount(node);  // the counts taken back must be on the shared counter first
     if (pProblem) {
-        pProblem->m_nNodeCounter.fetch_sub(td.m_nOwnNodeCount - nOwnNodesAtEntry, std::memory_order_relaxed);
-        pProblem->m_nAnalysisCounter.fetch_sub(td.m_nOwnAnalysisCount - nOwnAnalysisAtEntry, std::memory_order_relaxed);
+        // The nodes taken back come off the thread's batch not yet added to the shared counter
+        // where it holds them all (the usual case: a probe is small); the shared counter, which
+        // every thread of a run writes, is touched only for the part already added to it.
+        const std::uint64_t nNodes = td.m_nOwnNodeCount - nOwnNodesAtEntry;
+        if (td.m_nPendingNodeCount >= nNodes) {
+            td.m_nPendingNodeCount -= std::uint32_t(nNodes);
+        } else {
+            pProblem->m_nNodeCounter.fetch_sub(nNodes - td.m_nPendingNodeCount, std::memory_order_relaxed);
+            td.m_nPendingNodeCount = 0;
+        }
+        if (const std::uint64_t nAnalysed = td.m_nOwnAnalysisCount - nOwnAnalysisAtEntry; nAnalysed != 0)
+            pProblem->m_nAnalysisCounter.fetch_sub(nAnalysed, std::memory_order_relaxed);
     }
     td.m_nOwnNodeCount = nOwnNodesAtEntry;
     td.m_nOwnAnalysisCount = nOwnAnalysisAtEntry;

@@ -447,6 +447,71 @@ TEST(FirstMoveThreads, AWorkerWaitsWithoutItsPlaceWhileAProofIsAtWork) {
     EXPECT_EQ(run.Running(), 0);
 }
 
+// A run that ends at its first key: the worker that proves the key stops the others itself (no
+// driver runs here to cancel them), and a worker that starts after the key takes no first move.
+// The root is the scholar's mate before 4.Qxf7#, searched for a mate in 12: every other first
+// move is a search far longer than any test.
+TEST(FirstMoveThreads, TheWorkerThatProvesTheFirstKeyStopsTheOthers) {
+    TFixture f("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 12);
+    TChessProblem& problem = *f.pProblem;
+    TChessboard& rootNode = PrepareLongSearchRoot(f);
+    problem.m_nEngineMode = ENGINE_ONE_SOLUTION | ENGINE_MULTITHREADED;
+    rootNode.m_ucSearchType = 2;
+    TSearchRoot root(rootNode);
+    // The key second: the first worker takes the first move, the second the key.
+    TMove aMoves[kMoveListCapacity];
+    const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
+    const auto pKey = std::find_if(aMoves, aMoves + nCount, [](const TMove& m) { return MoveToLongAlgebraic(m) == "h5f7"; });
+    ASSERT_NE(pKey, aMoves + nCount);
+    std::iter_swap(pKey, aMoves + 1);
+    if (MoveToLongAlgebraic(aMoves[0]) == "h5f7") std::swap(aMoves[0], aMoves[1]);
+    root.m_FirstMoves.m_bUnique = true;
+    for (int i = 0; i < nCount; ++i) {
+        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
+        root.m_vStates.push_back(kFirstMoveNotAnalysed);
+        root.m_vThreadCounts.push_back(0);
+        root.m_vPassCounts.push_back(0);
+    }
+    ASSERT_EQ(MoveToLongAlgebraic(root.m_FirstMoves.m_moves[1]), "h5f7");
+
+    TFirstMoveJob longJob(root, 1, 3);
+    std::atomic<bool> bLongEnded{false};
+    std::thread longWorker([&] {
+        longJob.ThreadProc();
+        bLongEnded.store(true);
+    });
+    bool bOnFirstMove = false;
+    for (const auto tEnd = std::chrono::steady_clock::now() + 10s; !bOnFirstMove && std::chrono::steady_clock::now() < tEnd;) {
+        std::this_thread::sleep_for(1ms);
+        std::lock_guard lock(root.m_lock);
+        bOnFirstMove = root.m_aSearchesAtWork[1].m_nMove == 0;
+    }
+    EXPECT_TRUE(bOnFirstMove) << "the first worker never searched the first move";
+
+    TFirstMoveJob keyJob(root, 0, 3);
+    std::thread keyWorker([&] { keyJob.ThreadProc(); });
+    keyWorker.join();
+    EXPECT_EQ(keyJob.Result(), TFirstMoveJobResult::Mate);
+    EXPECT_EQ(SortedKeys(keyJob.FoundMoves().m_moves), "h5f7");
+
+    for (const auto tEnd = std::chrono::steady_clock::now() + 20s; !bLongEnded.load() && std::chrono::steady_clock::now() < tEnd;)
+        std::this_thread::sleep_for(1ms);
+    EXPECT_TRUE(bLongEnded.load()) << "the key did not stop the other worker";
+    longJob.Cancel();  // (a failed test still ends)
+    longWorker.join();
+    EXPECT_TRUE(longJob.WasInterrupted());
+    EXPECT_NE(longJob.Result(), TFirstMoveJobResult::Mate);
+
+    TFirstMoveJob lateJob(root, 2, 3);
+    std::thread lateWorker([&] { lateJob.ThreadProc(); });
+    lateWorker.join();
+    EXPECT_NE(lateJob.Result(), TFirstMoveJobResult::Mate);
+    std::lock_guard lock(root.m_lock);
+    EXPECT_EQ(root.m_aSearchesAtWork[2].m_nMove, -1);
+    for (std::size_t i = 2; i < root.m_vPassCounts.size(); ++i)
+        EXPECT_EQ(root.m_vPassCounts[i], 0) << "a worker started after the key took move " << i;
+}
+
 // A worker copies the root on its own thread as its job starts. A cancel that comes before that
 // copy is not lost: the job returns at once, with no key, though its search would take hours.
 TEST(FirstMoveThreads, ACancelBeforeTheWorkerCopiedTheRootEndsItsJob) {
