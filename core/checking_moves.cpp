@@ -317,8 +317,6 @@ void PawnDirectChecks(const TChessboard& b, const TKingLines& lines, int s, TMov
     }
 }
 
-// Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
-// ahead, by the double step or by promotion (what PawnDirectChecks looks at).
 // The squares from which a pawn may check the king on K without en passant, one set per king
 // square (the geometry read once into a table instead of worked out for every pawn).
 template <bool bWhite>
@@ -334,6 +332,8 @@ inline constexpr auto kPawnMayCheckFrom = [] {
     return a;
 }();
 
+// Whether the pawn on s can give a direct check at all: by the en-passant capture, from the rank
+// ahead, by the double step or by promotion (what PawnDirectChecks looks at).
 template <bool bWhite>
 [[nodiscard]] inline bool PawnMayCheck(const TKingLines& lines, int s) noexcept {
     if ((kPawnMayCheckFrom<bWhite>[std::size_t(lines.m_nKing)] >> s) & 1) return true;

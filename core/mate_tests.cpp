@@ -263,6 +263,13 @@ private:
     bool m_bKnown = false;
 };
 
+// The squares that a queen on a square covers along its lines alone, as if the board were empty.
+inline constexpr auto kSetQueenRays = [] {
+    std::array<std::uint64_t, 64> a{};
+    for (std::size_t sq = 0; sq < 64; ++sq) a[sq] = detail::kSetStraightRays[sq] | detail::kSetDiagonalRays[sq];
+    return a;
+}();
+
 // The squares next to nTo that a man of kind k placed there covers along its lines alone, as if
 // the board were empty: the flight test's first, coarse reach.
 inline std::uint64_t LineReach(std::uint8_t k, int nTo) noexcept {
@@ -279,13 +286,6 @@ inline std::uint64_t LineReach(std::uint8_t k, int nTo) noexcept {
     }
 }
 
-// The squares that a queen on a square covers along its lines alone, as if the board were empty.
-inline constexpr auto kSetQueenRays = [] {
-    std::array<std::uint64_t, 64> a{};
-    for (std::size_t sq = 0; sq < 64; ++sq) a[sq] = detail::kSetStraightRays[sq] | detail::kSetDiagonalRays[sq];
-    return a;
-}();
-
 // LineReach of a knight, bishop, rook or queen (code c) as a table by square; null for a king or a
 // pawn.
 inline const std::uint64_t* PieceReachTable(std::uint8_t c) noexcept {
@@ -301,7 +301,7 @@ inline const std::uint64_t* PieceReachTable(std::uint8_t c) noexcept {
 // The flights a move from nFrom can leave covered only from its square of arrival: those off the
 // lines through nFrom (a vacated square uncovers lines through it only).
 inline std::uint64_t FlightsOffLinesOf(std::uint64_t uFlights, int nFrom) noexcept {
-    return uFlights & ~(detail::kSetStraightRays[std::size_t(nFrom)] | detail::kSetDiagonalRays[std::size_t(nFrom)]);
+    return uFlights & ~kSetQueenRays[std::size_t(nFrom)];
 }
 
 // The man placed on nTo (ucPlaced) by the move from nFrom: the code the flight test judges, or 0
@@ -329,7 +329,7 @@ inline std::uint8_t JudgedPlacedMan(const std::uint8_t* pB, const TMove& m) noex
 bool FlightLeftOpenPastLines(const std::uint8_t* pB, std::uint64_t uOccupied, int nFrom, int nTo, std::uint8_t ucPlaced,
                              int nKing, std::uint64_t uFlights) noexcept {
     const std::uint64_t uTo = std::uint64_t(1) << nTo;
-    const std::uint64_t uLinesOfFrom = detail::kSetStraightRays[std::size_t(nFrom)] | detail::kSetDiagonalRays[std::size_t(nFrom)];
+    const std::uint64_t uLinesOfFrom = kSetQueenRays[std::size_t(nFrom)];
     const std::uint8_t k = PieceKind(ucPlaced);
     std::uint64_t uReach = LineReach(k, nTo);
     const std::uint64_t uAfter = (uOccupied & ~(std::uint64_t(1) << nFrom) & ~(std::uint64_t(1) << nKing)) | uTo;

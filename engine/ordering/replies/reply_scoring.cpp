@@ -1173,41 +1173,43 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
     ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
     ctx.bGuardedFollowReply = !bCheckHeuristics;
     ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
+    // The short rating reads nothing of the node's preparations.
     const bool bShort = nPlies < kShortRatingPlies;
-    if (bShort) {
-        // The short rating reads nothing of the node's preparations.
-    } else if constexpr (bFull) {
-        if (!ctx.bLight) {
-            ctx.nNodeFlights = LiftedBlackKingFlights(node);
-            ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
-            ctx.nPromotionPawn = FindBlackPromotionSquare(node);
+    if (!bShort) {
+        if constexpr (bFull) {
+            if (!ctx.bLight) {
+                ctx.nNodeFlights = LiftedBlackKingFlights(node);
+                ctx.bCheckEscape = ReplyHasBlackEscapeByCheck(node);
+                ctx.nPromotionPawn = FindBlackPromotionSquare(node);
+            }
+            if (!ctx.bReduced) ctx.bRecapture = TestBlackRecaptures(node);
+            if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
+                ctx.nLastWhitePawn = FindLastWhitePawn(node);
+                if (ctx.nLastWhitePawn != 255)
+                    ctx.nLastPawnRating =
+                        RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
+            }
+            if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
+            if (!ctx.bReduced) ctx.nOfficerThreats = FindLoneWhiteOfficerThreats(node, ctx.aOfficerThreats);
+            if (!ctx.bReduced && (node.Heur & SH_KEEPKINGWITHINEXTEDGE)) ctx.nEdgeRating = CountBlackKingStepsToCentre(node);
+            ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
+            if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {
+                const int t = node.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
+                if (t < 64 && IsOnBlackKingDiagonal(node, t)) ctx.nTrackedDiagonal = t;
+            }
+            if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
+            PrepareReplyPawnThreats(node, ctx.bLight, ctx.bReduced, ctx.threats);
+            if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
+                node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
+                ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
         }
-        if (!ctx.bReduced) ctx.bRecapture = TestBlackRecaptures(node);
-        if (node.m_usNodeFlags & NODE_FLAG_WRONG_BISHOP) {
-            ctx.nLastWhitePawn = FindLastWhitePawn(node);
-            if (ctx.nLastWhitePawn != 255)
-                ctx.nLastPawnRating = RateSquareForBlackKing(node, FileOf(ctx.nLastWhitePawn), RankOf(ctx.nLastWhitePawn));
-        }
-        if (!ctx.bReduced && ctx.nPromotionPawn == 255) ctx.lone = FindLoneBlackOfficer(node);
-        if (!ctx.bReduced) ctx.nOfficerThreats = FindLoneWhiteOfficerThreats(node, ctx.aOfficerThreats);
-        if (!ctx.bReduced && (node.Heur & SH_KEEPKINGWITHINEXTEDGE)) ctx.nEdgeRating = CountBlackKingStepsToCentre(node);
-        ctx.nSearchPlies = node.m_pProblem ? std::uint16_t(node.m_pProblem->m_nSearchPlies) : node.m_nRootMoves;
-        if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && td.m_ucMainDiagonalSquare < 64) {
-            const int t = node.TrackSquareFromRoot(td.m_ucMainDiagonalSquare);
-            if (t < 64 && IsOnBlackKingDiagonal(node, t)) ctx.nTrackedDiagonal = t;
-        }
-        if (nPlies > 33) ctx.nHanging = FindHangingBlackPieces(node, ctx.aucHangingSquares, ctx.aucHangingFlags);
-        PrepareReplyPawnThreats(node, ctx.bLight, ctx.bReduced, ctx.threats);
-        if (!ctx.bReduced && ctx.nNodeFlights >= 4 && ctx.nPromotionPawn == 255 &&
-            node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights > 1)
-            ctx.nEnPrisePiece = FindEnPriseBlackPiece(node);
+        // The leading pawn, White's promoting pawn and White's hanging lone heavy man: both scorers.
+        ctx.lead = FindLeadingPawnOfNode(node);
+        ctx.bLoneHeavy = node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
+        if (node.m_nWhitePawns != 0)
+            for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
+                if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
     }
-    // The leading pawn, White's promoting pawn and White's hanging lone heavy man: both scorers.
-    if (!bShort) ctx.lead = FindLeadingPawnOfNode(node);
-    ctx.bLoneHeavy = !bShort && node.m_ucSearchType == 2 && LoneWhiteHeavyPieceTest(node);
-    if (!bShort && node.m_nWhitePawns != 0)
-        for (int s = 48; s < 56 && ctx.nWhitePromotionPawn == 255; ++s)
-            if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
 
     auto LogReply = [&](const TChessboard& child) {
         if constexpr (bLogMoves) LogMove(child);

@@ -345,18 +345,23 @@ TChessboard& PrepareLongSearchRoot(TFixture& f) {
     return rootNode;
 }
 
+// The moves on the root's list in this order, none analysed yet.
+void ListFirstMoves(TSearchRoot& root, const TMove* pMoves, int nCount) {
+    root.m_FirstMoves.m_bUnique = true;
+    for (int i = 0; i < nCount; ++i) {
+        AddMoveIfAbsent(root.m_FirstMoves, pMoves[i]);
+        root.m_vStates.push_back(kFirstMoveNotAnalysed);
+        root.m_vThreadCounts.push_back(0);
+        root.m_vPassCounts.push_back(0);
+    }
+}
+
 // Every legal first move of the start position on the root's list, none analysed yet.
 void ListEveryFirstMove(TSearchRoot& root, TChessboard& rootNode) {
     TMove aMoves[kMoveListCapacity];
     const int nCount = GenerateAllWhiteMoves(rootNode, aMoves);
     ASSERT_EQ(nCount, 20);
-    root.m_FirstMoves.m_bUnique = true;
-    for (int i = 0; i < nCount; ++i) {
-        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
-        root.m_vStates.push_back(kFirstMoveNotAnalysed);
-        root.m_vThreadCounts.push_back(0);
-        root.m_vPassCounts.push_back(0);
-    }
+    ListFirstMoves(root, aMoves, nCount);
 }
 
 // A verdict on a move another worker still searches abandons that search: the worker gives the
@@ -465,13 +470,7 @@ TEST(FirstMoveThreads, TheWorkerThatProvesTheFirstKeyStopsTheOthers) {
     ASSERT_NE(pKey, aMoves + nCount);
     std::iter_swap(pKey, aMoves + 1);
     if (MoveToLongAlgebraic(aMoves[0]) == "h5f7") std::swap(aMoves[0], aMoves[1]);
-    root.m_FirstMoves.m_bUnique = true;
-    for (int i = 0; i < nCount; ++i) {
-        AddMoveIfAbsent(root.m_FirstMoves, aMoves[i]);
-        root.m_vStates.push_back(kFirstMoveNotAnalysed);
-        root.m_vThreadCounts.push_back(0);
-        root.m_vPassCounts.push_back(0);
-    }
+    ListFirstMoves(root, aMoves, nCount);
     ASSERT_EQ(MoveToLongAlgebraic(root.m_FirstMoves.m_moves[1]), "h5f7");
 
     TFirstMoveJob longJob(root, 1, 3);
