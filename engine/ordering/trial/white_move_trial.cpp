@@ -646,10 +646,14 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         aSurvivors[S++] = k;
         record.m_LastSurvivor = aReplies[k];
 
-        // The pressure on the Black king's surroundings.
-        const std::int16_t sPressure = KingZonePressure(reply);
-        record.m_sMinKingZonePressure = std::min(record.m_sMinKingZonePressure, sPressure);
-        if (zTo == nTo) record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, sPressure);
+        // The pressure on the Black king's surroundings after a survivor that took the moved man:
+        // the scorer weighs a lost man by it. It is measured there only: taken after every
+        // survivor it was half the trial's time on short problems, and no caller reads the
+        // least pressure over all survivors. The root's trial reads neither.
+        if constexpr (eKind != TTrialKind::SinglePosition) {
+            if (zTo == nTo)
+                record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, KingZonePressure(reply));
+        }
         // The deep probe holds only while the survivors are pawns stuck on their files; their
         // squares feed the zugzwang test.
         if (D == kFullProbe) {
