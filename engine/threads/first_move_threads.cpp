@@ -29,6 +29,7 @@
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/search/node/node_scoring.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
@@ -994,12 +995,17 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
             if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
             TRootProofProbeScope rootProbe(node);
             rootProbe.Run();
-            // Otherwise the scorer of White's lists when it is on (order only: the root keeps
-            // every move, so its cut is not taken), else checks first.
+            // Otherwise, while the scorers are on, a later position takes the scorer of White's
+            // lists and a start position the threat scorer (order only: the root keeps every
+            // move, so neither cut is taken); else checks first. The full scorer took four fifths
+            // of a three-mover's 32-thread time (mt0029 of the peer set) before any worker started.
             if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
                 int nMateFound = 0;
                 std::uint8_t ucProved = 0;
-                (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
+                if (problem.m_bLaterPositionRun)
+                    (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
+                else
+                    (void)ScoreAndSortWhiteMoves(node, std::uint8_t(std::min(nCount, 255)), aMoves.data());
             } else {
                 OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
             }

@@ -546,6 +546,13 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     if (D > 3 && (((node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayState() != 0) ||
                   (pProblem && pProblem->m_bBruteForcePass)))
         D = 3;
+    // The root's trial orders the first moves only: a probe that reached as deep as the reply's
+    // own plies was the whole search of the move, run serially before any worker starts (a
+    // five-mover of the peer set, mt0296, spent a third of its 32-thread time so). It stops two
+    // plies short of the reply's depth; the passes search the move to its end.
+    if constexpr (eKind == TTrialKind::SinglePosition) {
+        if (D != kFullProbe && D > 3 && D > C - 3) D = std::max(3, C - 3);
+    }
     td.m_nQuickerMateCap = std::uint16_t(D == kFullProbe ? 9 : D);
 
     // A node of one ply leaves nothing to probe: every reply survives.
@@ -646,10 +653,14 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
         aSurvivors[S++] = k;
         record.m_LastSurvivor = aReplies[k];
 
-        // The pressure on the Black king's surroundings.
-        const std::int16_t sPressure = KingZonePressure(reply);
-        record.m_sMinKingZonePressure = std::min(record.m_sMinKingZonePressure, sPressure);
-        if (zTo == nTo) record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, sPressure);
+        // The pressure on the Black king's surroundings after a survivor that took the moved man:
+        // the scorer weighs a lost man by it. It is measured there only: taken after every
+        // survivor it was half the trial's time on short problems, and no caller reads the
+        // least pressure over all survivors. The root's trial reads neither.
+        if constexpr (eKind != TTrialKind::SinglePosition) {
+            if (zTo == nTo)
+                record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, KingZonePressure(reply));
+        }
         // The deep probe holds only while the survivors are pawns stuck on their files; their
         // squares feed the zugzwang test.
         if (D == kFullProbe) {

@@ -60,8 +60,8 @@ struct TWhiteMoveTrialRecord {
     std::uint8_t m_bCallerPawnTaken = 0;
     std::uint8_t m_bCallerPawnStopped = 0;
     std::uint8_t m_bCheckingQueenTrapped = 0;
-    std::int16_t m_sMinKingZonePressure = 32767;
-    std::int16_t m_sMinRecapturePressure = 32767;
+    std::int16_t m_sMinKingZonePressure = 32767;   // left at 32767 by the trial: no caller reads it
+    std::int16_t m_sMinRecapturePressure = 32767;  // over survivors that took the moved man; not at the root
     std::unique_ptr<TForcedLineBoards> m_pForcedLines;  // owned; created by the trial on first use
     std::uint8_t m_bMateKnown = 0;           // a reply position was found mated in a register
 

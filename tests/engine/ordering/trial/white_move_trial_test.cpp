@@ -1,7 +1,8 @@
 // The White move trial: its verdicts on candidates (refused, mating, stalemating, repeating, a
 // pass), the retry of a shallow trial, the table refutation measured against the reply's own
-// plies, the node check kept out of exact searches, the depth cap of a brute-force run, the
-// mates it remembers, and the survivor count checked against the reference solver.
+// plies, the node check kept out of exact searches, the depth cap of a brute-force run and of
+// the root's trial, the pressure the root's trial leaves out, the mates it remembers, and the
+// survivor count checked against the reference solver.
 #include "engine/ordering/trial/white_move_trial.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,40 @@ TEST(WhiteMoveTrial, BruteForceCapsTheProbeAtMateInTwo) {
         (void)Trial(node, rec);
         EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, bBrute ? 3 : 5);
     }
+}
+
+// A pawn reaching the seventh rank with the way ahead free raises the probe to seven plies. The
+// root's trial, which only orders the first moves, stops two plies short of the reply's own
+// depth, so that it never runs the whole search of the move; the scorer's trial keeps the rule.
+TEST(WhiteMoveTrial, RootTrialStopsShortOfTheWholeSearch) {
+    struct TCase { int m_nMoves; int m_nRootCap; int m_nScorerCap; };
+    const TCase aCases[] = {{4, 3, 5}, {5, 5, 7}, {6, 7, 7}, {7, 7, 7}};
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE("#" + std::to_string(c.m_nMoves));
+        TRoot root("7k/8/P7/8/8/8/8/K7 w - - 0 1", c.m_nMoves);
+        TChessboard& node = *root.m_pNode;
+        TWhiteMoveTrialRecord single(FindMove(node, "a6a7")), plain(FindMove(node, "a6a7"));
+        (void)Trial(node, single);
+        EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, c.m_nRootCap);
+        (void)WhiteMoveTrial<TTrialKind::Plain>(node, plain, false, false, false, false);
+        EXPECT_EQ(ThreadState(node).m_nQuickerMateCap, c.m_nScorerCap);
+    }
+}
+
+// The king-zone pressure after a survivor that took the moved man is what the scorer weighs a
+// lost man by; the root's trial, whose caller reads no pressure, leaves both minima unset.
+TEST(WhiteMoveTrial, RecapturePressureOnlyForTheScorer) {
+    TRoot root("7k/8/8/8/8/8/1r6/R5K1 w - - 0 1", 3);
+    TChessboard& node = *root.m_pNode;
+    TWhiteMoveTrialRecord single(FindMove(node, "a1a2")), plain(FindMove(node, "a1a2"));
+    (void)Trial(node, single);
+    (void)WhiteMoveTrial<TTrialKind::Plain>(node, plain, false, false, false, false);
+    EXPECT_EQ(single.m_sMinRecapturePressure, 32767);
+    EXPECT_EQ(single.m_sMinKingZonePressure, 32767);
+    EXPECT_NE(plain.m_sMinRecapturePressure, 32767);
+    EXPECT_EQ(plain.m_sMinKingZonePressure, 32767);
+    EXPECT_EQ(single.m_ucSurvivorRecaptures, plain.m_ucSurvivorRecaptures);
+    EXPECT_GT(plain.m_ucSurvivorRecaptures, 0);
 }
 
 // Mates proved under the two-survivor rule go to the register's main store as proven, so they
