@@ -178,19 +178,26 @@ public:
 
     // A first-move worker without first moves serves the splits (ServeSplitsWhileWorkersSearch):
     // it counts as an idle thread of the pool and takes tasks like one until no worker of the
-    // run searches first moves. It watches the queue while the run has a free place for each
-    // watcher (a task comes only with a free place), else sleeps a millisecond at a time.
-    void Serve(const TSplitRun& run, TSearchThreadData& data) {
+    // run searches first moves. Once idle it watches the queue for a while, as a pool thread
+    // does, while the run has a free place for each watcher (a task comes only with a free
+    // place); then it sleeps until a task or the end of the run wakes it (Submit wakes the
+    // sleeping servers first). Watching on for as long as places were free, the idle servers of
+    // a run that ends at its first key took more than half of the process's processor time on
+    // a busy machine, in yields that handed their processors round, and the workers still
+    // searching, those that had to see the stop above all, waited for processors.
+    void Serve(const TSplitRun& run, TSearchThreadData& data, int nWatchUs) {
         std::unique_lock lock(m_mutex);
         ++m_nIdle;
+        bool bWatched = false;  // this thread watched the queue since its last task
         for (;;) {
             while (!m_bStop && m_dqTasks.empty()) {
                 if (run.WorkersSearching() == 0) {
                     --m_nIdle;
                     return;
                 }
-                if (m_nSpinning < run.Budget() - run.Running()) {
-                    const auto tUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(kServeWatchUs);
+                if (!bWatched && nWatchUs > 0 && m_nSpinning < run.Budget() - run.Running()) {
+                    bWatched = true;
+                    const auto tUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(nWatchUs);
                     ++m_nSpinning;
                     lock.unlock();
                     (void)WatchYielding([&] { return m_watch.Signalled() || run.WorkersSearching() == 0; }, tUntil);
@@ -198,8 +205,9 @@ public:
                     --m_nSpinning;
                     continue;
                 }
+                // Submit and EndServing wake it; the limit only bounds a wake-up that went astray.
                 ++m_nServersSleeping;
-                m_cvServe.wait_for(lock, std::chrono::milliseconds(1));
+                m_cvServe.wait_for(lock, std::chrono::milliseconds(kServeSleepMs));
                 --m_nServersSleeping;
             }
             if (m_bStop) {
@@ -209,6 +217,7 @@ public:
             TMoveSplit* pSplit = m_dqTasks.front();
             m_dqTasks.pop_front();
             m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+            bWatched = false;
             --m_nIdle;
             {
                 std::lock_guard splitLock(pSplit->m_mutex);
@@ -235,8 +244,7 @@ public:
 
 private:
     static constexpr int kMaxThreads = 256;
-    // How long a serving worker watches the queue before it looks at the free places again.
-    static constexpr int kServeWatchUs = 500;
+    static constexpr int kServeSleepMs = 10;
 
     void Loop() {
         std::unique_ptr<TSearchThreadData> pData;
@@ -474,25 +482,19 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     HelperPool().Submit(split, nTake);
 }
 
-TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) {
+// The split of a node that may have one (OpenSplit asked), once places are free.
+[[gnu::noinline]] TMoveSplit* OpenSplitWithHelpers(TChessboard& node, int nCount, const TMove* pMoves, int nNext,
+                                                   bool bBlackNode) {
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
     const TMoveSplitSettings& settings = MoveSplitSettings();
-    if (!pRun || nCount - nNext < std::max(2, settings.m_nMinMovesLeft)) return nullptr;
-    const int nMinPlies = bBlackNode ? settings.m_nMinBlackPlies : settings.m_nMinPlies;
-    if (nMinPlies <= 0 || node.m_nMoves < nMinPlies) {
-        // Below the usual depth only in the tail of the run, when many places are free.
-        const int nMinTailPlies = bBlackNode ? settings.m_nMinTailBlackPlies : settings.m_nMinTailPlies;
-        if (nMinTailPlies <= 0 || node.m_nMoves < nMinTailPlies) return nullptr;
-        if (!InTail(*pRun, settings)) return nullptr;
-    }
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
     const int nMaxHelpers = MaxHelpersOf(*pRun, settings, bBlackNode);
     const int nWant = std::min(nMaxHelpers, nCount - nNext - 1);
-    if (nWant <= 0 || pRun->Running() >= pRun->Budget()) return nullptr;
+    if (nWant <= 0) return nullptr;
     const int nHelpers = pRun->Reserve(nWant);
     if (nHelpers == 0) return nullptr;
     // The tasks the split may hand out over its life: more than at the open where it may grow.
@@ -525,6 +527,24 @@ TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nN
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
     return pSplit.release();
+}
+
+// The search asks at every move of every node of a run that may share its list, and nearly
+// always the node is too shallow or no place is free: those answers come from these few tests,
+// before the frame of the split's set-up is built.
+TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) {
+    const TSplitRun* const pRun = static_cast<const TSplitRun*>(node.m_pSearchData->m_State.m_Plain.m_pSplitRun);
+    const TMoveSplitSettings& settings = MoveSplitSettings();
+    if (!pRun || nCount - nNext < std::max(2, settings.m_nMinMovesLeft)) return nullptr;
+    const int nMinPlies = bBlackNode ? settings.m_nMinBlackPlies : settings.m_nMinPlies;
+    if (nMinPlies <= 0 || node.m_nMoves < nMinPlies) {
+        // Below the usual depth only in the tail of the run, when many places are free.
+        const int nMinTailPlies = bBlackNode ? settings.m_nMinTailBlackPlies : settings.m_nMinTailPlies;
+        if (nMinTailPlies <= 0 || node.m_nMoves < nMinTailPlies) return nullptr;
+        if (!InTail(*pRun, settings)) return nullptr;
+    }
+    if (pRun->Running() >= pRun->Budget()) return nullptr;
+    return OpenSplitWithHelpers(node, nCount, pMoves, nNext, bBlackNode);
 }
 
 TSharedMoveList* SplitList(TMoveSplit& split) { return &split.m_list; }
@@ -686,7 +706,7 @@ void ServeSplitsWhileWorkersSearch(TSplitRun& run) {
             return;  // no memory: the pool's threads take the tasks
         }
     }
-    HelperPool().Serve(run, *t_pServeData);
+    HelperPool().Serve(run, *t_pServeData, MoveSplitSettings().m_nIdleSpinUs);
 }
 
 void InstallMoveSplit() noexcept {

@@ -86,9 +86,10 @@ struct TMoveSplitSettings {
     // 16 and 31 were within the noise of 8 on the 44 problems).
     bool m_bGrowSplits = true;
     int m_nMaxTailHelpers = 0;
-    // Microseconds a helper thread that became idle watches the pool's queue before it sleeps
-    // (0: it sleeps at once). A sleeping thread takes long to run again once woken, on a virtual
-    // machine above all, while the core of a helper that just ended its job is free anyway.
+    // Microseconds a helper thread, or a first-move worker serving the splits, that became idle
+    // watches the pool's queue before it sleeps (0: it sleeps at once). A sleeping thread takes
+    // long to run again once woken, on a virtual machine above all, while the core of a helper
+    // that just ended its job is free anyway.
     int m_nIdleSpinUs = 1000;
     // Microseconds a node whose split still has helpers at work watches for their end before it
     // gives its place to a helper elsewhere and sleeps (0: at once).

@@ -464,10 +464,22 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
                 return;
             }
         }
+        // A new key. Its sub-register, whose table takes up to a millisecond to set up, is made
+        // outside the register's lock: every probe of every thread waits while the exclusive
+        // lock is held or awaited (with 32 threads the few new keys of a run cost more processor
+        // time in waiting readers than any other lock of the register). The creators' section
+        // keeps a second one from being made for the key meanwhile; an unused one goes with its
+        // empty table.
         CCriticalSectionLock section(m_subRegistersSection, true);
+        bool bMissing = false;
+        {
+            CSharedLockGuard guard(m_lock);
+            bMissing = m_subRegisters.find(nKey) == m_subRegisters.end();
+        }
+        std::unique_ptr<TSubRegister> pNew = bMissing ? NewSubRegister() : nullptr;
         CExclusiveLockGuard guard(m_lock);
         auto it = m_subRegisters.find(nKey);
-        if (it == m_subRegisters.end()) it = m_subRegisters.emplace(nKey, NewSubRegister()).first;
+        if (it == m_subRegisters.end()) it = m_subRegisters.emplace(nKey, pNew ? std::move(pNew) : NewSubRegister()).first;
         it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
     } catch (const std::bad_alloc&) {
         if (nMax != 0) EmptySomeDataWhenRegisterFull(false);

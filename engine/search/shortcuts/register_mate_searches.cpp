@@ -7,6 +7,7 @@
 #include "core/movegen.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -29,6 +30,14 @@ bool MateWithinThreePlies(TChessboard& node) {
     return WithinPlies(node, 3, [](TChessboard& c) { return IsMateInTwo(c); });
 }
 
+// True once the thread's search is being stopped (a cancelled or abandoned worker, a split's
+// helper no longer needed). A mate in four below a scorer runs for tens of milliseconds without
+// reaching the search's own poll: a stopped frame gives up at once, proving nothing and storing
+// nothing.
+[[nodiscard]] bool SearchStopped(const TChessboard& node) noexcept {
+    return node.m_pSearchData && node.m_pSearchData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2;
+}
+
 // The shared frame: White to move with at least nPlies plies. Every White move, every Black reply
 // the light scorer keeps answered by fnAnswered on the grandchild. Looked up and stored as nPlies.
 template <class FAnswered>
@@ -43,6 +52,7 @@ bool MateFrame(TChessboard& node, int nPlies, FAnswered&& fnAnswered) {
     TChessboard child;
     TChessboard grandchild;
     for (std::uint8_t i = 0; i < nWhite; ++i) {
+        if (SearchStopped(node)) return false;
         CopyChild(child, node);
         TMove m = aWhite[i];
         if (!MakeWhiteMove(child, m)) continue;
@@ -72,7 +82,8 @@ bool MateFrame(TChessboard& node, int nPlies, FAnswered&& fnAnswered) {
         StoreShortSearchResult(node, std::uint16_t(nPlies), true);
         return true;
     }
-    if (!bUndecided) StoreShortSearchResult(node, std::uint16_t(nPlies), false);
+    // (A frame below that was stopped answered "no" without proving it.)
+    if (!bUndecided && !SearchStopped(node)) StoreShortSearchResult(node, std::uint16_t(nPlies), false);
     return false;
 }
 

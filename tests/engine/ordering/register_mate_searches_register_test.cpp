@@ -153,5 +153,34 @@ TEST(RegisterMateSearchEntries, EveryReplyMatedInThreeOnPerftNodes) {
     EXPECT_GT(nTrue, 0);
 }
 
+// A search being stopped (a cancelled worker, a split's helper no longer needed) makes the
+// frames give up at once: their "no" proves nothing, so neither a mate nor its absence is stored,
+// and once the stop is lifted the same node gets its true answer and entry.
+TEST(RegisterMateSearchEntries, AStoppedSearchStoresNoVerdict) {
+    struct TRow { const char* m_szFen; bool m_bMate; };
+    const TRow aRows[] = {
+        {"7k/8/8/6K1/8/8/8/R7 w - - 0 1", true},         // mate in two
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", false},
+        {"8/8/8/8/8/8/k7/7K w - - 0 1", false},          // bare kings
+    };
+    for (const TRow& r : aRows) {
+        TFenRoot root(r.m_szFen, 6);
+        root.StartSearch(2);
+        TChessboard node = *root.m_pNode;
+        node.m_nMoves = 7;
+        std::atomic<std::uint8_t>& stop = node.m_pSearchData->m_State.m_ucStopFlag;
+        stop.store(2);
+        EXPECT_FALSE(IsMateInFourWithRegister(node)) << r.m_szFen;
+        EXPECT_LT(LookUpShortSearchResult(node, 7), 0) << r.m_szFen << ": stored under a stop";
+        TChessboard five = node;
+        five.m_nMoves = 5;
+        EXPECT_LT(LookUpShortSearchResult(five, 5), 0) << r.m_szFen << ": stored under a stop";
+        stop.store(0);
+        EXPECT_EQ(IsMateInFourWithRegister(node), r.m_bMate) << r.m_szFen;
+        EXPECT_EQ(LookUpShortSearchResult(node, 7), r.m_bMate ? 1 : 0) << r.m_szFen;
+        EXPECT_EQ(test::ReferenceWhiteMates(node, 4), r.m_bMate) << r.m_szFen;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
