@@ -202,7 +202,7 @@ inline bool FreeGuardSquare(TChessboard& b, int nSq) noexcept {
 enum class TMakeForm : std::uint8_t { Engine, Gui, Replay };
 
 template <TMakeForm eForm>
-std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
+std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move, std::uint64_t uSafeKingSteps = 0) noexcept {
     constexpr bool bGui = eForm != TMakeForm::Engine;
     const THeuristicHooks& hooks = g_heuristicHooks;
 
@@ -263,7 +263,7 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
         }
         if (!bGui && (b.Heur & SH_SINGLEQUEENMATE) && hooks.fnIsFrozenMan && hooks.fnIsFrozenMan(b, std::uint8_t(f)))
             return 0;
-        if (IsAttackedByBlackBitwise(b, t)) return 0;
+        if (!((uSafeKingSteps >> t) & 1) && IsAttackedByBlackBitwise(b, t)) return 0;
         b.m_cWhiteKingFile = std::int8_t(FileOf(t));
         b.m_cWhiteKingRank = std::int8_t(RankOf(t));
         break;
@@ -354,6 +354,13 @@ std::uint8_t MakeWhiteMoveIn(TChessboard& b, TMove& move) noexcept {
 }
 
 std::uint8_t MakeWhiteMove(TChessboard& b, TMove& move) noexcept { return MakeWhiteMoveIn<TMakeForm::Engine>(b, move); }
+std::uint8_t MakeWhiteMoveKnowingSafeKingSteps(TChessboard& b, TMove& move, std::uint64_t uSafeKingSteps) noexcept {
+    // Only the king's steps from his square read the set: never castling, never another man.
+    const int nKing = b.WhiteKingSquare();
+    if (move.m_from != nKing || unsigned(nKing) >= 64) uSafeKingSteps = 0;
+    else uSafeKingSteps &= detail::kSetKingRing[std::size_t(nKing)];
+    return MakeWhiteMoveIn<TMakeForm::Engine>(b, move, uSafeKingSteps);
+}
 bool MakeWhiteMoveForGui(TChessboard& b, TMove& move) noexcept { return MakeWhiteMoveIn<TMakeForm::Gui>(b, move) != 0; }
 
 bool MakeWhitePass(TChessboard& b) noexcept {
@@ -666,6 +673,7 @@ std::int8_t TWhiteMoveChecks::KingStepVerdict(const TMove& move) noexcept {
     const std::uint8_t c = m_b.m_board[t];
     if (IsWhiteMan(c) || c == BLACK_KING) return MOVE_NOT_JUDGED;
     if ((BlackAttacksNextToKing() >> t) & 1) return MOVE_IS_REFUSED;
+    m_uSafeKingSteps |= std::uint64_t(1) << t;
     // Safe: the king never gives check himself, the step may uncover a White line.
     const std::uint8_t ucKing = m_b.m_board[f];
     m_b.m_board[t] = ucKing;
@@ -676,8 +684,19 @@ std::int8_t TWhiteMoveChecks::KingStepVerdict(const TMove& move) noexcept {
     return bCheck ? MOVE_GIVES_CHECK : MOVE_GIVES_NO_CHECK;
 }
 
+// While White is in check: WhiteMoveCheckVerdict, a king step judged legal noted as safe.
+std::int8_t TWhiteMoveChecks::InCheckVerdict(const TMove& move) noexcept {
+    const std::int8_t v = WhiteMoveCheckVerdict(m_b, move);
+    if (v != MOVE_IS_REFUSED && v != MOVE_NOT_JUDGED) {
+        const int f = move.m_from, t = move.m_to;  // on the board: the verdict judged the move
+        if (m_b.m_board[f] == WHITE_KING && move.PromotionKind() == 0 && ((detail::kSetKingRing[std::size_t(f)] >> t) & 1))
+            m_uSafeKingSteps |= std::uint64_t(1) << t;
+    }
+    return v;
+}
+
 std::int8_t TWhiteMoveChecks::Verdict(const TMove& move) noexcept {
-    if (!m_bUsable) return m_bInCheck ? WhiteMoveCheckVerdict(m_b, move) : MOVE_NOT_JUDGED;
+    if (!m_bUsable) return m_bInCheck ? InCheckVerdict(move) : MOVE_NOT_JUDGED;
     const int f = move.m_from, t = move.m_to;
     if (f >= 64 || t >= 64 || f == t) return MOVE_NOT_JUDGED;
     const std::uint8_t ucMover = m_b.m_board[f];

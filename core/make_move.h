@@ -31,6 +31,10 @@ inline constexpr std::int8_t MAKE_HOPELESS = -1;  // 255: made, but no mate can 
 // White's move. 0 refused (illegal: the White king left in check, a castling rook that is not its
 // root self or that a move of the line reached; or forbidden by an active heuristic), 1 made.
 std::uint8_t MakeWhiteMove(TChessboard& child, TMove& move) noexcept;
+// The same for a move whose legality the caller has judged on the parent's board by the make-
+// move's own tests (TWhiteMoveChecks): a step of the king onto a square of uSafeKingSteps is
+// not tested for the king's safety again. Every other move is made as MakeWhiteMove makes it.
+std::uint8_t MakeWhiteMoveKnowingSafeKingSteps(TChessboard& child, TMove& move, std::uint64_t uSafeKingSteps) noexcept;
 
 // A White pass: written as the White king's square twice, m_nMoves one lower, the Black king's
 // check byte as in the parent. Always made; the caller decides whether White may pass.
@@ -101,6 +105,8 @@ class TWhiteMoveChecks {
 public:
     explicit TWhiteMoveChecks(TChessboard& b) noexcept;
     [[nodiscard]] std::int8_t Verdict(const TMove& move) noexcept;
+    // The squares next to the White king onto which Verdict judged a king step legal.
+    [[nodiscard]] std::uint64_t SafeKingSteps() const noexcept { return m_uSafeKingSteps; }
 
 private:
     TChessboard& m_b;
@@ -108,8 +114,10 @@ private:
     bool m_bInCheck = false;  // White in check: every move goes to WhiteMoveCheckVerdict
     bool m_bKingStepsRead = false;
     std::uint64_t m_uKingStepAttacks = 0;  // read at the first king step of the list
+    std::uint64_t m_uSafeKingSteps = 0;    // the king steps judged legal so far
     [[nodiscard]] std::uint64_t BlackAttacksNextToKing() noexcept;
     [[nodiscard]] std::int8_t KingStepVerdict(const TMove& move) noexcept;
+    [[nodiscard]] std::int8_t InCheckVerdict(const TMove& move) noexcept;
     std::uint64_t m_uKnightChecks = 0;  // a knight here checks
     std::uint64_t m_uPawnChecks = 0;    // a pawn here checks
     std::uint64_t m_uLineChecks = 0;    // a rook or queen here checks (file and rank rays of the king)

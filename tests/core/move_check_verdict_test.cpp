@@ -1,7 +1,8 @@
 // The check verdicts of generated moves against the make-move itself: on random positions and on
 // every node of short trees from positions with castling, en passant and promotions, each
 // pseudo-legal move's verdict (where one is given) is what making the move answers, the node-wide
-// form of White's verdict agrees with it, and the board is left as it was.
+// form of White's verdict agrees with it, the king steps it finds safe are made as the full
+// make-move makes them, and the board is left as it was.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,7 +18,7 @@ namespace tarnwick {
 namespace {
 
 struct TTally {
-    int m_nJudged = 0, m_nChecks = 0, m_nRefused = 0, m_nNotJudged = 0, m_nNodeWide = 0;
+    int m_nJudged = 0, m_nChecks = 0, m_nRefused = 0, m_nNotJudged = 0, m_nNodeWide = 0, m_nSafeKingSteps = 0;
 };
 
 // Every pseudo-legal move of the side to move: the verdict against the make-move.
@@ -58,6 +59,21 @@ std::string CompareVerdicts(TChessboard& node, TTally& tally) {
         tally.m_nChecks += v == MOVE_GIVES_CHECK;
         tally.m_nRefused += v == MOVE_IS_REFUSED;
     }
+    // The king steps the node-wide form found safe are made without the safety test: every move
+    // comes out as the full make-move makes it, the same answer on the same child.
+    if (bWhite) {
+        const std::uint64_t uSafe = checks.SafeKingSteps();
+        for (int i = 0; i < n; ++i) {
+            TChessboard full = node, known = node;
+            full.m_pParent = known.m_pParent = &node;
+            TMove a = aMoves[i], b = aMoves[i];
+            const std::uint8_t ucFull = MakeWhiteMove(full, a), ucKnown = MakeWhiteMoveKnowingSafeKingSteps(known, b, uSafe);
+            if (ucFull != ucKnown || (ucFull && std::memcmp(&full, &known, sizeof(TChessboard)) != 0))
+                return "known safe king steps: " + GetFENString(node, false) + " " + MoveToUci(aMoves[i]);
+            tally.m_nSafeKingSteps += ucKnown && node.m_board[aMoves[i].m_from] == WHITE_KING &&
+                                      ((uSafe >> aMoves[i].m_to) & 1);
+        }
+    }
     return "";
 }
 
@@ -78,6 +94,7 @@ TEST(MoveCheckVerdict, AgreesWithTheMakeMoveOnRandomPositions) {
     EXPECT_GT(tally.m_nChecks, 10000);
     EXPECT_GT(tally.m_nRefused, 10000);
     EXPECT_GT(tally.m_nNodeWide, 100000);
+    EXPECT_GT(tally.m_nSafeKingSteps, 1000);
 }
 
 TEST(MoveCheckVerdict, AgreesWithTheMakeMoveAlongLines) {

@@ -252,8 +252,9 @@ void StoreMatesForOtherPromotions(TChessboard& node) {
 // Orders White's candidates without changing what they prove: the moves that give check first
 // (a mate is most often found among them), the others after them in generation order. Refused
 // moves are dropped. Whether a move checks is worked out on the board; only the moves that test
-// cannot judge are made into the child slot.
-int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
+// cannot judge are made into the child slot. *pSafeKingSteps: the king's steps the ordering found
+// safe, which White's make-move need not test again.
+int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount, std::uint64_t* pSafeKingSteps) {
     // The quiet moves that capture, then the others (both unwritten: the counts bound every read).
     TMoveBuffer<kWhiteListSize> aQuietBuffer, aQuietCaptureBuffer;
     TMove* const aQuiet = aQuietBuffer;
@@ -279,6 +280,7 @@ int OrderChecksFirst(TChessboard& node, TMove* pMoves, int nCount) {
     }
     std::copy(aQuietCaptures, aQuietCaptures + nQuietCaptures, pMoves + nChecks);
     std::copy(aQuiet, aQuiet + nQuiet, pMoves + nChecks + nQuietCaptures);
+    *pSafeKingSteps = checks.SafeKingSteps();
     return nChecks + nQuietCaptures + nQuiet;
 }
 
@@ -645,12 +647,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // proved mate (stored), kMoveReturn ends the node with rReturn.
     enum { kMoveNext, kMoveMate, kMoveReturn };
     TSearchResult rReturn = RESULT_NO_MATE;
+    // The White king's steps that the ordering of the node's own list judged safe.
+    std::uint64_t uSafeKingSteps = 0;
     auto SearchMove = [&](const TMove& listed, int nIndex) __attribute__((always_inline)) -> int {
         [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
         // 14. Make the move.
         TChessboard& child = PrepareChild(node);
         TMove move = listed;
-        if (!MakeWhiteMove(child, move)) return kMoveNext;
+        if (!MakeWhiteMoveKnowingSafeKingSteps(child, move, uSafeKingSteps)) return kMoveNext;
         if constexpr (bLogMoves) LogMove(child);
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(nIndex);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
@@ -787,7 +791,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             std::uint8_t ucProved = 0;
             nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
         } else {
-            nCount = OrderChecksFirst(node, pMoves, nCount);
+            nCount = OrderChecksFirst(node, pMoves, nCount, &uSafeKingSteps);
         }
         MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
     }
