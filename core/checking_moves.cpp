@@ -655,6 +655,8 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
 
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
     const TKingLines lines = FindKingLines<true>(b);
+    if (visitor.m_pSets)
+        *visitor.m_pSets = {lines.m_uOccupied, lines.m_uOccupied & ~lines.m_uOwn, SquaresMatching(b.m_board, 0xFF, WHITE_PAWN)};
     TMoveBuffer<kCheckingMovesCapacity> aMoves;
     for (std::uint64_t u = lines.m_uOwn; u; u &= u - 1) {
         const int s = std::countr_zero(u);

@@ -247,12 +247,18 @@ public:
     [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_sets.m_uOccupied; }
     // All the node's board sets (likewise).
     [[nodiscard]] const TBoardSets& Sets() const noexcept { return m_sets; }
+    // Where a reader of the whole board writes the node's sets before the flights are asked for,
+    // so that they are not read a second time.
+    [[nodiscard]] TBoardSets* SetsToBeGiven() noexcept {
+        m_bSetsGiven = true;
+        return &m_sets;
+    }
 
 private:
     void Find() noexcept {
         m_bKnown = true;
         const int K = m_b.BlackKingSquare();
-        m_sets = ReadBoardSets(m_b.m_board);
+        if (!m_bSetsGiven) m_sets = ReadBoardSets(m_b.m_board);
         const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~m_sets.m_uBlack;
         m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_sets.m_uOccupied & ~(std::uint64_t(1) << K), m_sets.m_uWhitePawns);
     }
@@ -261,6 +267,7 @@ private:
     std::uint64_t m_uFlights = 0;
     TBoardSets m_sets{};
     bool m_bKnown = false;
+    bool m_bSetsGiven = false;
 };
 
 // The squares that a queen on a square covers along its lines alone, as if the board were empty.
@@ -740,7 +747,7 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
     TMateInOneWalk walk{b, TFlights(b)};
-    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&walk, &TMateInOneWalk::Man});
+    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&walk, &TMateInOneWalk::Man, walk.m_flights.SetsToBeGiven()});
 }
 
 }  // namespace
