@@ -697,6 +697,17 @@ struct TMateInOneWalk {
     TChessboard& m_b;
     TFlights m_flights;
 
+    // The squares from which a queen checking from nFrom passes the coarse stage of the flight
+    // test: every flight off her lines lies on a line of the square (the relation is symmetric),
+    // so her other checks are not even listed.
+    static std::uint64_t QueenTargets(void* pContext, int nFrom) noexcept {
+        TMateInOneWalk& w = *static_cast<TMateInOneWalk*>(pContext);
+        std::uint64_t uTargets = ~std::uint64_t(0);
+        for (std::uint64_t u = FlightsOffLinesOf(w.m_flights.Squares(), nFrom); u; u &= u - 1)
+            uTargets &= kSetQueenRays[std::size_t(__builtin_ctzll(u))];
+        return uTargets;
+    }
+
     static bool Man(void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) noexcept {
         TMateInOneWalk& w = *static_cast<TMateInOneWalk*>(pContext);
         TChessboard& b = w.m_b;
@@ -747,7 +758,9 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
     TMateInOneWalk walk{b, TFlights(b)};
-    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&walk, &TMateInOneWalk::Man, walk.m_flights.SetsToBeGiven()});
+    return ForEachWhiteCheckingMan(
+        b, !bAllMen,
+        TCheckingManVisitor{&walk, &TMateInOneWalk::Man, walk.m_flights.SetsToBeGiven(), &TMateInOneWalk::QueenTargets});
 }
 
 }  // namespace
