@@ -666,12 +666,16 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
 
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
     const TKingLines lines = FindKingLines<true>(b);
-    if (visitor.m_pSets)
-        *visitor.m_pSets = {lines.m_uOccupied, lines.m_uOccupied & ~lines.m_uOwn, SquaresMatching(b.m_board, 0xFF, WHITE_PAWN)};
+    const std::uint64_t uPawns = SquaresMatching(b.m_board, 0xFF, WHITE_PAWN);
+    if (visitor.m_pSets) *visitor.m_pSets = {lines.m_uOccupied, lines.m_uOccupied & ~lines.m_uOwn, uPawns};
+    std::uint64_t uMen = bPawnsOnly ? lines.m_uOwn & uPawns : lines.m_uOwn;
+    // A pawn off the squares it checks from and off the king's lines has no checking move (with
+    // no en-passant capture open): passed over without a look at its square.
+    if (lines.m_nEnPassant < 0)
+        uMen &= ~(uPawns & ~kPawnMayCheckFrom<true>[std::size_t(lines.m_nKing)] & ~(lines.m_uDiagonal | lines.m_uStraight));
     TMoveBuffer<kCheckingMovesCapacity> aMoves;
-    for (std::uint64_t u = lines.m_uOwn; u; u &= u - 1) {
+    for (std::uint64_t u = uMen; u; u &= u - 1) {
         const int s = std::countr_zero(u);
-        if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;
         std::uint8_t n = 0;
         const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n, &visitor);
         if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;
