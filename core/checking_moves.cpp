@@ -440,9 +440,11 @@ template <int nDir>
 
 // The queen's rays in the order of the walk that listed her checks first: file step -1, 0, +1,
 // within each rank step -1, 0, +1.
+// Only the checks to the squares of uTargets are listed.
 template <bool bWhite>
-void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
-    const std::uint64_t uSeesKing = (lines.m_uDiagonal | lines.m_uStraight) & ~lines.m_uOwn;
+void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n,
+                       std::uint64_t uTargets = ~std::uint64_t(0)) noexcept {
+    const std::uint64_t uSeesKing = (lines.m_uDiagonal | lines.m_uStraight) & ~lines.m_uOwn & uTargets;
     QueenRayChecks<detail::RAY_DOWN_LEFT>(lines, uSeesKing, s, pOut, n);
     QueenRayChecks<detail::RAY_LEFT>(lines, uSeesKing, s, pOut, n);
     QueenRayChecks<detail::RAY_UP_LEFT>(lines, uSeesKing, s, pOut, n);
@@ -506,9 +508,11 @@ void RemoveRepeats(TMove* pOut, std::uint8_t nFirst, std::uint8_t nSecond, std::
 // Appends the man's checks; returns the end of its direct checks. Each by-kind test first asks
 // whether the man can reach a checking square at all, so a man without checks costs a few set
 // tests.
+// pVisitor: the walk's visitor, asked about a queen's targets (see TCheckingManVisitor), or null.
 template <bool bWhite>
 [[gnu::always_inline]] inline std::uint8_t ManCheckingMoves(TChessboard& b, const TKingLines& lines, int s, TMove* pOut,
-                                                             std::uint8_t& n) noexcept {
+                                                             std::uint8_t& n,
+                                                             const TCheckingManVisitor* pVisitor = nullptr) noexcept {
     using S = TSide<bWhite>;
     const std::uint8_t ucCode = b.m_board[s];
     const std::uint8_t nFirst = n;
@@ -528,7 +532,14 @@ template <bool bWhite>
     case S::kRook:
         RookDirectChecks<bWhite>(lines, s, pOut, n);
         break;
-    case S::kQueen: QueenDirectChecks<bWhite>(lines, s, pOut, n); return n;  // a queen discovers nothing
+    case S::kQueen:  // a queen discovers nothing
+        if (pVisitor && pVisitor->m_fnQueenTargets) {
+            if (const std::uint64_t uTargets = pVisitor->m_fnQueenTargets(pVisitor->m_pContext, s); uTargets != 0)
+                QueenDirectChecks<bWhite>(lines, s, pOut, n, uTargets);
+            return n;
+        }
+        QueenDirectChecks<bWhite>(lines, s, pOut, n);
+        return n;
     default: return n;
     }
     const std::uint8_t nSecond = n;
@@ -655,12 +666,18 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
 
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept {
     const TKingLines lines = FindKingLines<true>(b);
+    const std::uint64_t uPawns = SquaresMatching(b.m_board, 0xFF, WHITE_PAWN);
+    if (visitor.m_pSets) *visitor.m_pSets = {lines.m_uOccupied, lines.m_uOccupied & ~lines.m_uOwn, uPawns};
+    std::uint64_t uMen = bPawnsOnly ? lines.m_uOwn & uPawns : lines.m_uOwn;
+    // A pawn off the squares it checks from and off the king's lines has no checking move (with
+    // no en-passant capture open): passed over without a look at its square.
+    if (lines.m_nEnPassant < 0)
+        uMen &= ~(uPawns & ~kPawnMayCheckFrom<true>[std::size_t(lines.m_nKing)] & ~(lines.m_uDiagonal | lines.m_uStraight));
     TMoveBuffer<kCheckingMovesCapacity> aMoves;
-    for (std::uint64_t u = lines.m_uOwn; u; u &= u - 1) {
+    for (std::uint64_t u = uMen; u; u &= u - 1) {
         const int s = std::countr_zero(u);
-        if (bPawnsOnly && b.m_board[s] != WHITE_PAWN) continue;
         std::uint8_t n = 0;
-        const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n);
+        const std::uint8_t nDirect = ManCheckingMoves<true>(b, lines, s, aMoves, n, &visitor);
         if (n && visitor.m_fn(visitor.m_pContext, aMoves, n, nDirect)) return true;
     }
     return false;

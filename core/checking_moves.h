@@ -16,6 +16,7 @@
 
 #include <cstdint>
 
+#include "core/board_sets.h"
 #include "core/chessboard.h"
 #include "core/types.h"
 
@@ -35,10 +36,16 @@ std::uint8_t GenerateWhiteCheckingMovesOfMan(TChessboard& b, int nSq, TMove* pOu
 // Every White man's checking moves, man by man in square order (pawns only when bPawnsOnly), each
 // list as GenerateWhiteCheckingMovesOfMan gives it, handed to the visitor until it answers true;
 // true then. Men without a checking move are skipped. The lines to the Black king are worked out
-// once for the walk, so the visitor must leave the board as it found it.
+// once for the walk, so the visitor must leave the board as it found it. m_pSets, when given,
+// receives the board's sets from the walk's own reading of the board before the first man is
+// visited (a visitor that needs them reads the board no second time). m_fnQueenTargets, when
+// given, names the squares the visitor wants to see the queen on nFrom check from: her checks
+// from the others are not listed (the rest keep their order).
 struct TCheckingManVisitor {
     void* m_pContext;
     bool (*m_fn)(void* pContext, const TMove* pMoves, std::uint8_t nMoves, std::uint8_t nDirect);
+    TBoardSets* m_pSets = nullptr;
+    std::uint64_t (*m_fnQueenTargets)(void* pContext, int nFrom) = nullptr;
 };
 bool ForEachWhiteCheckingMan(TChessboard& b, bool bPawnsOnly, const TCheckingManVisitor& visitor) noexcept;
 

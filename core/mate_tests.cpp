@@ -247,12 +247,18 @@ public:
     [[nodiscard]] std::uint64_t Occupied() const noexcept { return m_sets.m_uOccupied; }
     // All the node's board sets (likewise).
     [[nodiscard]] const TBoardSets& Sets() const noexcept { return m_sets; }
+    // Where a reader of the whole board writes the node's sets before the flights are asked for,
+    // so that they are not read a second time.
+    [[nodiscard]] TBoardSets* SetsToBeGiven() noexcept {
+        m_bSetsGiven = true;
+        return &m_sets;
+    }
 
 private:
     void Find() noexcept {
         m_bKnown = true;
         const int K = m_b.BlackKingSquare();
-        m_sets = ReadBoardSets(m_b.m_board);
+        if (!m_bSetsGiven) m_sets = ReadBoardSets(m_b.m_board);
         const std::uint64_t uField = detail::kSetKingRing[std::size_t(K)] & ~m_sets.m_uBlack;
         m_uFlights = uField & ~WhiteAttacksAmong(m_b, uField, m_sets.m_uOccupied & ~(std::uint64_t(1) << K), m_sets.m_uWhitePawns);
     }
@@ -261,6 +267,7 @@ private:
     std::uint64_t m_uFlights = 0;
     TBoardSets m_sets{};
     bool m_bKnown = false;
+    bool m_bSetsGiven = false;
 };
 
 // The squares that a queen on a square covers along its lines alone, as if the board were empty.
@@ -690,6 +697,17 @@ struct TMateInOneWalk {
     TChessboard& m_b;
     TFlights m_flights;
 
+    // The squares from which a queen checking from nFrom passes the coarse stage of the flight
+    // test: every flight off her lines lies on a line of the square (the relation is symmetric),
+    // so her other checks are not even listed.
+    static std::uint64_t QueenTargets(void* pContext, int nFrom) noexcept {
+        TMateInOneWalk& w = *static_cast<TMateInOneWalk*>(pContext);
+        std::uint64_t uTargets = ~std::uint64_t(0);
+        for (std::uint64_t u = FlightsOffLinesOf(w.m_flights.Squares(), nFrom); u; u &= u - 1)
+            uTargets &= kSetQueenRays[std::size_t(__builtin_ctzll(u))];
+        return uTargets;
+    }
+
     static bool Man(void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) noexcept {
         TMateInOneWalk& w = *static_cast<TMateInOneWalk*>(pContext);
         TChessboard& b = w.m_b;
@@ -740,7 +758,9 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
     bool bAllMen = true;
     if (!PassesMateInOnePreTests(b, &bAllMen)) return false;
     TMateInOneWalk walk{b, TFlights(b)};
-    return ForEachWhiteCheckingMan(b, !bAllMen, TCheckingManVisitor{&walk, &TMateInOneWalk::Man});
+    return ForEachWhiteCheckingMan(
+        b, !bAllMen,
+        TCheckingManVisitor{&walk, &TMateInOneWalk::Man, walk.m_flights.SetsToBeGiven(), &TMateInOneWalk::QueenTargets});
 }
 
 }  // namespace

@@ -272,6 +272,89 @@ TEST(CheckingMoves, ListsKeepTheirRecordedOrder) {
     EXPECT_EQ(uDigest, 7208160220205622873ULL) << uDigest;
 }
 
+// The walk's two requests of a visitor: the sets it hands over are the board's own, and a queen
+// lists exactly her checks to the squares her filter names, in their order, while every other
+// man's list and direct count stay as they are. Filters of every kind: none, all squares, random
+// halves and quarters, a single square.
+TEST(CheckingMoves, WalkHandsOverTheSetsAndFiltersTheQueensTargets) {
+    struct TManList {
+        int m_nFrom;
+        std::vector<std::pair<int, int>> m_aMoves;  // (to, promotion)
+        int m_nDirect;
+    };
+    struct TWalk {
+        std::vector<TManList> m_aMen;
+        std::uint64_t m_uQueenTargets = ~std::uint64_t(0);
+        int m_nAsked = 0;
+    };
+    auto fnMan = [](void* pContext, const TMove* pMoves, std::uint8_t n, std::uint8_t nDirect) {
+        TManList l{pMoves[0].m_from, {}, nDirect};
+        for (int i = 0; i < n; ++i) l.m_aMoves.emplace_back(pMoves[i].m_to, pMoves[i].PromotionKind());
+        static_cast<TWalk*>(pContext)->m_aMen.push_back(l);
+        return false;
+    };
+    auto fnQueen = [](void* pContext, int) {
+        TWalk& w = *static_cast<TWalk*>(pContext);
+        ++w.m_nAsked;
+        return w.m_uQueenTargets;
+    };
+    std::mt19937_64 rng(7);
+    int nBoards = 0, nQueenMoves = 0, nQueenKept = 0;
+    auto visit = [&](TChessboard& b) {
+        if (!b.WhiteToMove()) return;
+        ++nBoards;
+        const TChessboard before = b;
+        TWalk plain;
+        (void)ForEachWhiteCheckingMan(b, false, TCheckingManVisitor{&plain, fnMan});
+        const std::uint64_t aFilters[] = {~std::uint64_t(0), 0, rng(), rng() & rng(), std::uint64_t(1) << (rng() % 64)};
+        for (const std::uint64_t uFilter : aFilters) {
+            TWalk w;
+            w.m_uQueenTargets = uFilter;
+            TBoardSets sets{1, 2, 3};
+            (void)ForEachWhiteCheckingMan(b, false, TCheckingManVisitor{&w, fnMan, &sets, fnQueen});
+            ASSERT_TRUE(SameBytes(before, b));
+            const TBoardSets expected = ReadBoardSets(b.m_board);
+            ASSERT_EQ(sets.m_uOccupied, expected.m_uOccupied);
+            ASSERT_EQ(sets.m_uBlack, expected.m_uBlack);
+            ASSERT_EQ(sets.m_uWhitePawns, expected.m_uWhitePawns);
+            std::vector<TManList> aExpected;
+            for (const TManList& l : plain.m_aMen) {
+                if (b.m_board[l.m_nFrom] != WHITE_QUEEN) {
+                    aExpected.push_back(l);
+                    continue;
+                }
+                TManList k{l.m_nFrom, {}, 0};
+                for (const auto& m : l.m_aMoves)
+                    if ((uFilter >> m.first) & 1) k.m_aMoves.push_back(m);
+                k.m_nDirect = int(k.m_aMoves.size());
+                nQueenMoves += int(l.m_aMoves.size());
+                nQueenKept += int(k.m_aMoves.size());
+                if (!k.m_aMoves.empty()) aExpected.push_back(k);
+            }
+            ASSERT_EQ(w.m_aMen.size(), aExpected.size()) << GetFENString(b, false);
+            for (std::size_t i = 0; i < aExpected.size(); ++i) {
+                ASSERT_EQ(w.m_aMen[i].m_nFrom, aExpected[i].m_nFrom) << GetFENString(b, false);
+                ASSERT_EQ(w.m_aMen[i].m_aMoves, aExpected[i].m_aMoves) << GetFENString(b, false);
+                ASSERT_EQ(w.m_aMen[i].m_nDirect, aExpected[i].m_nDirect) << GetFENString(b, false);
+            }
+        }
+    };
+    for (const char* sFen : {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+                             "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq -",
+                             "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ -"}) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, 2, visit);
+    }
+    for (const auto& sFen : PeerFens()) {
+        TChessboard root = FromFen(sFen, 11);
+        WalkTree(root, 2, visit);
+    }
+    EXPECT_GT(nBoards, 5000);
+    EXPECT_GT(nQueenMoves, 20000);
+    EXPECT_GT(nQueenKept, 2000);
+    EXPECT_LT(nQueenKept, nQueenMoves);
+}
+
 }  // namespace
 }  // namespace tarnwick
 
