@@ -82,8 +82,10 @@ struct TMoveSplitSettings {
     // --tail-plies 5,8,90` against the defaults then, 0,8,25) on a shared machine: the wall time
     // shorter in 6 of 9 (2.12 s against 2.22 s, 2.17 against 2.27, 2.19 against 2.55, ...), the
     // search's processor time lower in 8 of 9 (2-8%: fewer speculative Black splits while most
-    // first moves still run), the same nodes within the noise; at 25% free White nodes of 5
-    // plies lengthened the wall time, and 75% or 95% free lay in between.
+    // first moves still run); then four alternated pairs of the builds before and after: the
+    // wall time 1-4% shorter in each (2.21 s against 2.22 s ... 2.28 against 2.37), at 8 threads
+    // 5.03 s and 4.91 s against 5.38 and 5.37, at 16 within the noise. At 25% free White nodes
+    // of 5 plies lengthened the wall time (3 of 3 pairs); 75% and 95% free did no better than 90.
     int m_nMinTailPlies = 5;
     int m_nMinTailBlackPlies = 8;
     int m_nTailFreeShare = 90;
