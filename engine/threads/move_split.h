@@ -58,8 +58,9 @@ struct TMoveSplitSettings {
     // in 7 of 8), the wall time shorter in 5 of 8, the same nodes within 1%; 6 as 4.
     int m_nMinMovesLeft = 4;
     // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
-    // other first moves are done; or only one place is taken), White nodes down to m_nMinTailPlies plies and Black nodes
-    // down to m_nMinTailBlackPlies are shared as well. 0: no tail rule for that colour. Off:
+    // other first moves are done; or only one place is taken), White nodes down to
+    // m_nMinTailPlies plies and Black nodes down to m_nMinTailBlackPlies are shared as well.
+    // 0: no tail rule for that colour. White nodes of 5 plies, at first off:
     // on a loaded machine (`bench_threads --stats --tail-plies`, seven alternated runs of the 44
     // problems at 32 threads) White nodes of 5 plies in the tail kept the nodes and raised the
     // threads' busy share of the critical path from 66% to 73%, but took about 7% more processor
