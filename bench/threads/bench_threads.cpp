@@ -18,7 +18,8 @@
 // preparation, the run's virtual end (its critical path on a machine with a free core per
 // thread, see TThreadRunStats), the longest first move in that clock and the virtual time nodes
 // waited for their helpers, the splits, helper jobs (and of them those first-move workers took
-// once out of first moves) and helper-pool threads woken for nothing
+// once out of first moves), helper-pool threads woken for nothing and "search", the processor
+// time of the first-move searches and helper jobs alone (the process's less the idle threads')
 // (--wake-us U charges U microseconds to the virtual clock for each helper's start and each
 // node's resumption after waiting); the totals end with the virtual speed-up (one thread's
 // processor time over the many-thread virtual end), a figure a loaded machine changes little.
@@ -326,6 +327,9 @@ int main(int argc, char** argv) {
                             static_cast<unsigned long long>(st.m_nHelperJobs),
                             static_cast<unsigned long long>(st.m_nServedJobs),
                             static_cast<unsigned long long>(st.m_nFutileWakeups));
+            // The processor time of the searches alone (first moves and helper jobs), without
+            // the driver and the idle threads watching for work.
+            if (aCounts[i] > 1) std::printf(" search %.3f", double(st.m_nWorkerCpuUs + st.m_nHelperCpuUs) * 1e-6);
             if (aCounts[i] > 1 && st.m_nKeyToEndUs != 0) {
                 std::printf(" keyend %.1f ms", double(st.m_nKeyToEndUs) * 1e-3);
                 aKeyEndTotals[i] += double(st.m_nKeyToEndUs) * 1e-6;

@@ -419,9 +419,12 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
 // The hooks.
 
 // True in the tail of a run: at least the tail share of the budget is free (the other first
-// moves are done, their workers idle).
+// moves are done, their workers idle), or a single place is still taken (with few threads a
+// large share is never free while anything searches).
 [[nodiscard]] bool InTail(const TSplitRun& run, const TMoveSplitSettings& settings) noexcept {
-    return run.m_bTailRule.load(std::memory_order_relaxed) && 100 * (run.Budget() - run.Running()) >= settings.m_nTailFreeShare * run.Budget();
+    if (!run.m_bTailRule.load(std::memory_order_relaxed)) return false;
+    const int nRunning = run.Running();
+    return nRunning <= 1 || 100 * (run.Budget() - nRunning) >= settings.m_nTailFreeShare * run.Budget();
 }
 
 // The most helpers a split of the colour's node may have at once now.

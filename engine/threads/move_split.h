@@ -58,8 +58,9 @@ struct TMoveSplitSettings {
     // in 7 of 8), the wall time shorter in 5 of 8, the same nodes within 1%; 6 as 4.
     int m_nMinMovesLeft = 4;
     // The tail of a run: while at least m_nTailFreeShare percent of the budget is free (the
-    // other first moves are done), White nodes down to m_nMinTailPlies plies and Black nodes
-    // down to m_nMinTailBlackPlies are shared as well. 0: no tail rule for that colour. Off:
+    // other first moves are done; or only one place is taken), White nodes down to
+    // m_nMinTailPlies plies and Black nodes down to m_nMinTailBlackPlies are shared as well.
+    // 0: no tail rule for that colour. White nodes of 5 plies, at first off:
     // on a loaded machine (`bench_threads --stats --tail-plies`, seven alternated runs of the 44
     // problems at 32 threads) White nodes of 5 plies in the tail kept the nodes and raised the
     // threads' busy share of the critical path from 66% to 73%, but took about 7% more processor
@@ -75,10 +76,20 @@ struct TMoveSplitSettings {
     // runs of the 44 problems at 32 threads on a loaded machine: the critical path shorter in
     // 7 of 8 (4.60 s against 4.86 s, 4.56 against 4.87, 4.95 against 5.38, ...), the wall time
     // in 6 of 8, for 4-5% more nodes and processor time; Black nodes of 10 plies (the first
-    // moves' own nodes of the six-movers) made it longer than none.
-    int m_nMinTailPlies = 0;
+    // moves' own nodes of the six-movers) made it longer than none. Kept for the very end of a
+    // run only, and White nodes of 5 plies shared there too: with the rule at 90% free (at 32
+    // threads: while at most three places are taken), nine alternated pairs of runs of the 44
+    // problems at 32 threads (`bench_threads --no-base --threads 32 --stats --repeat 2
+    // --tail-plies 5,8,90` against the defaults then, 0,8,25) on a shared machine: the wall time
+    // shorter in 6 of 9 (2.12 s against 2.22 s, 2.17 against 2.27, 2.19 against 2.55, ...), the
+    // search's processor time lower in 8 of 9 (2-8%: fewer speculative Black splits while most
+    // first moves still run); then four alternated pairs of the builds before and after: the
+    // wall time 1-4% shorter in each (2.21 s against 2.22 s ... 2.28 against 2.37), at 8 threads
+    // 5.03 s and 4.91 s against 5.38 and 5.37, at 16 within the noise. At 25% free White nodes
+    // of 5 plies lengthened the wall time (3 of 3 pairs); 75% and 95% free did no better than 90.
+    int m_nMinTailPlies = 5;
     int m_nMinTailBlackPlies = 8;
-    int m_nTailFreeShare = 25;
+    int m_nTailFreeShare = 90;
     // Splits that take further helpers as places come free (GrowSplit): a split opened while
     // few places were free kept the helpers it got, and at the end of a run the last first move
     // went on with those few while the other threads waited. The most helpers a White node's

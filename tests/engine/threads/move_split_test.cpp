@@ -320,6 +320,39 @@ TEST(MoveSplit, ASplitTakesPlacesThatComeFreeLater) {
     }
 }
 
+// Below the usual depth a White node is shared only in the tail of the run: while the tail share
+// of the budget is free, or when the node's thread is the only one searching (with eight
+// threads 90% is never free while anything searches). Places held elsewhere make it no tail.
+TEST(MoveSplit, TheTailRuleSharesShallowNodesOnlyWhenThePlacesAreFree) {
+    const TSettingsScope settings(9);  // no node of the test is deep enough outside the tail
+    MoveSplitSettings().m_nMinTailPlies = 3;
+    MoveSplitSettings().m_nMinTailBlackPlies = 0;
+    MoveSplitSettings().m_nTailFreeShare = 90;
+    TNodeFixture f("r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 1", 3);
+    const auto aPairs = f.Pairs();
+    ASSERT_FALSE(aPairs.empty());
+    const TSearchResult rAlone = SearchNode(f, aPairs.front(), 1, nullptr);
+    struct TCase {
+        int m_nBudget;
+        int m_nHeld;  // places taken elsewhere besides the node's own
+        bool m_bShared;
+    };
+    for (const TCase c : {TCase{8, 0, true}, TCase{8, 1, false}, TCase{8, 3, false}, TCase{32, 2, true},
+                          TCase{32, 3, false}, TCase{32, 0, true}}) {
+        TSplitRun run(c.m_nBudget);
+        for (int i = 0; i < c.m_nHeld; ++i) run.Enter();
+        EXPECT_EQ(SearchNode(f, aPairs.front(), c.m_nBudget, &run), rAlone) << c.m_nBudget << "/" << c.m_nHeld;
+        EXPECT_EQ(run.m_nSplits.load() != 0, c.m_bShared) << "budget " << c.m_nBudget << ", held " << c.m_nHeld;
+        run.Release(c.m_nHeld);
+        EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+    }
+    // Outside the tail rule (the first worker's head start) nothing below the usual depth is shared.
+    TSplitRun run(8);
+    run.m_bTailRule.store(false);
+    EXPECT_EQ(SearchNode(f, aPairs.front(), 8, &run), rAlone);
+    EXPECT_EQ(run.m_nSplits.load(), 0u);
+}
+
 TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
     const TSettingsScope settings(3);
     // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
