@@ -171,13 +171,8 @@ inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
 // A problem of at most five plies, and any run that ends at its first key, starts its second
 // worker only after the first has searched alone for this many milliseconds (most short
 // problems and many keys are found by then, and starting many threads costs more than they
-// save); 0 starts every worker at once. 10 against 20, first keys of the five- and six-movers of
-// the peer set (bench_threads --first --threads 1,32 --repeat 3 --head-start-ms, four
-// alternated pairs of runs on a loaded machine): the 32-thread total 9-21% shorter in four of
-// four (1.58 s against 1.73 s, 1.68 / 1.90, 1.22 / 1.54, 1.26 / 1.44), with as many rows later
-// than at one thread (9 against 8 over the four runs, each a few milliseconds); 40 made the
-// total longer (2.43 s against 1.42 s, 1.82 / 1.83).
-inline std::atomic<std::uint32_t> ShortRunHeadStartMs{10};
+// save); 0 starts every worker at once.
+inline std::atomic<std::uint32_t> ShortRunHeadStartMs{20};
 // After its job a worker's thread stays awake this many microseconds, watching for the next
 // run's jobs (a collection solved problem after problem); 0: it sleeps at once.
 inline std::atomic<std::uint32_t> WorkersAwakeAfterRunUs{5000};
