@@ -574,7 +574,17 @@ bool TFirstMoveJob::Run() {
     int j = 0;                 // relaxation steps applied to this worker's node
     bool bKeyRecorded = false;
     bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
-    const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads;
+    // A short search for all keys keeps its moves to one worker each: every first move has its
+    // search without heuristics anyway, and a worker out of free moves serves the splits of the
+    // searches at work (ThreadProc) instead of searching one of their moves a second time in
+    // the same pass, a race over one tree. With the second searches, the five- and six-movers
+    // of the peer set at 32 threads took a 5-15% longer critical path, 1-16% more processor
+    // time and 3-21% more wall time in seven of seven alternated pairs of runs on a loaded
+    // machine (bench_threads --no-base --threads 32 --stats); the plain road stayed within the
+    // noise. A run for its first key keeps them: there the workers without heuristics take the
+    // moves the first workers search under them.
+    const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
+                                !(bShortSearch && !bFirstKeyEnds && m_pSplitRun != nullptr);
     // With the moves log on, each worker writes its own file (named by its thread number).
     const bool bLogMoves = Options().m_bLogMoves;
 
