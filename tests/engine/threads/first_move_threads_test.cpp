@@ -247,7 +247,11 @@ TEST(FirstMoveThreads, LaterRunsReuseTheWorkersThreads) {
         EXPECT_LE(PooledWorkerThreadsStarted() - nBefore, 8u) << nPriority;
     }
     WorkersAwakeAfterRunUs.store(nSavedAwake);
-    EXPECT_GE(PooledWorkerThreadsStarted() - nBefore, 1u);
+    // A test before this one in the same process may have filled the pool already: then the
+    // runs had threads enough and started none.
+    if (nBefore == 0) {
+        EXPECT_GE(PooledWorkerThreadsStarted() - nBefore, 1u);
+    }
 }
 
 // Short problems do not pay for threads: a mate in two that the first worker solves within its
