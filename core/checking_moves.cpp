@@ -439,8 +439,7 @@ template <int nDir>
 }
 
 // The queen's rays in the order of the walk that listed her checks first: file step -1, 0, +1,
-// within each rank step -1, 0, +1.
-// Only the checks to the squares of uTargets are listed.
+// within each rank step -1, 0, +1. Only the checks to the squares of uTargets are listed.
 template <bool bWhite>
 void QueenDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n,
                        std::uint64_t uTargets = ~std::uint64_t(0)) noexcept {
@@ -532,14 +531,13 @@ template <bool bWhite>
     case S::kRook:
         RookDirectChecks<bWhite>(lines, s, pOut, n);
         break;
-    case S::kQueen:  // a queen discovers nothing
-        if (pVisitor && pVisitor->m_fnQueenTargets) {
-            if (const std::uint64_t uTargets = pVisitor->m_fnQueenTargets(pVisitor->m_pContext, s); uTargets != 0)
-                QueenDirectChecks<bWhite>(lines, s, pOut, n, uTargets);
-            return n;
-        }
-        QueenDirectChecks<bWhite>(lines, s, pOut, n);
+    case S::kQueen: {  // a queen discovers nothing
+        const std::uint64_t uTargets = pVisitor && pVisitor->m_fnQueenTargets
+                                           ? pVisitor->m_fnQueenTargets(pVisitor->m_pContext, s)
+                                           : ~std::uint64_t(0);
+        if (uTargets != 0) QueenDirectChecks<bWhite>(lines, s, pOut, n, uTargets);
         return n;
+    }
     default: return n;
     }
     const std::uint8_t nSecond = n;
