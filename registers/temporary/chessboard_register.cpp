@@ -143,6 +143,13 @@ std::uint32_t TChessboardRegister<bool>::Clear() {
     return m_nElements.exchange(0);
 }
 
+void TChessboardRegister<bool>::ClearResults() {
+    CExclusiveLockGuard guard(m_lock);
+    m_entries.clear();
+    m_nElements.store(0);
+    m_nDoubtfulElements.store(0);
+}
+
 void TChessboardRegister<bool>::ClearBaseForTemporary() noexcept {
     CExclusiveLockGuard guard(m_lock);
     m_entries.clear();
