@@ -45,6 +45,20 @@ void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEn
 
 }  // namespace
 
+std::wstring TempRegRatioCutText(int nLanguage, long long nGiven) {
+    const std::wstring sGiven = std::to_wstring(nGiven), sCap = std::to_wstring(kMaxTempRegRatioPercent);
+    return LangText(nLanguage,
+                    L"Warto\u015b\u0107 parametru MaxMemRatioForTempReg (" + sGiven + L") przekracza " + sCap +
+                        L" procent pami\u0119ci: u\u017cyto " + sCap +
+                        L", aby zosta\u0142o miejsce dla systemu i innych program\u00f3w.",
+                    L"MaxMemRatioForTempReg (" + sGiven + L") is more than " + sCap + L" percent of memory: " + sCap +
+                        L" is used, so that memory is left for the system and other programs.",
+                    L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f MaxMemRatioForTempReg (" + sGiven +
+                        L") \u043f\u0435\u0440\u0435\u0432\u0438\u0449\u0443\u0454 " + sCap +
+                        L" \u0432\u0456\u0434\u0441\u043e\u0442\u043a\u0456\u0432 \u043f\u0430\u043c'\u044f\u0442\u0456: "
+                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");
+}
+
 TOptions& Options() noexcept {
     static TOptions s_options;
     return s_options;
@@ -78,8 +92,16 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nWarnAboutSecondInstanceOfProgram =
         std::uint8_t(Int(L"WarnAboutSecondInstanceOfProgram", d.m_nWarnAboutSecondInstanceOfProgram));
     o.m_bPromptHeuristics = Bool(L"PromptHeuristics", d.m_bPromptHeuristics);
-    // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all.
-    o.m_nMaxMemRatioForTempReg = ClampMemRatio(Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg));
+    // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all, and
+    // above the cap the machine would not stay usable; a value cut down is said.
+    {
+        const int n = Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg);
+        o.m_nMaxMemRatioForTempReg = ClampMemRatio(n);
+        if (n > kMaxTempRegRatioPercent) {
+            const std::wstring sEnglish = TempRegRatioCutText(1, n);
+            WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, n), sEnglish);
+        }
+    }
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
     {
         // 0 gives the precalculated data no memory; more than 100 percent is not there.
