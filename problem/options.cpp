@@ -153,6 +153,15 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nAutoSaveMB = Int(L"AutoSaveMB", d.m_nAutoSaveMB);
 
     ReadOnlineOptions(o, path);
+    // The switch that sends positions over the network is taken only as it is written: any other
+    // value leaves it off, and that is said.
+    if (const int n = platform::ReadIniInt(path, kSection, L"OnlineTablebase", 0); n != 0 && n != 1) {
+        const std::wstring sGiven = std::to_wstring(n);
+        WarnAtStart(o.m_nLanguageId,
+                    L"OnlineTablebase przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven +
+                        L": pozostaje wy\u0142\u0105czone.",
+                    L"OnlineTablebase is 0 (off) or 1 (on), not " + sGiven + L": it stays off.");
+    }
 
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
@@ -163,7 +172,7 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
 
 void ReadOnlineOptions(TOptions& o, const std::filesystem::path& path) {
     const TOptions d;
-    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) != 0;
+    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) == 1;
     o.m_sOnlineTablebaseURL = platform::WideToUtf8(platform::ReadIniString(path, kSection, L"OnlineTablebaseURL", L"", 1000));
     o.m_nLichessLevels = std::int16_t(platform::ReadIniInt(path, kSection, L"LichessLevels", d.m_nLichessLevels));
     o.m_bWarningOnLichessDataRepetition =

@@ -78,7 +78,8 @@ void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_
 // Reads the process-wide values from OptionsFilePath() with the machine's memory.
 void ReadOptions();
 // Reads only the online tablebase keys ("OnlineTablebase", "OnlineTablebaseURL", "LichessLevels",
-// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too.
+// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too, and says when
+// "OnlineTablebase" is neither 0 nor 1 (it is then off).
 void ReadOnlineOptions(TOptions& opts, const std::filesystem::path& path);
 // Writes the 24 keys the options dialog edits; every other key and line stays.
 void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
