@@ -97,10 +97,7 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     {
         const int n = Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg);
         o.m_nMaxMemRatioForTempReg = ClampMemRatio(n);
-        if (n > kMaxTempRegRatioPercent) {
-            const std::wstring sEnglish = TempRegRatioCutText(1, n);
-            WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, n), sEnglish);
-        }
+        if (n > kMaxTempRegRatioPercent) WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, n), TempRegRatioCutText(1, n));
     }
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
     {

@@ -28,8 +28,8 @@
 #include <filesystem>
 #include <iostream>
 #include <optional>
-#include <system_error>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/evasions.h"
