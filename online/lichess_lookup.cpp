@@ -353,8 +353,16 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
     };
     // Non-blocking open, so that a FIFO of that name cannot hold it; only a regular file is written.
     TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
-    // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
-    if (fd.m_fd < 0) return fnFailed(errno == ENXIO ? "it is not a regular file" : std::strerror(errno));
+    if (fd.m_fd < 0) {
+        const int nOpenError = errno;
+        // The cache is kept only where its folder exists: without one nothing is written, and
+        // nothing is wrong.
+        std::error_code ec;
+        const std::filesystem::path folder = std::filesystem::path(sPath).parent_path();
+        if (nOpenError == ENOENT && !folder.empty() && !std::filesystem::exists(folder, ec)) return false;
+        // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
+        return fnFailed(nOpenError == ENXIO ? "it is not a regular file" : std::strerror(nOpenError));
+    }
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0) return fnFailed(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fnFailed("it is not a regular file");

@@ -1,5 +1,7 @@
 #include "online/tablebase_answer.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace tarnwick {
@@ -28,21 +30,30 @@ std::optional<std::int8_t> ReadResult(const TJson& obj) {
     return kTablebaseResultUnknown;
 }
 
-// "dtm" must be present: null is unknown, an integer is kept in 16 bits.
+// "dtm" must be present: null is unknown. The cache file keeps it in 16 bits, -32768 meaning
+// unknown: a value outside -32767..32767 is no distance any position has, and cut to 16 bits it
+// would read as another (70000 as 4464), so the page gives no answer.
 std::optional<std::int16_t> ReadDtm(const TJson& obj) {
     const auto it = obj.find("dtm");
     if (it == obj.end()) return std::nullopt;
     if (it->is_null()) return kTablebaseDtmUnknown;
     if (!it->is_number_integer()) return std::nullopt;
-    return static_cast<std::int16_t>(it->get<std::int64_t>());
+    if (it->is_number_unsigned()) {
+        if (it->get<std::uint64_t>() > std::uint64_t(kTablebaseDtmLargest)) return std::nullopt;
+        return std::int16_t(it->get<std::uint64_t>());
+    }
+    const auto n = it->get<std::int64_t>();
+    if (n < -kTablebaseDtmLargest || n > kTablebaseDtmLargest) return std::nullopt;
+    return static_cast<std::int16_t>(n);
 }
 
-// "dtz" is optional; only its magnitude is kept.
+// "dtz" is optional; only its magnitude is kept (compared whole, never cut to 16 bits first).
 std::optional<std::uint8_t> ReadDtz(const TJson& obj) {
     const auto it = obj.find("dtz");
     if (it == obj.end() || it->is_null()) return kTablebaseDtzUnknown;
     if (!it->is_number_integer()) return std::nullopt;
-    const int v = static_cast<std::int16_t>(it->get<std::int64_t>());
+    if (it->is_number_unsigned()) return std::uint8_t(std::min<std::uint64_t>(it->get<std::uint64_t>(), 254));
+    const std::int64_t v = it->get<std::int64_t>();
     if (v >= 0) return std::uint8_t(v > 254 ? 254 : v);
     if (v >= -255) return std::uint8_t(-v);
     return kTablebaseDtzUnknown;

@@ -5,7 +5,8 @@
 // its own object):
 //   result  "wdl" when present (positive 1, zero 0, negative -1, null -2), else "category":
 //           "win"/"cursed-win" 1, "loss"/"blessed-loss" -1, "draw" 0, anything else -2;
-//   dtm     plies as the service gives them, signed for the side to move; null -32768;
+//   dtm     plies as the service gives them, signed for the side to move; null -32768; a value
+//           outside -32767..32767 gives no answer;
 //   dtz     magnitude: 0..254 as given (more gives 254), -255..-1 negated, below -255 or null 255.
 // A page that lacks a required key ("dtm", "moves", each move's "uci" and "dtm", a result), holds
 // a square outside a1-h8 or an unknown promotion letter, or is no JSON object, gives no answer.
@@ -19,6 +20,7 @@
 namespace tarnwick {
 
 inline constexpr std::int16_t kTablebaseDtmUnknown = -32768;
+inline constexpr std::int16_t kTablebaseDtmLargest = 32767;  // a known dtm is within +-this
 inline constexpr std::uint8_t kTablebaseDtzUnknown = 255;
 inline constexpr std::int8_t kTablebaseResultUnknown = -2;
 

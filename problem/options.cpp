@@ -45,6 +45,20 @@ void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEn
 
 }  // namespace
 
+std::wstring TempRegRatioCutText(int nLanguage, long long nGiven) {
+    const std::wstring sGiven = std::to_wstring(nGiven), sCap = std::to_wstring(kMaxTempRegRatioPercent);
+    return LangText(nLanguage,
+                    L"Warto\u015b\u0107 parametru MaxMemRatioForTempReg (" + sGiven + L") przekracza " + sCap +
+                        L" procent pami\u0119ci: u\u017cyto " + sCap +
+                        L", aby zosta\u0142o miejsce dla systemu i innych program\u00f3w.",
+                    L"MaxMemRatioForTempReg (" + sGiven + L") is more than " + sCap + L" percent of memory: " + sCap +
+                        L" is used, so that memory is left for the system and other programs.",
+                    L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f MaxMemRatioForTempReg (" + sGiven +
+                        L") \u043f\u0435\u0440\u0435\u0432\u0438\u0449\u0443\u0454 " + sCap +
+                        L" \u0432\u0456\u0434\u0441\u043e\u0442\u043a\u0456\u0432 \u043f\u0430\u043c'\u044f\u0442\u0456: "
+                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");
+}
+
 TOptions& Options() noexcept {
     static TOptions s_options;
     return s_options;
@@ -78,8 +92,13 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nWarnAboutSecondInstanceOfProgram =
         std::uint8_t(Int(L"WarnAboutSecondInstanceOfProgram", d.m_nWarnAboutSecondInstanceOfProgram));
     o.m_bPromptHeuristics = Bool(L"PromptHeuristics", d.m_bPromptHeuristics);
-    // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all.
-    o.m_nMaxMemRatioForTempReg = ClampMemRatio(Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg));
+    // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all, and
+    // above the cap the machine would not stay usable; a value cut down is said.
+    {
+        const int n = Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg);
+        o.m_nMaxMemRatioForTempReg = ClampMemRatio(n);
+        if (n > kMaxTempRegRatioPercent) WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, n), TempRegRatioCutText(1, n));
+    }
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
     {
         // 0 gives the precalculated data no memory; more than 100 percent is not there.
@@ -131,6 +150,15 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nAutoSaveMB = Int(L"AutoSaveMB", d.m_nAutoSaveMB);
 
     ReadOnlineOptions(o, path);
+    // The switch that sends positions over the network is taken only as it is written: any other
+    // value leaves it off, and that is said.
+    if (const int n = platform::ReadIniInt(path, kSection, L"OnlineTablebase", 0); n != 0 && n != 1) {
+        const std::wstring sGiven = std::to_wstring(n);
+        WarnAtStart(o.m_nLanguageId,
+                    L"OnlineTablebase przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven +
+                        L": pozostaje wy\u0142\u0105czone.",
+                    L"OnlineTablebase is 0 (off) or 1 (on), not " + sGiven + L": it stays off.");
+    }
 
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
@@ -141,7 +169,7 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
 
 void ReadOnlineOptions(TOptions& o, const std::filesystem::path& path) {
     const TOptions d;
-    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) != 0;
+    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) == 1;
     o.m_sOnlineTablebaseURL = platform::WideToUtf8(platform::ReadIniString(path, kSection, L"OnlineTablebaseURL", L"", 1000));
     o.m_nLichessLevels = std::int16_t(platform::ReadIniInt(path, kSection, L"LichessLevels", d.m_nLichessLevels));
     o.m_bWarningOnLichessDataRepetition =

@@ -4,6 +4,7 @@
 // keys the options dialog edits. The values change only on the window thread while no
 // search runs, so the searches read them without locks.
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -77,7 +78,8 @@ void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_
 // Reads the process-wide values from OptionsFilePath() with the machine's memory.
 void ReadOptions();
 // Reads only the online tablebase keys ("OnlineTablebase", "OnlineTablebaseURL", "LichessLevels",
-// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too.
+// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too, and says when
+// "OnlineTablebase" is neither 0 nor 1 (it is then off).
 void ReadOnlineOptions(TOptions& opts, const std::filesystem::path& path);
 // Writes the 24 keys the options dialog edits; every other key and line stays.
 void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
@@ -88,12 +90,23 @@ void WriteOptions();
 class TChessProblem;
 bool ApplyMaxMemRatioForTempReg(std::uint64_t nPhysicalBytes, TChessProblem* const* ppProblems, std::size_t nCount);
 
-// Clamps a memory ratio read from the file to 1..100 percent.
+// The most of physical memory the temporary register may take, in percent. The register fills
+// its whole budget on a long search, and beside it the process holds its endgame tables
+// (MaxMemRatioForPrecalculatedData, 20 % by default), its threads' stacks and stores; half of
+// memory left to those, the system and other programs keeps the machine usable, where a larger
+// share drives it into swapping (or the out-of-memory killer) long before the register is full.
+inline constexpr std::uint8_t kMaxTempRegRatioPercent = 50;
+
+// Clamps a temporary-register ratio read from a file or a field to 1..kMaxTempRegRatioPercent.
 [[nodiscard]] constexpr std::uint8_t ClampMemRatio(long long n) noexcept {
-    return std::uint8_t(n < 1 ? 1 : n > 100 ? 100 : n);
+    return std::uint8_t(n < 1 ? 1 : n > kMaxTempRegRatioPercent ? kMaxTempRegRatioPercent : n);
 }
+// The limit in MiB; a ratio above the cap counts as the cap.
 [[nodiscard]] constexpr std::uint32_t TempRegLimitMB(std::uint64_t nPhysicalBytes, std::uint8_t nRatio) noexcept {
-    return std::uint32_t((nPhysicalBytes >> 20) * nRatio / 100);
+    return std::uint32_t((nPhysicalBytes >> 20) * std::min(nRatio, kMaxTempRegRatioPercent) / 100);
 }
+// The notice that a ratio of nGiven percent was cut to the cap, in the language (0 Polish,
+// 1 English, 2 Ukrainian).
+[[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, long long nGiven);
 
 }  // namespace tarnwick

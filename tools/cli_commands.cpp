@@ -75,8 +75,10 @@ bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
         return false;
     }
-    for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << Printable(s) << '\n';
-    for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << Printable(s) << '\n';
+    // Each message names the file: a run over several files, or a script's log, shows which one.
+    const std::string sName = Printable(sFile);
+    for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << sName << ": " << Printable(s) << '\n';
+    for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << sName << ": " << Printable(s) << '\n';
     nSkipped = report.m_vSkipped.size();
     return true;
 }

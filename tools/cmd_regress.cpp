@@ -74,10 +74,13 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             ++nFailed;
             continue;
         }
-        // A problem checks its keys (Answer), the order of White's first moves, or both.
-        const bool bOrderCheck = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) != 0;
+        // A problem checks its keys (Answer), the order of White's first moves, or both. An order
+        // field without moves checks nothing.
+        const bool bOrderGiven = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) != 0;
+        const bool bOrderCheck = bOrderGiven && !problem.m_vExpectedSortWhiteMoves.m_moves.empty();
         if (!(problem.m_nOptions & OPT_ANSWER) && !bOrderCheck) {
-            std::cout << "failed (no Answer field)\n";
+            std::cout << (bOrderGiven ? "failed (no Answer field, and no moves in its expected order of White's first moves)\n"
+                                      : "failed (no Answer field)\n");
             ++nFailed;
             continue;
         }
@@ -99,7 +102,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         char szTime[32];
         std::snprintf(szTime, sizeof szTime, "%.3f s", outcome.m_fSeconds);
         const std::string sOrder = bOrderCheck ? OrderCheckText(problem, outcome.m_eCompletion).value_or("") : "";
-        const bool bOrderOnly = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER);
+        const bool bOrderOnly =
+            bOrderCheck && ((problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER));
         if (bOrderCheck && !sOrder.ends_with("as expected")) {
             std::cout << "failed (" << sOrder << ", " << szTime << ")\n";
             ++nFailed;

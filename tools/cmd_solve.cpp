@@ -29,6 +29,7 @@
 #include <iostream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include "core/evasions.h"
@@ -93,6 +94,22 @@ struct TSolveArgs {
     std::optional<bool> m_obSpecialScorer;
 };
 
+// The value of a switch whose "on" may be left out (--tables, --quicker-mates): the next word when
+// it is on or off; nothing when none follows, or an option or a file does. Any other word is a
+// mistyped value, not a second file.
+std::optional<bool> TakeOptionalSwitch(std::span<const std::string_view> aArgs, std::size_t& i) {
+    if (i + 1 >= aArgs.size()) return std::nullopt;
+    const std::string_view v = aArgs[i + 1];
+    if (v == "on" || v == "off") {
+        ++i;
+        return v == "on";
+    }
+    std::error_code ec;
+    if (!v.empty() && v[0] != '-' && !std::filesystem::exists(std::filesystem::path(v), ec))
+        throw TUsageError{std::string(aArgs[i]) + " takes on or off, not " + std::string(v)};
+    return std::nullopt;
+}
+
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     TSolveArgs a;
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
@@ -111,8 +128,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             // taken
         } else if (s == "--tables") {
             a.m_bTablesAsked = true;
-            if (i + 1 < aArgs.size() && (aArgs[i + 1] == "on" || aArgs[i + 1] == "off"))
-                a.m_bTables = aArgs[++i] == "on";
+            a.m_bTables = TakeOptionalSwitch(aArgs, i).value_or(true);
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
@@ -126,9 +142,7 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             if (v != "on" && v != "off") throw TUsageError{"--heuristics takes on or off"};
             a.m_obHeuristics = v == "on";
         } else if (s == "--quicker-mates") {
-            a.m_obQuickerMates = true;
-            if (i + 1 < aArgs.size() && (aArgs[i + 1] == "on" || aArgs[i + 1] == "off"))
-                a.m_obQuickerMates = aArgs[++i] == "on";
+            a.m_obQuickerMates = TakeOptionalSwitch(aArgs, i).value_or(true);
         } else if (s == "--reply-scorers") {
             const std::string_view v = TakeValue(aArgs, i);
             if (v != "on" && v != "off") throw TUsageError{"--reply-scorers takes on or off"};
@@ -212,11 +226,22 @@ std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
     return {};
 }
 
+// Why a complete run still fails the command: a register file asked for was refused (the problem
+// was solved without it) or a file asked for could not be written. Empty when neither.
+std::string FileFailureText(const TRegisterOptions& options, bool bLoaded, bool bFinished) {
+    std::string s;
+    if (!bLoaded) s = "solved without " + options.m_sLoad + ": the register file was refused";
+    if (!bFinished) s += (s.empty() ? "" : "; ") + std::string("a file asked for was not written");
+    return s;
+}
+
 // Prints the outcome; true when the run was complete. sCutShort: the option that ended a run
 // for every key early (the run is then reported as stopped, with the reason).
 // sStopReason: why a run stopped that no signal stopped (said on the status line).
+// sFileFailure: why a complete run fails all the same (FileFailureText), said on the status line
+// so that "complete" never stands beside a failing exit without a reason.
 bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std::string& sCutShort = {},
-                  const std::string& sStopReason = {}) {
+                  const std::string& sStopReason = {}, const std::string& sFileFailure = {}) {
     const TChessboard& root = *problem.GetPosition();
     outcome.m_vKeys = InRootOrder(root, std::move(outcome.m_vKeys));
     for (const TMove& m : outcome.m_vKeys) {
@@ -239,6 +264,8 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
         std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
     else if (outcome.m_eCompletion == TSearchCompletion::Stopped && !sStopReason.empty())
         std::cout << " (" << sStopReason << ")";
+    else if (outcome.m_eCompletion == TSearchCompletion::Complete && !sFileFailure.empty())
+        std::cout << " (" << sFileFailure << ")";
     std::cout << '\n' << std::flush;
     return outcome.m_eCompletion == TSearchCompletion::Complete;
 }
@@ -313,7 +340,8 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
+        const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
+        const bool bRegisterOk = bFinished && bLoaded;
         // The expected order of the first moves stops the run when it is not met, or when only
         // the order was to be checked: the status line says which.
         std::string sStopReason;
@@ -326,7 +354,10 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         }
         const std::string sCutShort =
             request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
-        ++(PrintOutcome(problem, outcome, sCutShort, sStopReason) && bRegisterOk ? nComplete : nIncomplete);
+        ++(PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
+                   bRegisterOk
+               ? nComplete
+               : nIncomplete);
         // Nothing of a finished problem is needed again; after a stop signal no other problem
         // runs, and its memory goes back with the process (EndProgramNow).
         if (StopSignalCaught() == 0) pProblem.reset();
@@ -427,7 +458,10 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         }
         char sz[64];
         std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
-        std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz << '\n' << std::flush;
+        std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
+        if (outcome.m_eCompletion == TSearchCompletion::Complete && !bLoaded)
+            std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
+        std::cout << '\n' << std::flush;
         EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
     }
 
@@ -450,9 +484,13 @@ int RunSolve(std::span<const std::string_view> aArgs) {
             const TSolveProgress progress(problem, a.m_eProgress);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
-        const bool bRegisterOk = FinishRegister(problem, outcome, a.m_Register) && bLoaded;
+        const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
+        const bool bRegisterOk = bFinished && bLoaded;
         // Everything is printed and saved: the register is not emptied block by block.
-        EndProgramNow("solve", PrintOutcome(problem, outcome) && bRegisterOk ? kExitOk : kExitFailed);
+        EndProgramNow("solve", PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
+                                       bRegisterOk
+                                   ? kExitOk
+                                   : kExitFailed);
     }
 
     return RunSolveFile(a, request);

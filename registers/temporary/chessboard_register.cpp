@@ -1,5 +1,6 @@
 #include "registers/temporary/chessboard_register.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -141,6 +142,13 @@ std::uint32_t TChessboardRegister<bool>::Clear() {
     m_nDoubtfulElements.store(0);
     m_bStoreShortResults.store(true);
     return m_nElements.exchange(0);
+}
+
+void TChessboardRegister<bool>::ClearResults() {
+    CExclusiveLockGuard guard(m_lock);
+    m_entries.clear();
+    m_nElements.store(0);
+    m_nDoubtfulElements.store(0);
 }
 
 void TChessboardRegister<bool>::ClearBaseForTemporary() noexcept {
@@ -383,7 +391,7 @@ bool TChessboardRegister<bool>::LoadFoundSolution() {
     }
     std::vector<std::uint8_t>& aBytes = *oBytes;
     // A file written now ends with its check; one that fails it is refused. Files of older
-    // versions have none.
+    // versions have none, and end where the moves their header counts end.
     if (aBytes.size() >= 48 + 16 &&
         std::memcmp(aBytes.data() + aBytes.size() - 16, kSolutionTrailerTag, sizeof kSolutionTrailerTag) == 0) {
         const std::size_t nEnd = aBytes.size() - 8;
@@ -392,6 +400,15 @@ bool TChessboardRegister<bool>::LoadFoundSolution() {
             return false;
         }
         aBytes.resize(aBytes.size() - 16);
+    } else if (aBytes.size() >= 48) {
+        // Bytes after the counted moves are a check whose tag was damaged: the file is one of
+        // this version, and read as an older one it would be taken without its check.
+        const auto nCount = GetLe<std::int32_t>(aBytes.data() + 44);
+        const std::uint64_t nOlderSize = 48 + 4 * std::uint64_t(std::max<std::int32_t>(nCount, 0));
+        if (aBytes.size() > nOlderSize) {
+            m_sFoundSolutionFileProblem = "its check's tag is damaged";
+            return false;
+        }
     }
     if (aBytes.size() < 48) {
         m_sFoundSolutionFileProblem = "it is shorter than its header";

@@ -113,6 +113,8 @@ public:
 
     // Empties the entries and the key-move flag and the moves; returns the old element count.
     std::uint32_t Clear();
+    // Empties the results only; the found solution (key move and moves) stays as it is.
+    void ClearResults();
     // 1 or 0 from the first entry (ascending n, odd keys) that answers for n; 254 none.
     [[nodiscard]] std::uint8_t Find(std::uint16_t n, TBoardBytes board) const;
     // The same over even keys (Black to move); *pParam gets the entry's parameter.

@@ -125,6 +125,29 @@ TEST_F(TLookupTest, StalledServiceCostsOneLookupNotTheNext) {
     EXPECT_EQ(RunLiChessLookup(next), kLookupStarted);
 }
 
+// The answer cache on disk is optional: without its folder the answer is used and nothing is
+// said; a folder that is there but cannot take the file is said once, by name.
+TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    const TChessboard node = Position(kKqk);
+    server.SetCanned(kKqk, TCannedPage{200, R"({"category":"win","dtm":9,"moves":[{"uci":"c1c4","category":"loss","dtm":-8}]})", 0});
+    (void)TakeLiChessNotices();
+    std::filesystem::remove_all("SavedTmpSyzygyData");
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    EXPECT_TRUE(FindCachedLiChessAnswer(node));
+    EXPECT_TRUE(TakeLiChessNotices().empty());
+    EXPECT_FALSE(std::filesystem::exists("SavedTmpSyzygyData"));
+
+    // The file's name taken by a folder: the folder is there, the write fails, and that is said.
+    std::filesystem::create_directories(LiChessCacheFileOf(node));
+    ClearLiChessCache();
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    const std::vector<std::string> vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_EQ(vNotes[0].rfind("Error writing to file " + LiChessCacheFileOf(node), 0), 0u) << vNotes[0];
+}
+
 TEST_F(TLookupTest, AnswersThatAreNotKept) {
     TLoopbackTablebaseServer server;
     Use(server);

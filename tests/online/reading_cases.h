@@ -25,7 +25,10 @@ inline constexpr TReadingCase kReadings[] = {
     {"dtz_300_is_254", R"("category":"win","dtm":1,"dtz":300)", 1, 1, 254},
     {"dtz_minus_300_is_unknown", R"("category":"loss","dtm":-2,"dtz":-300)", -1, -2, 255},
     {"dtz_minus_255_is_255", R"("category":"loss","dtm":-2,"dtz":-255)", -1, -2, 255},
-    {"dtm_kept_in_16_bits", R"("category":"win","dtm":65537)", 1, 1, 255},
+    {"dtm_32767_is_kept", R"("category":"win","dtm":32767)", 1, 32767, 255},
+    {"dtm_minus_32767_is_kept", R"("category":"loss","dtm":-32767)", -1, -32767, 255},
+    {"dtz_65541_is_254_not_5", R"("category":"win","dtm":1,"dtz":65541)", 1, 1, 254},
+    {"dtz_minus_65539_is_unknown_not_3", R"("category":"loss","dtm":-2,"dtz":-65539)", -1, -2, 255},
 };
 
 }  // namespace tarnwick::test

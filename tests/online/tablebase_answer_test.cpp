@@ -60,6 +60,12 @@ TEST(TablebaseAnswer, PagesThatGiveNoAnswer) {
         R"({"category":"win","moves":[]})",                             // no dtm
         R"({"category":"win","dtm":3})",                                // no moves
         R"({"category":"win","dtm":"3","moves":[]})",                   // dtm not a number
+        // A dtm no position has: cut to 16 bits it would read as another one.
+        R"({"category":"win","dtm":70000,"moves":[]})",
+        R"({"category":"loss","dtm":-32769,"moves":[]})",
+        R"({"category":"loss","dtm":-32768,"moves":[]})",             // would read as unknown
+        R"({"category":"win","dtm":18446744073709551615,"moves":[]})",
+        R"({"category":"win","dtm":3,"moves":[{"uci":"e2e4","category":"loss","dtm":65538}]})",
         // A move's dtm never stands in for a missing top-level one.
         R"({"category":"win","moves":[{"uci":"e2e4","category":"loss","dtm":-2}]})",
         R"({"category":"win","dtm":3,"moves":[{"uci":"i9e4","category":"loss","dtm":-2}]})",

@@ -56,19 +56,44 @@ TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
     EXPECT_EQ(o.m_nSchedulerLevels, 1);             // held as value + 1
     EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
     EXPECT_EQ(o.m_nMultithreadingLevels, 3);
-    EXPECT_EQ(o.m_nMaxMemRatioForTempReg, 100);     // clamped, not wrapped to 44
+    EXPECT_EQ(o.m_nMaxMemRatioForTempReg, kMaxTempRegRatioPercent);  // cut to the cap, not wrapped to 44
     EXPECT_EQ(o.m_nMaxMemRatioForPrecalculatedData, 0);
-    EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u);
+    EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u / 2);
     EXPECT_TRUE(o.m_bQuickMode);
     EXPECT_TRUE(o.m_sPrecalcPath.empty());
     EXPECT_EQ(o.m_nAskForGlobalRegisterRecompression, 1);  // lowered, with the warning
-    ASSERT_EQ(m_pPrompt->History().size(), 1u);
-    EXPECT_NE(m_pPrompt->History()[0].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
+    ASSERT_EQ(m_pPrompt->History().size(), 2u);
+    EXPECT_EQ(m_pPrompt->History()[0].m_sText, TempRegRatioCutText(1, 300));
+    EXPECT_NE(m_pPrompt->History()[1].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
 
     Write("[chess]\nUseMainVariantAsSortIndications=-1\nLogMoves=1\n");
     ReadOptions(o, m_path, k16GiB);
     EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
-    EXPECT_EQ(m_pPrompt->History().size(), 2u);  // the moves-log warning
+    EXPECT_EQ(m_pPrompt->History().size(), 3u);  // the moves-log warning
+}
+
+// The register's share is cut where the machine stays usable, and a cut is said; the limit in MiB
+// follows the value held.
+TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapWithANote) {
+    const struct {
+        int m_nGiven;
+        std::uint8_t m_nHeld;
+        bool m_bNote;
+    } aRows[] = {{0, 1, false}, {6, 6, false}, {50, 50, false}, {51, 50, true}, {100, 50, true}, {255, 50, true}};
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_nGiven);
+        Write("[chess]\nMaxMemRatioForTempReg=" + std::to_string(r.m_nGiven) + "\n");
+        const std::size_t nBefore = m_pPrompt->History().size();
+        TOptions o;
+        ReadOptions(o, m_path, k16GiB);
+        EXPECT_EQ(o.m_nMaxMemRatioForTempReg, r.m_nHeld);
+        EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u * r.m_nHeld / 100);
+        ASSERT_EQ(m_pPrompt->History().size(), nBefore + (r.m_bNote ? 1 : 0));
+        if (r.m_bNote) {
+            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioCutText(1, r.m_nGiven));
+        }
+    }
+    EXPECT_NE(TempRegRatioCutText(1, 80).find(L"(80) is more than 50 percent"), std::wstring::npos);
 }
 
 TEST_F(OptionsFile, WriteThenReadGivesTheSameValuesAndKeepsOtherKeys) {

@@ -173,7 +173,7 @@ TEST_F(CliTest, RunsOfTheDriver) {
         // A bad problem is reported with its number and line, and the others go on.
         {"bad problem in reading", {{"b.cp", sBad}}, {"read", "{dir}/b.cp"}, 1,
          {"3 problems read, 1 skipped for errors"},
-         {"problem 4, line 5: Unknown figure letter: X (skipped)", "kept as problem 6"}},
+         {"b.cp: problem 4, line 5: Unknown figure letter: X (skipped)", "b.cp: ", "kept as problem 6"}},
         {"bad problem in solving", {{"b.cp", sBad}}, {"solve", "{dir}/b.cp"}, 1,
          {"problem 6: #2  FEN " + kQuick, "summary: 3 complete, 0 not complete, 0 not solved, 0 not run, 1 skipped "
                                           "for errors; run finished"},
@@ -185,6 +185,33 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"status: stopped", "keys: d1h5 d1b3"}, {}},
         {"--all wins over StopOnDual", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp", "--all", "--threads", "3"}, 0,
          {"keys: d1h5 d1b3"}, {}},
+        // A switch whose "on" may be left out takes no other word as a file; a file may follow it.
+        {"--tables with a word for its value", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--tables", "maybe"},
+         2, {}, {"--tables takes on or off, not maybe"}},
+        {"--tables with a word after a file", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--tables", "maybe"}, 2, {},
+         {"--tables takes on or off, not maybe"}},
+        {"--quicker-mates with a word for its value", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--quicker-mates", "yes"},
+         2, {}, {"--quicker-mates takes on or off, not yes"}},
+        {"--tables before the file", {{"1.cp", sOne}}, {"solve", "--tables", "{dir}/1.cp"}, 0, {"keys: a7f2"}, {}},
+        // Settings out of their range are said, and taken in the safe form.
+        {"OnlineTablebase neither 0 nor 1", {{"o.ini", "[chess]\nOnlineTablebase=7\n"}},
+         {"--options", "{dir}/o.ini", "solve", "--fen", kQuick + " w K - 0 1", "--mate", "2"}, 0, {"keys: a7f2"},
+         {"OnlineTablebase is 0 (off) or 1 (on), not 7: it stays off."}},
+        {"register share above the cap", {{"o.ini", "[chess]\nMaxMemRatioForTempReg=80\n"}},
+         {"--options", "{dir}/o.ini", "solve", "--fen", kQuick + " w K - 0 1", "--mate", "2"}, 0, {"keys: a7f2"},
+         {"MaxMemRatioForTempReg (80) is more than 50 percent of memory: 50 is used"}},
+        // A refused register file fails the command: the status line says why beside "complete".
+        {"refused register file", {{"bad.tmpReg", "garbage\n"}},
+         {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-load", "{dir}/bad.tmpReg"}, 1,
+         {"keys: a7f2", "...: the register file was refused)"}, {"bad.tmpReg: ", "solving without it"}},
+        {"refused register file, problem of a file", {{"bad.tmpReg", "garbage\n"}, {"1.cp", sOne}},
+         {"solve", "{dir}/1.cp", "--register-load", "{dir}/bad.tmpReg"}, 1,
+         {"...: the register file was refused)", "summary: 0 complete, 1 not complete, 0 not solved, 0 not run, 0 skipped "
+                                                 "for errors; run finished"},
+         {}},
+        // An order field without moves checks nothing: no empty reason.
+        {"regress with an empty SWM field", {{"s.cp", "UTF-8\n1 #2 { FEN: " + kQuick + "\n SWM: }\n"}}, {"regress", "{dir}/s.cp"}, 1,
+         {"problem 1: failed (no Answer field, and no moves in its expected order of White's first moves)"}, {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
          {"Black is in check with White to move"}},
@@ -202,8 +229,11 @@ TEST_F(CliTest, RunsOfTheDriver) {
         const TRun run = Run(vArgs);
         EXPECT_EQ(run.m_nExit, c.m_nExit) << c.m_szName << "\n" << run.m_sOut << run.m_sErr;
         for (const std::string& sLine : c.m_vOutLines) {
-            const bool bPrefix = sLine.ends_with(", ") || sLine == "status: stopped";
-            const bool bFound = bPrefix ? run.m_sOut.find(sLine) != std::string::npos : HasLine(run.m_sOut, sLine);
+            // "...text": the text anywhere in the output (a line with a time in it).
+            const bool bPart = sLine.starts_with("...");
+            const std::string sText = bPart ? sLine.substr(3) : sLine;
+            const bool bPrefix = bPart || sLine.ends_with(", ") || sLine == "status: stopped";
+            const bool bFound = bPrefix ? run.m_sOut.find(sText) != std::string::npos : HasLine(run.m_sOut, sLine);
             EXPECT_TRUE(bFound) << c.m_szName << ": no line \"" << sLine << "\" in\n" << run.m_sOut;
         }
         for (const std::string& sText : c.m_vErrTexts)

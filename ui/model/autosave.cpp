@@ -151,7 +151,7 @@ bool ResumeInterruptedAnalysis(TChessProblem& problem, const TAutoSavePaths& pat
     const int nPrecalcRatio = platform::ReadIniInt(ini, kSection, L"MaxMemRatioForPrecalculatedData", -1);
     const int nTempRatio = platform::ReadIniInt(ini, kSection, L"MaxMemRatioPerProblem", -1);
     if (nPrecalcRatio >= 0 && nPrecalcRatio <= 100) Options().m_nMaxMemRatioForPrecalculatedData = std::uint8_t(nPrecalcRatio);
-    if (nTempRatio >= 1 && nTempRatio <= 100) Options().m_nMaxMemRatioForTempReg = std::uint8_t(nTempRatio);
+    if (nTempRatio >= 1 && nTempRatio <= 100) Options().m_nMaxMemRatioForTempReg = ClampMemRatio(nTempRatio);
     // Claim the set: from now on it is this process's.
     platform::WriteIniInt(ini, kSection, L"ProcessId", int(platform::GetCurrentProcessId()));
     platform::WriteIniString(ini, kSection, L"ProcessFileName", ThisProgramFile());

@@ -51,17 +51,24 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
                               (bKept ? ", the refused file kept as " + file.string() + ".BAK" : std::string()));
     };
     const std::uint16_t nPlies = pRoot->m_nRootMoves;
+    const bool bMate = !outcome.m_vKeys.empty();
+    std::string sSolvedWhy = sSolvedProblem;
     try {
-        database.Insert(nPlies, board, !outcome.m_vKeys.empty(), nullptr, false);
-    } catch (const std::exception& e) {
-        sError = database.SolvedFile().string() + " already says the opposite (" + e.what() + ")";
-        return TDatabaseRecord::Failed;
+        database.Insert(nPlies, board, bMate, nullptr, false);
+    } catch (const std::exception&) {
+        // The run is complete, so its result is proved: a file that says the opposite is damaged
+        // however consistent it is in itself (an older file has no check to tell). Kept as it is,
+        // it would refuse every later run of the problem; none of its records is trusted.
+        sSolvedWhy = std::string("it says ") + (bMate ? "no mate" : "mate") + " where this complete run proved " +
+                     (bMate ? "a mate" : "none");
+        database.ClearResults();
+        database.Insert(nPlies, board, bMate, nullptr, false);
     }
     if (!database.SaveSolvedProblemsDB()) {
         sError = "cannot write " + database.SolvedFile().string() + " (" + database.LastWriteError() + ")";
         return TDatabaseRecord::Failed;
     }
-    fnNote(database.SolvedFile(), sSolvedProblem, bSolvedKept);
+    fnNote(database.SolvedFile(), sSolvedWhy, bSolvedKept);
     const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
     if (outcome.m_vKeys.empty()) {
         database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));

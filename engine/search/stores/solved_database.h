@@ -18,12 +18,13 @@ enum class TDatabaseRecord : std::uint8_t {
     Recorded,       // both files written
     NotComplete,    // a stopped or failed run proves nothing: nothing written
     NotIdentified,  // castling or en-passant rights: the board alone does not name the position
-    Failed          // a file could not be written, or the database already says the opposite
+    Failed          // a file could not be written
 };
 
 // Records a finished run of the problem in the database under folder (created when missing).
 // The files already there are read first; sError says why when Failed, naming the file. A file
-// found damaged (or not a file) is replaced, and *pNotes says so, naming it.
+// found damaged (or not a file), or one that contradicts the run's proved result, is replaced, and
+// *pNotes says so, naming it.
 [[nodiscard]] TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOutcome& outcome,
                                                   const std::filesystem::path& folder, std::string& sError,
                                                   std::vector<std::string>* pNotes = nullptr);

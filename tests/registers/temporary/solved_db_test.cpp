@@ -2,6 +2,10 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <string_view>
+#include <vector>
 #include <stdexcept>
 
 #include "registers/temporary/chessboard_register.h"
@@ -255,6 +259,52 @@ TEST_F(SolvedDb, FoundSolutionRoundTripAndUncheckedCounts) {
     }
     EXPECT_FALSE(loaded.LoadFoundSolution());
     EXPECT_EQ(loaded.FoundSolutionFileProblem(), "its check does not match its contents");
+}
+
+// A file of this version whose check cannot be found is refused by name: read as an older file it
+// would be taken without any check. Files of older versions (no check) still load.
+TEST_F(SolvedDb, FoundSolutionWithADamagedCheckTagIsRefused) {
+    reg.RecordSolutionMoves({0x00001C0C, 0x00003424}, 5, 99);
+    std::vector<char> aWritten;
+    {
+        std::ifstream in(reg.FoundSolutionFile(), std::ios::binary);
+        aWritten.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(aWritten.size(), 48u + 8u + 16u);
+    const std::size_t nTag = 48 + 8;
+    auto fnFlip = [](std::size_t nOffset) { return [=](std::vector<char>& a) { a[nOffset] ^= 0x20; }; };
+    struct TRow {
+        const char* m_szName;
+        std::function<void(std::vector<char>&)> m_fnDamage;
+        const char* m_szProblem;  // "" loads
+    };
+    const TRow aRows[] = {
+        {"as written", [](std::vector<char>&) {}, ""},
+        {"first byte of the tag", fnFlip(nTag), "its check's tag is damaged"},
+        {"last byte of the tag", fnFlip(nTag + 7), "its check's tag is damaged"},
+        {"the check value", fnFlip(nTag + 12), "its check does not match its contents"},
+        {"a move", fnFlip(48), "its check does not match its contents"},
+        {"count lowered to 1, tag damaged",
+         [&](std::vector<char>& a) {
+             a[44] = 1;
+             a[nTag + 1] ^= 0x01;
+         },
+         "its check's tag is damaged"},
+        {"older file: no check", [&](std::vector<char>& a) { a.resize(nTag); }, ""},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szName);
+        std::vector<char> a = aWritten;
+        r.m_fnDamage(a);
+        std::ofstream(reg.FoundSolutionFile(), std::ios::binary | std::ios::trunc).write(a.data(), std::streamsize(a.size()));
+        TChessboardRegister<bool> loaded;
+        loaded.SetFileNames(reg.SolvedFile(), reg.FoundSolutionFile());
+        EXPECT_EQ(loaded.LoadFoundSolution(), *r.m_szProblem == '\0');
+        EXPECT_EQ(loaded.FoundSolutionFileProblem(), r.m_szProblem);
+        if (*r.m_szProblem == '\0') {
+            EXPECT_EQ(loaded.FoundSolutionMoves().size(), 2u);
+        }
+    }
 }
 
 TEST_F(SolvedDb, SetPositionNamesAndLoadsTheFilesOfTheBoard) {

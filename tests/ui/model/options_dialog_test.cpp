@@ -25,8 +25,11 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
         std::function<bool(const TOptionsCheck&)> m_fnResult;
     } aRows[] = {
         {"unchanged", [](TOptionsFields&) {}, true, L"", [](const TOptionsCheck& c) { return !c.m_bThreadSettingsChanged; }},
-        {"ratio 100", [](TOptionsFields& f) { f.m_sTempRatio = L"100"; f.m_sPrecalcRatio = L" 100 "; }, true, L"",
-         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 100 && c.m_options.m_nPrecalculatedDataBudget == kPhysical; }},
+        {"ratio 100: the register's cut to 50, said", [](TOptionsFields& f) { f.m_sTempRatio = L"100"; f.m_sPrecalcRatio = L" 100 "; }, true,
+         TempRegRatioCutText(1, 100),
+         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_options.m_nPrecalculatedDataBudget == kPhysical; }},
+        {"ratio 50 quietly", [](TOptionsFields& f) { f.m_sTempRatio = L"50"; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_vNotices.empty(); }},
         {"ratio 101", [](TOptionsFields& f) { f.m_sTempRatio = L"101"; }, false, Text(TText::OptTempRatio), nullptr},
         {"ratio 5%", [](TOptionsFields& f) { f.m_sPrecalcRatio = L"5%"; }, false, Text(TText::OptPrecalcRatio), nullptr},
         {"ratio -5", [](TOptionsFields& f) { f.m_sTempRatio = L"-5"; }, false, Text(TText::OptTempRatio), nullptr},

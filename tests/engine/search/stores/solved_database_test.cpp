@@ -7,7 +7,10 @@
 #include <array>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
@@ -88,12 +91,67 @@ TEST(SolvedDatabase, RecordsCompleteRunsOfPositionsTheBoardNames) {
         EXPECT_EQ(sKey, r.m_szKey);
     }
 
-    // The same position solved again with the opposite answer: the database, read first, refuses.
-    TSolved again("k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5);
-    again.m_outcome.m_vKeys.clear();
+    fs::remove_all(dir);
+}
+
+// A file that contradicts a complete run is damaged, however consistent it is in itself: the run
+// is recorded, the file is named, kept as .BAK and written anew; the next run is not refused.
+TEST(SolvedDatabase, AFileThatContradictsACompleteRunIsReplaced) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_solved_db_flip_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    TSolved solved("k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5);
+    ASSERT_FALSE(solved.m_outcome.m_vKeys.empty());
     std::string sError;
-    EXPECT_EQ(RecordSolvedProblem(again.m_problem, again.m_outcome, dir, sError), TDatabaseRecord::Failed);
-    EXPECT_NE(sError.find("Incoherent"), std::string::npos) << sError;
+    ASSERT_EQ(RecordSolvedProblem(solved.m_problem, solved.m_outcome, dir, sError), TDatabaseRecord::Recorded) << sError;
+    TChessboardRegister<bool> db;
+    Reload(db, solved.m_problem, dir);
+    const fs::path file = db.SolvedFile();
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), solved.m_problem.GetPosition()->m_board, 64);
+    const TBoardBytes board(aBoard);
+    constexpr std::uint16_t kPlies = 9;
+
+    // The file as an older version would have it after one flipped byte: no check record, the
+    // root's result "no mate", nothing else to tell it from a sound file.
+    std::string sBytes;
+    {
+        std::ifstream in(file, std::ios::binary);
+        sBytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    ASSERT_EQ(sBytes.size(), 2u * 76u);
+    sBytes.resize(76);
+    ASSERT_EQ(sBytes[72], 1);
+    sBytes[72] = 0;
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << sBytes;
+    fs::remove(file.string() + ".BAK");
+    (void)db.LoadSolvedProblemsDB();
+    ASSERT_TRUE(db.SolvedFileProblem().empty()) << db.SolvedFileProblem();
+    ASSERT_EQ(db.Find(kPlies, board), 0);
+
+    struct TRun {
+        const char* m_szName;
+        bool m_bMate;  // the run's proved result
+    };
+    // The flipped file meets the true result; then the file it left meets the opposite one.
+    for (const TRun& r : {TRun{"true result over a flipped file", true}, TRun{"opposite result", false}}) {
+        SCOPED_TRACE(r.m_szName);
+        TSolveOutcome outcome = solved.m_outcome;
+        if (!r.m_bMate) outcome.m_vKeys.clear();
+        std::vector<std::string> vNotes;
+        sError.clear();
+        EXPECT_EQ(RecordSolvedProblem(solved.m_problem, outcome, dir, sError, &vNotes), TDatabaseRecord::Recorded)
+            << sError;
+        ASSERT_EQ(vNotes.size(), 1u);
+        EXPECT_NE(vNotes[0].find(file.string() + " was refused (it says"), std::string::npos) << vNotes[0];
+        EXPECT_NE(vNotes[0].find("kept as " + file.string() + ".BAK"), std::string::npos) << vNotes[0];
+        EXPECT_TRUE(fs::is_regular_file(file.string() + ".BAK"));
+        TChessboardRegister<bool> fresh;
+        Reload(fresh, solved.m_problem, dir);
+        EXPECT_TRUE(fresh.SolvedFileProblem().empty()) << fresh.SolvedFileProblem();
+        EXPECT_TRUE(fresh.SolvedFileChecked());
+        EXPECT_EQ(fresh.Find(kPlies, board), r.m_bMate ? 1 : 0);
+        EXPECT_TRUE(fresh.FoundSolutionFileProblem().empty()) << fresh.FoundSolutionFileProblem();
+    }
     fs::remove_all(dir);
 }
 
