@@ -61,6 +61,7 @@
 #include "online/problem_links.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
+#include "ui/panel_text.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -119,14 +120,24 @@ QIcon MakeIcon(TIndicatorState eState, int nFrame) {
 // The painted client area.
 
 TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
-    setFixedSize(kClientWidth, kClientHeight);
+    // The smallest size holds every control; a larger window gives the progress panel more room.
+    setMinimumSize(kClientWidth, kClientHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(false);
     m_pRemainingMoves = new QCheckBox(this);
     m_pRemainingMoves->setObjectName(QStringLiteral("remainingMoves"));
-    m_pRemainingMoves->setGeometry(610, 494, 13, 13);
     m_pRemainingMoves->setFocusPolicy(Qt::NoFocus);
     connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this] { update(); });
     ApplyLanguage();
+}
+
+void TBoardView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    // The remaining-moves box right of the panel, whole, centred on the panel's first line pair.
+    const TRect panel = PanelRect();
+    const QSize box = m_pRemainingMoves->sizeHint().boundedTo(QSize(26, kProgressPanel.m_nHeight));
+    m_pRemainingMoves->setGeometry(panel.m_nLeft + panel.m_nWidth + 2, panel.m_nTop + (kProgressPanel.m_nHeight - box.height()) / 2,
+                                   box.width(), box.height());
 }
 
 void TBoardView::ApplyLanguage() {
@@ -143,19 +154,26 @@ bool TBoardView::event(QEvent* pEvent) {
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();
     for (const auto& [rCell, sComment] : m_vCommentTips) {
-        if (rCell.Contains(x, y)) {
+        if (rCell.Contains(x, y) && !m_rMainVariantMark.Contains(x, y)) {
             QToolTip::showText(pHelp->globalPos(), Q(sComment), this);
             return true;
         }
     }
     // The move list: branch markers, then the moves (a click plays up to the move, a right click
     // comments it), then the main-variant mark.
+    // The main-variant mark stands over the right end of a Black move's cell: it comes first, as
+    // for the clicks.
     std::optional<TText> oListTip;
+    if (m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
     for (const TBranchMarker& marker : m_vBranchMarkers)
-        if (marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
+        if (!oListTip && marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
     for (const auto& [rCell, nPly] : m_vMoveCells)
         if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
-    if (!oListTip && m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
+    // A status or progress text cut to the panel: the whole text.
+    if (!oListTip && !m_sPanelTip.isEmpty() && PanelRect().Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), m_sPanelTip, this);
+        return true;
+    }
     if (oListTip) {
         QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
         return true;
@@ -441,6 +459,7 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     m_vCommentTips.clear();
     m_vMoveCells.clear();
     m_vBranchMarkers.clear();
+    m_vMoveNumbers.clear();
     m_rMainVariantMark = {};
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
@@ -463,7 +482,9 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         const bool bMarkerOnly = k >= 0 && vCells[std::size_t(k)].m_bMarkerOnly;
         if (nColumn == 0 && !bMarkerOnly) {
             painter.setPen(Qt::black);
-            painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(i / 2 + 1) + QLatin1Char('.'));
+            const int nNumber = MoveListNumber(i, nOffset, line.Start().m_nMoves, m_pRemainingMoves->isChecked());
+            m_vMoveNumbers.push_back(nNumber);
+            painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(nNumber) + QLatin1Char('.'));
         }
         if (k < 0) {
             painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("..."));
@@ -561,7 +582,12 @@ void TBoardView::RequestOnlineAnswer() {
 void TBoardView::PaintPositionDetails(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
     m_vDetailsCells.clear();
+    // The move list's cells, markers and main-variant mark are not there while the details are.
     m_vCommentTips.clear();
+    m_vMoveCells.clear();
+    m_vBranchMarkers.clear();
+    m_vMoveNumbers.clear();
+    m_rMainVariantMark = {};
     const TChessboard* pShown = model.ShownPosition();
     if (!pShown || model.IsSolvingCurrentProblem() || (!m_pAnswer && !m_pDisplayRegister)) return;
     TDetailsMap map;
@@ -590,7 +616,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
     DrawButton(painter, kStartButton, bBusy ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
-    const QRect panel = R(kProgressPanel);
+    const QRect panel = R(PanelRect());
     painter.setPen(QColor(200, 200, 200));
     painter.setBrush(QColor(250, 250, 250));
     painter.drawRect(panel.adjusted(0, 0, -1, -1));
@@ -610,17 +636,11 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         }
         sLine = Q(ProgressSnapshotText(m_pRemainingMoves->isChecked()));
     }
-    const int nWidth = panel.width() - 12;
-    if (sLine.isEmpty()) {
-        painter.drawText(panel.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
-    } else {
-        painter.drawText(QRect(panel.left() + 6, panel.top() + 2, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
-        painter.setPen(QColor(50, 117, 168));
-        painter.drawText(QRect(panel.left() + 6, panel.top() + 16, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sLine, Qt::ElideRight, nWidth));
-    }
+    // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
+    std::vector<TPanelParagraph> vParagraphs{{sText, QColor(Qt::black)}};
+    if (!sLine.isEmpty()) vParagraphs.push_back({sLine, QColor(50, 117, 168)});
+    const bool bWhole = DrawWrappedParagraphs(painter, panel.adjusted(6, 1, -6, -1), vParagraphs);
+    m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
 }
 
 void TBoardView::ResetDrag() {
@@ -695,7 +715,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
         } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
-        } else if (bSolving && kProgressPanel.Contains(x, y)) {
+        } else if (bSolving && PanelRect().Contains(x, y)) {
             m_window.MenusChanged();
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
         } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
@@ -982,7 +1002,6 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
         m_pView->update();
     });
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
     // The open file is watched while nothing is being solved.
     m_fileWatchTimer.setInterval(1000);

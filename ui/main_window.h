@@ -50,6 +50,12 @@ public:
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
+    // The progress panel at the view's present size.
+    [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
+    // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
+    [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
+    // The numbers of the move list's rows as last painted, top to bottom.
+    [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -57,6 +63,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void PaintBoard(class QPainter& painter, const TChessboard& node);
@@ -96,8 +103,11 @@ private:
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
     std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
-    // Right of the progress panel: number the searched line by the moves left instead of from 1.
+    // Right of the progress panel: number the searched line and the move list by the plies left
+    // instead of from 1.
     ::QCheckBox* m_pRemainingMoves = nullptr;
+    QString m_sPanelTip;
+    std::vector<int> m_vMoveNumbers;
 
 public:
     void ApplyLanguage();
