@@ -21,7 +21,10 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -189,6 +192,12 @@ bool TBoardView::event(QEvent* pEvent) {
     else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
     else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
+    else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
+    else if (kAddTagButton.Contains(x, y)) {
+        const TChessProblem* p = model.Problem();
+        QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);
+        return true;
+    }
     if (oTip)
         QToolTip::showText(pHelp->globalPos(), Q(TipText(*oTip, GetLanguageIndex())), this);
     else
@@ -419,6 +428,28 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     painter.fillRect(QRect(597, 98, 19, 19), cDisk);
     painter.fillRect(QRect(601, 99, 11, 6), Qt::white);
     painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
+    PaintTagAndOptionsButtons(painter);
+}
+
+void TBoardView::PaintTagAndOptionsButtons(QPainter& painter) {
+    // Add a tag: a label with its hole and a plus.
+    DrawButton(painter, kAddTagButton, QString(), true);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int x = kAddTagButton.m_nLeft, y = kAddTagButton.m_nTop;
+    const QPolygon label({QPoint(x + 7, y + 10), QPoint(x + 19, y + 10), QPoint(x + 26, y + 16), QPoint(x + 19, y + 22),
+                          QPoint(x + 7, y + 22)});
+    painter.setPen(QPen(QColor(40, 70, 160), 1.5));
+    painter.setBrush(QColor(250, 226, 140));
+    painter.drawPolygon(label);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(x + 19, y + 16), 2, 2);
+    painter.setPen(QPen(QColor(0, 120, 0), 2));
+    painter.drawLine(x + 6, y + 5, x + 12, y + 5);
+    painter.drawLine(x + 9, y + 2, x + 9, y + 8);
+    painter.restore();
+    // Program options: a gear.
+    DrawButton(painter, kOptionsButton, QStringLiteral("\u2699"), true);
 }
 
 namespace {
@@ -714,11 +745,13 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (kRedoButton.Contains(x, y)) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
+        } else if (kAddTagButton.Contains(x, y) && model.Problem()) {
+            m_window.RunCommand(kCmdRemoveTag);
         } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
         } else if (bSolving && PanelRect().Contains(x, y)) {
             m_window.MenusChanged();
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
-        } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+        } else if (m_rArrows.Contains(x, y)) {
             model.ChangeStipulation(y < 15 ? 10 : -10);
         }
         m_window.MenusChanged();
@@ -760,7 +793,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
         return;
     }
-    if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+    if (m_rArrows.Contains(x, y)) {
         model.ChangeStipulation(y < 15 ? 1 : -1);
         m_window.MenusChanged();
         return;
@@ -801,6 +834,14 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     if (kSaveButton.Contains(x, y)) {
         if (IsCurrentProblemModified()) m_window.RunCommand(kCmdSave);
+        return;
+    }
+    if (kAddTagButton.Contains(x, y)) {
+        if (model.Problem()) m_window.RunCommand(kCmdAddTag);
+        return;
+    }
+    if (kOptionsButton.Contains(x, y)) {
+        m_window.RunCommand(kCmdOptions);
         return;
     }
     if (model.IsSettingPosition()) {
@@ -1445,6 +1486,7 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
         SetLanguageIndex(nLanguage);
         Options().m_nLanguageId = nLanguage;
+        model.TranslateTagsToLanguage(nLanguage);
         ApplyLanguage();
         break;
     }
@@ -1510,17 +1552,26 @@ void TMainWindow::ShowHelpText(bool bReadme) {
                           platform::TPromptButtons::Ok, platform::TPromptIcon::Error);
         return;
     }
-    // The program's own viewer: plain text, read only, one window per request.
+    // The program's own viewer: plain text, read only, one window per request. The texts are
+    // broken into lines of up to 100 characters already: shown in a fixed-width font, unwrapped,
+    // in a window wide enough for such a line (a longer one scrolls sideways).
     auto* pDialog = new QDialog(this);
     pDialog->setObjectName(QStringLiteral("helpViewer"));
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     pDialog->setWindowTitle(QString::fromStdString(std::string(HelpFileName(eFile))));
     auto* pEdit = new QPlainTextEdit(pDialog);
     pEdit->setReadOnly(true);
+    pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     pEdit->setPlainText(Q(*sText));
     auto* pLayout = new QVBoxLayout(pDialog);
     pLayout->addWidget(pEdit);
-    pDialog->resize(640, 520);
+    const int nTextWidth = pEdit->fontMetrics().horizontalAdvance(QString(100, QLatin1Char('M')));
+    int nWidth = nTextWidth + 2 * pEdit->frameWidth() + 2 * int(pEdit->document()->documentMargin()) +
+                 pEdit->verticalScrollBar()->sizeHint().width() + pLayout->contentsMargins().left() +
+                 pLayout->contentsMargins().right() + 4;
+    if (const QScreen* pScreen = screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width());
+    pDialog->resize(std::max(640, nWidth), 560);
     pDialog->show();
 }
 

@@ -68,6 +68,7 @@ protected:
 private:
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
+    void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
     void PaintPositionDetails(QPainter& painter);
