@@ -64,6 +64,8 @@
 #include "online/problem_links.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
+#include "ui/model/shown_position_checks.h"
+#include "registers/temporary/temporary_register.h"
 #include "ui/panel_text.h"
 
 namespace tarnwick::ui {
@@ -182,7 +184,8 @@ bool TBoardView::event(QEvent* pEvent) {
         return true;
     }
     std::optional<TTip> oTip;
-    if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
+    if (m_rRegisterSize.Contains(x, y)) oTip = TTip::RegisterSize;
+    else if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
     else if (m_rArrows.Contains(x, y)) oTip = TTip::Stipulation;
     else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
@@ -581,7 +584,9 @@ tables::TGlobalRegisterMap& TBoardView::Tables() {
 std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
     const TWindowModel& model = m_window.Model();
     const TChessboard* pShown = model.ShownPosition();
-    if (!pShown || model.IsSettingPosition()) return nullptr;
+    // A position whose derived fields are broken (an invalid one left position setting) has no
+    // values to look up.
+    if (!pShown || model.IsSettingPosition() || !HasValidDerivedFields(*pShown)) return nullptr;
     return DisplayRegister(*pShown, Tables());
 }
 
@@ -647,6 +652,19 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
     DrawButton(painter, kStartButton, bBusy ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
+    // The temporary register's size, small and green, over the foot of the start button.
+    m_rRegisterSize = {};
+    if (const TChessProblem* p = model.Problem(); p && !bBusy && p->GetTempRegister()) {
+        const QString sSize = Q(FormatRegisterElementCount(p->GetTempRegister()->ElementsIn()));
+        if (!sSize.isEmpty()) {
+            QFont small(QStringLiteral("DejaVu Sans"));
+            small.setPixelSize(10);
+            painter.setFont(small);
+            painter.setPen(QColor(0, 128, 0));
+            painter.drawText(QRect(1, 492, 100, 13), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sSize);
+            m_rRegisterSize = TRect{1, 492, std::max(2, painter.fontMetrics().horizontalAdvance(sSize)), 13};
+        }
+    }
     const QRect panel = R(PanelRect());
     painter.setPen(QColor(200, 200, 200));
     painter.setBrush(QColor(250, 250, 250));

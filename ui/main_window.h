@@ -50,6 +50,7 @@ public:
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
+    [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
     // The progress panel at the view's present size.
     [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
     // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
@@ -86,6 +87,7 @@ private:
     bool m_bHoverPromotion = false;
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
+    TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.

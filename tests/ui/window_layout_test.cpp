@@ -30,6 +30,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "registers/temporary/temporary_register.h"
 #include "tables/generator.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
@@ -74,6 +75,7 @@ private slots:
     void TagBoxClosesWhenAnotherFileOpens();
     void MainVariantMarkIsNotUnderTheDetails();
     void HelpViewersBreakEachLineOnce();
+    void RegisterSizeBesideTheStartButton();
 
 private:
     void Grab(const char* szName) {
@@ -467,6 +469,37 @@ void TWindowLayoutTest::HelpViewersBreakEachLineOnce() {
         pViewer->close();
     }
     QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// The temporary register's size is shown small at the foot of the start button, with its
+// tooltip; with an empty register nothing is shown there.
+void TWindowLayoutTest::RegisterSizeBesideTheStartButton() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QCOMPARE(view.RegisterSizeRect(), TRect{});
+    // A result stored as a run stores it.
+    TAggregatedTemporaryChessboardRegister* pRegister = model.Problem()->EnsureTempRegister();
+    QVERIFY(pRegister);
+    pRegister->SetHashSize(0x4000, false);
+    pRegister->StoreResult(3, model.Problem()->GetPosition()->m_board, true, 0, 0, 1);
+    QCOMPARE(pRegister->ElementsIn(), 1u);
+    view.repaint();
+    const TRect r = view.RegisterSizeRect();
+    QCOMPARE(r.m_nLeft, 1);
+    QCOMPARE(r.m_nTop, 492);
+    QVERIFY(r.m_nWidth >= 2);
+    // The digits are drawn there, in green.
+    const QImage image = view.grab().toImage();
+    int nGreen = 0;
+    for (int y = r.m_nTop; y < r.m_nTop + r.m_nHeight; ++y)
+        for (int x = r.m_nLeft; x < r.m_nLeft + r.m_nWidth; ++x)
+            if (const QColor c = image.pixelColor(x, y); c.green() > c.red() + 40 && c.green() > c.blue() + 40) ++nGreen;
+    QVERIFY(nGreen > 5);
+    QCOMPARE(TipAt(view, QPoint(r.m_nLeft + 1, r.m_nTop + 6)),
+             QStringLiteral("Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)\n"
+                            "Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)"));
+    Grab("window_register_size.png");
 }
 
 QTEST_MAIN(TWindowLayoutTest)

@@ -29,6 +29,9 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
     {Next, L"Następny problem", L"Next problem", L"Наступна задача"},
     {AddTag, L"Tagi", L"Click to add a tag to the problem", L"Клацніть, щоб додати тег до задачі"},
     {Options, L"Opcje programu", L"Program options", L"Параметри програми"},
+    {RegisterSize, L"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
+     L"Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
+     L"Кількість позицій у тимчасовому реєстрі (мат чи ні, мат сумнівний чи ні)"},
 }};
 
 constexpr bool InIdOrder() {
