@@ -79,6 +79,7 @@ const QColor kHighlight(34, 204, 34);
 const QColor kIllegalTarget(255, 0, 0);
 const QColor kSettingHighlight(128, 128, 255);
 const QColor kSettingPanel(195, 227, 235);
+const QColor kTestPositionColour(0, 128, 0);
 
 void DrawDashedFrame(QPainter& painter, const QRect& rect) {
     QPen pen(QColor(0, 0, 242));
@@ -214,6 +215,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
     TWindowModel& model = m_window.Model();
 
     // Top strip: arrows, title, description.
+    bool bTestPosition = false;
     DrawButton(painter, kPreviousButton, QStringLiteral("\u25C0"), true);
     DrawButton(painter, kNextButton, QStringLiteral("\u25B6"), true);
     if (const TChessProblem* p = model.Problem()) {
@@ -221,11 +223,15 @@ void TBoardView::paintEvent(QPaintEvent*) {
         font.setPixelSize(15);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        // A built-in test position is marked (when the option asks for it): a green title here, a
+        // green border along the board's foot and right edge below.
+        bTestPosition = Options().m_nUsePredefinedIndications > 1 && p->IsBuiltInTestPosition();
+        painter.setPen(bTestPosition ? kTestPositionColour : QColor(Qt::black));
         const QString sTitle = Q(model.ProblemTitle());
         const int nTitleWidth = painter.fontMetrics().horizontalAdvance(sTitle);
         const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
         painter.drawText(QRect(31, 0, 200, 30), Qt::AlignVCenter | Qt::AlignLeft, sTitle);
+        painter.setPen(Qt::black);
         // The move-count arrows after the title: the stipulation, changed while setting the position.
         m_rArrows = TRect{31 + nTitleWidth + 2, 0, 22, 30};
         const bool bSetting = model.IsSettingPosition();
@@ -276,7 +282,16 @@ void TBoardView::paintEvent(QPaintEvent*) {
         }
     }
 
-    if (const TChessboard* pShown = model.ShownPosition()) PaintBoard(painter, *pShown);
+    if (const TChessboard* pShown = model.ShownPosition()) {
+        PaintBoard(painter, *pShown);
+        if (bTestPosition) {
+            painter.setPen(QPen(kTestPositionColour, 1));
+            for (int k = 0; k < 2; ++k) {
+                painter.drawLine(k, 430 + k, 400 + k, 430 + k);
+                painter.drawLine(400 + k, 430 + k, 400 + k, 30 + k);
+            }
+        }
+    }
     PaintSidePanel(painter);
     PaintProgressPanel(painter);
 }

@@ -23,6 +23,9 @@
 #include <fstream>
 
 #include "core/fen.h"
+#include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/heuristics/detection/predefined_heuristics.h"
+#include "platform/text.h"
 #include "engine/search/main/search_engine.h"
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
@@ -76,6 +79,7 @@ private slots:
     void MainVariantMarkIsNotUnderTheDetails();
     void HelpViewersBreakEachLineOnce();
     void RegisterSizeBesideTheStartButton();
+    void BuiltInTestPositionIsMarkedWhenAsked();
 
 private:
     void Grab(const char* szName) {
@@ -99,6 +103,7 @@ void TWindowLayoutTest::initTestCase() {
     QVERIFY(m_dir.isValid());
     SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
     InstallSearchEngine();
+    InstallHeuristics();
     SetLanguageIndex(kLanguageEnglish);
 }
 
@@ -500,6 +505,40 @@ void TWindowLayoutTest::RegisterSizeBesideTheStartButton() {
              QStringLiteral("Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)\n"
                             "Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)"));
     Grab("window_register_size.png");
+}
+
+// With UsePredefinedIndications above 1 a built-in test position gets a green title and a green
+// border along the board's foot and right edge; at 1, or for another position, neither.
+void TWindowLayoutTest::BuiltInTestPositionIsMarkedWhenAsked() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    const std::vector<std::string> vBuiltIn = PredefinedHeuristicPlacements();
+    QVERIFY(!vBuiltIn.empty());
+    QVERIFY(model.PasteText(platform::Utf8ToWide(vBuiltIn.front() + " w - - 0 1"), false));
+    QVERIFY(model.Problem()->IsBuiltInTestPosition());
+    const std::uint8_t nBefore = Options().m_nUsePredefinedIndications;
+    const auto Marked = [&view] {
+        view.repaint();
+        const QImage image = view.grab().toImage();
+        const QColor green(0, 128, 0);
+        int nGreenTitle = 0;
+        for (int y = 5; y < 25; ++y)
+            for (int x = 31; x < 60; ++x)
+                if (image.pixelColor(x, y).green() > 60 && image.pixelColor(x, y).red() < 40) ++nGreenTitle;
+        const bool bBorder = image.pixelColor(200, 430) == green && image.pixelColor(200, 431) == green &&
+                             image.pixelColor(400, 200) == green && image.pixelColor(401, 200) == green;
+        return std::pair(nGreenTitle > 5, bBorder);
+    };
+    Options().m_nUsePredefinedIndications = 2;
+    QCOMPARE(Marked(), std::pair(true, true));
+    Grab("window_builtin_test_position.png");
+    Options().m_nUsePredefinedIndications = 1;
+    QCOMPARE(Marked(), std::pair(false, false));
+    Options().m_nUsePredefinedIndications = 2;
+    model.GoToProblem(2, true, true);
+    QVERIFY(!model.Problem()->IsBuiltInTestPosition());
+    QCOMPARE(Marked(), std::pair(false, false));
+    Options().m_nUsePredefinedIndications = nBefore;
 }
 
 QTEST_MAIN(TWindowLayoutTest)
