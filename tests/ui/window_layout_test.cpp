@@ -80,6 +80,7 @@ private slots:
     void HelpViewersBreakEachLineOnce();
     void RegisterSizeBesideTheStartButton();
     void BuiltInTestPositionIsMarkedWhenAsked();
+    void TooManyQueensAndPawnsAskBeforeF5();
 
 private:
     void Grab(const char* szName) {
@@ -539,6 +540,30 @@ void TWindowLayoutTest::BuiltInTestPositionIsMarkedWhenAsked() {
     QVERIFY(!model.Problem()->IsBuiltInTestPosition());
     QCOMPARE(Marked(), std::pair(false, false));
     Options().m_nUsePredefinedIndications = nBefore;
+}
+
+// Ten White queens and pawns: F5 asks first; No starts nothing, Yes solves.
+void TWindowLayoutTest::TooManyQueensAndPawnsAskBeforeF5() {
+    TWindowModel& model = m_pWindow->Model();
+    PasteProblem(L"k7/7Q/1K6/8/8/2P5/PPPPPPPP/8 w - - 0 1", 1);
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow->RunCommand(kCmdSolve);
+    QCOMPARE(m_pPrompt->History().size(), nBefore + 1);
+    QVERIFY2(LastMessage().startsWith(QStringLiteral("Note: There are more than 9 queens and pawns of the same color.")) &&
+                 LastMessage().endsWith(QStringLiteral("\nDo you want to continue anyway?")),
+             qPrintable(LastMessage()));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QVERIFY(model.SolutionTexts().empty());
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    // Nine of each colour or fewer: no question.
+    PasteProblem(L"k7/7Q/1K6/8/8/8/PPPPPPPP/8 w - - 0 1", 1);
+    const std::size_t nAfter = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QCOMPARE(m_pPrompt->History().size(), nAfter);
 }
 
 QTEST_MAIN(TWindowLayoutTest)
