@@ -241,6 +241,9 @@ int StipulationNumber(const TChessProblem& p) { return (p.m_nPlies + 1) / 2; }
 
 void ClearPerFileState(bool bTagIndexToo) {
     MainWindowState& state = WindowState();
+    // The side panel's boxes belong to a problem of the file: they go with it (and with them the
+    // keyboard focus they hold).
+    CloseSidePanelBoxes();
     GetProblemWindow().ClearForwardLists();
     state.ClearHistory();
     state.m_vLastFindResults.clear();

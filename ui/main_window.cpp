@@ -21,7 +21,10 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <cstring>
@@ -61,6 +64,9 @@
 #include "online/problem_links.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
+#include "ui/model/shown_position_checks.h"
+#include "registers/temporary/temporary_register.h"
+#include "ui/panel_text.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -73,6 +79,7 @@ const QColor kHighlight(34, 204, 34);
 const QColor kIllegalTarget(255, 0, 0);
 const QColor kSettingHighlight(128, 128, 255);
 const QColor kSettingPanel(195, 227, 235);
+const QColor kTestPositionColour(0, 128, 0);
 
 void DrawDashedFrame(QPainter& painter, const QRect& rect) {
     QPen pen(QColor(0, 0, 242));
@@ -119,14 +126,24 @@ QIcon MakeIcon(TIndicatorState eState, int nFrame) {
 // The painted client area.
 
 TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
-    setFixedSize(kClientWidth, kClientHeight);
+    // The smallest size holds every control; a larger window gives the progress panel more room.
+    setMinimumSize(kClientWidth, kClientHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(false);
     m_pRemainingMoves = new QCheckBox(this);
     m_pRemainingMoves->setObjectName(QStringLiteral("remainingMoves"));
-    m_pRemainingMoves->setGeometry(610, 494, 13, 13);
     m_pRemainingMoves->setFocusPolicy(Qt::NoFocus);
     connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this] { update(); });
     ApplyLanguage();
+}
+
+void TBoardView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    // The remaining-moves box right of the panel, whole, centred on the panel's first line pair.
+    const TRect panel = PanelRect();
+    const QSize box = m_pRemainingMoves->sizeHint().boundedTo(QSize(26, kProgressPanel.m_nHeight));
+    m_pRemainingMoves->setGeometry(panel.m_nLeft + panel.m_nWidth + 2, panel.m_nTop + (kProgressPanel.m_nHeight - box.height()) / 2,
+                                   box.width(), box.height());
 }
 
 void TBoardView::ApplyLanguage() {
@@ -143,25 +160,33 @@ bool TBoardView::event(QEvent* pEvent) {
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();
     for (const auto& [rCell, sComment] : m_vCommentTips) {
-        if (rCell.Contains(x, y)) {
+        if (rCell.Contains(x, y) && !m_rMainVariantMark.Contains(x, y)) {
             QToolTip::showText(pHelp->globalPos(), Q(sComment), this);
             return true;
         }
     }
     // The move list: branch markers, then the moves (a click plays up to the move, a right click
     // comments it), then the main-variant mark.
+    // The main-variant mark stands over the right end of a Black move's cell: it comes first, as
+    // for the clicks.
     std::optional<TText> oListTip;
+    if (m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
     for (const TBranchMarker& marker : m_vBranchMarkers)
-        if (marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
+        if (!oListTip && marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
     for (const auto& [rCell, nPly] : m_vMoveCells)
         if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
-    if (!oListTip && m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
+    // A status or progress text cut to the panel: the whole text.
+    if (!oListTip && !m_sPanelTip.isEmpty() && PanelRect().Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), m_sPanelTip, this);
+        return true;
+    }
     if (oListTip) {
         QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
         return true;
     }
     std::optional<TTip> oTip;
-    if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
+    if (m_rRegisterSize.Contains(x, y)) oTip = TTip::RegisterSize;
+    else if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
     else if (m_rArrows.Contains(x, y)) oTip = TTip::Stipulation;
     else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
@@ -171,6 +196,12 @@ bool TBoardView::event(QEvent* pEvent) {
     else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
     else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
+    else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
+    else if (kAddTagButton.Contains(x, y)) {
+        const TChessProblem* p = model.Problem();
+        QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);
+        return true;
+    }
     if (oTip)
         QToolTip::showText(pHelp->globalPos(), Q(TipText(*oTip, GetLanguageIndex())), this);
     else
@@ -184,6 +215,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
     TWindowModel& model = m_window.Model();
 
     // Top strip: arrows, title, description.
+    bool bTestPosition = false;
     DrawButton(painter, kPreviousButton, QStringLiteral("\u25C0"), true);
     DrawButton(painter, kNextButton, QStringLiteral("\u25B6"), true);
     if (const TChessProblem* p = model.Problem()) {
@@ -191,11 +223,15 @@ void TBoardView::paintEvent(QPaintEvent*) {
         font.setPixelSize(15);
         font.setBold(true);
         painter.setFont(font);
-        painter.setPen(Qt::black);
+        // A built-in test position is marked (when the option asks for it): a green title here, a
+        // green border along the board's foot and right edge below.
+        bTestPosition = Options().m_nUsePredefinedIndications > 1 && p->IsBuiltInTestPosition();
+        painter.setPen(bTestPosition ? kTestPositionColour : QColor(Qt::black));
         const QString sTitle = Q(model.ProblemTitle());
         const int nTitleWidth = painter.fontMetrics().horizontalAdvance(sTitle);
         const int nNumberWidth = painter.fontMetrics().horizontalAdvance(QString::number(p->m_nId) + QLatin1Char('.'));
         painter.drawText(QRect(31, 0, 200, 30), Qt::AlignVCenter | Qt::AlignLeft, sTitle);
+        painter.setPen(Qt::black);
         // The move-count arrows after the title: the stipulation, changed while setting the position.
         m_rArrows = TRect{31 + nTitleWidth + 2, 0, 22, 30};
         const bool bSetting = model.IsSettingPosition();
@@ -246,7 +282,16 @@ void TBoardView::paintEvent(QPaintEvent*) {
         }
     }
 
-    if (const TChessboard* pShown = model.ShownPosition()) PaintBoard(painter, *pShown);
+    if (const TChessboard* pShown = model.ShownPosition()) {
+        PaintBoard(painter, *pShown);
+        if (bTestPosition) {
+            painter.setPen(QPen(kTestPositionColour, 1));
+            for (int k = 0; k < 2; ++k) {
+                painter.drawLine(k, 430 + k, 400 + k, 430 + k);
+                painter.drawLine(400 + k, 430 + k, 400 + k, 30 + k);
+            }
+        }
+    }
     PaintSidePanel(painter);
     PaintProgressPanel(painter);
 }
@@ -401,6 +446,28 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     painter.fillRect(QRect(597, 98, 19, 19), cDisk);
     painter.fillRect(QRect(601, 99, 11, 6), Qt::white);
     painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
+    PaintTagAndOptionsButtons(painter);
+}
+
+void TBoardView::PaintTagAndOptionsButtons(QPainter& painter) {
+    // Add a tag: a label with its hole and a plus.
+    DrawButton(painter, kAddTagButton, QString(), true);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    const int x = kAddTagButton.m_nLeft, y = kAddTagButton.m_nTop;
+    const QPolygon label({QPoint(x + 7, y + 10), QPoint(x + 19, y + 10), QPoint(x + 26, y + 16), QPoint(x + 19, y + 22),
+                          QPoint(x + 7, y + 22)});
+    painter.setPen(QPen(QColor(40, 70, 160), 1.5));
+    painter.setBrush(QColor(250, 226, 140));
+    painter.drawPolygon(label);
+    painter.setBrush(Qt::white);
+    painter.drawEllipse(QPoint(x + 19, y + 16), 2, 2);
+    painter.setPen(QPen(QColor(0, 120, 0), 2));
+    painter.drawLine(x + 6, y + 5, x + 12, y + 5);
+    painter.drawLine(x + 9, y + 2, x + 9, y + 8);
+    painter.restore();
+    // Program options: a gear.
+    DrawButton(painter, kOptionsButton, QStringLiteral("\u2699"), true);
 }
 
 namespace {
@@ -441,6 +508,7 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     m_vCommentTips.clear();
     m_vMoveCells.clear();
     m_vBranchMarkers.clear();
+    m_vMoveNumbers.clear();
     m_rMainVariantMark = {};
     if (!model.ShownPosition() || model.IsSolvingCurrentProblem()) return;
     const TShownLine& line = model.Line();
@@ -463,7 +531,9 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         const bool bMarkerOnly = k >= 0 && vCells[std::size_t(k)].m_bMarkerOnly;
         if (nColumn == 0 && !bMarkerOnly) {
             painter.setPen(Qt::black);
-            painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(i / 2 + 1) + QLatin1Char('.'));
+            const int nNumber = MoveListNumber(i, nOffset, line.Start().m_nMoves, m_pRemainingMoves->isChecked());
+            m_vMoveNumbers.push_back(nNumber);
+            painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(nNumber) + QLatin1Char('.'));
         }
         if (k < 0) {
             painter.drawText(R(MoveCell(nRow, nColumn, h)), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("..."));
@@ -529,7 +599,9 @@ tables::TGlobalRegisterMap& TBoardView::Tables() {
 std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
     const TWindowModel& model = m_window.Model();
     const TChessboard* pShown = model.ShownPosition();
-    if (!pShown || model.IsSettingPosition()) return nullptr;
+    // A position whose derived fields are broken (an invalid one left position setting) has no
+    // values to look up.
+    if (!pShown || model.IsSettingPosition() || !HasValidDerivedFields(*pShown)) return nullptr;
     return DisplayRegister(*pShown, Tables());
 }
 
@@ -561,7 +633,12 @@ void TBoardView::RequestOnlineAnswer() {
 void TBoardView::PaintPositionDetails(QPainter& painter) {
     const TWindowModel& model = m_window.Model();
     m_vDetailsCells.clear();
+    // The move list's cells, markers and main-variant mark are not there while the details are.
     m_vCommentTips.clear();
+    m_vMoveCells.clear();
+    m_vBranchMarkers.clear();
+    m_vMoveNumbers.clear();
+    m_rMainVariantMark = {};
     const TChessboard* pShown = model.ShownPosition();
     if (!pShown || model.IsSolvingCurrentProblem() || (!m_pAnswer && !m_pDisplayRegister)) return;
     TDetailsMap map;
@@ -590,7 +667,20 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
     DrawButton(painter, kStartButton, bBusy ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
-    const QRect panel = R(kProgressPanel);
+    // The temporary register's size, small and green, over the foot of the start button.
+    m_rRegisterSize = {};
+    if (const TChessProblem* p = model.Problem(); p && !bBusy && p->GetTempRegister()) {
+        const QString sSize = Q(FormatRegisterElementCount(p->GetTempRegister()->ElementsIn()));
+        if (!sSize.isEmpty()) {
+            QFont small(QStringLiteral("DejaVu Sans"));
+            small.setPixelSize(10);
+            painter.setFont(small);
+            painter.setPen(QColor(0, 128, 0));
+            painter.drawText(QRect(1, 492, 100, 13), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sSize);
+            m_rRegisterSize = TRect{1, 492, std::max(2, painter.fontMetrics().horizontalAdvance(sSize)), 13};
+        }
+    }
+    const QRect panel = R(PanelRect());
     painter.setPen(QColor(200, 200, 200));
     painter.setBrush(QColor(250, 250, 250));
     painter.drawRect(panel.adjusted(0, 0, -1, -1));
@@ -610,17 +700,11 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         }
         sLine = Q(ProgressSnapshotText(m_pRemainingMoves->isChecked()));
     }
-    const int nWidth = panel.width() - 12;
-    if (sLine.isEmpty()) {
-        painter.drawText(panel.adjusted(6, 0, -6, 0), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
-    } else {
-        painter.drawText(QRect(panel.left() + 6, panel.top() + 2, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sText, Qt::ElideRight, nWidth));
-        painter.setPen(QColor(50, 117, 168));
-        painter.drawText(QRect(panel.left() + 6, panel.top() + 16, nWidth, 15), Qt::AlignVCenter | Qt::AlignLeft,
-                         painter.fontMetrics().elidedText(sLine, Qt::ElideRight, nWidth));
-    }
+    // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
+    std::vector<TPanelParagraph> vParagraphs{{sText, QColor(Qt::black)}};
+    if (!sLine.isEmpty()) vParagraphs.push_back({sLine, QColor(50, 117, 168)});
+    const bool bWhole = DrawWrappedParagraphs(painter, panel.adjusted(6, 1, -6, -1), vParagraphs);
+    m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
 }
 
 void TBoardView::ResetDrag() {
@@ -694,11 +778,13 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (kRedoButton.Contains(x, y)) {
             for (int i = 0; i < 10 && model.RedoMove(); ++i) {
             }
+        } else if (kAddTagButton.Contains(x, y) && model.Problem()) {
+            m_window.RunCommand(kCmdRemoveTag);
         } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
-        } else if (bSolving && kProgressPanel.Contains(x, y)) {
+        } else if (bSolving && PanelRect().Contains(x, y)) {
             m_window.MenusChanged();
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
-        } else if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+        } else if (m_rArrows.Contains(x, y)) {
             model.ChangeStipulation(y < 15 ? 10 : -10);
         }
         m_window.MenusChanged();
@@ -740,7 +826,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
         return;
     }
-    if (m_rArrows.Contains(x, y) && model.IsSettingPosition()) {
+    if (m_rArrows.Contains(x, y)) {
         model.ChangeStipulation(y < 15 ? 1 : -1);
         m_window.MenusChanged();
         return;
@@ -781,6 +867,14 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     if (kSaveButton.Contains(x, y)) {
         if (IsCurrentProblemModified()) m_window.RunCommand(kCmdSave);
+        return;
+    }
+    if (kAddTagButton.Contains(x, y)) {
+        if (model.Problem()) m_window.RunCommand(kCmdAddTag);
+        return;
+    }
+    if (kOptionsButton.Contains(x, y)) {
+        m_window.RunCommand(kCmdOptions);
         return;
     }
     if (model.IsSettingPosition()) {
@@ -982,7 +1076,6 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
         m_pView->update();
     });
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
     // The open file is watched while nothing is being solved.
     m_fileWatchTimer.setInterval(1000);
@@ -1426,6 +1519,7 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
         SetLanguageIndex(nLanguage);
         Options().m_nLanguageId = nLanguage;
+        model.TranslateTagsToLanguage(nLanguage);
         ApplyLanguage();
         break;
     }
@@ -1491,17 +1585,26 @@ void TMainWindow::ShowHelpText(bool bReadme) {
                           platform::TPromptButtons::Ok, platform::TPromptIcon::Error);
         return;
     }
-    // The program's own viewer: plain text, read only, one window per request.
+    // The program's own viewer: plain text, read only, one window per request. The texts are
+    // broken into lines of up to 100 characters already: shown in a fixed-width font, unwrapped,
+    // in a window wide enough for such a line (a longer one scrolls sideways).
     auto* pDialog = new QDialog(this);
     pDialog->setObjectName(QStringLiteral("helpViewer"));
     pDialog->setAttribute(Qt::WA_DeleteOnClose);
     pDialog->setWindowTitle(QString::fromStdString(std::string(HelpFileName(eFile))));
     auto* pEdit = new QPlainTextEdit(pDialog);
     pEdit->setReadOnly(true);
+    pEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    pEdit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     pEdit->setPlainText(Q(*sText));
     auto* pLayout = new QVBoxLayout(pDialog);
     pLayout->addWidget(pEdit);
-    pDialog->resize(640, 520);
+    const int nTextWidth = pEdit->fontMetrics().horizontalAdvance(QString(100, QLatin1Char('M')));
+    int nWidth = nTextWidth + 2 * pEdit->frameWidth() + 2 * int(pEdit->document()->documentMargin()) +
+                 pEdit->verticalScrollBar()->sizeHint().width() + pLayout->contentsMargins().left() +
+                 pLayout->contentsMargins().right() + 4;
+    if (const QScreen* pScreen = screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width());
+    pDialog->resize(std::max(640, nWidth), 560);
     pDialog->show();
 }
 

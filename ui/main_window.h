@@ -50,6 +50,13 @@ public:
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
+    [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
+    // The progress panel at the view's present size.
+    [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
+    // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
+    [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
+    // The numbers of the move list's rows as last painted, top to bottom.
+    [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -57,10 +64,12 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
+    void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
     void PaintPositionDetails(QPainter& painter);
@@ -78,6 +87,7 @@ private:
     bool m_bHoverPromotion = false;
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
+    TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.
@@ -96,8 +106,11 @@ private:
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
     std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
-    // Right of the progress panel: number the searched line by the moves left instead of from 1.
+    // Right of the progress panel: number the searched line and the move list by the plies left
+    // instead of from 1.
     ::QCheckBox* m_pRemainingMoves = nullptr;
+    QString m_sPanelTip;
+    std::vector<int> m_vMoveNumbers;
 
 public:
     void ApplyLanguage();

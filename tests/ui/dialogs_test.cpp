@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -288,6 +289,12 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QVERIFY(dialog.m_mapBoxes.at(SH_ZUGZWANG)->isEnabled());
     QVERIFY(dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
     QVERIFY(!dialog.m_pPass2->isEnabled());
+    // The automatic relaxation's box in the edge relaxation's group, with the Part's text.
+    auto* pAutoRelax = dialog.findChild<QCheckBox*>(QStringLiteral("autoRelax"));
+    QVERIFY(pAutoRelax);
+    QCOMPARE(pAutoRelax->text(), QStringLiteral("let program automatically dyn.relax heuristics"));
+    auto* pGroup = qobject_cast<QGroupBox*>(pAutoRelax->parentWidget());
+    QVERIFY(pGroup && pGroup->title() == QStringLiteral("Dynamically relax edge/ext.edge heuristics"));
     dialog.show();
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
     dialog.m_pKeyLine->setText(QStringLiteral("9"));

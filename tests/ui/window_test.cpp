@@ -1010,7 +1010,8 @@ void TWindowTest::RemainingMovesBoxNumbersTheSearchedLine() {
     // The box right of the progress panel, with its help in the window's language.
     auto* pBox = m_pWindow->View().findChild<QCheckBox*>(QStringLiteral("remainingMoves"));
     QVERIFY(pBox);
-    QCOMPARE(pBox->geometry().topLeft(), QPoint(610, 494));
+    QVERIFY(m_pWindow->View().rect().contains(pBox->geometry()));   // whole, right of the panel
+    QVERIFY(pBox->x() >= kProgressPanel.m_nLeft + kProgressPanel.m_nWidth);
     QCOMPARE(pBox->toolTip(), QStringLiteral("Check this box to display remaining number of moves (instead of ordinal numbering)"));
     m_pWindow->RunCommand(kCmdPolish);
     QCOMPARE(pBox->toolTip(), QStringLiteral("Zaznacz, aby wyświetlać pozostałą ilość ruchów"));

@@ -145,7 +145,15 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
         pRelaxGrid->addWidget(m_pDeferCheck, 2, 1);
         pRelaxGrid->addWidget(new QLabel(QStringLiteral("moves")), 2, 2);
         pRelaxGrid->addWidget(m_pRelaxExtEdgeOnly, 3, 0, 1, 4);
+        m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
+        m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
+        m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
+        pRelaxGrid->addWidget(m_pAutoRelax, 4, 0, 1, 4);
         pLayout->addWidget(pGroup);
+        m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));
+        m_pFFMKingAreaCaptures->setObjectName(QStringLiteral("ffmKingAreaCaptures"));
+        m_pFFMKingAreaCaptures->setChecked(f.m_bFFMAddKingAreaCaptures);
+        pLayout->addWidget(m_pFFMKingAreaCaptures);
     }
     pLayout->addWidget(m_pRelax);
     pLayout->addWidget(m_pFallback);
@@ -185,6 +193,8 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bRunPassWithoutHeuristics = m_pPass2->isChecked();
     f.m_sQuickerMateDepth = m_pQuickerMate->text().toStdWString();
     f.m_bEdgeRelaxOnAdvancedPawn = m_pRelaxOnAdvancedPawn->isChecked();
+    f.m_bAutoRelaxHeuristics = m_pAutoRelax->isChecked();
+    f.m_bFFMAddKingAreaCaptures = m_pFFMKingAreaCaptures->isChecked();
     f.m_sEdgeRelaxCaptures = m_pRelaxCaptures->text().toStdWString();
     f.m_bEdgeRelaxCountPawns = m_pRelaxCountPawns->isChecked();
     f.m_sDeferCheckMoves = m_pDeferCheck->text().toStdWString();

@@ -48,6 +48,8 @@ public:
     QCheckBox* m_pRelaxCountPawns = nullptr;
     QLineEdit* m_pDeferCheck = nullptr;
     QCheckBox* m_pRelaxExtEdgeOnly = nullptr;
+    QCheckBox* m_pAutoRelax = nullptr;
+    QCheckBox* m_pFFMKingAreaCaptures = nullptr;
     // The parameters of the corner, key-figure and guarded-men heuristics.
     QLineEdit* m_pNearCorner = nullptr;
     QRadioButton* m_pNearCornerSquares = nullptr;

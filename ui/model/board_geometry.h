@@ -1,6 +1,7 @@
-// The fixed pixel layout of the main window's client area (640 wide, the board at the left, the
-// side column at the right, the progress panel at the bottom) and the hit tests of the board,
-// the palette and the move list. The painter and the mouse handlers read the same numbers.
+// The pixel layout of the main window's client area (at least 640 by 505: the board at the left,
+// the side column at the right, the progress panel at the bottom) and the hit tests of the board,
+// the palette and the move list. The painter and the mouse handlers read the same numbers. Only
+// the progress panel grows with a larger window; everything else keeps its place.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,17 @@ inline constexpr TRect kNextButton{599, 0, 29, 29};
 inline constexpr TRect kFileLetters{0, 430, 400, 38};
 inline constexpr TRect kRankNumbers{400, 30, 30, 400};
 inline constexpr TRect kStartButton{0, 463, 52, 39};
-inline constexpr TRect kProgressPanel{55, 470, 556, 33};
+inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest window
+// The progress panel of a client area of that size: it takes the extra width (the remaining-moves
+// box keeps the last 29 pixels) and the extra height, so that long status texts wrap into view.
+[[nodiscard]] constexpr TRect ProgressPanelRect(int nClientWidth, int nClientHeight) noexcept {
+    const int nWidth = nClientWidth - 84, nHeight = nClientHeight - 472;
+    return TRect{kProgressPanel.m_nLeft, kProgressPanel.m_nTop, nWidth > kProgressPanel.m_nWidth ? nWidth : kProgressPanel.m_nWidth,
+                 nHeight > kProgressPanel.m_nHeight ? nHeight : kProgressPanel.m_nHeight};
+}
 inline constexpr TRect kPalette{430, 30, 194, 56};
+inline constexpr TRect kAddTagButton{498, 93, 33, 33};
+inline constexpr TRect kOptionsButton{532, 95, 26, 28};
 inline constexpr TRect kTakeBackButton{430, 95, 29, 29};
 inline constexpr TRect kRedoButton{463, 95, 31, 30};
 inline constexpr TRect kHandTool{400, 430, 34, 40};

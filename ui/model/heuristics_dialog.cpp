@@ -231,6 +231,8 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bFallback = t.m_bHeuristicsFallback != 0;
         f.m_bRunPassWithoutHeuristics = t.m_bSecondPass != 0;
         f.m_bEdgeRelaxOnAdvancedPawn = t.m_bDynRelaxOnAdvancedPawn != 0;
+        f.m_bAutoRelaxHeuristics = t.m_bAutoRelaxHeuristics != 0;
+        f.m_bFFMAddKingAreaCaptures = t.m_bFFMAddKingAreaCaptures != 0;
         f.m_sEdgeRelaxCaptures = std::to_wstring(t.m_ucExtEdgeC);
         f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
         f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
@@ -483,6 +485,8 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         t.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
         t.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
         t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
+        t.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
+        t.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;
         t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
         // With no captures asked for, whether pawns would count is kept as it was.
         if (*oCaptures != 0) t.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;

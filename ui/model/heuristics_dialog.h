@@ -42,6 +42,10 @@ struct THeuristicsFields {
     bool m_bEdgeRelaxCountPawns = false;
     std::wstring m_sDeferCheckMoves = L"0";
     bool m_bEdgeRelaxExtEdgeOnly = false;
+    // The program may relax the king-confinement heuristics by itself when White captures.
+    bool m_bAutoRelaxHeuristics = false;
+    // The forced-mate lists (mates in 2 and more) take captures of the Black king's neighbours too.
+    bool m_bFFMAddKingAreaCaptures = false;
     std::wstring m_sQuickModeNote;         // shown only
     // Keep the Black king near a corner: the largest distance, in squares (file plus rank
     // distance from the nearest corner) or in king moves.

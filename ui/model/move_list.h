@@ -59,6 +59,13 @@ struct TMoveListCell {
 [[nodiscard]] std::vector<TMoveListCell> BuildMoveListCells(const TChessProblem* pProblem, const TShownLine& line,
                                                             int nLanguage, bool bSearchRunning);
 
+// The number before the list's slot nSlot (slots count from the start position's first move;
+// nOffset is 1 when Black moves first, whose slot 0 holds "..."): the move's ordinal, or with
+// bRemaining the plies left after the slot's move, as the progress panel numbers the searched line.
+[[nodiscard]] constexpr int MoveListNumber(int nSlot, int nOffset, int nStartPlies, bool bRemaining) noexcept {
+    return bRemaining ? nStartPlies - (nSlot - nOffset) - 1 : nSlot / 2 + 1;
+}
+
 // The main-variant mark next to the list: nothing played yet, the moves played follow the main
 // variant, or they leave it (or there is none).
 enum class TMainVariantMark : std::uint8_t { AtStart, OnMainVariant, OffMainVariant };

@@ -117,6 +117,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {Initialization, L"Inicjalizacja... ", L"Initialization... ", L"Ініціалізація... "},
     {AnalysisPendingModify, L"Trwa analiza - zmiana pozycji nie jest możliwa",
      L"Analysis pending - position modification is not possible", L"Триває аналіз - зміна позиції неможлива"},
+    {StipulationToolUnavailable,
+     L"Narzędzie do zmiany warunku (długości analizy) jest obecnie niedostępne.\n\nPrzełącz na tryb ustawiania pozycji "
+     L"(narzędzie 'ręka' w prawym dolnym rogu szachownicy - jest dostępne, gdy nie trwa analiza pozycji)",
+     L"Tool to change stipulation (length of analysis) is currently unavailable.\n\nSwitch to position setting mode "
+     L"(tool 'hand' in right bottom of chessboard - it is available when position analysis is not pending)",
+     L"Інструмент зміни умови (довжини аналізу) зараз недоступний.\n\nПерейдіть у режим встановлення позиції "
+     L"(інструмент 'рука' у правому нижньому куті шахівниці - він доступний, коли аналіз позиції не триває)"},
     {AnalysisPendingPaste, L"Trwa analiza - nie można zmienić pozycji",
      L"Analysis pending - position cannot be modified", L"Триває аналіз - позицію не можна змінити"},
     {StartPositionOperation,

@@ -30,7 +30,7 @@ enum class TText : std::uint16_t {
     // tabs and panels
     MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
     // messages
-    AnalysisPendingModify, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
+    AnalysisPendingModify, StipulationToolUnavailable, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
     NoMoreMovesStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
     PasteError, NotStartPosition, CastlingNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,

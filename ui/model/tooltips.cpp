@@ -27,6 +27,11 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
      L"Старт/стоп (права кнопка: усі розв'язки/пауза; +Ctrl: вікно вибору евристик)"},
     {Previous, L"Poprzedni problem", L"Previous problem", L"Попередня задача"},
     {Next, L"Następny problem", L"Next problem", L"Наступна задача"},
+    {AddTag, L"Tagi", L"Click to add a tag to the problem", L"Клацніть, щоб додати тег до задачі"},
+    {Options, L"Opcje programu", L"Program options", L"Параметри програми"},
+    {RegisterSize, L"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
+     L"Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
+     L"Кількість позицій у тимчасовому реєстрі (мат чи ні, мат сумнівний чи ні)"},
 }};
 
 constexpr bool InIdOrder() {
@@ -45,6 +50,19 @@ std::wstring TipText(TTip eTip, int nLanguage) {
     if (nLanguage == 0) return std::wstring(row.m_sBody);
     const std::wstring_view sTitle = nLanguage == 2 ? row.m_sUkrainianTitle : row.m_sEnglishTitle;
     return std::wstring(sTitle) + L"\n" + std::wstring(row.m_sBody);
+}
+
+std::wstring TagTipText(const std::set<std::wstring>& setTags, int nLanguage) {
+    std::wstring sBody = nLanguage == 0 ? L"Tagi" : nLanguage == 2 ? L"Теги" : L"Tags";
+    const wchar_t* szSeparator = L": ";
+    for (const std::wstring& sTag : setTags) {
+        sBody += szSeparator;
+        sBody += sTag;
+        szSeparator = L", ";
+    }
+    if (nLanguage == 0) return sBody;
+    const TTipRow& row = kTips[std::size_t(TTip::AddTag)];
+    return std::wstring(nLanguage == 2 ? row.m_sUkrainianTitle : row.m_sEnglishTitle) + L"\n" + sBody;
 }
 
 }  // namespace tarnwick::ui

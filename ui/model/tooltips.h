@@ -4,13 +4,15 @@
 
 #include <array>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
 namespace tarnwick::ui {
 
 enum class TTip : std::uint8_t {
-    Stipulation, TakeBack, Redo, Save, PositionSetting, Description, ProblemNumber, Start, Previous, Next, Count
+    Stipulation, TakeBack, Redo, Save, PositionSetting, Description, ProblemNumber, Start, Previous, Next, AddTag, Options,
+    RegisterSize, Count
 };
 
 struct TTipRow {
@@ -23,5 +25,8 @@ struct TTipRow {
 [[nodiscard]] const std::array<TTipRow, std::size_t(TTip::Count)>& TipTable() noexcept;
 // The tooltip text in a language: the body alone in Polish, else the title, a line break, the body.
 [[nodiscard]] std::wstring TipText(TTip eTip, int nLanguage);
+// The tag button's tooltip: its title, then "Tags" in the language and, when there are any, ": "
+// and the problem's tags joined by ", " (in Polish the body alone).
+[[nodiscard]] std::wstring TagTipText(const std::set<std::wstring>& setTags, int nLanguage);
 
 }  // namespace tarnwick::ui

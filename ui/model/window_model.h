@@ -93,6 +93,8 @@ public:
     void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
 
     [[nodiscard]] platform::TRect DescriptionStripRect() override { return m_rDescription; }
+    // The tag box opens under the side panel's add-a-tag button.
+    [[nodiscard]] platform::TRect TagButtonRect() override;
     [[nodiscard]] platform::TRect ProblemNumberFieldRect() override { return m_rProblemNumber; }
     // Where the painter put the description and the problem number (left, top, right, bottom).
     void SetStripRects(const platform::TRect& rDescription, const platform::TRect& rProblemNumber) {
@@ -112,6 +114,11 @@ public:
     void ProblemBoxChosen(int nIndex);
     void ProblemBoxTyped();
     void CloseBoxes();
+
+    // ---- tags ---------------------------------------------------------------------------------
+    // After a change of the window's language: every problem's table tags in the new language (the
+    // current problem's editing copy with it, so that the change is not an edit), then the index.
+    void TranslateTagsToLanguage(int nLanguage);
 
     // ---- what is shown -------------------------------------------------------------------------
     [[nodiscard]] TChessProblem* Problem() const { return CurrentProblem(); }

@@ -60,11 +60,22 @@ std::pair<TMove, std::string> LastMoveToString(const TChessboard& node) {
     return {node.m_lastMove, std::string(sz)};
 }
 
+std::uint32_t GetProgressHeuristics(const TChessboard& node) noexcept {
+    const auto Nested = [](const TChessboard& n) { return n.m_pSearchData && n.m_pSearchData->m_State.m_Plain.m_nQuickerMateNesting != 0; };
+    if (!Nested(node)) return node.Heur;
+    const TChessboard* p = &node;
+    while (p->m_pParent && p->m_pParent->m_pParent) {
+        p = p->m_pParent->m_pParent;
+        if (!Nested(*p)) break;
+    }
+    return p->Heur;
+}
+
 std::string FormatProgressLine(const TChessboard& node, std::string_view sLine) {
     std::string sHeur;
-    if (node.Heur) {
+    if (const std::uint32_t nHeur = GetProgressHeuristics(node)) {
         char sz[32];
-        std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(node.Heur));
+        std::snprintf(sz, sizeof sz, "SH:%xh", unsigned(nHeur));
         sHeur = sz;
     }
     if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node)) {

@@ -42,8 +42,15 @@ extern std::vector<TCurrentLineEntry> CurrentLineEntries;
 void LastMoveToText(const TChessboard& node, char* szBuffer);  // szBuffer: at least 8 bytes
 [[nodiscard]] std::pair<TMove, std::string> LastMoveToString(const TChessboard& node);
 
+// The special heuristics the progress line names for a node: its own, except while a quicker-mate
+// probe is nested in its thread (the probe's nodes carry the probe's settings), when they are those
+// of the nearest grandparent, two plies up at a time, whose thread runs no probe (the last node
+// reached when the chain ends first).
+[[nodiscard]] std::uint32_t GetProgressHeuristics(const TChessboard& node) noexcept;
+
 // The progress line of a node around the line of moves given (each move followed by ", "):
-// "Pass %d%s, <line>%0.1f%% <nodes>", where %s is the node's heuristics ("SH:<hex>h") and
+// "Pass %d%s, <line>%0.1f%% <nodes>", where %s is the node's heuristics ("SH:<hex>h", as
+// GetProgressHeuristics gives them) and
 // the register's fill (",TR:<items>(<items not doubtful>)"), each left out when there is none.
 [[nodiscard]] std::string FormatProgressLine(const TChessboard& node, std::string_view sLine);
 // Writes the progress line of a node (FormatProgressLine of the line above it) padded and ended by '\r'.

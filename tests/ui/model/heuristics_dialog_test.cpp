@@ -178,6 +178,25 @@ TEST(HeuristicsDialog, EdgeRelaxationIsWrittenToTheSearchState) {
     }
 }
 
+// The automatic relaxation box and the forced-mate king-area captures box write the search state
+// the engine reads, and show it again.
+TEST(HeuristicsDialog, AutomaticRelaxationAndKingAreaCapturesAreWrittenAndShown) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    for (const bool bOn : {true, false}) {
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_bAutoRelaxHeuristics = bOn;
+        f.m_bFFMAddKingAreaCaptures = !bOn;
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, 1));
+        const TSearchStatePlain& t = ThreadState(node);
+        EXPECT_EQ(t.m_bAutoRelaxHeuristics, bOn ? 1 : 0);
+        EXPECT_EQ(t.m_bFFMAddKingAreaCaptures, bOn ? 0 : 1);
+        const THeuristicsFields again = FillHeuristicsFields(node);
+        EXPECT_EQ(again.m_bAutoRelaxHeuristics, bOn);
+        EXPECT_EQ(again.m_bFFMAddKingAreaCaptures, !bOn);
+    }
+}
+
 // A run that asks for the dialog: what the dialog's OK writes is what the run's search reads.
 TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
     InstallSearchEngine();

@@ -139,7 +139,12 @@ void TWindowModel::SetPalettePiece(std::uint8_t ucMan) {
 
 bool TWindowModel::ChangeStipulation(int nMoves) {
     TChessProblem* p = CurrentProblem();
-    if (!p || !IsSettingPosition() || AnalysisPending()) return false;
+    if (!p) return false;
+    // The commands and the arrows stay enabled: outside position setting they say where the tool is.
+    if (!IsSettingPosition() || AnalysisPending()) {
+        Inform(Text(TText::StipulationToolUnavailable));
+        return false;
+    }
     const std::uint16_t nBefore = p->m_nPlies;
     m_history.Push(*p);
     p->ChangeStipulation(nMoves);

@@ -2,6 +2,8 @@
 // in the status line, and the stop of every run when the window closes.
 #include "ui/model/window_model.h"
 
+#include "problem/fen_check.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -101,6 +103,9 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         SetStatus(Text(TText::NoPliesLeft));
         return false;
     }
+    // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
+    // run does not ask).
+    if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
     if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();

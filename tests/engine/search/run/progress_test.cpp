@@ -1,11 +1,15 @@
 // Progress lines and the thread-status tag of regression lines.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 #include <cstring>
 #include <string>
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/run/progress.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -131,6 +135,40 @@ TEST(Progress, HeuristicsRegisterAndCountsAroundTheLine) {
     char sz[256];
     BuildProgressLine(node, sz, sizeof sz);
     EXPECT_EQ(std::string(sz), "Pass 1,TR:1(1), 12.5% 1234             \r");
+}
+
+// While a quicker-mate probe is nested in a thread, its nodes carry the probe's heuristics: the line
+// names those of the nearest grandparent (two plies up at a time) of a thread that runs no probe.
+TEST(Progress, HeuristicsOfTheSearchAroundANestedQuickerMateProbe) {
+    std::array<TChessboard, 5> aLine{};
+    auto pOuter = std::make_unique<TSearchThreadData>(&aLine[0]);
+    auto pProbe = std::make_unique<TSearchThreadData>(&aLine[2]);
+    pProbe->m_State.m_Plain.m_nQuickerMateNesting = 1;
+    for (std::size_t i = 0; i < aLine.size(); ++i) {
+        aLine[i].m_board[4] = WHITE_KING;
+        aLine[i].m_board[63] = BLACK_KING;
+        aLine[i].m_ucSearchType = 1;
+        aLine[i].m_pParent = i == 0 ? nullptr : &aLine[i - 1];
+        aLine[i].m_pSearchData = i < 2 ? pOuter.get() : pProbe.get();
+        aLine[i].Heur = i < 2 ? 0x10u : 0x8008u;
+    }
+    const struct {
+        std::size_t m_nNode;
+        std::uint32_t m_nHeur;
+    } aCases[] = {
+        {1, 0x10},     // outside the probe: the node's own
+        {4, 0x10},     // in the probe: up 4, 2 (still nested), 0 (outer)
+        {3, 0x10},     // up 1 (outer) from 3
+        {2, 0x10},     // up to 0 (outer)
+    };
+    for (const auto& c : aCases) EXPECT_EQ(GetProgressHeuristics(aLine[c.m_nNode]), c.m_nHeur) << c.m_nNode;
+    // The chain ends inside the probe: the last node reached.
+    aLine[1].m_pSearchData = pProbe.get();
+    aLine[0].m_pSearchData = pProbe.get();
+    aLine[0].Heur = 0x20;
+    EXPECT_EQ(GetProgressHeuristics(aLine[4]), 0x20u);
+    EXPECT_EQ(GetProgressHeuristics(aLine[3]), 0x10u) << "node 1 is the last reached from 3";
+    EXPECT_EQ(FormatProgressLine(aLine[4], ""), "Pass 1SH:20h, 0.0% 0");
 }
 
 }  // namespace
