@@ -135,6 +135,8 @@ bool ReadDescriptor(int fd, TBuffer& out, std::string& sError, std::size_t nMaxB
 
 }  // namespace
 
+bool IsReadStopRequested() { return ReadStopAsked({}); }
+
 void SetReadStopHook(std::function<bool()> fnStopped) {
     std::lock_guard lock(g_stopHookMutex);
     g_fnReadStop = std::move(fnStopped);
