@@ -196,6 +196,8 @@ public:
     // replies only: a wrong claim costs time, never a key.
     [[nodiscard]] bool IsClaimedNoMate(std::uint16_t n, TBoardBytes board) const noexcept;
     [[nodiscard]] std::uint32_t ClaimsIn() const noexcept;
+    // The claims store itself (null when none was stored), for inspection.
+    [[nodiscard]] const TSubRegister* Claims() const noexcept { return m_pClaims.get(); }
 
     // The forms the searches call with a node: its board, Heur, HeurParams and pass counter.
     [[nodiscard]] std::uint8_t FindResult(std::uint16_t n, const TChessboard& node) const noexcept {

@@ -24,6 +24,8 @@ constexpr const char* kErrorReadingFile = "Error reading file";
 constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
 constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompression.";
 constexpr const char* kErrorDamaged = "The register file is damaged.";
+// The cause (errno's text) is added by the file writer.
+constexpr const char* kErrorWritingRecords = "cannot write the records";
 constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
@@ -59,7 +61,7 @@ void WriteHeader(std::ostream& out, std::int64_t nKey) {
     std::memset(a, 0xFF, 4);
     for (int i = 0; i < 8; ++i) a[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i));
     out.write(reinterpret_cast<const char*>(a), sizeof a);
-    if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+    if (!out) throw std::runtime_error(kErrorWritingRecords);
 }
 
 // The items of one store whose larger count is n; false when the limit stopped the writing.
@@ -75,7 +77,7 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
         a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
         std::memcpy(a + 4, item.m_board, 64);
         out.write(reinterpret_cast<const char*>(a), sizeof a);
-        if (!out) throw std::runtime_error("Cannot write to file in TRegisterCombinedMap::SaveExact");
+        if (!out) throw std::runtime_error(kErrorWritingRecords);
         nWritten += kTmpRegItemBytes;
         return nWritten + (kTmpRegItemBytes - 1) < nLimit;
     });
@@ -222,7 +224,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         }
         if (!bWithCheck) {
             out.flush();
-            if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+            if (!out) throw std::runtime_error(kErrorWritingRecords);
             return;
         }
         std::uint8_t aTrailer[kTrailerBytes];
@@ -231,7 +233,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         std::memset(aTrailer + 12, 0xFF, 4);
         out.write(reinterpret_cast<const char*>(aTrailer), 16);
         out.flush();
-        if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+        if (!out) throw std::runtime_error(kErrorWritingRecords);
         const std::uint64_t nCrc = crc.Crc();
         for (int i = 0; i < 8; ++i) aTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
         file.write(reinterpret_cast<const char*>(aTrailer + 16), 8);
