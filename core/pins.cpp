@@ -60,18 +60,38 @@ bool AreCollinear(int a, int b, int c) noexcept {
     return (FileOf(b) - FileOf(a)) * (RankOf(c) - RankOf(b)) == (RankOf(b) - RankOf(a)) * (FileOf(c) - FileOf(b));
 }
 
+// The man on the move's from-square stands between its king (nKing) and an enemy slider and the
+// move leaves that line. bWhite: a White man, Black sliders are the danger.
+template <bool bWhite>
+bool IsMoveLeavingPin(const TChessboard& b, const TMove* pMove, int nKing) noexcept {
+    const int nFrom = pMove->m_from, nTo = pMove->m_to;
+    if (DirectionBetween(nFrom, nKing) < 0 || AreCollinear(nKing, nFrom, nTo)) return false;
+    return bWhite ? IsPinnedToWhiteKing(b, FileOf(nFrom), RankOf(nFrom)) : IsPinnedToBlackKing(b, FileOf(nFrom), RankOf(nFrom));
+}
+
+// The move has the shape of an en-passant capture: diagonally from the side's fifth rank (White:
+// rank index 4, Black: 3) with an enemy pawn beside the from-square on the to-file.
+template <bool bWhite>
+bool IsEnPassantShaped(const TChessboard& b, const TMove* pMove) noexcept {
+    const int nFrom = pMove->m_from, nTo = pMove->m_to;
+    const int nRank = bWhite ? 4 : 3;
+    if (RankOf(nFrom) != nRank || RankOf(nTo) != (bWhite ? nRank + 1 : nRank - 1)) return false;
+    if (FileOf(nTo) - FileOf(nFrom) != 1 && FileOf(nFrom) - FileOf(nTo) != 1) return false;
+    const std::uint8_t c = b.m_board[FileOf(nTo) + 8 * nRank];
+    return bWhite ? (c == BLACK_PAWN || c == BLACK_PAWN_MARKED) : c == WHITE_PAWN;
+}
+
 // En-passant capture from nFrom to nTo by the side whose king stands on nKing; the captured pawn
 // stands on (file of nTo, rank of nFrom). bWhite: White captures, Black sliders are the danger.
+// Any other move gets the pin test alone: the captured-pawn lines below mean nothing for it (a
+// promotion capture beside the king would name the king's own square as the captured one).
 template <bool bWhite>
 bool IsEnPassantExposingKing(TChessboard& b, const TMove* pMove, int nKing) noexcept {
     const int nFrom = pMove->m_from, nTo = pMove->m_to;
-    const int nCaptured = FileOf(nTo) + 8 * RankOf(nFrom);
     // The capturing pawn leaves a pin line.
-    if (DirectionBetween(nFrom, nKing) >= 0 && !AreCollinear(nKing, nFrom, nTo)) {
-        const bool bPinned = bWhite ? IsPinnedToWhiteKing(b, FileOf(nFrom), RankOf(nFrom))
-                                    : IsPinnedToBlackKing(b, FileOf(nFrom), RankOf(nFrom));
-        if (bPinned) return true;
-    }
+    if (IsMoveLeavingPin<bWhite>(b, pMove, nKing)) return true;
+    if (!IsEnPassantShaped<bWhite>(b, pMove)) return false;
+    const int nCaptured = FileOf(nTo) + 8 * RankOf(nFrom);
     // The captured pawn stood on a diagonal of the king.
     const int nDirCaptured = DirectionBetween(nCaptured, nKing);
     if (nDirCaptured >= 0 && IsDiagonalDirection(nDirCaptured)) {
@@ -144,6 +164,10 @@ bool IsWhiteMoveExposingKing(TChessboard& b, const TMove* pMove) noexcept {
 
 bool IsBlackMoveExposingKing(TChessboard& b, const TMove* pMove) noexcept {
     return IsEnPassantExposingKing<false>(b, pMove, b.BlackKingSquare());
+}
+
+bool IsBlackMoveLeavingPin(const TChessboard& b, const TMove* pMove) noexcept {
+    return IsMoveLeavingPin<false>(b, pMove, b.BlackKingSquare());
 }
 
 bool IsLineClearWithPiece(TChessboard& b, int nFromFile, int nFromRank, int nToFile, int nToRank, std::uint8_t ucCode,

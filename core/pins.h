@@ -28,9 +28,14 @@ namespace tarnwick {
 [[nodiscard]] bool IsBlackManPinned(const TChessboard& b, int f, int r) noexcept;
 
 // For a White pawn capturing en passant (rank 5 to rank 6): the capture leaves the White king
-// attacked. The Black twin for a Black pawn capturing from rank 4 to rank 3.
+// attacked. The Black twin for a Black pawn capturing from rank 4 to rank 3. A move that is no
+// en-passant capture (not a pawn of the side onto an empty square beside an enemy pawn) is only
+// asked whether it leaves a pin line.
 [[nodiscard]] bool IsWhiteMoveExposingKing(TChessboard& b, const TMove* pMove) noexcept;
 [[nodiscard]] bool IsBlackMoveExposingKing(TChessboard& b, const TMove* pMove) noexcept;
+// Any Black move: the man on its from-square is pinned to the Black king and the move leaves
+// the pin line (a capture of the pinning man stays on it).
+[[nodiscard]] bool IsBlackMoveLeavingPin(const TChessboard& b, const TMove* pMove) noexcept;
 
 // Puts code on the (empty) square nSq, tests that every square strictly between the two aligned
 // squares is empty, and empties nSq again.

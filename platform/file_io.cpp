@@ -1,13 +1,18 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/text.h"
@@ -135,6 +140,8 @@ bool ReadDescriptor(int fd, TBuffer& out, std::string& sError, std::size_t nMaxB
 
 }  // namespace
 
+bool IsReadStopRequested() { return ReadStopAsked({}); }
+
 void SetReadStopHook(std::function<bool()> fnStopped) {
     std::lock_guard lock(g_stopHookMutex);
     g_fnReadStop = std::move(fnStopped);
@@ -221,21 +228,95 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
     }
 }
 
+namespace {
+
+// The process's umask, read without changing it (the umask(2) round trip would race with other
+// threads creating files): the "Umask:" line of /proc/self/status, else 022.
+mode_t CurrentUmask() {
+    std::ifstream in("/proc/self/status");
+    std::string sLine;
+    while (std::getline(in, sLine))
+        if (sLine.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::strtoul(sLine.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
+}
+
+// The name of a temporary file a writer of this program makes beside a register or database
+// file: "<name>.tmpReg.XXXXXX", "<name>.cspdb.XXXXXX", "<name>.cpdb.XXXXXX", and their backups'
+// "<name>.<ext>.BAK.XXXXXX" (mkstemp's six letters and digits).
+bool IsProgramTemporaryName(std::string_view s) {
+    if (s.size() < 8 || s[s.size() - 7] != '.') return false;
+    for (std::size_t i = s.size() - 6; i < s.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    std::string_view sBase = s.substr(0, s.size() - 7);
+    if (sBase.ends_with(".BAK")) sBase.remove_suffix(4);
+    for (const std::string_view sExt : {".tmpReg", ".cspdb", ".cpdb"})
+        if (sBase.size() > sExt.size() && sBase.ends_with(sExt)) return true;
+    return false;
+}
+
+// Temporary files left by a writer that was killed. A writer holds an exclusive lock on its
+// temporary file until it has taken its name (or is removed), and the lock goes with the
+// process: a file whose lock is free and whose last change is older than kStaleTempSeconds (a
+// writer between mkstemp and its lock, or a writer of a version without locks, writes on) is a
+// leftover. Only the user's own regular files are looked at; each folder once a process.
+constexpr std::time_t kStaleTempSeconds = 120;
+
+void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+    static std::mutex s_mutex;
+    static std::set<std::string> s_done;
+    const std::string sFolder = folder.empty() ? std::string(".") : folder.string();
+    {
+        std::lock_guard lock(s_mutex);
+        if (!s_done.insert(sFolder).second) return;
+    }
+    DIR* pDir = ::opendir(sFolder.c_str());
+    if (pDir == nullptr) return;
+    const std::time_t nNow = std::time(nullptr);
+    while (const dirent* pEntry = ::readdir(pDir)) {
+        if (!IsProgramTemporaryName(pEntry->d_name)) continue;
+        const int fdDir = ::dirfd(pDir);
+        TFileDescriptor fd(::openat(fdDir, pEntry->d_name, O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+        if (fd.Get() < 0) continue;
+        struct stat st {};
+        if (::fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()) continue;
+        if (nNow - st.st_mtime < kStaleTempSeconds) continue;
+        if (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) continue;  // a live writer holds it
+        // The name must still be this file (not one renamed into its place meanwhile).
+        struct stat stName {};
+        if (::fstatat(fdDir, pEntry->d_name, &stName, AT_SYMLINK_NOFOLLOW) == 0 && stName.st_ino == st.st_ino &&
+            stName.st_dev == st.st_dev)
+            (void)::unlinkat(fdDir, pEntry->d_name, 0);
+    }
+    ::closedir(pDir);
+}
+
+// Makes the temporary file beside path: locked for the life of the returned descriptor (see
+// RemoveStaleTemporaryFiles), with the permission bits of the regular file it replaces, or
+// 0644 less the umask for a new one (mkstemp's 0600 would hide it from other users). A link's
+// target is never asked: a link to /dev/null must not make the file writable by everybody.
+int MakeLockedTemporary(const std::filesystem::path& path, std::string& sTemp, std::string& sError) {
+    RemoveStaleTemporaryFiles(path.parent_path());
+    sTemp = path.string() + ".XXXXXX";
+    const int fd = ::mkstemp(sTemp.data());
+    if (fd < 0) {
+        sError = ErrnoText(errno);
+        return -1;
+    }
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    struct stat st {};
+    const bool bRegular = ::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    (void)::fchmod(fd, bRegular ? (st.st_mode & 07777) : (0644 & ~CurrentUmask()));
+    return fd;
+}
+
+}  // namespace
+
 bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
                         std::string& sError) {
     // A name of its own beside the target: two writers of one file never share a temporary one.
-    std::string sTemp = path.string() + ".XXXXXX";
-    {
-        TFileDescriptor fd(::mkstemp(sTemp.data()));
-        if (fd.Get() < 0) {
-            sError = ErrnoText(errno);
-            return false;
-        }
-        // The file keeps the permission bits of the one it replaces; mkstemp's 0600 would hide a
-        // new file from other users.
-        struct stat st {};
-        ::fchmod(fd.Get(), ::stat(path.c_str(), &st) == 0 ? (st.st_mode & 07777) : 0644);
-    }
+    std::string sTemp;
+    const TFileDescriptor lockFd(MakeLockedTemporary(path, sTemp, sError));
+    if (lockFd.Get() < 0) return false;
     const std::filesystem::path tmp(sTemp);
     auto fail = [&](std::string sWhy) {
         sError = std::move(sWhy);
@@ -246,12 +327,15 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::function<b
         std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
         if (!out) return fail(ErrnoText(errno));
         bool bWritten = false;
+        // A failed write leaves its cause in errno (a full disk: "No space left on device").
+        errno = 0;
         try {
             bWritten = fnWrite(out);
         } catch (const std::exception& e) {
-            return fail(e.what());
+            const int nError = errno;
+            return fail(nError != 0 ? std::string(e.what()) + " (" + ErrnoText(nError) + ")" : std::string(e.what()));
         }
-        if (!bWritten) return fail("the text was not complete");
+        if (!bWritten) return fail(errno != 0 ? "cannot write (" + ErrnoText(errno) + ")" : "the text was not complete");
         out.flush();
         if (!out) return fail("cannot write (" + ErrnoText(errno) + ")");
         out.close();
@@ -281,13 +365,11 @@ bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string
         // replaced either, so nothing is lost.
         std::filesystem::path bak = path;
         bak += ".BAK";
-        std::string sTemp = bak.string() + ".XXXXXX";
-        {
-            TFileDescriptor fd(::mkstemp(sTemp.data()));
-            if (fd.Get() < 0) {
-                sError = "cannot keep a backup (" + ErrnoText(errno) + ")";
-                return false;
-            }
+        std::string sTemp;
+        const TFileDescriptor lockFd(MakeLockedTemporary(bak, sTemp, sError));
+        if (lockFd.Get() < 0) {
+            sError = "cannot keep a backup (" + sError + ")";
+            return false;
         }
         std::filesystem::copy_file(path, sTemp, std::filesystem::copy_options::overwrite_existing, ec);
         if (!ec) {

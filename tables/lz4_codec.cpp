@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <type_traits>
 
 #include "tables/byte_order.h"
@@ -206,11 +207,24 @@ namespace {
 template <class TOut>
 constexpr bool kComparing = std::is_const_v<typename TOut::element_type>;
 
+// What the caller allows an unpacking: its largest output and a stop it asks between MiBs.
+struct TUnpackControl {
+    std::uint64_t m_nMaxUnpacked = ~std::uint64_t{0};
+    const std::function<bool()>* m_pfnStop = nullptr;
+};
+constexpr std::size_t kStopPollBytes = std::size_t(1) << 20;
+
 template <class TOut>
-bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, TOut spOut, std::string& sError) {
+bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, TOut spOut, std::string& sError,
+                  const TUnpackControl& control = {}) {
     TReader in{spStream};
     std::size_t nOut = 0;
+    std::size_t nNextPoll = kStopPollBytes;
     while (in.m_nPos < spStream.size()) {
+        if (control.m_pfnStop != nullptr && nOut >= nNextPoll) {
+            if ((*control.m_pfnStop)()) return Fail(sError, "unpacking was stopped");
+            nNextPoll = nOut + kStopPollBytes;
+        }
         const std::uint8_t nToken = spStream[in.m_nPos++];
         std::size_t nLit = nToken >> 4;
         if (nLit == 15 && !in.Length255(nLit)) return Fail(sError, "literal length runs past the stream");
@@ -274,8 +288,15 @@ bool PrepareOutput(std::span<const std::uint8_t> spExpected, std::uint32_t nUnpa
 std::span<std::uint8_t> OutputSpan(TByteBuffer& aOut) { return aOut; }
 std::span<const std::uint8_t> OutputSpan(std::span<const std::uint8_t> sp) { return sp; }
 
+bool FailBeyondLimit(std::string& sError, std::uint64_t nUnpacked, const TUnpackControl& control) {
+    sError = "it unpacks to " + std::to_string(nUnpacked) + " bytes, more than the " +
+             std::to_string(control.m_nMaxUnpacked) + " bytes allowed";
+    return false;
+}
+
 template <class TOutput>
-bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::string& sError) {
+bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::string& sError,
+                const TUnpackControl& control = {}) {
     if (spContainer.size() < kContainerHeaderBytes) return Fail(sError, "container shorter than its header");
     const std::uint8_t* p = spContainer.data();
     if (std::memcmp(p, "lz4 ", 4) == 0 || std::memcmp(p, "lz4e", 4) == 0) {
@@ -288,6 +309,7 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::st
             return Fail(sError, "chunk sizes do not add up to the container");
         if (!PlausibleUnpackedSize(nUnpacked, spContainer.size()))
             return Fail(sError, "unpacked size impossible for the container's length");
+        if (nUnpacked > control.m_nMaxUnpacked) return FailBeyondLimit(sError, nUnpacked, control);
         if (!PrepareOutput(out, nUnpacked, sError)) return false;
         const auto spOut = OutputSpan(out);
         std::size_t nIn = kChunkedHeaderBytes, nOut = 0;
@@ -302,7 +324,7 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::st
             if (nChunkOut > spOut.size() - nOut) return Fail(sError, "chunks unpack to more than the container");
             const TLz4Flavour eFlavour = q[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard;
             if (!DecodeStream(spContainer.subspan(nIn + kContainerHeaderBytes, nLen - kContainerHeaderBytes), eFlavour,
-                              spOut.subspan(nOut, nChunkOut), sError))
+                              spOut.subspan(nOut, nChunkOut), sError, control))
                 return false;
             nIn += nLen;
             nOut += nChunkOut;
@@ -316,9 +338,10 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::st
         return Fail(sError, "packed size field differs from the container's length");
     if (!PlausibleUnpackedSize(nUnpacked, spContainer.size()))
         return Fail(sError, "unpacked size impossible for the container's length");
+    if (nUnpacked > control.m_nMaxUnpacked) return FailBeyondLimit(sError, nUnpacked, control);
     if (!PrepareOutput(out, nUnpacked, sError)) return false;
     return DecodeStream(spContainer.subspan(kContainerHeaderBytes),
-                        p[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard, OutputSpan(out), sError);
+                        p[3] == 'e' ? TLz4Flavour::Extended : TLz4Flavour::Standard, OutputSpan(out), sError, control);
 }
 
 }  // namespace
@@ -335,10 +358,16 @@ bool CompareLZ4Container(std::span<const std::uint8_t> spContainer, std::span<co
 }
 
 bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, std::string* psError) {
+    return UnpackLZ4Container(spContainer, aOut, psError, ~std::uint64_t{0}, {});
+}
+
+bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut, std::string* psError,
+                        std::uint64_t nMaxUnpacked, const std::function<bool()>& fnStop) {
     std::string sError;
     aOut.clear();
+    const TUnpackControl control{nMaxUnpacked, fnStop ? &fnStop : nullptr};
     try {
-        if (UnpackInto(spContainer, aOut, sError)) return true;
+        if (UnpackInto(spContainer, aOut, sError, control)) return true;
     } catch (const std::bad_alloc&) {
         sError = "not enough memory for the unpacked data";
     }

@@ -30,6 +30,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -64,6 +65,13 @@ std::size_t WriteLZ4eSequence(TByteBuffer& aOut, std::span<const std::uint8_t> s
 // failure aOut is empty and *psError, when given, says what was wrong.
 [[nodiscard]] bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut,
                                       std::string* psError = nullptr);
+// The same within limits: a container whose header names more than nMaxUnpacked bytes is refused
+// before anything is allocated, and fnStop (when set) is asked after every MiB unpacked: true
+// ends the unpacking with "unpacking was stopped". A packed file of repeated records unpacks to
+// 256 times its size: the caller's memory budget, not the container, decides what is taken.
+[[nodiscard]] bool UnpackLZ4Container(std::span<const std::uint8_t> spContainer, TByteBuffer& aOut,
+                                      std::string* psError, std::uint64_t nMaxUnpacked,
+                                      const std::function<bool()>& fnStop);
 
 // Checks that a whole container unpacks to exactly the bytes expected, without unpacking it
 // anywhere: the same refusals as UnpackLZ4Container, and any byte that differs (sError says

@@ -44,6 +44,9 @@ void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
     std::cout << "  check: " << (s.m_bChecked ? "matched" : "none (written by an older version)") << '\n';
     if (s.m_nMainMateNotTaken != 0)
         std::cout << "  mates not taken: " << s.m_nMainMateNotTaken << " (a solve proves every mate itself)\n";
+    if (s.m_nMainNoMateClaimed != 0)
+        std::cout << "  no mates as claims: " << s.m_nMainNoMateClaimed
+                  << " (they order a solve's replies; it proves every no mate itself)\n";
 }
 
 int RunRegister(std::span<const std::string_view> aArgs) {
@@ -79,14 +82,16 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
     if (!LoadInto(problem, sFrom, stats, true)) return kExitFailed;
-    // The copy carries a check of its own bytes: it says nothing of what IN held before.
-    if (!stats.m_bChecked && stats.m_nItems != 0)
+    // A check over the copy would vouch for records nobody checked: the copy of an unchecked
+    // file is written without one, as IN was.
+    const bool bWithCheck = stats.m_bChecked || stats.m_nItems == 0;
+    if (!bWithCheck)
         std::cerr << "note: " << sFrom << " has no check (written by an older version): " << sFile
-                  << " is checked from now on, but holds what " << sFrom << " held, unchecked\n";
+                  << " is written without one too\n";
     const std::uint16_t nPlies = stats.m_nItems != 0 ? stats.m_nLargest : 1;
     const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
     std::string sWhy;
-    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB, &sWhy) == 0) {
+    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB, &sWhy, bWithCheck) == 0) {
         std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
         return kExitFailed;
     }

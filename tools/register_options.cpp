@@ -54,9 +54,11 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (stats.m_nMainMateNotTaken != 0)
         std::cerr << "register: its " << stats.m_nMainMateNotTaken
                   << " mates are not taken: every mate reported is proved by the search\n";
+    if (stats.m_nMainNoMateClaimed != 0)
+        std::cerr << "register: its " << stats.m_nMainNoMateClaimed
+                  << " no mates only order the search: every no mate is proved by the search\n";
     if (!stats.m_bChecked && stats.m_nItems != 0)
-        std::cerr << "note: " << options.m_sLoad
-                  << " has no check (written by an older version): its results are taken unchecked\n";
+        std::cerr << "note: " << options.m_sLoad << " has no check (written by an older version)\n";
     return true;
 }
 

@@ -486,6 +486,35 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     }
 }
 
+void TAggregatedTemporaryChessboardRegister::StoreClaimedNoMate(std::uint16_t n, TBoardBytes board) {
+    if (!PassesStoreGuard()) return;
+    try {
+        CExclusiveLockGuard guard(m_lock);
+        if (!m_pClaims) {
+            m_pClaims = NewSubRegister();
+            // Not one of the results: the doubtful count and the clean-ups leave it alone.
+            m_pClaims->m_pOwner = nullptr;
+        }
+        (void)m_pClaims->StoreItemKeepLarger(n, board.data(), false);
+        m_bHasClaims.store(true, std::memory_order_relaxed);
+    } catch (const std::bad_alloc&) {
+        // A claim only orders: one lost costs nothing but time.
+    }
+}
+
+bool TAggregatedTemporaryChessboardRegister::IsClaimedNoMate(std::uint16_t n, TBoardBytes board) const noexcept {
+    CSharedLockGuard guard(m_lock);
+    std::uint32_t nCounts = 0;
+    if (!m_pClaims || !m_pClaims->ReadCounts(board.data(), nCounts)) return false;
+    const std::uint16_t nNoMate = NoMateCount(nCounts);
+    return nNoMate != 0 && nNoMate >= n;
+}
+
+std::uint32_t TAggregatedTemporaryChessboardRegister::ClaimsIn() const noexcept {
+    CSharedLockGuard guard(m_lock);
+    return m_pClaims ? m_pClaims->m_nMapElements.load() : 0;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Doubtful results, clearing, sizing
 
@@ -660,6 +689,11 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         m_subRegisters.clear();
         m_nDoubtful.store(0);
     }
+    if (nMode == 0 && m_pClaims) {
+        m_pClaims->EmptyContents(false, nullptr, bQuiet, kNoStorageCutOff);
+        m_pClaims.reset();
+        m_bHasClaims.store(false, std::memory_order_relaxed);
+    }
 }
 
 void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, bool bKeep) {
@@ -667,6 +701,7 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     CExclusiveLockGuard guard(m_lock);
     ResizeMap(nCount, bKeep);
     for (auto& [nKey, pSub] : m_subRegisters) pSub->ResizeMap(nCount, bKeep);
+    if (m_pClaims) m_pClaims->ResizeMap(nCount, true);
 }
 
 std::size_t TAggregatedTemporaryChessboardRegister::SubRegisterCount() const {
@@ -696,6 +731,10 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     CExclusiveLockGuard m1(pFirst->m_mapLock), m2(pSecond->m_mapLock);
     std::swap(m_keepCounts, other.m_keepCounts);
     std::swap(m_subRegisters, other.m_subRegisters);
+    std::swap(m_pClaims, other.m_pClaims);
+    m_bHasClaims.store(other.m_bHasClaims.exchange(m_bHasClaims.load()));
+    for (auto* pReg : {this, &other})
+        if (pReg->m_pClaims) pReg->m_pClaims->m_map.AlsoCountBytesIn(&pReg->m_nSubRegisterBytes);
     // The sub-registers follow their counts: removals from one of them are counted against the
     // register that now holds it.
     for (auto& [nKey, pSub] : m_subRegisters) {

@@ -13,6 +13,10 @@
 //  - Any number of threads may probe and store at once; no result is lost or torn. Clear,
 //    SetHashSize, Swap and SwapResults are for times when no search of the problem runs.
 //  - No probe or store before SetHashSize has given the main store a table.
+//  - What a register file says is a claim, never a result: a loaded "no mate" goes to the
+//    claims store, which no probe of a result reads (FindResult never answers from it); the
+//    searches may only ask it which reply to try first (IsClaimedNoMate). Mates of a file are
+//    not taken at all. A file can so reorder the search but never change an answer.
 //
 // Locks, always taken in this order: the register's m_lock, a map's m_mapLock, a bucket's
 // spin byte. Probes take m_lock shared; the map lock is shared for every probe and store and
@@ -122,6 +126,8 @@ struct TTmpRegLoadStats {
     std::uint16_t m_nLargest = 0;
     // Mates of the main store read but not taken: a file never proves a mate (the search does).
     std::uint64_t m_nMainMateNotTaken = 0;
+    // No-mates of the main store kept as claims (they order the search, they decide nothing).
+    std::uint64_t m_nMainNoMateClaimed = 0;
     // The file carried a check and it matched; false for a file written before files were checked.
     bool m_bChecked = false;
 };
@@ -177,8 +183,21 @@ public:
     void StoreSubRegisterResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur, std::uint32_t nParams,
                                 bool bNoMate = true);
     // The main-store store of loaded results: as StoreResult, but contradictions are always
-    // repaired and never reported.
+    // repaired and never reported. Only for a register that is copied to a file and never
+    // searched with (and for tests): a solve keeps a file's results as claims.
     void StoreLoadedResult(std::uint16_t n, TBoardBytes board, bool bMate);
+
+    // ---- Claims of a loaded file -----------------------------------------------------------------
+    // A file's "no mate within n": kept apart from every result (see the contract above).
+    void StoreClaimedNoMate(std::uint16_t n, TBoardBytes board);
+    // Some claim is held: the searches ask IsClaimedNoMate only then (one relaxed load).
+    [[nodiscard]] bool HasClaims() const noexcept { return m_bHasClaims.load(std::memory_order_relaxed); }
+    // A file claimed that White has no mate within n plies here. A hint for the order of the
+    // replies only: a wrong claim costs time, never a key.
+    [[nodiscard]] bool IsClaimedNoMate(std::uint16_t n, TBoardBytes board) const noexcept;
+    [[nodiscard]] std::uint32_t ClaimsIn() const noexcept;
+    // The claims store itself (null when none was stored), for inspection.
+    [[nodiscard]] const TSubRegister* Claims() const noexcept { return m_pClaims.get(); }
 
     // The forms the searches call with a node: its board, Heur, HeurParams and pass counter.
     [[nodiscard]] std::uint8_t FindResult(std::uint16_t n, const TChessboard& node) const noexcept {
@@ -254,13 +273,19 @@ public:
     // stored: a file that is not wholly valid (a failed check, a record that contradicts itself,
     // a count or order the writer never makes, an invalid board) throws with the reason and
     // changes nothing. Mates of the main store are counted but not stored: a reported key never
-    // rests on a file. Returns true.
+    // rests on a file; its no-mates become claims (StoreClaimedNoMate): "no solution" never rests
+    // on one either. Results under heuristics go to their sub-registers as doubtful, as the
+    // searches' own do. Returns true.
     bool Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength, TTmpRegLoadStats* pStats,
               const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
     // The same for the file's bytes already in memory. bKeepMates stores the main store's mates
-    // too: only for a register that is written to another file and never searched with.
+    // and no-mates as results: only for a register that is written to another file and never
+    // searched with.
     bool LoadBytes(std::vector<std::uint8_t> aData, std::uint32_t nHashSize, TTmpRegLoadStats* pStats,
                    const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {}, bool bKeepMates = false);
+
+    // The most bytes of records a file may unpack to: what the register's budget could hold.
+    [[nodiscard]] std::uint64_t LoadableBytes() const noexcept;
 
 private:
     template <int>
@@ -302,6 +327,10 @@ private:
     // Raised by every new doubtful item: apart from the sub-register map every probe reads.
     alignas(64) std::atomic<std::uint32_t> m_nDoubtful{0};
     std::atomic<bool> m_bMainHoldsMates{false};
+    // The claims of a loaded file (null until one is stored); under m_lock like the
+    // sub-registers, counted in m_nSubRegisterBytes but not in the results.
+    std::unique_ptr<TSubRegister> m_pClaims;
+    std::atomic<bool> m_bHasClaims{false};
     std::map<std::int64_t, std::int32_t> m_keepCounts;
     CCriticalSection m_logSection{1000};
     CCriticalSection m_subRegistersSection{4000};

@@ -9,6 +9,7 @@
 
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
+#include "registers/temporary/register_budget.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -23,6 +24,8 @@ constexpr const char* kErrorReadingFile = "Error reading file";
 constexpr const char* kErrorReadingLoad = "Error reading file in TAggregatedTemporaryChessboardRegister::Load";
 constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompression.";
 constexpr const char* kErrorDamaged = "The register file is damaged.";
+// The cause (errno's text) is added by the file writer.
+constexpr const char* kErrorWritingRecords = "cannot write the records";
 constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
@@ -58,7 +61,7 @@ void WriteHeader(std::ostream& out, std::int64_t nKey) {
     std::memset(a, 0xFF, 4);
     for (int i = 0; i < 8; ++i) a[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i));
     out.write(reinterpret_cast<const char*>(a), sizeof a);
-    if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+    if (!out) throw std::runtime_error(kErrorWritingRecords);
 }
 
 // The items of one store whose larger count is n; false when the limit stopped the writing.
@@ -74,7 +77,7 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
         a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
         std::memcpy(a + 4, item.m_board, 64);
         out.write(reinterpret_cast<const char*>(a), sizeof a);
-        if (!out) throw std::runtime_error("Cannot write to file in TRegisterCombinedMap::SaveExact");
+        if (!out) throw std::runtime_error(kErrorWritingRecords);
         nWritten += kTmpRegItemBytes;
         return nWritten + (kTmpRegItemBytes - 1) < nLimit;
     });
@@ -139,6 +142,8 @@ constexpr std::uint8_t kTrailerTag[8] = {'T', 'W', 'C', 'R', 'C', '6', '4', 0};
 constexpr std::size_t kTrailerBytes = 24;
 // Stipulations run to 300 moves: no count of a real search is larger.
 constexpr std::uint16_t kMaxStoredPlies = 599;
+// Records between two looks at a stop while a file is parsed and stored.
+constexpr std::uint32_t kStopPollRecords = 1u << 16;
 
 void WriteLead(std::ostream& out) {
     std::uint8_t a[kTmpRegItemBytes] = {};
@@ -160,6 +165,16 @@ bool HasTrailer(const std::vector<std::uint8_t>& a) noexcept {
 }
 
 }  // namespace
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
+    // The register's own budget, else the one the settings give a register of this machine.
+    std::uint64_t nUsable = UsableMemory();
+    if (nUsable == 0)
+        nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
+                      .m_nUsableMemory;
+    const std::uint64_t nLimit = StorageByteLimit(nUsable);
+    return nLimit != 0 ? nLimit : std::uint64_t{1} << 32;
+}
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
     return std::memcmp(p, "LZ4 ", 4) == 0 || std::memcmp(p, "lz4 ", 4) == 0 || std::memcmp(p, "LZ4e", 4) == 0 ||
@@ -187,7 +202,7 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB, std::string* psError) {
+                                    std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck) {
     const TTexts& texts = Texts();
     std::uint8_t nResult = 1;
     bool bStopped = false;
@@ -198,7 +213,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
         TCrcStreamBuf crc(file.rdbuf());
         std::ostream out(&crc);
-        WriteLead(out);
+        if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
@@ -207,13 +222,18 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                 break;
             }
         }
+        if (!bWithCheck) {
+            out.flush();
+            if (!out) throw std::runtime_error(kErrorWritingRecords);
+            return;
+        }
         std::uint8_t aTrailer[kTrailerBytes];
         std::memset(aTrailer, 0xFF, 4);
         std::memcpy(aTrailer + 4, kTrailerTag, 8);
         std::memset(aTrailer + 12, 0xFF, 4);
         out.write(reinterpret_cast<const char*>(aTrailer), 16);
         out.flush();
-        if (!out) throw std::runtime_error("Cannot write in TAggregatedTemporaryChessboardRegister::SaveExact");
+        if (!out) throw std::runtime_error(kErrorWritingRecords);
         const std::uint64_t nCrc = crc.Crc();
         for (int i = 0; i < 8; ++i) aTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
         file.write(reinterpret_cast<const char*>(aTrailer + 16), 8);
@@ -289,11 +309,14 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // nothing.
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
-        // A packed file is unpacked whole in memory; its content is the plain record stream.
+        // A packed file is unpacked whole in memory; its content is the plain record stream. A
+        // container may name up to 256 times its own size: no more is unpacked than the
+        // register's budget could hold as results, and a stop ends the unpacking.
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
-            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy)) throw TRegisterFileError(kErrorUnpacking, sWhy);
+            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, LoadableBytes(), [] { return platform::IsReadStopRequested(); }))
+                throw TRegisterFileError(kErrorUnpacking, sWhy);
         } catch (const std::bad_alloc&) {
             throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
         }
@@ -327,7 +350,12 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // The writer puts the groups of the largest count first: a count larger than one before it
     // is not in a file the program wrote.
     std::uint16_t nPrevious = kMaxStoredPlies;
+    std::uint32_t nSincePoll = 0;
     while (nPos < nEnd) {
+        if (++nSincePoll == kStopPollRecords) {
+            nSincePoll = 0;
+            if (platform::IsReadStopRequested()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
+        }
         const std::size_t nLeft = nEnd - nPos;
         const std::uint8_t* p = aData.data() + nPos;
         const auto At = [nPos] { return " at byte " + std::to_string(nPos); };
@@ -362,6 +390,12 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
     for (const TParsedItem& item : aItems) {
+        // A stop here leaves part of a valid file loaded: every record is a claim or a doubtful
+        // result, so a part of them is as sound as the whole.
+        if (++nSincePoll == kStopPollRecords) {
+            nSincePoll = 0;
+            if (platform::IsReadStopRequested()) break;
+        }
         const std::uint8_t* pBoard = aData.data() + item.m_nBoardOffset;
         const TBoardBytes board(pBoard, 64);
         const auto nHeur = static_cast<std::uint32_t>(static_cast<std::uint64_t>(item.m_nKey));
@@ -378,8 +412,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
                 ++stats.m_nSubMate;
             } else {
                 // A mate read from a file is never a proof: a wrong one would make a key of a
-                // move that does not mate. The search proves every mate it reports itself; the
-                // file's "no mate" results can only hide a key, and the check guards them.
+                // move that does not mate. The search proves every mate it reports itself.
                 ++stats.m_nMainMate;
                 if (!bKeepMates) ++stats.m_nMainMateNotTaken;
                 else if (PassesStoreGuard()) StoreLoadedResult(item.m_nMate, board, true);
@@ -390,8 +423,16 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
                 StoreSubRegisterResult(item.m_nNoMate, board, nHeur, nParams, true);
                 ++stats.m_nSubNoMate;
             } else {
-                if (PassesStoreGuard()) StoreLoadedResult(item.m_nNoMate, board, false);
+                // A file's "no mate" could hide a key (a damaged or forged record, a check
+                // recomputed over the damage): in a solve it is a claim that only orders the
+                // replies, the search proves every "no mate" itself.
                 ++stats.m_nMainNoMate;
+                if (!bKeepMates) {
+                    StoreClaimedNoMate(item.m_nNoMate, board);
+                    ++stats.m_nMainNoMateClaimed;
+                } else if (PassesStoreGuard()) {
+                    StoreLoadedResult(item.m_nNoMate, board, false);
+                }
             }
         }
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});

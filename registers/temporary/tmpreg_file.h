@@ -51,10 +51,12 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 // nSizeLimitMB MiB (with compression, the records buffered before packing may reach five times
 // that). In autosave mode no message is shown; otherwise the outcome is reported through the
 // platform prompt, a failure with its cause; *psError, when given, receives the cause.
-// The file carries a check (see tmpreg_file.cpp) that the loader verifies.
+// The file carries a check (see tmpreg_file.cpp) that the loader verifies; without bWithCheck
+// it is written as files were before checks (no lead, no trailer): the form of a copy of an
+// unchecked file, whose check would vouch for records nobody checked.
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB, std::string* psError = nullptr);
+                                    std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -41,7 +41,34 @@ TEST(Pins, EnPassantExposure) {
     TMove m = MakeMove(33, 42);
     EXPECT_TRUE(IsWhiteMoveExposingKing(b, &m));
     EXPECT_FALSE(EnPassantGivesDiscoveredCheck(b, 33, 42));
+}
 
+// A move that is no en-passant capture gets the pin test alone. The promotion capture e2xd1 beside
+// the Black king on d2 once named the king's own square as the captured pawn's (a direction of
+// -1 read out of the ray tables).
+TEST(Pins, MovesThatAreNoEnPassantCaptureGetThePinTestAlone) {
+    struct TCase {
+        const char* m_pFen;
+        int m_nFrom, m_nTo;
+        bool m_bExposing;
+    };
+    const TCase aCases[] = {
+        {"4K3/8/8/8/8/8/3kp3/3B4 b - - 0 1", 12, 3, false},    // e2xd1 beside the king, no pin
+        {"7K/8/8/8/8/8/3kp2R/3B4 b - - 0 1", 12, 3, true},     // e2xd1 leaves the rank pin of h2
+        {"7K/8/8/8/8/8/3kp2R/3B4 b - - 0 1", 12, 4, true},     // e2-e1 leaves it too
+        {"7K/8/8/8/8/8/3kp2R/3B1R2 b - - 0 1", 12, 5, true},   // e2xf1 as well
+        {"7K/8/8/8/8/8/3kp3/3B4 b - - 0 1", 12, 3, false},     // the same without the rook
+        {"7K/8/8/8/8/8/8/k2b3R b - - 0 1", 3, 12, true},       // a bishop leaving a rank pin
+        {"7K/8/8/8/8/8/8/k2r3R b - - 0 1", 3, 5, false},       // a rook moving along it
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = NodeFromFen(c.m_pFen);
+        const TChessboard before = b;
+        const TMove m = MakeMove(c.m_nFrom, c.m_nTo);
+        EXPECT_EQ(IsBlackMoveExposingKing(b, &m), c.m_bExposing) << c.m_pFen << " " << c.m_nFrom << "-" << c.m_nTo;
+        EXPECT_EQ(IsBlackMoveLeavingPin(b, &m), c.m_bExposing) << c.m_pFen;
+        EXPECT_EQ(std::memcmp(&b, &before, sizeof b), 0) << c.m_pFen;
+    }
 }
 
 TEST(Pins, LineHelpers) {

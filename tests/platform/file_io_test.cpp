@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <csignal>
 #include <fstream>
 #include <future>
 #include <sstream>
+#include <vector>
 
 #include "tests/platform/temp_dir.h"
 
@@ -191,6 +195,66 @@ TEST(FileIo, AFailedBackupLeavesNothingHalf) {
     EXPECT_EQ(Contents(path), sOld);
     EXPECT_EQ(Contents(dir / "target.BAK"), "older");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator()), 2);
+}
+
+// A file written over a link takes the link's place as a regular file with the bits of a new file
+// (0644 less the umask): never those of the link's target, which for /dev/null are 0666.
+TEST(FileIo, AFileWrittenOverALinkGetsTheModeOfANewFile) {
+    test::TTempDir dir;
+    const auto path = dir / "out.tmpReg";
+    std::filesystem::create_symlink("/dev/null", path);
+    const mode_t nOld = ::umask(027);
+    std::string sError;
+    const bool bWritten = WriteFileReplacing(path, "text", sError);
+    ::umask(nOld);
+    ASSERT_TRUE(bWritten) << sError;
+    struct stat st {};
+    ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(Contents(path), "text");
+}
+
+// The temporary files of killed writers go at the next write in their folder: only names of
+// this program's register and database files, only when no writer holds the file's lock and
+// only when they have not changed for a while.
+TEST(FileIo, StaleTemporaryFilesGoAtTheNextWrite) {
+    test::TTempDir dir;
+    const auto Old = [](const std::filesystem::path& p) {
+        const timeval aTimes[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimes(p.c_str(), aTimes), 0);
+    };
+    struct TCase {
+        const char* m_pName;
+        bool m_bOld;
+        bool m_bLocked;
+        bool m_bRemoved;
+    };
+    const TCase aCases[] = {
+        {"a.tmpReg.AbC123", true, false, true},       // a killed register save
+        {"b.cspdb.XyZ789", true, false, true},        // a killed database write
+        {"b.cpdb.BAK.q1W2e3", true, false, true},     // a killed backup
+        {"c.tmpReg.Live12", true, true, false},       // a writer still holds it
+        {"d.cspdb.New123", false, false, false},      // changed a moment ago
+        {"notes.txt.AbC123", true, false, false},     // not a file of this program
+        {"e.tmpReg.short", true, false, false},       // not a temporary name
+    };
+    std::vector<int> aLocks;
+    for (const TCase& c : aCases) {
+        test::WriteFile(dir / c.m_pName, "x");
+        if (c.m_bOld) Old(dir / c.m_pName);
+        if (c.m_bLocked) {
+            const int fd = ::open((dir / c.m_pName).c_str(), O_RDONLY | O_CLOEXEC);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_EX), 0);
+            aLocks.push_back(fd);
+        }
+    }
+    std::string sError;
+    ASSERT_TRUE(WriteFileReplacing(dir / "f.tmpReg", "new", sError)) << sError;
+    for (const TCase& c : aCases) EXPECT_EQ(std::filesystem::exists(dir / c.m_pName), !c.m_bRemoved) << c.m_pName;
+    EXPECT_EQ(Contents(dir / "f.tmpReg"), "new");
+    for (const int fd : aLocks) ::close(fd);
 }
 
 }  // namespace

@@ -30,6 +30,19 @@ grep -q 'mt0184_flip.tmpReg: .*says mate within 1 ply and no mate within 7 plies
     fail "mt0184_flip: the refusal does not name the file and the record"
 run 0 solve --fen "$cp54" --mate 5 --all --quiet --register-load "$data/cp54_nomate2mate.tmpReg"
 grep -qx 'keys: b2b4' out || fail "cp54_nomate2mate: wrong keys"
+# A "mate" record turned into "no mate": a file's no-mates only order the search, so the key
+# stays, at any thread count and on the plain road.
+for args in "--threads 1" "--threads 4" "--threads 8" "--plain"; do
+    # shellcheck disable=SC2086
+    run 0 solve --fen "$cp54" --mate 5 --all --quiet $args --register-load "$data/cp54_mate2nomate.tmpReg"
+    grep -qx 'keys: b2b4' out || fail "cp54_mate2nomate $args: wrong keys"
+    grep -q '^status: complete' out || fail "cp54_mate2nomate $args: not complete"
+done
+# A copy of an unchecked file is unchecked too: the copy's check would vouch for it.
+run 0 register save copy.tmpReg --from "$data/cp54_mate2nomate.tmpReg"
+grep -q 'is written without one too' err || fail "register save: the unchecked copy not told"
+run 0 register load copy.tmpReg
+grep -q '^  check: none' out || fail "register save: the copy of an unchecked file is checked"
 
 # Special files where a file is read.
 fen="k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1"

@@ -52,7 +52,7 @@ int FindBlackPromotionSquare(TChessboard& node) noexcept {
         if (node.m_board[p] != BLACK_PAWN) continue;
         const int n = PromotionMoves(node, p, aMoves);
         for (int i = 0; i < n; ++i) {
-            if (IsBlackMoveExposingKing(node, &aMoves[i])) continue;
+            if (IsBlackMoveLeavingPin(node, &aMoves[i])) continue;
             if (WhiteCannotTakeArrival(node, aMoves[i].m_to)) return p;
         }
     }

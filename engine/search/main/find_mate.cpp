@@ -35,6 +35,7 @@
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/register_item.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 
@@ -51,6 +52,24 @@ constexpr int kPlainPassReplyScorerPlies = 8;
 constexpr std::uint32_t kNodeCountBatch = 512;
 
 [[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
+
+// A register file loaded for the problem claims "no mate" for some positions: the first reply
+// of the list after which it claims White has no mate within the plies left is moved to the
+// front, so that a refutation the file knows is searched first. Only an order: the reply is
+// searched like any other, and a wrong claim costs the time of one reply.
+void MoveClaimedRefutationFirst(TChessboard& node, const TAggregatedTemporaryChessboardRegister& reg, TMove* aList,
+                                int nCount) {
+    for (int k = 0; k < nCount; ++k) {
+        if (aList[k].IsPass()) continue;
+        TChessboard& probe = PrepareChild(node);
+        TMove m = aList[k];
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(probe, m, 0));
+        if (ucMade == 0 || ucMade == 255 || !BoardIdentifiesPosition(probe)) continue;
+        if (!reg.IsClaimedNoMate(probe.m_nMoves, probe.m_board)) continue;
+        std::rotate(aList, aList + k, aList + k + 1);
+        return;
+    }
+}
 
 // The move that made node from its parent was a pawn move or a capture (en passant included).
 [[nodiscard]] bool IsIrreversible(const TChessboard& node) noexcept {
@@ -1140,6 +1159,10 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         const int nK = node.BlackKingSquare();
         aList[nCount++] = MakeMove(nK, nK);
     }
+    // 6. A refutation that a loaded register file claims goes first.
+    if (nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && node.OneColorPlayState() == 0)
+        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node); pReg && pReg->HasClaims())
+            MoveClaimedRefutationFirst(node, *pReg, aList, nCount);
     }  // the node's own list
     td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
     td.m_apPlyMoveList[std::size_t(nPlies)] = aList;

@@ -1,11 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+
 #include <fstream>
+#include <limits>
 #include <map>
 #include <random>
 #include <sstream>
 #include <tuple>
 
+#include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -71,7 +78,10 @@ void LoadBytes(TAggregatedTemporaryChessboardRegister& reg, const TBytes& aBytes
     reg.Load(in, 0x400, aBytes.size(), pStats);
 }
 
-// Everything a register holds: (key, board) -> counts, for the keys given.
+// The key the contents below file the claims of a loaded file under (no sub-register has it).
+constexpr std::int64_t kClaimsKey = std::numeric_limits<std::int64_t>::min();
+
+// Everything a register holds: (key, board) -> counts, for the keys given, and its claims.
 using TContents = std::map<std::pair<std::int64_t, TBoard64>, std::uint32_t>;
 TContents ContentsOf(const TAggregatedTemporaryChessboardRegister& reg, std::initializer_list<std::int64_t> aKeys) {
     TContents contents;
@@ -84,24 +94,21 @@ TContents ContentsOf(const TAggregatedTemporaryChessboardRegister& reg, std::ini
         });
     };
     collect(0, reg.Map());
+    if (const auto* pClaims = reg.Claims()) collect(kClaimsKey, pClaims->Map());
     for (const std::int64_t nKey : aKeys)
         if (const auto* pSub = reg.SubRegister(nKey)) collect(nKey, pSub->Map());
     return contents;
 }
 
-// What a solve takes from a file of these contents: the main store without its mates.
-TContents WithoutMainMates(TContents contents) {
-    for (auto it = contents.begin(); it != contents.end();) {
-        if (it->first.first == 0 && MateCount(it->second) != 0) {
-            if (NoMateCount(it->second) == 0) {
-                it = contents.erase(it);
-                continue;
-            }
-            it->second = PackCounts(0, NoMateCount(it->second));
-        }
-        ++it;
+// What a solve takes from a file of these contents: nothing of the main store as a result, its
+// no-mates as claims, the sub-registers as they are.
+TContents WhatASolveTakes(const TContents& contents) {
+    TContents taken;
+    for (const auto& [key, nCounts] : contents) {
+        if (key.first != 0) taken[key] = nCounts;
+        else if (NoMateCount(nCounts) != 0) taken[{kClaimsKey, key.second}] = PackCounts(0, NoMateCount(nCounts));
     }
-    return contents;
+    return taken;
 }
 
 class TmpRegFile : public ::testing::Test {
@@ -180,7 +187,7 @@ TEST_F(TmpRegFile, SaveThenLoadGivesTheSameRegister) {
     TAggregatedTemporaryChessboardRegister loaded;
     TTmpRegLoadStats stats;
     EXPECT_TRUE(LoadTempRegisterFromFile(loaded, path, 0x1000, &stats));
-    EXPECT_EQ(ContentsOf(loaded, {SubRegisterKey(kHeur, kParams)}), WithoutMainMates(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
+    EXPECT_EQ(ContentsOf(loaded, {SubRegisterKey(kHeur, kParams)}), WhatASolveTakes(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
     EXPECT_EQ(stats.m_nItems, 600u);
     EXPECT_EQ(stats.m_nSubNoMate, 150u);
     EXPECT_EQ(stats.m_nMainMate, 300u);
@@ -214,7 +221,7 @@ TEST_F(TmpRegFile, PackedSaveLoadsBackTheSameRegister) {
     EXPECT_TRUE(LoadTempRegisterFromFile(fromPacked, packed, 0x1000, &statsPacked));
     EXPECT_TRUE(LoadTempRegisterFromFile(fromPlain, plain, 0x1000, &statsPlain));
     EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}),
-              WithoutMainMates(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
+              WhatASolveTakes(ContentsOf(reg, {SubRegisterKey(kHeur, kParams)})));
     EXPECT_EQ(ContentsOf(fromPacked, {SubRegisterKey(kHeur, kParams)}), ContentsOf(fromPlain, {SubRegisterKey(kHeur, kParams)}));
     EXPECT_TRUE(statsPacked.m_bChecked);
     EXPECT_EQ(statsPacked.m_nItems, 3000u);
@@ -239,22 +246,26 @@ TEST_F(TmpRegFile, LoaderEdgeCases) {
     struct TRow {
         const char* m_pName;
         TBytes m_aBytes;
-        std::uint8_t m_nExpectedB;  // FindResult(5, b) after loading
-        std::uint8_t m_nExpectedC;  // FindResult(5, c)
+        bool m_bClaimB;  // IsClaimedNoMate(5, b) after loading
+        bool m_bClaimC;  // IsClaimedNoMate(5, c)
     };
     const TRow aRows[] = {
-        {"leading zero record skipped", Concat({TBytes(68, 0), Item(0, 5, b)}), 0, 254},
-        {"ends right after a header", Concat({Header(0), Item(0, 5, b), Header(0)}), 0, 254},
-        {"last group: header and one item", Concat({Header(0), Item(0, 7, b), Header(0), Item(0, 5, c)}), 0, 0},
-        {"items before any header go to the main store", Item(0, 7, b), 0, 254},
-        {"a mate is never taken from a file", Concat({Header(0), Item(5, 3, b), Item(5, 0, c)}), 254, 254},
-        {"a checked file", Framed(Concat({Header(0), Item(0, 5, b)})), 0, 254},
+        {"leading zero record skipped", Concat({TBytes(68, 0), Item(0, 5, b)}), true, false},
+        {"ends right after a header", Concat({Header(0), Item(0, 5, b), Header(0)}), true, false},
+        {"last group: header and one item", Concat({Header(0), Item(0, 7, b), Header(0), Item(0, 5, c)}), true, true},
+        {"items before any header go to the main store", Item(0, 7, b), true, false},
+        {"a mate is never taken from a file", Concat({Header(0), Item(5, 3, b), Item(5, 0, c)}), false, false},
+        {"a checked file", Framed(Concat({Header(0), Item(0, 5, b)})), true, false},
     };
     for (const TRow& row : aRows) {
         TAggregatedTemporaryChessboardRegister r;
         LoadBytes(r, row.m_aBytes);
-        EXPECT_EQ(r.FindResult(5, b, 0, 0), row.m_nExpectedB) << row.m_pName;
-        EXPECT_EQ(r.FindResult(5, c, 0, 0), row.m_nExpectedC) << row.m_pName;
+        EXPECT_EQ(r.IsClaimedNoMate(5, b), row.m_bClaimB) << row.m_pName;
+        EXPECT_EQ(r.IsClaimedNoMate(5, c), row.m_bClaimC) << row.m_pName;
+        // A file's main-store records are never results: no probe answers from them.
+        EXPECT_EQ(r.FindResult(5, b, 0, 0), kRegisterUnknown) << row.m_pName;
+        EXPECT_EQ(r.FindResult(5, c, 0, 0), kRegisterUnknown) << row.m_pName;
+        EXPECT_EQ(r.MainElementsIn(), 0u) << row.m_pName;
     }
 }
 
@@ -402,6 +413,84 @@ TEST_F(TmpRegFile, FuzzedFilesAreAcceptedOrRefusedCleanly) {
         EXPECT_EQ(target.FindResult(9, b, 0, 0), 1) << "round " << nRound;
     }
     EXPECT_GT(nAccepted, 0u);
+}
+
+// A packed file of one record repeated unpacks to 256 times its size: no more than the register's
+// budget could hold is unpacked, and a stop ends the unpacking.
+TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
+    TBytes aStream = Header(0);
+    const TBytes aItem = Item(0, 7, b);
+    while (aStream.size() < (std::size_t(6) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+    TBytes aPacked;
+    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
+    ASSERT_LT(aPacked.size() * 100, aStream.size());
+    TAggregatedTemporaryChessboardRegister small;
+    small.SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
+    ASSERT_LT(small.LoadableBytes(), aStream.size());
+    try {
+        small.LoadBytes(aPacked, 0x400, nullptr);
+        ADD_FAILURE() << "a file beyond the budget was unpacked";
+    } catch (const TRegisterFileError& e) {
+        EXPECT_NE(e.Detail().find("more than the " + std::to_string(small.LoadableBytes()) + " bytes allowed"),
+                  std::string::npos)
+            << e.Detail();
+    }
+    EXPECT_EQ(small.ClaimsIn(), 0u);
+    // Within the budget it loads: one claim for the one board.
+    TAggregatedTemporaryChessboardRegister large;
+    large.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
+    large.LoadBytes(aPacked, 0x400, nullptr);
+    EXPECT_EQ(large.ClaimsIn(), 1u);
+    EXPECT_TRUE(large.IsClaimedNoMate(7, b));
+    // A stop asked for while it unpacks.
+    platform::SetReadStopHook([] { return true; });
+    TAggregatedTemporaryChessboardRegister stopped;
+    stopped.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
+    try {
+        stopped.LoadBytes(aPacked, 0x400, nullptr);
+        ADD_FAILURE() << "the stop was not served";
+    } catch (const TRegisterFileError& e) {
+        EXPECT_EQ(e.Detail(), "unpacking was stopped");
+    }
+    platform::SetReadStopHook({});
+    EXPECT_EQ(stopped.ClaimsIn(), 0u);
+}
+
+// A save that cannot write (here: beyond the file-size limit, as a full disk) says why.
+TEST_F(TmpRegFile, AFailedSaveGivesItsCause) {
+    const auto aBoards = test::DistinctBoards(400, 31);
+    for (const auto& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    test::TTempDir dir("full");
+    rlimit old{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto pPrevious = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string sWhy;
+    const std::uint8_t nSaved = SaveTempRegisterToFile(reg, 7, dir.Path() / "full.tmpReg", false, true, 10, &sWhy);
+    ::setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, pPrevious);
+    EXPECT_EQ(nSaved, 0);
+    EXPECT_NE(sWhy.find(std::strerror(EFBIG)), std::string::npos) << sWhy;
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / "full.tmpReg"));
+}
+
+// The copy of an unchecked file is written unchecked: a check would vouch for what nobody checked.
+TEST_F(TmpRegFile, AnUncheckedFileIsCopiedUnchecked) {
+    const std::filesystem::path data = std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/data/registers";
+    TAggregatedTemporaryChessboardRegister copy;
+    TTmpRegLoadStats stats;
+    ASSERT_TRUE(LoadTempRegisterFromFile(copy, data / "cp54.tmpReg", 0x1000, &stats, true));
+    ASSERT_FALSE(stats.m_bChecked);
+    test::TTempDir dir("copy");
+    ASSERT_EQ(SaveTempRegisterToFile(copy, stats.m_nLargest, dir.Path() / "copy.tmpReg", false, true, 10, nullptr, false), 1);
+    TAggregatedTemporaryChessboardRegister again;
+    TTmpRegLoadStats statsAgain;
+    ASSERT_TRUE(LoadTempRegisterFromFile(again, dir.Path() / "copy.tmpReg", 0x1000, &statsAgain, true));
+    EXPECT_FALSE(statsAgain.m_bChecked);
+    EXPECT_EQ(statsAgain.m_nItems, stats.m_nItems);
+    EXPECT_EQ(ContentsOf(again, {}), ContentsOf(copy, {}));
 }
 
 }  // namespace
