@@ -577,10 +577,12 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     window.DispatchPendingMessages();
 
     // The file is read before the open one is let go: a file that cannot be opened or read
-    // leaves the open file, its problem and its histories as they were.
+    // leaves the open file, its problem and its histories as they were (with nothing open, the
+    // window gets its default problem below).
     TProblemMap fresh;
     std::wstring sError;
-    if (!CatchReadError([&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath()); }, sError)) {
+    const bool bRead = CatchReadError([&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath()); }, sError);
+    if (!bRead && !coll.Problems().empty()) {
         RebuildTagIndex();   // the reader noted the tags of what it read
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
@@ -597,16 +599,12 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     state.m_vLastFindResults.clear();
     TagIndex().clear();
 
-    const bool bRead = CatchReadError(
-        [&] {
-            {
-                std::lock_guard lock(coll.Mutex());
-                coll.Problems() = std::move(fresh);
-            }
-            coll.SetFileName(sPath);
-        },
-        sError);
     if (bRead) {
+        {
+            std::lock_guard lock(coll.Mutex());
+            coll.Problems() = std::move(fresh);
+        }
+        coll.SetFileName(sPath);
         ShowFirstProblem(false);
         if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
