@@ -9,6 +9,9 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "platform/file_dialog.h"
+#include "platform/file_io.h"
+#include "platform/process.h"
+#include "platform/threads.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/fen_check.h"
@@ -572,12 +575,26 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             return;
         }
     }
-    ClearPerFileState(false);
-
-    window.SetWindowTitle(window.ProgramTitle());
     window.SetStatusText(TextOpeningFile());
     window.Repaint();
     window.DispatchPendingMessages();
+
+    // The file is read before the open one is let go: a file that cannot be opened or read
+    // leaves the open file, its problem and its histories as they were (with nothing open, the
+    // window gets its default problem below).
+    TProblemMap fresh;
+    std::wstring sError;
+    const bool bRead = CatchReadError([&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath()); }, sError);
+    if (!bRead && !coll.Problems().empty()) {
+        RebuildTagIndex();   // the reader noted the tags of what it read
+        ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
+                                            L"Помилка відкриття файлу"));
+        window.Repaint();
+        return;
+    }
+    ClearPerFileState(false);
+    window.SetWindowTitle(window.ProgramTitle());
 
     coll.Clear();
     state.m_nCurrentProblem.reset();
@@ -585,14 +602,12 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     state.m_vLastFindResults.clear();
     TagIndex().clear();
 
-    std::wstring sError;
-    const bool bRead = CatchReadError(
-        [&] {
-            ReadInto(sPath, coll, sPath == GetDefaultProblemFilePath());
-            coll.SetFileName(sPath);
-        },
-        sError);
     if (bRead) {
+        {
+            std::lock_guard lock(coll.Mutex());
+            coll.Problems() = std::move(fresh);
+        }
+        coll.SetFileName(sPath);
         ShowFirstProblem(false);
         if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
@@ -957,6 +972,19 @@ std::wstring WorkingDirectory() {
 }  // namespace
 
 std::wstring GetDefaultProblemFilePath() { return WorkingDirectory() + L"/myChessProblems.cp"; }
-std::wstring GetSampleProblemFilePath() { return WorkingDirectory() + L"/sample_problems.cp"; }
+std::wstring GetSampleProblemFilePath() {
+    // The samples stand in the working folder, in data/ of a source tree (where the window is
+    // run from a clone's root) or beside the program, where the build puts a copy.
+    const std::filesystem::path work = platform::PathOf(WorkingDirectory());
+    std::vector<std::filesystem::path> vCandidates{work / "sample_problems.cp", work / "data" / "sample_problems.cp"};
+    if (const std::filesystem::path program = platform::GetProcessModuleName(platform::GetCurrentProcessId());
+        !program.empty())
+        vCandidates.push_back(program.parent_path() / "sample_problems.cp");
+    for (const std::filesystem::path& path : vCandidates) {
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(path, ec)) return platform::Utf8ToWide(path.string());
+    }
+    return platform::Utf8ToWide(vCandidates.front().string());   // named in the error the open then shows
+}
 
 }  // namespace tarnwick

@@ -203,7 +203,15 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
     else if (t == "STOPRELAXHEURISTICSONFIRSTSOLUTION") P.m_bStopRelaxOnFirstSolution = 1;
     else if (t == "LICHESSLEVELS") P.m_nLichessLevelsOption = ToInt16(readValue());
     else {
-        const std::optional<std::uint32_t> onBit = FindSpecialHeuristicBit(t);
+        // One heuristic's name holds a slash, which the lexer takes for the start of a comment:
+        // the name is joined here so that what the writer writes is read back.
+        std::string sName = t;
+        if (sName == "SH_SAVEQUEEN" && p[0] == '/' && ToUpper(std::string(p, std::min<std::size_t>(std::strlen(p), 5))) == "/ROOK" &&
+            !std::isalnum(static_cast<unsigned char>(p[5])) && p[5] != '_' && p[5] != '^') {
+            sName += "/ROOK";
+            p += 5;
+        }
+        const std::optional<std::uint32_t> onBit = FindSpecialHeuristicBit(sName);
         if (!onBit) throw "Opening bracket expected { or unrecognized option encountered: " + t;
         const std::string sNext = ReadToken(p, true);
         std::string sText;
@@ -212,7 +220,7 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         } else if (EqualsNoCase(sNext, "OFF")) {
             sText = "OFF";
         } else {
-            throw "Unexpected lexem after " + t + ": " + sNext + " (expected opening bracket or OFF)";
+            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket or OFF)";
         }
         ValidateHeuristicOption(*onBit, sText);
         P.m_mapHeuristicOptions[*onBit] = sText;
@@ -680,8 +688,10 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     if (!P.m_sDescription.empty()) s += "\tDescription: " + platform::WideToUtf8(P.m_sDescription) + "\n";
     const TChessboard& root = *P.GetPosition();
     s += "\tFEN: " + GetFENString(root, true) + "\n";
-    // The moves come before the answer list: the list's "}" ends the block.
-    if (!P.GetShownLine().empty()) {
+    // The moves come before the answer list: the list's "}" ends the block. Only a game keeps
+    // its moves: the line played on a problem (a shown key) is not part of it, and a "Moves"
+    // line would turn the problem into a game when it is read.
+    if (P.GetKind() == ProblemKind::NoStipulation && !P.GetShownLine().empty()) {
         s += "   Moves:    ";
         const TChessboard* pBefore = &root;
         for (std::size_t i = 0; i < P.GetShownLine().size(); ++i) {

@@ -840,7 +840,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         // A link opens in the browser, only through the opener that checks and encodes it.
         for (const auto& [rLink, sUrl] : m_vLinks)
             if (rLink.Contains(x, y)) {
-                OpenLink(sUrl);
+                if (!OpenLink(sUrl)) ReportNoBrowser(sUrl);
                 return;
             }
         const platform::TRect rDescription = model.DescriptionStripRect();
@@ -1501,7 +1501,8 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdAppendTags: (void)LoadTagsFromFile(); break;
     case kCmdCheckFens: CheckFENsOfTextFile(); break;
     case kCmdFindInProblemDatabase:
-        if (const TChessboard* pShown = model.ShownPosition()) (void)OpenPositionInProblemDatabase(*pShown, 'P');
+        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, 'P'))
+            ReportNoBrowser(BuildPositionQueryAddress(*pShown, 'P'));
         break;
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;

@@ -194,6 +194,17 @@ TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
     EXPECT_NE(Questions().front().m_sText.find(L"when loading file"), std::wstring::npos);
     EXPECT_EQ(m_window.m_sStatus, L"Error opening file");
     EXPECT_EQ(OpenCollection().Path(), L"");
+
+    // With a file open, an unreadable one leaves it open, at the problem shown.
+    const std::wstring sGood = Write("good.cp", "UTF-8\n" + ProblemText(3, 2, KingsAt(1)) + ProblemText(5, 3, KingsAt(2)));
+    Open(sGood);
+    ASSERT_EQ(OpenCollection().Problems().size(), 2u);
+    WindowState().m_nCurrentProblem = 5;
+    Open(Write("bad2.cp", "UTF-8\n2 #2 {"));
+    EXPECT_EQ(m_window.m_sStatus, L"Error opening file");
+    EXPECT_EQ(OpenCollection().Path(), sGood);
+    EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+    EXPECT_EQ(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(5));
 }
 
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {

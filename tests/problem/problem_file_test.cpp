@@ -8,6 +8,8 @@
 
 #include "core/fen.h"
 #include "platform/text.h"
+#include "problem/heuristic_options.h"
+#include "problem/moves_line.h"
 #include "problem/options.h"
 
 namespace tarnwick {
@@ -138,6 +140,99 @@ TEST(ProblemFile, RoundTripOfTheSampleFile) {
         EXPECT_TRUE(p->m_nOptions & OPT_ANSWER) << nId;
         EXPECT_GE(p->GetMoveCount(), 2);
         EXPECT_LE(p->GetMoveCount(), 5);
+    }
+}
+
+// Each form the writer can produce, one case at a time: read, write, read again gives the same
+// problems, and writing those gives the same text.
+TEST(ProblemFile, RoundTripOfEachWrittenForm) {
+    struct TCase {
+        std::string m_sName;
+        std::string m_sHeader;   // after "1 #3"
+        std::string m_sSpecial;  // tag, variant and sort-indication lines
+        std::string m_sBody;     // after the FEN line
+    };
+    std::vector<TCase> vCases = {
+        {"NoMirror", " NoMirror", "", ""},
+        {"MirrorOnly", " MirrorOnly", "", ""},
+        {"AllSolutions", " AllSolutions", "", ""},
+        {"StopOnDual", " StopOnDual", "", ""},
+        {"StopOn3Sol", " StopOn3Sol", "", ""},
+        {"StopOn4Sol", " StopOn4Sol", "", ""},
+        {"UseMainVariantAsSortIndications", " UseMainVariantAsSortIndications", "", ""},
+        {"THREADS", " THREADS 3", "", ""},
+        {"THREADS with levels", " THREADS 4^2", "", ""},
+        {"SchedulerLevels", " SchedulerLevels 2", "", ""},
+        {"NoGlobReg", " NoGlobReg", "", ""},
+        {"GlobRegMB", " GlobRegMB 64", "", ""},
+        {"GUICHECK", " GUICHECK", "", ""},
+        {"GUICHECK with a count", " GUICHECK 5", "", ""},
+        {"GUICHECKBESTDEFENCE", " GUICHECKBESTDEFENCE 2", "", ""},
+        {"GUICHECKBESTDEFENCEANDAUX", " GUICHECKBESTDEFENCEANDAUX", "", ""},
+        {"SAFEMODE", " SAFEMODE", "", ""},
+        {"Requires", " Requires Qr Requires syzygy", "", ""},
+        {"AllSolutionsRequires", " AllSolutionsRequires Qr", "", ""},
+        {"RequiresSyzygy", " RequiresSyzygy", "", ""},
+        {"AllSolutionsRequiresSyzygy", " AllSolutionsRequiresSyzygy", "", ""},
+        {"UsePredefinedSettings", " UsePredefinedSettings", "", ""},
+        {"HybridBruteForce", " HybridBruteForce", "", ""},
+        {"BruteForce", " BruteForce", "", ""},
+        {"StopRelaxHeuristicsOnFirstSolution", " StopRelaxHeuristicsOnFirstSolution", "", ""},
+        {"LichessLevels", " LichessLevels 1", "", ""},
+        {"guarded squares", " SH_DONTLETFIGUREUNBLOCK (a1 h8, c3)", "", ""},
+        {"save queen/rook in lower case", " sh_savequeen/rook (x)", "", ""},
+        {"tags", "", "//#TAGS\n//#Zugzwang\n//#Ideal mate\n//#\u017c\u00f3\u0142w\n", ""},
+        {"variants with comments", "",
+         "//!VARIANTS\n//!{Main variant} Qa7-f2 Kc1-b1[forced] Qf2-b2\n//!{Try} Qa7-a1+ Kc1-c2[Kd2!]\n//!ENDVARIANTS\n", ""},
+        {"a variant without moves", "", "//!VARIANTS\n//!{Empty}\n//!ENDVARIANTS\n", ""},
+        {"sort indications, every element form", "",
+         "//@SortIndications: 1.Qa7-f2; 2.Qf2:b2*+; ~Qh8; 1.0-0; 1.0-0-0; Ra1>a8++; pe7-e8Q; 3.b8N; ~2.Kd2\n", ""},
+        {"sort indications with commas", "", "//@SortIndications: Qa7-f2, ~Rh1\n", ""},
+        {"answer", "", "", "\tAnswer: Qa7-f2, Rh1:h8, 0-0\n"},
+        {"expected sort moves", "", "", "\tSWM: Qa7-f2, Rh1-h2\n"},
+        {"expected sort moves only", "", "", "\tExpectedSortWhiteMovesOnly: Rh1-h2\n"},
+    };
+    // Every named heuristic, switched off and on.
+    for (std::size_t i = 0; i < SpecialHeuristicNames().size(); ++i) {
+        const std::string sName(SpecialHeuristicNames()[i]);
+        if (sName == "...") continue;
+        vCases.push_back({sName + " OFF", " " + sName + " OFF", "", ""});
+        vCases.push_back({sName + " on", " " + sName + (sName == "SH_DONTLETFIGUREUNBLOCK" ? " (d4)" : " ()"), "", ""});
+    }
+    for (const TCase& c : vCases) {
+        SCOPED_TRACE(c.m_sName);
+        ExpectRoundTrip("UTF-8\n\n1 #3" + c.m_sHeader + "\n" + c.m_sSpecial + "{\n\tFEN: 8/Q7/8/8/8/8/8/2k1K2R\n" + c.m_sBody +
+                        "}\n");
+    }
+    // A game keeps its moves whatever its answer list holds.
+    ExpectRoundTrip("UTF-8\n\n2 {\n\tFEN: 4k3/8/8/8/8/8/4P3/4K3\n\tMOVES: e2-e4 e8-d7\n}\n");
+}
+
+// The move line played on a problem (the key shown after a solve) is not stored with it: the
+// problem comes back as the same mate in n, not as a game.
+TEST(ProblemFile, ThePlayedLineOfAProblemIsNotWritten) {
+    for (const char* szHeader : {"1 #2", "1 s#2"}) {
+        SCOPED_TRACE(szHeader);
+        TProblemMap map;
+        std::string sError;
+        ASSERT_TRUE(ReadText(std::string("UTF-8\n\n") + szHeader + "\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer: Ka6-b6\n}\n",
+                             map, &sError))
+            << sError;
+        TChessProblem& p = *map.at(1);
+        const ProblemKind eKind = p.GetKind();
+        const int nPlies = p.m_nPlies;
+        PlayMovesLine(p, {MakeMove(40, 41)});   // Ka6-b6
+        ASSERT_FALSE(p.GetShownLine().empty());
+        const std::string sWritten = ProblemFileText(map);
+        EXPECT_EQ(sWritten.find("Moves"), std::string::npos) << sWritten;
+        TProblemMap again;
+        ASSERT_TRUE(ReadText(sWritten, again, &sError)) << sError;
+        const TChessProblem& q = *again.at(1);
+        EXPECT_EQ(q.GetKind(), eKind);
+        EXPECT_EQ(q.m_nPlies, nPlies);
+        EXPECT_TRUE(q.GetShownLine().empty());
+        EXPECT_EQ(GetFENString(*q.GetPosition(), true), "k3N3/P7/K6p/8/8/8/8/8");
+        EXPECT_EQ(q.m_vAnswer.m_moves.size(), 1u);
     }
 }
 

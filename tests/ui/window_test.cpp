@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMenuBar>
 #include <QComboBox>
 #include <QCheckBox>
@@ -37,6 +38,8 @@
 #include "ui/model/board_geometry.h"
 #include "problem/chess_problem.h"
 #include "problem/variant.h"
+#include "platform/open_url.h"
+#include "platform/text.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -95,6 +98,9 @@ private slots:
     void QuestionFromThreadIsAnsweredWhileWaiting();
     void QuestionFromThreadIsAnsweredWhileSearchesStop();
     void F5SolvesAndPlaysTheKey();
+    void SavingAfterASolveKeepsTheProblem();
+    void SampleProblemsFromTheClonesRootAndAFailedOpenKeepsTheFile();
+    void WithoutABrowserTheDatabaseSearchSaysSo();
     void CloseDuringSolveReturnsAfterSolverEnded();
     void FirstProblemSolvedOnTheScreen();
     void WithoutATrayTheWindowStaysAndSaysSo();
@@ -405,6 +411,68 @@ void TWindowTest::F5SolvesAndPlaysTheKey() {
     QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
     QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
     Grab("window_solved.png");
+}
+
+// F5 plays the key on the board; saving then writes the problem as it was read, not the game the
+// played key would make of it.
+void TWindowTest::SavingAfterASolveKeepsTheProblem() {
+    TWindowModel& model = m_pWindow->Model();
+    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));   // Ka6-b6 on the board
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow->RunCommand(kCmdSave);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    QFile file(sCopy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY2(!file.readAll().contains("Moves"), "a played key is not written as a game");
+    file.close();
+    m_pWindow->OpenFile(sCopy);
+    QCOMPARE(QString::fromStdWString(model.ProblemTitle()), QStringLiteral("1. #2"));
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Ka6-b6"));
+}
+
+// The README runs the window from the clone's root, where the samples are data/sample_problems.cp.
+// Where no samples are found the open fails and the open file stays.
+void TWindowTest::SampleProblemsFromTheClonesRootAndAFailedOpenKeepsTheFile() {
+    MainWindowState& state = WindowState();
+    const std::wstring sWorkBefore = state.m_sWorkingDirectory;
+    state.m_sWorkingDirectory = QStringLiteral(TARNWICK_SOURCE_DIR).toStdWString();
+    QVERIFY(m_pWindow->Action(kCmdOpenSample));
+    m_pWindow->Action(kCmdOpenSample)->trigger();
+    QVERIFY2(OpenCollection().Path().ends_with(L"data/sample_problems.cp"), platform::WideToUtf8(OpenCollection().Path()).c_str());
+    QVERIFY(OpenCollection().Problems().size() >= 12);
+
+    // A folder without samples, and a program without a copy beside it.
+    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("sample.cp")));
+    QVERIFY(m_pWindow->Model().GoToProblem(3, true, true));
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("empty")));
+    state.m_sWorkingDirectory = m_dir.filePath(QStringLiteral("empty")).toStdWString();
+    const std::wstring sPath = OpenCollection().Path();
+    const std::size_t nProblems = OpenCollection().Problems().size();
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdOpenSample);
+    state.m_sWorkingDirectory = sWorkBefore;
+    QVERIFY(m_pPrompt->History().size() > nPrompts);
+    QVERIFY2(m_pPrompt->History().back().m_sText.starts_with(L"Error opening file: "),
+             platform::WideToUtf8(m_pPrompt->History().back().m_sText).c_str());
+    QCOMPARE(OpenCollection().Path(), sPath);
+    QCOMPARE(OpenCollection().Problems().size(), nProblems);
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("3. #2"));
+}
+
+void TWindowTest::WithoutABrowserTheDatabaseSearchSaysSo() {
+    platform::SetSpawnHook([](const std::string&, const std::vector<std::string>&) { return false; });
+    m_pWindow->RunCommand(kCmdFindInProblemDatabase);
+    platform::SetSpawnHook({});
+    QVERIFY(!m_pPrompt->History().empty());
+    const QString sText = QString::fromStdWString(m_pPrompt->History().back().m_sText);
+    QVERIFY2(sText.startsWith(QStringLiteral("No browser could be opened for the address:\nhttp")), qPrintable(sText));
 }
 
 void TWindowTest::CloseDuringSolveReturnsAfterSolverEnded() {

@@ -19,6 +19,7 @@
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "solving/notation.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick::ui {
@@ -146,15 +147,17 @@ std::vector<std::wstring> Tokens(const std::wstring& s) {
 }
 
 // A move typed for the node; nullopt when it does not read or is no legal move there.
+// A move typed in a field: the long form the field shows ("Kg8-h7"), or any form the move entry
+// takes (short notation "Kh7", check signs), for the side to move at node.
 std::optional<TMove> ReadMoveToken(const TChessboard& node, const std::wstring& sToken) {
+    const std::string sText = platform::WideToUtf8(sToken);
     TMove m{};
     try {
-        ParseMoveDescription(m, platform::WideToUtf8(sToken), node.WhiteToMove());
+        ParseMoveDescription(m, sText, node.WhiteToMove());
+        if (IsLegalMove(node, m)) return m;
     } catch (...) {
-        return std::nullopt;
     }
-    if (!IsLegalMove(node, m)) return std::nullopt;
-    return m;
+    return ReadMoveText(node, sText);
 }
 
 std::wstring JoinedMoves(const TChessboard& node, const std::vector<TMove>& v) {

@@ -30,6 +30,17 @@ bool StartNewInstance(const std::filesystem::path& program, const std::filesyste
     return platform::StartProcess(program, {problemFile.string()}) != 0;
 }
 
+void ReportNoBrowser(const std::string& sAddress) {
+    const std::wstring sText =
+        SelectLangText(L"Nie uda\u0142o si\u0119 otworzy\u0107 przegl\u0105darki dla adresu:\n",
+                       L"No browser could be opened for the address:\n",
+                       L"\u041d\u0435 \u0432\u0434\u0430\u043b\u043e\u0441\u044f \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0438 "
+                       L"\u0431\u0440\u0430\u0443\u0437\u0435\u0440 \u0434\u043b\u044f \u0430\u0434\u0440\u0435\u0441\u0438:\n") +
+        platform::Utf8ToWide(sAddress);
+    (void)platform::AskUser(sText, Text(TText::Information), platform::TPromptButtons::Ok,
+                            platform::TPromptIcon::Warning);
+}
+
 bool ConfirmQuitWhileSearching(std::size_t nRunningSearches) {
     if (nRunningSearches == 0) return true;
     const std::wstring sText =

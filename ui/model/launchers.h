@@ -18,6 +18,10 @@ std::filesystem::path WriteTempProblemFile(const std::filesystem::path& baseFold
 // quoting): a path with blanks arrives as it is. True when the process was started.
 bool StartNewInstance(const std::filesystem::path& program, const std::filesystem::path& problemFile);
 
+// Tells the user that no browser opened the address (the opener is missing or refused it), so
+// that a link or a database search never fails without a word.
+void ReportNoBrowser(const std::string& sAddress);
+
 // The second half of the quit question: with searches running, asks whether to quit anyway.
 [[nodiscard]] bool ConfirmQuitWhileSearching(std::size_t nRunningSearches);
 

@@ -111,7 +111,9 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     // 5, 6: threads and levels, adjusted into range.
     long long nThreads = ReadLeading(f.m_sThreads).m_n;
     nThreads = nThreads > 64 || nThreads < 0 ? 64 : nThreads == 0 ? 1 : nThreads;
-    long long nLevels = 1;
+    // With one thread the levels field is not read; the stored levels, which only more threads
+    // use, stay as they were, so that saving another setting does not rewrite them.
+    long long nLevels = nThreads > 1 ? 1 : std::max<long long>(before.m_nMultithreadingLevels, 1);
     if (nThreads > 1) {
         nLevels = ReadLeading(f.m_sLevels).m_n;
         if (nLevels < 0) {
@@ -130,7 +132,8 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     if (nSum > 32766) return Refuse(Text(TText::OptTooManyThreads));
     o.m_nMultithreadingLevels = std::uint8_t(nLevels);
     c.m_nThreads = int(nThreads);
-    c.m_bThreadSettingsChanged = c.m_nThreads != nThreadsBefore || o.m_nMultithreadingLevels != before.m_nMultithreadingLevels;
+    c.m_bThreadCountChanged = c.m_nThreads != nThreadsBefore;
+    c.m_bThreadSettingsChanged = c.m_bThreadCountChanged || o.m_nMultithreadingLevels != before.m_nMultithreadingLevels;
     // 9: manual engine control, with its warning when it is switched on.
     if (f.m_bManualEngineControl && !before.m_bEnableManualEngineControl)
         c.m_vNotices.push_back({Text(TText::OptManualControlNote), true});

@@ -45,7 +45,8 @@ struct TOptionsCheck {
     std::vector<TOptionsNotice> m_vNotices;   // in the order shown; the last one says why when refused
     TOptions m_options;                       // the new settings (valid when m_bOk)
     int m_nThreads = 1;
-    bool m_bThreadSettingsChanged = false;
+    bool m_bThreadSettingsChanged = false;   // the thread count or the levels
+    bool m_bThreadCountChanged = false;      // the count alone, which the options file does not keep
 };
 
 // The dialog's texts in one language (Polish, English, Ukrainian by the language index; any

@@ -163,10 +163,11 @@ bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TS
         if (!sHeuristics.empty()) sHeuristics += "\n";
         sHeuristics += "\t" + hooks.m_fnHeuristicsText(p) + std::string(sSuffix);
     };
-    if (bRelax && hooks.m_fnSwitchToExtEdge && hooks.m_fnSwitchToExtEdge(p)) {
+    // The log's first line is the set the search starts from: the detected one, or the one the
+    // switch to the extended edge made of it.
+    if (bRelax && hooks.m_fnSwitchToExtEdge && hooks.m_fnSwitchToExtEdge(p))
         nFlags = p.GetPosition() ? p.GetPosition()->Heur : nFlags;
-        AddLine("");
-    }
+    if (bRelax) AddLine("");
     if (c.m_nHeuristicMask == 0) return true;
     // The time-dependent steps measure from now.
     const std::uint64_t nNow = platform::GetTickCount64();

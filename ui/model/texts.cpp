@@ -260,8 +260,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptCustomSchedulerOff, L"Uwaga: Ponieważ SchedulerLevels=0, Custom scheduler nie będzie aktywny",
      L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
      L"Примітка: Оскільки SchedulerLevels=0, індивідуальний планувальник не буде активним"},
-    {OptThreadsNotSaved, L"Uwaga: Zmiana w ustawieniach ilości wątków nie zostanie zapisana",
-     L"Note that thread settings will not be saved", L"Зауважте, що налаштування потоку не будуть збережені"},
+    {OptThreadsNotSaved,
+     L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje; program zawsze startuje z jednym "
+     L"wątkiem). Pozostałe ustawienia zostały zapisane.",
+     L"Note that the thread count will not be saved (the options file does not keep it; the program always starts with "
+     L"one thread). The other settings were saved.",
+     L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає; програма завжди запускається з "
+     L"одним потоком). Інші налаштування збережено."},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},

@@ -4,6 +4,7 @@
 // tables, dialogs.
 #include "ui/model/window_model.h"
 
+#include <cstring>
 #include <mutex>
 
 #include "platform/threads.h"
@@ -181,5 +182,24 @@ void TWindowModel::ToggleRotation() {
 }
 
 bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
+
+void TWindowModel::RecordSolutionProblem(const TChessProblem& problem) {
+    m_nSolutionProblem = problem.m_nId;
+    m_pSolutionProblem = &problem;
+    if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(m_aSolutionBoard.data(), pStart->m_board, 64);
+    m_nSolutionPlies = problem.m_nPlies;
+}
+
+const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
+    // The keys stay with what they were found for: another file's problem of the same number, a
+    // pasted or edited start position, or another stipulation shows none.
+    static const std::vector<std::string> s_vNone;
+    const TChessProblem* p = CurrentProblem();
+    const TChessboard* pStart = p ? p->GetPosition() : nullptr;
+    if (!pStart || p != m_pSolutionProblem || p->m_nId != m_nSolutionProblem || p->m_nPlies != m_nSolutionPlies ||
+        std::memcmp(pStart->m_board, m_aSolutionBoard.data(), 64) != 0)
+        return s_vNone;
+    return m_vSolutionTexts;
+}
 
 }  // namespace tarnwick::ui

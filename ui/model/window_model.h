@@ -7,6 +7,7 @@
 // commands of problem/ talk to; what only a real window can do goes through IWindowView.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -297,8 +298,9 @@ public:
     // Stops every run and waits for its threads (pumping without input): the window's close path.
     void Shutdown();
     [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_indicator; }
-    // The keys of the last run of the shown problem, as the move list shows them.
-    [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept { return m_vSolutionTexts; }
+    // The keys of the last run of the shown problem, as the move list shows them; none once the
+    // problem shown is another one or its start position or stipulation changed since the run.
+    [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept;
 
     // ---- problem search ---------------------------------------------------------------------------
     // The criteria the find dialog shows (those of its last accepted search).
@@ -337,8 +339,11 @@ public:
     // The status of the tables on disk: the missing ones listed by groups, the found ones
     // verified when asked (bResume: from the shown position's type on, without asking).
     bool ShowTablesOnDisk(bool bResume);
-    // Generates the tables of the shown position's type (and its missing successors).
+    // Generates the tables of the shown position's type (and its missing successors); "Success"
+    // is shown when they are made.
     bool GenerateShownTables();
+    // The workers of a generation from the window.
+    [[nodiscard]] std::uint32_t TableGenerationThreads() const;
     // A table command runs on a worker thread; the window stays live and Stop ends it.
     [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
     void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
@@ -386,6 +391,11 @@ private:
     std::optional<std::int32_t> m_nSolvingId;
     std::vector<std::string> m_vSolutionTexts;
     std::int32_t m_nSolutionProblem = -1;
+    // What the keys were found for: the problem record, its start board and its plies.
+    const TChessProblem* m_pSolutionProblem = nullptr;
+    std::array<std::uint8_t, 64> m_aSolutionBoard{};
+    std::uint16_t m_nSolutionPlies = 0;
+    void RecordSolutionProblem(const TChessProblem& problem);
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = 1;
     std::int32_t m_nPeekedThread = kAllThreads;

@@ -104,6 +104,13 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     EXPECT_NE(platform::WideToUtf8(m_pModel->StatusText()).find(" heuristics: " + SpecialHeuristicsText(view.m_uAskedHeur)),
               std::string::npos)
         << platform::WideToUtf8(m_pModel->StatusText());
+    // A mate in two is searched without special heuristics: Ctrl+F5 solves it at once, as the
+    // README says.
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    EXPECT_EQ(view.m_nAsked, 1);
+    EXPECT_EQ(m_pModel->StatusText().rfind(L"Ka6-b6", 0), 0u) << platform::WideToUtf8(m_pModel->StatusText());
     m_pModel.reset();  // before the view goes
 }
 

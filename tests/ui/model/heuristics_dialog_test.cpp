@@ -485,6 +485,14 @@ TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
     THeuristicsFields g = FillHeuristicsFields(node);
     ASSERT_FALSE(ReadHeuristicsFields(g, node, kLanguageEnglish));
     EXPECT_TRUE(root.m_problem.m_pFirstMoveIndications->begin()->second.m_Squares.Contains(7));
+    // The short notation the move entry takes is read too.
+    for (const wchar_t* sz : {L"Rd7 Kf2", L"Rd1-d7 Kf2", L"Rd7 Kg1-f2"}) {
+        THeuristicsFields h = FillHeuristicsFields(node);
+        h.m_sZugzwangMoves = sz;
+        const auto sRead = ReadHeuristicsFields(h, node, kLanguageEnglish);
+        EXPECT_FALSE(sRead) << platform::WideToUtf8(sz) << ": " << platform::WideToUtf8(sRead.value_or(L""));
+        EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
+    }
     // A move that does not read: the map is emptied and the fault named.
     g.m_sZugzwangMoves = L"Rd1-d9";
     const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);

@@ -174,10 +174,11 @@ TEST_F(ProblemSearchTest, RelaxedHeuristicsCountWhenAskedAndAreLogged) {
     EXPECT_EQ(Found(2, true), (std::set<std::int32_t>{1}));
     EXPECT_EQ(Found(4, false), (std::set<std::int32_t>{4}));
     EXPECT_EQ(Found(4, true), (std::set<std::int32_t>{1, 4}));
-    // The log names each set the accepted problems went through, to the end of the ladder.
+    // The log names each set the accepted problems went through, from the detected one to the
+    // end of the ladder.
     std::ifstream log(hooks.m_logFolder / "SearchProblems.log");
     const std::string sLog((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-    EXPECT_EQ(sLog, "1\n\tset 2* (time-dependent relaxation)\n\tset 4\n4\n");
+    EXPECT_EQ(sLog, "1\n\tset 1\n\tset 2* (time-dependent relaxation)\n\tset 4\n4\n\tset 4\n");
     EXPECT_EQ(Found(8, true), (std::set<std::int32_t>{}));
     // Every examined problem is handed back.
     EXPECT_EQ(vDone.size(), 5u * 4u);

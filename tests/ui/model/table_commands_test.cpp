@@ -37,6 +37,8 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     ASSERT_TRUE(std::filesystem::exists(data));
     EXPECT_FALSE(m_pModel->IsTableJobRunning());
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Precalculated data ready: R", 0), 0u);
+    ASSERT_FALSE(m_pPrompt->History().empty());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Success") << "the made table is announced";
     // The window's generation writes the copies the loader reads, as the command line does; the
     // checks below are of the plain file, so the copies go.
     for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
@@ -102,8 +104,10 @@ TEST_F(TableCommandsTest, TheDiskStatusListsWhatIsMissing) {
     ASSERT_TRUE(m_pModel->GenerateShownTables());
     // Verify: Yes; then each list answered Yes once, then No.
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    const std::size_t nBefore = m_pPrompt->History().size();   // the generation's "Success"
     ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
-    const auto history = m_pPrompt->History();
+    auto history = m_pPrompt->History();
+    history.erase(history.begin(), history.begin() + std::ptrdiff_t(nBefore));
     ASSERT_EQ(history.size(), 3u);   // the question, then two lists (the second answered No)
     const std::wstring sFirst = history[1].m_sText;
     EXPECT_EQ(sFirst.rfind(L"List of missing precalculated data for positions with 3 pieces without pawns:\nQ\n", 0), 0u)

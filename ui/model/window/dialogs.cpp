@@ -65,7 +65,8 @@ TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, boo
     m_nFirstMoveThreads = check.m_nThreads;
     m_pendingOptions = check.m_options;
     if (bSave) {
-        if (check.m_bThreadSettingsChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
+        // The levels are written with the rest; the thread count has no key in the options file.
+        if (check.m_bThreadCountChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
         WriteOptions(check.m_options, OptionsFilePath());
     }
     if (!m_run.IsRunning()) ApplyPendingOptions();

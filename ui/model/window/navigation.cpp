@@ -128,6 +128,9 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     state.m_nCurrentProblem = *nNext;
     state.m_bCurrentIsNew = false;
     if (bRecord) state.PushHistory(*nNext);
+    // The status line spoke of the problem left (a run's result, its heuristics): the new one
+    // starts with an empty line, unless a caller has a note for it.
+    m_sStatus.clear();
     AfterProblemChange();
     return true;
 }

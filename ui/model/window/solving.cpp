@@ -124,7 +124,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     m_run.Join();
     (void)SyncTableUse(*p);
     m_vSolutionTexts.clear();
-    m_nSolutionProblem = p->m_nId;
+    RecordSolutionProblem(*p);
     TSolveRequest request;
     request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
                               !(IsRegressionRunActive() && m_bRegressionSingle);
@@ -228,7 +228,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_run.Join();
     (void)SyncTableUse(problem);
     m_vSolutionTexts.clear();
-    m_nSolutionProblem = problem.m_nId;
+    RecordSolutionProblem(problem);
     TSolveRequest request;
     request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
     request.m_nThreads = m_nFirstMoveThreads;
@@ -330,6 +330,29 @@ std::string KeyWithMark(const TChessboard& root, const TMove& key) {
     else if (IsStalemated(child))
         s += "=";
     return s;
+}
+
+// The words the status line adds to a result, in the user's language; the heuristics keep the
+// names the command line and the files use.
+std::wstring ReplacedWord(const std::string& sText, std::string_view sEnglish, const std::wstring& sLocal) {
+    std::wstring s = Widen(sText);
+    const std::wstring sFind = Widen(std::string(sEnglish));
+    if (const std::size_t n = s.rfind(sFind); n != std::wstring::npos) s.replace(n, sFind.size(), sLocal);
+    return s;
+}
+
+std::wstring ElapsedTimeWords(std::uint64_t nMilliseconds) {
+    return ReplacedWord(ElapsedTimeSuffix(nMilliseconds), " sec.)", SelectLangText(L" sek.)", L" sec.)", L" \u0441\u0435\u043a.)"));
+}
+
+std::wstring StoredAnswerWords(const TStoredAnswer& stored) {
+    return ReplacedWord(StoredAnswerSuffix(stored), ", version: ",
+                        SelectLangText(L", wersja: ", L", version: ", L", \u0432\u0435\u0440\u0441\u0456\u044f: "));
+}
+
+std::wstring HeuristicsWords(std::uint32_t uHeur) {
+    return SelectLangText(L" heurystyki: ", L" heuristics: ", L" \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438: ") +
+           (uHeur == 0 ? SelectLangText(L"brak", L"none", L"\u043d\u0435\u043c\u0430\u0454") : Widen(SpecialHeuristicsText(uHeur)));
 }
 
 }  // namespace
@@ -449,17 +472,17 @@ void TWindowModel::OnSolveFinished() {
     }
     // A result from the position's record carries the record's date instead of a time.
     if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
-        sStatus += Widen(StoredAnswerSuffix(*stored));
+        sStatus += StoredAnswerWords(*stored);
     } else {
-        sStatus += Widen(ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0))));
+        sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // The special heuristics the run started under (chosen at the root), as the command line names them.
-        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed)
-            sStatus += L" heuristics: " + Widen(SpecialHeuristicsText(outcome.m_uRootHeur));
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
-    if (bPositionRun && m_run.AnsweredFromTables()) sStatus += L" (from register)";
+    if (bPositionRun && m_run.AnsweredFromTables())
+        sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
     m_vSolutionTexts = vTexts;
-    m_nSolutionProblem = pSolved->m_nId;
+    RecordSolutionProblem(*pSolved);
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.
         // After a run from a later position its first key (or refutation) is played there, when

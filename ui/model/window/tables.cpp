@@ -221,6 +221,18 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
     return true;
 }
 
+std::uint32_t TWindowModel::TableGenerationThreads() const {
+    // The window starts with one engine thread, which says nothing about the machine: the
+    // generation then takes one worker per physical core, as the command line does. A count the
+    // user raised is taken over every level, threads^levels, at most one worker per core.
+    if (m_nFirstMoveThreads <= 1) return TableGeneratorThreads(0);
+    const std::uint64_t nCores = std::max<std::uint32_t>(platform::GetPhysicalCoreCount(), 1);
+    const std::uint64_t nThreads = std::uint64_t(m_nFirstMoveThreads);
+    std::uint64_t n = nThreads;
+    for (int i = 1; i < int(Options().m_nMultithreadingLevels) && n < nCores; ++i) n *= nThreads;
+    return TableGeneratorThreads(std::uint32_t(std::min(n, nCores)));
+}
+
 bool TWindowModel::GenerateShownTables() {
     if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
     const std::optional<std::string> sType = ShownPosType();
@@ -230,9 +242,11 @@ bool TWindowModel::GenerateShownTables() {
     }
     tables::TGeneratorResult result;
     const tables::TTableFolders folders = TableFolders();
+    const std::uint32_t nThreads = TableGenerationThreads();
     RunTableJob([&](const std::atomic<bool>& bStop) {
         tables::TGlobalRegisterMap map(folders);
         tables::TGeneratorOptions options;
+        options.m_nThreads = nThreads;
         options.m_pbStop = &bStop;
         options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
             const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
@@ -244,6 +258,7 @@ bool TWindowModel::GenerateShownTables() {
     });
     if (result.m_bOk) {
         SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));
+        Inform(SelectLangText(L"Sukces", L"Success", L"Успіх"));
         return true;
     }
     SetStatus(result.m_bStopped ? Text(TText::Cancelled) : Text(TText::GenerationFailed) + Widen(result.m_sError));

@@ -1,0 +1,126 @@
+// What the window shows of a finished run belongs to the problem it was found for: its keys leave
+// with another problem, file or position, its status line is in the user's language, and the
+// window's settings and table jobs say what they did.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "model_fixture.h"
+#include "platform/system_info.h"
+#include "solving/table_generation.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+// Problem 1 of the samples: one key, Ka6-b6; problem 2 another two-mover.
+const std::string kTwoProblems = ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8") + ProblemBlock(2, 2, "8/3Q4/5k2/8/8/3PB1P1/8/K2B4");
+
+class ShownResultsTest : public TModelTest {
+protected:
+    // F5 from the start position (a finished run leaves its key played on the board).
+    void Solve() {
+        m_pModel->TakeBackAllMoves();
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+        m_pModel->OnSolveFinished();
+    }
+    [[nodiscard]] std::string Status() const { return platform::WideToUtf8(m_pModel->StatusText()); }
+};
+
+TEST_F(ShownResultsTest, KeysAndStatusLeaveWithTheirProblem) {
+    Open(kTwoProblems);
+    Solve();
+    ASSERT_EQ(m_pModel->SolutionTexts(), std::vector<std::string>{"Ka6-b6"});
+    EXPECT_NE(Status().find(" heuristics: "), std::string::npos) << Status();
+
+    // Another problem: neither the key nor the status line of the run stays.
+    ASSERT_TRUE(m_pModel->GoToProblem(2, true, true));
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+    EXPECT_EQ(Status(), "");
+
+    // A position pasted over the solved problem is not what the key was found for.
+    ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
+    Solve();
+    ASSERT_FALSE(m_pModel->SolutionTexts().empty());
+    ASSERT_TRUE(m_pModel->PasteText(L"4k3/8/4K3/8/8/8/8/7R w - - 0 1", false));
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+    m_pModel->UndoEdit();   // the solved position again: its key is true for it
+    EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
+    EXPECT_EQ(m_pModel->SolutionTexts(), std::vector<std::string>{"Ka6-b6"});
+
+    // Another file whose problem 1 is another position.
+    Open(ProblemBlock(1, 2, "8/8/8/8/8/2k5/8/K1Q5"));
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+}
+
+// The words the status line adds to a result (time, heuristics, threat) are the user's language's.
+TEST_F(ShownResultsTest, TheResultLineSpeaksTheUsersLanguage) {
+    const struct {
+        int m_nLanguage;
+        const char* m_szHeuristics;
+        const char* m_szSeconds;
+    } aRows[] = {{kLanguageEnglish, " heuristics: none", " sec.)"},
+                 {kLanguagePolish, " heurystyki: brak", " sek.)"},
+                 {kLanguageUkrainian, " \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438: \u043d\u0435\u043c\u0430\u0454",
+                  " \u0441\u0435\u043a.)"}};
+    Open(kTwoProblems);
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        Solve();
+        const std::string s = Status();
+        EXPECT_NE(s.find(r.m_szHeuristics), std::string::npos) << s;
+        EXPECT_NE(s.find(r.m_szSeconds), std::string::npos) << s;
+        if (r.m_nLanguage != kLanguageEnglish) {
+            EXPECT_EQ(s.find("heuristics"), std::string::npos) << s;
+            EXPECT_EQ(s.find("sec."), std::string::npos) << s;
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// Saving the settings writes what was changed and keeps the rest: with one thread the levels,
+// which only more threads use, stay as the file had them; only a changed thread count is noted
+// as not saved.
+TEST_F(ShownResultsTest, SavedSettingsNoteOnlyWhatIsNotSaved) {
+    Options().m_nMultithreadingLevels = 3;
+    TOptionsFields f = m_pModel->OptionsFields();
+    f.m_sAutoSaveMinutes = L"7";
+    const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
+    ASSERT_TRUE(c.m_bOk);
+    EXPECT_TRUE(c.m_vNotices.empty()) << platform::WideToUtf8(c.m_vNotices.front().m_sText);
+    std::ifstream in(m_dir / "options.ini");
+    const std::string sFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(sFile.find("MultithreadingLevels=3"), std::string::npos) << sFile;
+    EXPECT_NE(sFile.find("AutoSaveMinutes=7"), std::string::npos) << sFile;
+    EXPECT_EQ(Options().m_nMultithreadingLevels, 3);
+
+    f = m_pModel->OptionsFields();
+    f.m_sThreads = L"2";
+    const TOptionsCheck d = m_pModel->ApplyOptionsFields(f, true);
+    ASSERT_TRUE(d.m_bOk);
+    ASSERT_EQ(d.m_vNotices.size(), 1u);
+    EXPECT_EQ(d.m_vNotices.back().m_sText, Text(TText::OptThreadsNotSaved));
+    EXPECT_NE(platform::WideToUtf8(d.m_vNotices.back().m_sText).find("thread count"), std::string::npos);
+    Options().m_nMultithreadingLevels = 1;
+}
+
+// A table made from the window takes the machine's cores, as the command line does, while the
+// window's thread count is the one it starts with; a count the user raised is taken over the
+// levels, at most one worker per core.
+TEST_F(ShownResultsTest, TableJobsTakeTheMachinesCores) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    const std::uint32_t nCores = std::max<std::uint32_t>(1, platform::GetPhysicalCoreCount());
+    EXPECT_EQ(m_pModel->TableGenerationThreads(), TableGeneratorThreads(0));
+    EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min(nCores, kMostGeneratorThreads));
+    ASSERT_TRUE(m_pModel->StepThreadCount(true));
+    EXPECT_EQ(m_pModel->TableGenerationThreads(), std::min<std::uint32_t>(2, nCores));
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
