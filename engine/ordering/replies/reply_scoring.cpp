@@ -723,11 +723,10 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
         }
         // A fork of White's officers where White has few of them.
         if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
-        // A knight White wins where it lands goes later, unless Black is ahead and White's
-        // strongest officer, the only one of its class, is lost anyway.
+        // A knight White wins where it lands goes later, except while Black is ahead and White's
+        // win of it is sure (the king takes it, or a capture with check Black cannot answer).
         if (!ctx.bReduced && ctx.nNodeFlights >= 3 && IsLastMovedManHanging(child) &&
-            !(BlackMaterial(child) >= WhiteMaterial(child) &&
-              IsWhiteManLost(child, FindSoleStrongestWhiteOfficer(child))))
+            !(BlackMaterial(child) >= WhiteMaterial(child) && CanWhiteWinOnSquare(child, nTo)))
             nFine += int(IsQuietMoveEnPrise(child)) + 1;
         return;
     }
