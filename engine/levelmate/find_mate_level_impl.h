@@ -162,7 +162,10 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
             }
             RunningSearchThreads.fetch_add(1);
             // Only a thread's proof is a mate; a repetition answer is none.
-            if (s != kSplitNotMade) return s == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
+            if (s != kSplitNotMade) {
+                EndSwitchOfThreadsUnderNode(node);
+                return s == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
+            }
         }
     }
 

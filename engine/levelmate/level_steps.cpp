@@ -393,7 +393,8 @@ bool LevelSplitAllowed(const TChessboard& node, std::uint8_t ucHandOverMode, int
     const TSearchStatePlain& td = ThreadState(node);
     if (td.m_nQuickerMateNesting || td.m_nReplyProbeNesting) return false;
     if (node.IsSearchRoot() || ucHandOverMode != 0 || nLeft < 2) return false;
-    if (node.Heur & (SH_ZUGZWANGTRIANGLES | SH_USEBLOCKBLACKPAWNSLEVEL)) return false;
+    // The blocked ply refuses Black pawn moves in this thread's make-move only.
+    if (td.m_nBlockBlackPawnsLevel > 0 || (node.Heur & SH_ZUGZWANGTRIANGLES)) return false;
     if (td.m_nReplyScoringNesting || td.m_nWhiteScorerNesting) return false;
     return true;
 }

@@ -87,6 +87,16 @@ using TMaterialGainTest = bool (*)(TChessboard& node);
 [[nodiscard]] TBlockOutcome CheckPromotedFigureBlock(TChessboard& node, TMove* pReply);
 // Some White line piece bears on nSq through exactly one man, a White one, that can leave the line.
 [[nodiscard]] bool CanWhiteUncoverLineToSquare(TChessboard& b, int nSq) noexcept;
+// One of White's last nWhiteMoves moves promoted a pawn to a queen (White has a queen).
+[[nodiscard]] bool WasWhiteQueenPromotedRecently(const TChessboard& b, int nWhiteMoves) noexcept;
+// The captures on nSq of the side's men (none while that side is in check from elsewhere), a man
+// pinned off its line left out, a pawn reaching the last rank as a knight. Returns the count.
+[[nodiscard]] std::uint8_t GenerateWhiteCapturesOnSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept;
+[[nodiscard]] std::uint8_t GenerateBlackCapturesOnSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept;
+// White to move with a pawn on the seventh rank and more than two plies left: some capture on nSq
+// leaves White a safe promotion after every Black capture back on nSq (an answer the heuristics
+// reject fails the capture). Makes moves on copies; the node is unchanged.
+[[nodiscard]] bool CanForcePromotionVia(TChessboard& b, int nSq);
 
 // ---- SH_DONTLOSEANYFIGURES ------------------------------------------------------------------------
 // Flag-word bit set on the node after White's answer to a marked reply that took a White piece:

@@ -4,18 +4,24 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/check_tests.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
+#include "core/make_move.h"
 #include "core/mate_tests.h"
+#include "core/movegen.h"
+#include "core/safe_moves.h"
 #include "core/promotion_threat.h"
 #include "core/types.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/flight_lists.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_captures.h"
+#include "engine/ordering/trial/trial_pawn_tests.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
+#include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
@@ -92,13 +98,27 @@ TBlockOutcome StrictQueenList(TChessboard& b, TMove* pReply) {
     return MatesWithinFivePlies(b) ? TBlockOutcome::Go : TBlockOutcome::Reject;
 }
 
+// The last resort's gate: White, not in check, has a queen fresh from promotion that can move
+// safely, few other pieces, and the Black king stands on the edge.
+bool FreshQueenAgainstEdgeKing(TChessboard& b) noexcept {
+    if (b.IsWhiteInCheck() || b.BlackKingEdgeDistance() != 0 || !WasWhiteQueenPromotedRecently(b, 3)) return false;
+    const int nOthers = WhitePieces(b) - 1;
+    if (!(nOthers < 3 || (nOthers == 3 && b.m_nWhiteQueens + b.m_nWhiteRooks == 1))) return false;
+    return WhiteQueenHasSafeMove(b);
+}
+
 TBlockOutcome NormalQueenList(TChessboard& b) {
     if (IsMoverUnderAttack(b)) return TBlockOutcome::Go;
     if (WhitePieces(b) <= 2 && PromotionShortcut(b) && IsBlackKingBoxedIn(b)) return TBlockOutcome::Go;
     if (IsWhiteMateInOne(b)) return TBlockOutcome::Go;
     const bool bFlights = HasTooManyFlights(b) && !WasLastWhiteMoveQueenPromotion(b);
     if (!bFlights && MatesWithinFivePlies(b)) return TBlockOutcome::Go;
-    // Last resort: a forcing line of checks.
+    // Last resort: with a fresh queen against the king on the edge, a quicker mate (inside a reply
+    // probe the probe itself decides), then a forcing line of checks.
+    if (FreshQueenAgainstEdgeKing(b)) {
+        if (b.m_pSearchData && ThreadState(b).m_nReplyProbeNesting != 0) return TBlockOutcome::Go;
+        if (LookForQuickerMate<11>(b)) return TBlockOutcome::Go;
+    }
     return FindForcingMateLine(b) ? TBlockOutcome::Go : TBlockOutcome::Reject;
 }
 
@@ -107,6 +127,67 @@ bool IsFarOrWhiteThin(const TChessboard& b, int t) noexcept {
 }
 
 }  // namespace
+
+bool WasWhiteQueenPromotedRecently(const TChessboard& b, int nWhiteMoves) noexcept {
+    if (b.m_nWhiteQueens == 0) return false;
+    // White's moves are the last moves of the parent, its grandparent's parent, and so on.
+    const TChessboard* p = b.m_pParent;
+    for (int i = 0; i < nWhiteMoves && p; ++i) {
+        if (!p->m_lastMove.IsPass() && p->m_lastMove.PromotionKind() == FIG_QUEEN) return true;
+        p = p->m_pParent ? p->m_pParent->m_pParent : nullptr;
+    }
+    return false;
+}
+
+std::uint8_t GenerateWhiteCapturesOnSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != nSq) return 0;
+    std::uint8_t aList[kAttackerListCapacity];
+    const std::uint8_t n = ListWhiteAttackers(b, FileOf(nSq), RankOf(nSq), aList);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const int nFrom = aList[i] & ATTACKER_SQUARE_MASK;
+        pOut[i] = MakeMove(nFrom, nSq, b.m_board[nFrom] == WHITE_PAWN && nSq >= 56 ? FIG_KNIGHT : 0);
+    }
+    return n;
+}
+
+std::uint8_t GenerateBlackCapturesOnSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {
+    if (b.IsBlackInCheck() && b.m_cBlackKingCheck != nSq) return 0;
+    std::uint8_t aList[kAttackerListCapacity];
+    const std::uint8_t n = ListBlackAttackers(b, FileOf(nSq), RankOf(nSq), aList);
+    for (std::uint8_t i = 0; i < n; ++i) {
+        const int nFrom = aList[i] & ATTACKER_SQUARE_MASK;
+        pOut[i] = MakeMove(nFrom, nSq, b.m_board[nFrom] == BLACK_PAWN && nSq < 8 ? FIG_KNIGHT : 0);
+    }
+    return n;
+}
+
+bool CanForcePromotionVia(TChessboard& b, int nSq) {
+    if (b.m_nMoves <= 2 || b.m_nWhitePawns == 0) return false;
+    bool bPawn = false;
+    for (int s = 48; s < 64 && !bPawn; ++s) bPawn = b.m_board[s] == WHITE_PAWN;
+    if (!bPawn) return false;
+    TMove aCaptures[kAttackerListCapacity];
+    const std::uint8_t n = GenerateWhiteCapturesOnSquare(b, nSq, aCaptures);
+    TChessboard child;
+    TChessboard reply;
+    for (std::uint8_t i = 0; i < n; ++i) {
+        CopyChild(child, b);
+        TMove m = aCaptures[i];
+        if (!MakeWhiteMove(child, m)) continue;
+        TMove aAnswers[kAttackerListCapacity];
+        const std::uint8_t k = GenerateBlackCapturesOnSquare(child, nSq, aAnswers);
+        bool bHolds = true;
+        for (std::uint8_t j = 0; j < k && bHolds; ++j) {
+            CopyChild(reply, child);
+            TMove r = aAnswers[j];
+            const std::int8_t v = MakeBlackMove(reply, r, 0);
+            if (v == MAKE_REFUSED) continue;
+            bHolds = v == MAKE_DONE && HasSafePromotionNow(reply);
+        }
+        if (bHolds) return true;
+    }
+    return false;
+}
 
 bool CanWhiteUncoverLineToSquare(TChessboard& b, int nSq) noexcept {
     const int f0 = nSq & 7, r0 = nSq >> 3;

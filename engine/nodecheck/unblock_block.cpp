@@ -267,8 +267,8 @@ TVerdict JudgeRookOrQueen(TChessboard& b, const TDLFUList& list, int n, int nSq,
         if (nBefore < 64 && Distance(nBefore, nHome) < 2) return TVerdict::Excuse;
     }
     if (IsCornerRookLineHeld(b)) return TVerdict::Excuse;
-    if (ucCap < FIG_BISHOP &&
-        (IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr)))) {
+    if (ucCap < FIG_BISHOP && (IsSquareAttackedByWhitePawn(b, tf, tr) ||
+                               (IsAttackedByWhite(b, tf, tr) && (!IsAttackedByBlack(b, tf, tr) || CanForcePromotionVia(b, t))))) {
         bMark = true;
         return TVerdict::Excuse;
     }
@@ -309,9 +309,12 @@ TVerdict JudgeLesserMan(TChessboard& b, const TDLFUList& list, int n, int nSq, i
         return TVerdict::Excuse;
     }
 
+    // White wins the man: a pawn takes it, or White takes it where Black cannot take back, or
+    // where taking back lets a pawn promote.
     const bool bSafe =
-        IsSquareAttackedByWhitePawn(b, tf, tr) || (IsAttackedByWhite(b, tf, tr) && !IsAttackedByBlack(b, tf, tr));
-    if (bSafe && !bCapture) {
+        !bCapture && (IsSquareAttackedByWhitePawn(b, tf, tr) ||
+                      (IsAttackedByWhite(b, tf, tr) && (!IsAttackedByBlack(b, tf, tr) || CanForcePromotionVia(b, t))));
+    if (bSafe) {
         bMark = true;
         return TVerdict::Excuse;
     }

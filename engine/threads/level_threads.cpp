@@ -248,6 +248,9 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
 
     // 4, 5.
     const std::int32_t nBase = AcquireLevelThreadNumbers(n);
+    td.m_nSplitThreadsBase = nBase;
+    td.m_nSplitThreadsCount = std::int16_t(n);
+    td.m_nSplitPlies = std::uint16_t(r);
     TSharedMoveList shared;
     const int nMoves = std::min<int>(nMoveCount, int(shared.m_aMoves.size()));
     std::copy(pMoves, pMoves + nMoves, shared.m_aMoves.begin());
@@ -279,6 +282,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
             ctd.m_pParentState = &data.m_State;
             ctd.m_pParentLink = data.m_pNodeStack.get();
             ctd.m_ucThreadBudget = 1;
+            ctd.m_nSplitThreadsCount = 0;  // the splits of the spawning thread are not this one's
             rec.m_nThreadNumber = nBase + i;
             ctd.m_nThreadNumber = rec.m_nThreadNumber;
             rec.m_pSearchNode = &clone.StackNode(r + 1);

@@ -1,5 +1,7 @@
 #include "engine/ordering/replies/reply_check_terms.h"
 
+#include <algorithm>
+
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
@@ -81,6 +83,94 @@ bool CanWhiteCaptureOnSquareWithCheck(TChessboard& child, int nSq) noexcept {
     if (tf != tr && tf != -tr) return true;
     const int bf = FileOf(B) - FileOf(nSq), br = RankOf(B) - RankOf(nSq);
     return !(bf == br || bf == -br);
+}
+
+int ListWhiteCheckingCaptures(TChessboard& b, int nSq, TMove* pOut) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = IsAttackedByBlack(b, f, r) ? ListWhiteAttackersNoKing(b, f, r, aList) : ListWhiteAttackers(b, f, r, aList);
+    int k = 0;
+    const auto Keep = [&](const TMove& m) {
+        if (!WhiteMoveGivesCheck(b, m)) return false;
+        pOut[k++] = m;
+        return true;
+    };
+    for (int i = 0; i < n; ++i) {
+        const int nFrom = aList[i] & ATTACKER_SQUARE_MASK;
+        if (b.m_board[nFrom] == WHITE_PAWN && nSq >= 56) {
+            // A rook or bishop can check only where the queen does.
+            if (Keep(MakeMove(nFrom, nSq, FIG_QUEEN))) {
+                Keep(MakeMove(nFrom, nSq, FIG_ROOK));
+                Keep(MakeMove(nFrom, nSq, FIG_BISHOP));
+            }
+            Keep(MakeMove(nFrom, nSq, FIG_KNIGHT));
+        } else {
+            Keep(MakeMove(nFrom, nSq));
+        }
+    }
+    return k;
+}
+
+namespace {
+
+// The man on h leaving for nSq uncovers a White slider on the Black king: h sees the king along a
+// clear line, the first man behind h is a White piece moving along that line, and nSq lies off it.
+[[nodiscard]] bool LeavingUncoversCheck(const TChessboard& b, int h, int nSq) noexcept {
+    const int B = b.BlackKingSquare();
+    const int df = FileOf(B) - FileOf(h), dr = RankOf(B) - RankOf(h);
+    const bool bStraight = df == 0 || dr == 0;
+    if (!bStraight && df != dr && df != -dr) return false;
+    const int sf = (df > 0) - (df < 0), sr = (dr > 0) - (dr < 0);
+    for (int x = h + sf + 8 * sr; x != B; x += sf + 8 * sr)
+        if (b.m_board[x] != EMPTY) return false;
+    std::uint8_t ucBehind = EMPTY;
+    for (int xf = FileOf(h) - sf, xr = RankOf(h) - sr; xf >= 0 && xf < 8 && xr >= 0 && xr < 8; xf -= sf, xr -= sr)
+        if (b.m_board[SquareOf(xf, xr)] != EMPTY) {
+            ucBehind = b.m_board[SquareOf(xf, xr)];
+            break;
+        }
+    const std::uint8_t ucNeed = bStraight ? std::uint8_t(WHITE_ROOK & WHITE_QUEEN) : std::uint8_t(WHITE_BISHOP & WHITE_QUEEN);
+    if ((ucBehind & ucNeed) != ucNeed || !IsWhiteMan(ucBehind)) return false;
+    if (df == 0) return FileOf(nSq) != FileOf(h);
+    if (dr == 0) return RankOf(nSq) != RankOf(h);
+    // The diagonal through h and the Black king.
+    const int tf = FileOf(nSq) - FileOf(h), tr = RankOf(nSq) - RankOf(h);
+    return !(tf * sr == tr * sf);
+}
+
+}  // namespace
+
+bool CanWhiteWinOnSquare(TChessboard& b, int nSq) noexcept {
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    const int K = b.WhiteKingSquare();
+    if (KingDistance(K, nSq) == 1) {
+        b.m_board[K] = EMPTY;
+        const bool bGuarded = IsAttackedByBlack(b, f, r);
+        b.m_board[K] = WHITE_KING;
+        if (!bGuarded) return true;
+    }
+    if (b.IsWhiteInCheck() && b.m_cWhiteKingCheck != nSq) return false;
+    TMove aCaptures[kAttackerListCapacity + 8];
+    const int n = ListWhiteCheckingCaptures(b, nSq, aCaptures);
+    std::uint8_t aFrom[kAttackerListCapacity + 8];
+    int nFrom = 0;
+    for (int i = 0; i < n; ++i)
+        if (std::find(aFrom, aFrom + nFrom, aCaptures[i].m_from) == aFrom + nFrom) aFrom[nFrom++] = aCaptures[i].m_from;
+    for (int i = 0; i < nFrom; ++i) {
+        const int h = aFrom[i];
+        bool bWins = LeavingUncoversCheck(b, h, nSq);
+        if (!bWins) {
+            // Black takes back with anything but its king.
+            const std::uint8_t ucMan = b.m_board[h];
+            b.m_board[h] = EMPTY;
+            std::uint8_t ucEntry = 0;
+            bWins = !FindBlackAttackerNoKing(b, f, r, &ucEntry);
+            b.m_board[h] = ucMan;
+        }
+        // A lone capturer beside the Black king is taken back by the king.
+        if (bWins) return nFrom > 1 || KingDistance(nSq, b.BlackKingSquare()) != 1;
+    }
+    return false;
 }
 
 void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,

@@ -33,6 +33,19 @@ struct TCheckTermSettings {
 // king. The board is as it was on return.
 [[nodiscard]] bool CanWhiteCaptureOnSquareWithCheck(TChessboard& child, int nSq) noexcept;
 
+// White to move, not in check or in check from the man on nSq: White's captures on nSq that give
+// check, written to pOut (room for the attackers of a square plus eight). Taken by the king only
+// where Black does not guard the square; a pawn reaching the eighth rank as a queen, then as a rook
+// and a bishop where the queen checks, and as a knight. Returns the count; the board is unchanged.
+[[nodiscard]] int ListWhiteCheckingCaptures(TChessboard& b, int nSq, TMove* pOut) noexcept;
+
+// White to move, a Black man on nSq: White takes it and keeps the gain. The White king takes it
+// where Black does not guard the square; else (not in check from elsewhere) a checking capture
+// wins that uncovers a check of its own or that no Black man but the king can answer by taking
+// back, except when it is White's only capturing man and the Black king stands beside the square.
+// The board is as it was on return.
+[[nodiscard]] bool CanWhiteWinOnSquare(TChessboard& b, int nSq) noexcept;
+
 // node: Black to move; child: after the reply, White in check. Changes the primary and fine
 // scores: in the second pass a flat -15; otherwise by the kind of check (a knight promotion, the
 // edge-king traits, a checker White wins, any other), a discovered check that now hits White's

@@ -31,12 +31,12 @@ namespace {
     return !FindBlackAttackerNoKing(b, f, r, &ucEntry);
 }
 
-// The targets of the pawn on nSq in test order; with the White king in check only the checker's
-// square on the eighth rank.
+// The targets of the pawn on nSq in test order; with the White king in check (unless the check is
+// disregarded) only the checker's square on the eighth rank.
 template <typename F>
-bool AnyTarget(const TChessboard& b, int nSq, F&& fnPasses) {
+bool AnyTarget(const TChessboard& b, int nSq, F&& fnPasses, bool bRegardCheck = true) {
     const int f = FileOf(nSq);
-    if (b.IsWhiteInCheck()) {
+    if (bRegardCheck && b.IsWhiteInCheck()) {
         const int c = b.m_cWhiteKingCheck;
         if (c >= 64 || RankOf(c) != 7 || std::abs(FileOf(c) - f) != 1) return false;
         return fnPasses(c, true);
@@ -64,7 +64,7 @@ bool AnyTarget(const TChessboard& b, int nSq, F&& fnPasses) {
 
 }  // namespace
 
-bool PassesWhitePromotionTest(TChessboard& b, int nSq) noexcept {
+bool PassesWhitePromotionTest(TChessboard& b, int nSq, bool bRegardCheck) noexcept {
     if (RankOf(nSq) != 6 || b.m_board[nSq] != WHITE_PAWN) return false;
     return AnyTarget(b, nSq, [&](int nTarget, bool bCapture) {
         if (!PinAllowsStep(b, nSq, nTarget)) return false;
@@ -76,7 +76,7 @@ bool PassesWhitePromotionTest(TChessboard& b, int nSq) noexcept {
         if (!bPasses && bCapture) bPasses = SecondPawnHolds(b, nSq, nTarget);
         b.m_board[nSq] = WHITE_PAWN;
         return bPasses;
-    });
+    }, bRegardCheck);
 }
 
 bool HasWhitePromotionPawn(TChessboard& b) noexcept {

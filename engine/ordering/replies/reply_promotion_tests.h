@@ -12,9 +12,10 @@ namespace tarnwick {
 // guarding it, no other Black man attacking it) without leaving its own king in check, or, for a
 // capture, where Black can take but a second White pawn guards the square and Black has fewer
 // than two unpinned attackers of it with that pawn lifted. With the White king in check only the
-// capture of a checker standing on the eighth rank can pass (never in a double check). The board
-// is as it was on return.
-[[nodiscard]] bool PassesWhitePromotionTest(TChessboard& b, int nSq) noexcept;
+// capture of a checker standing on the eighth rank can pass (never in a double check), unless
+// bRegardCheck is false (the check about to be parried otherwise). The board is as it was on
+// return.
+[[nodiscard]] bool PassesWhitePromotionTest(TChessboard& b, int nSq, bool bRegardCheck = true) noexcept;
 
 // Some White pawn on the seventh rank passes the promotion test.
 [[nodiscard]] bool HasWhitePromotionPawn(TChessboard& b) noexcept;

@@ -6,6 +6,7 @@
 #include "core/line_tests.h"
 #include "core/position_tests.h"
 #include "core/square_lines.h"
+#include "engine/ordering/replies/reply_safe_black_attack.h"
 
 namespace tarnwick {
 namespace {
@@ -26,9 +27,11 @@ namespace {
         if (e < 64 && IsWhiteOfficer(child.m_board[e])) return false;
     }
     const int nKing = child.WhiteKingSquare(), f = FileOf(nTo), r = RankOf(nTo);
+    // A rook beside the White king that only the king could take, where the king, once on the
+    // rook's square, would meet a Black check it cannot simply take: the rook counts as safer.
     int nMargin = 0;
     if (!bReduced && KingDistance(nKing, nTo) == 1 && !IsAttackedByBlackExceptKing(child, f, r) &&
-        !WhiteCoversSquare(child, f, r) && TestWithManRemoved(child, nTo, nKing, nTo))
+        !WhiteCoversSquare(child, f, r) && CanBlackAttackSquareAfterMove(child, nTo, nKing, nTo))
         nMargin = 2;
     else if (ucCaptured == 0 || ucCaptured == FIG_PAWN)
         return true;
@@ -73,16 +76,6 @@ bool TestBackRankSquare(TChessboard& b, int nSq) noexcept {
 bool WhiteCoversSquare(const TChessboard& b, int f, int r) noexcept {
     std::uint8_t ucEntry = 0;
     return FindWhiteAttackerNoKing(b, f, r, &ucEntry);
-}
-
-bool TestWithManRemoved(TChessboard& b, int nSquare, int nMover, int nDest) noexcept {
-    const std::uint8_t ucMover = b.m_board[nMover], ucDest = b.m_board[nDest];
-    b.m_board[nMover] = EMPTY;
-    b.m_board[nDest] = ucMover;
-    const bool bGuarded = IsAttackedByBlack(b, FileOf(nSquare), RankOf(nSquare));
-    b.m_board[nDest] = ucDest;
-    b.m_board[nMover] = ucMover;
-    return bGuarded;
 }
 
 bool ScoreRookSafetyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucCaptured,

@@ -19,11 +19,6 @@ namespace tarnwick {
 // A White man other than the king attacks (f, r).
 [[nodiscard]] bool WhiteCoversSquare(const TChessboard& b, int f, int r) noexcept;
 
-// The man on nMover stands on nDest for a moment (what stood there lifted) while Black's guard of
-// nSquare is tested; the board is as it was on return. With the White king as the mover and the
-// rook's square as both squares: the king cannot take the rook.
-[[nodiscard]] bool TestWithManRemoved(TChessboard& b, int nSquare, int nMover, int nDest) noexcept;
-
 // A Black rook's reply (child: after it, White to move), outside the light scorer and without a
 // discovered check. Returns true when the rook hangs after the reply and its terms were given
 // here (the other rook terms then do not run); false leaves the rook to its reach terms.

@@ -718,16 +718,15 @@ void ScoreManReplyTerms(TChessboard& node, TChessboard& child, const TMove& repl
                      std::max(kCentre[RankOf(nFrom)], kCentre[FileOf(nFrom)]);
             if (node.m_shPositionTraits & 0x02)
                 nFine -= (KingDistance(nFrom, nBlackKing) - KingDistance(nTo, nBlackKing)) / 2;
-            // A knight White wins where Black takes back goes a little later.
-            if (!ctx.bReduced && IsQuietMoveEnPrise(child) && CanBlackTakeOnSquare(child, nTo)) nFine += 1;
+            // A knight left en prise where White takes it with check goes a little later.
+            if (!ctx.bReduced && IsQuietMoveEnPrise(child) && CanWhiteCaptureOnSquareWithCheck(child, nTo)) nFine += 1;
         }
         // A fork of White's officers where White has few of them.
         if (ctx.nWhiteOfficers <= 2 && BlackOfficers(node) > 1) nFine -= CountKnightForkedWhitePieces(child, nTo);
-        // A knight White wins where it lands goes later, unless Black is ahead and White's
-        // strongest officer, the only one of its class, is lost anyway.
+        // A knight White wins where it lands goes later, except while Black is ahead and White's
+        // win of it is sure (the king takes it, or a capture with check Black cannot answer).
         if (!ctx.bReduced && ctx.nNodeFlights >= 3 && IsLastMovedManHanging(child) &&
-            !(BlackMaterial(child) >= WhiteMaterial(child) &&
-              IsWhiteManLost(child, FindSoleStrongestWhiteOfficer(child))))
+            !(BlackMaterial(child) >= WhiteMaterial(child) && CanWhiteWinOnSquare(child, nTo)))
             nFine += int(IsQuietMoveEnPrise(child)) + 1;
         return;
     }
@@ -813,7 +812,7 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
 }
 
 // After a reply, the promotion square of the node's promoting pawn on nPawn is held by exactly one
-// Black man (other than the king, with the pawn's square emptied) that White can take off safely:
+// Black man (other than the king, with the pawn's square emptied) that White can take with check:
 // the promotion still threatens.
 [[nodiscard]] bool IsPromotionGuardRemovable(TChessboard& child, int nPawn) noexcept {
     const int nTarget = nPawn + 8;
@@ -826,8 +825,28 @@ void ScoreEnPriseOfficerTerms(TChessboard& node, TChessboard& child, const TMove
                               : ListBlackAttackersNoKing(child, FileOf(nTarget), RankOf(nTarget), aList);
     child.m_board[nPawn] = ucPawn;
     if (n != 1) return false;
-    const int nGuard = aList[0] & 63;
-    return CanWhiteCaptureOn(child, FileOf(nGuard), RankOf(nGuard));
+    return CanWhiteCaptureOnSquareWithCheck(child, aList[0] & 63);
+}
+
+// A reply that checks from a square where it hangs and White takes it with check: once the check
+// is gone a seventh-rank pawn may promote. A pawn near a Black king standing high (its promotion
+// square not covered by another White man) still counts only by taking the checker on the eighth
+// rank; any other pawn by the promotion test as if White were not in check.
+[[nodiscard]] bool PromotesOnceTheCheckerIsTaken(TChessboard& child, int nTo) noexcept {
+    if (child.m_cWhiteKingCheck != nTo || child.m_nWhitePawns == 0) return false;
+    if (!IsQuietMoveEnPrise(child) || !CanWhiteCaptureOnSquareWithCheck(child, nTo)) return false;
+    const int nKing = child.BlackKingSquare();
+    for (int s = 48; s < 56; ++s) {
+        if (child.m_board[s] != WHITE_PAWN) continue;
+        bool bNearKing = std::abs(FileOf(s) - FileOf(nKing)) <= 2 && RankOf(nKing) > 4;
+        if (bNearKing) {
+            child.m_board[s] = EMPTY;
+            bNearKing = !IsAttackedByWhite(child, FileOf(s), 7);
+            child.m_board[s] = WHITE_PAWN;
+        }
+        if (PassesWhitePromotionTest(child, s, bNearKing)) return true;
+    }
+    return false;
 }
 
 void ScorePromotionStoppedTerm(TChessboard& node, TChessboard& child, const TScoringContext& ctx, int& nPrimary,
@@ -847,7 +866,12 @@ void ScoreClosingTerms(TChessboard& node, TChessboard& child, const TMove& reply
     // White's promotion after the reply: a reply that lets a pawn through goes back, one that
     // stops the node's promoting pawn comes forward.
     if (ctx.nWhitePromotionPawn == 255) {
-        if (!ctx.bLight && HasWhitePromotionPawn(child)) nPrimary += child.m_nWhiteQueens == 0 ? 2 : 1;
+        if (!ctx.bLight) {
+            if (HasWhitePromotionPawn(child))
+                nPrimary += child.m_nWhiteQueens == 0 ? 2 : 1;
+            else if (!ctx.bReduced && PromotesOnceTheCheckerIsTaken(child, nTo))
+                nPrimary += 1;
+        }
     } else {
         ScorePromotionStoppedTerm(node, child, ctx, nPrimary, nFine);
     }

@@ -217,6 +217,11 @@ struct TSearchStatePlain {
     std::uint8_t m_bSecondPass = 1;          // a pass without special heuristics follows a failed pass
     TMove m_RecordedMatingMove{};            // first White move of the last mate a recording search proved
     std::uint16_t m_nLevelWorker = 0;
+    // The level threads of this thread's last split: the first of their numbers, how many, and the
+    // remaining plies of the node that split (count 0: none yet).
+    std::int32_t m_nSplitThreadsBase = 0;
+    std::int16_t m_nSplitThreadsCount = 0;
+    std::uint16_t m_nSplitPlies = 0;
     void* m_pParentState = nullptr;
     void* m_pParentLink = nullptr;
     std::uint8_t m_bAnalysisLock = 0;

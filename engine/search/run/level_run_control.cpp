@@ -74,4 +74,20 @@ void EndSwitchLeftBelow(const TChessboard& node) noexcept {
     if ((nTarget & 1) != 0 && nTarget < int(node.m_nMoves)) (void)pProblem->m_RunControl.FinishSwitch(v.m_nSelector);
 }
 
+bool IsThreadUnderNode(const TChessboard& node, std::int32_t nThread) noexcept {
+    if (!node.m_pSearchData) return false;
+    const TSearchStatePlain& td = ThreadState(node);
+    if (td.m_nSplitThreadsCount <= 0 || td.m_nSplitPlies != node.m_nMoves) return false;
+    const std::int64_t d = std::int64_t(nThread) - td.m_nSplitThreadsBase;
+    return d >= 0 && d < td.m_nSplitThreadsCount;
+}
+
+void EndSwitchOfThreadsUnderNode(const TChessboard& node) noexcept {
+    TChessProblem* const pProblem = node.m_pProblem;
+    if (!pProblem || !node.m_pSearchData) return;
+    const TRunStateValue v = pProblem->m_RunControl.Load();
+    if (v.m_eState != RunState::Switch || v.m_nSelector == kAllThreads) return;
+    if (IsThreadUnderNode(node, v.m_nSelector)) (void)pProblem->m_RunControl.FinishSwitch(v.m_nSelector);
+}
+
 }  // namespace tarnwick

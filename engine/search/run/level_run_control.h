@@ -12,6 +12,8 @@
 // answering the reply as refuted would claim a mate nobody proved.
 #pragma once
 
+#include <cstdint>
+
 #include "core/chessboard.h"
 #include "core/types.h"
 
@@ -26,5 +28,13 @@ namespace tarnwick {
 // the node and that no node there served (its given-up move was the last of its list) ends now,
 // so that it does not give up the moves of the nodes that follow.
 void EndSwitchLeftBelow(const TChessboard& node) noexcept;
+
+// nThread is one of the level threads this thread's split at the node handed its list to.
+[[nodiscard]] bool IsThreadUnderNode(const TChessboard& node, std::int32_t nThread) noexcept;
+
+// After the node's split returned: a switch request for one of its level threads, which have all
+// ended, can no longer be served by them and ends now (otherwise it would stay in force for the
+// rest of the run and keep every later request out). A stop or pause that came meanwhile stays.
+void EndSwitchOfThreadsUnderNode(const TChessboard& node) noexcept;
 
 }  // namespace tarnwick

@@ -260,11 +260,19 @@ bool FindMateByChecksWithinLimit(TChessboard& node, int nLimit) {
     return false;
 }
 
+// A White pawn's diagonal step onto an empty square: an en-passant capture.
+bool IsEnPassantShape(const TChessboard& b, const TMove& m) noexcept {
+    return PieceKind(b.m_board[m.m_from]) == FIG_PAWN && FileOf(m.m_from) != FileOf(m.m_to) && b.m_board[m.m_to] == EMPTY;
+}
+
 // The White slider whose line to the Black king the move opens, or -1.
 int DiscoveringSlider(const TChessboard& b, const TMove& m) noexcept {
+    if (IsEnPassantShape(b, m)) {
+        const std::uint8_t x = TestMoveCheckLines(b, m);
+        return x < 64 ? x : -1;
+    }
     const int nKing = b.BlackKingSquare();
     const std::uint8_t ucMover = b.m_board[m.m_from];
-    const bool bEnPassant = PieceKind(ucMover) == FIG_PAWN && FileOf(m.m_from) != FileOf(m.m_to) && b.m_board[m.m_to] == EMPTY;
     std::uint8_t aBoard[64];
     std::copy(b.m_board, b.m_board + 64, aBoard);
     aBoard[m.m_from] = EMPTY;
@@ -272,7 +280,7 @@ int DiscoveringSlider(const TChessboard& b, const TMove& m) noexcept {
     auto through = [&](int nSq) -> int {
         if (!geom::SharesLine(nKing, nSq) || !geom::IsClear(aBoard, nKing, nSq)) return -1;
         if (nSq != m.m_to && geom::SharesLine(nKing, m.m_to) &&
-            geom::StepTowards(nKing, m.m_to) == geom::StepTowards(nKing, nSq) && !bEnPassant)
+            geom::StepTowards(nKing, m.m_to) == geom::StepTowards(nKing, nSq))
             return -1;  // the mover stays on the line
         const int nDf = (FileOf(nSq) > FileOf(nKing)) - (FileOf(nSq) < FileOf(nKing));
         const int nDr = (RankOf(nSq) > RankOf(nKing)) - (RankOf(nSq) < RankOf(nKing));
@@ -281,12 +289,6 @@ int DiscoveringSlider(const TChessboard& b, const TMove& m) noexcept {
         const bool bDiagonal = nDf != 0 && nDr != 0;
         return (bDiagonal ? IsWhiteDiagonalSlider(aBoard[t]) : IsWhiteLineSlider(aBoard[t])) ? t : -1;
     };
-    if (bEnPassant) {
-        const int nTaken = SquareOf(FileOf(m.m_to), RankOf(m.m_from));
-        aBoard[nTaken] = EMPTY;
-        const int t = through(nTaken);
-        return t >= 0 ? t : through(m.m_from);
-    }
     return through(m.m_from);
 }
 
@@ -644,6 +646,33 @@ bool IsMateInThreeNoLookup(TChessboard& node, TMove* pMatingMove) {
 // ---- forcing mate lines ---------------------------------------------------------------------------
 
 int FindDiscoveringSlider(const TChessboard& b, const TMove& m) noexcept { return DiscoveringSlider(b, m); }
+
+std::uint8_t TestMoveCheckLines(const TChessboard& b, const TMove& m) noexcept {
+    const int k = b.BlackKingSquare(), c = m.m_from, d = m.m_to;
+    const int p = SquareOf(FileOf(d), RankOf(c));  // the taken pawn
+    std::uint8_t a[64];
+    std::copy(b.m_board, b.m_board + 64, a);
+    a[d] = a[c];
+    a[c] = EMPTY;
+    a[p] = EMPTY;
+    // The slider behind the emptied square s on the king's line through it, of the line's kind.
+    const auto Behind = [&](int s, bool bDiagonal) -> int {
+        if (!(bDiagonal ? geom::SharesDiagonal(k, s) : geom::SharesFileOrRank(k, s)) || !geom::IsClear(a, k, s))
+            return -1;
+        const int df = (FileOf(s) > FileOf(k)) - (FileOf(s) < FileOf(k));
+        const int dr = (RankOf(s) > RankOf(k)) - (RankOf(s) < RankOf(k));
+        const int t = geom::FirstManOnRay(a, s, df, dr);
+        return t >= 0 && (bDiagonal ? IsWhiteDiagonalSlider(a[t]) : IsWhiteLineSlider(a[t])) ? t : -1;
+    };
+    int t = Behind(p, true);
+    if (t < 0 && RankOf(k) == RankOf(c)) t = Behind(c, false);  // both pawns leave the rank
+    if (t < 0) t = Behind(p, false);
+    // On the diagonal through c a pawn arriving on d, beyond c or between, keeps the line shut.
+    if (t < 0) t = Behind(c, true);
+    // The file the capturing pawn leaves opens too.
+    if (t < 0 && FileOf(k) == FileOf(c)) t = Behind(c, false);
+    return t >= 0 ? std::uint8_t(t) : std::uint8_t(255);
+}
 
 bool FindForcingMateLine(TChessboard& node) {
     if (!node.WhiteToMove() || node.m_nMoves <= 1) return false;

@@ -71,6 +71,11 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // The White slider (rook or queen on a file or rank, bishop or queen on a diagonal) whose clear
 // line to the Black king the move m opens, en passant included; -1 when m discovers none.
 [[nodiscard]] int FindDiscoveringSlider(const TChessboard& b, const TMove& m) noexcept;
+// The move m read as a White en-passant capture (the taken pawn on m_to's file and m_from's rank):
+// the square of the White slider checking the Black king through a square the capture empties,
+// tried along the diagonal through the taken pawn, the capturing pawn's rank (when the king is on
+// it), the taken pawn's file or rank, the diagonal through m_from, then m_from's file; 255 none.
+[[nodiscard]] std::uint8_t TestMoveCheckLines(const TChessboard& b, const TMove& m) noexcept;
 
 // ---- the short forced-mate searches -------------------------------------------------------------
 // Mate in one, or (with more than one ply remaining) a forcing mate in two: a promotion, castling,

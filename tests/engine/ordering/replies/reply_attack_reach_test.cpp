@@ -210,6 +210,22 @@ TEST(ReplyPromotionTests, SeventhRankPawns) {
         EXPECT_EQ(HasWhitePromotionWithCheck(b), row.m_bChecks) << row.m_szName;
         EXPECT_EQ(std::memcmp(aBefore, b.m_board, 64), 0) << row.m_szName;
     }
+    // In check from off the eighth rank no step passes, unless the check is disregarded (White
+    // about to take the checker); a checker on the eighth rank is taken either way.
+    const struct {
+        const char* m_szFen;
+        bool m_bWithCheck, m_bDisregarded;
+    } kChecked[] = {
+        {"8/3P4/8/8/8/8/1b6/K5k1 w - - 0 1", false, true},
+        {"2r5/3P4/8/8/8/8/8/2K3k1 w - - 0 1", true, true},
+        {"8/2kP4/8/8/8/8/1b6/K7 w - - 0 1", false, false},
+    };
+    for (const auto& row : kChecked) {
+        TFenRoot root(row.m_szFen, 2);
+        TChessboard& b = *root.m_pNode;
+        EXPECT_EQ(PassesWhitePromotionTest(b, Sq("d7")), row.m_bWithCheck) << row.m_szFen;
+        EXPECT_EQ(PassesWhitePromotionTest(b, Sq("d7"), false), row.m_bDisregarded) << row.m_szFen;
+    }
 }
 
 // Attacks on White's only queen, as the change of the two scores of one reply. Each position has

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/attackers.h"
 #include "core/make_move.h"
 #include "core/position_tests.h"
 #include "engine/ordering/replies/reply_check_terms.h"
@@ -124,6 +125,68 @@ TEST(ReplyCheckTerms, WhiteCapturesOnSquareWithCheck) {
         const TChessboard before = b;
         EXPECT_EQ(CanWhiteCaptureOnSquareWithCheck(b, Square(row.m_szSquare)), row.m_bExpected);
         EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+}
+
+// White wins the Black man on a square: by the king where Black does not guard it (even in check
+// from elsewhere), else by a checking capture that uncovers a check or that nothing but the Black
+// king takes back, the king's recapture counting only against a lone capturer beside it.
+TEST(ReplyCheckTerms, WhiteWinsOnSquare) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move
+        const char* m_szSquare;
+        bool m_bExpected;
+    };
+    const TRow kRows[] = {
+        {"king takes, checked from elsewhere", "4k3/8/8/8/8/3n4/r3K3/8 w - - 0 1", "d3", true},
+        {"checked from elsewhere", "4k3/8/8/7n/8/8/r3K3/7Q w - - 0 1", "h5", false},
+        {"queen takes with check", "4k3/8/8/7n/8/r7/4K3/7Q w - - 0 1", "h5", true},
+        {"lone capturer beside the Black king", "4k3/3r4/8/8/8/8/8/K2Q4 w - - 0 1", "d7", false},
+        {"a second checking capturer", "4k3/3r4/8/1B6/8/8/8/K2Q4 w - - 0 1", "d7", true},
+        {"the Black king away", "8/3r3k/8/8/8/8/8/K2Q4 w - - 0 1", "d7", true},
+        {"taken back by a pawn", "4k3/3r4/2p5/8/8/8/8/K2Q4 w - - 0 1", "d7", false},
+        {"uncovered rook check, taken back", "4k3/8/1p6/2p5/4N3/8/8/K3R3 w - - 0 1", "c5", true},
+        {"no check: nothing listed", "4k3/8/1p6/2p5/4N3/8/8/K7 w - - 0 1", "c5", false},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& b = *root.m_pNode;
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhiteWinOnSquare(b, Square(row.m_szSquare)), row.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+}
+
+// A pawn taking on the eighth rank is listed as a queen, then a rook and a bishop where the queen
+// checks, and as a knight, each only when it checks.
+TEST(ReplyCheckTerms, CheckingCapturesOfAPromotingPawn) {
+    struct TRow {
+        const char* m_szFen;  // White to move, b7 takes on a8
+        std::string m_sKinds;
+    };
+    const TRow kRows[] = {
+        {"r3k3/1P6/8/8/8/8/8/K7 w - - 0 1", "QR"},
+        {"r7/1P6/1k6/8/8/8/8/K7 w - - 0 1", "N"},
+        {"r7/1P6/8/7k/8/8/8/K7 w - - 0 1", ""},
+        {"r7/1P6/8/8/8/8/6k1/K7 w - - 0 1", "QB"},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szFen);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& b = *root.m_pNode;
+        TMove aOut[kAttackerListCapacity + 8];
+        const int n = ListWhiteCheckingCaptures(b, Square("a8"), aOut);
+        std::string sKinds;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_EQ(aOut[i].m_from, Square("b7"));
+            const int k = aOut[i].PromotionKind();
+            sKinds += k == FIG_QUEEN ? 'Q' : k == FIG_ROOK ? 'R' : k == FIG_BISHOP ? 'B' : k == FIG_KNIGHT ? 'N' : '?';
+        }
+        EXPECT_EQ(sKinds, row.m_sKinds);
     }
 }
 

@@ -41,6 +41,9 @@ TEST(ReplyRookSafety, RookRepliesTable) {
         {"margin_beside_king", "b6b/8/8/8/4k3/r3N3/PP2K3/4R3 w - - 0 1", "b2b4", "a3e3", false, 0, 0},
         // The Black king away: no margin, the rook hangs (and checks).
         {"no_margin", "b6b/8/8/8/7k/r3N3/PP2K3/4R3 w - - 0 1", "b2b4", "a3e3", true, 6, 0},
+        // The Black king away again, but once the White king takes the rook a bishop checks it
+        // from g5, where nothing takes the bishop: the margin, and the safety is not weighed.
+        {"margin_by_a_safe_check", "3b3b/8/8/8/7k/r3N3/PP2K3/4R3 w - - 0 1", "b2b4", "a3e3", false, 0, 0},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);

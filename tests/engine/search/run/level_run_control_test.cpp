@@ -68,6 +68,56 @@ TEST(LevelRunControl, StopAndSwitchAboveLeaveTheNode) {
 
 // A hold from the spawning thread (stop flag 1) keeps a level thread waiting before its next
 // candidate until it is lifted; a stop flag of 2 ends the wait as a stop.
+// After a split returns, a switch asked for one of its level threads ends: they have all left.
+// A request for a thread of another split, for all threads, or a split at another node stays.
+TEST(LevelRunControl, SwitchForAThreadOfTheSplitEnds) {
+    const struct {
+        const char* m_szName;
+        std::int32_t m_nSelector;  // relative to the split's first number, or kAllThreads
+        int m_nPliesOff;           // the split's node: the node's plies plus this
+        bool m_bEnds;
+    } aRows[] = {
+        {"first thread", 0, 0, true},
+        {"last thread", 2, 0, true},
+        {"past the block", 3, 0, false},
+        {"before the block", -1, 0, false},
+        {"all threads", kAllThreads, 0, false},
+        {"a split at another node", 1, 2, false},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+        root.StartSearch(1);
+        TChessboard& node = *root.m_pNode;
+        TSearchStatePlain& td = ThreadState(node);
+        constexpr std::int32_t kBase = 5000;
+        td.m_nSplitThreadsBase = kBase;
+        td.m_nSplitThreadsCount = 3;
+        td.m_nSplitPlies = std::uint16_t(node.m_nMoves + row.m_nPliesOff);
+        TSwitchRequest req;
+        req.m_nThread = row.m_nSelector == kAllThreads ? kAllThreads : kBase + row.m_nSelector;
+        req.m_nPly = std::int16_t(node.m_nMoves - 2);
+        ASSERT_TRUE(root.m_problem.RequestSwitch(req));
+        EndSwitchOfThreadsUnderNode(node);
+        EXPECT_EQ(root.m_problem.m_RunControl.Load().m_eState == RunState::Run, row.m_bEnds);
+    }
+    // A stop that came meanwhile is never replaced.
+    TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
+    root.StartSearch(1);
+    TChessboard& node = *root.m_pNode;
+    TSearchStatePlain& td = ThreadState(node);
+    td.m_nSplitThreadsBase = 7000;
+    td.m_nSplitThreadsCount = 2;
+    td.m_nSplitPlies = node.m_nMoves;
+    TSwitchRequest req;
+    req.m_nThread = 7001;
+    req.m_nPly = 1;
+    ASSERT_TRUE(root.m_problem.RequestSwitch(req));
+    root.m_problem.m_RunControl.RequestStop();
+    EndSwitchOfThreadsUnderNode(node);
+    EXPECT_TRUE(root.m_problem.m_RunControl.IsStopRequestedForAll());
+}
+
 TEST(LevelRunControl, HoldWaitsUntilLifted) {
     using namespace std::chrono_literals;
     for (const std::uint8_t ucEnd : {0, 2}) {
