@@ -15,6 +15,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/node_predicates.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -629,14 +630,7 @@ std::wstring HeuristicPassSummary(TChessboard& node) {
     const std::uint8_t ucSafeMode =
         node.m_pProblem ? std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() : std::uint8_t(0);
 
-    if (node.m_pSearchData) {
-        TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
-        if (td.m_bFFMPreliminary && (node.Heur & SH_FINDFORCEDMATE)) {
-            td.m_uFFMSavedHeur = node.Heur;
-            node.Heur = (node.Heur & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
-            node.HeurParams = ComputeHeurParams(node);
-        }
-    }
+    (void)SwitchToKeepKingWithinExtEdge(node);
     std::string s = "Pass 1: " + FormatSpecialHeuristics(node, true);
     char cLetter = 'a';
     bool bTimed = false;

@@ -25,6 +25,7 @@
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/node_predicates.h"
 #include "platform/log.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -632,6 +633,46 @@ TEST(RelaxationForcedMate, VerifiedChoiceAskedAgain) {
         auto root = Root(-1);
         EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 0);
         EXPECT_EQ(g_chooser.m_nCalls, 2) << "not asked outside verification";
+    }
+}
+
+// The preliminary pass of a long forced-mate problem: the switch widens the edge heuristic and
+// the first relaxation step gives back the set it saved; a flag the switch never acted on leaves
+// the set as it stands (it once ended in an empty set, the pass without heuristics at once).
+TEST(RelaxationForcedMate, PreliminaryPassEndsWithTheSavedSet) {
+    const std::uint32_t uSet = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    auto Root = [&] {
+        auto p = std::make_unique<TRoot>("k7/8/2K5/8/8/8/8/1Q6 w - -", 61);
+        p->Td().FFMPassLevel = 2;
+        p->Td().m_ucFFMStartPassLevel = 2;
+        p->Td().m_ucFFMDepth = 0;
+        p->Td().VerifyHeuristics = -1;
+        p->Td().m_bFFMPreliminary = 1;
+        p->SetHeur(uSet);
+        return p;
+    };
+    {
+        auto root = Root();
+        ASSERT_TRUE(SwitchToKeepKingWithinExtEdge(root->m_node));
+        EXPECT_EQ(root->m_node.Heur, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
+        const std::uint32_t uWidenedParams = root->m_node.HeurParams;
+        // The dry run counts the same ladder from the widened set and leaves it in place.
+        (void)CountRelaxationSteps(root->m_node, false);
+        EXPECT_EQ(root->m_node.Heur, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
+        EXPECT_EQ(root->Td().m_uFFMSavedHeur, uSet);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 1);
+        EXPECT_EQ(root->m_node.Heur, uSet);
+        EXPECT_EQ(root->Td().m_bFFMPreliminary, 0);
+        EXPECT_EQ(root->Td().FFMPassLevel, 2) << "the end of the preliminary pass raises no stage";
+        EXPECT_EQ(root->m_node.HeurParams, ComputeHeurParams(root->m_node));
+        EXPECT_NE(root->m_node.HeurParams, uWidenedParams);
+    }
+    {
+        auto root = Root();
+        root->Td().m_uFFMSavedHeur = 0;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 1);
+        EXPECT_EQ(root->m_node.Heur, uSet);
+        EXPECT_EQ(root->Td().m_bFFMPreliminary, 0);
     }
 }
 
