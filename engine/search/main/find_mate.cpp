@@ -15,6 +15,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "core/tracked_pawn_path.h"
 #include "engine/search/node/first_reply_key_square.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
@@ -468,6 +469,19 @@ namespace {
            !((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge);
 }
 
+// Under the sea snake: White's last move took a Black pawn, no Black pawn is left on that file
+// from the capture square up, and a tracked White pawn near it now runs freely to the last rank.
+// The pattern the heuristic narrows White's moves for is gone below such a node.
+[[nodiscard]] bool IsSeaSnakeEndedByPawnCapture(const TChessboard& node) noexcept {
+    const TChessboard* const pParent = node.m_pParent;
+    if (!pParent || !pParent->m_pParent || node.IsWhiteInCheck()) return false;
+    const TMove& m = pParent->m_lastMove;
+    if (m.IsPass() || (pParent->m_pParent->m_board[m.m_to] & ~FIG_MARKED) != BLACK_PAWN) return false;
+    for (int sq = m.m_to; RankOf(sq) <= 6; sq += 8)
+        if ((node.m_board[sq] & ~FIG_MARKED) == BLACK_PAWN) return false;
+    return IsTrackedPawnPathFree(node, ThreadState(node).m_SeaSnakeStopPawns, m.m_to);
+}
+
 [[nodiscard]] bool IsBestDefenceMode(const TChessProblem* pProblem) noexcept {
     return pProblem && pProblem->m_bDefenceRun != 0;
 }
@@ -731,6 +745,15 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         return kMoveMate;
     };
 
+    // A node whose sea-snake pattern a pawn capture ended drops the heuristic for good and takes
+    // the ordinary list (false: the heuristic stays).
+    auto ReleaseSeaSnakeAfterPawnCapture = [&]() -> bool {
+        if (!IsSeaSnakeEndedByPawnCapture(node)) return false;
+        node.Heur &= ~SH_SEASNAKE;
+        node.HeurParams = ComputeHeurParams(node);
+        return true;
+    };
+
     // 8. Candidate list. The slot before the list exists so that index -1 may be read.
     TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
@@ -758,7 +781,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
         // never (the Black node drops the bit once a reply leaves the pattern).
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
-               SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
+               SpecialHeuristicsHooks().fnGenerateWhiteCandidates && !ReleaseSeaSnakeAfterPawnCapture()) {
         // The sea snake's candidates, searched in its order. A mate it claims is searched all the
         // same, so the move that mates is found and recorded by the search itself.
         std::uint8_t bMate = 0;
