@@ -236,6 +236,7 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
         f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
         f.m_bEdgeRelaxExtEdgeOnly = t.m_bDynRelaxExtEdgeOnly != 0;
+        f.m_bAutoRelaxHeuristics = t.m_bAutoRelaxHeuristics != 0;
         f.m_sNearCornerDistance = std::to_wstring(std::abs(int(t.m_cNearCornerLimit)));
         f.m_bNearCornerInSquares = t.m_cNearCornerLimit >= 0;
         if ((node.Heur & SH_KEYWHITEFIGURE) && t.m_cKeyFigureSquare < 64)
@@ -483,6 +484,7 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         t.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
         t.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
         t.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
+        t.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
         t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
         t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
         // With no captures asked for, whether pawns would count is kept as it was.

@@ -42,6 +42,9 @@ struct THeuristicsFields {
     bool m_bEdgeRelaxCountPawns = false;
     std::wstring m_sDeferCheckMoves = L"0";
     bool m_bEdgeRelaxExtEdgeOnly = false;
+    // Let the program relax the edge heuristics by itself once a capture makes the king's
+    // confinement unnecessary (the captures' own rule decides when).
+    bool m_bAutoRelaxHeuristics = false;
     std::wstring m_sQuickModeNote;         // shown only
     // Keep the Black king near a corner: the largest distance, in squares (file plus rank
     // distance from the nearest corner) or in king moves.
