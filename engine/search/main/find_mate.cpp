@@ -23,6 +23,7 @@
 #include "engine/search/hooks/move_split_hooks.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/run/progress.h"
+#include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
@@ -754,6 +755,16 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         return true;
     };
 
+    // Under SH_ZUGZWANG a node with no move towards a position to return to: near the end
+    // (13 plies or fewer) the heuristic is dropped for good and the ordinary list taken (true);
+    // farther up the empty list stands (false).
+    auto ReleaseZugzwangWithoutReturnMoves = [&]() -> bool {
+        if (nPlies > 13) return false;
+        node.Heur &= ~SH_ZUGZWANG;
+        node.HeurParams = ComputeHeurParams(node);
+        return true;
+    };
+
     // 8. Candidate list. The slot before the list exists so that index -1 may be read.
     TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
@@ -765,6 +776,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // the list is searched by exactly one of them.
     TSharedMoveList* pShared = nullptr;
     bool bKillerTried = false;  // the last mating move of the ply was searched before the list
+    // The heuristics the list is chosen by, as the node came in (a dropped sea snake takes the
+    // ordinary list, not the next heuristic's).
+    const std::uint32_t uListHeur = node.Heur;
     if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
         nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
         std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
@@ -786,6 +800,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // same, so the move that mates is found and recorded by the search itself.
         std::uint8_t bMate = 0;
         nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
+    } else if ((uListHeur & (SH_ZUGZWANG | SH_SEASNAKE | SH_ZUGZWANGTRIANGLES)) == SH_ZUGZWANG &&
+               !ReleaseZugzwangWithoutReturnMoves()) {
+        // The zugzwang to return to: only White's moves towards the positions it names. Far from
+        // the end a node without such a move is given up under the heuristic (the narrowed list
+        // makes its "no mate" doubtful); near the end the heuristic is dropped and every move
+        // searched.
+        nCount = ListMovesTowardIndicatedPositions(node, pMoves);
+        ++nDoubtful;
     } else {
         // The ordinary list: every legal move, those that give check first. (The heuristic lists
         // and the scorer of White's moves join with their subsystems; while Heur is 0 they are

@@ -460,5 +460,41 @@ TEST(MateSearch, SeaSnakeEndsWhenAPawnCaptureFreesATrackedPawn) {
     SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
 }
 
+// Under SH_ZUGZWANG White plays only towards the positions to return to. With none: near the end
+// (13 plies or fewer) the node drops the heuristic and searches every move; farther up its list
+// stays empty and its "no mate" is doubtful, never a plain one.
+TEST(MateSearch, ZugzwangWithoutReturnMoves) {
+    InstallSearchEngine();
+    struct TZugzwangCase {
+        const char* m_szWhy;
+        int m_nPlies;
+        TSearchResult m_eResult;
+        bool m_bBitKept;
+    };
+    const TZugzwangCase aCases[] = {
+        {"near the end: every move", 3, RESULT_MATE, false},
+        {"far from the end: nothing to search", 15, RESULT_DOUBTFUL, true},
+    };
+    for (const TZugzwangCase& c : aCases) {
+        SCOPED_TRACE(c.m_szWhy);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", (c.m_nPlies + 1) / 2, sError))
+            << sError;
+        TChessboard& root = *problem.GetPosition();
+        root.m_pProblem = &problem;
+        ThreadState(root).m_pRootNode = &root;
+        TChessboard& node = root;
+        ASSERT_EQ(node.m_nMoves, c.m_nPlies);
+        node.m_ucSearchType = 1;
+        node.Heur = SH_ZUGZWANG;
+        node.HeurParams = ComputeHeurParams(node);
+        EXPECT_EQ(FindMate(node, false), c.m_eResult);
+        EXPECT_EQ((node.Heur & SH_ZUGZWANG) != 0, c.m_bBitKept);
+        EXPECT_EQ(node.HeurParams, ComputeHeurParams(node));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
