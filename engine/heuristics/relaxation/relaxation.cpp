@@ -58,6 +58,8 @@ std::uint8_t Recompute1(TChessboard& node) {
 // Clearing the guard heuristic and its dynamic use; with the fallback allowed the scorer is told.
 void DropDLFU(TChessboard& node, TSearchStatePlain& td, bool bFallbackRequest) {
     node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+    // Early in long lines the Black node retries a reply next to a guarded man with the list on.
+    if (td.m_bKingOnEdgeRetry) td.m_bDLFURelaxed = 1;
     td.m_bDLFUDynamic = 0;
     td.m_bDLFUFromScorer = 0;
     if (bFallbackRequest && td.m_bHeuristicsFallback) td.m_bDLFUFallbackRequest = 1;

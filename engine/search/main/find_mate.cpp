@@ -16,6 +16,7 @@
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "core/tracked_pawn_path.h"
+#include "engine/search/node/black_mobile_men.h"
 #include "engine/search/node/first_reply_key_square.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
@@ -1024,6 +1025,22 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             }
         }
         // 9. White's answer.
+        // Early in a long line of a pass whose relaxation dropped the guard list, a reply that
+        // steps next to a guarded man is answered with the list on first: a mate so found is a
+        // mate; otherwise the reply is searched as the pass stands.
+        if constexpr (!bLight) {
+            if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
+                !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
+                const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
+                child.Heur |= SH_DONTLETFIGUREUNBLOCK;
+                child.HeurParams = ComputeHeurParams(child);
+                const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
+                child.Heur = uHeur;
+                child.HeurParams = uParams;
+                if (rGuarded >= 1 && rGuarded <= 0x7F) return kReplyMated;
+                if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
+            }
+        }
         // The light ordering has probed the register for the child itself.
         TSearchResult r;
         if constexpr (!bLogMoves && !bLight) {

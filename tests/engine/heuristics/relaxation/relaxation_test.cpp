@@ -676,6 +676,26 @@ TEST(RelaxationForcedMate, PreliminaryPassEndsWithTheSavedSet) {
     }
 }
 
+// The step that drops the guard list marks it dropped for the Black nodes' retry with the list
+// on, in a thread whose king-on-edge retry is on; the dry run leaves the mark as it was.
+TEST(RelaxationLadder, DroppedGuardListIsMarkedForTheRetry) {
+    for (const std::uint8_t ucRetry : {std::uint8_t(1), std::uint8_t(0)}) {
+        SCOPED_TRACE(int(ucRetry));
+        TRoot root("k7/r7/8/8/8/8/8/1Q4K1 w - -", 21);
+        root.Td().m_bKingOnEdgeRetry = ucRetry;
+        root.Td().m_DLFU.m_ucCount = 1;
+        root.Td().m_DLFU.m_aucSquares[0] = 48;  // the rook on a7
+        root.Td().m_DLFU.m_aucOrigins[0] = 48;
+        root.m_node.DLFUSquares[0] = 48;
+        root.SetHeur(SH_DONTLETFIGUREUNBLOCK);
+        (void)CountRelaxationSteps(root.m_node, false);
+        EXPECT_EQ(root.Td().m_bDLFURelaxed, 0);
+        (void)TryRelaxSpecialHeuristics(root.m_node);
+        ASSERT_EQ(root.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+        EXPECT_EQ(root.Td().m_bDLFURelaxed, ucRetry);
+    }
+}
+
 TEST(RelaxationPatterns, CountsAroundTheBlackKing) {
     // The queen on c6 guards several squares next to the king on a8 and counts once.
     TRoot root("k7/8/2Q5/8/8/8/8/K6R w - -", 5);
