@@ -24,6 +24,7 @@
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/run/moves_logger.h"
+#include "engine/search/node/node_predicates.h"
 #include "engine/search/modes/one_colour_mode.h"
 #include "core/node_small_tests.h"
 #include "engine/search/main/prepare_first_moves.h"
@@ -1117,6 +1118,8 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
     // The diagonal-rook shortcut of long problems, once before the workers copy the root. Its key
     // counts only when the plain search proves it again; otherwise (refuted, stopped) the move
     // stays in the list for the workers: the shortcut never settles that a move does not mate.
+    // As in the one-thread entry: the preliminary widening before the workers copy the root.
+    if (nPlies > 3) (void)SwitchToKeepKingWithinExtEdge(node);
     TMove shortcutKey{};
     if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) {
         TMove* const pEnd = aMoves.data() + nCount;

@@ -15,6 +15,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/node_predicates.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
@@ -487,8 +488,8 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         t.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
         t.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
         t.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
-        t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
         t.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
+        t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
         t.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;
         t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
         // With no captures asked for, whether pawns would count is kept as it was.
@@ -636,14 +637,7 @@ std::wstring HeuristicPassSummary(TChessboard& node) {
     const std::uint8_t ucSafeMode =
         node.m_pProblem ? std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() : std::uint8_t(0);
 
-    if (node.m_pSearchData) {
-        TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
-        if (td.m_bFFMPreliminary && (node.Heur & SH_FINDFORCEDMATE)) {
-            td.m_uFFMSavedHeur = node.Heur;
-            node.Heur = (node.Heur & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
-            node.HeurParams = ComputeHeurParams(node);
-        }
-    }
+    (void)SwitchToKeepKingWithinExtEdge(node);
     std::string s = "Pass 1: " + FormatSpecialHeuristics(node, true);
     char cLetter = 'a';
     bool bTimed = false;

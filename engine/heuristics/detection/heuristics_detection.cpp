@@ -204,6 +204,9 @@ void ResetDetectionState(TSearchStatePlain& td) noexcept {
     td.VerifyHeuristics = -1;
     td.m_bFFMCustom = 0;
     td.m_bFFMPreliminary = 0;
+    // The relaxation after captures is the user's choice for the problem (the heuristics
+    // dialog); a problem starts without it.
+    td.m_bAutoRelaxHeuristics = 0;
     td.FFMPassLevel = 2;
     td.m_ucFFMStartPassLevel = 2;
     td.m_ucFFMDepth = 0;

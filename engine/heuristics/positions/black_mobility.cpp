@@ -137,11 +137,6 @@ bool BlackHasMoveAfterWhitePass(TChessboard& node) noexcept {
     return CollectMobileBlackMen(node, TMenAsked::AllMen, nullptr, 1) != 0;
 }
 
-std::uint8_t ListBlackPieceMoves(TChessboard& node, TSquareList& list) noexcept {
-    list.Clear();
-    return CollectMobileBlackMen(node, TMenAsked::AllMen, &list, 64);
-}
-
 bool MakeBlackNullMove(TChessboard& child) noexcept {
     TChessboard* pParent = child.m_pParent;
     if (!pParent || pParent->IsBlackInCheck()) return false;

@@ -29,9 +29,6 @@ std::uint8_t GenerateWhiteMovesOntoSquare(TChessboard& node, int nSq, TMove* pOu
 [[nodiscard]] std::uint8_t MakeBlackPassAndCountMoves(TChessboard& node) noexcept;
 // The same over every Black man, king and pawns included.
 [[nodiscard]] bool BlackHasMoveAfterWhitePass(TChessboard& node) noexcept;
-// The Black men with a legal move (with White to move, after a White pass), their squares listed
-// in square order; returns their number.
-std::uint8_t ListBlackPieceMoves(TChessboard& node, TSquareList& list) noexcept;
 
 // child, a copy of its parent, becomes Black's pass; refused (false) when Black was in check in the
 // parent.

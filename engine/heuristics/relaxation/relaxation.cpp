@@ -21,6 +21,7 @@
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/node_predicates.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -57,6 +58,8 @@ std::uint8_t Recompute1(TChessboard& node) {
 // Clearing the guard heuristic and its dynamic use; with the fallback allowed the scorer is told.
 void DropDLFU(TChessboard& node, TSearchStatePlain& td, bool bFallbackRequest) {
     node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
+    // Early in long lines the Black node retries a reply next to a guarded man with the list on.
+    if (td.m_bKingOnEdgeRetry) td.m_bDLFURelaxed = 1;
     td.m_bDLFUDynamic = 0;
     td.m_bDLFUFromScorer = 0;
     if (bFallbackRequest && td.m_bHeuristicsFallback) td.m_bDLFUFallbackRequest = 1;
@@ -114,9 +117,12 @@ bool TryTimeDependentStage(TChessboard& node, TSearchStatePlain& td, int nStep, 
 
 std::uint8_t RelaxForcedMate(TChessboard& node, TSearchStatePlain& td, int nStep, TRelaxContext& ctx) {
     // F1: the preliminary cycle ends; the set it stood in for comes back.
+    // Only a set the switch saved comes back: a preliminary flag without the switch (the root
+    // kept its own set) leaves the set as it stands rather than ending in an empty one.
     if (td.m_bFFMPreliminary) {
         td.m_bFFMPreliminary = 0;
-        node.Heur = td.m_uFFMSavedHeur;
+        if (td.m_uFFMSavedHeur & SH_FINDFORCEDMATE) node.Heur = td.m_uFFMSavedHeur;
+        td.m_uFFMSavedHeur = 0;
         return ReturnTheSet(node);
     }
     // F2: the next stage while the cycle allows it.
@@ -389,12 +395,8 @@ std::pair<std::uint64_t, std::uint64_t> CountRelaxationSteps(TChessboard& node, 
     TRelaxContext ctx;
     ctx.m_bDryRun = true;
     ctx.m_bSafeModeCopy = node.m_pProblem ? std::atomic_ref<std::uint8_t>(node.m_pProblem->m_bSafeMode).load() : 0;
-    TSearchStatePlain& td = data.m_State.m_Plain;
-    if (td.m_bFFMPreliminary && (node.Heur & SH_FINDFORCEDMATE)) {
-        td.m_uFFMSavedHeur = node.Heur;
-        node.Heur = (node.Heur & ~(SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) | SH_KEEPKINGWITHINEXTEDGE;
-        node.HeurParams = ComputeHeurParams(node);
-    }
+    // The passes counted start where the search starts: with the preliminary widening.
+    (void)SwitchToKeepKingWithinExtEdge(node);
     std::uint64_t nSteps = 0, nRaises = 0;
     std::uint8_t r = RelaxStep(node, ctx);
     // A step that leaves a light set is followed by the pass without heuristics (the hook's rule).

@@ -25,6 +25,7 @@
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/search/node/black_mobile_men.h"
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/main/heur_params.h"
@@ -531,7 +532,7 @@ bool StrictEdgeNeedsExceptions(TChessboard& node) {
     // E: only a rook beside the king can move, and a lone queen with few helpers has a safe check.
     if (node.m_nWhiteQueens == 1 && nQueen < 64) {
         TSquareList mobile;
-        if (ListBlackPieceMoves(node, mobile) == 1 && node.m_board[mobile.m_squares[0]] == BLACK_ROOK &&
+        if (ListMobileBlackMen(node, &mobile) == 1 && node.m_board[mobile.m_squares[0]] == BLACK_ROOK &&
             KingDistance(mobile.m_squares[0], nKing) <= 1 && CountMobileWhiteMen(node) <= 2 &&
             HasSafeMove2InSearch(node, nQueen))
             return true;

@@ -145,17 +145,4 @@ bool DidReplyActivateMinorPiece(const TChessboard& node) noexcept {
     return CountDiagonalStepSquares(*pBefore, F) == 1 && CountDiagonalStepSquares(node, T) > 1;
 }
 
-bool CountSafeWhiteReplies(TChessboard& node, int nOtherSq) {
-    TMove aMoves[kMaxMovesPerNode];
-    const int n = GenerateWhiteMoveList(node, aMoves);
-    for (int i = 0; i < n; ++i) {
-        TChessboard& child = PrepareChild(node);
-        TMove m = aMoves[i];
-        if (!MakeWhiteMove(child, m)) continue;
-        if (!IsAttackedByWhite(child, FileOf(nOtherSq), RankOf(nOtherSq))) continue;
-        if (IsSafeSquareForWhite(child, m.m_to & 63)) return true;
-    }
-    return false;
-}
-
 }  // namespace tarnwick

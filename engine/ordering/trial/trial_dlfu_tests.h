@@ -30,9 +30,4 @@ namespace tarnwick {
 [[nodiscard]] int CountOrthogonalStepSquares(const TChessboard& node, int nSq) noexcept;
 [[nodiscard]] int CountDiagonalStepSquares(const TChessboard& node, int nSq) noexcept;
 
-// White to move after a Black king move: White has a legal move, its man safe on its new square,
-// after which White attacks nOtherSq (the square the king could shuffle back to). Uses the next
-// node-stack slot.
-[[nodiscard]] bool CountSafeWhiteReplies(TChessboard& node, int nOtherSq);
-
 }  // namespace tarnwick

@@ -798,7 +798,8 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 const bool bAnyOfficer = TakesOfficer(0) || TakesOfficer(1);
                 if (!bAnyOfficer) {
                     // The Black king shuffling between two squares: marked when White, after the
-                    // better of the two steps, keeps a safe move that covers the other square.
+                    // better of the two steps, mates by a chain of checks each of which leaves
+                    // Black one defence, the other square not counted as one.
                     const TMove z0 = aReplies[aSurvivors[0]], z1 = aReplies[aSurvivors[1]];
                     if (z0.m_from == z1.m_from && child.m_board[z0.m_from] == BLACK_KING &&
                         !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
@@ -810,7 +811,7 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                             const TMove& zOther = v1 < v0 ? z0 : z1;
                             TChessboard& reply = PrepareChild(child);
                             TMove m = zBetter;
-                            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED && CountSafeWhiteReplies(reply, zOther.m_to & 63))
+                            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED && IsForcedCheckingMate(reply, std::uint8_t(zOther.m_to & 63)))
                                 record.m_bKingShuffle = 1;
                         }
                     }

@@ -15,6 +15,8 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/predicates.h"
+#include "core/tracked_pawn_path.h"
+#include "engine/search/node/black_mobile_men.h"
 #include "engine/search/node/first_reply_key_square.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
@@ -22,6 +24,7 @@
 #include "engine/search/hooks/move_split_hooks.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/run/progress.h"
+#include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
@@ -487,6 +490,19 @@ namespace {
            !((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge);
 }
 
+// Under the sea snake: White's last move took a Black pawn, no Black pawn is left on that file
+// from the capture square up, and a tracked White pawn near it now runs freely to the last rank.
+// The pattern the heuristic narrows White's moves for is gone below such a node.
+[[nodiscard]] bool IsSeaSnakeEndedByPawnCapture(const TChessboard& node) noexcept {
+    const TChessboard* const pParent = node.m_pParent;
+    if (!pParent || !pParent->m_pParent || node.IsWhiteInCheck()) return false;
+    const TMove& m = pParent->m_lastMove;
+    if (m.IsPass() || (pParent->m_pParent->m_board[m.m_to] & ~FIG_MARKED) != BLACK_PAWN) return false;
+    for (int sq = m.m_to; RankOf(sq) <= 6; sq += 8)
+        if ((node.m_board[sq] & ~FIG_MARKED) == BLACK_PAWN) return false;
+    return IsTrackedPawnPathFree(node, ThreadState(node).m_SeaSnakeStopPawns, m.m_to);
+}
+
 [[nodiscard]] bool IsBestDefenceMode(const TChessProblem* pProblem) noexcept {
     return pProblem && pProblem->m_bDefenceRun != 0;
 }
@@ -750,6 +766,25 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         return kMoveMate;
     };
 
+    // A node whose sea-snake pattern a pawn capture ended drops the heuristic for good and takes
+    // the ordinary list (false: the heuristic stays).
+    auto ReleaseSeaSnakeAfterPawnCapture = [&]() -> bool {
+        if (!IsSeaSnakeEndedByPawnCapture(node)) return false;
+        node.Heur &= ~SH_SEASNAKE;
+        node.HeurParams = ComputeHeurParams(node);
+        return true;
+    };
+
+    // Under SH_ZUGZWANG a node with no move towards a position to return to: near the end
+    // (13 plies or fewer) the heuristic is dropped for good and the ordinary list taken (true);
+    // farther up the empty list stands (false).
+    auto ReleaseZugzwangWithoutReturnMoves = [&]() -> bool {
+        if (nPlies > 13) return false;
+        node.Heur &= ~SH_ZUGZWANG;
+        node.HeurParams = ComputeHeurParams(node);
+        return true;
+    };
+
     // 8. Candidate list. The slot before the list exists so that index -1 may be read.
     TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
@@ -761,6 +796,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // the list is searched by exactly one of them.
     TSharedMoveList* pShared = nullptr;
     bool bKillerTried = false;  // the last mating move of the ply was searched before the list
+    // The heuristics the list is chosen by, as the node came in (a dropped sea snake takes the
+    // ordinary list, not the next heuristic's).
+    const std::uint32_t uListHeur = node.Heur;
     if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
         nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
         std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
@@ -777,11 +815,19 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
         // never (the Black node drops the bit once a reply leaves the pattern).
     } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
-               SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
+               SpecialHeuristicsHooks().fnGenerateWhiteCandidates && !ReleaseSeaSnakeAfterPawnCapture()) {
         // The sea snake's candidates, searched in its order. A mate it claims is searched all the
         // same, so the move that mates is found and recorded by the search itself.
         std::uint8_t bMate = 0;
         nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
+    } else if ((uListHeur & (SH_ZUGZWANG | SH_SEASNAKE | SH_ZUGZWANGTRIANGLES)) == SH_ZUGZWANG &&
+               !ReleaseZugzwangWithoutReturnMoves()) {
+        // The zugzwang to return to: only White's moves towards the positions it names. Far from
+        // the end a node without such a move is given up under the heuristic (the narrowed list
+        // makes its "no mate" doubtful); near the end the heuristic is dropped and every move
+        // searched.
+        nCount = ListMovesTowardIndicatedPositions(node, pMoves);
+        ++nDoubtful;
     } else {
         // The ordinary list: every legal move, those that give check first. (The heuristic lists
         // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
@@ -998,6 +1044,22 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
             }
         }
         // 9. White's answer.
+        // Early in a long line of a pass whose relaxation dropped the guard list, a reply that
+        // steps next to a guarded man is answered with the list on first: a mate so found is a
+        // mate; otherwise the reply is searched as the pass stands.
+        if constexpr (!bLight) {
+            if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
+                !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
+                const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
+                child.Heur |= SH_DONTLETFIGUREUNBLOCK;
+                child.HeurParams = ComputeHeurParams(child);
+                const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
+                child.Heur = uHeur;
+                child.HeurParams = uParams;
+                if (rGuarded >= 1 && rGuarded <= 0x7F) return kReplyMated;
+                if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
+            }
+        }
         // The light ordering has probed the register for the child itself.
         TSearchResult r;
         if constexpr (!bLogMoves && !bLight) {

@@ -16,6 +16,7 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
+#include "engine/search/node/node_predicates.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/modes/one_colour_mode.h"
 #include "engine/search/main/prepare_first_moves.h"
@@ -397,6 +398,9 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
             // the queen's triangle moves first while the root still shows it.
             MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
             td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+            // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
+            // relaxation gives the saved set back when the pass ends.
+            (void)SwitchToKeepKingWithinExtEdge(node);
             td.m_MatingMove.m_from = 0;
             td.m_MatingMove.m_to = 0;
             // The diagonal-rook shortcut of long problems: its key is proved again below

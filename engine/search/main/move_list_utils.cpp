@@ -40,6 +40,26 @@ std::uint32_t GetAnswerCountFromMap(const TChessboard&, const TMove& move, const
     throw std::string("Error in GetAnswerCountFromMap!");
 }
 
+int MergeCandidatesWithAnswerCounts(const TChessboard& node, TMove* pCandidates, int nCandidates, const TMove* pOld,
+                                    int nOld, const TOrderBuckets* pBuckets, int nCapacity) {
+    int n = std::min(nCandidates, nCapacity);
+    const int nListed = n;
+    for (int i = 0; i < nOld; ++i) {
+        TMove m = pOld[i];
+        if (pBuckets) {
+            const std::int32_t nKey = std::int32_t(GetAnswerCountFromMap(node, m, *pBuckets));
+            m.m_score = std::int8_t(std::clamp(nKey, -128, 127));
+        }
+        TMove* const pEnd = pCandidates + nListed;
+        TMove* const pSame = std::find_if(pCandidates, pEnd, [&](const TMove& c) {
+            return (c.m_from & 63) == (m.m_from & 63) && c.m_to == m.m_to && c.PromotionKind() == m.PromotionKind();
+        });
+        if (pSame != pEnd) *pSame = m;
+        else if (n < nCapacity) pCandidates[n++] = m;
+    }
+    return n;
+}
+
 TAnswerCountResult BuildAnswerCountMaps(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb) {
     const int p = node.m_nMoves;
     std::set<TMove, TMoveOrder> setA, setB, setC;

@@ -44,6 +44,12 @@ struct TAnswerCountResult {
 // The key of the first bucket (ascending keys, list order within) that holds the move. Throws
 // the narrow string "Error in GetAnswerCountFromMap!" when no bucket holds it.
 [[nodiscard]] std::uint32_t GetAnswerCountFromMap(const TChessboard& node, const TMove& move, const TOrderBuckets& buckets);
+// The sea snake's candidates (pCandidates, nCandidates of them) merged with the list they were
+// made from (pOld): an old move equal to a candidate takes that candidate's place, the other old
+// moves follow in their order. With buckets, every old move written gets its answer count as
+// score byte (clamped to the byte). nCapacity bounds the merged list; returns its count.
+int MergeCandidatesWithAnswerCounts(const TChessboard& node, TMove* pCandidates, int nCandidates, const TMove* pOld,
+                                    int nOld, const TOrderBuckets* pBuckets, int nCapacity);
 // Keeps the moves that mate within the remaining plies or win (mates first when both exist); or,
 // when there are none, removes the moves known not to win in time. Returns the new count and the
 // number of mating moves. Not for online answers: those are outside input and may only order

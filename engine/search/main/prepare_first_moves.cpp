@@ -1,3 +1,4 @@
+#include "engine/search/main/move_list_utils.h"
 #include "engine/search/main/prepare_first_moves.h"
 
 #include <algorithm>
@@ -271,21 +272,19 @@ namespace {
 // The sea snake's candidates go ahead of the other first moves, in its order; the rest keep theirs.
 // The generator runs on a copy, so the root's Heur stays as the detection left it, and its mate
 // flag is not read: the workers prove every key.
-int PutSeaSnakeCandidatesFirst(const TChessboard& node, TMove* pMoves, int nOut) {
+// The sea snake's candidates lead, in its order, each carrying the answer count of its first
+// move; the rest of the list follows.
+int PutSeaSnakeCandidatesFirst(const TChessboard& node, TMove* pMoves, int nOut, const TOrderBuckets& buckets) {
     TChessboard copy = node;
     TMove aCandidates[kMoveListCapacity];
     std::uint8_t bMate = 0;
-    const int nCandidates = SpecialHeuristicsHooks().fnGenerateWhiteCandidates(copy, aCandidates, bMate);
-    int k = 0;
-    for (int c = 0; c < nCandidates; ++c)
-        for (int i = k; i < nOut; ++i)
-            if ((pMoves[i].m_from & 63) == (aCandidates[c].m_from & 63) && pMoves[i].m_to == aCandidates[c].m_to &&
-                pMoves[i].PromotionKind() == aCandidates[c].PromotionKind()) {
-                std::rotate(pMoves + k, pMoves + i, pMoves + i + 1);
-                ++k;
-                break;
-            }
-    return nOut;
+    const int nCandidates =
+        std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(copy, aCandidates, bMate), kMoveListCapacity);
+    const std::vector<TMove> vOld(pMoves, pMoves + nOut);
+    const int n = MergeCandidatesWithAnswerCounts(node, aCandidates, nCandidates, vOld.data(), nOut, &buckets,
+                                                  int(kMaxMovesPerNode));
+    std::copy(aCandidates, aCandidates + n, pMoves);
+    return n;
 }
 }  // namespace
 
@@ -449,8 +448,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         }
         if (!tb.empty()) (void)KeepTablebaseWinningMoves(node, pMoves + k, nOut - k, tb);
     }
-    if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates)
-        nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut);
+    if ((node.Heur & SH_SEASNAKE) && SpecialHeuristicsHooks().fnGenerateWhiteCandidates) {
+        TOrderBuckets answerCounts;
+        for (const auto& [nKey, moves] : buckets) answerCounts[std::uint32_t(nKey)] = moves;
+        nOut = PutSeaSnakeCandidatesFirst(node, pMoves, nOut, answerCounts);
+    }
     rootProbe.PutProvenFirst(pMoves, nOut);
     return nOut;
 }

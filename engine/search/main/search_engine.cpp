@@ -9,6 +9,7 @@
 
 #include "core/heuristic_hooks.h"
 #include "engine/search/main/heur_params.h"
+#include "engine/search/main/heuristics_snapshot.h"
 #include "engine/search/modes/one_colour_mode.h"
 #include "engine/search/stores/table_coverage.h"
 #include "platform/log.h"
@@ -179,6 +180,8 @@ void InstallSearchEngine() {
         hooks.fnReleaseRootData = &ReleaseRootData;
         hooks.fnKeyPositionRegister = &KeyPositionRegister;
         hooks.fnComputeHeurParams = &ComputeHeurParamsHook;
+        hooks.fnSaveSearchState = &SaveHeuristicSearchState;
+        hooks.fnRestoreSearchState = &RestoreHeuristicSearchState;
         hooks.fnStoreRememberedMate = &StoreRememberedMate;
         hooks.fnSetRegisterSizeLimit = &SetRegisterSizeLimit;
         SetProblemEngineHooks(hooks);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/search/node/black_mobile_men.h"
 #include "engine/heuristics/positions/black_escapes.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/positions/check_escapes.h"
@@ -92,7 +93,7 @@ TEST(HeuristicsByteIdentity, EveryTestLeavesTheNodeAsItWas) {
                 }
             (void)MakeBlackPassAndCountMoves(b);
             TSquareList mobile;
-            (void)ListBlackPieceMoves(b, mobile);
+            (void)ListMobileBlackMen(b, &mobile);
             (void)BlackHasMoveAfterWhitePass(b);
             (void)CountMobileWhiteMen(b);
             check("mobility counts");

@@ -150,11 +150,12 @@ TEST(HeuristicsDialog, EdgeRelaxationIsWrittenToTheSearchState) {
         bool m_bPawns;
         const wchar_t* m_szDefer;
         bool m_bExtOnly;
+        bool m_bAuto;
         int m_nCaptures, m_nPawns, m_nDefer;
     } rows[] = {
-        {"captures with pawns, deferred", false, L" 2 ", true, L"3", true, 2, 1, 3},
-        {"captures off: the pawns flag stays", true, L"0", false, L"1", false, 0, 1, 1},
-        {"captures without pawns", false, L"1", false, L"0", false, 1, 0, 0},
+        {"captures with pawns, deferred", false, L" 2 ", true, L"3", true, true, 2, 1, 3},
+        {"captures off: the pawns flag stays", true, L"0", false, L"1", false, false, 0, 1, 1},
+        {"captures without pawns", false, L"1", false, L"0", false, true, 1, 0, 0},
     };
     for (const auto& r : rows) {
         THeuristicsFields f = FillHeuristicsFields(node);
@@ -163,6 +164,7 @@ TEST(HeuristicsDialog, EdgeRelaxationIsWrittenToTheSearchState) {
         f.m_bEdgeRelaxCountPawns = r.m_bPawns;
         f.m_sDeferCheckMoves = r.m_szDefer;
         f.m_bEdgeRelaxExtEdgeOnly = r.m_bExtOnly;
+        f.m_bAutoRelaxHeuristics = r.m_bAuto;
         ASSERT_FALSE(ReadHeuristicsFields(f, node, 1)) << r.m_szCase;
         const TSearchStatePlain& t = ThreadState(node);
         EXPECT_EQ(t.m_bDynRelaxOnAdvancedPawn, r.m_bAdvanced ? 1 : 0) << r.m_szCase;
@@ -170,11 +172,13 @@ TEST(HeuristicsDialog, EdgeRelaxationIsWrittenToTheSearchState) {
         EXPECT_EQ(t.m_bDynRelaxCountPawns, r.m_nPawns) << r.m_szCase;
         EXPECT_EQ(t.m_shDeferCheckMoves, r.m_nDefer) << r.m_szCase;
         EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, r.m_bExtOnly ? 1 : 0) << r.m_szCase;
+        EXPECT_EQ(t.m_bAutoRelaxHeuristics, r.m_bAuto ? 1 : 0) << r.m_szCase;
         // Shown again as written.
         const THeuristicsFields again = FillHeuristicsFields(node);
         EXPECT_EQ(again.m_sEdgeRelaxCaptures, std::to_wstring(r.m_nCaptures)) << r.m_szCase;
         EXPECT_EQ(again.m_sDeferCheckMoves, std::to_wstring(r.m_nDefer)) << r.m_szCase;
         EXPECT_EQ(again.m_bEdgeRelaxCountPawns, r.m_nPawns != 0) << r.m_szCase;
+        EXPECT_EQ(again.m_bAutoRelaxHeuristics, r.m_bAuto) << r.m_szCase;
     }
 }
 
@@ -215,6 +219,8 @@ TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
         f.m_bEdgeRelaxCountPawns = true;
         f.m_sDeferCheckMoves = L"4";
         f.m_bEdgeRelaxExtEdgeOnly = true;
+        EXPECT_FALSE(f.m_bAutoRelaxHeuristics) << "a problem starts without the relaxation after captures";
+        f.m_bAutoRelaxHeuristics = true;
         return !ReadHeuristicsFields(f, node, 1).has_value();
     };
     ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
@@ -227,6 +233,7 @@ TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
     EXPECT_EQ(t.m_bDynRelaxCountPawns, 1);
     EXPECT_EQ(t.m_shDeferCheckMoves, 4);
     EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, 1);
+    EXPECT_EQ(t.m_bAutoRelaxHeuristics, 1);
 }
 
 // The corner distance, the key White figure and the guarded Black men: what is refused, and

@@ -1,6 +1,7 @@
 // The net around the Black king: the flight-net test with its exceptions, the queen against a
 // pawn wall, frozen Black men; and the mobility counts of both sides (compared with naive move
 // lists over perft trees and the peer problems).
+#include "engine/search/node/black_mobile_men.h"
 #include "engine/heuristics/relaxation/king_net_patterns.h"
 
 #include <gtest/gtest.h>
@@ -178,7 +179,7 @@ TEST(KingNet, BlackMobilityAgreesWithNaiveMoves) {
                 if (asked.m_board[s] != BLACK_KING && asked.m_board[s] != BLACK_PAWN) pieces.insert(s);
             const TChessboard before = b;
             TSquareList list;
-            const int n = ListBlackPieceMoves(b, list);
+            const int n = ListMobileBlackMen(b, &list);
             ASSERT_EQ(std::set<int>(list.begin(), list.end()), naive) << GetFENString(b, false);
             ASSERT_EQ(n, int(naive.size()));
             ASSERT_EQ(MakeBlackPassAndCountMoves(b), pieces.empty() ? 0 : 1) << GetFENString(b, false);

@@ -25,6 +25,7 @@
 #include "engine/search/main/heur_params.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/node_predicates.h"
 #include "platform/log.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -632,6 +633,66 @@ TEST(RelaxationForcedMate, VerifiedChoiceAskedAgain) {
         auto root = Root(-1);
         EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 0);
         EXPECT_EQ(g_chooser.m_nCalls, 2) << "not asked outside verification";
+    }
+}
+
+// The preliminary pass of a long forced-mate problem: the switch widens the edge heuristic and
+// the first relaxation step gives back the set it saved; a flag the switch never acted on leaves
+// the set as it stands (it once ended in an empty set, the pass without heuristics at once).
+TEST(RelaxationForcedMate, PreliminaryPassEndsWithTheSavedSet) {
+    const std::uint32_t uSet = SH_FINDFORCEDMATE | SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED;
+    auto Root = [&] {
+        auto p = std::make_unique<TRoot>("k7/8/2K5/8/8/8/8/1Q6 w - -", 61);
+        p->Td().FFMPassLevel = 2;
+        p->Td().m_ucFFMStartPassLevel = 2;
+        p->Td().m_ucFFMDepth = 0;
+        p->Td().VerifyHeuristics = -1;
+        p->Td().m_bFFMPreliminary = 1;
+        p->SetHeur(uSet);
+        return p;
+    };
+    {
+        auto root = Root();
+        ASSERT_TRUE(SwitchToKeepKingWithinExtEdge(root->m_node));
+        EXPECT_EQ(root->m_node.Heur, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
+        const std::uint32_t uWidenedParams = root->m_node.HeurParams;
+        // The dry run counts the same ladder from the widened set and leaves it in place.
+        (void)CountRelaxationSteps(root->m_node, false);
+        EXPECT_EQ(root->m_node.Heur, SH_FINDFORCEDMATE | SH_KEEPKINGWITHINEXTEDGE);
+        EXPECT_EQ(root->Td().m_uFFMSavedHeur, uSet);
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 1);
+        EXPECT_EQ(root->m_node.Heur, uSet);
+        EXPECT_EQ(root->Td().m_bFFMPreliminary, 0);
+        EXPECT_EQ(root->Td().FFMPassLevel, 2) << "the end of the preliminary pass raises no stage";
+        EXPECT_EQ(root->m_node.HeurParams, ComputeHeurParams(root->m_node));
+        EXPECT_NE(root->m_node.HeurParams, uWidenedParams);
+    }
+    {
+        auto root = Root();
+        root->Td().m_uFFMSavedHeur = 0;
+        EXPECT_EQ(TryRelaxSpecialHeuristics(root->m_node), 1);
+        EXPECT_EQ(root->m_node.Heur, uSet);
+        EXPECT_EQ(root->Td().m_bFFMPreliminary, 0);
+    }
+}
+
+// The step that drops the guard list marks it dropped for the Black nodes' retry with the list
+// on, in a thread whose king-on-edge retry is on; the dry run leaves the mark as it was.
+TEST(RelaxationLadder, DroppedGuardListIsMarkedForTheRetry) {
+    for (const std::uint8_t ucRetry : {std::uint8_t(1), std::uint8_t(0)}) {
+        SCOPED_TRACE(int(ucRetry));
+        TRoot root("k7/r7/8/8/8/8/8/1Q4K1 w - -", 21);
+        root.Td().m_bKingOnEdgeRetry = ucRetry;
+        root.Td().m_DLFU.m_ucCount = 1;
+        root.Td().m_DLFU.m_aucSquares[0] = 48;  // the rook on a7
+        root.Td().m_DLFU.m_aucOrigins[0] = 48;
+        root.m_node.DLFUSquares[0] = 48;
+        root.SetHeur(SH_DONTLETFIGUREUNBLOCK);
+        (void)CountRelaxationSteps(root.m_node, false);
+        EXPECT_EQ(root.Td().m_bDLFURelaxed, 0);
+        (void)TryRelaxSpecialHeuristics(root.m_node);
+        ASSERT_EQ(root.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+        EXPECT_EQ(root.Td().m_bDLFURelaxed, ucRetry);
     }
 }
 

@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "core/heuristic_hooks.h"
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_engine.h"
@@ -396,6 +399,100 @@ TEST(MateSearch, AKillerThatIsNotAMoveOfTheNodeIsSkipped) {
         td.m_aKillerReplies.fill(TMove{});
         td.m_aKillerReplies[child.m_nMoves] = c.m_Reply;
         EXPECT_EQ(FindMateBlackReplies(child), RESULT_MATE);
+    }
+}
+
+// Under the sea snake, White's capture of a Black pawn that leaves a tracked White pawn beside
+// it a free road to the last rank ends the pattern: the node drops the heuristic and searches
+// White's ordinary moves. Any other capture keeps the sea snake's list.
+int g_nSeaSnakeListsAsked = 0;
+
+TEST(MateSearch, SeaSnakeEndsWhenAPawnCaptureFreesATrackedPawn) {
+    InstallSearchEngine();
+    struct TCaptureCase {
+        const char* m_szWhy;
+        const char* m_szFen;
+        bool m_bTracked;
+        bool m_bReleased;
+    };
+    // Rd1xd5, then Ka8-b8; the tracked pawn stands on c4.
+    const TCaptureCase aCases[] = {
+        {"the pawn's road is free", "k7/8/8/3p4/2P5/8/8/3R3K w - - 0 1", true, true},
+        {"a Black pawn is left above the capture square", "k7/8/3p4/3p4/2P5/8/8/3R3K w - - 0 1", true, false},
+        {"a Black pawn covers the road", "k7/8/1p6/3p4/2P5/8/8/3R3K w - - 0 1", true, false},
+        {"a knight was taken, not a pawn", "k7/8/8/3n4/2P5/8/8/3R3K w - - 0 1", true, false},
+        {"no pawn is tracked", "k7/8/8/3p4/2P5/8/8/3R3K w - - 0 1", false, false},
+    };
+    const auto savedGenerator = SpecialHeuristicsHooks().fnGenerateWhiteCandidates;
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = [](TChessboard&, TMove*, std::uint8_t& bMate) {
+        ++g_nSeaSnakeListsAsked;
+        bMate = 0;
+        return 0;
+    };
+    for (const TCaptureCase& c : aCases) {
+        SCOPED_TRACE(c.m_szWhy);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, c.m_szFen, 3, sError)) << sError;
+        TChessboard& root = *problem.GetPosition();
+        root.m_pProblem = &problem;
+        TSearchStatePlain& td = ThreadState(root);
+        td.m_pRootNode = &root;
+        td.m_SeaSnakeStopPawns = TSquareList{};
+        if (c.m_bTracked) (void)td.m_SeaSnakeStopPawns.Add(26);  // c4
+        TChessboard& afterWhite = PrepareChild(root);
+        TMove w = MakeMove(3, 35);  // Rd1xd5
+        ASSERT_TRUE(MakeWhiteMove(afterWhite, w));
+        TChessboard& node = PrepareChild(afterWhite);
+        TMove b = MakeMove(56, 57);  // Ka8-b8
+        ASSERT_EQ(MakeBlackMove(node, b, 0), MAKE_DONE);
+        node.Heur = SH_SEASNAKE;
+        node.HeurParams = ComputeHeurParams(node);
+        g_nSeaSnakeListsAsked = 0;
+        (void)FindMate(node, false);
+        EXPECT_EQ(g_nSeaSnakeListsAsked, c.m_bReleased ? 0 : 1);
+        EXPECT_EQ((node.Heur & SH_SEASNAKE) == 0, c.m_bReleased);
+        if (c.m_bReleased) {
+            EXPECT_EQ(node.HeurParams, ComputeHeurParams(node));
+        }
+    }
+    SpecialHeuristicsHooks().fnGenerateWhiteCandidates = savedGenerator;
+}
+
+// Under SH_ZUGZWANG White plays only towards the positions to return to. With none: near the end
+// (13 plies or fewer) the node drops the heuristic and searches every move; farther up its list
+// stays empty and its "no mate" is doubtful, never a plain one.
+TEST(MateSearch, ZugzwangWithoutReturnMoves) {
+    InstallSearchEngine();
+    struct TZugzwangCase {
+        const char* m_szWhy;
+        int m_nPlies;
+        TSearchResult m_eResult;
+        bool m_bBitKept;
+    };
+    const TZugzwangCase aCases[] = {
+        {"near the end: every move", 3, RESULT_MATE, false},
+        {"far from the end: nothing to search", 15, RESULT_DOUBTFUL, true},
+    };
+    for (const TZugzwangCase& c : aCases) {
+        SCOPED_TRACE(c.m_szWhy);
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/P1p5/1K6/8/N7/8/8/8 w - - 0 1", (c.m_nPlies + 1) / 2, sError))
+            << sError;
+        TChessboard& root = *problem.GetPosition();
+        root.m_pProblem = &problem;
+        ThreadState(root).m_pRootNode = &root;
+        TChessboard& node = root;
+        ASSERT_EQ(node.m_nMoves, c.m_nPlies);
+        node.m_ucSearchType = 1;
+        node.Heur = SH_ZUGZWANG;
+        node.HeurParams = ComputeHeurParams(node);
+        EXPECT_EQ(FindMate(node, false), c.m_eResult);
+        EXPECT_EQ((node.Heur & SH_ZUGZWANG) != 0, c.m_bBitKept);
+        EXPECT_EQ(node.HeurParams, ComputeHeurParams(node));
     }
 }
 

@@ -50,6 +50,31 @@ TEST(MoveListUtils, AnswerCountFromMap) {
     EXPECT_THROW((void)GetAnswerCountFromMap(node, MakeMove(3, 4, 8), buckets), std::string);
 }
 
+// The sea snake's candidates keep their places, taken by the list's own moves where they are
+// the same move; the other moves of the list follow in order; with buckets each move of the
+// list carries its answer count.
+TEST(MoveListUtils, MergeCandidatesWithAnswerCounts) {
+    TChessboard node;
+    const TMove a = MakeMove(1, 2), b = MakeMove(3, 4), c = MakeMove(5, 6), x = MakeMove(7, 8, 0, 42);
+    const TOrderBuckets buckets{{0, {a}}, {3, {b}}, {200, {c}}};
+    const TMove aOld[] = {MakeMove(5, 6, 0, 9), MakeMove(3, 4, MOVE_MARK_WHITE, 9), MakeMove(1, 2, 0, 9)};
+    auto Merge = [&](const TOrderBuckets* p, int nCapacity) {
+        TMove aList[8] = {MakeMove(1 | 64, 2), b, x};  // a candidate's marker bit on its from-square
+        const int n = MergeCandidatesWithAnswerCounts(node, aList, 3, aOld, 3, p, nCapacity);
+        std::string s;
+        for (int i = 0; i < n; ++i)
+            s += std::to_string(aList[i].m_from & 63) + ":" + std::to_string(aList[i].m_score) +
+                 ((aList[i].m_promotion & MOVE_MARK_WHITE) ? "m " : " ");
+        return s;
+    };
+    EXPECT_EQ(Merge(&buckets, 8), "1:0 3:3m 7:42 5:127 ") << "scores from the buckets, clamped to the byte";
+    EXPECT_EQ(Merge(nullptr, 8), "1:9 3:9m 7:42 5:9 ") << "without buckets the list's own scores";
+    EXPECT_EQ(Merge(nullptr, 3), "1:9 3:9m 7:42 ") << "the capacity bounds the appended moves";
+    const TOrderBuckets missing{{0, {a}}};
+    TMove aList[8] = {a, b, x};
+    EXPECT_THROW((void)MergeCandidatesWithAnswerCounts(node, aList, 3, aOld, 3, &missing, 8), std::string);
+}
+
 TEST(MoveListUtils, BuildAnswerCountMaps) {
     TChessboard node;
     node.m_nMoves = 5;
