@@ -661,6 +661,22 @@ bool TFirstMoveJob::Run() {
             if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
             if (root.m_vPassCounts[u] == 0) break;
         }
+        if (k < 0 && !bInListOrder) {
+            // An open move that no worker holds and whose passes fell below this worker's
+            // relaxation is taken at this worker's own step. The count of passes is given back by
+            // a search that steps back or is abandoned, and with several searches of one move at
+            // different passes the give-back may come after the workers of the lower passes went
+            // on to later ones: the move is then below every worker's step, and no worker took it
+            // any more. Searched under more relaxed heuristics it loses nothing: such a search
+            // proves only keys that the search without them proves again, and the pass without
+            // them decides.
+            for (int i = 0; i < nMoves; ++i) {
+                const std::size_t u = std::size_t(i);
+                if (root.m_vStates[u] >= 0 || root.m_vThreadCounts[u] != 0) continue;
+                if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
+            }
+            if (k >= 0) root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(j, 255));
+        }
         if (k < 0) break;
         if (k == nMoves - 1 && root.m_bFinalPass) root.m_bLastMoveReached = true;
         const std::uint8_t ucPreviousPasses = root.m_vPassCounts[std::size_t(k)]++;
@@ -1359,6 +1375,14 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         outcome.m_eCompletion = TSearchCompletion::Complete;
     } else if (bAllDecided && !bTimedOut) {
         outcome.m_eCompletion = TSearchCompletion::Complete;
+    } else if (!bTimedOut && problem.m_RunControl.Load().m_eState != RunState::Stop) {
+        // Every worker ended and nobody stopped the run, yet first moves are undecided: a fault
+        // of the engine, said as one. Reported "stopped", it read as a stop somebody asked for,
+        // with an answer that may lack keys.
+        std::size_t nOpen = 0;
+        for (std::int8_t c : root.m_vStates) nOpen += c < 0 ? 1 : 0;
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = std::to_string(nOpen) + " of White's first moves were left undecided with no stop asked for";
     } else {
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }
