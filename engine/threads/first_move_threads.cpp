@@ -1385,10 +1385,12 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         outcome.m_eCompletion = TSearchCompletion::Complete;
     } else if (bAllDecided && !bTimedOut) {
         outcome.m_eCompletion = TSearchCompletion::Complete;
-    } else if (!bTimedOut && problem.m_RunControl.Load().m_eState != RunState::Stop) {
-        // Every worker ended and nobody stopped the run, yet first moves are undecided: a fault
-        // of the engine, said as one. Reported "stopped", it read as a stop somebody asked for,
-        // with an answer that may lack keys.
+    } else if (!bTimedOut && td.m_bSecondPass && problem.m_RunControl.Load().m_eState != RunState::Stop) {
+        // Every worker ended and nobody stopped the run, yet first moves are undecided although
+        // the pass without heuristics was to decide them: a fault of the engine, said as one.
+        // Reported "stopped", it read as a stop somebody asked for, with an answer that may lack
+        // keys. (A set of heuristics without that pass ends stopped where it finds no key, as
+        // the one-thread entry does.)
         std::size_t nOpen = 0;
         for (std::int8_t c : root.m_vStates) nOpen += c < 0 ? 1 : 0;
         outcome.m_eCompletion = TSearchCompletion::Failed;
