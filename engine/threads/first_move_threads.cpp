@@ -518,6 +518,34 @@ void TFirstMoveJob::ThreadProc() noexcept {
     // for every worker's end mark before its run ends.)
 }
 
+int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd) noexcept {
+    const int nMoves = int(root.m_vStates.size());
+    int k = -1;
+    for (int n = 0; n < nMoves; ++n) {
+        const int i = bFromTheEnd ? nMoves - 1 - n : n;
+        const std::size_t u = std::size_t(i);
+        if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < nStep) continue;
+        if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
+        if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
+        if (root.m_vPassCounts[u] == 0) break;
+    }
+    if (k >= 0) return k;
+    // An open move that no worker holds and whose passes fell below the worker's step. The count
+    // of passes is given back by a search that steps back or is abandoned, and with several
+    // searches of one move at different passes the give-back may come after the workers of the
+    // lower passes went on to later ones: the move is then below every worker's step. Left to no
+    // worker it stayed undecided, and the run ended "stopped" with nobody having stopped it,
+    // sometimes without one of its keys. Searched under more relaxed heuristics it loses
+    // nothing: such a search proves only keys that the search without them proves again, and
+    // the pass without them decides.
+    for (int i = 0; i < nMoves; ++i) {
+        const std::size_t u = std::size_t(i);
+        if (root.m_vStates[u] >= 0 || root.m_vThreadCounts[u] != 0) continue;
+        if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
+    }
+    return k;
+}
+
 bool TFirstMoveJob::Run() {
     Prepare();
     TWorkerCounters counters;
@@ -654,13 +682,11 @@ bool TFirstMoveJob::Run() {
                 bInListOrder = true;
             }
         }
-        for (int n = 0; n < nMoves && !bInListOrder; ++n) {
-            const int i = bPlainFromTheEnd ? nMoves - 1 - n : n;
-            const std::size_t u = std::size_t(i);
-            if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < j) continue;
-            if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
-            if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
-            if (root.m_vPassCounts[u] == 0) break;
+        if (!bInListOrder) {
+            k = PickFirstMoveForStep(root, j, bFreeOnly, bPlainFromTheEnd);
+            // Taken below this worker's step: searched at the step (see PickFirstMoveForStep).
+            if (k >= 0 && root.m_vPassCounts[std::size_t(k)] < j)
+                root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(j, 255));
         }
         if (k < 0) break;
         if (k == nMoves - 1 && root.m_bFinalPass) root.m_bLastMoveReached = true;
@@ -1362,6 +1388,16 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
         outcome.m_eCompletion = TSearchCompletion::Complete;
     } else if (bAllDecided && !bTimedOut) {
         outcome.m_eCompletion = TSearchCompletion::Complete;
+    } else if (!bTimedOut && td.m_bSecondPass && problem.m_RunControl.Load().m_eState != RunState::Stop) {
+        // Every worker ended and nobody stopped the run, yet first moves are undecided although
+        // the pass without heuristics was to decide them: a fault of the engine, said as one.
+        // Reported "stopped", it read as a stop somebody asked for, with an answer that may lack
+        // keys. (A set of heuristics without that pass ends stopped where it finds no key, as
+        // the one-thread entry does.)
+        std::size_t nOpen = 0;
+        for (std::int8_t c : root.m_vStates) nOpen += c < 0 ? 1 : 0;
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = std::to_string(nOpen) + " of White's first moves were left undecided with no stop asked for";
     } else {
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }

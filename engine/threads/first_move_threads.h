@@ -88,6 +88,14 @@ struct TSearchRoot {
     std::uint32_t m_nPreviousThreadCount = 0;
 };
 
+// The open first move a worker whose node has taken nStep relaxation steps searches next (the
+// root's lock held), -1 when none is left to it: the one with the fewest passes started among
+// those with at least nStep (bFreeOnly: only those no worker searches now; bFromTheEnd: the
+// list read from its end), else the open move no worker searches with the fewest passes, which
+// the worker then searches at its own step. A worker leaves only when every open move is in the
+// hands of another, which picks again once it gives the move back.
+[[nodiscard]] int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd) noexcept;
+
 // Result of a job (the worker's end state).
 enum class TFirstMoveJobResult : std::uint8_t { Running = 0, Mate = 1, NoMate = 2, Failed = 3 };
 

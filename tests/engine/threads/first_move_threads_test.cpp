@@ -414,6 +414,40 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
     EXPECT_NE(job.Result(), TFirstMoveJobResult::Mate);
 }
 
+// Which first move a worker takes next, by the table's states, passes started and workers at
+// work, and the worker's relaxation step. The case that once ended 32-thread runs "stopped" with
+// nobody having stopped them: an open move given back at 5 passes while every worker had reached
+// step 6 was taken by none, so it stayed undecided (sometimes a key).
+TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
+    constexpr std::int8_t O = kFirstMoveOpen, N = kFirstMoveNoMate, M = kFirstMoveMate;
+    struct TCase {
+        const char* m_szWhat;
+        std::vector<std::int8_t> m_vStates;
+        std::vector<std::uint8_t> m_vPasses, m_vThreads;
+        int m_nStep;
+        bool m_bFreeOnly, m_bFromTheEnd;
+        int m_nPicked;
+    };
+    const TCase aCases[] = {
+        {"the fewest passes at or above the step", {O, O, O}, {7, 6, 8}, {0, 0, 0}, 6, false, false, 1},
+        {"a move searched now is shared unless only free moves count", {O, O}, {6, 7}, {1, 0}, 6, false, false, 0},
+        {"only free moves", {O, O}, {6, 7}, {1, 0}, 6, true, false, 1},
+        {"read from the end", {O, O, O}, {6, 6, 6}, {0, 0, 0}, 6, false, true, 2},
+        {"a free move below the step is taken when nothing else is", {N, O, M, O}, {9, 5, 9, 7}, {0, 0, 0, 1}, 6, true, false, 1},
+        {"the lowest of them", {O, O, O}, {4, 2, 3}, {0, 0, 0}, 6, false, false, 1},
+        {"one below the step that another worker searches stays with it", {O, N}, {5, 9}, {1, 0}, 6, false, false, -1},
+        {"decided moves are never taken", {N, M}, {9, 9}, {0, 0}, 0, false, false, -1},
+    };
+    TChessboard node{};
+    for (const TCase& c : aCases) {
+        TSearchRoot root(node);
+        root.m_vStates = c.m_vStates;
+        root.m_vPassCounts = c.m_vPasses;
+        root.m_vThreadCounts = c.m_vThreads;
+        EXPECT_EQ(PickFirstMoveForStep(root, c.m_nStep, c.m_bFreeOnly, c.m_bFromTheEnd), c.m_nPicked) << c.m_szWhat;
+    }
+}
+
 // A run for its first key while a mate found under heuristics is proved without them: a worker
 // takes no first move and leaves its place of the thread budget to the proof's splits; when the
 // proof ends it takes its place back and goes on with the moves.
