@@ -169,6 +169,10 @@ protected:
 
 private:
     void BuildMenus();
+    // The commands of main_window_more.cpp (true when nId was one of them), the priority items'
+    // check marks, and the enabling their menus need beyond the table's rules.
+    bool RunMoreCommand(std::uint16_t nId);
+    void SyncMoreMenus();
     void RestartHistory();
     void ApplyLanguage();
     void CopyText(const QString& sText);
