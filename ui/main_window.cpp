@@ -770,6 +770,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
                 m_window.RunCommand(kCmdSolveAll);
             else if (!model.IsPaused())
                 m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
+        } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);
         } else if (kTakeBackButton.Contains(x, y)) {

@@ -79,6 +79,9 @@ private:
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
     bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
+    // A right click on a link of the description strip: open it, copy its address, or edit the
+    // description. False when the point is on no link.
+    bool DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal);
 
     TMainWindow& m_window;
     int m_nDragSource = 255;

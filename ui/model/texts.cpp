@@ -64,6 +64,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"збільшити.\n\nУ вікні Опції можна змінити також кількість рівнів багатопотоковості (типово паралельно "
      L"аналізуються лише різні можливості першого ходу, якщо процесор не має щонайменше 6 ядер - тоді типово "
      L"вибираються два рівні багатопотоковості)"},
+    {OpenLinkMenu, L"Otwórz stronę w domyślnej przeglądarce", L"Open page in default browser",
+     L"Відкрити сторінку в типовому браузері"},
+    {CopyLinkMenu, L"Kopiuj adres do schowka", L"Copy address to clipboard", L"Копіювати адресу"},
+    {EditDescriptionMenu, L"Edytuj opis problemu...", L"Edit problem description...", L"Редагувати опис задачі..."},
     {FileNew, L"&Nowy plik", L"&New file", L"&Новий файл"},
     {FileOpen, L"Otwórz...", L"Open...", L"Відкрити..."},
     {FileOpenSample, L"Otwórz przykładowe problemy", L"Open sample problems", L"Відкрити приклади задач"},

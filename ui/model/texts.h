@@ -19,6 +19,7 @@ enum class TText : std::uint16_t {
     MenuPriority, PriorityHigh, PriorityAboveNormal, PriorityNormal, PriorityBelowNormal, PriorityLow,
     FileOpenDefault, ClearTmpRegMenu, ClearTmpRegPending, PositionIdMenu, PositionIdAsFileName, PositionIdFen,
     CopyVariantsShort, CopyVariantsFull, IncludeCommentsQuestion, MateDoubtfulMenu, ThreadsHelpMenu, ThreadsHelpText,
+    OpenLinkMenu, CopyLinkMenu, EditDescriptionMenu,
     FileNew, FileOpen, FileOpenSample, FileSave, FileSaveAs, FileAppendProblems, FileRemoveProblems, FileReload,
     FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
