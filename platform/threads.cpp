@@ -155,6 +155,29 @@ bool LowerProcessPriority(int nIncrement) {
     return bListed && bAll;
 }
 
+namespace {
+constexpr int kClassNice[] = {-10, -5, 0, 10, 19};
+}  // namespace
+
+bool SetProcessPriorityClass(TPriorityClass eClass) {
+    errno = 0;
+    const int nCurrent = ::getpriority(PRIO_PROCESS, 0);
+    if (nCurrent == -1 && errno != 0) return false;
+    const int nDelta = kClassNice[std::size_t(eClass)] - nCurrent;
+    if (nDelta == 0) return true;
+    return LowerProcessPriority(nDelta);
+}
+
+TPriorityClass GetProcessPriorityClass() {
+    errno = 0;
+    const int nNice = ::getpriority(PRIO_PROCESS, 0);
+    if (nNice == -1 && errno != 0) return TPriorityClass::Normal;
+    TPriorityClass e = TPriorityClass::High;
+    for (std::size_t i = 0; i < std::size(kClassNice); ++i)
+        if (nNice >= kClassNice[i]) e = TPriorityClass(i);
+    return e;
+}
+
 // ---------------------------------------------------------------- threads
 
 namespace detail {

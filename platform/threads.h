@@ -57,6 +57,17 @@ bool SetProcessAffinity(const TCpuSet& cpus);
 // are applied only as far as the system allows. False when some thread was not changed.
 bool LowerProcessPriority(int nIncrement);
 
+// The five priority classes of the window's priority menu, as nice values of the calling thread:
+// high -10, above normal -5, normal 0, below normal 10, low 19.
+enum class TPriorityClass : std::uint8_t { High, AboveNormal, Normal, BelowNormal, Low };
+// Moves every thread's nice value by the distance from the calling thread's to the class's, so
+// that threads started lower stay lower by as much. Raising needs privileges and goes only as far
+// as the system allows. False when some thread was not changed.
+bool SetProcessPriorityClass(TPriorityClass eClass);
+// The class of the calling thread's nice value: the class whose value is the nearest at or below
+// it (a nice of 3 reads as normal, 12 as below normal).
+[[nodiscard]] TPriorityClass GetProcessPriorityClass();
+
 struct TThreadOptions {
     // 0: the system's default. Otherwise rounded up to whole pages and to the system's
     // minimum; 64 KiB is plenty for a thread that only waits.

@@ -329,7 +329,8 @@ bool HasLegalMove(TChessboard& node) {
 }
 
 std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::uint8_t nNameFlags, bool bNumbers,
-                                  const TVariant* pA, const TVariant* pB, const TChessboard& start) {
+                                  const TVariant* pA, const TVariant* pB, const TChessboard& start,
+                                  const std::function<std::string(const TChessboard&)>& fnMoveText) {
     std::wstring s;
     if (!(nNameFlags & VARIANT_NAME_OMIT)) {
         const std::wstring& sName = variant.GetName();
@@ -349,6 +350,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
     bool bOnBoard = true;
     for (std::size_t i = 0; i < vMoves.size(); ++i) {
         std::wstring sMark;
+        std::string sText = vMoves[i].m_sText;
         if (bOnBoard) {
             TChessboard& before = vNodes[i];
             TMove move = vMoves[i].m_Move;
@@ -360,6 +362,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
                 after.m_pParent = &before;
                 bOnBoard = before.WhiteToMove() ? MakeWhiteMoveForGui(after, move) : MakeBlackMoveForGui(after, move, 0);
                 if (bOnBoard && i >= nFirst) {
+                    if (fnMoveText) sText = fnMoveText(after);
                     const bool bWhiteMoved = before.WhiteToMove();
                     const std::uint8_t c = bWhiteMoved ? after.m_cBlackKingCheck : after.m_cWhiteKingCheck;
                     const bool bCheck = !(c & 0x80);
@@ -374,9 +377,10 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
         if (!s.empty()) s += L' ';
         if (bNumbers) {
             if (i % 2 == 0) s += std::to_wstring(i / 2 + 1) + L".";
-            else if (i == nFirst || !vMoves[i - 1].m_sComment.empty()) s += std::to_wstring(i / 2 + 1) + L". ...";
+            else if (i == nFirst || (bComments && !vMoves[i - 1].m_sComment.empty()))
+                s += std::to_wstring(i / 2 + 1) + L". ...";
         }
-        s += platform::AnsiToWide(vMoves[i].m_sText) + sMark;
+        s += platform::AnsiToWide(sText) + sMark;
         if (bComments && !vMoves[i].m_sComment.empty())
             s += bNumbers ? L"(" + vMoves[i].m_sComment + L")" : L"[" + vMoves[i].m_sComment + L"]";
     }

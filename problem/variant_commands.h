@@ -6,6 +6,7 @@
 // upkeep of the forward list. The window (drawing, animation) sits on top of this.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -80,9 +81,12 @@ void CollectVariantBranches(const TChessProblem& problem, const TChessboard& sho
 // "x" after a mating move, "+" / "++" after a check, "=" after a White move that stalemates.
 // With A or B, the moves equal to theirs at the same index are left out (the node still
 // follows them). A move that cannot be played ends the marks; the texts go on.
+// fnMoveText, when given, writes each move played from the node after it (short notation); a
+// move that could not be played keeps its stored text.
 [[nodiscard]] std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::uint8_t nNameFlags,
                                                 bool bNumbers, const TVariant* pA, const TVariant* pB,
-                                                const TChessboard& start);
+                                                const TChessboard& start,
+                                                const std::function<std::string(const TChessboard&)>& fnMoveText = {});
 
 // True when the side to move has a legal move.
 [[nodiscard]] bool HasLegalMove(TChessboard& node);

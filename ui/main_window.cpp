@@ -770,6 +770,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
                 m_window.RunCommand(kCmdSolveAll);
             else if (!model.IsPaused())
                 m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
+        } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);
         } else if (kTakeBackButton.Contains(x, y)) {
@@ -1180,7 +1181,8 @@ TMainWindow::~TMainWindow() {
 
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
-    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Language})
+    for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Priority,
+                        TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     for (const TCommand& c : kCommands) {
@@ -1203,6 +1205,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::Problem]->setTitle(Q(Text(TText::MenuProblem)));
     m_mapMenus[TMenu::View]->setTitle(Q(Text(TText::MenuView)));
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
+    m_mapMenus[TMenu::Priority]->setTitle(Q(Text(TText::MenuPriority)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
@@ -1239,9 +1242,11 @@ void TMainWindow::MenusChanged() {
     }
     c.m_bManualControl = Options().m_bEnableManualEngineControl;
     c.m_bSingleMove = model.IsSolvingCurrentProblem() && p && p->GetMoveCount() <= 1;
+    c.m_bHasVariants = p && !p->m_mapVariants.empty();
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
+    SyncMoreMenus();
 }
 
 void TMainWindow::Repaint() {
@@ -1524,7 +1529,7 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         ApplyLanguage();
         break;
     }
-    default: break;
+    default: (void)RunMoreCommand(nId); break;
     }
     MenusChanged();
     m_pView->update();

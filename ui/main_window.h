@@ -79,6 +79,9 @@ private:
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
     bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
+    // A right click on a link of the description strip: open it, copy its address, or edit the
+    // description. False when the point is on no link.
+    bool DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal);
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
@@ -169,6 +172,10 @@ protected:
 
 private:
     void BuildMenus();
+    // The commands of main_window_more.cpp (true when nId was one of them), the priority items'
+    // check marks, and the enabling their menus need beyond the table's rules.
+    bool RunMoreCommand(std::uint16_t nId);
+    void SyncMoreMenus();
     void RestartHistory();
     void ApplyLanguage();
     void CopyText(const QString& sText);

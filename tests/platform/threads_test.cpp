@@ -232,6 +232,43 @@ TEST(Threads, ProcessPriorityAndAffinityReachEveryThread) {
     EXPECT_EQ(WEXITSTATUS(nStatus), 0);
 }
 
+// The priority classes move every thread by the same distance; the class read back is the one
+// set, a class in between reads as the next higher one, and raising fails without privileges
+// (the nice value then stays where it was).
+TEST(Threads, PriorityClassesMoveEveryThread) {
+    if (std::distance(std::filesystem::directory_iterator("/proc/self/task"), {}) != 1)
+        GTEST_SKIP() << "other threads still running";
+    const pid_t nChild = ::fork();
+    ASSERT_GE(nChild, 0);
+    if (nChild == 0) {
+        if (OwnNice() > 10) ::_exit(0);   // started lower than the class tried: nothing to move up to
+        const int nBase = OwnNice();
+        const bool bPrivileged = ::setpriority(PRIO_PROCESS, 0, nBase - 1) == 0;
+        (void)::setpriority(PRIO_PROCESS, 0, nBase);
+        int nCode = 0;
+        TGate gate;
+        int nHelperNice = 0;
+        TThread helper([&] {
+            gate.Wait();
+            nHelperNice = OwnNice();
+        });
+        if (!SetProcessPriorityClass(TPriorityClass::BelowNormal)) nCode |= 1;
+        if (OwnNice() != 10 || GetProcessPriorityClass() != TPriorityClass::BelowNormal) nCode |= 2;
+        gate.Open();
+        helper.Join();
+        if (nHelperNice != 10) nCode |= 4;
+        (void)::setpriority(PRIO_PROCESS, 0, 12);
+        if (GetProcessPriorityClass() != TPriorityClass::BelowNormal) nCode |= 8;
+        if (!SetProcessPriorityClass(TPriorityClass::Low) || OwnNice() != 19) nCode |= 16;
+        if (!bPrivileged && (SetProcessPriorityClass(TPriorityClass::Normal) || OwnNice() != 19)) nCode |= 32;
+        ::_exit(nCode);
+    }
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(nChild, &nStatus, 0), nChild);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0);
+}
+
 TEST(Threads, CpuSetBasics) {
     TCpuSet cpus = TCpuSet::FromMask(0b1011);
     EXPECT_EQ(cpus.Count(), 3u);

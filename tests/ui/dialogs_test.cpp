@@ -56,6 +56,7 @@ private slots:
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
     void FindDialogStaysOpenOnBadInputAndResets();
     void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
+    void HeuristicsDialogOptionBoxesShowAndWriteTheirForms();
     void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
 
 private:
@@ -371,6 +372,53 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QCOMPARE(int(ThreadState(node).m_shDeferCheckMoves), 2);
     QCOMPARE(int(ThreadState(node).m_bDynRelaxExtEdgeOnly), 1);
     QCOMPARE(int(ThreadState(node).m_bDynRelaxOnAdvancedPawn), 0);
+    platform::SetPrompt(nullptr);
+}
+
+// The forms of the heuristics in their own boxes: a strict edge checks its own box (the edge bit's
+// box stays clear), the promoted-man box with its two radios, the preliminary forced-mate pass
+// as the fourth choice of "FFM with other heuristics".
+void TDialogsTest::HeuristicsDialogOptionBoxesShowAndWriteTheirForms() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDFIGUREMOVE;
+    ThreadState(node).m_bStrictKingOnEdge = 1;
+    THeuristicsDialog dialog(node, nullptr);
+    QVERIFY(dialog.m_pDontLetKingMove->isChecked());
+    QVERIFY(!dialog.m_mapBoxes.at(SH_KEEPKINGONTHEEDGE)->isChecked());
+    QCOMPARE(dialog.m_mapBoxes.at(SH_KEEPKINGONTHEEDGE)->text(), QStringLiteral("Don't let bl.king out of the edge"));
+    QVERIFY(!dialog.m_mapBoxes.count(SH_DONTLETPROMOTEDQUEENMOVE));
+    QVERIFY(dialog.m_pPromoted->isChecked() && dialog.m_pPromotedFigure->isChecked() && !dialog.m_pPromotedQueen->isChecked());
+    QVERIFY(!dialog.m_pDontLetKingMove->toolTip().isEmpty());
+    // Both edge forms at once are refused; the plain form alone is written with the strict form off.
+    dialog.m_mapBoxes.at(SH_KEEPKINGONTHEEDGE)->setChecked(true);
+    QVERIFY(!dialog.Submit());
+    QVERIFY(QString::fromStdWString(pPrompt->History().back().m_sText).startsWith(QStringLiteral("Conflict of heuristics (")));
+    dialog.m_pDontLetKingMove->setChecked(false);
+    dialog.m_pPromotedQueen->setChecked(true);
+    dialog.m_pPromotedStrict->setChecked(true);
+    dialog.m_pFFMCycleTwice->setChecked(true);
+    QCOMPARE(dialog.m_pVerify->itemText(3), QStringLiteral("Partially + initial pass with edge heur."));
+    dialog.m_pVerify->setCurrentIndex(3);
+    QVERIFY(dialog.Submit());
+    QCOMPARE(node.Heur, std::uint32_t(SH_KEEPKINGONTHEEDGE | SH_DONTLETPROMOTEDQUEENMOVE));
+    const TSearchStatePlain& t = ThreadState(node);
+    QCOMPARE(int(t.m_bStrictKingOnEdge), 0);
+    QCOMPARE(int(t.m_bPromotedMoveStrict), 1);
+    QCOMPARE(int(t.m_bFFMCustom), 1);
+    QCOMPARE(int(t.VerifyHeuristics), -1);
+    QCOMPARE(int(t.m_bFFMPreliminary), 1);
+    // Opened again, the dialog shows what was written.
+    THeuristicsDialog again(node, nullptr);
+    QCOMPARE(again.m_pVerify->currentIndex(), 3);
+    QVERIFY(again.m_pPromotedQueen->isChecked() && !again.m_pPromotedFigure->isChecked());
+    QVERIFY(again.m_mapBoxes.at(SH_KEEPKINGONTHEEDGE)->isChecked() && !again.m_pDontLetKingMove->isChecked());
     platform::SetPrompt(nullptr);
 }
 

@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QMenu>
+#include <QClipboard>
 #include <QTest>
 
 #include <filesystem>
@@ -358,6 +360,24 @@ void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
     QCOMPARE(int(vSpawned[0].second.size()), 1);
     QCOMPARE(QString::fromStdString(vSpawned[0].second[0]), QString::fromStdString(SanitizeWebAddress(sUrl)));
     QVERIFY(!pWindow->Model().IsDescriptionEditOpen());
+    // The right button's menu on the link: its address to the clipboard, the page through the
+    // same opener, or the description edit.
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(rLink.m_nLeft + 2, rLink.m_nTop + 8));
+    QMenu* pLinkMenu = view.findChild<QMenu*>(QStringLiteral("descriptionLinkMenu"));
+    QVERIFY(pLinkMenu);
+    const QList<QAction*> vLinkItems = pLinkMenu->actions();
+    QCOMPARE(int(vLinkItems.size()), 3);
+    QCOMPARE(vLinkItems[1]->text(), QStringLiteral("Copy address to clipboard"));
+    vLinkItems[1]->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(sUrl));
+    vLinkItems[0]->trigger();
+    QCOMPARE(int(vSpawned.size()), 2);
+    QCOMPARE(QString::fromStdString(vSpawned[1].second[0]), QString::fromStdString(SanitizeWebAddress(sUrl)));
+    vLinkItems[2]->trigger();
+    QVERIFY(pWindow->Model().IsDescriptionEditOpen());
+    pWindow->Model().EndDescriptionEditing(true);
+    delete pLinkMenu;
+    vSpawned.erase(vSpawned.begin() + 1);
     // A plain web address: a quote reaches the browser encoded, as one argument.
     pWindow->Model().Problem()->m_sDescription = L"see https://ex.example/a'b`c\"d";
     view.repaint();

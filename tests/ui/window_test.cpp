@@ -28,6 +28,7 @@
 
 #include "core/perft.h"
 #include "engine/search/main/search_engine.h"
+#include "platform/threads.h"
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -117,6 +118,7 @@ private slots:
     void MoveListMenusOfVariantsCommentsAndTheMainVariant();
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
     void TableStatusFromTheMenu();
+    void IdentifierThreadsHelpDoubtfulMateAndPriorityFromTheMenus();
     void EditsShowTheMaterialInTheStatusLine();
     void FileMenuNewFileAppendAndRemove();
     void RemainingMovesBoxNumbersTheSearchedLine();
@@ -977,6 +979,30 @@ void TWindowTest::TableStatusFromTheMenu() {
     QCOMPARE(history.size(), nBefore + 1);
     QVERIFY(history.back().m_sText.starts_with(L"Current size of global register in memory: "));
     QVERIFY(history.back().m_sCaption == L"Information");
+}
+
+// The identifier is shown and copied; the thread button's explanation and the doubtful-mate report
+// are information boxes (the report under its own caption, Ctrl+Shift+D); the priority menu checks
+// the class the process runs at; the variant copies wait for variants.
+void TWindowTest::IdentifierThreadsHelpDoubtfulMateAndPriorityFromTheMenus() {
+    QVERIFY(m_pWindow->Action(kCmdPositionId)->isEnabled());
+    m_pWindow->Action(kCmdPositionId)->trigger();
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral(" Id: ")));
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QApplication::clipboard()->text());
+    m_pWindow->Action(kCmdThreadsHelp)->trigger();
+    QVERIFY(m_pPrompt->History().back().m_sText.starts_with(L"Click the button with the thread icon"));
+    QCOMPARE(m_pWindow->Action(kCmdMateDoubtful)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+D")));
+    m_pWindow->Action(kCmdMateDoubtful)->trigger();
+    QVERIFY(m_pPrompt->History().back().m_sCaption == L"IsMateDoubtful");
+    QVERIFY(m_pPrompt->History().back().m_sText.ends_with(L" No") || m_pPrompt->History().back().m_sText.ends_with(L" Doubtful"));
+    const bool bVariants = !m_pWindow->Model().Problem()->m_mapVariants.empty();
+    QCOMPARE(m_pWindow->Action(kCmdCopyVariantsFull)->isEnabled(), bVariants);
+    // Exactly the class the process runs at is checked (a change of class is the platform's test:
+    // this process could not come back up).
+    const std::uint16_t aPriority[] = {kCmdPriorityHigh, kCmdPriorityAboveNormal, kCmdPriorityNormal,
+                                       kCmdPriorityBelowNormal, kCmdPriorityLow};
+    for (std::size_t i = 0; i < std::size(aPriority); ++i)
+        QCOMPARE(m_pWindow->Action(aPriority[i])->isChecked(), i == std::size_t(platform::GetProcessPriorityClass()));
 }
 
 void TWindowTest::EditsShowTheMaterialInTheStatusLine() {

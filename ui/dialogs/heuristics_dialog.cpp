@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include "core/heuristic_flags.h"
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/sort_indications_dialog.h"
@@ -32,7 +33,9 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     auto* pLayout = new QVBoxLayout(this);
     auto* pGrid = new QGridLayout;
     int i = 0;
+    constexpr std::uint32_t kPromoted = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
     for (const THeuristicBox& b : HeuristicBoxes()) {
+        if (b.m_nBit & kPromoted) continue;   // one box with the choice of the two below
         auto* p = new QCheckBox(Q(b.m_sName));
         p->setChecked((f.m_nHeur & b.m_nBit) != 0);
         p->setEnabled(b.m_bEditable);
@@ -42,6 +45,60 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
         ++i;
     }
     pLayout->addLayout(pGrid);
+    {
+        // The heuristics' forms and options.
+        auto* pOptions = new QGridLayout;
+        auto Box = [](const char* szText, const char* szName, bool bChecked) {
+            auto* p = new QCheckBox(QString::fromUtf8(szText));
+            p->setObjectName(QString::fromUtf8(szName));
+            p->setChecked(bChecked);
+            return p;
+        };
+        m_pDontLetKingMove = Box("Don't let bl.king move (unless immed.mate)", "dontLetKingMove", f.m_bDontLetKingMove);
+        m_pDontLetKingMove->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::DontLetKingMove)));
+        m_pKingMoveExceptions = Box("allow exc", "kingMoveExceptions", f.m_bDontLetKingMoveExceptions);
+        m_pKingMoveExceptions->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::KingMoveExceptions)));
+        m_pEdgeInclCorner = Box("incl.b2/b7/g2/g7", "edgeInclCorner", f.m_bEdgeInclCorner);
+        m_pExtEdgeBackToEdgeOnly = Box("move unless on the edge", "extEdgeBackToEdgeOnly", f.m_bExtEdgeBackToEdgeOnly);
+        m_pExtEdgeBackToEdgeOnly->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ExtEdgeBackToEdgeOnly)));
+        m_pSurroundedStrict = Box("strict (max 2 free sqrs)", "surroundedStrict", f.m_bSurroundedStrict);
+        m_pKeepPawns = Box("including pawns", "keepPawns", f.m_bDontLoseIncludingPawns);
+        m_pKeepPromotablePawns = Box("including promotable pawns", "keepPromotablePawns", f.m_bDontLoseIncludingPromotablePawns);
+        m_pPromoted = Box("Don't let promoted", "promoted", (f.m_nHeur & kPromoted) != 0);
+        m_pPromoted->setToolTip(Q(HeuristicBoxTooltip(SH_DONTLETPROMOTEDQUEENMOVE)));
+        // The two radios in a box of their own, apart from the corner distance's pair; both may
+        // show checked when the engine set both bits, as they were.
+        auto* pPromotedKind = new QWidget;
+        auto* pKindRow = new QHBoxLayout(pPromotedKind);
+        pKindRow->setContentsMargins(0, 0, 0, 0);
+        m_pPromotedQueen = new QRadioButton(QStringLiteral("queen"));
+        m_pPromotedFigure = new QRadioButton(QStringLiteral("any figure move"));
+        m_pPromotedQueen->setAutoExclusive(false);
+        m_pPromotedFigure->setAutoExclusive(false);
+        m_pPromotedQueen->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDQUEENMOVE) != 0);
+        m_pPromotedFigure->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDFIGUREMOVE) != 0);
+        m_pPromotedQueen->setAutoExclusive(true);
+        m_pPromotedFigure->setAutoExclusive(true);
+        pKindRow->addWidget(m_pPromotedQueen);
+        pKindRow->addWidget(m_pPromotedFigure);
+        m_pPromotedStrict = Box("strict (less exceptions)", "promotedStrict", f.m_bPromotedStrict);
+        m_pApplyDLFUDynamically =
+            Box("let program apply this heuristics dynamically", "applyDLFUDynamically", f.m_bApplyDLFUDynamically);
+        m_pApplyDLFUDynamically->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ApplyDLFUDynamically)));
+        pOptions->addWidget(m_pDontLetKingMove, 0, 0);
+        pOptions->addWidget(m_pKingMoveExceptions, 0, 1);
+        pOptions->addWidget(m_pEdgeInclCorner, 0, 2);
+        pOptions->addWidget(new QLabel(QStringLiteral("Don't let bl.king")), 1, 0);
+        pOptions->addWidget(m_pExtEdgeBackToEdgeOnly, 1, 1);
+        pOptions->addWidget(m_pSurroundedStrict, 1, 2);
+        pOptions->addWidget(m_pKeepPawns, 2, 0);
+        pOptions->addWidget(m_pKeepPromotablePawns, 2, 1);
+        pOptions->addWidget(m_pPromoted, 3, 0);
+        pOptions->addWidget(pPromotedKind, 3, 1);
+        pOptions->addWidget(m_pPromotedStrict, 3, 2);
+        pOptions->addWidget(m_pApplyDLFUDynamically, 4, 0, 1, 3);
+        pLayout->addLayout(pOptions);
+    }
     auto* pForm = new QFormLayout;
     auto Edit = [](const std::wstring& s) { return new QLineEdit(Q(s)); };
     m_pMainDiagonal = Edit(f.m_sMainDiagonalSquare);
@@ -54,8 +111,10 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     for (const char* sz : kFFMLevels) m_pFFMLevel->addItem(QString::fromUtf8(sz));
     m_pFFMLevel->setCurrentIndex(f.m_nFFMLevel - 2);
     m_pVerify = new QComboBox;
-    m_pVerify->addItems({QStringLiteral("Partially"), QStringLiteral("No"), QStringLiteral("Yes")});
-    m_pVerify->setCurrentIndex(f.m_nVerify + 1);
+    m_pVerify->addItems({QStringLiteral("Partially"), QStringLiteral("No"), QStringLiteral("Yes"),
+                         QStringLiteral("Partially + initial pass with edge heur.")});
+    m_pVerify->setItemData(3, Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMatePreliminaryPass)), Qt::ToolTipRole);
+    m_pVerify->setCurrentIndex(f.m_bFFMPreliminaryPass ? 3 : f.m_nVerify + 1);
     m_pRelax = new QCheckBox(QStringLiteral("Let relax heuristics"));
     m_pRelax->setChecked(f.m_bRelaxHeuristics);
     m_pFallback = new QCheckBox(QStringLiteral("Enable heur.fallback"));
@@ -154,6 +213,10 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
         m_pFFMKingAreaCaptures->setObjectName(QStringLiteral("ffmKingAreaCaptures"));
         m_pFFMKingAreaCaptures->setChecked(f.m_bFFMAddKingAreaCaptures);
         pLayout->addWidget(m_pFFMKingAreaCaptures);
+        m_pFFMCycleTwice = new QCheckBox(QStringLiteral("run the whole FFM cycle twice (first with all other heuristics on)"));
+        m_pFFMCycleTwice->setObjectName(QStringLiteral("ffmCycleTwice"));
+        m_pFFMCycleTwice->setChecked(f.m_bFFMCycleTwice);
+        pLayout->addWidget(m_pFFMCycleTwice);
     }
     pLayout->addWidget(m_pRelax);
     pLayout->addWidget(m_pFallback);
@@ -187,7 +250,8 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_sKeyDiagonal2 = m_pKeyDiagonal2->text().toStdWString();
     f.m_nFFMLevel = m_pFFMLevel->currentIndex() + 2;
     f.m_sFFMRelax = m_pFFMRelax->text().toStdWString();
-    f.m_nVerify = m_pVerify->currentIndex() - 1;
+    f.m_bFFMPreliminaryPass = m_pVerify->currentIndex() == 3;
+    f.m_nVerify = f.m_bFFMPreliminaryPass ? -1 : m_pVerify->currentIndex() - 1;
     f.m_bRelaxHeuristics = m_pRelax->isChecked();
     f.m_bFallback = m_pFallback->isChecked();
     f.m_bRunPassWithoutHeuristics = m_pPass2->isChecked();
@@ -195,6 +259,20 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bEdgeRelaxOnAdvancedPawn = m_pRelaxOnAdvancedPawn->isChecked();
     f.m_bAutoRelaxHeuristics = m_pAutoRelax->isChecked();
     f.m_bFFMAddKingAreaCaptures = m_pFFMKingAreaCaptures->isChecked();
+    f.m_bFFMCycleTwice = m_pFFMCycleTwice->isChecked();
+    if (m_pPromoted->isChecked()) {
+        if (m_pPromotedQueen->isChecked()) f.m_nHeur |= SH_DONTLETPROMOTEDQUEENMOVE;
+        if (m_pPromotedFigure->isChecked()) f.m_nHeur |= SH_DONTLETPROMOTEDFIGUREMOVE;
+    }
+    f.m_bDontLetKingMove = m_pDontLetKingMove->isChecked();
+    f.m_bDontLetKingMoveExceptions = m_pKingMoveExceptions->isChecked();
+    f.m_bEdgeInclCorner = m_pEdgeInclCorner->isChecked();
+    f.m_bExtEdgeBackToEdgeOnly = m_pExtEdgeBackToEdgeOnly->isChecked();
+    f.m_bSurroundedStrict = m_pSurroundedStrict->isChecked();
+    f.m_bDontLoseIncludingPawns = m_pKeepPawns->isChecked();
+    f.m_bDontLoseIncludingPromotablePawns = m_pKeepPromotablePawns->isChecked();
+    f.m_bPromotedStrict = m_pPromotedStrict->isChecked();
+    f.m_bApplyDLFUDynamically = m_pApplyDLFUDynamically->isChecked();
     f.m_sEdgeRelaxCaptures = m_pRelaxCaptures->text().toStdWString();
     f.m_bEdgeRelaxCountPawns = m_pRelaxCountPawns->isChecked();
     f.m_sDeferCheckMoves = m_pDeferCheck->text().toStdWString();

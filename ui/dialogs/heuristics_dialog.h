@@ -50,6 +50,21 @@ public:
     QCheckBox* m_pRelaxExtEdgeOnly = nullptr;
     QCheckBox* m_pAutoRelax = nullptr;
     QCheckBox* m_pFFMKingAreaCaptures = nullptr;
+    QCheckBox* m_pFFMCycleTwice = nullptr;
+    // The forms and options of the king-confinement, keep-figures, promoted-man and guarded-men
+    // heuristics (their bits' boxes are in m_mapBoxes, but for the promoted man's two).
+    QCheckBox* m_pDontLetKingMove = nullptr;
+    QCheckBox* m_pKingMoveExceptions = nullptr;
+    QCheckBox* m_pEdgeInclCorner = nullptr;
+    QCheckBox* m_pExtEdgeBackToEdgeOnly = nullptr;
+    QCheckBox* m_pSurroundedStrict = nullptr;
+    QCheckBox* m_pKeepPawns = nullptr;
+    QCheckBox* m_pKeepPromotablePawns = nullptr;
+    QCheckBox* m_pPromoted = nullptr;
+    QRadioButton* m_pPromotedQueen = nullptr;
+    QRadioButton* m_pPromotedFigure = nullptr;
+    QCheckBox* m_pPromotedStrict = nullptr;
+    QCheckBox* m_pApplyDLFUDynamically = nullptr;
     // The parameters of the corner, key-figure and guarded-men heuristics.
     QLineEdit* m_pNearCorner = nullptr;
     QRadioButton* m_pNearCornerSquares = nullptr;

@@ -48,7 +48,10 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdSwitchGoTo: return c.m_bBusy && c.m_bManualControl;
     case kCmdSwitchSwap:
     case kCmdSwitchToEnd: return c.m_bBusy && c.m_bManualControl && !c.m_bSingleMove;
-    case kCmdLoadTmpReg: return c.m_bHasProblem && !c.m_bBusy;
+    case kCmdLoadTmpReg:
+    case kCmdClearTmpReg: return c.m_bHasProblem && !c.m_bBusy;
+    case kCmdCopyVariantsFull:
+    case kCmdCopyVariantsShort: return c.m_bHasVariants;
     case kCmdSaveTmpReg: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
     case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;

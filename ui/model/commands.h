@@ -12,7 +12,7 @@
 namespace tarnwick::ui {
 
 // Progress: the context menu of the progress panel (no menu-bar entry).
-enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Language, Progress, None };
+enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Priority, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -56,9 +56,16 @@ inline constexpr std::uint16_t kCmdPositionInfo = 175, kCmdNextOfType = 181, kCm
 inline constexpr std::uint16_t kCmdSkipMove = 149, kCmdSwitchSkip = 255, kCmdSwitchSwap = 256, kCmdSwitchToEnd = 257,
                                kCmdSwitchSkipFive = 258, kCmdSwitchGoTo = 259;
 inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainian = 287;
+inline constexpr std::uint16_t kCmdOpenDefault = 120, kCmdClearTmpReg = 177, kCmdPositionId = 183,
+                               kCmdCopyVariantsFull = 214, kCmdCopyVariantsShort = 216, kCmdMateDoubtful = 695,
+                               kCmdThreadsHelp = 165;
+// The process priority classes, high to low (in the order of platform::TPriorityClass).
+inline constexpr std::uint16_t kCmdPriorityHigh = 200, kCmdPriorityAboveNormal = 201, kCmdPriorityNormal = 202,
+                               kCmdPriorityBelowNormal = 203, kCmdPriorityLow = 204;
 
 inline constexpr std::array kCommands{
     TCommand{kCmdNewFile, TText::FileNew, "", TMenu::File},
+    TCommand{kCmdOpenDefault, TText::FileOpenDefault, "", TMenu::File},
     TCommand{kCmdOpenSample, TText::FileOpenSample, "", TMenu::File},
     TCommand{kCmdOpen, TText::FileOpen, "Ctrl+O", TMenu::File},
     TCommand{kCmdSave, TText::FileSave, "Ctrl+S", TMenu::File},
@@ -67,6 +74,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdRemoveProblems, TText::FileRemoveProblems, "", TMenu::File},
     TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
     TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
+    TCommand{kCmdClearTmpReg, TText::ClearTmpRegMenu, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
     TCommand{kCmdCopy, TText::Copy, "Ctrl+C", TMenu::Position},
     TCommand{kCmdCopyNoVariants, TText::CopyNoVariants, "", TMenu::Position},
@@ -83,6 +91,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdShiftDown, TText::ShiftDown, "Ctrl+D", TMenu::Position},
     TCommand{kCmdCopyMovesShort, TText::CopyMovesShort, "", TMenu::Position, true},
     TCommand{kCmdCopyMovesFull, TText::CopyMovesFull, "", TMenu::Position},
+    TCommand{kCmdCopyVariantsShort, TText::CopyVariantsShort, "", TMenu::Position},
+    TCommand{kCmdCopyVariantsFull, TText::CopyVariantsFull, "", TMenu::Position},
     TCommand{kCmdNewInstance, TText::NewInstance, "", TMenu::Position},
     TCommand{kCmdPositionSetting, TText::PositionSetting, "", TMenu::Position, true},
     TCommand{kCmdStipulationPlus, TText::StipulationPlus1, "", TMenu::Position},
@@ -128,6 +138,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPasteByIndex, TText::PasteByIndexMenu, "", TMenu::Problem},
     TCommand{kCmdLongestMateNext, TText::LongestMateNextMenu, "Ctrl+M", TMenu::Problem},
     TCommand{kCmdLongestMatePrevious, TText::LongestMatePreviousMenu, "Ctrl+Shift+M", TMenu::Problem},
+    TCommand{kCmdPositionId, TText::PositionIdMenu, "", TMenu::Problem, true},
+    TCommand{kCmdMateDoubtful, TText::MateDoubtfulMenu, "Ctrl+Shift+D", TMenu::Problem},
     TCommand{kCmdRotateView, TText::RotateView, "", TMenu::View},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
@@ -140,7 +152,13 @@ inline constexpr std::array kCommands{
     TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
     TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
     TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
+    TCommand{kCmdThreadsHelp, TText::ThreadsHelpMenu, "", TMenu::Options},
     TCommand{kCmdCheckFens, TText::CheckFens, "", TMenu::Options, true},
+    TCommand{kCmdPriorityHigh, TText::PriorityHigh, "", TMenu::Priority},
+    TCommand{kCmdPriorityAboveNormal, TText::PriorityAboveNormal, "", TMenu::Priority},
+    TCommand{kCmdPriorityNormal, TText::PriorityNormal, "", TMenu::Priority},
+    TCommand{kCmdPriorityBelowNormal, TText::PriorityBelowNormal, "", TMenu::Priority},
+    TCommand{kCmdPriorityLow, TText::PriorityLow, "", TMenu::Priority},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
@@ -167,6 +185,7 @@ struct TMenuContext {
     bool m_bHasFound = false;        // the last search found problems
     bool m_bManualControl = false;   // the option EnableManualEngineControl
     bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
+    bool m_bHasVariants = false;     // the shown problem has variants
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

@@ -193,7 +193,9 @@ const std::vector<THeuristicBox>& HeuristicBoxes() {
             if (nBit & kUntouched) continue;
             const std::string_view sName = GetSpecialHeuristicName(nBit);
             if (sName.empty() || sName.front() == '.') continue;
-            a.push_back({nBit, platform::Utf8ToWide(std::string(sName)), (nBit & kShownOnly) == 0});
+            std::wstring sText = HeuristicBoxText(nBit);
+            if (sText.empty()) sText = platform::Utf8ToWide(std::string(sName));
+            a.push_back({nBit, std::move(sText), (nBit & kShownOnly) == 0});
         }
         return a;
     }();
@@ -237,6 +239,22 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bEdgeRelaxOnAdvancedPawn = t.m_bDynRelaxOnAdvancedPawn != 0;
         f.m_bAutoRelaxHeuristics = t.m_bAutoRelaxHeuristics != 0;
         f.m_bFFMAddKingAreaCaptures = t.m_bFFMAddKingAreaCaptures != 0;
+        f.m_bFFMPreliminaryPass = t.VerifyHeuristics == -1 && t.m_bFFMPreliminary != 0;
+        f.m_bFFMCycleTwice = t.m_bFFMCustom != 0;
+        // A strict form is shown in its own box, the plain form's box then unchecked.
+        const bool bEdge = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0, bExtEdge = (node.Heur & SH_KEEPKINGWITHINEXTEDGE) != 0;
+        f.m_bDontLetKingMove = bEdge && t.m_bStrictKingOnEdge;
+        f.m_bDontLetKingMoveExceptions = f.m_bDontLetKingMove && t.m_bAlmostStrictKingOnEdge;
+        if (f.m_bDontLetKingMove) f.m_nHeur &= ~SH_KEEPKINGONTHEEDGE;
+        f.m_bExtEdgeBackToEdgeOnly = bExtEdge && t.m_bExtEdgeStrict;
+        if (f.m_bExtEdgeBackToEdgeOnly) f.m_nHeur &= ~SH_KEEPKINGWITHINEXTEDGE;
+        f.m_bEdgeInclCorner = t.m_bEdgeCorner != 0;
+        f.m_bSurroundedStrict = (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && t.m_bStrictAssertBKS;
+        const bool bKeepFigures = (node.Heur & SH_DONTLOSEANYFIGURES) != 0;
+        f.m_bDontLoseIncludingPawns = bKeepFigures && t.m_ucDontLosePawnMode == 1;
+        f.m_bDontLoseIncludingPromotablePawns = bKeepFigures && t.m_ucDontLosePawnMode > 1;
+        f.m_bPromotedStrict = t.m_bPromotedMoveStrict != 0;
+        f.m_bApplyDLFUDynamically = t.m_bDLFUDynamic != 0;
         f.m_sEdgeRelaxCaptures = std::to_wstring(t.m_ucExtEdgeC);
         f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
         f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
@@ -270,6 +288,32 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         if (b.m_bEditable) nEditable |= b.m_nBit;
     std::uint32_t nHeur = (node.Heur & ~nEditable) | (f.m_nHeur & nEditable);
 
+    // The king-confinement forms: one form of each heuristic at a time, exceptions only to the
+    // strict edge.
+    if ((f.m_nHeur & SH_KEEPKINGWITHINEXTEDGE) && f.m_bExtEdgeBackToEdgeOnly)
+        return std::wstring(L3(nL,
+                               L"Konflikt heurystyk: zaznacz tylko jedną z pozycji 'Don't let black king out of ext.edge' i "
+                               L"'(Don't let black king) move unless back to the edge'",
+                               L"Conflict of heuristics: select only one of 'Don't let black king out of ext.edge' and "
+                               L"'(Don't let black king) move unless back to the edge'",
+                               L"Kонфлікт евристик (Don't let black king out of ext.edge + (Don't let black king) move unless "
+                               L"back to the edge)"));
+    if ((f.m_nHeur & SH_KEEPKINGONTHEEDGE) && f.m_bDontLetKingMove)
+        return std::wstring(L3(nL, L"Konflikt heurystyk ('Don't let black king move' oraz 'Don't let black king out of the edge and/or ext.edge')",
+                               L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of the "
+                               L"edge and/or ext.edge\") ",
+                               L"Kонфлікт евристик (Don't let black king move + Don't let black king out of the edge and/or ext.edge)"));
+    if (!f.m_bDontLetKingMove && f.m_bDontLetKingMoveExceptions)
+        return std::wstring(L3(nL,
+                               L"Heurystyka 'Don't let black king move' jest wyłączona, a jej wyjątki ('allow exc') są "
+                               L"włączone.\nWymaga to korekty.",
+                               L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
+                               L"Евристика 'Don't let black king move' вимкнена, тоді як 'allow exc' увімкнено.\nЦе потребує "
+                               L"виправлення."));
+    if (f.m_bDontLetKingMove) nHeur |= SH_KEEPKINGONTHEEDGE;
+    if (f.m_bExtEdgeBackToEdgeOnly) nHeur |= SH_KEEPKINGWITHINEXTEDGE;
+    if (f.m_bSurroundedStrict) nHeur |= SH_ASSERTBLACKKINGSURROUNDED;
+
     // The corner distance: 1-5 squares or 1-2 king moves.
     std::int8_t cNearCorner = 0;
     if (nHeur & SH_KEEPKINGNEARCORNER) {
@@ -294,6 +338,17 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                                L"Неправильна кількість ходів затримки"));
     if (*oDefer != 0 && *oCaptures == 0 && !f.m_bEdgeRelaxOnAdvancedPawn)
         return std::wstring(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
+
+    // Don't lose any figures: pawns too, or the pawns that could promote, not both; either box
+    // alone switches the heuristic on.
+    if (f.m_bDontLoseIncludingPawns && f.m_bDontLoseIncludingPromotablePawns)
+        return std::wstring(L"Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable pawns) "
+                            L"can be selected.");
+    if (f.m_bDontLoseIncludingPawns || f.m_bDontLoseIncludingPromotablePawns) nHeur |= SH_DONTLOSEANYFIGURES;
+    const std::uint8_t ucKeepFiguresPawns = !(nHeur & SH_DONTLOSEANYFIGURES) ? 0
+                                            : f.m_bDontLoseIncludingPawns ? 1
+                                            : f.m_bDontLoseIncludingPromotablePawns ? 2
+                                                                                    : 0;
 
     // The Black man kept on a long diagonal: empty, or a Black man on a1-h8 or a8-h1.
     const std::optional<std::uint8_t> oDiagonalMan = ReadSquareText(f.m_sMainDiagonalSquare, true);
@@ -491,6 +546,16 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         t.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
         t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
         t.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;
+        t.m_bFFMPreliminary = t.VerifyHeuristics == -1 && f.m_bFFMPreliminaryPass ? 1 : 0;
+        t.m_bFFMCustom = f.m_bFFMCycleTwice ? 1 : 0;
+        t.m_bStrictKingOnEdge = f.m_bDontLetKingMove ? 1 : 0;
+        t.m_bAlmostStrictKingOnEdge = f.m_bDontLetKingMove && f.m_bDontLetKingMoveExceptions ? 1 : 0;
+        t.m_bExtEdgeStrict = f.m_bExtEdgeBackToEdgeOnly ? 1 : 0;
+        t.m_bEdgeCorner = f.m_bEdgeInclCorner ? 1 : 0;
+        t.m_bStrictAssertBKS = f.m_bSurroundedStrict ? 1 : 0;
+        t.m_ucDontLosePawnMode = ucKeepFiguresPawns;
+        t.m_bPromotedMoveStrict = f.m_bPromotedStrict ? 1 : 0;
+        t.m_bDLFUDynamic = f.m_bApplyDLFUDynamically ? 1 : 0;
         t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
         // With no captures asked for, whether pawns would count is kept as it was.
         if (*oCaptures != 0) t.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;
@@ -586,6 +651,43 @@ constexpr TBoxTip kBoxTips[] = {
 
 }  // namespace
 
+std::wstring HeuristicBoxText(std::uint32_t nBit) {
+    struct TBoxText {
+        std::uint32_t m_nBits;
+        const wchar_t* m_szText;
+    };
+    static constexpr TBoxText kTexts[] = {
+        {SH_KEEPKINGONTHEEDGE, L"Don't let bl.king out of the edge"},
+        {SH_KEEPKINGWITHINEXTEDGE, L"Don't let bl.king out of ext.edge"},
+        {SH_KEEPKINGNEARCORNER, L"Keep king near corner, max."},
+        {SH_ASSERTBLACKKINGSURROUNDED, L"Assert black king surrounded"},
+        {SH_SWEEPINGWHITEROOK, L"Sweeping white rook"},
+        {SH_DONTRECEDEBLACKKING, L"Don't recede black king"},
+        {SH_AREKINGSNEAR, L"Are kings near?"},
+        {SH_SAVEQUEENROOK, L"Save queen/rook"},
+        {SH_DONTLOSEANYFIGURES, L"Don't lose any figures"},
+        {SH_DONTLEAVEMAINDIAGONAL, L"Don't leave main diagonal (wh.bishop)"},
+        {SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE, L"Don't let promoted"},
+        {SH_DONTLETBLACKQUEENCHECKTWICE, L"Don't let black queen check twice"},
+        {SH_DONTLETFIGUREUNBLOCK, L"Don't let unblock figure"},
+        {SH_REDUCTIONTOGLOBREGPOS, L"Try reduce pos.to global reg. (endgame tablebase)"},
+        {SH_3MOVESTOMATE, L"Check position on 3 moves to mate"},
+        {SH_SINGLEQUEENMATE, L"Single queen mate"},
+        {SH_SKIPWORSTWHITEMOVES, L"Skip worst wh.moves"},
+        {SH_ONECOLORPLAYPOSSIBLE, L"One color play possible"},
+        {SH_KEYWHITEFIGURE, L"Key white figure"},
+        {SH_KEYLINE, L"Key line (vertical)"},
+        {SH_KEYDIAGONAL, L"Key diagonal"},
+        {SH_ZUGZWANG, L"Zugzwang position to return to"},
+        {SH_CAPTUREKNIGHT, L"Capture black knight"},
+        {SH_SEASNAKE, L"Sea snake"},
+        {SH_FINDFORCEDMATE, L"First run FindForcedMate"},
+    };
+    for (const TBoxText& t : kTexts)
+        if ((t.m_nBits & nBit) != 0) return t.m_szText;
+    return {};
+}
+
 std::wstring HeuristicBoxTooltip(std::uint32_t nBit) {
     for (const TBoxTip& t : kBoxTips)
         if ((t.m_nBits & nBit) != 0) return t.m_szText;
@@ -613,6 +715,23 @@ std::wstring HeuristicsFieldTooltip(THeuristicsField eField) {
     case THeuristicsField::SortIndications: return L"Sort indications sometimes help to speed up solving.";
     case THeuristicsField::QuickerMateDepth:
         return L"In every position that engine analyzes, first it runs search for a short mate.";
+    case THeuristicsField::DontLetKingMove:
+        return L"In a pass with this heuristics on checkmate is considered doubtful after any move by black king (when "
+               L"there is no immediate mate after such move)";
+    case THeuristicsField::KingMoveExceptions:
+        return L"When this option is on, black king is supposed to be forced to move back immediately after any its move "
+               L"(there is an exception for moves by ultimately blocked black pawns); otherwise checkmate is considered "
+               L"doubtful.";
+    case THeuristicsField::ExtEdgeBackToEdgeOnly:
+        return L"When this option is on, black king is supposed to stay on the line adjacent to the chessboard edge line "
+               L"or move to the chessboard edge line only; otherwise checkmate is considered doubtful (unless immediate "
+               L"mate)";
+    case THeuristicsField::ApplyDLFUDynamically:
+        return L"This option lets set SH_DONTLETFIGUREUNBLOCK dynamically, that is during analysis.";
+    case THeuristicsField::ForcedMatePreliminaryPass:
+        return L"This options lets use a pragmatic mixture of FindForcedMate passes: first FFM run with a selected set of "
+               L"heuristics is performed, then it is relaxed into a standard run 'partially with other heuristics' (see "
+               L"tooltip for this option for details)";
     }
     return {};
 }

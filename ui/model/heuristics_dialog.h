@@ -46,6 +46,25 @@ struct THeuristicsFields {
     bool m_bAutoRelaxHeuristics = false;
     // The forced-mate lists (mates in 2 and more) take captures of the Black king's neighbours too.
     bool m_bFFMAddKingAreaCaptures = false;
+    // The forced-mate pass with other heuristics "partially" (m_nVerify -1) starts with a
+    // preliminary pass under the extended-edge heuristic.
+    bool m_bFFMPreliminaryPass = false;
+    // The whole forced-mate cycle runs twice, the first time with every other heuristic on.
+    bool m_bFFMCycleTwice = false;
+    // The forms of the king-confinement heuristics. A strict edge ("don't let the Black king
+    // move", perhaps with exceptions) and the extended edge's "move unless back on the edge" are
+    // boxes of their own: the bit's box in m_nHeur stands for the plain form and is shown
+    // unchecked while the strict one is on; checking both is refused.
+    bool m_bDontLetKingMove = false;
+    bool m_bDontLetKingMoveExceptions = false;
+    bool m_bExtEdgeBackToEdgeOnly = false;
+    bool m_bEdgeInclCorner = false;        // b2, b7, g2 and g7 count as edge squares
+    bool m_bSurroundedStrict = false;      // the surround allows at most two free squares
+    // Don't lose any figures, pawns included, or only the pawns that could promote (one of the two).
+    bool m_bDontLoseIncludingPawns = false;
+    bool m_bDontLoseIncludingPromotablePawns = false;
+    bool m_bPromotedStrict = false;        // the promoted-man heuristics with fewer exceptions
+    bool m_bApplyDLFUDynamically = true;   // the search may install guarded men by itself
     std::wstring m_sQuickModeNote;         // shown only
     // Keep the Black king near a corner: the largest distance, in squares (file plus rank
     // distance from the nearest corner) or in king moves.
@@ -80,8 +99,11 @@ struct THeuristicsFields {
 // The tooltips of the dialog's other fields.
 enum class THeuristicsField : std::uint8_t {
     ForcedMateLevel, ForcedMateVerify, ForcedMateRelax, RelaxHeuristics, PassWithoutHeuristics, Fallback,
-    SortIndications, QuickerMateDepth
+    SortIndications, QuickerMateDepth, DontLetKingMove, KingMoveExceptions, ExtEdgeBackToEdgeOnly,
+    ApplyDLFUDynamically, ForcedMatePreliminaryPass
 };
+// The text of a heuristic's box as the dialog shows it (the two promoted-man bits share theirs).
+[[nodiscard]] std::wstring HeuristicBoxText(std::uint32_t nBit);
 [[nodiscard]] std::wstring HeuristicsFieldTooltip(THeuristicsField eField);
 
 // The passes the root's heuristics lead to, as the "Show" button lists them: "Pass 1: ..." and a

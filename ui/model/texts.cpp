@@ -23,6 +23,51 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MenuLanguage, L"Język", L"Language", L"Мова"},
     {KindMate, L"Dwu-, trzy-/wielochodówka", L"Two-,Three-/Moremover", L"Дво-, три-/багатоходівка"},
     {KindSelfmate, L"Samomat", L"Selfmate", L"Обернений мат"},
+    {MenuPriority, L"Priory&tet", L"Priori&ty", L"Пріори&тет"},
+    {PriorityHigh, L"&Wysoki", L"&High", L"&Високий"},
+    {PriorityAboveNormal, L"&Powyżej normalnego", L"&Above normal", L"&Вище звичайного"},
+    {PriorityNormal, L"&Normalny", L"&Normal", L"&Звичайний"},
+    {PriorityBelowNormal, L"Poniżej &normalnego (zalecany)", L"&Below normal (recommended)", L"&Нижче звичайного (рекомендовано)"},
+    {PriorityLow, L"N&iski", L"&Low", L"&Низький"},
+    {FileOpenDefault, L"Otwórz domyślny plik (myChessProblems.cp)", L"Open default file (myChessProblems.cp)",
+     L"Відкрити типовий файл (myChessProblems.cp)"},
+    {ClearTmpRegMenu, L"Wyczyść rejestr tymczasowy bieżącego problemu", L"Clear temporary register of current problem",
+     L"Очистити тимчасовий реєстр поточної задачі"},
+    {ClearTmpRegPending, L"Trwa analiza. Czy na pewno usunąć dane tymczasowe z pamięci?",
+     L"Analysis pending. Are you sure you want to delete temporary data from memory?",
+     L"Триває аналіз. Ви впевнені, що хочете видалити тимчасові дані з пам'яті?"},
+    {PositionIdMenu, L"Pokaż &id bieżącej pozycji i skopiuj go do schowka",
+     L"Display &id of current position and copy it to clipboard", L"Показати &id поточної позиції та скопіювати його"},
+    {PositionIdAsFileName, L"\n Id (jako unikalna nazwa pliku): ", L"\n Id (as a unique file name): ",
+     L"\n Id (as a unique file name): "},
+    {PositionIdFen, L"\n FEN code: ", L"\n FEN code: ", L"\n FEN code: "},
+    {CopyVariantsShort, L"Kopiuj warianty - skrócona notacja", L"Copy variants - short notation",
+     L"Копіювати варіанти - скорочена нотація"},
+    {CopyVariantsFull, L"Kopiuj warianty - pełna notacja", L"Copy variants - full notation",
+     L"Копіювати варіанти - повна нотація"},
+    {IncludeCommentsQuestion, L"Czy dołączyć komentarze?", L"Do you want to include comments?",
+     L"Бажаєте включити коментарі?"},
+    {MateDoubtfulMenu, L"Czy mat jest wątpliwy?", L"Is mate doubtful?", L"Чи мат сумнівний?"},
+    {ThreadsHelpMenu, L"&Wątki...", L"&Threads...", L"&Потоки..."},
+    {ThreadsHelpText,
+     L"Kliknij u dołu przycisku z ikoną wątków, aby zmniejszyć liczbę wątków silnika, lub u góry, aby ją "
+     L"zwiększyć.\n\nW oknie Opcje można zmienić także liczbę poziomów wielowątkowości (domyślnie równolegle "
+     L"analizowane są tylko różne możliwości pierwszego ruchu, chyba że procesor ma co najmniej 6 rdzeni - wtedy "
+     L"domyślnie wybierane są dwa poziomy wielowątkowości). Liczba wątków dotyczy analizy pierwszego ruchu; "
+     L"priorytet procesu zmienia menu Priorytet.",
+     L"Click the button with the thread icon at its bottom to decrease number of engine threads or at its top in "
+     L"order to increase number of engine threads.\n\nOpen Options dialog box to be able to change also number of "
+     L"levels of multithreading (by default only various possibilities of the first move are analyzed in parallel, "
+     L"unless your processor has at least 6 cores - in such case two levels of multithreading are selected by "
+     L"default)",
+     L"Клацніть кнопку зі значком потоків унизу, щоб зменшити кількість потоків рушія, або вгорі, щоб її "
+     L"збільшити.\n\nУ вікні Опції можна змінити також кількість рівнів багатопотоковості (типово паралельно "
+     L"аналізуються лише різні можливості першого ходу, якщо процесор не має щонайменше 6 ядер - тоді типово "
+     L"вибираються два рівні багатопотоковості)"},
+    {OpenLinkMenu, L"Otwórz stronę w domyślnej przeglądarce", L"Open page in default browser",
+     L"Відкрити сторінку в типовому браузері"},
+    {CopyLinkMenu, L"Kopiuj adres do schowka", L"Copy address to clipboard", L"Копіювати адресу"},
+    {EditDescriptionMenu, L"Edytuj opis problemu...", L"Edit problem description...", L"Редагувати опис задачі..."},
     {FileNew, L"&Nowy plik", L"&New file", L"&Новий файл"},
     {FileOpen, L"Otwórz...", L"Open...", L"Відкрити..."},
     {FileOpenSample, L"Otwórz przykładowe problemy", L"Open sample problems", L"Відкрити приклади задач"},

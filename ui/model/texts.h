@@ -15,6 +15,11 @@ enum class TText : std::uint16_t {
     Information, Question, Warning, Error, ErrorOccurred, NavigationCaption,
     // menus
     MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuView, MenuOptions, MenuLanguage, KindMate, KindSelfmate,
+    // the priority menu and the commands beside the others
+    MenuPriority, PriorityHigh, PriorityAboveNormal, PriorityNormal, PriorityBelowNormal, PriorityLow,
+    FileOpenDefault, ClearTmpRegMenu, ClearTmpRegPending, PositionIdMenu, PositionIdAsFileName, PositionIdFen,
+    CopyVariantsShort, CopyVariantsFull, IncludeCommentsQuestion, MateDoubtfulMenu, ThreadsHelpMenu, ThreadsHelpText,
+    OpenLinkMenu, CopyLinkMenu, EditDescriptionMenu,
     FileNew, FileOpen, FileOpenSample, FileSave, FileSaveAs, FileAppendProblems, FileRemoveProblems, FileReload,
     FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,

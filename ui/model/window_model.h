@@ -348,6 +348,22 @@ public:
     [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
     void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
 
+    // ---- further commands (more_commands.cpp) ---------------------------------------------------
+    // Empties the shown problem's temporary register and its analysed positions; while it is
+    // solved only when the user agrees. False when nothing was cleared.
+    bool ClearTempRegister();
+    // The shown position's identifier, as the file name it would give, and its FEN: the text the
+    // identifier command shows and copies (empty without a position).
+    [[nodiscard]] std::wstring PositionIdText() const;
+    // Every variant of the shown problem, the main one first and each other from where it leaves
+    // the lines written before it, in full or short notation; with comments when the user wants
+    // them (empty on Cancel or without variants). The board goes back to the start first unless
+    // the problem is being solved.
+    [[nodiscard]] std::wstring VariantsCopyText(bool bShort);
+    // The shown position's special heuristics and whether the node check finds the mate doubtful
+    // there ("... Doubtful" or "... No").
+    [[nodiscard]] std::wstring DoubtfulMateReport() const;
+
     // ---- start-up and autosave ------------------------------------------------------------------
     // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
     // runs save into it from now on.

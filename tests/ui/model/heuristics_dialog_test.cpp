@@ -84,6 +84,18 @@ TEST(HeuristicsDialog, RefusalsNameTheFault) {
          L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected."},
         {"quicker mate 0", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"0"; }, L"Value of depth for quicker mate is out of range."},
         {"quicker mate 17", [](THeuristicsFields& f) { f.m_sQuickerMateDepth = L"17"; }, L"Value of depth for quicker mate is out of range."},
+        {"extended edge in both forms",
+         [](THeuristicsFields& f) { f.m_nHeur |= SH_KEEPKINGWITHINEXTEDGE; f.m_bExtEdgeBackToEdgeOnly = true; },
+         L"Conflict of heuristics: select only one of 'Don't let black king out of ext.edge' and '(Don't let black "
+         L"king) move unless back to the edge'"},
+        {"edge in both forms", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEEPKINGONTHEEDGE; f.m_bDontLetKingMove = true; },
+         L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of the edge and/or "
+         L"ext.edge\") "},
+        {"exceptions without the strict edge", [](THeuristicsFields& f) { f.m_bDontLetKingMove = false; f.m_bDontLetKingMoveExceptions = true; },
+         L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction."},
+        {"both pawn extents of keep figures",
+         [](THeuristicsFields& f) { f.m_bDontLoseIncludingPawns = f.m_bDontLoseIncludingPromotablePawns = true; },
+         L"Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable pawns) can be selected."},
     };
     for (const auto& r : rows) {
         THeuristicsFields f = base;
@@ -199,6 +211,84 @@ TEST(HeuristicsDialog, AutomaticRelaxationAndKingAreaCapturesAreWrittenAndShown)
         EXPECT_EQ(again.m_bAutoRelaxHeuristics, bOn);
         EXPECT_EQ(again.m_bFFMAddKingAreaCaptures, !bOn);
     }
+}
+
+// The forms and options of the heuristics, each box with the search-state field the engine reads:
+// written on OK and shown again by the next filling. A strict form is shown in its own box, the
+// bit's own box then unchecked.
+TEST(HeuristicsDialog, EachOptionBoxWritesAndShowsItsField) {
+    TFenRoot root(kFen, 5);
+    TChessboard& node = *root.m_pNode;
+    using TState = TSearchStatePlain;
+    const struct {
+        const char* m_szBox;
+        std::function<void(THeuristicsFields&)> m_fnCheck;      // the user's change
+        std::uint32_t m_nHeur;                                   // bits it leaves on the root
+        std::function<int(const TState&)> m_fnField;             // the field it writes
+        int m_nField;
+        std::function<bool(const THeuristicsFields&)> m_fnShown;   // the filling shows it again
+    } rows[] = {
+        {"Don't let bl.king move", [](THeuristicsFields& f) { f.m_bDontLetKingMove = true; }, SH_KEEPKINGONTHEEDGE,
+         [](const TState& t) { return t.m_bStrictKingOnEdge * 10 + t.m_bAlmostStrictKingOnEdge; }, 10,
+         [](const THeuristicsFields& f) { return f.m_bDontLetKingMove && !(f.m_nHeur & SH_KEEPKINGONTHEEDGE); }},
+        {"allow exc", [](THeuristicsFields& f) { f.m_bDontLetKingMove = f.m_bDontLetKingMoveExceptions = true; },
+         SH_KEEPKINGONTHEEDGE, [](const TState& t) { return t.m_bStrictKingOnEdge * 10 + t.m_bAlmostStrictKingOnEdge; }, 11,
+         [](const THeuristicsFields& f) { return f.m_bDontLetKingMoveExceptions; }},
+        {"Don't let bl.king out of the edge", [](THeuristicsFields& f) { f.m_nHeur |= SH_KEEPKINGONTHEEDGE; },
+         SH_KEEPKINGONTHEEDGE, [](const TState& t) { return t.m_bStrictKingOnEdge * 10 + t.m_bAlmostStrictKingOnEdge; }, 0,
+         [](const THeuristicsFields& f) { return (f.m_nHeur & SH_KEEPKINGONTHEEDGE) && !f.m_bDontLetKingMove; }},
+        {"incl.b2/b7/g2/g7", [](THeuristicsFields& f) { f.m_bEdgeInclCorner = true; }, 0,
+         [](const TState& t) { return t.m_bEdgeCorner; }, 1, [](const THeuristicsFields& f) { return f.m_bEdgeInclCorner; }},
+        {"move unless on the edge", [](THeuristicsFields& f) { f.m_bExtEdgeBackToEdgeOnly = true; }, SH_KEEPKINGWITHINEXTEDGE,
+         [](const TState& t) { return t.m_bExtEdgeStrict; }, 1,
+         [](const THeuristicsFields& f) { return f.m_bExtEdgeBackToEdgeOnly && !(f.m_nHeur & SH_KEEPKINGWITHINEXTEDGE); }},
+        {"strict (max 2 free sqrs)", [](THeuristicsFields& f) { f.m_bSurroundedStrict = true; }, SH_ASSERTBLACKKINGSURROUNDED,
+         [](const TState& t) { return t.m_bStrictAssertBKS; }, 1,
+         [](const THeuristicsFields& f) { return f.m_bSurroundedStrict && (f.m_nHeur & SH_ASSERTBLACKKINGSURROUNDED); }},
+        {"including pawns", [](THeuristicsFields& f) { f.m_bDontLoseIncludingPawns = true; }, SH_DONTLOSEANYFIGURES,
+         [](const TState& t) { return t.m_ucDontLosePawnMode; }, 1,
+         [](const THeuristicsFields& f) { return f.m_bDontLoseIncludingPawns && !f.m_bDontLoseIncludingPromotablePawns; }},
+        {"including promotable pawns", [](THeuristicsFields& f) { f.m_bDontLoseIncludingPromotablePawns = true; },
+         SH_DONTLOSEANYFIGURES, [](const TState& t) { return t.m_ucDontLosePawnMode; }, 2,
+         [](const THeuristicsFields& f) { return f.m_bDontLoseIncludingPromotablePawns && !f.m_bDontLoseIncludingPawns; }},
+        {"any figure move, strict (less exceptions)",
+         [](THeuristicsFields& f) { f.m_nHeur |= SH_DONTLETPROMOTEDFIGUREMOVE; f.m_bPromotedStrict = true; },
+         SH_DONTLETPROMOTEDFIGUREMOVE, [](const TState& t) { return t.m_bPromotedMoveStrict; }, 1,
+         [](const THeuristicsFields& f) { return f.m_bPromotedStrict; }},
+        {"let program apply this heuristics dynamically (off)", [](THeuristicsFields& f) { f.m_bApplyDLFUDynamically = false; },
+         0, [](const TState& t) { return t.m_bDLFUDynamic; }, 0,
+         [](const THeuristicsFields& f) { return !f.m_bApplyDLFUDynamically; }},
+        {"Partially + initial pass with edge heur.",
+         [](THeuristicsFields& f) { f.m_nVerify = -1; f.m_bFFMPreliminaryPass = true; }, 0,
+         [](const TState& t) { return t.VerifyHeuristics * 10 + t.m_bFFMPreliminary; }, -9,
+         [](const THeuristicsFields& f) { return f.m_bFFMPreliminaryPass && f.m_nVerify == -1; }},
+        {"the preliminary pass only with Partially",
+         [](THeuristicsFields& f) { f.m_nVerify = 1; f.m_bFFMPreliminaryPass = true; }, 0,
+         [](const TState& t) { return t.VerifyHeuristics * 10 + t.m_bFFMPreliminary; }, 10,
+         [](const THeuristicsFields& f) { return !f.m_bFFMPreliminaryPass; }},
+        {"run the whole FFM cycle twice", [](THeuristicsFields& f) { f.m_bFFMCycleTwice = true; }, 0,
+         [](const TState& t) { return t.m_bFFMCustom; }, 1, [](const THeuristicsFields& f) { return f.m_bFFMCycleTwice; }},
+        {"Try reduce pos.to global reg. (endgame tablebase)", [](THeuristicsFields& f) { f.m_nHeur |= SH_REDUCTIONTOGLOBREGPOS; },
+         SH_REDUCTIONTOGLOBREGPOS, [](const TState&) { return 0; }, 0,
+         [](const THeuristicsFields& f) { return (f.m_nHeur & SH_REDUCTIONTOGLOBREGPOS) != 0; }},
+    };
+    for (const auto& r : rows) {
+        // Every box cleared first (the engine's defaults differ: the strict edge and the dynamic
+        // guard list are on), then the one change.
+        node.Heur = 0;
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_nHeur = 0;
+        f.m_bApplyDLFUDynamically = true;
+        r.m_fnCheck(f);
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish)) << r.m_szBox;
+        EXPECT_EQ(node.Heur, r.m_nHeur) << r.m_szBox;
+        EXPECT_EQ(r.m_fnField(ThreadState(node)), r.m_nField) << r.m_szBox;
+        EXPECT_TRUE(r.m_fnShown(FillHeuristicsFields(node))) << r.m_szBox;
+    }
+    // The boxes show the dialog's texts, not the heuristics' internal names.
+    for (const THeuristicBox& b : HeuristicBoxes())
+        EXPECT_NE(platform::WideToUtf8(b.m_sName).rfind("SH_", 0), 0u) << platform::WideToUtf8(b.m_sName);
+    EXPECT_EQ(HeuristicBoxText(SH_REDUCTIONTOGLOBREGPOS), L"Try reduce pos.to global reg. (endgame tablebase)");
 }
 
 // A run that asks for the dialog: what the dialog's OK writes is what the run's search reads.
