@@ -7,6 +7,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/position_tests.h"
 
 namespace tarnwick {
 
@@ -109,14 +110,16 @@ bool WhiteManHasMoveOffLine(TChessboard& b, int f, int r, int dx, int dy) noexce
         b.m_board[s] = WHITE_KING;
         return bFree;
     }
+    // A knight leaves every line it stands on: any jump its pin allows will do.
+    if (c == WHITE_KNIGHT) return WhiteKnightHasMove(b, f, r);
     TMove aMoves[kMaxMovesPerNode];
     const std::uint8_t n = GenerateWhiteManMoves(b, s, aMoves);
     for (std::uint8_t i = 0; i < n; ++i) {
         const int tf = FileOf(aMoves[i].m_to), tr = RankOf(aMoves[i].m_to);
-        if (PieceKind(c) != FIG_KNIGHT && Parallel(Sign(tf - f), Sign(tr - r), dx, dy)) continue;
+        if (Parallel(Sign(tf - f), Sign(tr - r), dx, dy)) continue;
         // A pawn captures a Black man standing diagonally ahead; en passant is not one of its ways.
         if (PieceKind(c) == FIG_PAWN && tf != f && b.m_board[aMoves[i].m_to] == EMPTY) continue;
-        if (PieceKind(c) == FIG_KNIGHT ? IsWhiteManPinned(b, f, r) : PinnedOffLine(b, f, r, tf, tr, true)) continue;
+        if (PinnedOffLine(b, f, r, tf, tr, true)) continue;
         return true;
     }
     return false;
