@@ -52,11 +52,6 @@ namespace tarnwick {
 // White is in check).
 [[nodiscard]] bool IsBlackStalematedWithManLifted(TChessboard& node, int nSq);
 
-// With the kings at most three apart: the first empty square (files a to h, ranks 1 to 8) Black
-// does not attack, at least four steps from the Black king, with two neighbours next to each other
-// that Black does not attack either: a triangle for the White king. 255 otherwise.
-[[nodiscard]] std::uint8_t FindKingApproachSquare(const TChessboard& node) noexcept;
-
 // The first gate of the pattern: enough plies (more than 14), not only queens and rooks, a White
 // king with a flight, no runaway Black pawn, one or two mobile Black officers (one only when it has
 // at most two safe moves), no hunt by checks, fewer than four active officers. Black to move is
