@@ -10,6 +10,7 @@
 #include "core/node_restore.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"
+#include "engine/ordering/white_scorer/forcing_white_moves.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"
@@ -157,6 +158,8 @@ int CountActiveBlackOfficers(TChessboard& node) {
                 continue;
             }
             if (IsWhiteMateInOne(child)) continue;
+            // A move White answers with a pawn it promotes safely by force keeps the officer busy.
+            if (child.m_pSearchData && CanWhiteForceSafePromotion(child)) continue;
             if (IsQuietMoveEnPrise(child)) {
                 bDoubtful = true;
                 continue;

@@ -33,8 +33,8 @@ namespace tarnwick {
 // move, in check or facing such a check; Black to move not in check: after a Black pass).
 [[nodiscard]] bool IsWhiteKingHuntedByChecks(TChessboard& node);
 
-// Black officers that have a move White neither mates at once nor wins the piece after (Black
-// moving after a White pass). An officer whose only such moves are hopeless or en prise is let
+// Black officers that have a move White neither mates at once, nor answers with a pawn it
+// promotes safely by force, nor wins the piece after (Black moving after a White pass). An officer whose only such moves are hopeless or en prise is let
 // off the first time and counted from then on. At most 127.
 [[nodiscard]] int CountActiveBlackOfficers(TChessboard& node);
 

@@ -247,6 +247,14 @@ TEST(SeaSnakeProbes, SmallTests) {
         EXPECT_EQ(FindMobileBlackOfficer(s.m_node, &nNoted), 1);
         EXPECT_EQ(nNoted, Sq("h1")) << "the scan runs from a1";
     }
+    {
+        // Every move of the dark bishop lets the g-pawn queen safely: the bishop is not active.
+        // With the pawn three steps away it is.
+        TSearchRoot r("k7/6P1/8/8/1p6/b7/8/7K w - -", 15);
+        EXPECT_EQ(CountActiveBlackOfficers(r.m_node), 0);
+        TSearchRoot s("k7/8/8/6P1/1p6/b7/8/7K w - -", 15);
+        EXPECT_EQ(CountActiveBlackOfficers(s.m_node), 1);
+    }
 }
 
 TEST(SeaSnakePlan, WhiteMenAndTheirSquares) {
