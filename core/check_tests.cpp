@@ -2,9 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/checking_moves.h"
 #include "core/legal_filters.h"
-#include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
@@ -37,19 +35,6 @@ bool PinnedWithSquareEmptied(const TChessboard& b, int ff, int fr, int tf, int t
 }
 
 }  // namespace
-
-bool WhiteHasCheckingMove(TChessboard& b) noexcept {
-    TMove aMoves[kCheckingMovesCapacity];
-    const std::uint8_t n = GenerateWhiteCheckingMoves(b, aMoves);
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, b);
-        TMove m = aMoves[i];
-        m.m_score = 0;
-        if (MakeWhiteMove(child, m) && child.IsBlackInCheck()) return true;
-    }
-    return false;
-}
 
 bool WhiteHasCheckingPawnMove(const TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;

@@ -350,6 +350,15 @@ TEST(SeaSnakeIsland, PawnRepliesExaminedOnlyWhereTheyCanMatter) {
         EXPECT_EQ(IsBlackPawnReplyExamined(node, move, AssessBlackPieces(node)), r.m_bExamined) << r.m_szWhat;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << r.m_szWhat;
     }
+    // Black's pieces are judged by their own checks: the bishop that would uncover the rook's check
+    // on the king gives none itself, so the pieces count as idle; the rook with an open corner
+    // square checks.
+    {
+        TSearchRoot idle("4k3/8/8/8/2K2b1r/8/8/8 b - -", 16);
+        EXPECT_FALSE(AssessBlackPieces(idle.m_node));
+        TSearchRoot active("4k3/8/8/7r/2K5/8/8/8 b - -", 16);
+        EXPECT_TRUE(AssessBlackPieces(active.m_node));
+    }
     // A pawn's check: White's pawn takes the checker and the position after the capture is
     // judged; when that pawn is pinned the check stands and the move counts.
     struct TCheckRow {
