@@ -49,18 +49,6 @@ namespace {
     return s >= 0 && IsWhiteSliderOfLine(b.m_board[s], nFrom, bk);
 }
 
-// Exactly one man stands strictly between the aligned squares a and b, and it is White: its square.
-[[nodiscard]] int LoneWhiteManBetween(const TChessboard& b, int a, int c) noexcept {
-    const int nStep = geom::StepTowards(a, c);
-    int nFound = -1;
-    for (int s = a + nStep; s != c; s += nStep) {
-        if (b.m_board[s] == EMPTY) continue;
-        if (nFound >= 0 || !IsWhiteMan(b.m_board[s])) return -1;
-        nFound = s;
-    }
-    return nFound;
-}
-
 // Exactly one man stands strictly between the aligned squares a and c: its square; else -1.
 [[nodiscard]] int LoneManBetween(const TChessboard& b, int a, int c) noexcept {
     const int nStep = geom::StepTowards(a, c);
@@ -307,8 +295,8 @@ bool BlackPieceHasCheckingMove(const TChessboard& b) noexcept {
         const int sf = FileOf(s), sr = RankOf(s);
         if (c == BLACK_BISHOP) {
             if (geom::SharesDiagonal(s, K)) {
-                const int w = LoneWhiteManBetween(b, s, K);
-                if (w >= 0 && free(s, w)) return true;
+                const int w = LoneManBetween(b, s, K);
+                if (w >= 0 && IsWhiteMan(b.m_board[w]) && free(s, w)) return true;
             }
             if (((sf + sr) & 1) != ((kf + kr) & 1)) continue;
             // The two crossings of a diagonal through the bishop with one through the king.
@@ -318,15 +306,14 @@ bool BlackPieceHasCheckingMove(const TChessboard& b) noexcept {
                 if (IsFileRankOnBoard(x[0], x[1]) && viaSquare(s, SquareOf(x[0], x[1]))) return true;
         } else if (c == BLACK_ROOK) {
             if (geom::SharesFileOrRank(s, K)) {
-                const int w = LoneWhiteManBetween(b, s, K);
-                if (w >= 0 && free(s, w)) return true;
+                const int w = LoneManBetween(b, s, K);
+                if (w >= 0 && IsWhiteMan(b.m_board[w]) && free(s, w)) return true;
             }
             if (viaSquare(s, SquareOf(sf, kr)) || viaSquare(s, SquareOf(kf, sr))) return true;
         } else if (c == BLACK_QUEEN) {
             if (BlackQueenHasCheckingMove(b, s)) return true;
         } else if (c == BLACK_KNIGHT) {
-            static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-            for (const auto& j : kJumps) {
+            for (const auto& j : kKnightJumps) {
                 const int x = sf + j[0], y = sr + j[1];
                 if (!IsFileRankOnBoard(x, y) || IsBlackMan(b.m_board[SquareOf(x, y)])) continue;
                 const int ex = std::abs(x - kf), ey = std::abs(y - kr);
