@@ -394,6 +394,12 @@ TEST(SeaSnakeSolve, TheHeuristicKeepsTheKeys) {
     EXPECT_EQ(sPlainPawn, "c5c6 e6e7 e6f5 f6f7 h2h3 ");
     std::uint32_t uHeur = 0;
     EXPECT_EQ(SolvedKeys(szPawn, 8, 1, true, &uHeur), sPlainPawn);
+    // With a White pawn on g2 the step h4-h3 could take it, and Black's bishop has no check: the
+    // filter plays the step (and a White pass) before it decides. The keys stay the plain ones.
+    const char* szTarget = "6k1/b7/4KP1P/2Pp4/3P3p/8/6PP/8 w - - 0 1";
+    const std::string sPlainTarget = SolvedKeys(szTarget, 8, 1, false, nullptr);
+    EXPECT_EQ(SolvedKeys(szTarget, 8, 1, true, &uHeur), sPlainTarget);
+    EXPECT_NE(uHeur & SH_SEASNAKE, 0u);
 }
 
 }  // namespace
