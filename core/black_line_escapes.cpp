@@ -5,6 +5,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
+#include "core/checking_moves.h"
 #include "core/mate_tests.h"
 #include "core/pins.h"
 #include "core/square_lines.h"
@@ -102,13 +103,12 @@ bool LinePieceImmobile(const TChessboard& b, int f, int r, std::uint8_t* pucSafe
 std::uint8_t PickCheapestWhiteAttacker(const TChessboard& b, int nCount, const std::uint8_t* pList, int nTarget) noexcept {
     std::uint8_t ucBest = 255;
     int nBest = 1000;
-    const int k = SquareOf(b.m_cWhiteKingFile, b.m_cWhiteKingRank);
     for (int i = 0; i < nCount; ++i) {
         const std::uint8_t e = pList[i];
         if (e & ATTACKER_XRAY) continue;
         const int s = e & ATTACKER_SQUARE_MASK;
-        // A pinned attacker still takes along its pin line.
-        if ((e & ATTACKER_PINNED) && (nTarget < 0 || !Collinear(k, s, nTarget))) continue;
+        // A man marked as pinned is admitted when it sees both its king and the target.
+        if ((e & ATTACKER_PINNED) && (nTarget < 0 || !HasOpenLinesToOwnKingAndSquare(b, s, nTarget))) continue;
         const int v = ValueOf(b.m_board[s]);
         if (v < nBest) {
             nBest = v;
@@ -116,6 +116,13 @@ std::uint8_t PickCheapestWhiteAttacker(const TChessboard& b, int nCount, const s
         }
     }
     return ucBest;
+}
+
+bool HasOpenLinesToOwnKingAndSquare(const TChessboard& b, int s, int t) noexcept {
+    if (!geom::SharesLine(s, t)) return false;
+    const int k = IsWhiteMan(b.m_board[s]) ? b.WhiteKingSquare() : b.BlackKingSquare();
+    if (!geom::SharesLine(s, k) || !geom::IsClear(b.m_board, s, k)) return false;
+    return geom::IsClear(b.m_board, s, t);
 }
 
 bool IsSquareSafeForBlackPiece(const TChessboard& b, int tf, int tr, int hf, int hr, std::uint8_t* pbOneAttacker,

@@ -13,10 +13,15 @@
 
 namespace tarnwick {
 
-// The cheapest White attacker in an attacker list (x-ray entries skipped; a pinned one only when
-// nTarget is given and lies on its pin line), 255 when none.
+// The cheapest White attacker in an attacker list (x-ray entries skipped; one marked as pinned
+// only when nTarget is given and HasOpenLinesToOwnKingAndSquare holds for it and nTarget), 255
+// when none.
 [[nodiscard]] std::uint8_t PickCheapestWhiteAttacker(const TChessboard& b, int nCount, const std::uint8_t* pList,
                                                      int nTarget) noexcept;
+
+// The man on s shares an open file, rank or diagonal with its own king (a White man with the
+// White king, anything else with the Black king) and an open line with t; the lines may differ.
+[[nodiscard]] bool HasOpenLinesToOwnKingAndSquare(const TChessboard& node, int s, int t) noexcept;
 
 // A Black piece from (hf, hr) would be safe on (tf, tr): no White man takes there, or Black
 // defends it (a single defender other than the piece itself). A pawn as cheapest attacker makes it

@@ -2,11 +2,10 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/checking_moves.h"
 #include "core/legal_filters.h"
-#include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "core/position_tests.h"
 
 namespace tarnwick {
 
@@ -36,19 +35,6 @@ bool PinnedWithSquareEmptied(const TChessboard& b, int ff, int fr, int tf, int t
 }
 
 }  // namespace
-
-bool WhiteHasCheckingMove(TChessboard& b) noexcept {
-    TMove aMoves[kCheckingMovesCapacity];
-    const std::uint8_t n = GenerateWhiteCheckingMoves(b, aMoves);
-    TChessboard child;
-    for (std::uint8_t i = 0; i < n; ++i) {
-        CopyChild(child, b);
-        TMove m = aMoves[i];
-        m.m_score = 0;
-        if (MakeWhiteMove(child, m) && child.IsBlackInCheck()) return true;
-    }
-    return false;
-}
 
 bool WhiteHasCheckingPawnMove(const TChessboard& b) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
@@ -109,14 +95,16 @@ bool WhiteManHasMoveOffLine(TChessboard& b, int f, int r, int dx, int dy) noexce
         b.m_board[s] = WHITE_KING;
         return bFree;
     }
+    // A knight leaves every line it stands on: any jump its pin allows will do.
+    if (c == WHITE_KNIGHT) return WhiteKnightHasMove(b, f, r);
     TMove aMoves[kMaxMovesPerNode];
     const std::uint8_t n = GenerateWhiteManMoves(b, s, aMoves);
     for (std::uint8_t i = 0; i < n; ++i) {
         const int tf = FileOf(aMoves[i].m_to), tr = RankOf(aMoves[i].m_to);
-        if (PieceKind(c) != FIG_KNIGHT && Parallel(Sign(tf - f), Sign(tr - r), dx, dy)) continue;
+        if (Parallel(Sign(tf - f), Sign(tr - r), dx, dy)) continue;
         // A pawn captures a Black man standing diagonally ahead; en passant is not one of its ways.
         if (PieceKind(c) == FIG_PAWN && tf != f && b.m_board[aMoves[i].m_to] == EMPTY) continue;
-        if (PieceKind(c) == FIG_KNIGHT ? IsWhiteManPinned(b, f, r) : PinnedOffLine(b, f, r, tf, tr, true)) continue;
+        if (PinnedOffLine(b, f, r, tf, tr, true)) continue;
         return true;
     }
     return false;

@@ -1,14 +1,12 @@
-// Whether White has a legal check, whether a White man can step off a line (for discovered
-// checks), and the pin tests of en-passant captures with the taken pawn's square emptied. The
-// node is never changed (the pin tests work on a copy).
+// Whether a White pawn can check, whether a White man can step off a line (for discovered checks),
+// and the pin tests of en-passant captures with the taken pawn's square emptied. The node is
+// never changed (the pin tests work on a copy). White's full checking-move test is
+// engine/ordering/replies/checking_move_tests.h.
 #pragma once
 
 #include "core/chessboard.h"
 
 namespace tarnwick {
-
-// White (to move) has a legal move that checks the Black king.
-[[nodiscard]] bool WhiteHasCheckingMove(TChessboard& b) noexcept;
 
 // A White pawn can check the Black king directly by a push, a double step (king on the 5th rank)
 // or a capture of a Black man, not pinned for that move; promotions and discovered checks aside.

@@ -89,6 +89,12 @@ TEST(PositionTests, PiecePlacement) {
     EXPECT_TRUE(HasWhiteRookNearBlackKing(open));
     TChessboard closed = FromFen("8/8/8/4k3/3n4/8/8/K2R4 w - -", 5);
     EXPECT_FALSE(HasWhiteRookNearBlackKing(closed));
+    // The square beyond the king may hold a man, even a White one; with the king on the last rank
+    // the line need only reach the king's rank.
+    TChessboard beyond = FromFen("8/8/3P4/4k3/8/8/8/K2R4 w - -", 5);
+    EXPECT_TRUE(HasWhiteRookNearBlackKing(beyond));
+    TChessboard lastRank = FromFen("4k3/8/8/8/8/8/8/K2R4 w - -", 5);
+    EXPECT_TRUE(HasWhiteRookNearBlackKing(lastRank));
 
     // Knights: free; every jump onto White men; pinned on a diagonal.
     EXPECT_TRUE(WhiteKnightHasMove(FromFen("k7/8/8/8/8/8/8/K1N5 w - -", 5), 2, 0));

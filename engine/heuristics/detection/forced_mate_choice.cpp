@@ -169,36 +169,6 @@ int CountBlackDangerousChecks(TChessboard& node) {
     return nCount;
 }
 
-bool IsWhiteRookConfrontingBlackKing(TChessboard& node) {
-    const int K = node.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
-    bool bFound = false;
-    ForEachWhite(node, WHITE_ROOK, [&](int s) {
-        if (bFound) return;
-        const int f = FileOf(s), r = RankOf(s);
-        if (KingDistance(s, K) == 1 && (f == kf || r == kr)) {
-            // Black cannot take it: the king only on an unguarded square, another man not at all.
-            std::uint8_t e = 0;
-            if (IsAttackedByWhite(node, f, r) && !FindBlackAttackerNoKing(node, f, r, &e)) bFound = true;
-            return;
-        }
-        // On the neighbouring file (rank) with a free way to the square beyond the king.
-        if (Abs(f - kf) == 1 && r != kr) {
-            const int d = Sign(kr - r), beyond = kr + d;
-            if (beyond < 0 || beyond > 7) return;
-            bool bFree = true;
-            for (int x = r + d; x != beyond && bFree; x += d) bFree = node.m_board[SquareOf(f, x)] == EMPTY;
-            if (bFree && !IsWhiteMan(node.m_board[SquareOf(f, beyond)])) bFound = true;
-        } else if (Abs(r - kr) == 1 && f != kf) {
-            const int d = Sign(kf - f), beyond = kf + d;
-            if (beyond < 0 || beyond > 7) return;
-            bool bFree = true;
-            for (int x = f + d; x != beyond && bFree; x += d) bFree = node.m_board[SquareOf(x, r)] == EMPTY;
-            if (bFree && !IsWhiteMan(node.m_board[SquareOf(beyond, r)])) bFound = true;
-        }
-    });
-    return bFound;
-}
-
 bool TestKingZoneWithPieceLifted(TChessboard& node, int s) {
     const int K = node.BlackKingSquare(), W = node.WhiteKingSquare();
     auto judge = [&](int t) -> bool {
@@ -238,26 +208,6 @@ bool TestKingZoneWithPieceLifted(TChessboard& node, int s) {
     const int c = node.m_cWhiteKingCheck;
     if (c < 64 && KingDistance(c, K) == 1) return judge(c);
     return false;
-}
-
-bool HasBlackCentralPawnWall(const TChessboard& node) noexcept {
-    if (node.m_nBlackPawns == 0) return false;
-    const int K = node.BlackKingSquare(), kf = FileOf(K), kr = RankOf(K);
-    auto isFree = [&](int s, bool bFirst) {
-        if (node.m_board[s] != BLACK_PAWN) return false;
-        const int df = FileOf(s) - kf, dr = RankOf(s) - kr;
-        if (!(df == 0 || dr == 0 || Abs(df) == Abs(dr))) return true;
-        const bool bExempt = bFirst ? FileOf(s) + RankOf(s) == kf + kr : FileOf(s) - RankOf(s) == kf - kr;
-        return bExempt || !IsPinnedToBlackKing(node, FileOf(s), RankOf(s));
-    };
-    auto score = [&](const char* a, const char* b) {
-        const int sa = (a[0] - 'a') + 8 * (a[1] - '1'), sb = (b[0] - 'a') + 8 * (b[1] - '1');
-        return (isFree(sa, true) || isFree(sb, false)) ? 1 : 0;
-    };
-    const int n = score("c6", "e6") + score("d6", "f6") + score("d5", "f5") + score("c5", "e5");
-    if (n >= 4) return true;
-    if (n < 3) return false;
-    return n + score("b5", "d5") + score("b6", "d6") + score("e5", "g5") + score("e6", "g6") >= 5;
 }
 
 int RookLineReachesBlackKingBox(const TChessboard& node, int s) noexcept {
@@ -372,7 +322,7 @@ bool IsCorneredBlackKingShielded(TChessboard& node) {
     if (nBlackOfficers < 2 || node.m_nBlackRooks < 1) return false;
     for (int s = 0; s < 64; ++s) {
         if (node.m_board[s] != BLACK_ROOK || !CanBlackRookReachBlackKingLine(node, s)) continue;
-        return HasBlackCentralPawnWall(node) && CollectWhiteGuardsOfBlackKingZone(node, nullptr) <= 1;
+        return DoBlackPawnsControlCentre(node) && CollectWhiteGuardsOfBlackKingZone(node, nullptr) <= 1;
     }
     return false;
 }
@@ -500,7 +450,7 @@ std::uint16_t DetectForcedMateEnding(TChessboard& node, int W, int B, int F) {
         if (WR != 2) return 0;
         bool bConfront = WN + WB >= 2;
         if (WN + WB >= 3 && CountWhitePiecesNextToBlackKing(node) <= 2) return 1;
-        if (bConfront && IsWhiteRookConfrontingBlackKing(node)) {
+        if (bConfront && HasWhiteRookNearBlackKing(node)) {
             TSquareList guards;
             const int g = CollectWhiteGuardsOfBlackKingZone(node, &guards);
             int s = 0;

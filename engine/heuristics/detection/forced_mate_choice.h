@@ -60,10 +60,8 @@ void CollectBlackKingRegion(TChessboard& node, int nSq, TSquareList64& list);
 
 // Shared board tests of the choice.
 [[nodiscard]] int CountBlackDangerousChecks(TChessboard& node);
-[[nodiscard]] bool IsWhiteRookConfrontingBlackKing(TChessboard& node);
 [[nodiscard]] bool TestKingZoneWithPieceLifted(TChessboard& node, int nSq);
 [[nodiscard]] int CountBlackPawnsOnSecondRank(const TChessboard& node) noexcept;
-[[nodiscard]] bool HasBlackCentralPawnWall(const TChessboard& node) noexcept;
 // Mirrors the board top to bottom and swaps the colours of the men; the caller derives the rest
 // (UpdateFromBoard) and restores its copy afterwards. Twice gives the board back.
 void FlipBoardColours(TChessboard& node) noexcept;

@@ -5,6 +5,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/island_map.h"
+#include "engine/ordering/replies/checking_move_tests.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_thread_data.h"
 
@@ -26,10 +27,7 @@ bool TestBlackPawnCaptureSquare(const TChessboard& node, int f, int r) noexcept 
     return TakesWhiteMan(node, f, r, 1);
 }
 
-bool AssessBlackPieces(const TChessboard& node) noexcept {
-    if (node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights == 0) return false;
-    return BlackHasCheckingMove(node, true);
-}
+bool AssessBlackPieces(const TChessboard& node) noexcept { return BlackPieceHasCheckingMove(node); }
 
 std::uint8_t EvaluateAfterMoveAndPass(TChessboard& node, const TMove& move) {
     TChessboard& child = PrepareChild(node);

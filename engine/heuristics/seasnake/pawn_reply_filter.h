@@ -14,8 +14,8 @@ namespace tarnwick {
 [[nodiscard]] bool TestBlackPawnCaptureSquare(const TChessboard& node, int f, int r) noexcept;
 
 // Black to move: false when Black has no man besides its king and pawns; otherwise whether one of
-// Black's queens, rooks, bishops and knights has a legal move that checks the White king (a
-// direct or a discovered check).
+// Black's bishops, rooks, queens and knights can move so that it checks the White king
+// (BlackPieceHasCheckingMove: direct checks only, legality by the pin test).
 [[nodiscard]] bool AssessBlackPieces(const TChessboard& node) noexcept;
 
 // The move made on the node stack: refused 0; hopeless for White 1. When White is to move after

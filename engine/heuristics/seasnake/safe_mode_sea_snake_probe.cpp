@@ -7,6 +7,7 @@
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/modes/safe_mode_detection.h"
+#include "engine/search/node/white_king_placement.h"
 
 namespace tarnwick {
 
@@ -22,7 +23,7 @@ bool ProbeSeaSnakePlanForSafeMode(TChessboard& node) {
         // unless the Black king would stand in check there.
         const int nKing = node.WhiteKingSquare();
         std::uint8_t ucStand = 255;
-        if (node.WhiteToMove() && KingDistance(nKing, node.BlackKingSquare()) <= 2) ucStand = FindKingApproachSquare(node);
+        if (node.WhiteToMove() && KingDistance(nKing, node.BlackKingSquare()) <= 2) ucStand = FindWhiteKingParkingSquare(node);
         if (ucStand < 64) {
             const TTemporaryPieceMove step(node, nKing, ucStand);
             if (!IsAttackedByWhite(node, node.m_cBlackKingFile, node.m_cBlackKingRank))

@@ -13,6 +13,7 @@
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/white_king_placement.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -70,7 +71,7 @@ TSeaSnakeDetection DetectSeaSnake(TChessboard& node, bool bStored) {
     {
         const int nKing = node.WhiteKingSquare();
         std::uint8_t nStand = 255;
-        if (KingDistance(nKing, node.BlackKingSquare()) <= 2) nStand = FindKingApproachSquare(node);
+        if (KingDistance(nKing, node.BlackKingSquare()) <= 2) nStand = FindWhiteKingParkingSquare(node);
         if (nStand < 64) {
             const TTemporaryPieceMove step(node, nKing, nStand);
             if (IsAttackedByWhite(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) return d;

@@ -10,6 +10,7 @@
 #include "core/node_restore.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"
+#include "engine/ordering/white_scorer/forcing_white_moves.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"
@@ -157,6 +158,8 @@ int CountActiveBlackOfficers(TChessboard& node) {
                 continue;
             }
             if (IsWhiteMateInOne(child)) continue;
+            // A move White answers with a pawn it promotes safely by force keeps the officer busy.
+            if (child.m_pSearchData && CanWhiteForceSafePromotion(child)) continue;
             if (IsQuietMoveEnPrise(child)) {
                 bDoubtful = true;
                 continue;
@@ -248,29 +251,6 @@ bool IsBlackStalematedWithManLifted(TChessboard& node, int nSq) {
     CopyChild(pass, node);
     (void)MakeWhitePass(pass);
     return IsBlackStalemated(pass);
-}
-
-std::uint8_t FindKingApproachSquare(const TChessboard& node) noexcept {
-    const int nBlackKing = node.BlackKingSquare();
-    if (KingDistance(node.WhiteKingSquare(), nBlackKing) > 3) return 255;
-    auto Free = [&](int x, int y) { return IsFileRankOnBoard(x, y) && !IsAttackedByBlack(node, x, y); };
-    for (int f = 0; f < 8; ++f)
-        for (int r = 0; r < 8; ++r) {
-            const int s = SquareOf(f, r);
-            if (node.m_board[s] != EMPTY || KingDistance(s, nBlackKing) < 4 || !Free(f, r)) continue;
-            // Two free neighbours next to each other: the triangle.
-            for (int a = 0; a < 8; ++a)
-                for (int b = a + 1; b < 8; ++b) {
-                    static constexpr int kStep[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, -1}, {1, 0}, {1, 1}};
-                    const int ax = f + kStep[a][0], ay = r + kStep[a][1];
-                    const int bx = f + kStep[b][0], by = r + kStep[b][1];
-                    if (Abs(ax - bx) > 1 || Abs(ay - by) > 1) continue;
-                    if (Free(ax, ay) && Free(bx, by) && !IsWhiteMan(node.m_board[SquareOf(ax, ay)]) &&
-                        !IsWhiteMan(node.m_board[SquareOf(bx, by)]))
-                        return std::uint8_t(s);
-                }
-        }
-    return 255;
 }
 
 bool IsSeaSnakeCandidate(TChessboard& node) {

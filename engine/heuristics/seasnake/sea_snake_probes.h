@@ -33,8 +33,8 @@ namespace tarnwick {
 // move, in check or facing such a check; Black to move not in check: after a Black pass).
 [[nodiscard]] bool IsWhiteKingHuntedByChecks(TChessboard& node);
 
-// Black officers that have a move White neither mates at once nor wins the piece after (Black
-// moving after a White pass). An officer whose only such moves are hopeless or en prise is let
+// Black officers that have a move White neither mates at once, nor answers with a pawn it
+// promotes safely by force, nor wins the piece after (Black moving after a White pass). An officer whose only such moves are hopeless or en prise is let
 // off the first time and counted from then on. At most 127.
 [[nodiscard]] int CountActiveBlackOfficers(TChessboard& node);
 
@@ -51,11 +51,6 @@ namespace tarnwick {
 // With the man on nSq lifted Black is stalemated (White to move: after a White pass; false when
 // White is in check).
 [[nodiscard]] bool IsBlackStalematedWithManLifted(TChessboard& node, int nSq);
-
-// With the kings at most three apart: the first empty square (files a to h, ranks 1 to 8) Black
-// does not attack, at least four steps from the Black king, with two neighbours next to each other
-// that Black does not attack either: a triangle for the White king. 255 otherwise.
-[[nodiscard]] std::uint8_t FindKingApproachSquare(const TChessboard& node) noexcept;
 
 // The first gate of the pattern: enough plies (more than 14), not only queens and rooks, a White
 // king with a flight, no runaway Black pawn, one or two mobile Black officers (one only when it has

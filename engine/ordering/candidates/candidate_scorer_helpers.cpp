@@ -10,6 +10,8 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
+#include "engine/search/shortcuts/check_chain_mates.h"
+#include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/node/white_line_probes.h"
@@ -274,6 +276,11 @@ int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept {
     return nMost;
 }
 
+bool CanWhiteContinueAttack(TChessboard& node) {
+    if (node.m_nMoves < 7) return FindForcingMateLine(node);
+    return FindMateByChecksWithSingleEscape(node, node.m_nMoves);
+}
+
 int WhiteThreatAfterBlackPass(TChessboard& child) {
     if (child.IsBlackInCheck()) return -1;
     if (child.m_nMoves < 2) return 0;
@@ -281,6 +288,7 @@ int WhiteThreatAfterBlackPass(TChessboard& child) {
     MakeBlackPassChild(child, pass);
     if (IsWhiteMateInOne(pass)) return 1;
     if (IsQuickMateInTwo(pass) || IsMateInThreeWithRegister(pass) || IsMateInFourWithRegister(pass)) return 2;
+    if (CanWhiteContinueAttack(pass)) return 2;
     return 0;
 }
 

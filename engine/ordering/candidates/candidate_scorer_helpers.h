@@ -57,9 +57,15 @@ namespace tarnwick {
 // 0 to 8; 9 when the heuristics reject a reply; 0 without a reply. The node is unchanged.
 [[nodiscard]] int MaxBlackKingFlightsAfterReply(TChessboard& node) noexcept;
 
+// White to move: White keeps a forcing attack that mates within the plies left: a chain of checks
+// each leaving Black a single escape; under 7 plies the short form, the forcing check lines that
+// leave Black one defence.
+[[nodiscard]] bool CanWhiteContinueAttack(TChessboard& node);
+
 // What White threatens in the child (Black to move) if Black could pass: -1 when Black is in check
-// (no pass), 1 when White then mates in one, 2 when White mates in two (on a three-ply copy), or
-// in three or four by the register-backed searches; 0 otherwise. Works on the next stack node.
+// (no pass), 1 when White then mates in one, 2 when White mates in two (on a three-ply copy), in
+// three or four by the register-backed searches, or keeps a forcing attack
+// (CanWhiteContinueAttack); 0 otherwise. Works on the next stack node.
 [[nodiscard]] int WhiteThreatAfterBlackPass(TChessboard& child);
 
 }  // namespace tarnwick

@@ -49,16 +49,30 @@ namespace {
     return s >= 0 && IsWhiteSliderOfLine(b.m_board[s], nFrom, bk);
 }
 
-// Exactly one man stands strictly between the aligned squares a and b, and it is White: its square.
-[[nodiscard]] int LoneWhiteManBetween(const TChessboard& b, int a, int c) noexcept {
+// Exactly one man stands strictly between the aligned squares a and c: its square; else -1.
+[[nodiscard]] int LoneManBetween(const TChessboard& b, int a, int c) noexcept {
     const int nStep = geom::StepTowards(a, c);
     int nFound = -1;
     for (int s = a + nStep; s != c; s += nStep) {
         if (b.m_board[s] == EMPTY) continue;
-        if (nFound >= 0 || !IsWhiteMan(b.m_board[s])) return -1;
+        if (nFound >= 0) return -1;
         nFound = s;
     }
     return nFound;
+}
+
+constexpr int kKnightJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
+
+// The White king on e1 castles with check (the rules of the move generator for castling itself):
+// the rook lands on f1 (d1) and sees the Black king along the first rank or up its file.
+[[nodiscard]] bool CastlingGivesCheck(const TChessboard& b) noexcept {
+    const int bk = b.BlackKingSquare();
+    const auto sees = [&](int nRook) {
+        return (RankOf(bk) == 0 || FileOf(bk) == FileOf(nRook)) && geom::IsClear(b.m_board, nRook, bk, 4);
+    };
+    if (RankOf(bk) != 0 && FileOf(bk) != 5 && FileOf(bk) != 3) return false;
+    if (IsWhiteCastlingAllowed(b, true) && sees(5)) return true;
+    return IsWhiteCastlingAllowed(b, false) && sees(3);
 }
 
 }  // namespace
@@ -156,6 +170,117 @@ bool WhiteQueenHasCheckingMove(const TChessboard& b, int s) noexcept {
     return false;
 }
 
+bool WhiteHasCheckingMove(TChessboard& b) noexcept {
+    // 1. In check: the check must be answered with a check.
+    if (b.IsWhiteInCheck()) return WhiteCanParryCheckWithCheck(b);
+    const int bk = b.BlackKingSquare(), bf = b.m_cBlackKingFile, br = b.m_cBlackKingRank;
+    const auto legal = [&b](int s, int t) { return !BreaksWhitePin(b, s, t); };
+    const auto pawnOn = [&b](int f, int r) { return IsFileRankOnBoard(f, r) && b.m_board[SquareOf(f, r)] == WHITE_PAWN; };
+    // Black's last move was a pawn's double step (the en-passant cases).
+    const int nStepped = b.m_lastMove.m_to & 63;
+    const bool bDoubleStep = b.m_pParent && b.m_board[nStepped] == BLACK_PAWN && RankOf(nStepped) == 4 &&
+                             (b.m_lastMove.m_from & 63) == nStepped + 16;
+    // 2. A pawn onto a square diagonally below the Black king.
+    if (br >= 3) {
+        for (const int tf : {bf - 1, bf + 1}) {
+            if (tf < 0 || tf > 7) continue;
+            const int tr = br - 1, T = SquareOf(tf, tr);
+            const std::uint8_t c = b.m_board[T];
+            if (IsBlackMan(c)) {
+                for (const int pf : {tf - 1, tf + 1})
+                    if (pawnOn(pf, tr - 1) && legal(SquareOf(pf, tr - 1), T)) return true;
+            } else if (c == EMPTY) {
+                if (pawnOn(tf, tr - 1) && legal(SquareOf(tf, tr - 1), T)) return true;
+                if (tr == 3 && b.m_board[SquareOf(tf, 2)] == EMPTY && pawnOn(tf, 1) && legal(SquareOf(tf, 1), T)) return true;
+            }
+        }
+    }
+    // 3. En passant onto the square diagonally below a king on the seventh rank.
+    if (br == 6 && bDoubleStep && std::abs(FileOf(nStepped) - bf) == 1) {
+        for (const int pf : {FileOf(nStepped) - 1, FileOf(nStepped) + 1})
+            if (pawnOn(pf, 4) && !IsWhiteMovePinnedWithSquareEmptied(b, pf, 4, FileOf(nStepped), 5, nStepped)) return true;
+    }
+    // 4. Man by man.
+    const auto viaSquare = [&](int s, int x) {
+        return x != s && x != bk && !IsWhiteMan(b.m_board[x]) && geom::IsClear(b.m_board, s, x) &&
+               geom::IsClear(b.m_board, x, bk) && legal(s, x);
+    };
+    for (int s = 0; s < 64; ++s) {
+        const std::uint8_t c = b.m_board[s];
+        if (!IsWhiteMan(c)) continue;
+        const int sf = FileOf(s), sr = RankOf(s);
+        switch (c) {
+        case WHITE_PAWN:
+            if (sr == 6) {
+                // As a queen: the promotion square sees the king along a line, the pawn lifted.
+                for (const int df : {0, -1, 1}) {
+                    const int pf = sf + df;
+                    if (pf < 0 || pf > 7) continue;
+                    const int P = SquareOf(pf, 7);
+                    if (df == 0 ? b.m_board[P] != EMPTY : !IsBlackMan(b.m_board[P])) continue;
+                    if (!geom::SharesLine(P, bk) || !legal(s, P)) continue;
+                    if (geom::IsClear(b.m_board, P, bk, s)) return true;
+                }
+                if (br == 5 || br == 6) {
+                    for (const int df : {0, -1, 1}) {
+                        const int pf = sf + df;
+                        if (pf < 0 || pf > 7) continue;
+                        const int P = SquareOf(pf, 7);
+                        if (df == 0 ? b.m_board[P] != EMPTY : !IsBlackMan(b.m_board[P])) continue;
+                        if ((7 - br) * std::abs(pf - bf) == 2 && legal(s, P)) return true;
+                    }
+                }
+            }
+            break;
+        case WHITE_BISHOP:
+            if (geom::SharesDiagonal(s, bk)) {
+                const int w = LoneManBetween(b, s, bk);
+                if (w >= 0 && IsBlackMan(b.m_board[w]) && legal(s, w)) return true;
+            }
+            if (((sf + sr) & 1) == ((bf + br) & 1)) {
+                const int aCross[2][2] = {{(sf - sr + bf + br) / 2, (bf + br - sf + sr) / 2},
+                                          {(sf + sr + bf - br) / 2, (sf + sr - bf + br) / 2}};
+                for (const auto& x : aCross)
+                    if (IsFileRankOnBoard(x[0], x[1]) && viaSquare(s, SquareOf(x[0], x[1]))) return true;
+            }
+            break;
+        case WHITE_ROOK:
+            if (geom::SharesFileOrRank(s, bk)) {
+                const int w = LoneManBetween(b, s, bk);
+                if (w >= 0 && IsBlackMan(b.m_board[w]) && legal(s, w)) return true;
+            }
+            if (viaSquare(s, SquareOf(sf, br)) || viaSquare(s, SquareOf(bf, sr))) return true;
+            break;
+        case WHITE_QUEEN:
+            // A queen already on an open line would give check: no discovered check by her.
+            if (WhiteQueenHasCheckingMove(b, s)) return true;
+            continue;
+        case WHITE_KNIGHT:
+            for (const auto& j : kKnightJumps) {
+                const int x = sf + j[0], y = sr + j[1];
+                if (!IsFileRankOnBoard(x, y) || IsWhiteMan(b.m_board[SquareOf(x, y)])) continue;
+                if (std::abs((x - bf) * (y - br)) == 2 && legal(s, SquareOf(x, y))) return true;
+            }
+            break;
+        case WHITE_KING:
+            if (s == 4 && CastlingGivesCheck(b)) return true;
+            break;
+        default:
+            break;
+        }
+        // Discovered check: the man stands on an open line to the king with a White slider behind.
+        if (LeavingOpensLineToKing(b, s, bk) &&
+            WhiteManHasMoveOffLine(b, sf, sr, SignOf(bf - sf), SignOf(br - sr)))
+            return true;
+        // A fifth-rank pawn's en-passant capture that uncovers a check.
+        if (c == WHITE_PAWN && sr == 4 && bDoubleStep && std::abs(FileOf(nStepped) - sf) == 1 &&
+            WhiteEnPassantUncoversCheck(b, sf, sr) &&
+            !IsWhiteMovePinnedWithSquareEmptied(b, sf, sr, FileOf(nStepped), 5, nStepped))
+            return true;
+    }
+    return false;
+}
+
 bool BlackPieceHasCheckingMove(const TChessboard& b) noexcept {
     if (b.m_nBlackBishops + b.m_nBlackRooks + b.m_nBlackQueens + b.m_nBlackKnights == 0) return false;
     const int K = b.WhiteKingSquare(), kf = FileOf(K), kr = RankOf(K);
@@ -170,8 +295,8 @@ bool BlackPieceHasCheckingMove(const TChessboard& b) noexcept {
         const int sf = FileOf(s), sr = RankOf(s);
         if (c == BLACK_BISHOP) {
             if (geom::SharesDiagonal(s, K)) {
-                const int w = LoneWhiteManBetween(b, s, K);
-                if (w >= 0 && free(s, w)) return true;
+                const int w = LoneManBetween(b, s, K);
+                if (w >= 0 && IsWhiteMan(b.m_board[w]) && free(s, w)) return true;
             }
             if (((sf + sr) & 1) != ((kf + kr) & 1)) continue;
             // The two crossings of a diagonal through the bishop with one through the king.
@@ -181,15 +306,14 @@ bool BlackPieceHasCheckingMove(const TChessboard& b) noexcept {
                 if (IsFileRankOnBoard(x[0], x[1]) && viaSquare(s, SquareOf(x[0], x[1]))) return true;
         } else if (c == BLACK_ROOK) {
             if (geom::SharesFileOrRank(s, K)) {
-                const int w = LoneWhiteManBetween(b, s, K);
-                if (w >= 0 && free(s, w)) return true;
+                const int w = LoneManBetween(b, s, K);
+                if (w >= 0 && IsWhiteMan(b.m_board[w]) && free(s, w)) return true;
             }
             if (viaSquare(s, SquareOf(sf, kr)) || viaSquare(s, SquareOf(kf, sr))) return true;
         } else if (c == BLACK_QUEEN) {
             if (BlackQueenHasCheckingMove(b, s)) return true;
         } else if (c == BLACK_KNIGHT) {
-            static constexpr int kJumps[8][2] = {{-1, -2}, {1, -2}, {-2, -1}, {2, -1}, {-2, 1}, {2, 1}, {-1, 2}, {1, 2}};
-            for (const auto& j : kJumps) {
+            for (const auto& j : kKnightJumps) {
                 const int x = sf + j[0], y = sr + j[1];
                 if (!IsFileRankOnBoard(x, y) || IsBlackMan(b.m_board[SquareOf(x, y)])) continue;
                 const int ex = std::abs(x - kf), ey = std::abs(y - kr);

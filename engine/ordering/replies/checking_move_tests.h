@@ -8,6 +8,12 @@
 
 namespace tarnwick {
 
+// White (to move) has a legal move that checks the Black king, found without making moves: in
+// check WhiteCanParryCheckWithCheck; otherwise pawn checks beside the king, an en-passant capture
+// onto a square below it, each man's direct checks (WhiteQueenHasCheckingMove for a queen),
+// castling with check, discovered checks (WhiteManHasMoveOffLine) and en-passant discoveries.
+// Legality is judged by the pin tests.
+[[nodiscard]] bool WhiteHasCheckingMove(TChessboard& node) noexcept;
 // White, in check, has a move that checks the Black king: a capture of a single checker by a man
 // that then checks (directly or by opening a line), an en-passant capture of a checking pawn that
 // checks, an interposition that checks, or a king step that uncovers a battery.

@@ -199,6 +199,7 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 
 #include "core/attacks.h"
 #include "core/position_tests.h"
+#include "engine/ordering/replies/reply_king_square.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 
 namespace tarnwick {
@@ -244,8 +245,10 @@ int KingApproachGuardedFigureTerm(const TChessboard& node, TChessboard& child, s
         !(node.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH))
         return 0;
     const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
-    if (!fnStep) return 0;
-    return (fnStep(child) & 0x80) != 0 ? -4 : 0;
+    int nTerm = fnStep && (fnStep(child) & 0x80) != 0 ? -4 : 0;
+    // A reply that leaves the Black king boxed in goes later.
+    if (TestBlackKingBox(child, 3)) nTerm += 2;
+    return nTerm;
 }
 
 }  // namespace tarnwick

@@ -58,7 +58,9 @@ namespace tarnwick {
 // The White king's approach in a king-march root, a change of the primary score: under the same
 // conditions as the key-square rule but without SH_KEYSQUARE, a reply after which the White king
 // finds no approach step toward the Black king (the route search installed for the White scorer,
-// bit 0x80 of its answer) comes earlier (-4). Without an installed route search nothing changes.
+// bit 0x80 of its answer) comes earlier (-4); one that leaves the Black king boxed in
+// (TestBlackKingBox within three steps) later (+2). Without an installed route search only the box
+// counts.
 [[nodiscard]] int KingApproachGuardedFigureTerm(const TChessboard& node, TChessboard& child, std::uint32_t uHeur,
                                                 bool bReduced);
 

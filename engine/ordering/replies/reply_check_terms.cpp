@@ -6,11 +6,15 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/line_tests.h"
+#include "core/make_move.h"
 #include "core/material_gain.h"
+#include "core/movegen.h"
 #include "core/position_tests.h"
 #include "engine/ordering/replies/reply_attack_reach.h"
 #include "engine/ordering/replies/reply_king_fork.h"
+#include "engine/ordering/replies/reply_king_square.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/search/node/node_threat.h"
 
 namespace tarnwick {
@@ -173,6 +177,51 @@ bool CanWhiteWinOnSquare(TChessboard& b, int nSq) noexcept {
     return false;
 }
 
+
+std::uint8_t RateCheckingPiece(const TChessboard& child) noexcept {
+    if (!child.IsWhiteInCheck()) return 255;
+    return child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : std::uint8_t(child.m_lastMove.m_to & 63);
+}
+
+bool TestCheckerAgainstWhiteKing(const TChessboard& child) noexcept {
+    const int c = child.m_cWhiteKingCheck;
+    if (c >= 64) return false;
+    std::uint8_t aList[kAttackerListCapacity];
+    const int n = ListWhiteAttackersPinMarked(child, FileOf(c), RankOf(c), aList);
+    for (int i = 0; i < n; ++i)
+        if (!(aList[i] & ATTACKER_PINNED) && child.m_board[aList[i] & ATTACKER_SQUARE_MASK] != WHITE_KING) return true;
+    return false;
+}
+
+int CheckSquareKingTerm(const TChessboard& node, TChessboard& child, int nTo, int c, int nWhiteOfficers) noexcept {
+    const int s = child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : nTo;
+    const int K = child.WhiteKingSquare();
+    const int nMore = nWhiteOfficers <= 2 ? 1 : 0;
+    if (KingDistance(s, K) > 1) return IsAttackedByWhite(child, FileOf(s), RankOf(s)) ? 0 : -1 - nMore;
+    std::uint8_t aList[kAttackerListCapacity];
+    int n = ListWhiteAttackersPinMarked(child, FileOf(s), RankOf(s), aList);
+    if (n > 1) {
+        int nFree = 0;
+        for (int i = 0; i < n; ++i) nFree += (aList[i] & ATTACKER_PINNED) ? 0 : 1;
+        n = nFree;
+    }
+    if (n == 0 || (n == 1 && IsAttackedByBlack(child, FileOf(s), RankOf(s)))) return -1 - nMore;
+    if (n != 1 || node.m_nBlackKnights == 0) return 0;
+    const std::uint8_t ucOnC = node.m_board[c];
+    if (!(ucOnC == BLACK_ROOK || ucOnC == BLACK_QUEEN || nWhiteOfficers <= 2)) return 0;
+    // The king takes the checker: does a Black knight then check it on a square of the right parity?
+    TChessboard local;
+    TChessboard* pCopy = &local;
+    if (child.m_pSearchData) {
+        pCopy = &PrepareChild(child);
+    } else {
+        CopyChild(local, child);
+    }
+    TMove take = MakeMove(K, s);
+    if (!MakeWhiteMove(*pCopy, take) || !TestWhiteKingDistanceParity(*pCopy, c)) return 0;
+    return -(ReplySmallValue(node, child.m_board[s]) + (nWhiteOfficers > 2 ? 1 : 2));
+}
+
 void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove& reply, std::uint8_t ucMover,
                              std::uint8_t ucCaptured, const TCheckTermSettings& settings, int& nPrimary,
                              int& nFine) noexcept {
@@ -204,19 +253,16 @@ void ScoreCheckingReplyTerms(TChessboard& node, TChessboard& child, const TMove&
             const std::uint8_t h = FindWhiteHeavyPieceSquare(child);
             if (h != 255 && PieceAttacksSquare(child, h, nTo)) nPrimary -= ReplySmallValue(node, node.m_board[h]);
         }
-        // With Black well ahead in material, a check from a square no White pawn attacks and
-        // White cannot simply take comes first.
-        if (!settings.m_bLight && settings.m_bBlackAhead && !IsSquareAttackedByWhitePawn(child, FileOf(nTo), RankOf(nTo)) &&
+        const int c = settings.m_bLight ? 255 : RateCheckingPiece(child);
+        if (c != 255 && !TestCheckerAgainstWhiteKing(child))
+            nPrimary += CheckSquareKingTerm(node, child, nTo, c, settings.m_nWhiteOfficers);
+        // With Black well ahead in material, a check (or a man that now hits a White piece) from a
+        // square no White pawn attacks and White cannot simply take comes first.
+        if (!settings.m_bLight && settings.m_bBlackAhead && (c != 255 || BlackManAttacksWhitePiece(child, nTo)) &&
+            !IsSquareAttackedByWhitePawn(child, FileOf(nTo), RankOf(nTo)) &&
             (!IsAttackedByWhite(child, FileOf(nTo), RankOf(nTo)) ||
              IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))))
             nPrimary -= 5;
-        if (!settings.m_bLight) {
-            const int s = child.m_cWhiteKingCheck < 64 ? child.m_cWhiteKingCheck : nTo;
-            if (KingDistance(s, child.WhiteKingSquare()) > 1 && !IsAttackedByWhite(child, FileOf(s), RankOf(s))) {
-                nPrimary -= 1;
-                if (settings.m_nWhiteOfficers <= 2) nPrimary -= 1;
-            }
-        }
         if (!settings.m_bLight && !settings.m_bReduced && WhiteKingHasForkingFlight(child)) nPrimary += 2;
     }
 }

@@ -46,6 +46,22 @@ struct TCheckTermSettings {
 // The board is as it was on return.
 [[nodiscard]] bool CanWhiteWinOnSquare(TChessboard& b, int nSq) noexcept;
 
+// The checker square of the child (White in check): the single checker's square, the moved man's
+// square for a double check; 255 when White is not in check.
+[[nodiscard]] std::uint8_t RateCheckingPiece(const TChessboard& child) noexcept;
+// White can simply take the single checker with a man other than its king that no pin holds: the
+// check does not stand against the king. False for a double check.
+[[nodiscard]] bool TestCheckerAgainstWhiteKing(const TChessboard& child) noexcept;
+// The primary change for a checker c that stands (see above) on the check square s (the child's
+// single checker, else nTo). s beside the White king: with no White taker left once pinned men
+// are set aside (when more than one is listed), or one on a square Black guards, -1 (-2 with at
+// most two White officers); one on an unguarded square: where Black has a knight and the node's
+// man on c is a rook or queen (or White has at most two officers), the king takes on a copy and,
+// when TestWhiteKingDistanceParity (copy, c) holds, minus the small value of the man on s plus 1
+// (plus 2 with at most two officers). s elsewhere and not attacked by White: -1 (-2).
+[[nodiscard]] int CheckSquareKingTerm(const TChessboard& node, TChessboard& child, int nTo, int c,
+                                      int nWhiteOfficers) noexcept;
+
 // node: Black to move; child: after the reply, White in check. Changes the primary and fine
 // scores: in the second pass a flat -15; otherwise by the kind of check (a knight promotion, the
 // edge-king traits, a checker White wins, any other), a discovered check that now hits White's

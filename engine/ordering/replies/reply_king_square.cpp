@@ -40,6 +40,10 @@ bool BlackKingCanReachWithin(TChessboard& b, int nSteps, int f, int r) noexcept 
     return false;
 }
 
+bool TestBlackKingBox(TChessboard& b, int nSteps) noexcept {
+    return !BlackKingCanReachWithin(b, nSteps, b.m_cBlackKingFile, b.m_cBlackKingRank);
+}
+
 namespace {
 
 [[nodiscard]] int ManhattanDistance(int a, int b) noexcept {

@@ -24,6 +24,9 @@ namespace tarnwick {
 // From (f, r) the Black king walks nSteps king steps over squares White does not attack (what
 // stands on them is not asked) to one that has more than three flights.
 [[nodiscard]] bool BlackKingCanReachWithin(TChessboard& b, int nSteps, int f, int r) noexcept;
+// The Black king is boxed in: within nSteps king steps over squares White does not attack it
+// reaches no square with more than three flights (BlackKingCanReachWithin from its own square).
+[[nodiscard]] bool TestBlackKingBox(TChessboard& b, int nSteps) noexcept;
 // The checking moves of the Black knight on (f, r) against the White king (from, to, no extra;
 // the score byte is not written). Returns their number.
 int ListBlackKnightCheckingMoves(const TChessboard& b, int f, int r, TMove* pOut) noexcept;

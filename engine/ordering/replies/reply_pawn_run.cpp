@@ -46,7 +46,7 @@ namespace {
     }
     const int nBlackPieces = int(CountBlackPieceMaterial(b)), nWhitePieces = int(CountWhitePieceMaterial(b));
     if (nBlackPieces <= 10) return false;
-    const int nMobile = CountMobileBlackMaterial(b) - b.m_nBlackPawns;
+    const int nMobile = CountBlackPieceMaterialSafe(b);
     if (nMobile <= 10 || 2 * nMobile < 3 * nWhitePieces) return false;
     const TTemporaryPieceRemoval lift(b, b.BlackKingSquare());
     return CountBlackKingFlightSquares(b) > 2;

@@ -240,7 +240,7 @@ bool IsBlackCounterplayDangerous(TChessboard& node) noexcept {
     }
     const int nBlack = 3 * (node.m_nBlackBishops + node.m_nBlackKnights) + 9 * node.m_nBlackQueens + 5 * node.m_nBlackRooks;
     if (nBlack < 11) return false;
-    const int S = CountMobileBlackMaterial(node) - node.m_nBlackPawns;
+    const int S = CountBlackPieceMaterialSafe(node);
     const int W = 3 * (node.m_nWhiteBishops + node.m_nWhiteKnights) + 9 * node.m_nWhiteQueens + 5 * node.m_nWhiteRooks;
     if (S < 11 || S < 3 * W / 2) return false;
     const TTemporaryPieceRemoval lift(node, node.BlackKingSquare());

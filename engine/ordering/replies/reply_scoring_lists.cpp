@@ -77,4 +77,6 @@ int CountMobileBlackMaterial(TChessboard& node) noexcept {
     return nSum;
 }
 
+int CountBlackPieceMaterialSafe(TChessboard& node) noexcept { return CountMobileBlackMaterial(node) - node.m_nBlackPawns; }
+
 }  // namespace tarnwick

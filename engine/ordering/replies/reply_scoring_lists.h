@@ -41,5 +41,7 @@ void SortMovesByScoreStable(TMove* pFirst, TMove* pEnd) noexcept;
 // Black's material that can take part: every pawn 1, every bishop, knight, rook or queen its
 // value (3, 3, 5, 9) unless it is pinned or has no move at all; the king nothing.
 [[nodiscard]] int CountMobileBlackMaterial(TChessboard& node) noexcept;
+// The same without the pawns: the value of Black's officers that are neither pinned nor boxed in.
+[[nodiscard]] int CountBlackPieceMaterialSafe(TChessboard& node) noexcept;
 
 }  // namespace tarnwick

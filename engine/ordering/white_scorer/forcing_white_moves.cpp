@@ -113,6 +113,11 @@ int AddForcingOrSqueezingWhiteMoves(TChessboard& node, int nCount, TMove* pMoves
 }
 
 bool CanWhiteForceSafePromotion(TChessboard& node) {
+    // Only a pawn already on the seventh rank, or one a move away from it, can promote after one
+    // move pair.
+    bool bNearPawn = false;
+    for (int s = 40; s < 56 && !bNearPawn; ++s) bNearPawn = node.m_board[s] == WHITE_PAWN;
+    if (!bNearPawn) return false;
     if (HasSafePromotionNow(node)) return true;
     TMove aList[kForcingListCapacity + 8];
     int n = 0;

@@ -9,6 +9,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/replies/reply_promotion_answers.h"
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_endings.h"
 #include "engine/ordering/white_scorer/white_scorer_officer_pawns.h"
@@ -242,10 +243,6 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 
 namespace {
 
-[[nodiscard]] int WhiteOfficersOf(const TChessboard& b) noexcept {
-    return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights;
-}
-
 // The change of the White king's walking distance: unknown before and after gives 0, only after
 // +6, only before -6.
 [[nodiscard]] int ApproachDistanceDelta(int a, int b) noexcept {
@@ -305,12 +302,8 @@ void AddKingDistanceTerms(const TWhiteScorerFrame& frame, TChessboard& node, TCh
         if (frame.m_bBlackKingLooselyGuarded || frame.m_bOfficersVsPawns) {
             bFormOne = true;
         } else {
-            const int nWhite = WhiteOfficersOf(node), nHeavy = node.m_nWhiteQueens + node.m_nWhiteRooks;
-            const int nBlackOfficers = node.m_nBlackQueens + node.m_nBlackRooks + node.m_nBlackBishops + node.m_nBlackKnights;
-            const int nBlackHeavy = node.m_nBlackQueens + node.m_nBlackRooks;
-            const bool Q = nWhite == 1 || (nWhite == 2 && nHeavy == 0) ||
-                           (nWhite == 2 && nHeavy != 0 && nBlackOfficers + (nBlackHeavy >= 2 ? 1 : 0) >= 4);
-            bFormOne = Q && frame.m_PawnWatchList.Size() != 0;
+            // Where Black's counterplay is dangerous the king walks toward the watched pawns.
+            bFormOne = frame.m_PawnWatchList.Size() != 0 && IsBlackCounterplayDangerous(node);
         }
     }
     if (bFormOne) {

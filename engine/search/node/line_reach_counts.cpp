@@ -32,13 +32,6 @@ int CountDiagonalReachForWhite(const std::uint8_t* pBoard, int nSq) noexcept { r
 
 int CountLineReachForWhite(const std::uint8_t* pBoard, int nSq) noexcept { return CountRays(pBoard, nSq, kStraightRays); }
 
-bool HasOpenLinesToOwnKingAndSquare(const TChessboard& b, int s, int t) noexcept {
-    if (!geom::SharesLine(s, t)) return false;
-    const int k = IsWhiteMan(b.m_board[s]) ? b.WhiteKingSquare() : b.BlackKingSquare();
-    if (!geom::SharesLine(s, k) || !geom::IsClear(b.m_board, s, k)) return false;
-    return geom::IsClear(b.m_board, s, t);
-}
-
 int AddWhiteKingUnmaskingMoves(TChessboard& b, int f, int r, TMove* pOut) noexcept {
     const int q = SquareOf(f, r), k = b.WhiteKingSquare();
     if (!geom::SharesLine(q, k) || !geom::IsClear(b.m_board, q, k)) return 0;

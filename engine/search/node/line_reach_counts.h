@@ -1,5 +1,5 @@
-// Small line tests: how far a White slider on a square could move, whether a man sees both its
-// own king and a target along open lines, and the White king's steps off a royal battery.
+// Small line tests: how far a White slider on a square could move, and the White king's steps off
+// a royal battery. (Whether a man sees both its own king and a target is core/black_line_escapes.h.)
 #pragma once
 
 #include <cstdint>
@@ -14,9 +14,6 @@ namespace tarnwick {
 // looked at. 0 to 13 (0 to 14).
 [[nodiscard]] int CountDiagonalReachForWhite(const std::uint8_t* pBoard, int nSq) noexcept;
 [[nodiscard]] int CountLineReachForWhite(const std::uint8_t* pBoard, int nSq) noexcept;
-// The man on s shares an open file, rank or diagonal with its own king (a White man with the
-// White king, anything else with the Black king) and an open line with t; the lines may differ.
-[[nodiscard]] bool HasOpenLinesToOwnKingAndSquare(const TChessboard& node, int s, int t) noexcept;
 // With (f, r) on an open line from the White king and a White slider of that line's kind behind
 // the king: appends the king's steps off the line to squares Black does not attack with the king
 // lifted (from = the king's square, extra 0). Returns the number appended.

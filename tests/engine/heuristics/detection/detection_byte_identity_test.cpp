@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/heuristic_rules.h"
+#include "core/position_tests.h"
 #include "core/promotion_threat.h"
 #include "engine/heuristics/detection/detection_confinement.h"
 #include "engine/heuristics/detection/detection_material_rules.h"
@@ -103,7 +104,7 @@ TEST(DetectionByteIdentity, TheDetectionTestsLeaveTreeNodesAsTheyWere) {
                 (void)CanWhiteKingMarchToBlackKing(b, false);
                 (void)FindWhiteKingMarchLine(b, 1);
             }
-            (void)IsWhiteRookConfrontingBlackKing(b);
+            (void)HasWhiteRookNearBlackKing(b);
             TSquareList64 region;
             CollectBlackKingRegion(b, b.BlackKingSquare(), region);
             check("Black king region");

@@ -247,6 +247,14 @@ TEST(SeaSnakeProbes, SmallTests) {
         EXPECT_EQ(FindMobileBlackOfficer(s.m_node, &nNoted), 1);
         EXPECT_EQ(nNoted, Sq("h1")) << "the scan runs from a1";
     }
+    {
+        // Every move of the dark bishop lets the g-pawn queen safely: the bishop is not active.
+        // With the pawn three steps away it is.
+        TSearchRoot r("k7/6P1/8/8/1p6/b7/8/7K w - -", 15);
+        EXPECT_EQ(CountActiveBlackOfficers(r.m_node), 0);
+        TSearchRoot s("k7/8/8/6P1/1p6/b7/8/7K w - -", 15);
+        EXPECT_EQ(CountActiveBlackOfficers(s.m_node), 1);
+    }
 }
 
 TEST(SeaSnakePlan, WhiteMenAndTheirSquares) {
@@ -342,6 +350,15 @@ TEST(SeaSnakeIsland, PawnRepliesExaminedOnlyWhereTheyCanMatter) {
         EXPECT_EQ(IsBlackPawnReplyExamined(node, move, AssessBlackPieces(node)), r.m_bExamined) << r.m_szWhat;
         EXPECT_EQ(std::memcmp(&before, &node, sizeof before), 0) << r.m_szWhat;
     }
+    // Black's pieces are judged by their own checks: the bishop that would uncover the rook's check
+    // on the king gives none itself, so the pieces count as idle; the rook with an open corner
+    // square checks.
+    {
+        TSearchRoot idle("4k3/8/8/8/2K2b1r/8/8/8 b - -", 16);
+        EXPECT_FALSE(AssessBlackPieces(idle.m_node));
+        TSearchRoot active("4k3/8/8/7r/2K5/8/8/8 b - -", 16);
+        EXPECT_TRUE(AssessBlackPieces(active.m_node));
+    }
     // A pawn's check: White's pawn takes the checker and the position after the capture is
     // judged; when that pawn is pinned the check stands and the move counts.
     struct TCheckRow {
@@ -377,6 +394,12 @@ TEST(SeaSnakeSolve, TheHeuristicKeepsTheKeys) {
     EXPECT_EQ(sPlainPawn, "c5c6 e6e7 e6f5 f6f7 h2h3 ");
     std::uint32_t uHeur = 0;
     EXPECT_EQ(SolvedKeys(szPawn, 8, 1, true, &uHeur), sPlainPawn);
+    // With a White pawn on g2 the step h4-h3 could take it, and Black's bishop has no check: the
+    // filter plays the step (and a White pass) before it decides. The keys stay the plain ones.
+    const char* szTarget = "6k1/b7/4KP1P/2Pp4/3P3p/8/6PP/8 w - - 0 1";
+    const std::string sPlainTarget = SolvedKeys(szTarget, 8, 1, false, nullptr);
+    EXPECT_EQ(SolvedKeys(szTarget, 8, 1, true, &uHeur), sPlainTarget);
+    EXPECT_NE(uHeur & SH_SEASNAKE, 0u);
 }
 
 }  // namespace

@@ -533,6 +533,33 @@ TEST(SpecialScorerHelpers, MostFlightsAfterAReply) {
     }
 }
 
+// White's forcing attack: a chain of checks each leaving one escape, within the plies left (the
+// six-move chain needs eleven plies; no mate in four exists), and under seven plies the short
+// forcing check lines (a check that mates; a quiet rook move forces nothing).
+TEST(SpecialScorerHelpers, CanWhiteContinueAttack) {
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        int m_nMoves;
+        bool m_bExpected;
+    };
+    const TRow aRows[] = {
+        {"a chain of six checks", "3n4/2p3p1/4prB1/n1P5/p1pP1rp1/8/1pP1Np1K/1k3N1Q w - - 0 1", 6, true},
+        {"the same chain two plies short", "3n4/2p3p1/4prB1/n1P5/p1pP1rp1/8/1pP1Np1K/1k3N1Q w - - 0 1", 5, false},
+        {"short form: a mating check", "k7/8/1K6/8/8/8/8/6R1 w - - 0 1", 2, true},
+        {"short form: no forcing line", "k7/8/8/3K4/8/8/8/6R1 w - - 0 1", 3, false},
+    };
+    for (const TRow& r : aRows) {
+        SCOPED_TRACE(r.m_szWhat);
+        TFenRoot root(r.m_szFen, r.m_nMoves);
+        root.StartSearch(2);
+        TChessboard& b = *root.m_pNode;
+        const TChessboard before = b;
+        EXPECT_EQ(CanWhiteContinueAttack(b), r.m_bExpected);
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+}
+
 // What White threatens if Black could pass (the bishop and rook-swap corrections ask it): a mate
 // in one, a mate in two to four moves, nothing, or no pass at all in check. The mates in three and
 // four need the plies for them: with two plies fewer the same position threatens nothing.

@@ -6,6 +6,7 @@
 #include "core/make_move.h"
 #include "core/types.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
+#include "engine/ordering/replies/reply_king_square.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
 #include "tests/support/board_text.h"
@@ -285,6 +286,36 @@ TEST(ReplyBlockedFigures, KingApproachRuleTable) {
     }
     SetWhiteScorerRouteHooks(saved);
     EXPECT_GT(s_nCalls, 0);
+}
+
+// A reply that leaves the Black king boxed in (every flight of h8 covered) goes later by 2, on top
+// of the approach rule; with the route search missing only the box counts.
+TEST(ReplyBlockedFigures, KingApproachRuleBoxedKing) {
+    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
+    static std::uint8_t s_ucStep = 255;
+    const struct {
+        std::uint8_t m_ucStep;
+        bool m_bInstalled;
+        int m_nTerm;
+    } kRows[] = {{255, true, -2}, {12, true, 2}, {255, false, 2}};
+    for (const auto& row : kRows) {
+        TWhiteScorerRouteHooks hooks = saved;
+        std::uint8_t (*fnStep)(TChessboard&) = [](TChessboard&) { return s_ucStep; };
+        hooks.fnFindWhiteKingApproachStep = row.m_bInstalled ? fnStep : nullptr;
+        SetWhiteScorerRouteHooks(hooks);
+        s_ucStep = row.m_ucStep;
+        TBlockedRoot root("2b4k/1p6/p4NK1/8/8/8/8/8 b - - 0 1", {"c8"}, {});
+        TChessboard& node = root.m_node;
+        node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+        TChessboard child = node;
+        child.m_pParent = &node;
+        TMove reply = MakeMove(Square("b7"), Square("b6"));
+        ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
+        EXPECT_TRUE(TestBlackKingBox(child, 3));
+        EXPECT_EQ(KingApproachGuardedFigureTerm(node, child, SH_DONTLETFIGUREUNBLOCK, false), row.m_nTerm)
+            << int(row.m_ucStep) << " " << row.m_bInstalled;
+    }
+    SetWhiteScorerRouteHooks(saved);
 }
 
 }  // namespace

@@ -191,4 +191,43 @@ TEST(ReplyCheckTerms, CheckingCapturesOfAPromotingPawn) {
 }
 
 }  // namespace
+// The check-square term for a checker White cannot simply take with another man: beside the
+// White king it counts when Black guards the square (or White has no taker at all), far from the
+// king when White does not attack the square; two points with at most two White officers, one
+// with more. A checker that another White man takes stops the term.
+TEST(ReplyCheckTerms, CheckSquareBesideAndAwayFromTheKing) {
+    struct TRow {
+        const char* m_szName;
+        const char* m_szFen;  // White to move, in check
+        int m_nWhiteOfficers;
+        bool m_bTakenByAnother;
+        int m_nTerm;
+    };
+    const TRow kRows[] = {
+        {"beside the king, guarded", "4k3/8/8/8/8/3b4/4r3/4K3 w - - 0 1", 0, false, -2},
+        {"beside the king, guarded, many officers", "4k3/8/8/8/8/3b4/4r3/4K3 w - - 0 1", 3, false, -1},
+        {"beside the king, unguarded, no Black knight", "4k3/8/8/8/8/8/4r3/4K3 w - - 0 1", 0, false, 0},
+        {"beside the king, unguarded, the king takes", "4k3/8/8/8/8/1n6/4r3/4K3 w - - 0 1", 0, false, 0},
+        {"away from the king, unattacked", "4k3/4r3/8/8/8/8/8/4K3 w - - 0 1", 0, false, -2},
+        {"another White man takes the checker", "4k3/4r3/8/8/8/Q7/8/4K3 w - - 0 1", 1, true, 0},
+        {"beside the king, another man takes it", "4k3/8/8/8/8/8/4r2R/4K3 w - - 0 1", 1, true, 0},
+    };
+    for (const TRow& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        root.StartSearch(2);
+        TChessboard& b = *root.m_pNode;
+        const TChessboard before = b;
+        const int c = RateCheckingPiece(b);
+        ASSERT_EQ(c, b.m_cWhiteKingCheck);
+        EXPECT_EQ(TestCheckerAgainstWhiteKing(b), row.m_bTakenByAnother);
+        if (!row.m_bTakenByAnother) {
+            EXPECT_EQ(CheckSquareKingTerm(b, b, c, c, row.m_nWhiteOfficers), row.m_nTerm);
+        }
+        EXPECT_EQ(std::memcmp(&before, &b, sizeof(TChessboard)), 0);
+    }
+    TFenRoot quiet("4k3/8/8/8/8/8/8/4K3 w - - 0 1", 3);
+    EXPECT_EQ(RateCheckingPiece(*quiet.m_pNode), 255) << "no check, no checker";
+}
+
 }  // namespace tarnwick

@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"
+#include "engine/ordering/replies/reply_scoring_lists.h"
 #include "engine/ordering/replies/reply_white_toward.h"
 #include "engine/search/main/search_thread_data.h"
 #include "core/square_lines.h"
@@ -337,6 +339,30 @@ TEST(BlackPromotionThreat, RowsWhereTheRulesDecide) {
         const TSnapshot before(node);
         EXPECT_EQ(int(RateBlackPromotionThreat(node, row.nFile, row.nRank)), row.nWant) << row.szWhat;
         EXPECT_TRUE(before.Same(node)) << row.szWhat;
+    }
+}
+
+// Black's counterplay: the officer counts, the edge heuristic with three low Black pawns, and a
+// mobile Black army half as strong again as White's with a roomy king; a rook pinned on a
+// diagonal is not mobile, so the army no longer outweighs White's.
+TEST(WhiteAnswersToPromotion, BlackCounterplayDangerous) {
+    const struct {
+        const char* m_szFen;
+        bool m_bEdgeHeuristic;
+        bool m_bDangerous;
+        int m_nPieceMaterialSafe;
+    } kRows[] = {
+        {"8/8/4k3/8/8/8/ppp5/n4RQK w - - 0 1", false, false, 3},
+        {"8/8/4k3/8/8/8/ppp5/n4RQK w - - 0 1", true, true, 3},
+        {"8/8/4k3/8/q7/8/r7/5BRK w - - 0 1", false, true, 14},
+        {"8/8/4k3/3r4/q7/1B6/8/6RK w - - 0 1", false, false, 9},
+    };
+    for (const auto& row : kRows) {
+        TFenRoot root(row.m_szFen, 9);
+        TChessboard& node = *root.m_pNode;
+        if (row.m_bEdgeHeuristic) node.Heur |= SH_KEEPKINGONTHEEDGE;
+        EXPECT_EQ(CountBlackPieceMaterialSafe(node), row.m_nPieceMaterialSafe) << row.m_szFen;
+        EXPECT_EQ(IsBlackCounterplayDangerous(node), row.m_bDangerous) << row.m_szFen << " edge " << row.m_bEdgeHeuristic;
     }
 }
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "core/attackers.h"
+#include "core/black_line_escapes.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {
@@ -43,6 +45,18 @@ TEST(LineReachCounts, OpenLinesToOwnKingAndSquare) {
     EXPECT_FALSE(HasOpenLinesToOwnKingAndSquare(blocked, String2Square("g7"), String2Square("a1")))
         << "a Black man against the Black king: g7 sees h8 but not a1 past d4";
     EXPECT_TRUE(HasOpenLinesToOwnKingAndSquare(blocked, String2Square("g7"), String2Square("e5")));
+}
+
+// A pin-marked attacker is admitted when it sees its king and the target, whatever line the pin
+// runs along: the bishop pinned on the d-file still counts against g7; without a target, not.
+TEST(LineReachCounts, CheapestAttackerAdmitsPinnedManWithOpenLines) {
+    const TChessboard b = FromFen("3r3k/6p1/8/8/3B4/8/8/3K4 w - -", 5);
+    const std::uint8_t aPinned[] = {std::uint8_t(String2Square("d4") | ATTACKER_PINNED)};
+    EXPECT_EQ(PickCheapestWhiteAttacker(b, 1, aPinned, String2Square("g7")), String2Square("d4"));
+    EXPECT_EQ(PickCheapestWhiteAttacker(b, 1, aPinned, -1), 255);
+    // With d2 taken the bishop no longer sees its king: left out.
+    const TChessboard closed = FromFen("3r3k/6p1/8/8/3B4/8/3P4/3K4 w - -", 5);
+    EXPECT_EQ(PickCheapestWhiteAttacker(closed, 1, aPinned, String2Square("g7")), 255);
 }
 
 std::vector<std::string> Targets(const TMove* p, int n) {
