@@ -10,8 +10,10 @@
 // sign of the problem's quicker-mate depth.
 //
 // Results: 1 the move is proved to mate (under the pass's heuristics), 0 it is not proved. A 0
-// is never a refutation; the loop never answers 1 because of a run-control request and never
-// writes the run-control word (switches are served by the root drivers between first moves).
+// is never a refutation; the loop never answers 1 because of a run-control request. It serves
+// switches on its own levels (a node leaves with 0 for a switch above it, and a switch left
+// for a thread of its split is ended after the search below returns), which writes the
+// run-control word back to "run"; it never writes a stop.
 #pragma once
 
 #include <array>
