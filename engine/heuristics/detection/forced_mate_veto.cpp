@@ -9,13 +9,18 @@
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "engine/search/run/run_poll.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
 
 namespace {
 
+// The probe looks five moves deep with the White scorer at every node and can run for minutes
+// on a crowded board: a stop ends it as "not accepted" (the run then ends stopped, so the choice
+// it feeds is never used for an answer).
 bool InnerProbe(TChessboard& node, int n, std::uint8_t& ucDynamic) {
+    if (node.m_pSearchData && PollRunStop(node)) return false;
     if (LookForQuickerMate<7>(node)) return true;
     TMove aMoves[kMaxMovesPerNode];
     int nCount = GenerateWhiteMoveList(node, aMoves);

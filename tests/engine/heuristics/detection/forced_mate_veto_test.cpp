@@ -45,5 +45,21 @@ TEST(ForcedMateVeto, TopAndInnerCalls) {
     }
 }
 
+// A stop ends the probe at once as "not accepted": on a crowded board it can otherwise search
+// five moves deep for minutes after the user stopped the run.
+TEST(ForcedMateVeto, AStopEndsTheProbe) {
+    // Qh8 mates at once; with n = 1 the probe's own move loop finds it even where the quicker-mate
+    // test is cut short by the stop.
+    TChessProblem problem;
+    TNode n("k7/8/1K6/8/8/8/8/7Q w - -", 7);
+    n.m_node.m_pProblem = &problem;
+    ASSERT_NE(n.m_node.m_pSearchData, nullptr);
+    ASSERT_EQ(int(ProbeMateWithBlackKingSurrounded(n.m_node, 1, false)), 1) << "found unstopped";
+    problem.m_RunControl.RequestStop();
+    EXPECT_EQ(int(ProbeMateWithBlackKingSurrounded(n.m_node, 1, false)), 0);
+    EXPECT_EQ(n.m_node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted, 1) << "the thread knows its answer was cut";
+    n.m_node.m_pProblem = nullptr;
+}
+
 }  // namespace
 }  // namespace tarnwick
