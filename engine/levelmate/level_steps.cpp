@@ -162,9 +162,10 @@ namespace {
         n = k;
     }
     if (n == 0) return false;
+    // The pick is the cheapest man's list entry (its square and marks), not its place in the list.
     const std::uint8_t ucPick = PickLeastValuablePiece(node.m_board, n, aList);
-    if (ucPick == 255) return false;
-    const int nFrom = aList[ucPick] & ATTACKER_SQUARE_MASK;
+    if (ucPick == SQ_NONE) return false;
+    const int nFrom = ucPick & ATTACKER_SQUARE_MASK;
     if (PieceValueTable[PieceKind(node.m_board[nFrom])] < PieceValueTable[FIG_QUEEN]) return true;
     std::uint8_t ucEntry = 0;
     const bool bDefended = n == 1 ? FindBlackAttackerWithSquareEmptied(node, f, r, &ucEntry, nFrom)

@@ -148,7 +148,11 @@ void TWindowLayoutTest::GrownWindowShowsTheWholeBestDefence() {
     PasteProblem(L"7k/pppppK2/8/8/8/8/8/R7 w - - 0 1", 2);
     QCOMPARE(int(model.PlayUserMove(MakeMove(Sq("a1"), Sq("a2"), 0))), int(TUserMoveResult::Made));
     m_pWindow->RunCommand(kCmdSolve);
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    // The result line follows the end of the search: on a slow (sanitizer) build the state can
+    // read idle while the line still says the search is running.
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle &&
+                                 !QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Searching")),
+                             60000);
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.startsWith(QStringLiteral("Not found any defence against mate.")) && sStatus.contains(QStringLiteral("e7-e5")),
              qPrintable(sStatus));
