@@ -19,7 +19,7 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/trial/non_pawn_trial_move.h"
 #include "engine/ordering/trial/trial_dlfu_tests.h"
 #include "engine/ordering/trial/trial_pawn_tests.h"

@@ -1,5 +1,5 @@
 // Safe White checks and the pressure on the Black king's surroundings.
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 
 #include <gtest/gtest.h>
 
