@@ -22,6 +22,7 @@
 #include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/trial/non_pawn_trial_move.h"
 #include "engine/ordering/trial/trial_dlfu_tests.h"
+#include "engine/heuristics/positions/safe_promotion.h"
 #include "engine/ordering/trial/trial_pawn_tests.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/heur_params.h"
