@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/make_move.h"
-#include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
