@@ -289,187 +289,242 @@ void CollectRootGuardList(TChessboard& node) {
     for (int i = 0; i < 8; ++i) td.m_DLFU.m_aucOrigins[std::size_t(i)] = i < n ? td.m_DLFU.m_aucSquares[std::size_t(i)] : 255;
 }
 
-}  // namespace
-
-std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried) {
-    TSearchStatePlain& td = ThreadState(node);
-    const int nPlies = node.m_nMoves;
-    // 1. Tallies, with a queen that Black wins at once left out.
-    std::uint8_t ucAttackers = 0;
-    const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
-    const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
-    const int nWhitePieces = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    const int nBlackPieces = BlackOfficers(node);
-    const int nUnits = AllMen(node) - (bQueenLost ? 1 : 0);
-    const int nEdge = EdgeDistance(node);
-    const int nKings = KingDistance(node);
-    const int nFlights = LiftedKingFlights(node);
-    const bool bCache = node.m_bWhitePieceSquaresValid != 0;
-
-    // The guard list's candidates, rebuilt for the rules below.
-    CollectRootGuardList(node);
-
-    // 2.
-    std::uint16_t usTraits = TRAITS_FEW_UNITS;
-    if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
-    if (nBlackPieces == 0 && node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
-    const bool bUnhemmed = IsBlackKingUnhemmed(node);
-    if (bUnhemmed) usTraits |= TRAITS_KING_UNHEMMED;
-
+// What the few-units rules read, counted once before the rules run (a White queen that Black
+// wins at once is left out), and what they hand on: the traits found and whether a lone rook
+// met one Black piece.
+struct TFewUnitsTally {
+    bool bFullMode = false;
+    int nPlies = 0;
+    bool bQueenLost = false;
+    int nQueens = 0;
+    int nWhitePieces = 0;
+    int nBlackPieces = 0;
+    int nUnits = 0;
+    int nEdge = 0;
+    int nKings = 0;
+    int nFlights = 0;
+    bool bCache = false;  // the node's cached White piece squares are valid
+    bool bUnhemmed = false;
     bool bLoneRook = false;
-    if (bCache) {
-        // 5.1
-        const int f = node.m_cBlackKingFile, r = node.m_cBlackKingRank;
-        const bool bCentralBox = f >= 2 && f <= 5 && r >= 2 && r <= 5;
-        if (nBlackPieces == 0 && !bCentralBox && (nQueens > 0 || node.m_nWhiteRooks > 0) && node.m_nWhiteBishops == 0)
-            usTraits |= TRAITS_KING_OFF_CENTRE;
-        // 5.2 A lone White rook against one Black piece.
-        if (nBlackPieces == 1 && node.m_nWhiteRooks == 1 && node.m_nWhitePawns == 0) {
-            const bool bKnight = node.m_nBlackKnights == 1;
-            if (nWhitePieces == 1) {
-                bLoneRook = true;
-                if (bKnight) {
-                    if (BlackKingHasFlightSquare(node, f, r)) {
-                        node.Heur |= SH_CAPTUREKNIGHT;
-                        td.m_bCaptureKnightDone = 0;
-                        td.m_ucEdgeC = 1;
-                        td.m_usEdgeD = 3;
-                    }
-                } else {
+    std::uint16_t usTraits = 0;
+};
+
+// 1. Tallies, with a queen that Black wins at once left out.
+[[nodiscard]] TFewUnitsTally TallyFewUnits(TChessboard& node, bool bFullMode) {
+    TFewUnitsTally t;
+    t.bFullMode = bFullMode;
+    t.nPlies = node.m_nMoves;
+    std::uint8_t ucAttackers = 0;
+    t.bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
+    t.nQueens = node.m_nWhiteQueens - (t.bQueenLost ? 1 : 0);
+    t.nWhitePieces = t.nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    t.nBlackPieces = BlackOfficers(node);
+    t.nUnits = AllMen(node) - (t.bQueenLost ? 1 : 0);
+    t.nEdge = EdgeDistance(node);
+    t.nKings = KingDistance(node);
+    t.nFlights = LiftedKingFlights(node);
+    t.bCache = node.m_bWhitePieceSquaresValid != 0;
+    return t;
+}
+
+// 2.
+void NoteFewUnitsTraits(TChessboard& node, TFewUnitsTally& t) {
+    t.usTraits = TRAITS_FEW_UNITS;
+    if (HasFewWhiteMatingPieces(node)) t.usTraits |= TRAITS_FEW_MATING_PIECES;
+    if (t.nBlackPieces == 0 && node.m_nBlackPawns == 0) t.usTraits |= TRAITS_BARE_BLACK_KING;
+    t.bUnhemmed = IsBlackKingUnhemmed(node);
+    if (t.bUnhemmed) t.usTraits |= TRAITS_KING_UNHEMMED;
+}
+
+// 5.1
+void NoteBareKingOffCentre(const TChessboard& node, TFewUnitsTally& t) {
+    const int f = node.m_cBlackKingFile, r = node.m_cBlackKingRank;
+    const bool bCentralBox = f >= 2 && f <= 5 && r >= 2 && r <= 5;
+    if (t.nBlackPieces == 0 && !bCentralBox && (t.nQueens > 0 || node.m_nWhiteRooks > 0) && node.m_nWhiteBishops == 0)
+        t.usTraits |= TRAITS_KING_OFF_CENTRE;
+}
+
+// 5.2 A lone White rook against one Black piece.
+void ApplyLoneRookRules(TChessboard& node, TSearchStatePlain& td, TFewUnitsTally& t) {
+    const int f = node.m_cBlackKingFile, r = node.m_cBlackKingRank;
+    if (t.nBlackPieces == 1 && node.m_nWhiteRooks == 1 && node.m_nWhitePawns == 0) {
+        const bool bKnight = node.m_nBlackKnights == 1;
+        if (t.nWhitePieces == 1) {
+            t.bLoneRook = true;
+            if (bKnight) {
+                if (BlackKingHasFlightSquare(node, f, r)) {
+                    node.Heur |= SH_CAPTUREKNIGHT;
+                    td.m_bCaptureKnightDone = 0;
                     td.m_ucEdgeC = 1;
-                    td.m_usEdgeD = 1;
+                    td.m_usEdgeD = 3;
                 }
-            } else if (bKnight && nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 1) {
-                node.Heur |= SH_CAPTUREKNIGHT;
-                td.m_bCaptureKnightDone = 0;
-                if (nEdge == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
-                    node.Heur = (node.Heur & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
+            } else {
                 td.m_ucEdgeC = 1;
-                td.m_usEdgeD = 2;
+                td.m_usEdgeD = 1;
             }
-            if (node.m_nBlackRooks == 1 && nWhitePieces == 1 && nQueens == 1) {
-                td.m_ucEdgeC = 1;
-                td.m_usEdgeD = 0;
-            }
+        } else if (bKnight && t.nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 1) {
+            node.Heur |= SH_CAPTUREKNIGHT;
+            td.m_bCaptureKnightDone = 0;
+            if (t.nEdge == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
+                node.Heur = (node.Heur & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
+            td.m_ucEdgeC = 1;
+            td.m_usEdgeD = 2;
         }
-        // 5.3
-        if (nEdge == 0 && nBlackPieces < 2 && nFlights > 1) usTraits |= TRAITS_KING_OFF_CENTRE;
-        // 5.4 Two minor pieces against a king with few men round it: the king can be driven, and
-        // White keeps its pieces unless a Black piece is there to be won.
-        if (nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 2 &&
-            node.m_nWhitePawns + (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) - nBlackPieces <= 0 && HasBlackKingFewNeighbours(node) &&
-            !bUnhemmed) {
-            usTraits |= TRAITS_KING_OFF_CENTRE;
-            if (node.m_nWhiteKnights != 2 || nBlackPieces > (IsAnyBlackPieceEnPrise(node, true) ? 1 : 0))
-                node.Heur |= SH_DONTLOSEANYFIGURES;
-            if (bQueenLost) td.m_bRootQueenEnPrise = 1;
+        if (node.m_nBlackRooks == 1 && t.nWhitePieces == 1 && t.nQueens == 1) {
+            td.m_ucEdgeC = 1;
+            td.m_usEdgeD = 0;
         }
-        // 5.5 Rook and two bishops against much Black material.
-        if (nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
-            WhiteMaterial(node) + 2 < BlackMaterial(node) && !bUnhemmed && nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
+    }
+}
+
+// 5.4 Two minor pieces against a king with few men round it: the king can be driven, and
+// White keeps its pieces unless a Black piece is there to be won.
+void ApplyTwoMinorPiecesRule(TChessboard& node, TSearchStatePlain& td, TFewUnitsTally& t) {
+    if (t.nWhitePieces == 2 && node.m_nWhiteBishops + node.m_nWhiteKnights == 2 &&
+        node.m_nWhitePawns + (IsAnyBlackPieceEnPrise(node, false) ? 1 : 0) - t.nBlackPieces <= 0 && HasBlackKingFewNeighbours(node) &&
+        !t.bUnhemmed) {
+        t.usTraits |= TRAITS_KING_OFF_CENTRE;
+        if (node.m_nWhiteKnights != 2 || t.nBlackPieces > (IsAnyBlackPieceEnPrise(node, true) ? 1 : 0))
             node.Heur |= SH_DONTLOSEANYFIGURES;
-        // 5.6 A lone Black bishop shut in by blocked pawn chains: its moves are only spare tempi.
-        // The lines under heuristics go on with it lifted and a pass for Black in its place
-        // (one-colour state 3); White stays out of its region and off its fence. The root keeps
-        // the state, but a root whose Heur has lost SH_ONECOLORPLAYPOSSIBLE (the pass without
-        // heuristics, the proof of a key) makes plain children.
-        if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nBlackKnights == 0) {
-            const int b = FirstSquareOf(node, BLACK_BISHOP);
-            const int nRays = b >= 0 ? CountBishopRaySquares(node, b) : -1;
-            std::uint8_t aRegion[64];
-            TSquareList wall;
-            if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, aRegion, &wall)) {
-                node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
-                node.m_ucLineState = std::uint8_t((node.m_ucLineState & ~LINE_STATE_ONE_COLOR_MASK) | 3);
-                td.m_separatedBishopWall = wall;
-                td.m_separatedBishopRegion.Clear();
-                for (int s = 0; s < 64; ++s)
-                    if (aRegion[s]) (void)td.m_separatedBishopRegion.Add(std::uint8_t(s));
-            }
-        }
-        // One Black bishop against one White bishop of the other colour.
-        if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&
-            !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
-            const int w = FirstSquareOf(node, WHITE_BISHOP), k = FirstSquareOf(node, BLACK_BISHOP);
-            if (w >= 0 && k >= 0 && !IsOnSquareColour(w, IsOnSquareColour(k, 1) ? 1 : 0)) {
-                usTraits |= TRAITS_OPPOSITE_BISHOPS;
-                if (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nBlackKnights == 0) node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
-            }
-        }
-        // 5.7 A free Black queen against queen and piece with pawns on the board: no double checks.
-        if (node.m_nBlackQueens > CountImmobileListedBlackMen(node, BLACK_QUEEN) && nQueens > 0 && nWhitePieces > 1 &&
-            node.m_nWhitePawns + node.m_nBlackPawns > 0)
-            node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
-        // 5.8 Keep a lone queen.
-        if (bFullMode && nQueens == 1 && node.m_nWhiteRooks == 0) {
-            const std::uint8_t ucPawn = FindMostAdvancedWhitePawn(node);
-            if (ucPawn == 255 || (ucPawn >> 3) < 5) {
-                bool bExcept = false;
-                if (nEdge == 0 && nWhitePieces != 1) {
-                    if (nWhitePieces > 2) bExcept = true;
-                    const int k = std::min(7, (nPlies + 1) / 2);
-                    for (int rank = 6; rank > 6 - k && rank >= 0 && !bExcept; --rank)
-                        for (int file = 0; file < 8; ++file)
-                            if (node.m_board[8 * rank + file] == WHITE_PAWN) bExcept = true;
-                    if (!bExcept && node.m_nWhiteKnights > 0 && node.m_cBlackKingRank < 4 && node.m_nBlackPawns > 0)
-                        for (int rank = 1; rank <= 6; ++rank)
-                            if (node.m_board[8 * rank + node.m_cBlackKingFile] == BLACK_PAWN) bExcept = true;
-                }
-                if (!bExcept) node.Heur |= SH_SAVEQUEENROOK;
-            }
+        if (t.bQueenLost) td.m_bRootQueenEnPrise = 1;
+    }
+}
+
+// 5.6 A lone Black bishop shut in by blocked pawn chains: its moves are only spare tempi.
+// The lines under heuristics go on with it lifted and a pass for Black in its place
+// (one-colour state 3); White stays out of its region and off its fence. The root keeps
+// the state, but a root whose Heur has lost SH_ONECOLORPLAYPOSSIBLE (the pass without
+// heuristics, the proof of a key) makes plain children.
+void ApplySealedBishopRule(TChessboard& node, TSearchStatePlain& td) {
+    if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nBlackKnights == 0) {
+        const int b = FirstSquareOf(node, BLACK_BISHOP);
+        const int nRays = b >= 0 ? CountBishopRaySquares(node, b) : -1;
+        std::uint8_t aRegion[64];
+        TSquareList wall;
+        if (nRays >= 3 && nRays <= 11 && IsBishopRegionSealedByPawns(node, b, aRegion, &wall)) {
+            node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
+            node.m_ucLineState = std::uint8_t((node.m_ucLineState & ~LINE_STATE_ONE_COLOR_MASK) | 3);
+            td.m_separatedBishopWall = wall;
+            td.m_separatedBishopRegion.Clear();
+            for (int s = 0; s < 64; ++s)
+                if (aRegion[s]) (void)td.m_separatedBishopRegion.Add(std::uint8_t(s));
         }
     }
+}
 
-    // 6. Rules for longer problems.
-    if (nPlies > 10) {
-        const int nLowest = LowestBlackPawnRank(node);
-        // 6.1
-        if (nLowest >= 0 && nLowest + 1 <= nPlies / 2) {
-            const bool bFigure = ((nWhitePieces < 2 && nQueens == 0) ||
-                                  (node.m_nWhiteRooks == 0 && nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
-                                   node.m_nWhitePawns == 0)) &&
-                                 (nWhitePieces > 0 || node.m_nBlackRooks + node.m_nBlackQueens > 0);
-            node.Heur |= bFigure ? SH_DONTLETPROMOTEDFIGUREMOVE : SH_DONTLETPROMOTEDQUEENMOVE;
+// One Black bishop against one White bishop of the other colour.
+void NoteOppositeBishops(TChessboard& node, TFewUnitsTally& t) {
+    if (node.m_nBlackBishops == 1 && node.m_nBlackRooks == 0 && node.m_nBlackQueens == 0 && node.m_nWhiteBishops == 1 &&
+        !(node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
+        const int w = FirstSquareOf(node, WHITE_BISHOP), k = FirstSquareOf(node, BLACK_BISHOP);
+        if (w >= 0 && k >= 0 && !IsOnSquareColour(w, IsOnSquareColour(k, 1) ? 1 : 0)) {
+            t.usTraits |= TRAITS_OPPOSITE_BISHOPS;
+            if (node.m_nWhiteRooks == 0 && t.nQueens == 0 && node.m_nBlackKnights == 0) node.Heur |= SH_ONECOLORPLAYPOSSIBLE;
         }
-        // 6.2 Few heavy pieces: the shut-in Black men stay shut in.
-        if (nQueens + node.m_nWhiteRooks < 2 && (td.m_DLFU.m_ucCount > 0 || td.m_ExtraDLFU.m_count > 0))
-            (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
-        // 6.3 Kings near.
-        if (bFullMode && ((node.m_nWhiteRooks == 0 && nQueens == 0) || nWhitePieces + node.m_nWhitePawns == 1)) {
-            // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
-            // at all beside two or more pieces against a bare-piece Black side; nor when a loose
-            // edge already holds a king with its own men about it against three White pieces.
-            std::uint8_t ucAllHeld = 1;
-            const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
-            bool bSkip = (nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
-                         (bRuns && nWhitePieces > 1 && nBlackPieces == 0 && (nWhitePieces != 2 || nEdge < 2));
-            if (!bSkip && nEdge == 0 && nWhitePieces > 2 && nBlackPieces == 0) {
-                bool bMenNear = false;
-                {
-                    const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
-                    bMenNear = CountBlackMenNearBlackKing5x5(node) > 0;
-                }
-                bSkip = bMenNear && ProbeKeepKingOnEdge(node, false, false);
-            }
-            if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
-        }
-        // 6.4 The Black king on the edge.
-        if (nEdge == 0) {
-            node.Heur |= SH_KEEPKINGONTHEEDGE;
-            if (BlackKingInCorner(node)) {
-                td.m_bStrictKingOnEdge = 1;
-            } else if (nQueens == 0 && node.m_nWhiteRooks == 0) {
-                td.m_bStrictKingOnEdge = 0;
-            }
-        }
-        // 6.5 The Black king in the middle against a rook or minor pieces that no pawn helps.
-        if (nEdge >= 2) ApplyMiddleKingRules(node, nQueens, nBlackPieces, nEdge, nKings, bUnhemmed);
     }
+}
 
-    // 7. Two free Black pawns side by side against minor pieces, in reach of promotion.
-    if (nQueens == 0 && node.m_nWhiteRooks == 0) {
+// 5.8 Keep a lone queen.
+void ApplyKeepLoneQueenRule(TChessboard& node, const TFewUnitsTally& t) {
+    if (t.bFullMode && t.nQueens == 1 && node.m_nWhiteRooks == 0) {
+        const std::uint8_t ucPawn = FindMostAdvancedWhitePawn(node);
+        if (ucPawn == 255 || (ucPawn >> 3) < 5) {
+            bool bExcept = false;
+            if (t.nEdge == 0 && t.nWhitePieces != 1) {
+                if (t.nWhitePieces > 2) bExcept = true;
+                const int k = std::min(7, (t.nPlies + 1) / 2);
+                for (int rank = 6; rank > 6 - k && rank >= 0 && !bExcept; --rank)
+                    for (int file = 0; file < 8; ++file)
+                        if (node.m_board[8 * rank + file] == WHITE_PAWN) bExcept = true;
+                if (!bExcept && node.m_nWhiteKnights > 0 && node.m_cBlackKingRank < 4 && node.m_nBlackPawns > 0)
+                    for (int rank = 1; rank <= 6; ++rank)
+                        if (node.m_board[8 * rank + node.m_cBlackKingFile] == BLACK_PAWN) bExcept = true;
+            }
+            if (!bExcept) node.Heur |= SH_SAVEQUEENROOK;
+        }
+    }
+}
+
+// The rules that read the cached White piece squares (valid at a root the search set up).
+void ApplyPieceSquareRules(TChessboard& node, TSearchStatePlain& td, TFewUnitsTally& t) {
+    NoteBareKingOffCentre(node, t);
+    ApplyLoneRookRules(node, td, t);
+    // 5.3
+    if (t.nEdge == 0 && t.nBlackPieces < 2 && t.nFlights > 1) t.usTraits |= TRAITS_KING_OFF_CENTRE;
+    ApplyTwoMinorPiecesRule(node, td, t);
+    // 5.5 Rook and two bishops against much Black material.
+    if (t.nWhitePieces == 3 && node.m_nWhiteRooks == 1 && node.m_nWhiteBishops == 2 && node.m_nWhitePawns == 0 &&
+        WhiteMaterial(node) + 2 < BlackMaterial(node) && !t.bUnhemmed && t.nKings > 4 && CountBlackMenNearBlackKing5x5(node) == 0)
+        node.Heur |= SH_DONTLOSEANYFIGURES;
+    ApplySealedBishopRule(node, td);
+    NoteOppositeBishops(node, t);
+    // 5.7 A free Black queen against queen and piece with pawns on the board: no double checks.
+    if (node.m_nBlackQueens > CountImmobileListedBlackMen(node, BLACK_QUEEN) && t.nQueens > 0 && t.nWhitePieces > 1 &&
+        node.m_nWhitePawns + node.m_nBlackPawns > 0)
+        node.Heur |= SH_DONTLETBLACKQUEENCHECKTWICE;
+    ApplyKeepLoneQueenRule(node, t);
+}
+
+// 6.1 A Black pawn within reach of promotion: the promoted man (a queen, or against little White
+// force any figure) is watched.
+void ApplyPromotedManRule(TChessboard& node, const TFewUnitsTally& t) {
+    const int nLowest = LowestBlackPawnRank(node);
+    if (nLowest >= 0 && nLowest + 1 <= t.nPlies / 2) {
+        const bool bFigure = ((t.nWhitePieces < 2 && t.nQueens == 0) ||
+                              (node.m_nWhiteRooks == 0 && t.nQueens == 0 && node.m_nWhiteBishops + node.m_nWhiteKnights < 3 &&
+                               node.m_nWhitePawns == 0)) &&
+                             (t.nWhitePieces > 0 || node.m_nBlackRooks + node.m_nBlackQueens > 0);
+        node.Heur |= bFigure ? SH_DONTLETPROMOTEDFIGUREMOVE : SH_DONTLETPROMOTEDQUEENMOVE;
+    }
+}
+
+// 6.3 Kings near.
+void ApplyKingsNearRule(TChessboard& node, const TFewUnitsTally& t) {
+    if (t.bFullMode && ((node.m_nWhiteRooks == 0 && t.nQueens == 0) || t.nWhitePieces + node.m_nWhitePawns == 1)) {
+        // Not when a White pawn runs: out of the Black king's reach beside a White piece, or
+        // at all beside two or more pieces against a bare-piece Black side; nor when a loose
+        // edge already holds a king with its own men about it against three White pieces.
+        std::uint8_t ucAllHeld = 1;
+        const bool bRuns = TestWhitePawnAdvance(node, &ucAllHeld) != 0;
+        bool bSkip = (t.nWhitePieces > 0 && bRuns && ucAllHeld == 0) ||
+                     (bRuns && t.nWhitePieces > 1 && t.nBlackPieces == 0 && (t.nWhitePieces != 2 || t.nEdge < 2));
+        if (!bSkip && t.nEdge == 0 && t.nWhitePieces > 2 && t.nBlackPieces == 0) {
+            bool bMenNear = false;
+            {
+                const TTemporaryPieceRemoval lifted(node, node.BlackKingSquare());
+                bMenNear = CountBlackMenNearBlackKing5x5(node) > 0;
+            }
+            bSkip = bMenNear && ProbeKeepKingOnEdge(node, false, false);
+        }
+        if (!bSkip) node.Heur |= SH_AREKINGSNEAR;
+    }
+}
+
+// 6. Rules for longer problems.
+void ApplyLongProblemRules(TChessboard& node, TSearchStatePlain& td, const TFewUnitsTally& t) {
+    ApplyPromotedManRule(node, t);
+    // 6.2 Few heavy pieces: the shut-in Black men stay shut in.
+    if (t.nQueens + node.m_nWhiteRooks < 2 && (td.m_DLFU.m_ucCount > 0 || td.m_ExtraDLFU.m_count > 0))
+        (void)ApplyDontLetFigureUnblock(node, &td.m_ExtraDLFU);
+    ApplyKingsNearRule(node, t);
+    // 6.4 The Black king on the edge.
+    if (t.nEdge == 0) {
+        node.Heur |= SH_KEEPKINGONTHEEDGE;
+        if (BlackKingInCorner(node)) {
+            td.m_bStrictKingOnEdge = 1;
+        } else if (t.nQueens == 0 && node.m_nWhiteRooks == 0) {
+            td.m_bStrictKingOnEdge = 0;
+        }
+    }
+    // 6.5 The Black king in the middle against a rook or minor pieces that no pawn helps.
+    if (t.nEdge >= 2) ApplyMiddleKingRules(node, t.nQueens, t.nBlackPieces, t.nEdge, t.nKings, t.bUnhemmed);
+}
+
+// 7. Two free Black pawns side by side against minor pieces, in reach of promotion.
+void NoteFreeBlackPawnPair(TChessboard& node, TSearchStatePlain& td, TFewUnitsTally& t) {
+    if (t.nQueens == 0 && node.m_nWhiteRooks == 0) {
         const int nLowest = LowestBlackPawnRank(node);
-        if (nLowest >= 0 && nLowest + 1 <= nPlies / 2) {
+        if (nLowest >= 0 && nLowest + 1 <= t.nPlies / 2) {
             auto hasPawn = [&](int f, std::uint8_t ucPawn) {
                 for (int r = 0; r < 8; ++r)
                     if ((node.m_board[f + 8 * r] & ~FIG_MARKED) == ucPawn) return true;
@@ -492,49 +547,58 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
                 for (int g = f - 1; g <= f + 2; ++g)
                     if (g >= 0 && g < 8 && hasPawn(g, WHITE_PAWN)) bWhitePawn = true;
                 if (bWhitePawn || !noWhiteBelow(f) || !noWhiteBelow(f + 1)) continue;
-                usTraits |= TRAITS_FREE_PAWN_PAIR;
+                t.usTraits |= TRAITS_FREE_PAWN_PAIR;
                 td.m_ucFreePawnPairFile = std::uint8_t(f);
                 break;
             }
         }
     }
+}
 
-    // 8. Surround a king off the edge with few flights.
-    if (nEdge != 0 &&
-        (nFlights <= 2 || (nFlights == 3 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) >= 4 && nBlackPieces == 0))) {
-        if (nWhitePieces >= 3) {
+// 8. Surround a king off the edge with few flights.
+void ApplyFewFlightsSurround(TChessboard& node, const TFewUnitsTally& t) {
+    if (t.nEdge != 0 &&
+        (t.nFlights <= 2 || (t.nFlights == 3 && CollectWhiteGuardsOfBlackKingZone(node, nullptr) >= 4 && t.nBlackPieces == 0))) {
+        if (t.nWhitePieces >= 3) {
             node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
-        } else if (nWhitePieces == 2 && nKings <= 2 && nUnits > 4) {
+        } else if (t.nWhitePieces == 2 && t.nKings <= 2 && t.nUnits > 4) {
             if (node.m_nWhiteKnights != 2 || CountWhitePawnsNearBlackKing(node) != 0 || HasWhitePromotionThreat(node) ||
-                (nFlights == 0 && node.m_nWhitePawns > 0))
+                (t.nFlights == 0 && node.m_nWhitePawns > 0))
                 node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
         }
     }
+}
 
-    // 9. Few men at the start with the Black king on the edge.
-    // (The detection runs on the problem's start position: its men are the start's.)
-    if (nEdge == 0 && nUnits <= 10 &&
-        ((nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (nWhitePieces > 0 || nBlackPieces == 0)) ||
+// 9. Few men at the start with the Black king on the edge.
+// (The detection runs on the problem's start position: its men are the start's.)
+void NoteSmallStartMaterial(const TChessboard& node, TSearchStatePlain& td, const TFewUnitsTally& t) {
+    if (t.nEdge == 0 && t.nUnits <= 10 &&
+        ((t.nQueens + node.m_nBlackRooks + node.m_nBlackQueens + node.m_nWhiteRooks <= 1 && (t.nWhitePieces > 0 || t.nBlackPieces == 0)) ||
          (WhiteOfficers(node) + node.m_nWhitePawns == 1 && node.m_nWhiteBishops + node.m_nWhitePawns > 0)))
         td.m_bSmallStartMaterial = 1;
+}
 
-    // 10. Corrections.
+// 10. Corrections.
+void CorrectFewUnitsRules(TChessboard& node, TSearchStatePlain& td, const TFewUnitsTally& t) {
     if (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) node.Heur &= ~SH_DONTRECEDEBLACKKING;
-    if ((bLoneRook || (node.Heur & SH_CAPTUREKNIGHT)) && node.m_nBlackPawns == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
+    if ((t.bLoneRook || (node.Heur & SH_CAPTUREKNIGHT)) && node.m_nBlackPawns == 0 && (node.Heur & SH_KEEPKINGONTHEEDGE))
         node.Heur = (node.Heur & ~SH_KEEPKINGONTHEEDGE) | SH_KEEPKINGWITHINEXTEDGE;
-    if (node.m_nWhitePawns + node.m_nBlackPawns == 0 && nWhitePieces < 3 && nQueens == 0) {
+    if (node.m_nWhitePawns + node.m_nBlackPawns == 0 && t.nWhitePieces < 3 && t.nQueens == 0) {
         node.Heur &= ~SH_ASSERTBLACKKINGSURROUNDED;
         node.Heur |= SH_AREKINGSNEAR;
     }
-    if ((node.Heur & SH_DONTLOSEANYFIGURES) && node.m_nWhiteRooks > 0 && node.m_nBlackPawns + nBlackPieces < 2)
+    if ((node.Heur & SH_DONTLOSEANYFIGURES) && node.m_nWhiteRooks > 0 && node.m_nBlackPawns + t.nBlackPieces < 2)
         node.Heur = (node.Heur & ~SH_DONTLOSEANYFIGURES) | SH_SAVEQUEENROOK;
-    if (bFullMode) {
-        if (nEdge == 1 && !(node.Heur & (SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
+    if (t.bFullMode) {
+        if (t.nEdge == 1 && !(node.Heur & (SH_ASSERTBLACKKINGSURROUNDED | SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE)) &&
             (node.m_nWhiteRooks > 0 || node.m_nWhiteQueens > 0 || node.m_nWhiteKnights > 1))
             node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
         if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && IsWhiteActivityDominant(node)) td.m_bPromotedQueenDominance = 1;
     }
-    // Two knights alone: no edge heuristic; every Black piece is kept blocked.
+}
+
+// Two knights alone: no edge heuristic; every Black piece is kept blocked.
+void ApplyTwoKnightsRule(TChessboard& node, TSearchStatePlain& td) {
     if (node.m_nWhiteKnights == 2 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhitePawns == 0) {
         node.Heur &= ~(SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE);
         std::uint8_t a[8];
@@ -551,8 +615,11 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
         }
         if (k > 0) td.m_bKingAreaSecondPass = 1;
     }
-    // Edge probes for long problems: the edge as it is, then almost strict, then without
-    // strictness; when none holds the edge gives way to the extended edge if that holds.
+}
+
+// Edge probes for long problems: the edge as it is, then almost strict, then without
+// strictness; when none holds the edge gives way to the extended edge if that holds.
+void ProbeEdgeOfALongProblem(TChessboard& node, TSearchStatePlain& td) {
     if (node.m_nRootMoves > 23 && (node.Heur & SH_KEEPKINGONTHEEDGE)) {
         const std::uint32_t uEdge = SH_KEEPKINGONTHEEDGE | (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE);
         bool bHeld = ProbeWithHeuristics(node, uEdge);
@@ -573,16 +640,40 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
             if (ProbeWithHeuristics(node, SH_KEEPKINGWITHINEXTEDGE)) node.Heur |= SH_KEEPKINGWITHINEXTEDGE;
         }
     }
+}
+
+// A promoted queen need not be watched where White's queen outweighs Black's material half
+// again while the king is held, nor beside the rule that watches every promoted figure.
+void ReconcilePromotedManRules(TChessboard& node) {
     if ((node.Heur & SH_DONTLETPROMOTEDQUEENMOVE) && (node.Heur & (SH_KEEPKINGONTHEEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
         node.m_nWhiteQueens > 0 && WhiteMaterial(node) >= BlackMaterial(node) * 3 / 2)
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
     if ((node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) && (node.Heur & SH_DONTLETPROMOTEDQUEENMOVE))
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
+}
+
+}  // namespace
+
+std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried) {
+    TSearchStatePlain& td = ThreadState(node);
+    TFewUnitsTally t = TallyFewUnits(node, bFullMode);
+    // The guard list's candidates, rebuilt for the rules below.
+    CollectRootGuardList(node);
+    NoteFewUnitsTraits(node, t);
+    if (t.bCache) ApplyPieceSquareRules(node, td, t);
+    if (t.nPlies > 10) ApplyLongProblemRules(node, td, t);
+    NoteFreeBlackPawnPair(node, td, t);
+    ApplyFewFlightsSurround(node, t);
+    NoteSmallStartMaterial(node, td, t);
+    CorrectFewUnitsRules(node, td, t);
+    ApplyTwoKnightsRule(node, td);
+    ProbeEdgeOfALongProblem(node, td);
+    ReconcilePromotedManRules(node);
 
     // 11.
     node.HeurParams = ComputeHeurParams(node);
     ApplyProblemOptions(node);
-    return std::uint16_t(usTraits | (usCarried & 0x800u));
+    return std::uint16_t(t.usTraits | (usCarried & 0x800u));
 }
 
 std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
