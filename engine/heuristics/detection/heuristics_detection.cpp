@@ -652,6 +652,264 @@ void ReconcilePromotedManRules(TChessboard& node) {
         node.Heur &= ~SH_DONTLETPROMOTEDQUEENMOVE;
 }
 
+// What the root's rules share: White's tally with a queen that Black wins at once left out, the
+// material summary, what the early rules found and the traits collected so far.
+struct TRootDetection {
+    TSearchStatePlain& td;
+    std::uint16_t usCarried = 0;
+    int nQueens = 0;
+    int nOfficers = 0;
+    TDetectionMaterial material;
+    bool bSingleQueenMate = false;
+    std::uint8_t ucSoleEscaper = 255;
+    bool bLoneHeavy = false;
+    TConfinementInput confinement{};
+    std::uint16_t usTraits = 0;
+};
+
+// The detection starts from nothing: its thread state, the probe cache, the root's heuristics
+// and the guard list's candidates.
+void ResetRootForDetection(TChessboard& node, TSearchStatePlain& td) {
+    ResetDetectionState(td);
+    ResetDetectionProbeCache();
+    if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
+    node.Heur = 0;
+    node.HeurParams = 0;
+    node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
+    CollectRootGuardList(node);
+}
+
+// White's queens with one that Black wins at once left out; the root remembers whether it is.
+[[nodiscard]] int CountQueensBlackCannotWin(TChessboard& node, TSearchStatePlain& td) {
+    std::uint8_t ucAttackers = 0;
+    const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
+    td.m_bRootQueenEnPrise = bQueenLost ? 1 : 0;
+    return node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
+}
+
+// The rules every root takes, whatever its size.
+void ApplyRulesOfEveryRoot(TChessboard& node, TRootDetection& d) {
+    // Bishops of the wrong colour for the rook pawns, in the node's flag word.
+    UpdateWrongBishopRookPawnFlag(node);
+
+    // A lone queen against rook and pawns of a king on the edge may reduce to a precalculated
+    // position.
+    if (IsReductionToGlobalRegisterPosition(node)) node.Heur |= SH_REDUCTIONTOGLOBREGPOS;
+
+    // Early rules: the main diagonal, the single-queen mate, and the three-moves rule for every
+    // root.
+    d.bSingleQueenMate = ApplyEarlyRules(node, d.material, &d.ucSoleEscaper);
+    // A Black piece shuttling while White's king walks: the sea snake's candidates lead.
+    ApplySeaSnakeDetection(node);
+    // Nothing but White's queen can move: the queen alone drives the king to its mating squares.
+    if (DetectSingleQueenMate(node)) CollectFrozenMenLists(node, d.td.m_aucFrozenMen1, d.td.m_aucFrozenMen2);
+    node.Heur |= SH_3MOVESTOMATE;
+
+    if (node.m_nWhiteBishops == 1 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhitePawns == 0)
+        d.usTraits |= TRAITS_LONE_WHITE_BISHOP;
+}
+
+// Seven men or fewer: the few-units rules decide, then the forced safe mode and the presets.
+[[nodiscard]] std::uint16_t FinishFewUnitsRoot(TChessboard& node, TRootDetection& d) {
+    d.usTraits |= DetectSpecialHeuristicsFewUnits(node, true, d.usCarried);
+    if (d.bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+    if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
+        node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
+    (void)DetectForcedSafeMode(node, 0);
+    node.m_shPositionTraits |= TRAITS_FEW_UNITS;
+    RunForcedSafeModeDetectors(node, 0);
+    ApplyPresets(node);
+    ClearRulesOfAFoundSeaSnake(node);
+    node.HeurParams = ComputeHeurParams(node);
+    return d.usTraits;
+}
+
+// A root with few men on one side takes the few-units rules as a sub-step first (their traits
+// are not kept); then the traits of the root's size.
+void ApplySmallSideRulesAndTraits(TChessboard& node, TRootDetection& d, int nMen) {
+    const int nWhiteMen = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
+                          node.m_nWhitePawns;
+    const int nBlackNonPawn = 1 + BlackOfficers(node);
+    const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
+    if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
+        (void)DetectSpecialHeuristicsFewUnits(node, false, d.usCarried);
+        d.confinement.m_bSubStepRan = true;
+        d.confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
+        d.material.m_bSubStepUnhemmed = d.confinement.m_bUnhemmed;
+        if (d.confinement.m_bUnhemmed && (d.nOfficers == 0 || LiftedKingFlights(node) >= 2)) d.usTraits |= TRAITS_KING_UNHEMMED;
+    }
+    if (nWhiteNonPawn + nBlackNonPawn >= 12) d.usTraits |= TRAITS_MANY_PIECES;
+    if (HasFewWhiteMatingPieces(node)) d.usTraits |= TRAITS_FEW_MATING_PIECES;
+    if (BlackOfficers(node) + node.m_nBlackPawns == 0) d.usTraits |= TRAITS_BARE_BLACK_KING;
+}
+
+// Phase one: the C parameter of the edge heuristics against a lone Black rook.
+void SetEdgeParameterAgainstLoneRook(const TChessboard& node, TRootDetection& d) {
+    const int nBlackMinors = node.m_nBlackBishops + node.m_nBlackKnights;
+    if (node.m_nBlackRooks == 1 && node.m_nBlackQueens == 0) {
+        if (d.nOfficers == 1 && d.nQueens == 1 && nBlackMinors == 0) {
+            d.td.m_ucEdgeC = 1;
+            d.td.m_usEdgeD = 0;
+        } else if (node.m_nWhiteQueens == 1 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
+                   nBlackMinors > 0) {
+            d.td.m_ucEdgeC = std::uint8_t(1 + nBlackMinors);
+            d.td.m_usEdgeD = 0;
+        }
+    }
+}
+
+[[nodiscard]] bool HasLegalWhiteMove(TChessboard& node) {
+    TMove aWhite[kMaxMovesPerNode];
+    return FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0;
+}
+
+// The confinement confirmed: a double check that boxes the king in where no confinement was
+// chosen, the edge probes, and the guard list standing only on probes.
+void ConfirmConfinement(TChessboard& node, const TRootDetection& d) {
+    if (d.bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
+    // A double check that keeps the king boxed in, when no confinement was chosen.
+    if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
+        HasConfiningDoubleCheck(node))
+        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+    ApplyEdgeProbeRules(node, d.material, d.bLoneHeavy);
+    // The guard list stands only on probes.
+    if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
+}
+
+// The sea snake leads: no forced-mate passes, and a king without a flight is held on the
+// strict edge the king walk relies on.
+void LetTheSeaSnakeLead(TChessboard& node, TSearchStatePlain& td) {
+    if (node.Heur & SH_SEASNAKE) {
+        node.Heur &= ~SH_FINDFORCEDMATE;
+        const bool bStrictEdge =
+            (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bAlmostStrictKingOnEdge;
+        if (((node.Heur & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) || bStrictEdge) &&
+            !BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
+            node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
+            node.Heur |= SH_KEEPKINGONTHEEDGE;
+            td.m_bStrictKingOnEdge = 1;
+            td.m_bAlmostStrictKingOnEdge = 0;
+        }
+    }
+}
+
+// The relaxation may thin the guard list when the king is held otherwise or Black is the
+// weaker side.
+void NoteGuardListRelaxation(TChessboard& node, const TRootDetection& d) {
+    if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && MatchesQueenAgainstPawnWallPattern(node) == 0) {
+        const bool bSurround = (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
+        const bool bHeld = bSurround || ((node.Heur & SH_KEEPKINGONTHEEDGE) && d.td.m_bStrictKingOnEdge && d.td.m_bEdgeWithFlights);
+        if ((bHeld && d.material.m_nOfficers >= 2) || d.material.m_nBlackMaterial < d.material.m_nWhiteMaterial)
+            d.td.m_bDLFUFromDetection = 1;
+    }
+}
+
+// The key figure standing on the guarded diagonal is held by that rule already.
+void DropKeyFigureOnGuardedDiagonal(TChessboard& node, const TSearchStatePlain& td) {
+    if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && (node.Heur & SH_KEYWHITEFIGURE) && td.m_ucMainDiagonalSquare < 64 &&
+        td.m_cKeyFigureSquare < 64) {
+        const int a = td.m_ucMainDiagonalSquare, k = td.m_cKeyFigureSquare;
+        if (Abs(FileOf(a) - FileOf(k)) == Abs(RankOf(a) - RankOf(k))) node.Heur &= ~SH_KEYWHITEFIGURE;
+    }
+}
+
+// White's rook sweeping the first rank behind Black's pawns; with a key rook as well,
+// one of the two goes.
+void ApplySweepingRookRule(TChessboard& node, const TSearchStatePlain& td) {
+    if (IsSweepingWhiteRookPosition(node)) {
+        node.Heur |= SH_SWEEPINGWHITEROOK;
+        const int k = td.m_cKeyFigureSquare;
+        if ((node.Heur & SH_KEYWHITEFIGURE) && k < 64 && node.m_board[k] == WHITE_ROOK &&
+            (node.m_nWhiteRooks == 1 || RankOf(k) == 0)) {
+            if (PrefersSweepingRookToKeyFigure(node))
+                node.Heur &= ~SH_KEYWHITEFIGURE;
+            else
+                node.Heur &= ~SH_SWEEPINGWHITEROOK;
+        }
+    }
+}
+
+// A single escaping Black rook against a strict edge with no White diagonal piece aimed
+// at the king and no Black man beside it: surround the king instead.
+void SurroundKingAgainstSoleEscapingRook(TChessboard& node, const TRootDetection& d) {
+    if (d.ucSoleEscaper < 64 && node.m_board[d.ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&
+        d.td.m_bStrictKingOnEdge && !IsWhiteDiagonalPieceAlignedWithBlackKing(node) && CountBlackMenNearBlackKing(node) == 0) {
+        node.Heur &= ~SH_KEEPKINGONTHEEDGE;
+        node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
+    }
+}
+
+// The shuttling piece White cannot do without is no guard-list man; with the pawn pair
+// beside the Black king the edge rules are lifted.
+void AdjustRulesToTheSeaSnakeMan(TChessboard& node, const TSearchStatePlain& td) {
+    if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bIndispensable) RemoveSeaSnakeSquaresFromDLFU(node);
+    if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bEdgeRulesLifted)
+        node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE);
+}
+
+// Positions the heuristics are known to mislead run in safe mode; an edge it brought in
+// must hold with the promoted-man rule, or that rule goes.
+void ApplyForcedSafeModeOfTheRoot(TChessboard& node) {
+    if (!IsSafeModeOn(node)) {
+        const bool bEdgeBefore = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0;
+        (void)DetectForcedSafeMode(node, 0, true);
+        const std::uint32_t uPromoted = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+        if (!bEdgeBefore && (node.Heur & SH_KEEPKINGONTHEEDGE) && uPromoted != 0 &&
+            !ProbeWithHeuristics(node, uPromoted | SH_KEEPKINGONTHEEDGE))
+            node.Heur &= ~(SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
+    }
+}
+
+// With moves to try: the confinement confirmed, the figure rules reconciled with it, and the
+// root's Black men frozen against a White force with a heavy piece.
+void ApplyRulesWithWhiteMoves(TChessboard& node, TRootDetection& d) {
+    TSearchStatePlain& td = d.td;
+    ConfirmConfinement(node, d);
+    LetTheSeaSnakeLead(node, td);
+    ApplyClosingFigureAdjustments(node, d.material);
+    // A problem with first-move indications searches for the zugzwang position they name.
+    if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
+        node.Heur |= SH_ZUGZWANG;
+    NoteGuardListRelaxation(node, d);
+    if (d.material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
+        d.usTraits |= TRAITS_BLACK_FROZEN;
+    DropKeyFigureOnGuardedDiagonal(node, td);
+    // A White king march to the Black king, now or after a check and Black's only reply.
+    if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 1))
+        node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
+    ApplySweepingRookRule(node, td);
+    // The forced-mate passes run their custom depth for two root patterns (a king on the edge
+    // near White's king, Black queen checks limited against low pawns) when no verification
+    // or preliminary cycle decides their stages.
+    if ((node.Heur & SH_FINDFORCEDMATE) && td.VerifyHeuristics != 1 && !td.m_bFFMPreliminary)
+        DecideCustomFFMDepth(node, d.material.m_nBlackMaterial);
+    SurroundKingAgainstSoleEscapingRook(node, d);
+    ApplyKeyCaptureLine(node);
+    ApplyUnheldKeyFigureGuards(node);
+    AdjustRulesToTheSeaSnakeMan(node, td);
+    ApplyForcedSafeModeOfTheRoot(node);
+}
+
+// The forced-mate passes the choice asks for run on the default road; with their switch off
+// the setting is reported with the root's set but kept from the search (a problem's own
+// options may still ask for it).
+void HoldBackForcedMateWhenSwitchedOff(TChessboard& node, TSearchStatePlain& td) {
+    if (!IsDetectedForcedMateSearched()) {
+        td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
+        node.Heur &= ~SH_FINDFORCEDMATE;
+    }
+}
+
+// Closing steps.
+void FinishRootDetection(TChessboard& node, const TRootDetection& d) {
+    RunForcedSafeModeDetectors(node, std::uint8_t(d.material.m_nLiftedFlights), true);
+    ApplyProblemOptions(node);
+    ApplyPresets(node);
+    if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
+    ClearRulesOfAFoundSeaSnake(node);
+    node.HeurParams = ComputeHeurParams(node);
+}
+
 }  // namespace
 
 std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode, std::uint16_t usCarried) {
@@ -679,208 +937,34 @@ std::uint16_t DetectSpecialHeuristicsFewUnits(TChessboard& node, bool bFullMode,
 std::uint16_t DetectSpecialHeuristics(TChessboard& node) {
     TSearchStatePlain& td = ThreadState(node);
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
-    ResetDetectionState(td);
-    ResetDetectionProbeCache();
-    if (node.m_pProblem) node.m_pProblem->m_nLFQMDepth = -1;
-    node.Heur = 0;
-    node.HeurParams = 0;
-    node.m_usNodeFlags &= std::uint16_t(~NODE_FLAG_WHITE_KING_MARCH);
-    CollectRootGuardList(node);
-
-    std::uint8_t ucAttackers = 0;
-    const bool bQueenLost = node.m_nWhiteQueens > 0 && IsWhiteQueenEnPrise(node, &ucAttackers);
-    td.m_bRootQueenEnPrise = bQueenLost ? 1 : 0;
-    const int nQueens = node.m_nWhiteQueens - (bQueenLost ? 1 : 0);
-    const int nOfficers = nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-
-    TDetectionMaterial material = SummariseDetectionMaterial(node);
-    // Bishops of the wrong colour for the rook pawns, in the node's flag word.
-    UpdateWrongBishopRookPawnFlag(node);
-
-    // A lone queen against rook and pawns of a king on the edge may reduce to a precalculated
-    // position.
-    if (IsReductionToGlobalRegisterPosition(node)) node.Heur |= SH_REDUCTIONTOGLOBREGPOS;
-
-    // Early rules: the main diagonal, the single-queen mate, and the three-moves rule for every
-    // root.
-    std::uint8_t ucSoleEscaper = 255;
-    const bool bSingleQueenMate = ApplyEarlyRules(node, material, &ucSoleEscaper);
-    // A Black piece shuttling while White's king walks: the sea snake's candidates lead.
-    ApplySeaSnakeDetection(node);
-    // Nothing but White's queen can move: the queen alone drives the king to its mating squares.
-    if (DetectSingleQueenMate(node)) CollectFrozenMenLists(node, td.m_aucFrozenMen1, td.m_aucFrozenMen2);
-    node.Heur |= SH_3MOVESTOMATE;
-
-    std::uint16_t usTraits = 0;
-    if (node.m_nWhiteBishops == 1 && node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteKnights + node.m_nWhitePawns == 0)
-        usTraits |= TRAITS_LONE_WHITE_BISHOP;
+    ResetRootForDetection(node, td);
+    const int nQueens = CountQueensBlackCannotWin(node, td);
+    TRootDetection d{td, usCarried, nQueens,
+                     nQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights,
+                     SummariseDetectionMaterial(node)};
+    ApplyRulesOfEveryRoot(node, d);
 
     const int nMen = AllMen(node);
-    if (nMen <= 7) {
-        usTraits |= DetectSpecialHeuristicsFewUnits(node, true, usCarried);
-        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
-        if ((node.Heur & SH_DONTLETBLACKQUEENCHECKTWICE) && node.m_nBlackQueens > 0 && !IsQueenCheckTwiceHeuristicNeeded(node))
-            node.Heur &= ~SH_DONTLETBLACKQUEENCHECKTWICE;
-        (void)DetectForcedSafeMode(node, 0);
-        node.m_shPositionTraits |= TRAITS_FEW_UNITS;
-        RunForcedSafeModeDetectors(node, 0);
-        ApplyPresets(node);
-        ClearRulesOfAFoundSeaSnake(node);
-        node.HeurParams = ComputeHeurParams(node);
-        return usTraits;
-    }
+    if (nMen <= 7) return FinishFewUnitsRoot(node, d);
 
     // The main branch.
-    const int nWhiteMen = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights +
-                          node.m_nWhitePawns;
-    const int nBlackNonPawn = 1 + BlackOfficers(node);
-    const int nWhiteNonPawn = 1 + node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights;
-    TConfinementInput confinement;
-    if (nMen <= 12 || nWhiteMen <= 6 || nBlackNonPawn <= 2 || nWhiteNonPawn <= 2) {
-        (void)DetectSpecialHeuristicsFewUnits(node, false, usCarried);
-        confinement.m_bSubStepRan = true;
-        confinement.m_bUnhemmed = IsBlackKingUnhemmed(node);
-        material.m_bSubStepUnhemmed = confinement.m_bUnhemmed;
-        if (confinement.m_bUnhemmed && (nOfficers == 0 || LiftedKingFlights(node) >= 2)) usTraits |= TRAITS_KING_UNHEMMED;
-    }
-    if (nWhiteNonPawn + nBlackNonPawn >= 12) usTraits |= TRAITS_MANY_PIECES;
-    if (HasFewWhiteMatingPieces(node)) usTraits |= TRAITS_FEW_MATING_PIECES;
-    if (BlackOfficers(node) + node.m_nBlackPawns == 0) usTraits |= TRAITS_BARE_BLACK_KING;
-
-    // Phase one: the C parameter of the edge heuristics against a lone Black rook.
-    const int nBlackMinors = node.m_nBlackBishops + node.m_nBlackKnights;
-    if (node.m_nBlackRooks == 1 && node.m_nBlackQueens == 0) {
-        if (nOfficers == 1 && nQueens == 1 && nBlackMinors == 0) {
-            td.m_ucEdgeC = 1;
-            td.m_usEdgeD = 0;
-        } else if (node.m_nWhiteQueens == 1 && node.m_nWhiteRooks + node.m_nWhiteBishops + node.m_nWhiteKnights == 0 &&
-                   nBlackMinors > 0) {
-            td.m_ucEdgeC = std::uint8_t(1 + nBlackMinors);
-            td.m_usEdgeD = 0;
-        }
-    }
-
+    ApplySmallSideRulesAndTraits(node, d, nMen);
+    SetEdgeParameterAgainstLoneRook(node, d);
     // The forced-mate passes' settings, then keeping a lone queen or rook, promoted Black men,
     // the receding king.
-    ChooseRootFindForcedMate(node, material.m_nWhiteMaterial, material.m_nBlackMaterial, material.m_nLiftedFlights,
-                             material.m_nBlackMobileMen);
-    ApplyMaterialAndFigureRules(node, material);
+    ChooseRootFindForcedMate(node, d.material.m_nWhiteMaterial, d.material.m_nBlackMaterial, d.material.m_nLiftedFlights,
+                             d.material.m_nBlackMobileMen);
+    ApplyMaterialAndFigureRules(node, d.material);
     // Holding the Black king: the edge, the two outer rings, or surrounded.
-    const bool bLoneHeavy = ApplyConfinementRules(node, material, confinement);
-
-    // With moves to try: the confinement confirmed, the figure rules reconciled with it, and the
-    // root's Black men frozen against a White force with a heavy piece.
-    TMove aWhite[kMaxMovesPerNode];
-    if (FilterLegalWhiteMoves(node, aWhite, GenerateWhiteMoveList(node, aWhite)) > 0) {
-        if (bSingleQueenMate) node.Heur &= ~SH_AREKINGSNEAR;
-        // A double check that keeps the king boxed in, when no confinement was chosen.
-        if (!(node.Heur & (SH_KEEPKINGONTHEEDGE | SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) &&
-            HasConfiningDoubleCheck(node))
-            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
-        ApplyEdgeProbeRules(node, material, bLoneHeavy);
-        // The guard list stands only on probes.
-        if (node.Heur & SH_DONTLETFIGUREUNBLOCK) (void)PruneDLFUSquaresByProbe(node, 255);
-        // The sea snake leads: no forced-mate passes, and a king without a flight is held on the
-        // strict edge the king walk relies on.
-        if (node.Heur & SH_SEASNAKE) {
-            node.Heur &= ~SH_FINDFORCEDMATE;
-            const bool bStrictEdge =
-                (node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bAlmostStrictKingOnEdge;
-            if (((node.Heur & (SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED)) || bStrictEdge) &&
-                !BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
-                node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_ASSERTBLACKKINGSURROUNDED);
-                node.Heur |= SH_KEEPKINGONTHEEDGE;
-                td.m_bStrictKingOnEdge = 1;
-                td.m_bAlmostStrictKingOnEdge = 0;
-            }
-        }
-        ApplyClosingFigureAdjustments(node, material);
-        // A problem with first-move indications searches for the zugzwang position they name.
-        if (node.m_pProblem && node.m_pProblem->m_pFirstMoveIndications && !node.m_pProblem->m_pFirstMoveIndications->empty())
-            node.Heur |= SH_ZUGZWANG;
-        // The relaxation may thin the guard list when the king is held otherwise or Black is the
-        // weaker side.
-        if ((node.Heur & SH_DONTLETFIGUREUNBLOCK) && MatchesQueenAgainstPawnWallPattern(node) == 0) {
-            const bool bSurround = (node.Heur & SH_ASSERTBLACKKINGSURROUNDED) != 0;
-            const bool bHeld = bSurround || ((node.Heur & SH_KEEPKINGONTHEEDGE) && td.m_bStrictKingOnEdge && td.m_bEdgeWithFlights);
-            if ((bHeld && material.m_nOfficers >= 2) || material.m_nBlackMaterial < material.m_nWhiteMaterial)
-                td.m_bDLFUFromDetection = 1;
-        }
-        if (material.m_nBlackMobileMen == 0 && WhiteOfficers(node) >= 2 && node.m_nWhiteQueens + node.m_nWhiteRooks >= 1)
-            usTraits |= TRAITS_BLACK_FROZEN;
-        // The key figure standing on the guarded diagonal is held by that rule already.
-        if ((node.Heur & SH_DONTLEAVEMAINDIAGONAL) && (node.Heur & SH_KEYWHITEFIGURE) && td.m_ucMainDiagonalSquare < 64 &&
-            td.m_cKeyFigureSquare < 64) {
-            const int a = td.m_ucMainDiagonalSquare, k = td.m_cKeyFigureSquare;
-            if (Abs(FileOf(a) - FileOf(k)) == Abs(RankOf(a) - RankOf(k))) node.Heur &= ~SH_KEYWHITEFIGURE;
-        }
-        // A White king march to the Black king, now or after a check and Black's only reply.
-        if (CanWhiteKingMarchToBlackKing(node, true) || FindWhiteKingMarchLine(node, 1))
-            node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
-        // White's rook sweeping the first rank behind Black's pawns; with a key rook as well,
-        // one of the two goes.
-        if (IsSweepingWhiteRookPosition(node)) {
-            node.Heur |= SH_SWEEPINGWHITEROOK;
-            const int k = td.m_cKeyFigureSquare;
-            if ((node.Heur & SH_KEYWHITEFIGURE) && k < 64 && node.m_board[k] == WHITE_ROOK &&
-                (node.m_nWhiteRooks == 1 || RankOf(k) == 0)) {
-                if (PrefersSweepingRookToKeyFigure(node))
-                    node.Heur &= ~SH_KEYWHITEFIGURE;
-                else
-                    node.Heur &= ~SH_SWEEPINGWHITEROOK;
-            }
-        }
-        // The forced-mate passes run their custom depth for two root patterns (a king on the edge
-        // near White's king, Black queen checks limited against low pawns) when no verification
-        // or preliminary cycle decides their stages.
-        if ((node.Heur & SH_FINDFORCEDMATE) && td.VerifyHeuristics != 1 && !td.m_bFFMPreliminary)
-            DecideCustomFFMDepth(node, material.m_nBlackMaterial);
-        // A single escaping Black rook against a strict edge with no White diagonal piece aimed
-        // at the king and no Black man beside it: surround the king instead.
-        if (ucSoleEscaper < 64 && node.m_board[ucSoleEscaper] == BLACK_ROOK && (node.Heur & SH_KEEPKINGONTHEEDGE) &&
-            td.m_bStrictKingOnEdge && !IsWhiteDiagonalPieceAlignedWithBlackKing(node) && CountBlackMenNearBlackKing(node) == 0) {
-            node.Heur &= ~SH_KEEPKINGONTHEEDGE;
-            node.Heur |= SH_ASSERTBLACKKINGSURROUNDED;
-        }
-        ApplyKeyCaptureLine(node);
-        ApplyUnheldKeyFigureGuards(node);
-        // The shuttling piece White cannot do without is no guard-list man; with the pawn pair
-        // beside the Black king the edge rules are lifted.
-        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bIndispensable) RemoveSeaSnakeSquaresFromDLFU(node);
-        if ((node.Heur & SH_SEASNAKE) && td.m_SeaSnake.m_bEdgeRulesLifted)
-            node.Heur &= ~(SH_KEEPKINGWITHINEXTEDGE | SH_KEEPKINGONTHEEDGE);
-        // Positions the heuristics are known to mislead run in safe mode; an edge it brought in
-        // must hold with the promoted-man rule, or that rule goes.
-        if (!IsSafeModeOn(node)) {
-            const bool bEdgeBefore = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0;
-            (void)DetectForcedSafeMode(node, 0, true);
-            const std::uint32_t uPromoted = node.Heur & (SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
-            if (!bEdgeBefore && (node.Heur & SH_KEEPKINGONTHEEDGE) && uPromoted != 0 &&
-                !ProbeWithHeuristics(node, uPromoted | SH_KEEPKINGONTHEEDGE))
-                node.Heur &= ~(SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE);
-        }
-    }
+    d.bLoneHeavy = ApplyConfinementRules(node, d.material, d.confinement);
+    if (HasLegalWhiteMove(node)) ApplyRulesWithWhiteMoves(node, d);
 
     // A surrounded king against more Black material: the strict form when the king is boxed.
-    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && material.m_nWhiteMaterial < material.m_nBlackMaterial)
+    if ((node.Heur & SH_ASSERTBLACKKINGSURROUNDED) && d.material.m_nWhiteMaterial < d.material.m_nBlackMaterial)
         DetectStrictBlackKingSurround(node);
-
-    // The forced-mate passes the choice asks for run on the default road; with their switch off
-    // the setting is reported with the root's set but kept from the search (a problem's own
-    // options may still ask for it).
-    if (!IsDetectedForcedMateSearched()) {
-        td.m_uHeldBackHeur = node.Heur & SH_FINDFORCEDMATE;
-        node.Heur &= ~SH_FINDFORCEDMATE;
-    }
-
-    // Closing steps.
-    RunForcedSafeModeDetectors(node, std::uint8_t(material.m_nLiftedFlights), true);
-    ApplyProblemOptions(node);
-    ApplyPresets(node);
-    if (!IsSafeModeOn(node)) (void)ForceSafeModeForLoneWhiteMan(node);
-    ClearRulesOfAFoundSeaSnake(node);
-    node.HeurParams = ComputeHeurParams(node);
-    return std::uint16_t(usTraits | usCarried);
+    HoldBackForcedMateWhenSwitchedOff(node, td);
+    FinishRootDetection(node, d);
+    return std::uint16_t(d.usTraits | usCarried);
 }
 
 namespace {
