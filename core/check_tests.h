@@ -1,7 +1,7 @@
 // Whether a White pawn can check, whether a White man can step off a line (for discovered checks),
 // and the pin tests of en-passant captures with the taken pawn's square emptied. The node is
 // never changed (the pin tests work on a copy). White's full checking-move test is
-// engine/ordering/replies/checking_move_tests.h.
+// engine/heuristics/positions/checking_move_tests.h.
 #pragma once
 
 #include "core/chessboard.h"

@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "core/predicates.h"
 #include "engine/heuristics/detection/reduction_to_tables.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/line_move_tests.h"
@@ -91,26 +92,6 @@ bool AreBlackOfficersBlockedByOwnMen(const TChessboard& b) noexcept {
             if (c == BLACK_BISHOP && !bDiagonal) continue;
             if (c == BLACK_ROOK && bDiagonal) continue;
             if (!Blocked(f + kKingSteps[i][0], r + kKingSteps[i][1])) return false;
-        }
-    }
-    return true;
-}
-
-bool IsBlackQueenTrapped(TChessboard& b, int nSq) noexcept {
-    const int f0 = nSq & 7, r0 = nSq >> 3;
-    for (const auto& d : kKingSteps) {
-        for (int f = f0 + d[0], r = r0 + d[1]; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += d[0], r += d[1]) {
-            const std::uint8_t c = b.m_board[f + 8 * r];
-            if (IsBlackMan(c)) break;
-            if (!IsSquareAttackedByWhitePawn(b, f, r)) {
-                if (!IsAttackedByWhite(b, f, r)) return false;
-                const std::uint8_t q = b.m_board[nSq];
-                b.m_board[nSq] = EMPTY;
-                const bool bDefended = IsAttackedByBlack(b, f, r);
-                b.m_board[nSq] = q;
-                if (bDefended) return false;
-            }
-            if (c != EMPTY) break;
         }
     }
     return true;

@@ -120,10 +120,6 @@ void SetGraceOnMarkedKingMove(TChessboard& b);
 // Every Black officer has each of its neighbouring squares in its own directions (a knight: its
 // jump targets) on the board filled by a Black man other than the king; true without officers.
 [[nodiscard]] bool AreBlackOfficersBlockedByOwnMen(const TChessboard& b) noexcept;
-// The Black queen on nSq has no square along its lines (up to and including the first White man)
-// that White does not attack, or that Black defends with the queen lifted; squares a White pawn
-// attacks never count.
-[[nodiscard]] bool IsBlackQueenTrapped(TChessboard& b, int nSq) noexcept;
 // The first Black rook (from a1) can check the White king with one move: it is not next to the
 // Black king, not attacked by White, not on a diagonal through the Black king, and a clear move
 // along its lines brings it onto a clear line to the White king.

@@ -19,7 +19,7 @@
 #include "engine/nodecheck/flight_lists.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_captures.h"
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/heuristics/positions/safe_promotion.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/main/search_thread_data.h"

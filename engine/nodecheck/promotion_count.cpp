@@ -20,7 +20,7 @@
 #include "core/types.h"
 #include "engine/heuristics/detection/detection_material_rules.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/nodecheck/listed_men_tests.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/nodecheck/node_check_blocks.h"
 
 namespace tarnwick {

@@ -22,7 +22,7 @@
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/detection/detection_material_rules.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/nodecheck/listed_men_tests.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/shortcuts/blocked_figure_mates.h"
 #include "engine/search/shortcuts/check_chain_mates.h"

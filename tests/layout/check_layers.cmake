@@ -7,16 +7,20 @@ if(NOT ROOT)
 endif()
 
 # Bottom to top. The endgame tables sit on the core alone and the online client on the problem
-# record, so the registers and the search may call them. The family folders above the thread
-# drivers share one rank; so do the programs. Inside a folder the subfolders share the folder's
-# rank where their modules call each other both ways; the position tests of the heuristics sit
-# below the rest of the heuristics (detection, sea snake, relaxation and probes all use them, and
-# they use none of those), so they have a rank of their own.
+# record, so the registers and the search may call them. The programs share one rank. Inside a
+# folder the subfolders share the folder's rank where their modules call each other both ways.
+# Above the thread drivers the engine's folders are ranked by who reads whom: the position tests
+# of the heuristics (the king-zone pressure, the checking-move, safe-promotion, forcing-move and
+# trap tests, Black's mobility and escapes) sit below everything that asks them; the heuristics
+# (detection, sea snake, relaxation, probes) below the node check, which applies their patterns;
+# the node check below the ordering, whose scorers and trial run it. The forced-mate candidate
+# lists and the level spawners read none of these three and neither reads the other: they share a
+# rank above the ordering and below the level searches and the worker loops, which read them and
+# the ordering (and again not each other).
 set(_folders platform core tables problem online registers/temporary engine/search engine/threads
              engine/heuristics/positions engine/heuristics engine/nodecheck engine/ordering
-             engine/forcedmate engine/levelmate
-             engine/workers engine/spawn solving ui tools)
-set(_ranks   0 10 20 30 40 50 60 70 75 80 80 80 80 80 80 80 90 100 100)
+             engine/forcedmate engine/spawn engine/levelmate engine/workers solving ui tools)
+set(_ranks   0 10 20 30 40 50 60 70 75 80 82 84 86 86 88 88 90 100 100)
 
 function(_rank_of path out)
   set(_best -1)

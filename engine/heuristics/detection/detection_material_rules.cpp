@@ -19,7 +19,7 @@
 #include "core/promotion_threat.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_escapes.h"
-#include "engine/nodecheck/listed_men_tests.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"

@@ -21,7 +21,7 @@
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/probes/man_checks.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_safe_moves.h"
 

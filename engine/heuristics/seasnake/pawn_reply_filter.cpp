@@ -5,7 +5,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/island_map.h"
-#include "engine/ordering/replies/checking_move_tests.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/search_thread_data.h"
 

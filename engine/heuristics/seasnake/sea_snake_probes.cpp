@@ -10,7 +10,7 @@
 #include "core/node_restore.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"
-#include "engine/ordering/white_scorer/forcing_white_moves.h"
+#include "engine/heuristics/positions/forcing_white_moves.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"

@@ -39,7 +39,7 @@
 #include "engine/search/modes/safe_mode_detection.h"
 #include "engine/search/shortcuts/safe_check_sequences.h"
 #include "engine/search/node/white_king_placement.h"
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/white_scorer/score_white_moves_risk.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "core/detection_patterns.h"

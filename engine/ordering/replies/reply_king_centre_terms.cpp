@@ -7,7 +7,7 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/predicates.h"
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_saved_checks.h"
 #include "engine/search/main/search_thread_data.h"

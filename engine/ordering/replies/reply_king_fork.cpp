@@ -9,8 +9,8 @@
 #include "core/board_queries.h"
 #include "core/checking_moves.h"
 #include "core/movegen.h"
+#include "engine/heuristics/positions/black_queen_checks.h"
 #include "engine/ordering/replies/reply_parry_lists.h"
-#include "engine/ordering/replies/reply_safe_black_moves.h"
 #include "engine/search/node/node_checks.h"
 
 namespace tarnwick {

@@ -3,11 +3,9 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_moves_toward.h"
-#include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/node/node_checks.h"
 
 namespace tarnwick {
 
@@ -22,28 +20,6 @@ constexpr int kMostTowardMovesOfOneMan = 32;
     if (FileOf(s) == kf && s >= 8 && !pBoard[s - 8]) return true;
     if (kf != 0 && s == K - 9 && (kf == 1 || (s >= 9 && IsWhiteMan(pBoard[s - 9])))) return true;
     if (kf != 7 && s == K - 7 && (kf == 6 || (s >= 7 && IsWhiteMan(pBoard[s - 7])))) return true;
-    return false;
-}
-
-// The queen's checking squares, walked ray by ray; fnAccept decides a checking square that keeps
-// the Black king covered.
-template <typename TAccept>
-[[nodiscard]] bool AnyQueenCheck(const TChessboard& node, int nSq, TAccept fnAccept) noexcept {
-    const int K = node.WhiteKingSquare();
-    for (int ndf = -1; ndf <= 1; ++ndf) {
-        for (int ndr = -1; ndr <= 1; ++ndr) {
-            if (!ndf && !ndr) continue;
-            for (int tf = FileOf(nSq) + ndf, tr = RankOf(nSq) + ndr; IsFileRankOnBoard(tf, tr); tf += ndf, tr += ndr) {
-                const int T = SquareOf(tf, tr);
-                const std::uint8_t c = node.m_board[T];
-                if (IsBlackMan(c) || T == K) break;
-                if (geom::SharesLine(T, K) && geom::IsClear(node.m_board, T, K) && PinAllowsBlackMove(node, nSq, T) &&
-                    fnAccept(T))
-                    return true;
-                if (c) break;
-            }
-        }
-    }
     return false;
 }
 
@@ -80,15 +56,6 @@ std::uint8_t GenerateSafeBlackMovesTowardSquare(TChessboard& node, int nTarget, 
         if (!bTaken) pOut[nKept++] = pOut[i];
     }
     return std::uint8_t(nKept);
-}
-
-bool BlackQueenHasCheckingMove(const TChessboard& node, int nSq) noexcept {
-    return AnyQueenCheck(node, nSq, [](int) { return true; });
-}
-
-bool BlackQueenHasSafeCheck(TChessboard& node, int nSq) noexcept {
-    return AnyQueenCheck(node, nSq,
-                         [&](int T) { return !CanWhiteCaptureWithManRemoved(node, FileOf(T), RankOf(T), nSq); });
 }
 
 }  // namespace tarnwick

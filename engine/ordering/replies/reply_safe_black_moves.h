@@ -1,6 +1,6 @@
 // Black moves judged by whether White can take the man that moved: the safe moves that bring a
-// Black man to bear on a square, and the checks of a Black queen (any, or safe ones). The reply
-// scorer's parry analysis asks them on a position after a White move, Black to move.
+// Black man to bear on a square. The reply scorer's parry analysis asks them on a position after
+// a White move, Black to move; the queen's checks are in engine/heuristics/positions/black_queen_checks.h.
 #pragma once
 
 #include <cstdint>
@@ -21,11 +21,5 @@ inline constexpr std::size_t kSafeTowardMovesCapacity = 248;
 // already give no move. Writes at most kSafeTowardMovesCapacity moves into pOut; the men that
 // would not fit are left out. The node is as it was on return.
 std::uint8_t GenerateSafeBlackMovesTowardSquare(TChessboard& node, int nTarget, TMove* pOut, int nSkip) noexcept;
-
-// The Black queen on nSq has a move that checks the White king (an empty square or the capture of
-// the first White man along each ray) and keeps its own king covered.
-[[nodiscard]] bool BlackQueenHasCheckingMove(const TChessboard& node, int nSq) noexcept;
-// The same, counting only checking squares where White cannot take the queen.
-[[nodiscard]] bool BlackQueenHasSafeCheck(TChessboard& node, int nSq) noexcept;
 
 }  // namespace tarnwick

@@ -7,7 +7,7 @@
 #include "core/pins.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/replies/reply_hanging_men.h"
 
 namespace tarnwick {

@@ -27,7 +27,7 @@
 #include "engine/ordering/replies/reply_attack_reach.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
-#include "engine/ordering/replies/checking_move_tests.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
 #include "engine/ordering/replies/reply_check_terms.h"

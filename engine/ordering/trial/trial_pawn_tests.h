@@ -1,7 +1,8 @@
-// Pawn, promotion and capture tests of the White move trial: whether White can promote at once,
-// whether White's only queen (or only rook) hangs, what a Black king step to the edge leaves
-// behind, whether a Black pawn is stuck on its file, and whether Black can take on a square
-// safely. Each leaves its node as it found it; those that make moves use node-stack copies.
+// Pawn and capture tests of the White move trial: whether White's only queen (or only rook)
+// hangs, what a Black king step to the edge leaves behind, whether a Black pawn is stuck on its
+// file, and whether Black can take on a square safely (whether White can promote at once is
+// engine/heuristics/positions/safe_promotion.h). Each leaves its node as it found it; those that
+// make moves use node-stack copies.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +11,6 @@
 #include "engine/search/node/black_safe_capture.h"
 
 namespace tarnwick {
-
-// White to move: a White pawn of the seventh rank promotes now (push or capture) onto a square
-// where Black cannot take the new piece and, next to the Black king, White guards it.
-[[nodiscard]] bool HasSafePromotionNow(TChessboard& node) noexcept;
-// The promotion of the pawn on (pf, pr) onto (tf, tr) is legal as far as check and pins go, and
-// safe by the rule above.
-[[nodiscard]] bool IsSafePromotionMove(TChessboard& node, int pf, int pr, int tf, int tr) noexcept;
 
 // Black to move: 9 (5) when White's only queen (with no queen, only rook) can be taken and is not
 // defended, or a Black pawn takes it below the seventh rank; 0 when it has just moved there, when
@@ -35,6 +29,5 @@ namespace tarnwick {
 // The Black pawn (when bRequirePawn) on nSq cannot make its way down the file: every square below
 // is blocked, or a capture it could make leads into another blocked path.
 [[nodiscard]] bool IsBlackPawnPathBlocked(const TChessboard& node, int nSq, bool bRequirePawn) noexcept;
-
 
 }  // namespace tarnwick

@@ -9,7 +9,7 @@
 #include "core/evasions.h"
 #include "core/mate_tests.h"
 #include "core/promotion_guard_tests.h"
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/heuristics/positions/safe_promotion.h"
 #include "engine/search/node/node_mobility.h"
 #include "core/make_move.h"
 #include "core/movegen.h"

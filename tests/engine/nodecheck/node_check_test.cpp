@@ -14,6 +14,7 @@
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "core/make_move.h"
 #include "core/movegen.h"

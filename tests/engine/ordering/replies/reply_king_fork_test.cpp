@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/fen.h"
+#include "engine/heuristics/positions/black_queen_checks.h"
 #include "engine/ordering/replies/reply_king_fork.h"
 #include "engine/ordering/replies/reply_parry_lists.h"
 #include "engine/ordering/replies/reply_safe_black_moves.h"

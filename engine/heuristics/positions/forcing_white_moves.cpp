@@ -1,4 +1,4 @@
-#include "engine/ordering/white_scorer/forcing_white_moves.h"
+#include "engine/heuristics/positions/forcing_white_moves.h"
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -9,7 +9,7 @@
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/heuristics/positions/safe_promotion.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/node/node_captures.h"

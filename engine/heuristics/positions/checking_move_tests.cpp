@@ -1,4 +1,4 @@
-#include "engine/ordering/replies/checking_move_tests.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
 
 #include <cstdlib>
 
@@ -8,7 +8,7 @@
 #include "core/legal_filters.h"
 #include "core/pins.h"
 #include "core/types.h"
-#include "engine/ordering/replies/reply_safe_black_moves.h"
+#include "engine/heuristics/positions/black_queen_checks.h"
 #include "engine/search/node/reacher_lists.h"
 
 namespace tarnwick {

@@ -15,9 +15,13 @@ namespace tarnwick {
 [[nodiscard]] std::uint8_t CountImmobileListedBlackBishops(TChessboard& node) noexcept;
 [[nodiscard]] std::uint8_t CountImmobileListedBlackKnights(TChessboard& node) noexcept;
 
-// The rook and bishop twins of the queen's trap test: every square along the man's lines, up to
-// and including the first White man, is covered by a White pawn, or attacked by White and not
-// defended by Black once the man has left.
+// The Black queen on nSq has no square along its lines (up to and including the first White man)
+// that White does not attack, or that Black defends with the queen lifted; squares a White pawn
+// attacks never count.
+[[nodiscard]] bool IsBlackQueenTrapped(TChessboard& b, int nSq) noexcept;
+// Its rook and bishop twins: every square along the man's lines, up to and including the first
+// White man, is covered by a White pawn, or attacked by White and not defended by Black once the
+// man has left.
 [[nodiscard]] bool IsBlackRookTrapped(TChessboard& b, int nSq) noexcept;
 [[nodiscard]] bool IsBlackBishopTrapped(TChessboard& b, int nSq) noexcept;
 

@@ -1,5 +1,5 @@
 // Safe White checks and the pressure on the Black king's surroundings.
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,6 @@
 #include <string>
 
 #include "core/make_move.h"
-#include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ordering/replies/checking_move_tests.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

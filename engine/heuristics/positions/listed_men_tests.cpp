@@ -1,10 +1,9 @@
-#include "engine/nodecheck/listed_men_tests.h"
+#include "engine/heuristics/positions/listed_men_tests.h"
 
 #include "core/attacks.h"
 #include "core/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/types.h"
-#include "engine/nodecheck/node_check.h"
 #include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
@@ -13,6 +12,7 @@ namespace {
 
 constexpr int kRookSteps[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
 constexpr int kBishopSteps[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+constexpr int kQueenSteps[8][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}, {1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
 
 // The slider on nSq has no square along the given lines that White leaves to it: a square a
 // White pawn covers never counts, any other must be attacked by White and, with the man lifted,
@@ -65,6 +65,26 @@ std::uint8_t CountImmobileListed(TChessboard& node, std::uint8_t ucKind, std::ui
 }
 
 }  // namespace
+
+bool IsBlackQueenTrapped(TChessboard& b, int nSq) noexcept {
+    const int f0 = nSq & 7, r0 = nSq >> 3;
+    for (const auto& d : kQueenSteps) {
+        for (int f = f0 + d[0], r = r0 + d[1]; f >= 0 && f <= 7 && r >= 0 && r <= 7; f += d[0], r += d[1]) {
+            const std::uint8_t c = b.m_board[f + 8 * r];
+            if (IsBlackMan(c)) break;
+            if (!IsSquareAttackedByWhitePawn(b, f, r)) {
+                if (!IsAttackedByWhite(b, f, r)) return false;
+                const std::uint8_t q = b.m_board[nSq];
+                b.m_board[nSq] = EMPTY;
+                const bool bDefended = IsAttackedByBlack(b, f, r);
+                b.m_board[nSq] = q;
+                if (bDefended) return false;
+            }
+            if (c != EMPTY) break;
+        }
+    }
+    return true;
+}
 
 bool IsBlackRookTrapped(TChessboard& b, int nSq) noexcept { return IsSliderTrapped(b, nSq, kRookSteps); }
 

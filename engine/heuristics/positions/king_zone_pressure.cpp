@@ -1,4 +1,4 @@
-#include "engine/ordering/white_scorer/king_zone_pressure.h"
+#include "engine/heuristics/positions/king_zone_pressure.h"
 
 #include "core/attackers.h"
 #include "core/checking_moves.h"

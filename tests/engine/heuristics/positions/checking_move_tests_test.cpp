@@ -1,6 +1,6 @@
 // The checking-move predicates: a cross-check against a check, the en-passant capture that opens
 // a line, the White queen's checks, and a Black piece's checks.
-#include "engine/ordering/replies/checking_move_tests.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Forcing White moves and the forced safe promotion.
-#include "engine/ordering/white_scorer/forcing_white_moves.h"
+#include "engine/heuristics/positions/forcing_white_moves.h"
 
 #include <gtest/gtest.h>
 
