@@ -77,6 +77,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/common/child_run.h"
+
 namespace {
 
 // One row of the data file:
@@ -182,70 +184,16 @@ std::string KeyText(const std::set<std::string>& keys) {
 TRun RunProgram(const std::string& sCli, const std::vector<std::string>& vArgs, double fCap) {
     TRun run;
     run.m_bRan = true;
-    int aPipe[2];
-    if (::pipe2(aPipe, O_CLOEXEC) != 0) {
-        run.m_sWhy = std::string("pipe: ") + std::strerror(errno);
+    const tarnwick::bench::TCappedRun child = tarnwick::bench::RunCapped(sCli, vArgs, g_sWorkDir, fCap, g_bInterrupted);
+    if (!child.m_sError.empty()) {
+        run.m_sWhy = child.m_sError;
         return run;
     }
-    std::vector<std::string> vArgv{sCli};
-    vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-    std::vector<char*> vPointers;
-    for (std::string& s : vArgv) vPointers.push_back(s.data());
-    vPointers.push_back(nullptr);
-    const auto tStart = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        run.m_sWhy = std::string("fork: ") + std::strerror(errno);
-        ::close(aPipe[0]);
-        ::close(aPipe[1]);
-        return run;
-    }
-    if (pid == 0) {
-        // The child: only async-signal-safe calls until exec.
-        ::dup2(aPipe[1], 1);
-        ::dup2(aPipe[1], 2);
-        const int fdNull = ::open("/dev/null", O_RDONLY);
-        if (fdNull >= 0) ::dup2(fdNull, 0);
-        if (::chdir(g_sWorkDir.c_str()) != 0) ::_exit(126);
-        ::execv(vPointers[0], vPointers.data());
-        ::_exit(127);
-    }
-    ::close(aPipe[1]);
-    auto fnElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
-    bool bTermSent = false, bKillSent = false;
-    double fTermAt = 0.0;
-    constexpr double kGrace = 10.0;
-    char aBuffer[4096];
-    for (;;) {
-        const double fNow = fnElapsed();
-        if (!bTermSent && (fNow >= fCap || g_bInterrupted.load())) {
-            ::kill(pid, SIGTERM);
-            bTermSent = true;
-            fTermAt = fNow;
-        }
-        if (bTermSent && !bKillSent && fNow >= fTermAt + kGrace) {
-            ::kill(pid, SIGKILL);
-            bKillSent = true;
-        }
-        const double fNext = !bTermSent ? fCap : !bKillSent ? fTermAt + kGrace : fNow + 1.0;
-        const int nWaitMs = int(std::clamp((fNext - fNow) * 1000.0 + 1.0, 1.0, 1000.0));
-        pollfd p{aPipe[0], POLLIN, 0};
-        const int nReady = ::poll(&p, 1, nWaitMs);
-        if (nReady < 0 && errno == EINTR) continue;
-        if (nReady <= 0) continue;
-        const ssize_t nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer);
-        if (nRead < 0 && errno == EINTR) continue;
-        if (nRead <= 0) break;
-        run.m_sOutput.append(aBuffer, std::size_t(nRead));
-    }
-    ::close(aPipe[0]);
-    int nStatus = 0;
-    rusage usage{};
-    while (::wait4(pid, &nStatus, 0, &usage) < 0 && errno == EINTR) {
-    }
-    run.m_fWall = fnElapsed();
+    run.m_sOutput = child.m_sOutput;
+    run.m_fWall = child.m_fWall;
     run.m_fSeconds = run.m_fWall;
-    run.m_nPeakKiB = usage.ru_maxrss;
+    run.m_nPeakKiB = child.m_nPeakKiB;
+    const bool bTermSent = child.m_bTermSent;
 
     // The last "keys:" and "status:" lines; an "error:" line explains a failure.
     std::string sKeys, sStatus, sError;
@@ -259,16 +207,16 @@ TRun RunProgram(const std::string& sCli, const std::vector<std::string>& vArgs, 
         if (k != "none") run.m_setKeys.insert(k);
     const std::vector<std::string> vStatus = SplitWords(sStatus);
     if (vStatus.size() >= 2) run.m_fSeconds = std::atof(vStatus[1].c_str());
-    const bool bExited = WIFEXITED(nStatus);
-    if (!vStatus.empty() && vStatus[0] == "complete" && bExited && WEXITSTATUS(nStatus) == 0) {
+    const bool bExited = child.m_bExited;
+    if (!vStatus.empty() && vStatus[0] == "complete" && bExited && child.m_nExitCode == 0) {
         run.m_eEnd = TEnd::Complete;
     } else if (bTermSent || (!vStatus.empty() && vStatus[0] == "stopped")) {
         run.m_eEnd = TEnd::Stopped;
         if (!bTermSent) run.m_sWhy = "stopped from outside";
     } else {
         run.m_eEnd = TEnd::Failed;
-        run.m_sWhy = bExited ? "exit code " + std::to_string(WEXITSTATUS(nStatus))
-                             : "signal " + std::to_string(WTERMSIG(nStatus)) + " (" + strsignal(WTERMSIG(nStatus)) + ")";
+        run.m_sWhy = bExited ? "exit code " + std::to_string(child.m_nExitCode)
+                             : "signal " + std::to_string(child.m_nSignal) + " (" + strsignal(child.m_nSignal) + ")";
         if (!sError.empty()) run.m_sWhy += ", " + sError;
     }
     return run;

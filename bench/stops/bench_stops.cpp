@@ -37,6 +37,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/child_run.h"
+
 namespace {
 
 struct TProblem {
@@ -128,26 +130,11 @@ void WriteStacks(pid_t pid, const std::filesystem::path& file) {
 TRun RunOnce(const std::string& sCli, const std::vector<std::string>& vArgs, double fDelay, int nSignal,
              const std::optional<std::filesystem::path>& stacks, double fStacksAfter) {
     TRun run;
-    int aPipe[2];
-    if (::pipe2(aPipe, O_CLOEXEC) != 0) return run;
-    std::vector<std::string> vArgv{sCli};
-    vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-    std::vector<char*> vPointers;
-    for (std::string& s : vArgv) vPointers.push_back(s.data());
-    vPointers.push_back(nullptr);
     const auto t0 = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) return run;
-    if (pid == 0) {
-        ::dup2(aPipe[1], 1);
-        ::dup2(aPipe[1], 2);
-        const int fdNull = ::open("/dev/null", O_RDONLY);
-        if (fdNull >= 0) ::dup2(fdNull, 0);
-        if (::chdir(g_sWorkDir.c_str()) != 0) ::_exit(126);
-        ::execv(vPointers[0], vPointers.data());
-        ::_exit(127);
-    }
-    ::close(aPipe[1]);
+    const tarnwick::bench::TChild child = tarnwick::bench::StartChild(sCli, vArgs, g_sWorkDir);
+    if (child.m_pid < 0) return run;
+    const pid_t pid = child.m_pid;
+    const int fdOutput = child.m_fdOutput;
     constexpr double kKillAfter = 30.0;
     bool bEof = false, bStacked = false;
     char aBuffer[4096];
@@ -168,10 +155,10 @@ TRun RunOnce(const std::string& sCli, const std::vector<std::string>& vArgs, dou
             run.m_bKilled = true;
         }
         if (!bEof) {
-            pollfd p{aPipe[0], POLLIN, 0};
+            pollfd p{fdOutput, POLLIN, 0};
             const int nReady = ::poll(&p, 1, 1);
             if (nReady > 0) {
-                const ssize_t nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer);
+                const ssize_t nRead = ::read(fdOutput, aBuffer, sizeof aBuffer);
                 if (nRead > 0) {
                     run.m_sOutput.append(aBuffer, std::size_t(nRead));
                     if (run.m_fToStatus < 0 && run.m_fSignalAt >= 0 && run.m_sOutput.find("status: ") != std::string::npos)
@@ -188,11 +175,11 @@ TRun RunOnce(const std::string& sCli, const std::vector<std::string>& vArgs, dou
     }
     const double fEnd = Now(t0);
     for (;;) {
-        const ssize_t nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer);
+        const ssize_t nRead = ::read(fdOutput, aBuffer, sizeof aBuffer);
         if (nRead <= 0) break;
         run.m_sOutput.append(aBuffer, std::size_t(nRead));
     }
-    ::close(aPipe[0]);
+    ::close(fdOutput);
     run.m_fTotal = fEnd;
     // A run that printed its status line before the signal ended before it, whatever the clock says.
     if (run.m_fSignalAt >= 0) run.m_fToExit = fEnd - run.m_fSignalAt;

@@ -52,6 +52,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench/common/child_run.h"
+
 namespace {
 
 struct TProblemRow {
@@ -146,79 +148,11 @@ void OnInterrupt(int) { g_bInterrupted.store(true); }
 
 std::string g_sWorkDir;
 
-struct TRunResult {
-    std::string m_sOutput;
-    bool m_bCapped = false;   // the bench sent SIGTERM at the cap (or on its own interrupt)
-    bool m_bExited = false;
-    int m_nExitCode = -1;
-    int m_nSignal = 0;
-    double m_fWall = 0.0;
-};
+using TRunResult = tarnwick::bench::TCappedRun;
 
 TRunResult RunProgram(const std::string& sCli, const std::vector<std::string>& vArgs, double fCap) {
-    TRunResult run;
-    int aPipe[2];
-    if (::pipe2(aPipe, O_CLOEXEC) != 0) {
-        run.m_sOutput = std::string("pipe: ") + std::strerror(errno);
-        return run;
-    }
-    std::vector<std::string> vArgv{sCli};
-    vArgv.insert(vArgv.end(), vArgs.begin(), vArgs.end());
-    std::vector<char*> vPointers;
-    for (std::string& s : vArgv) vPointers.push_back(s.data());
-    vPointers.push_back(nullptr);
-    const auto tStart = std::chrono::steady_clock::now();
-    const pid_t pid = ::fork();
-    if (pid < 0) {
-        run.m_sOutput = std::string("fork: ") + std::strerror(errno);
-        ::close(aPipe[0]);
-        ::close(aPipe[1]);
-        return run;
-    }
-    if (pid == 0) {
-        // The child: only async-signal-safe calls until exec.
-        ::dup2(aPipe[1], 1);
-        ::dup2(aPipe[1], 2);
-        const int fdNull = ::open("/dev/null", O_RDONLY);
-        if (fdNull >= 0) ::dup2(fdNull, 0);
-        if (::chdir(g_sWorkDir.c_str()) != 0) ::_exit(126);
-        ::execv(vPointers[0], vPointers.data());
-        ::_exit(127);
-    }
-    ::close(aPipe[1]);
-    auto fnElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count(); };
-    bool bKillSent = false;
-    double fTermAt = 0.0;
-    constexpr double kGrace = 10.0;
-    char aBuffer[4096];
-    for (;;) {
-        const double fNow = fnElapsed();
-        if (!run.m_bCapped && (fNow >= fCap || g_bInterrupted.load())) {
-            ::kill(pid, SIGTERM);
-            run.m_bCapped = true;
-            fTermAt = fNow;
-        }
-        if (run.m_bCapped && !bKillSent && fNow >= fTermAt + kGrace) {
-            ::kill(pid, SIGKILL);
-            bKillSent = true;
-        }
-        pollfd p{aPipe[0], POLLIN, 0};
-        const int nReady = ::poll(&p, 1, 200);
-        if (nReady < 0 && errno == EINTR) continue;
-        if (nReady <= 0) continue;
-        const ssize_t nRead = ::read(aPipe[0], aBuffer, sizeof aBuffer);
-        if (nRead < 0 && errno == EINTR) continue;
-        if (nRead <= 0) break;
-        run.m_sOutput.append(aBuffer, std::size_t(nRead));
-    }
-    ::close(aPipe[0]);
-    int nStatus = 0;
-    while (::waitpid(pid, &nStatus, 0) < 0 && errno == EINTR) {
-    }
-    run.m_fWall = fnElapsed();
-    run.m_bExited = WIFEXITED(nStatus);
-    if (run.m_bExited) run.m_nExitCode = WEXITSTATUS(nStatus);
-    if (WIFSIGNALED(nStatus)) run.m_nSignal = WTERMSIG(nStatus);
+    TRunResult run = tarnwick::bench::RunCapped(sCli, vArgs, g_sWorkDir, fCap, g_bInterrupted);
+    if (!run.m_sError.empty()) run.m_sOutput = run.m_sError;
     return run;
 }
 
@@ -256,7 +190,7 @@ TVerdict Classify(const TRunResult& run, std::set<std::string>& keys, std::strin
     keys = KeySet(sKeys);
     const std::vector<std::string> vStatus = SplitWords(sStatus);
     const std::string sWord = vStatus.empty() ? std::string() : vStatus[0];
-    if (run.m_bCapped) return sWord == "complete" && run.m_bExited && run.m_nExitCode == 0 ? TVerdict::Complete : TVerdict::Capped;
+    if (run.m_bTermSent) return sWord == "complete" && run.m_bExited && run.m_nExitCode == 0 ? TVerdict::Complete : TVerdict::Capped;
     if (sWord == "complete" && bKeysSeen && run.m_bExited && run.m_nExitCode == 0) return TVerdict::Complete;
     if (sWord == "stopped" && run.m_bExited)
         return sStatus.find('(') != std::string::npos ? TVerdict::StoppedWithReason : TVerdict::StoppedWithoutReason;
