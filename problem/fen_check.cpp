@@ -15,6 +15,7 @@
 #include "problem/collection.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
+#include "problem/variant_commands.h"
 
 namespace tarnwick {
 
@@ -232,50 +233,27 @@ void EndDescriptionEdit(bool bRestore) {
     GetProblemWindow().Repaint();
 }
 
-namespace {
-
-// The moves from the problem's start position to the node, oldest first.
-std::vector<TMove> PathFromStart(const TChessProblem& problem, const TChessboard& node) {
-    std::vector<TMove> vPath;
-    for (const TChessboard* p = &node; p && p != problem.m_pPosition.get(); p = p->m_pParent)
-        vPath.push_back(p->m_lastMove);
-    return {vPath.rbegin(), vPath.rend()};
-}
-
-std::size_t PrefixMatch(const std::vector<TMove>& vPath, const TVariant& variant) {
-    const auto& vMoves = variant.GetMoves();
-    std::size_t n = 0;
-    while (n < vPath.size() && n < vMoves.size() && IsSameMove(vPath[n], vMoves[n].m_Move)) ++n;
-    return n;
-}
-
-}  // namespace
-
 void BeginMoveCommentEdit() {
-    MainWindowState& state = WindowState();
+    const TChessProblem* pProblem = CurrentProblem();
+    if (!pProblem || !pProblem->m_pShownNode) return;
+    const auto it = ForwardMoveLists().find(pProblem->m_nId);
+    BeginMoveCommentEdit(*pProblem->m_pShownNode, it == ForwardMoveLists().end() ? TForwardList{} : it->second);
+}
+
+void BeginMoveCommentEdit(const TChessboard& shown, const TForwardList& forward) {
     TChessProblem* pProblem = CurrentProblem();
-    if (!pProblem || !pProblem->m_pShownNode || pProblem->m_pShownNode == pProblem->m_pPosition.get())
-        return;
-    const std::vector<TMove> vPath = PathFromStart(*pProblem, *pProblem->m_pShownNode);
-    if (vPath.empty()) return;
-    const std::size_t c = vPath.size() - 1;
-    // Only the moves up to the shown one decide whether it belongs to a variant, so the moves
-    // taken back (the forward list) need not be compared here.
-    const TVariant* pMain = pProblem->FindMainVariant(GetLanguageIndex());
+    if (!pProblem || &shown == pProblem->m_pPosition.get() || !shown.m_pParent) return;
+    const std::size_t nPlayed = ShownPath(*pProblem, shown).size();
+    if (nPlayed == 0) return;
+    const std::size_t c = nPlayed - 1;
+    // The main variant when it follows the line that far, else the variant that follows it
+    // furthest (the moves to replay count too).
+    const int nLanguage = GetLanguageIndex();
+    const TVariant* pMain = pProblem->FindMainVariant(nLanguage);
     const TVariant* pBest = nullptr;
-    std::size_t nBest = 0;
-    for (const auto& [sName, variant] : pProblem->m_mapVariants) {
-        const std::size_t n = PrefixMatch(vPath, variant);
-        if (n > nBest) {
-            nBest = n;
-            pBest = &variant;
-        }
-    }
-    const TVariant* pVariant = nullptr;
-    if (pMain && c < PrefixMatch(vPath, *pMain))
-        pVariant = pMain;
-    else if (pBest && c < nBest)
-        pVariant = pBest;
+    const std::size_t nMain = GetMainVariantMatchLength(*pProblem, shown, forward, nLanguage);
+    const std::size_t nBest = GetVariantMatchLength(*pProblem, shown, forward, &pBest);
+    const TVariant* pVariant = pMain && c < nMain ? pMain : pBest && c < nBest ? pBest : nullptr;
     if (!pVariant) {
         ShowMessage(SelectLangText(L"Możliwe jest dodawanie komentarzy tylko do ruchów będących "
                                    L"częścią wariantu.",
@@ -285,17 +263,26 @@ void BeginMoveCommentEdit() {
                     CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
         return;
     }
-    if (state.m_pMoveCommentEdit) return;
+    (void)CreateInlineEdit(pVariant->GetName(), c);
+}
+
+bool CreateInlineEdit(const std::wstring& sVariant, std::size_t nIndex) {
+    MainWindowState& state = WindowState();
+    TChessProblem* pProblem = CurrentProblem();
+    if (state.m_pMoveCommentEdit || !pProblem) return false;
+    const auto it = pProblem->m_mapVariants.find(sVariant);
+    if (it == pProblem->m_mapVariants.end() || nIndex >= it->second.GetMoves().size()) return false;
     state.m_pMoveCommentEdit = platform::GetInlineControlFactory().Create(
         505, platform::TInlineControlKind::Edit, {50, 470, 620, 493});
-    if (!state.m_pMoveCommentEdit) return;
-    state.m_sCommentVariant = pVariant->GetName();
-    state.m_nCommentMoveIndex = c;
-    state.m_sCommentBeforeEdit = pVariant->GetMoves()[c].m_sComment;
+    if (!state.m_pMoveCommentEdit) return false;
+    state.m_sCommentVariant = sVariant;
+    state.m_nCommentMoveIndex = nIndex;
+    state.m_sCommentBeforeEdit = it->second.GetMoves()[nIndex].m_sComment;
     state.m_mapVariantsBeforeComment = pProblem->m_mapVariants;
     state.m_pMoveCommentEdit->SetText(state.m_sCommentBeforeEdit);
     state.m_pMoveCommentEdit->Show();
     state.m_pMoveCommentEdit->SetFocus();
+    return true;
 }
 
 void EndMoveCommentEdit(bool bRestore) {

@@ -11,9 +11,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "problem/variant.h"
+
 namespace tarnwick {
 
 class TChessProblem;
+struct TChessboard;
 
 // FEN placement of each problem's start position -> the problem (the later one on equal texts).
 using TFENIndex = std::unordered_map<std::string, TChessProblem*>;
@@ -45,8 +48,16 @@ void CreateRemainingMovesCheckBox();
 void BeginDescriptionEdit();
 // Ends the description edit: keeps the typed text, or restores the one from before editing.
 void EndDescriptionEdit(bool bRestore);
-// Opens the comment edit for the shown position's last move when it belongs to a variant.
+// Opens the comment edit for the shown position's last move when it belongs to a variant: the
+// main variant's move when the main variant follows the line (the moves to replay included) that
+// far, else the move of the variant that follows it furthest; otherwise the user is told why not.
+// Without arguments the current problem's shown node and forward list are read.
 void BeginMoveCommentEdit();
+void BeginMoveCommentEdit(const TChessboard& shown, const TForwardList& forward);
+// The comment edit over the progress panel for entry nIndex of the named variant of the current
+// problem (nothing while one is open); keeps the comment and the variants from before editing.
+// False when no edit was opened.
+bool CreateInlineEdit(const std::wstring& sVariant, std::size_t nIndex);
 // Ends the comment edit: stores the typed comment, or puts the variants back as they were.
 void EndMoveCommentEdit(bool bRestore);
 

@@ -130,15 +130,36 @@ TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window)
     setMinimumSize(kClientWidth, kClientHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(false);
-    m_pRemainingMoves = new QCheckBox(this);
+}
+
+void TBoardView::CreateRemainingMovesBox() {
+    // The window's control 502, made once through the inline controls; a box left by an earlier
+    // window (its widget gone) is made again.
+    MainWindowState& state = WindowState();
+    const auto Find = [this] { return findChild<QCheckBox*>(QStringLiteral("inlineControl502"), Qt::FindDirectChildrenOnly); };
+    if (state.m_pRemainingMovesCheckBox && !Find()) state.m_pRemainingMovesCheckBox.reset();
+    CreateRemainingMovesCheckBox();
+    m_pRemainingMoves = Find();
+    if (!m_pRemainingMoves) return;
     m_pRemainingMoves->setObjectName(QStringLiteral("remainingMoves"));
     m_pRemainingMoves->setFocusPolicy(Qt::NoFocus);
     connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this] { update(); });
     ApplyLanguage();
+    PlaceRemainingMovesBox();
+}
+
+bool TBoardView::RemainingMovesChecked() const {
+    const auto& pBox = WindowState().m_pRemainingMovesCheckBox;
+    return pBox && pBox->IsChecked();
 }
 
 void TBoardView::resizeEvent(QResizeEvent* pEvent) {
     QWidget::resizeEvent(pEvent);
+    PlaceRemainingMovesBox();
+}
+
+void TBoardView::PlaceRemainingMovesBox() {
+    if (!m_pRemainingMoves) return;
     // The remaining-moves box right of the panel, whole, centred on the panel's first line pair.
     const TRect panel = PanelRect();
     const QSize box = m_pRemainingMoves->sizeHint().boundedTo(QSize(26, kProgressPanel.m_nHeight));
@@ -147,7 +168,7 @@ void TBoardView::resizeEvent(QResizeEvent* pEvent) {
 }
 
 void TBoardView::ApplyLanguage() {
-    m_pRemainingMoves->setToolTip(Q(Text(TText::RemainingMovesTip)));
+    if (m_pRemainingMoves) m_pRemainingMoves->setToolTip(Q(Text(TText::RemainingMovesTip)));
 }
 
 QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
@@ -531,7 +552,7 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         const bool bMarkerOnly = k >= 0 && vCells[std::size_t(k)].m_bMarkerOnly;
         if (nColumn == 0 && !bMarkerOnly) {
             painter.setPen(Qt::black);
-            const int nNumber = MoveListNumber(i, nOffset, line.Start().m_nMoves, m_pRemainingMoves->isChecked());
+            const int nNumber = MoveListNumber(i, nOffset, line.Start().m_nMoves, RemainingMovesChecked());
             m_vMoveNumbers.push_back(nNumber);
             painter.drawText(R(MoveNumberCell(nRow, h)), Qt::AlignVCenter | Qt::AlignLeft, QString::number(nNumber) + QLatin1Char('.'));
         }
@@ -690,6 +711,8 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     painter.setPen(Qt::black);
     QString sText = Q(model.StatusText());
     QString sLine;
+    TProgressLine line;
+    const bool bRemaining = RemainingMovesChecked();
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
         sText = QStringLiteral("%1  %2 s  %3 nodes").arg(Q(Text(TText::Solving))).arg(s.m_fSeconds, 0, 'f', 1).arg(s.m_nNodes);
@@ -698,13 +721,64 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
             for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
             sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
         }
-        sLine = Q(ProgressSnapshotText(m_pRemainingMoves->isChecked()));
+        line = ProgressRowsSnapshot();
+        sLine = Q(ProgressLineText(line, bRemaining));
     }
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
-    std::vector<TPanelParagraph> vParagraphs{{sText, QColor(Qt::black)}};
-    if (!sLine.isEmpty()) vParagraphs.push_back({sLine, QColor(50, 117, 168)});
-    const bool bWhole = DrawWrappedParagraphs(painter, panel.adjusted(6, 1, -6, -1), vParagraphs);
+    const QRect rInner = panel.adjusted(6, 1, -6, -1);
+    int nNextY = rInner.top();
+    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
+    m_vRowRects.clear();
+    if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining) {
+    // The head, each move of the line (the White ones numbered) and the counts flow left to right
+    // and wrap between items; each move's rectangle is kept for the clicks. The selected move has
+    // a yellow ground.
+    const QFontMetrics metrics = painter.fontMetrics();
+    const int nLineHeight = metrics.height();
+    const std::optional<TProgressRow>& selected = m_window.Model().SelectedProgressRow();
+    int x = rect.left();
+    const auto Place = [&](const QString& s, int& nLeft, int& nTop) {
+        const int nWidth = metrics.horizontalAdvance(s);
+        if (x > rect.left() && x + nWidth > rect.right()) {
+            x = rect.left();
+            y += nLineHeight;
+        }
+        if (y + nLineHeight > rect.bottom() + 1) return false;
+        nLeft = x;
+        nTop = y;
+        x += nWidth;
+        return true;
+    };
+    painter.setPen(QColor(50, 117, 168));
+    const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow) {
+        int nLeft = 0, nTop = 0;
+        if (!Place(s, nLeft, nTop)) return false;
+        const QRect r(nLeft, nTop, metrics.horizontalAdvance(s), nLineHeight);
+        if (oRow) {
+            const TProgressRow& row = line.m_vRows[*oRow];
+            if (selected && selected->m_nPly == row.m_nPly) painter.fillRect(r, QColor(255, 255, 0));
+            m_vRowRects.emplace_back(TRect{r.left(), r.top(), r.width(), r.height()}, row);
+        }
+        painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
+        return true;
+    };
+    if (!line.m_sHead.empty() && !Draw(Q(line.m_sHead), std::nullopt)) return false;
+    for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
+        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt))
+            return false;
+        if (!Draw(Q(line.m_vRows[i].m_sText), i) || !Draw(QStringLiteral(", "), std::nullopt)) return false;
+    }
+    return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
+}
+
+const TProgressRow* TBoardView::ProgressRowAt(int x, int y) const {
+    for (const auto& [r, row] : m_vRowRects)
+        if (r.Contains(x, y)) return &row;
+    return nullptr;
 }
 
 void TBoardView::ResetDrag() {
@@ -783,15 +857,25 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             m_window.RunCommand(kCmdRemoveTag);
         } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
         } else if (bSolving && PanelRect().Contains(x, y)) {
-            m_window.MenusChanged();
-            m_window.ProgressMenu()->popup(mapToGlobal(pt));
+            // A move of the searched line: its menu acts on that row (none elsewhere).
+            if (const TProgressRow* pRow = ProgressRowAt(x, y)) {
+                model.SelectProgressRow(*pRow);
+                update();
+                m_window.MenusChanged();
+                m_window.ProgressMenu()->popup(mapToGlobal(pt));
+            }
         } else if (m_rArrows.Contains(x, y)) {
             model.ChangeStipulation(y < 15 ? 10 : -10);
         }
         m_window.MenusChanged();
         return;
     }
-    if (pEvent->button() == Qt::MiddleButton) return;
+    if (pEvent->button() == Qt::MiddleButton) {
+        // The middle button on the start button walks through the main variant.
+        if (kStartButton.Contains(x, y) && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
+            m_window.RunCommand(kCmdMainVariantRun);
+        return;
+    }
 
     // A drop of a drag.
     if (m_nDragSource != 255 && pShown) {
@@ -1067,6 +1151,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
     platform::SetInlineControlFactory(m_pInlineFactory.get());
+    m_pView->CreateRemainingMovesBox();
     platform::SetPrompt(m_pPrompt);
     platform::SetFileDialog(m_pFileDialog.get());
     m_pModel->Install();
@@ -1173,6 +1258,8 @@ TMainWindow::~TMainWindow() {
     m_pModel->Shutdown();
     CloseSidePanelBoxes();
     WindowState().m_pDescriptionEdit.reset();
+    WindowState().m_pMoveCommentEdit.reset();
+    WindowState().m_pRemainingMovesCheckBox.reset();
     platform::SetInlineControlFactory(nullptr);
     m_pModel->Uninstall();
     platform::SetFileDialog(nullptr);
@@ -1196,7 +1283,27 @@ void TMainWindow::BuildMenus() {
         m_mapActions[nId] = pAction;
     }
     for (std::uint16_t nId : {kCmdPolish, kCmdEnglish, kCmdUkrainian}) m_mapActions[nId]->setCheckable(true);
+    // A customised build started with Ctrl and Shift held offers a game from the initial position.
+    constexpr auto kBoth = Qt::ControlModifier | Qt::ShiftModifier;
+    if (Options().m_bCustomizedVersion && (QGuiApplication::queryKeyboardModifiers() & kBoth) == kBoth) {
+        QAction* pAction = m_mapMenus[TMenu::Options]->addAction(Q(Text(TText::NewProblemNoStipulationMenu)));
+        connect(pAction, &QAction::triggered, this, [this] { RunCommand(kCmdNewProblemNoStipulation); });
+        m_mapActions[kCmdNewProblemNoStipulation] = pAction;
+    }
     ApplyLanguage();
+}
+
+bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
+    if (bToggle)
+        m_bPanelEnlarged = !m_bPanelEnlarged;
+    else if (!m_bPanelEnlarged)
+        return false;
+    const TChessboard* pShown = m_pModel->ShownPosition();
+    m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
+    // The menu bar keeps its height: the client area takes the whole change.
+    resize(kClientWidth + width() - m_pView->width(), height() - m_pView->height() + kClientHeight + m_nPanelGrowth);
+    m_pView->update();
+    return true;
 }
 
 void TMainWindow::ApplyLanguage() {
@@ -1245,8 +1352,15 @@ void TMainWindow::MenusChanged() {
     c.m_bHasVariants = p && !p->m_mapVariants.empty();
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
+    c.m_bWalking = model.MainVariantRunState() != 0;
+    c.m_bPresenting = model.IsPresentingVariant();
+    c.m_bRowSelected = model.SelectedProgressRow().has_value();
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
     SyncMoreMenus();
+    // A stipulation or a problem of another length gets the enlarged panel's height for it.
+    if (const TChessboard* pShown = model.ShownPosition();
+        m_bPanelEnlarged && pShown && EnlargedPanelGrowth(int(pShown->m_nRootMoves)) != m_nPanelGrowth)
+        ToggleEnlargedProgressPanel(false);
 }
 
 void TMainWindow::Repaint() {
@@ -1301,7 +1415,12 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
 }
 
 void TMainWindow::PostSolveFinished() {
-    QMetaObject::invokeMethod(this, [this] { m_pModel->OnSolveFinished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, [this] {
+        m_pModel->OnSolveFinished();
+        // The walk through the main variant starts its next run from there.
+        if (m_pModel->SolveState() != TSolveState::Idle) m_progressTimer.start();
+        MenusChanged();
+    }, Qt::QueuedConnection);
 }
 
 void TMainWindow::CopyText(const QString& sText) {
@@ -1519,6 +1638,14 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdHistoryBack: model.HistoryBack(); break;
     case kCmdHistoryForward: model.HistoryForward(); break;
     case kCmdNewProblem: model.CreateNewProblem(); break;
+    case kCmdNewProblemNoStipulation: model.CreateNewProblem(true); break;
+    case kCmdMainVariantRun:
+        // With Shift held every key of each White move is searched (the first one is played).
+        if (model.StartMainVariantRun((QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0))
+            m_progressTimer.start();
+        break;
+    case kCmdCommentLastMove: model.BeginLastMoveCommentEditing(); break;
+    case kCmdEnlargePanel: ToggleEnlargedProgressPanel(true); break;
     case kCmdPolish:
     case kCmdEnglish:
     case kCmdUkrainian: {

@@ -48,6 +48,8 @@ public:
     [[nodiscard]] tables::TGlobalRegisterMap& Tables();
     // The links of the description strip (address and rectangle) as last painted.
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
+    // The remaining-moves box (the window's inline check box), once the inline controls exist.
+    void CreateRemainingMovesBox();
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
     [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
@@ -55,6 +57,11 @@ public:
     [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
     // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
     [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
+    // The moves of the progress panel's line as last painted, with their rectangles.
+    [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
+    [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
+    // The remaining-moves box right of the progress panel is checked.
+    [[nodiscard]] bool RemainingMovesChecked() const;
     // The numbers of the move list's rows as last painted, top to bottom.
     [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
 
@@ -72,10 +79,13 @@ private:
     void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
+    // The progress line from y down in rect; false when some of it did not fit.
+    bool PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining);
     void PaintPositionDetails(QPainter& painter);
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
+    void PlaceRemainingMovesBox();
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
     bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
@@ -113,6 +123,7 @@ private:
     // instead of from 1.
     ::QCheckBox* m_pRemainingMoves = nullptr;
     QString m_sPanelTip;
+    std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
     std::vector<int> m_vMoveNumbers;
 
 public:
@@ -163,6 +174,11 @@ public:
     // The table commands: information about the shown position, the next or previous position
     // of its material, a position by index from the clipboard, the positions of the longest mate.
     void BrowseTables(std::uint16_t nId);
+    // The enlarged progress panel: the window grows by EnlargedPanelGrowth of the shown position's
+    // root plies (or back to its smallest height). bToggle false refits an enlarged panel to the
+    // shown position only. True when the window was resized.
+    bool ToggleEnlargedProgressPanel(bool bToggle);
+    [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
     // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
     void StartPresentationTimer() { m_presentationTimer.start(); }
 
@@ -199,6 +215,8 @@ private:
     QSystemTrayIcon* m_pTray = nullptr;
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
+    bool m_bPanelEnlarged = false;
+    int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
 };
 
 }  // namespace tarnwick::ui

@@ -1,7 +1,7 @@
 // The window's commands that each call one operation of the model or the system: opening the
 // default problem file, clearing the temporary register, the position identifier, copying the
 // variants, the doubtful-mate report, the thread button's explanation, the process priority, and
-// the menu of a description link.
+// the menu of a description link, and the copies of a progress row's position.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -56,6 +56,9 @@ bool TMainWindow::RunMoreCommand(std::uint16_t nId) {
         return true;
     }
     case kCmdThreadsHelp: Tell(Text(TText::ThreadsHelpText), Text(TText::Information)); return true;
+    // The progress panel's menu, on the row it was opened for.
+    case kCmdCopyRowPosition: CopyText(Q(model.SelectedRowProblemText())); return true;
+    case kCmdCopyRowFen: CopyText(QString::fromStdString(model.SelectedRowFen())); return true;
     default: break;
     }
     for (std::size_t i = 0; i < std::size(kPriorityCommands); ++i)

@@ -7,7 +7,8 @@
 
 namespace tarnwick::ui {
 
-bool DrawWrappedParagraphs(QPainter& painter, const QRect& rect, const std::vector<TPanelParagraph>& vParagraphs) {
+bool DrawWrappedParagraphs(QPainter& painter, const QRect& rect, const std::vector<TPanelParagraph>& vParagraphs,
+                           int* pNextY) {
     const QFontMetrics metrics = painter.fontMetrics();
     const int nLineHeight = metrics.height();
     const int nBottom = rect.top() + rect.height();
@@ -56,6 +57,7 @@ bool DrawWrappedParagraphs(QPainter& painter, const QRect& rect, const std::vect
         painter.drawText(rLine, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, line.m_sRest.left(line.m_nLength));
         y += nLineHeight;
     }
+    if (pNextY) *pNextY = y;
     return true;
 }
 

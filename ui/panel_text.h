@@ -17,7 +17,8 @@ struct TPanelParagraph {
 };
 
 // Draws the paragraphs one under the other into rect with the painter's font; false when some of
-// the text did not fit.
-bool DrawWrappedParagraphs(QPainter& painter, const QRect& rect, const std::vector<TPanelParagraph>& vParagraphs);
+// the text did not fit. pNextY (when given) receives the top of the line after the last one drawn.
+bool DrawWrappedParagraphs(QPainter& painter, const QRect& rect, const std::vector<TPanelParagraph>& vParagraphs,
+                           int* pNextY = nullptr);
 
 }  // namespace tarnwick::ui

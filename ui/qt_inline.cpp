@@ -53,6 +53,7 @@ public:
             break;
         case platform::TInlineControlKind::CheckBox: m_pCheck = new QCheckBox(pParent); m_pWidget = m_pCheck; break;
         }
+        m_pWidget->setObjectName(QStringLiteral("inlineControl%1").arg(nId));
         // The drop-down box keeps its own edit height; the list opens below it.
         const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
         m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);

@@ -38,6 +38,7 @@
 #include "ui/model/analysis_switch.h"
 #include "ui/model/board_geometry.h"
 #include "problem/chess_problem.h"
+#include "core/fen.h"
 #include "problem/variant.h"
 #include "platform/open_url.h"
 #include "platform/text.h"
@@ -122,6 +123,11 @@ private slots:
     void EditsShowTheMaterialInTheStatusLine();
     void FileMenuNewFileAppendAndRemove();
     void RemainingMovesBoxNumbersTheSearchedLine();
+    void MainVariantWalkPlaysTheWholeSolution();
+    void GameWithoutStipulationFromTheInitialPosition();
+    void EnlargedProgressPanelFollowsTheStipulation();
+    void ProgressRowMenuCopiesTheRowsPosition();
+    void LastMoveCommentFollowsTheVariantOfTheWholeLine();
 
 private:
     void Grab(const char* szName);
@@ -1126,6 +1132,196 @@ void TWindowTest::RemainingMovesBoxNumbersTheSearchedLine() {
     QVERIFY(pBox->isChecked());
     QVERIFY(StopAllSearches(std::chrono::seconds(60)));
     pBox->click();
+}
+
+// Alt+F5 solves and plays the key, then Black's best defence, then the mate: the whole main
+// variant ends on the board. A pause holds the walk between its runs; the resume goes on.
+void TWindowTest::MainVariantWalkPlaysTheWholeSolution() {
+    TWindowModel& model = m_pWindow->Model();
+    // Problem 1: k3N3/P7/K6p/8/8/8/8/8, #2: Ka6-b6 h6-h5 Ne8-c7 mate.
+    QVERIFY(m_pWindow->Action(kCmdMainVariantRun)->isEnabled());
+    QCOMPARE(m_pWindow->Action(kCmdMainVariantRun)->shortcut(), QKeySequence(QStringLiteral("Alt+F5")));
+    m_pWindow->RunCommand(kCmdMainVariantRun);
+    QCOMPARE(model.MainVariantRunState(), 1);
+    QVERIFY(!m_pWindow->Action(kCmdMainVariantRun)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantRunState() == 0 && model.SolveState() == TSolveState::Idle, 60000);
+    const std::vector<TMove>& vLine = model.Line().Line();
+    QCOMPARE(vLine.size(), std::size_t(3));
+    QVERIFY(IsSameMove(vLine[0], MakeMove(Sq("a6"), Sq("b6"))));
+    QVERIFY(IsSameMove(vLine[1], MakeMove(Sq("h6"), Sq("h5"))));
+    QVERIFY(IsSameMove(vLine[2], MakeMove(Sq("e8"), Sq("c7"))));
+    QCOMPARE(int(model.ShownPosition()->m_nMoves), 0);
+    // Nothing is left to play: the command is off until the board goes back.
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdMainVariantRun)->isEnabled());
+
+    // Paused right after the start: no further run begins while the pause holds.
+    model.TakeBackAllMoves();
+    m_pWindow->RunCommand(kCmdMainVariantRun);
+    QVERIFY(model.PauseSolving(false));
+    QCOMPARE(model.MainVariantRunState(), 2);
+    QTest::qWait(300);
+    QVERIFY(model.Line().Line().size() <= 1);
+    QCOMPARE(model.MainVariantRunState(), 2);
+    m_pWindow->RunCommand(kCmdResume);
+    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantRunState() == 0 && model.SolveState() == TSolveState::Idle, 60000);
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+
+    // A stop ends the walk at once.
+    model.TakeBackAllMoves();
+    m_pWindow->RunCommand(kCmdMainVariantRun);
+    m_pWindow->RunCommand(kCmdStop);
+    QCOMPARE(model.MainVariantRunState(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(100);
+    QVERIFY(model.Line().Line().size() <= 1);
+}
+
+// A game from the initial position without a stipulation: numbered after the last problem, set
+// up in position-setting mode; F5 then makes the engine answer. The menu entry is there only in a
+// customised build started with Ctrl and Shift held.
+void TWindowTest::GameWithoutStipulationFromTheInitialPosition() {
+    QVERIFY(m_pWindow->Action(kCmdNewProblemNoStipulation) == nullptr);
+    TWindowModel& model = m_pWindow->Model();
+    const std::int32_t nLargest = OpenCollection().GetLargestProblemId();
+    m_pWindow->RunCommand(kCmdNewProblemNoStipulation);
+    const TChessProblem* p = model.Problem();
+    QVERIFY(p);
+    QCOMPARE(p->m_nId, nLargest + 1);
+    QVERIFY(p->GetKind() == ProblemKind::NoStipulation);
+    QCOMPARE(int(p->m_nPlies), int(kNoStipulationPlies));
+    QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QStringLiteral("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR"));
+    QVERIFY(model.IsSettingPosition());
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(!model.IsSettingPosition());
+    m_pWindow->RunCommand(kCmdSolve);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QVERIFY(IsWhiteMan(model.ShownPosition()->m_board[model.Line().Line().front().m_to & 63]));
+}
+
+// The View menu's enlarged progress panel: the client area grows by 82, 152 or 402 pixels by the
+// plies at the root, follows a change of the stipulation, and goes back to its smallest height.
+void TWindowTest::EnlargedProgressPanelFollowsTheStipulation() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    QTRY_COMPARE(view.height(), kClientHeight);
+    m_pWindow->RunCommand(kCmdEnlargePanel);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    const int nGrowthNow = EnlargedPanelGrowth(int(model.ShownPosition()->m_nRootMoves));
+    QTRY_COMPARE(view.height(), kClientHeight + nGrowthNow);
+    QCOMPARE(view.PanelRect().m_nHeight, kProgressPanel.m_nHeight + nGrowthNow);
+    const struct {
+        int m_nPlies;   // the stipulation set
+        int m_nGrowth;
+    } aCases[] = {{59, 82}, {61, 152}, {127, 152}, {129, 402}, {61, 152}, {3, 82}};
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    for (const auto& c : aCases) {
+        QVERIFY(model.ChangeStipulation((c.m_nPlies - int(model.ShownPosition()->m_nRootMoves)) / 2));
+        m_pWindow->MenusChanged();
+        QCOMPARE(int(model.ShownPosition()->m_nRootMoves), c.m_nPlies);
+        QTRY_COMPARE(view.height(), kClientHeight + c.m_nGrowth);
+    }
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdEnlargePanel);
+    QVERIFY(!m_pWindow->IsPanelEnlarged());
+    QTRY_COMPARE(view.height(), kClientHeight);
+}
+
+// The moves of the searched line are rows of their own: a right click on one selects it and opens
+// the panel's menu, whose commands copy that row's position; the copy commands and the position
+// identifier then take the row's position, and the run's end drops the selection.
+void TWindowTest::ProgressRowMenuCopiesTheRowsPosition() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    // Outside the line's moves the panel offers no menu.
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(!m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!view.ProgressRowRects().empty(), 60000);
+    const auto [rRow, row] = view.ProgressRowRects().front();
+    QCOMPARE(int(row.m_nPly), 0);
+    QCOMPARE(int(row.m_nPliesLeft), int(model.ShownPosition()->m_nMoves) - 1);
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(rRow.m_nLeft + rRow.m_nWidth / 2, rRow.m_nTop + rRow.m_nHeight / 2));
+    QVERIFY(model.SelectedProgressRow().has_value());
+    QCOMPARE(model.SelectedProgressRow()->m_aBoard, row.m_aBoard);
+    QTRY_VERIFY(m_pWindow->ProgressMenu()->isVisible());
+    QVERIFY(m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
+    m_pWindow->ProgressMenu()->hide();
+    TChessboard node{};
+    std::memcpy(node.m_board, row.m_aBoard.data(), 64);
+    const QString sFen = QString::fromStdString(GetFENString(node, true));
+    m_pWindow->RunCommand(kCmdCopyRowFen);
+    QCOMPARE(QApplication::clipboard()->text(), sFen);
+    m_pWindow->RunCommand(kCmdCopyFen);   // the placement of the row too
+    QCOMPARE(QApplication::clipboard()->text(), sFen);
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    m_pWindow->RunCommand(kCmdCopyFullFen);   // a row has no full FEN
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("before"));
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText), QStringLiteral("FEN code is unavailable"));
+    // The first move played from the start, the rest of the stipulation left.
+    m_pWindow->RunCommand(kCmdCopyRowPosition);
+    const QString sText = QApplication::clipboard()->text();
+    QVERIFY2(sText.contains(QStringLiteral("After 1* move(s): ")), qPrintable(sText));   // Black to move
+    QVERIFY2(sText.contains(sFen), qPrintable(sText));
+    m_pWindow->RunCommand(kCmdCopy);
+    QCOMPARE(QApplication::clipboard()->text(), sText);
+    const QString sId = QString::fromStdWString(model.PositionIdText());
+    QVERIFY2(sId.startsWith(QStringLiteral(" Id: ")) && !sId.contains(QStringLiteral("FEN")), qPrintable(sId));
+    QVERIFY(StopAllSearches(std::chrono::seconds(60)));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY(!model.SelectedProgressRow().has_value());
+    QVERIFY(!m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
+}
+
+// Problem menu, "comment to last move": the comment edit opens on the shown position's last move
+// in the variant that follows the line furthest, the moves taken back included; a move of no
+// variant is refused. The remaining-moves box is the window's inline check box.
+void TWindowTest::LastMoveCommentFollowsTheVariantOfTheWholeLine() {
+    TChessProblem* pProblem = CurrentProblem();
+    TVariant a, b;
+    ParseVariantLine(a, L"{a} Ka6-b6 h6-h5[a's] Ne8-c7", false);
+    ParseVariantLine(b, L"{b} Ka6-b6 h6-h5[b's] Ne8-d6", false);
+    pProblem->m_mapVariants[a.GetName()] = a;
+    pProblem->m_mapVariants[b.GetName()] = b;
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView* pView = &m_pWindow->View();
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdCommentLastMove)->isEnabled());   // nothing played
+    for (const char* sz : {"a6b6", "h6h5", "e8d6"})
+        QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
+    QVERIFY(model.TakeBackMove());   // Ne8-d6 waits to be replayed: the line is b's
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdCommentLastMove)->isEnabled());
+    m_pWindow->RunCommand(kCmdCommentLastMove);
+    QVERIFY(model.IsMoveCommentEditOpen());
+    QLineEdit* pEdit = nullptr;
+    QTRY_VERIFY((pEdit = pView->findChild<QLineEdit*>(QStringLiteral("inlineControl505"))) != nullptr && pEdit->isVisible());
+    QCOMPARE(pEdit->text(), QStringLiteral("b's"));
+    pEdit->setFocus();
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("only move"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!model.IsMoveCommentEditOpen());
+    QCOMPARE(pProblem->m_mapVariants.at(L"b").GetMoves()[1].m_sComment, std::wstring(L"only move"));
+    QCOMPARE(pProblem->m_mapVariants.at(L"a").GetMoves()[1].m_sComment, std::wstring(L"a's"));
+    // A move no variant plays.
+    model.TakeBackAllMoves();
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("e8"), Sq("g7"))) == TUserMoveResult::Made);
+    m_pWindow->RunCommand(kCmdCommentLastMove);
+    QVERIFY(!model.IsMoveCommentEditOpen());
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("You can add comments only to moves that belong to a variant"));
+
+    auto* pBox = pView->findChild<QCheckBox*>(QStringLiteral("remainingMoves"));
+    QVERIFY(pBox && WindowState().m_pRemainingMovesCheckBox);
+    QCOMPARE(WindowState().m_pRemainingMovesCheckBox->Id(), 502);
+    pBox->click();
+    QVERIFY(WindowState().m_pRemainingMovesCheckBox->IsChecked());
+    pBox->click();
+    QVERIFY(!WindowState().m_pRemainingMovesCheckBox->IsChecked());
 }
 
 #include "window_test.moc"

@@ -36,6 +36,11 @@ inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest wi
     return TRect{kProgressPanel.m_nLeft, kProgressPanel.m_nTop, nWidth > kProgressPanel.m_nWidth ? nWidth : kProgressPanel.m_nWidth,
                  nHeight > kProgressPanel.m_nHeight ? nHeight : kProgressPanel.m_nHeight};
 }
+// How much taller the client area is with the enlarged progress panel: more for the longer lines
+// of long problems (by the plies at the shown position's root).
+[[nodiscard]] constexpr int EnlargedPanelGrowth(int nRootPlies) noexcept {
+    return nRootPlies <= 60 ? 82 : nRootPlies <= 128 ? 152 : 402;
+}
 inline constexpr TRect kPalette{430, 30, 194, 56};
 inline constexpr TRect kAddTagButton{498, 93, 33, 33};
 inline constexpr TRect kOptionsButton{532, 95, 26, 28};

@@ -36,7 +36,11 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdFindSimilar: return c.m_bHasProblem;
     case kCmdBruteForce:
     case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
-    case kCmdStop: return c.m_bBusy;
+    case kCmdStop: return c.m_bBusy || c.m_bWalking;
+    case kCmdMainVariantRun: return c.m_bHasProblem && bIdle && c.m_bPliesLeft && !c.m_bWalking && !c.m_bPresenting;
+    case kCmdCommentLastMove: return bMoved && !c.m_bWalking && !c.m_bPresenting;
+    case kCmdCopyRowPosition:
+    case kCmdCopyRowFen: return c.m_bRowSelected;
     case kCmdPause:
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
     case kCmdResume: return c.m_bBusy && c.m_bPaused;

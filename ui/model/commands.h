@@ -59,6 +59,9 @@ inline constexpr std::uint16_t kCmdPolish = 285, kCmdEnglish = 286, kCmdUkrainia
 inline constexpr std::uint16_t kCmdOpenDefault = 120, kCmdClearTmpReg = 177, kCmdPositionId = 183,
                                kCmdCopyVariantsFull = 214, kCmdCopyVariantsShort = 216, kCmdMateDoubtful = 695,
                                kCmdThreadsHelp = 165;
+inline constexpr std::uint16_t kCmdMainVariantRun = 164, kCmdNewProblemNoStipulation = 166,
+                               kCmdCommentLastMove = 176, kCmdEnlargePanel = 192, kCmdCopyRowPosition = 250,
+                               kCmdCopyRowFen = 251;
 // The process priority classes, high to low (in the order of platform::TPriorityClass).
 inline constexpr std::uint16_t kCmdPriorityHigh = 200, kCmdPriorityAboveNormal = 201, kCmdPriorityNormal = 202,
                                kCmdPriorityBelowNormal = 203, kCmdPriorityLow = 204;
@@ -109,6 +112,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdHybridBruteForce, TText::SolveHybridBruteForce, "", TMenu::Problem},
     TCommand{kCmdBruteForce, TText::SolveBruteForce, "", TMenu::Problem},
     TCommand{kCmdStop, TText::SolveStop, "", TMenu::Problem},
+    TCommand{kCmdMainVariantRun, TText::MainVariantRunMenu, "Alt+F5", TMenu::Problem},
     TCommand{kCmdPause, TText::SolvePause, "", TMenu::Problem},
     TCommand{kCmdPauseThread, TText::SolvePauseThread, "", TMenu::Problem},
     TCommand{kCmdResume, TText::SolveResume, "", TMenu::Problem},
@@ -118,6 +122,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdQuickRegression, TText::QuickRegressionTest, "", TMenu::Problem},
     TCommand{kCmdTakeBack, TText::TakeBack, "", TMenu::Problem, true},
     TCommand{kCmdRedoMove, TText::RedoMove, "", TMenu::Problem},
+    TCommand{kCmdCommentLastMove, TText::CommentLastMoveMenu, "", TMenu::Problem},
     TCommand{kCmdNext, TText::NextProblem, "Ctrl+Shift+Right", TMenu::Problem, true},
     TCommand{kCmdPrevious, TText::PreviousProblem, "Ctrl+Shift+Left", TMenu::Problem},
     TCommand{kCmdNewProblem, TText::NewProblem, "Ctrl+N", TMenu::Problem},
@@ -141,6 +146,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPositionId, TText::PositionIdMenu, "", TMenu::Problem, true},
     TCommand{kCmdMateDoubtful, TText::MateDoubtfulMenu, "Ctrl+Shift+D", TMenu::Problem},
     TCommand{kCmdRotateView, TText::RotateView, "", TMenu::View},
+    TCommand{kCmdEnlargePanel, TText::EnlargePanelMenu, "", TMenu::View},
     TCommand{kCmdOptions, TText::MenuOptionsDialog, "", TMenu::Options},
     TCommand{kCmdSortIndications, TText::SortIndicationsMenu, "Ctrl+W", TMenu::Options},
     TCommand{kCmdTableStatus, TText::TableStatusMenu, "", TMenu::Options, true},
@@ -162,7 +168,9 @@ inline constexpr std::array kCommands{
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
-    TCommand{kCmdSwitchToEnd, TText::MoveToEndMenu, "", TMenu::Progress},
+    TCommand{kCmdCopyRowPosition, TText::CopyRowPositionMenu, "", TMenu::Progress},
+    TCommand{kCmdCopyRowFen, TText::CopyRowFenMenu, "", TMenu::Progress},
+    TCommand{kCmdSwitchToEnd, TText::MoveToEndMenu, "", TMenu::Progress, true},
     TCommand{kCmdSwitchSwap, TText::SwapWithNextMenu, "", TMenu::Progress},
     TCommand{kCmdSwitchSkipFive, TText::SkipFiveMovesMenu, "", TMenu::Progress, true},
     TCommand{kCmdSwitchGoTo, TText::GoToMoveMenu, "", TMenu::Progress},
@@ -186,6 +194,9 @@ struct TMenuContext {
     bool m_bManualControl = false;   // the option EnableManualEngineControl
     bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
     bool m_bHasVariants = false;     // the shown problem has variants
+    bool m_bWalking = false;         // the walk through the main variant is on (running or paused)
+    bool m_bPresenting = false;      // a variant is being presented move by move
+    bool m_bRowSelected = false;     // a row of the progress panel's line is selected
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

@@ -49,6 +49,18 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Бажаєте включити коментарі?"},
     {MateDoubtfulMenu, L"Czy mat jest wątpliwy?", L"Is mate doubtful?", L"Чи мат сумнівний?"},
     {ThreadsHelpMenu, L"&Wątki...", L"&Threads...", L"&Потоки..."},
+    {MainVariantRunMenu, L"Rozwiąż i pokaż cały &wariant główny", L"Solve and show whole main &variant",
+     L"Розв'язати й показати весь головний &варіант"},
+    {CommentLastMoveMenu, L"Dodaj/edytuj &komentarz do ostatniego ruchu", L"Add/edit &comment to last move",
+     L"Додати/змінити &коментар до останнього ходу"},
+    {EnlargePanelMenu, L"&Powiększ/zmniejsz obszar informacji o postępie", L"&Enlarge/minimize progress information area",
+     L"&Збільшити/зменшити область інформації про перебіг"},
+    {CopyRowPositionMenu, L"Kopiuj pozycję do schowka", L"Copy position to clipboard", L"Копіювати позицію в буфер обміну"},
+    {CopyRowFenMenu, L"Kopiuj FEN pozycji do schowka", L"Copy FEN of the position to clipboard",
+     L"Копіювати FEN позиції в буфер обміну"},
+    {NewProblemNoStipulationMenu, L"&Bonus dla trzecioklasistów :)", L"&Bonus dla trzecioklasistów :)",
+     L"&Bonus dla trzecioklasistów :)"},
+    {FenUnavailable, L"Kod FEN jest niedostępny", L"FEN code is unavailable", L"Код FEN недоступний"},
     {ThreadsHelpText,
      L"Kliknij u dołu przycisku z ikoną wątków, aby zmniejszyć liczbę wątków silnika, lub u góry, aby ją "
      L"zwiększyć.\n\nW oknie Opcje można zmienić także liczbę poziomów wielowątkowości (domyślnie równolegle "

@@ -18,7 +18,8 @@ enum class TText : std::uint16_t {
     // the priority menu and the commands beside the others
     MenuPriority, PriorityHigh, PriorityAboveNormal, PriorityNormal, PriorityBelowNormal, PriorityLow,
     FileOpenDefault, ClearTmpRegMenu, ClearTmpRegPending, PositionIdMenu, PositionIdAsFileName, PositionIdFen,
-    CopyVariantsShort, CopyVariantsFull, IncludeCommentsQuestion, MateDoubtfulMenu, ThreadsHelpMenu, ThreadsHelpText,
+    CopyVariantsShort, CopyVariantsFull, IncludeCommentsQuestion, MateDoubtfulMenu, ThreadsHelpMenu, MainVariantRunMenu, CommentLastMoveMenu, EnlargePanelMenu,
+    CopyRowPositionMenu, CopyRowFenMenu, NewProblemNoStipulationMenu, FenUnavailable, ThreadsHelpText,
     OpenLinkMenu, CopyLinkMenu, EditDescriptionMenu,
     FileNew, FileOpen, FileOpenSample, FileSave, FileSaveAs, FileAppendProblems, FileRemoveProblems, FileReload,
     FileQuit,

@@ -31,6 +31,7 @@
 #include "problem/variant_commands.h"
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
+#include "ui/model/progress_rows.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -160,6 +161,9 @@ public:
     // variant the user is told that only variant moves take comments.
     [[nodiscard]] std::optional<std::pair<std::wstring, std::size_t>> CommentTargetAt(std::size_t nPly) const;
     bool BeginMoveCommentEditing(std::size_t nPly);
+    // The comment of the shown position's last move (the Problem menu's command); false when no
+    // edit was opened (the user is told when the move belongs to no variant).
+    bool BeginLastMoveCommentEditing();
     // Keeps the typed comment (one undo step when it changed) or puts the variants back.
     void EndMoveCommentEditing(bool bRestore);
     [[nodiscard]] bool IsMoveCommentEditOpen() const;
@@ -212,7 +216,9 @@ public:
     bool GoToLastProblem();
     bool HistoryBack();
     bool HistoryForward();
-    bool CreateNewProblem();
+    // A new problem after the last one, in position-setting mode: the two kings of a mate in 2,
+    // or with bWithoutStipulation the game's initial position without a stipulation.
+    bool CreateNewProblem(bool bWithoutStipulation = false);
 
     // ---- clipboard ---------------------------------------------------------------------------
     // The texts of the copy commands (empty when the user declined a question).
@@ -244,6 +250,13 @@ public:
     // likes best is played on the shown position and named in the status line (emptied when the
     // side to move has no move).
     bool PlayEngineReply();
+    // Alt+F5: solves the shown position and plays what the run found on the board (the key or the
+    // best defence), then goes on from the position reached until no plies are left, a run has
+    // nothing to play, or the user stops it or changes the problem. A pause also holds the walk
+    // between two runs. False when the first run did not start.
+    bool StartMainVariantRun(bool bAllSolutions);
+    // 0 off, 1 running, 2 paused.
+    [[nodiscard]] int MainVariantRunState() const noexcept { return m_nMainVariantRun; }
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
@@ -348,6 +361,17 @@ public:
     [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
     void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
 
+    // ---- the progress panel's rows ----------------------------------------------------------------
+    // The row of the searched line the user picked in the progress panel (its menu acts on it);
+    // none once the run ends, another starts or the problem changes. While one is selected the
+    // copy commands and the position identifier take its position instead of the shown one.
+    void SelectProgressRow(std::optional<TProgressRow> row) { m_selectedRow = std::move(row); }
+    [[nodiscard]] const std::optional<TProgressRow>& SelectedProgressRow() const noexcept { return m_selectedRow; }
+    // The selected row's position as a problem text ("After n move(s): " before the shown
+    // problem's description) and as a FEN placement; empty without a selected row.
+    [[nodiscard]] std::wstring SelectedRowProblemText() const;
+    [[nodiscard]] std::string SelectedRowFen() const;
+
     // ---- further commands (more_commands.cpp) ---------------------------------------------------
     // Empties the shown problem's temporary register and its analysed positions; while it is
     // solved only when the user agrees. False when nothing was cleared.
@@ -417,6 +441,8 @@ private:
     std::int32_t m_nPeekedThread = kAllThreads;
     bool m_bIndicatorPaused = false;
     std::size_t m_nRunLineLength = 0;
+    int m_nMainVariantRun = 0;
+    std::optional<TProgressRow> m_selectedRow;
     // The regression run: the passes still to come, the one running, the mirror it holds.
     std::deque<TRegressionPass> m_regressionPasses;
     std::optional<TRegressionPass> m_regressionCurrent;

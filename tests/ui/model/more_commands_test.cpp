@@ -7,6 +7,7 @@
 #include "engine/search/main/search_thread_data.h"
 #include "model_fixture.h"
 #include "registers/temporary/temporary_register.h"
+#include "ui/model/progress_rows.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -110,6 +111,30 @@ TEST_F(MoreCommandsTest, DoubtfulMateReportJudgesTheShownPosition) {
         EXPECT_EQ(s.find(L"SH_") != std::wstring::npos, r.m_nHeur != 0) << platform::WideToUtf8(s);
     }
     FreeSearchData(*p.GetPosition());
+}
+
+// The progress line's rows are numbered before every White move: by the move number from the
+// run's root, or by the plies left after the move; the line's text joins head, rows and counts.
+TEST(ProgressRows, WhiteMovesAreNumberedBothWays) {
+    TProgressLine line;
+    line.m_sHead = "Pass 1, ";
+    line.m_sTail = "12.5% 4000";
+    const struct {
+        const char* m_szText;
+        std::uint16_t m_nPly, m_nPliesLeft;
+    } aRows[] = {{"Qa1-a8", 0, 10}, {"Kh8-g7", 1, 9}, {"Qa8-b7", 2, 8}};
+    for (const auto& r : aRows) {
+        TProgressRow row;
+        row.m_sText = r.m_szText;
+        row.m_nPly = r.m_nPly;
+        row.m_nPliesLeft = r.m_nPliesLeft;
+        line.m_vRows.push_back(row);
+    }
+    EXPECT_EQ(ProgressLineText(line, false), "Pass 1, 1. Qa1-a8, Kh8-g7, 2. Qa8-b7, 12.5% 4000");
+    EXPECT_EQ(ProgressLineText(line, true), "Pass 1, 10. Qa1-a8, Kh8-g7, 8. Qa8-b7, 12.5% 4000");
+    EXPECT_EQ(ProgressRowNumber(line.m_vRows, 1, false), 0);   // Black's move: no number
+    EXPECT_EQ(ProgressRowNumber(line.m_vRows, 3, false), 0);   // past the end
+    EXPECT_TRUE(TProgressLine{}.Empty());
 }
 
 }  // namespace

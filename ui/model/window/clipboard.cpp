@@ -2,6 +2,8 @@
 // program on the shown position.
 #include "ui/model/window_model.h"
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 
 #include "core/chessboard_id.h"
@@ -42,7 +44,30 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
 
 std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
     if (!m_bHasPosition) return {};
+    // A row of the searched line has a placement only: how it was reached is not kept.
+    if (m_selectedRow) {
+        if (bPlacementOnly) return SelectedRowFen();
+        Inform(Text(TText::FenUnavailable));
+        return {};
+    }
     return GetFENString(m_line.Shown(), bPlacementOnly);
+}
+
+std::string TWindowModel::SelectedRowFen() const {
+    if (!m_selectedRow) return {};
+    TChessboard node{};
+    std::memcpy(node.m_board, m_selectedRow->m_aBoard.data(), 64);
+    return GetFENString(node, true);
+}
+
+std::wstring TWindowModel::SelectedRowProblemText() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!m_selectedRow || !p) return {};
+    // Counted from the problem's start, also when the run began at a later position.
+    const int nRoot = int(p->m_nPlies);
+    const std::uint16_t nLeft = m_selectedRow->m_nPliesLeft;
+    const std::uint16_t nPlayed = std::uint16_t(std::max(1, nRoot - int(nLeft)));
+    return CurrentPositionToProblemText(m_selectedRow->m_aBoard.data(), nPlayed, nLeft, p->m_sDescription);
 }
 
 std::string TWindowModel::MovesCopyText(bool bShort) const {
@@ -65,6 +90,7 @@ std::string TWindowModel::MovesCopyText(bool bShort) const {
 std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
     TChessProblem* p = CurrentProblem();
     if (!p || !m_bHasPosition) return {};
+    if (m_selectedRow) return SelectedRowProblemText();
     if (!m_line.AtStart()) {
         if (Ask(TText::NotStartPosition, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
             TPromptAnswer::Ok)

@@ -38,16 +38,20 @@ bool TWindowModel::ClearTempRegister() {
 std::wstring TWindowModel::PositionIdText() const {
     if (!m_bHasPosition) return {};
     const TChessboard& shown = m_line.Shown();
+    // A selected row of the progress panel names its own position (without a FEN: only its
+    // placement is known).
+    const std::uint8_t* pBoard = m_selectedRow ? m_selectedRow->m_aBoard.data() : shown.m_board;
     TChessboardId id;
     try {
-        id.SetBoard(shown.m_board);
+        id.SetBoard(pBoard);
     } catch (...) {
         return {};
     }
     const std::string sId = ToAlphanum6(id);
     std::string sCase = GetLetterCaseCode(sId);
-    return L" Id: " + Widen(sId) + Text(TText::PositionIdAsFileName) + Widen(sId) + L"." + Widen(sCase) +
-           Text(TText::PositionIdFen) + Widen(GetFENString(shown, false));
+    std::wstring s = L" Id: " + Widen(sId) + Text(TText::PositionIdAsFileName) + Widen(sId) + L"." + Widen(sCase);
+    if (!m_selectedRow) s += Text(TText::PositionIdFen) + Widen(GetFENString(shown, false));
+    return s;
 }
 
 namespace {

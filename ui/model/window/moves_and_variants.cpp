@@ -169,26 +169,24 @@ std::optional<std::pair<std::wstring, std::size_t>> TWindowModel::CommentTargetA
 bool TWindowModel::IsMoveCommentEditOpen() const { return WindowState().m_pMoveCommentEdit != nullptr; }
 
 bool TWindowModel::BeginMoveCommentEditing(std::size_t nPly) {
-    TChessProblem* p = CurrentProblem();
-    MainWindowState& state = WindowState();
-    if (!p || AnalysisPending() || state.m_pMoveCommentEdit) return false;
+    if (!CurrentProblem() || AnalysisPending() || IsMoveCommentEditOpen()) return false;
     const auto target = CommentTargetAt(nPly);
     if (!target) {
         Inform(Text(TText::CommentsOnlyInVariants));
         return false;
     }
     CloseBoxes();
-    state.m_pMoveCommentEdit =
-        platform::GetInlineControlFactory().Create(kMoveCommentEditId, platform::TInlineControlKind::Edit, {50, 470, 620, 493});
-    if (!state.m_pMoveCommentEdit) return false;
-    state.m_sCommentVariant = target->first;
-    state.m_nCommentMoveIndex = target->second;
-    state.m_sCommentBeforeEdit = p->m_mapVariants.at(target->first).GetMoves()[target->second].m_sComment;
-    state.m_mapVariantsBeforeComment = p->m_mapVariants;
-    state.m_pMoveCommentEdit->SetText(state.m_sCommentBeforeEdit);
-    state.m_pMoveCommentEdit->Show();
-    state.m_pMoveCommentEdit->SetFocus();
-    return true;
+    return CreateInlineEdit(target->first, target->second);
+}
+
+bool TWindowModel::BeginLastMoveCommentEditing() {
+    if (!CurrentProblem() || !m_bHasPosition || m_line.AtStart() || AnalysisPending() || IsMoveCommentEditOpen())
+        return false;
+    CloseBoxes();
+    TForwardList forward;
+    for (const TRedoEntry& e : m_line.RedoList()) forward.push_back({e.m_move, e.m_sText});
+    BeginMoveCommentEdit(m_line.Shown(), forward);
+    return IsMoveCommentEditOpen();
 }
 
 void TWindowModel::EndMoveCommentEditing(bool bRestore) {

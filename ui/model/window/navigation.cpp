@@ -63,6 +63,8 @@ void TWindowModel::ProblemBoxTyped() {
 
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
+    m_nMainVariantRun = 0;   // so does the walk through the main variant
+    m_selectedRow.reset();
     MainWindowState& state = WindowState();
     m_history.Clear();
     m_bPositionSetting = false;
@@ -163,13 +165,16 @@ bool TWindowModel::HistoryForward() {
     return true;
 }
 
-bool TWindowModel::CreateNewProblem() {
+bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     if (m_bNavigating) return false;
     m_bNavigating = true;
     struct TGuard {
         bool& b;
         ~TGuard() { b = false; }
     } guard{m_bNavigating};
+    // The editors belong to the problem shown so far: what was typed stays with it.
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
     if (IsSolvingCurrentProblem()) {
         const TPromptAnswer e =
             Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
@@ -183,11 +188,19 @@ bool TWindowModel::CreateNewProblem() {
     p->m_nId = coll.GetLargestProblemId() + 1;
     if (p->m_nId < 1) p->m_nId = 1;
     TChessboard& start = *p->GetPosition();
-    std::memset(start.m_board, 0, 64);
-    start.m_board[4] = WHITE_KING;
-    start.m_board[60] = BLACK_KING;
-    p->SetPlies(3);
-    (void)start.UpdateFromBoard(true);
+    if (bWithoutStipulation) {
+        // The game's initial position, played on move by move (the engine answers each move).
+        bool bCastlingMismatch = false, bEnPassant = false;
+        (void)ParseFEN(start, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
+        p->m_nKind = std::uint8_t(ProblemKind::NoStipulation);
+        p->SetPlies(kNoStipulationPlies);
+    } else {
+        std::memset(start.m_board, 0, 64);
+        start.m_board[4] = WHITE_KING;
+        start.m_board[60] = BLACK_KING;
+        p->SetPlies(3);
+        (void)start.UpdateFromBoard(true);
+    }
     const std::int32_t nId = p->m_nId;
     {
         std::lock_guard lock(coll.Mutex());

@@ -150,6 +150,8 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         m_bResumeRun = false;
     }
     InstallProgressSnapshot();
+    InstallProgressRows();
+    m_selectedRow.reset();
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
     m_run.m_bUseDatabase = bUseDatabase;
@@ -238,6 +240,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_bIndicatorPaused = false;
     m_nRunLineLength = m_line.Line().size();
     InstallProgressSnapshot();
+    InstallProgressRows();
+    m_selectedRow.reset();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
@@ -253,7 +257,17 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     return true;
 }
 
+bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
+    if (IsSolvingCurrentProblem() || m_nMainVariantRun != 0) return false;
+    m_nMainVariantRun = 1;
+    if (StartSolving(bAllSolutions)) return true;
+    m_nMainVariantRun = 0;
+    UpdateMenuState();
+    return false;
+}
+
 void TWindowModel::StopSolving() {
+    m_nMainVariantRun = 0;
     if (m_bTableJob) m_bTableStop = true;
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
@@ -273,6 +287,11 @@ void TWindowModel::StopSolving() {
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
     if (!IsSolvingCurrentProblem()) return false;
+    // The walk pauses as a whole: every thread, and no next run once this one ends.
+    if (m_nMainVariantRun != 0) {
+        m_nMainVariantRun = 2;
+        bOneThread = false;
+    }
     const std::int32_t nThread = bOneThread ? m_nPeekedThread : kAllThreads;
     if (!m_run.Pause(nThread)) return false;
     if (nThread == kAllThreads && !m_bIndicatorPaused) {
@@ -304,6 +323,16 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
+    if (m_nMainVariantRun == 2) {
+        m_nMainVariantRun = 1;
+        // Its run ended during the pause: the walk goes on with the next one.
+        if (!IsSolvingCurrentProblem()) {
+            if (!m_bHasPosition || m_line.Shown().m_nMoves == 0 || !StartSolving(false)) m_nMainVariantRun = 0;
+            Repaint();
+            UpdateMenuState();
+            return true;
+        }
+    }
     if (!IsSolvingCurrentProblem() || !m_run.Resume()) return false;
     if (m_bIndicatorPaused) {
         m_bIndicatorPaused = false;
@@ -364,6 +393,7 @@ void TWindowModel::OnSolveFinished() {
     const TSolveOutcome outcome = m_run.Outcome();
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
+    m_selectedRow.reset();   // the rows were the run's
     if (!pSolved) return;
     if (m_bIndicatorPaused) {
         m_bIndicatorPaused = false;
@@ -483,16 +513,17 @@ void TWindowModel::OnSolveFinished() {
         sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
     m_vSolutionTexts = vTexts;
     RecordSolutionProblem(*pSolved);
+    bool bPlayed = false;
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.
         // After a run from a later position its first key (or refutation) is played there, when
         // the board still shows that position.
         const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
         if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
-            (void)m_line.Play(outcome.m_vKeys.front());
+            bPlayed = m_line.Play(outcome.m_vKeys.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
         } else if (!vDefence.empty() && bStillThere) {
-            (void)m_line.Play(vDefence.front());
+            bPlayed = m_line.Play(vDefence.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
         }
         m_sStatus = sStatus;
@@ -502,6 +533,15 @@ void TWindowModel::OnSolveFinished() {
     if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
         return;
+    }
+    // The walk through the main variant goes on from the position just reached; a paused walk
+    // waits for the resume.
+    if (m_nMainVariantRun != 0) {
+        const bool bGoOn = bPlayed && outcome.m_eCompletion == TSearchCompletion::Complete && m_line.Shown().m_nMoves > 0;
+        if (!bGoOn)
+            m_nMainVariantRun = 0;
+        else if (m_nMainVariantRun == 1 && !StartSolving(false))
+            m_nMainVariantRun = 0;
     }
     Repaint();
     UpdateMenuState();

@@ -1,0 +1,103 @@
+#include "ui/model/progress_rows.h"
+
+#include <atomic>
+#include <cstring>
+#include <mutex>
+#include <new>
+
+#include "engine/search/run/progress.h"
+#include "platform/threads.h"
+
+namespace tarnwick::ui {
+namespace {
+
+// Guards the line and every rebuild of the engine's CurrentLineEntries made while the rows are
+// installed: the wrapped snapshot rebuilds that list too, and it is called only under this lock.
+std::mutex g_mutex;
+TProgressLine g_line;
+std::atomic<std::uint64_t> g_nLastTick{0};
+std::atomic<TProgressLineCallback> g_fnWrapped{nullptr};
+bool g_bInstalled = false;
+
+void ReportRows(TChessboard* pNode, void* pExtra) {
+    const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
+    if (!pNode) {
+        // A finished thread's key: nothing to rebuild.
+        if (fnWrapped) fnWrapped(pNode, pExtra);
+        return;
+    }
+    // The same throttle as the snapshot's, so that both describe the same report: one time stamp
+    // for all threads, not advanced by reports from a search's root.
+    const std::uint64_t nNow = platform::GetTickCount64();
+    std::uint64_t nLast = g_nLastTick.load(std::memory_order_relaxed);
+    if (nNow - nLast < 500) return;
+    if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
+    std::lock_guard lock(g_mutex);
+    if (fnWrapped) fnWrapped(pNode, pExtra);
+    try {
+        TProgressLine line;
+        (void)BuildCurrentLineText(*pNode);
+        for (const TCurrentLineEntry& e : CurrentLineEntries) {
+            if (e.m_sText.empty()) continue;
+            TProgressRow row;
+            row.m_move = e.m_move;
+            row.m_sText = e.m_sText;
+            row.m_nPly = e.m_nDistance > 0 ? std::uint16_t(e.m_nDistance - 1) : 0;
+            row.m_nPliesLeft = e.m_nPliesBefore > 0 ? std::uint16_t(e.m_nPliesBefore - 1) : 0;
+            row.m_nThread = e.m_nThread;
+            std::memcpy(row.m_aBoard.data(), e.m_aBoard, 64);
+            line.m_vRows.push_back(std::move(row));
+        }
+        // The pass and the counts around the line, as the text snapshot writes them.
+        const std::string sFrame = FormatProgressLine(*pNode, "\x01");
+        const std::size_t i = sFrame.find('\x01');
+        line.m_sHead = sFrame.substr(0, i);
+        if (i != std::string::npos) line.m_sTail = sFrame.substr(i + 1);
+        g_line = std::move(line);
+    } catch (const std::bad_alloc&) {
+        // The previous line stays.
+    }
+}
+
+}  // namespace
+
+int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves) {
+    if (i >= vRows.size() || i % 2 != 0) return 0;
+    const TProgressRow& row = vRows[i];
+    return bRemainingMoves ? int(row.m_nPliesLeft) : (int(row.m_nPly) + 2) / 2;
+}
+
+std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
+    std::string s = line.m_sHead;
+    for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
+        if (i % 2 == 0) s += std::to_string(ProgressRowNumber(line.m_vRows, i, bRemainingMoves)) + ". ";
+        s += line.m_vRows[i].m_sText + ", ";
+    }
+    return s + line.m_sTail;
+}
+
+void InstallProgressRows() {
+    std::lock_guard lock(g_mutex);
+    g_line = {};
+    g_nLastTick = 0;
+    const TProgressLineCallback fnNow = ProgressLineCallback.load(std::memory_order_acquire);
+    if (fnNow == &ReportRows) return;
+    g_fnWrapped.store(fnNow, std::memory_order_release);
+    ProgressLineCallback.store(&ReportRows, std::memory_order_release);
+    g_bInstalled = true;
+}
+
+void RemoveProgressRows() {
+    std::lock_guard lock(g_mutex);
+    if (!g_bInstalled) return;
+    if (ProgressLineCallback.load(std::memory_order_acquire) == &ReportRows)
+        ProgressLineCallback.store(g_fnWrapped.load(std::memory_order_acquire), std::memory_order_release);
+    g_bInstalled = false;
+}
+
+TProgressLine ProgressRowsSnapshot() {
+    std::lock_guard lock(g_mutex);
+    return g_line;
+}
+
+}  // namespace tarnwick::ui
