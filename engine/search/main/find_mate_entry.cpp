@@ -263,492 +263,721 @@ std::uint8_t CountFewAnswerMoves(const TChessboard&, int nCount, const TMove* pM
     return std::uint8_t(std::min(n, 255));
 }
 
+namespace {
+
+// The root's node, in a one-colour mode with Black's bishop lifted while the passes under
+// special heuristics search it; put back for the pass without them, for every confirmation of a
+// key and on every way out.
+struct TLiftedBishop {
+    TChessboard& m_node;
+    int m_nSquare = -1;
+    std::uint8_t m_ucMode = 0;
+    ~TLiftedBishop() { PutBack(); }
+    void PutBack() noexcept {
+        if (m_nSquare >= 0) SwitchOffOneColourMode(m_node, m_nSquare);
+        m_nSquare = -1;
+    }
+};
+
+// What the steps of one entry search share: the caller's arguments, the first moves with their
+// answers so far, and the state of the passes over them.
+struct TEntrySearch {
+    TEntrySearch(TChessboard& node, TSearchThreadData& data, const TMovesLogCharge& movesLog, std::int32_t nPlies,
+                 TMoveList* pSolutions, bool bMayHandOver, bool bFreshRegister, bool bPrepareOnly, bool bReportEnd,
+                 std::uint8_t ucFirstPass) noexcept
+        : m_node(node), m_problem(*node.m_pProblem), m_data(data), m_td(data.m_State.m_Plain), m_movesLog(movesLog),
+          m_nPlies(nPlies), m_pSolutions(pSolutions), m_bMayHandOver(bMayHandOver), m_bFreshRegister(bFreshRegister),
+          m_bPrepareOnly(bPrepareOnly), m_bReportEnd(bReportEnd), m_ucFirstPass(ucFirstPass), m_lifted{node} {}
+    TEntrySearch(const TEntrySearch&) = delete;
+    TEntrySearch& operator=(const TEntrySearch&) = delete;
+
+    TChessboard& m_node;
+    TChessProblem& m_problem;
+    TSearchThreadData& m_data;
+    TSearchStatePlain& m_td;
+    const TMovesLogCharge& m_movesLog;
+    const std::int32_t m_nPlies;
+    TMoveList* const m_pSolutions;
+    const bool m_bMayHandOver;
+    const bool m_bFreshRegister;
+    const bool m_bPrepareOnly;
+    const bool m_bReportEnd;
+    const std::uint8_t m_ucFirstPass;
+
+    TFindMateEntryResult m_result;
+    TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+    bool m_bClearOption = false;
+    bool m_bLater = false;  // a later position of a game, not the run's start
+    bool m_bRoot = false;   // the node is the root of the run's search
+    // The display of a run follows the root search only.
+    bool m_bShowProgress = false;
+
+    std::array<TMove, kMaxFirstMoves + 1> m_aMoves{};
+    TMove* const m_pMoves = m_aMoves.data();
+    int m_nCount = 0;
+    std::array<std::uint8_t, kMaxFirstMoves + 1> m_aResults;
+    int m_nUndecided = 0;
+
+    TMove m_shortcutKey{};
+    bool m_bShortcutKey = false;
+    std::vector<TMove> m_vQueenMateKeys;
+
+    bool m_bStopped = false;
+    // All keys wanted and one proved: the pass without heuristics searches every first move that
+    // is not a key yet, whatever the passes before it found, so the passes under heuristics end
+    // here (they were for a key soon) and no relaxed pass follows.
+    bool m_bHeuristicsDone = false;
+    // All keys wanted in a short search: see RunPasses.
+    bool m_bFirstMoveUnderHeuristics = false;
+
+    TLiftedBishop m_lifted;
+};
+
+// Where the move loop of a pass goes after one first move.
+enum class TFirstMoveStep : std::uint8_t { Next, EndPass, Return };
+
+[[nodiscard]] TSearchCompletion CompletionSoFar(const TEntrySearch& s) noexcept {
+    return s.m_bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
+}
+
+void CountDecided(const TEntrySearch& s) {
+    if (s.m_bShowProgress) s.m_problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+}
+
+[[nodiscard]] int FindFirstMove(const TEntrySearch& s, const TMove& move) {
+    return int(std::find_if(s.m_pMoves, s.m_pMoves + s.m_nCount, [&](const TMove& m) { return IsSameMove(m, move); }) -
+               s.m_pMoves);
+}
+
+// A mate proved under special heuristics may rest on Black replies a heuristic refused: the
+// move is searched again without them and counts as a key only when proved so. The answer
+// of the plain search is kept for the move (a failed re-proof is logged).
+// bAlways: the mate came from a search narrowed apart from the root's Heur (the shortcut).
+void ConfirmWithoutHeuristics(TEntrySearch& s, int i, bool bAlways = false) {
+    TChessboard& node = s.m_node;
+    TLiftedBishop& lifted = s.m_lifted;
+    if ((node.Heur == 0 && !bAlways) || s.m_aResults[std::size_t(i)] != RESULT_MATE) return;
+    // The proof is made with the lifted bishop back on the board.
+    const int nLifted = lifted.m_nSquare;
+    lifted.PutBack();
+    std::uint8_t r = ProveFirstMoveWithoutHeuristics(node, s.m_pMoves[i], s.m_movesLog.On());
+    if (nLifted >= 0) {
+        LiftBishopForOneColourMode(node, nLifted, lifted.m_ucMode);
+        lifted.m_nSquare = nLifted;
+    }
+    if (s.m_td.m_bSearchInterrupted) {
+        r = kUndecided;
+        s.m_bStopped = true;
+    }
+    if (r != RESULT_MATE) {
+        if (s.m_movesLog.On()) LogText(node, "key under special heuristics not confirmed without them");
+        ++s.m_problem.m_nUnconfirmedHeuristicKeys;
+    }
+    s.m_aResults[std::size_t(i)] = r == RESULT_NO_MATE || r == RESULT_MATE ? r : kUndecided;
+}
+
+// Records the key at index i and reports it once. true: enough keys, the call returns now.
+[[nodiscard]] bool RecordMate(TEntrySearch& s, int i) {
+    TMoveList* const pSolutions = s.m_pSolutions;
+    TChessProblem& problem = s.m_problem;
+    const TMove* const pMoves = s.m_pMoves;
+    s.m_result.m_ucResult = kEntryKeyFound;
+    if (!pSolutions) return false;
+    const bool bKnown = std::any_of(pSolutions->m_moves.begin(), pSolutions->m_moves.end(),
+                                    [&](const TMove& m) { return IsSameMove(m, pMoves[i]); });
+    if (bKnown) return false;
+    AddMoveIfAbsent(*pSolutions, pMoves[i]);
+    if (IsSingleSolutionMode(problem) && !IsAllSolutionsMode(problem)) return true;
+    if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+    ReportSolution(problem, s.m_node, pMoves[i], true);
+    return SolutionLimitReached(problem, *pSolutions);
+}
+
+// The thread's state starts afresh at the root of a search.
+void ResetThreadStateAtRoot(TEntrySearch& s) {
+    TSearchStatePlain& td = s.m_td;
+    s.m_bLater = s.m_problem.m_bLaterPositionRun != 0;
+    if (s.m_node.m_nMoves == s.m_node.m_nRootMoves && !s.m_bLater) s.m_data.m_State.Reset(true);
+    td.m_pInitialNode = &s.m_node;
+    td.m_bSearchInterrupted = 0;
+    td.m_bNoRepetitionBooking = 0;
+    // Only a mating move that a recording search of this call writes may be reported from here.
+    td.m_RecordedMatingMove = TMove{};
+}
+
+// The register: cleared when asked, sized by the depth of the problem. The problem's lists of
+// first moves start empty.
+void PrepareRegister(TEntrySearch& s) {
+    TChessProblem& problem = s.m_problem;
+    s.m_pRegister = problem.EnsureTempRegister();
+    s.m_bClearOption = Options().m_bClearRegisterOnStartSolving;
+    if (s.m_pRegister) {
+        if (s.m_bClearOption && s.m_bFreshRegister && KeepRegisterAllowsClear(problem)) s.m_pRegister->Clear(0, false);
+        s.m_pRegister->SetHashSize(RegisterBucketCount(problem), true);
+    }
+    problem.m_vFirstMoves.clear();
+    problem.m_vFirstMoveMarks.clear();
+}
+
+void SetRootPliesAndThread(TEntrySearch& s) {
+    TSearchStatePlain& td = s.m_td;
+    td.m_ucFirstRelaxationByte = 0;
+    s.m_node.m_nMoves = std::uint16_t(s.m_nPlies);
+    s.m_node.m_ucSearchType = s.m_ucFirstPass;
+    // The run-control word is not reset here: the run's owner resets it between runs, before a
+    // stop can be asked for, so a stop asked for while this thread starts is never lost.
+    s.m_problem.m_nFinishedThreads.store(0);
+    td.m_nThreadNumber = 0;
+    td.m_ucThreadBudget = 1;
+}
+
+// Precalculated coverage: while verified tables are in use the caller's decision for the node
+// stands (the window makes it before the run); without them nothing is covered.
+void DropCoverageWithoutTables(TEntrySearch& s) {
+    if (!TableProbesEnabled()) s.m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
+}
+
+// Hand-over of a known deep problem to the first-move threads. true: the call returns now.
+[[nodiscard]] bool HandsOverKnownDeepProblem(TEntrySearch& s) {
+    const TMoveList* const pSolutions = s.m_pSolutions;
+    if (s.m_bMayHandOver && s.m_nPlies > 12 && (s.m_node.m_shPositionTraits & 0x20) && pSolutions &&
+        pSolutions->m_moves.size() >= 4 && !(pSolutions->m_moves[0].m_promotion & 0x40)) {
+        s.m_result.m_ucResult = kEntryHandOverDeep;
+        return true;
+    }
+    return false;
+}
+
+void GenerateRootFirstMoves(TEntrySearch& s) {
+    s.m_nCount = GenerateFirstMoves(s.m_node, s.m_nPlies, s.m_pMoves);
+    s.m_bRoot = s.m_node.m_nMoves == s.m_node.m_nRootMoves;
+}
+
+void StartRunClocks(TEntrySearch& s) {
+    if (s.m_bLater) return;
+    TChessProblem& problem = s.m_problem;
+    problem.m_nRunStartTick.store(platform::GetTickCount64());
+    problem.m_nPassStartTick.store(problem.m_nRunStartTick.load());
+}
+
+// The preparation orders the first moves (from six plies on; shorter searches take the plain
+// order). The relaxation plan joins with its subsystem (no relaxation step is planned while none
+// exists). A later position keeps the heuristics its run brought along and is ordered by the
+// scorer of White's moves.
+void OrderRootFirstMoves(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    if (s.m_nPlies >= 6 && !s.m_bLater) {
+        // Moves the preparation proved to mate stay at the front of the list: the passes
+        // search them first and report them like any key.
+        int nProvenKeys = 0;
+        s.m_nCount = PrepareFirstMoves(node, s.m_nCount, s.m_pMoves, &nProvenKeys);
+    } else {
+        if (!s.m_bLater) (void)DetectRootSpecialHeuristics(node);
+        TRootProofProbeScope rootProbe(node);
+        rootProbe.Run();
+        if (s.m_bLater)
+            OrderLaterRootByScorer(node, s.m_pMoves, s.m_nCount);
+        else
+            OrderFirstMovesChecksFirst(node, s.m_pMoves, s.m_nCount);
+        rootProbe.PutProvenFirst(s.m_pMoves, s.m_nCount);
+    }
+}
+
+// A run without heuristics (the brute-force phase) takes the plain search at once; otherwise the
+// user may change the root's heuristics before its first moves are searched (a cancelled dialog
+// stops the run).
+void LetRunOrUserSetHeuristics(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    TChessProblem& problem = s.m_problem;
+    if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+        node.Heur = 0;
+        node.HeurParams = 0;
+        s.m_td.m_uHeldBackHeur = 0;
+    }
+    if (!s.m_bLater && problem.m_fnHeuristicsDialog) {
+        if (!problem.m_fnHeuristicsDialog(problem, node))
+            problem.RequestStop();
+        else  // the sea snake's first moves as the dialog left them lead the list
+            (void)PutSeaSnakeFirstMovesInFront(node, s.m_pMoves, s.m_nCount);
+    }
+}
+
+// The planned passes: the relaxation's dry run counts the steps ahead (its time-dependent steps
+// are counted when they are taken).
+void PlanRootPasses(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    const auto plan = CountRootRelaxationSteps(node);
+    s.m_problem.m_nProgressTotal =
+        (s.m_td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
+    if (node.Heur == 0 && !s.m_bMayHandOver) node.m_ucSearchType = 2;
+}
+
+// The problem demands heuristics the detection did not find, or the caller asked for the
+// preparation alone. true: the call returns now.
+[[nodiscard]] bool EndsBeforeTheSearch(TEntrySearch& s) {
+    if ((s.m_node.Heur & s.m_problem.m_nRequiredHeuristics) != s.m_problem.m_nRequiredHeuristics) {
+        s.m_result.m_ucResult = kEntryMissingHeuristics;
+        return true;
+    }
+    if (s.m_bPrepareOnly) {
+        s.m_result.m_ucResult = kEntryPrepared;
+        return true;
+    }
+    return false;
+}
+
+// The forcing-move hand-over to the first-move threads needs the few-answers marks of the
+// preparation and the problem's hand-over byte; without the preparation no move is marked (the
+// count is 0) and the search stays in this thread. true: the call returns now.
+[[nodiscard]] bool HandsOverForcingMoves(TEntrySearch& s) {
+    const std::uint8_t nFew = CountFewAnswerMoves(s.m_node, s.m_nCount, s.m_pMoves);
+    if (s.m_nPlies > 13 && nFew > 1 && s.m_bMayHandOver && !s.m_td.m_bNoForcingMoveSplit) {
+        s.m_result.m_ucResult = std::uint8_t(-std::min<int>(nFew, 127));
+        return true;
+    }
+    return false;
+}
+
+void SetUpRootShortcuts(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    TSearchStatePlain& td = s.m_td;
+    s.m_problem.m_nStartTick = platform::GetTickCount64();
+    // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
+    // the queen's triangle moves first while the root still shows it.
+    MoveZugzwangTriangleMovesToFront(node, s.m_pMoves, s.m_nCount);
+    td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+    // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
+    // relaxation gives the saved set back when the pass ends.
+    (void)SwitchToKeepKingWithinExtEdge(node);
+    td.m_MatingMove.m_from = 0;
+    td.m_MatingMove.m_to = 0;
+    // The diagonal-rook shortcut of long problems: its key is proved again below
+    // before it is reported.
+    if (s.m_nPlies > 20 && TryDiagonalRookShortcut(node, &s.m_shortcutKey)) s.m_bShortcutKey = true;
+}
+
+// The root of the run: its first moves ordered, its heuristics and passes planned, its
+// pre-passes and shortcuts run. true: the call returns now.
+[[nodiscard]] bool PrepareRootSearch(TEntrySearch& s) {
+    StartRunClocks(s);
+    OrderRootFirstMoves(s);
+    LetRunOrUserSetHeuristics(s);
+    PlanRootPasses(s);
+    if (EndsBeforeTheSearch(s)) return true;
+    // The single-queen-mate pre-pass: its mates go first; those the plain search proved
+    // again are keys (recorded once the passes are set up).
+    s.m_vQueenMateKeys = TryQueenMateSquaresAtRoot(s.m_node, s.m_pMoves, s.m_nCount, s.m_movesLog.On());
+    if (HandsOverForcingMoves(s)) return true;
+    SetUpRootShortcuts(s);
+    return false;
+}
+
+// Searches of more than three plies prepare the root, or the heuristic parameters of a node
+// below it. true: the call returns now.
+[[nodiscard]] bool PrepareFirstMoveSearch(TEntrySearch& s) {
+    if (s.m_nPlies <= 3) return false;
+    if (s.m_bRoot) return PrepareRootSearch(s);
+    s.m_node.HeurParams = ComputeHeurParams(s.m_node);
+    return false;
+}
+
+// The order check of a regression run: White's first moves of the start position, in the
+// order they are searched, against the order the problem expects (a mismatch stops the run).
+void CheckExpectedFirstMoveOrder(TEntrySearch& s) {
+    if (&s.m_node == s.m_problem.GetPosition() && !s.m_bLater)
+        MatchExpectedSortWhiteMoves(s.m_problem, s.m_pMoves, std::uint8_t(std::min(s.m_nCount, 255)), &s.m_node);
+}
+
+// Every first move undecided; the pass counter, the one-colour mode, a fresh register and the
+// root ply's list as the passes start with them.
+void SetUpPasses(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    TChessProblem& problem = s.m_problem;
+    TSearchStatePlain& td = s.m_td;
+    s.m_aResults.fill(kUndecided);
+    s.m_nUndecided = s.m_nCount;
+    const std::uint8_t ucPass = (s.m_bClearOption && s.m_bFreshRegister) ? s.m_ucFirstPass : 0;
+
+    // A node below the run's start (or a later position of a game) that qualifies is searched
+    // in a one-colour mode by the passes under special heuristics, Black's bishop lifted.
+    if (node.Heur & SH_ONECOLORPLAYPOSSIBLE) {
+        s.m_lifted.m_nSquare = SwitchOnOneColourMode(node, s.m_bLater);
+        s.m_lifted.m_ucMode = node.OneColorPlayState();
+    }
+
+    // A fresh register for this search.
+    if (s.m_bFreshRegister && s.m_pRegister) {
+        s.m_pRegister->Clear(0, false);
+        s.m_pRegister->SetHashSize(RegisterBucketCount(problem), true);
+    }
+
+    // The root ply's list.
+    td.m_aucPlyMoveCount[std::size_t(s.m_nPlies)] = std::uint8_t(std::min(s.m_nCount, 255));
+    td.m_apPlyMoveList[std::size_t(s.m_nPlies)] = s.m_pMoves;
+    if (!s.m_bLater) problem.m_nProgressFactor = std::uint8_t(std::min(s.m_nCount, 255));
+    s.m_bShowProgress = s.m_bRoot && !s.m_bLater;
+    if (s.m_bShowProgress) problem.m_nRootFirstMoves.store(std::uint32_t(s.m_nCount), std::memory_order_relaxed);
+
+    // The pass counter.
+    if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
+}
+
+// The single-queen-mate keys are proved already: recorded, and not searched by the passes.
+// true: the call returns now.
+[[nodiscard]] bool RecordQueenMateKeys(TEntrySearch& s) {
+    for (const TMove& key : s.m_vQueenMateKeys) {
+        const int nKey = FindFirstMove(s, key);
+        if (nKey >= s.m_nCount || s.m_aResults[std::size_t(nKey)] == RESULT_MATE) continue;
+        s.m_aResults[std::size_t(nKey)] = RESULT_MATE;
+        CountDecided(s);
+        --s.m_nUndecided;
+        if (s.m_movesLog.On()) LogText(s.m_node, "key of the single-queen mate proved");
+        if (RecordMate(s, nKey)) {
+            s.m_result.m_eCompletion = TSearchCompletion::Complete;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The shortcut's key counts once the plain search proves it; otherwise the passes decide it.
+// true: the call returns now.
+[[nodiscard]] bool ProveShortcutKey(TEntrySearch& s) {
+    if (!s.m_bShortcutKey) return false;
+    const int nKey = FindFirstMove(s, s.m_shortcutKey);
+    if (nKey >= s.m_nCount) return false;
+    s.m_aResults[std::size_t(nKey)] = RESULT_MATE;
+    ConfirmWithoutHeuristics(s, nKey, true);
+    if (std::int8_t(s.m_aResults[std::size_t(nKey)]) >= 0) {
+        CountDecided(s);
+        --s.m_nUndecided;
+    }
+    if (s.m_aResults[std::size_t(nKey)] == RESULT_MATE) {
+        if (s.m_movesLog.On()) LogText(s.m_node, "key of the diagonal-rook shortcut proved");
+        if (RecordMate(s, nKey)) {
+            s.m_result.m_eCompletion = CompletionSoFar(s);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The heuristics are relaxed one step and the pass runs again; once nothing is left to relax (or
+// relaxation is off) the pass without them follows. Returns the relaxation's answer (0: none).
+[[nodiscard]] std::uint8_t RelaxOrDropRootHeuristics(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    std::uint8_t ucRelaxed = 0;
+    if (s.m_ucFirstPass != 2 && s.m_nPlies > 1 && !s.m_bHeuristicsDone &&
+        (IsAllSolutionsMode(s.m_problem) || !s.m_pSolutions || s.m_pSolutions->m_moves.empty()))
+        ucRelaxed = TryRelaxRootHeuristics(node);
+    if (s.m_bHeuristicsDone) {
+        RelaxRootHeuristicsToTheEnd(node);
+    } else if (ucRelaxed != 0) {
+        node.m_ucSearchType = 1;
+        if (ucRelaxed == 255 && s.m_bShowProgress) ++s.m_problem.m_nProgressTotal;
+    } else {
+        node.Heur = 0;
+        node.HeurParams = 0;
+    }
+    return ucRelaxed;
+}
+
+// Only a key is final under heuristics: a "no mate" there may come from a refused Black reply
+// alone. Every first move not proved a key is searched again.
+void ReopenFirstMovesNotProved(TEntrySearch& s) {
+    s.m_nUndecided = 0;
+    for (int i = 0; i < s.m_nCount; ++i) {
+        if (s.m_aResults[std::size_t(i)] == RESULT_MATE) continue;
+        // A move the heuristics refused is tried again: the pass ahead may make it.
+        if (s.m_aResults[std::size_t(i)] != kRefused) s.m_aResults[std::size_t(i)] = kUndecided;
+        ++s.m_nUndecided;
+    }
+}
+
+// The pass after one under heuristics: the doubtful results of that pass go, and the heuristics
+// are relaxed or dropped. false: the passes end (no exhaustive pass can follow).
+[[nodiscard]] bool LeaveHeuristicPass(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    if (s.m_pRegister) s.m_pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
+    const std::uint8_t ucRelaxed = RelaxOrDropRootHeuristics(s);
+    ReopenFirstMovesNotProved(s);
+    // Without the pass that has no heuristics, no answer but a key is exhaustive.
+    if (ucRelaxed == 0 && !s.m_td.m_bSecondPass) {
+        s.m_bStopped = true;
+        return false;
+    }
+    return true;
+}
+
+// The start of one pass. false: the passes end.
+[[nodiscard]] bool StartPass(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    if (s.m_ucFirstPass == 2 && node.m_ucSearchType == 1) node.m_ucSearchType = 2;
+    if (node.m_ucSearchType == 2) s.m_lifted.PutBack();
+    if (node.m_ucSearchType == 2 && node.Heur != 0 && !LeaveHeuristicPass(s)) return false;
+    if (node.Heur != 0 && s.m_pRegister) s.m_pRegister->KeepSubRegister(node.Heur, node.HeurParams);
+    if (s.m_nUndecided == 0) return false;
+    if (node.m_ucSearchType != 0) s.m_nUndecided = 0;
+    if (s.m_bShowProgress) s.m_problem.m_nPassStartTick.store(platform::GetTickCount64());
+    return true;
+}
+
+// Run control between first moves: waits out a pause, applies a switch (which may move the
+// first moves and the index i), and ends the pass on a stop. true: the pass ends.
+[[nodiscard]] bool FollowRunControl(TEntrySearch& s, int& i) {
+    TChessProblem& problem = s.m_problem;
+    TMove* const pMoves = s.m_pMoves;
+    const int nCount = s.m_nCount;
+    for (;;) {
+        const TRunStateValue v = problem.m_RunControl.Load();
+        if (!v.Concerns(s.m_td.m_nThreadNumber) || v.m_eState == RunState::Run) return false;
+        if (v.m_eState == RunState::Stop) {
+            s.m_bStopped = true;
+            return true;
+        }
+        if (v.m_eState == RunState::Switch) {
+            const TSwitchRequest req = problem.m_RunControl.GetSwitchRequest();
+            if (req.m_nMode != 0 && i > 0) {
+                if (req.m_nMode == 1) {
+                    std::swap(pMoves[i - 1], pMoves[i]);
+                    std::swap(s.m_aResults[std::size_t(i - 1)], s.m_aResults[std::size_t(i)]);
+                } else {
+                    std::rotate(pMoves + i - 1, pMoves + i, pMoves + nCount);
+                    std::rotate(s.m_aResults.begin() + i - 1, s.m_aResults.begin() + i, s.m_aResults.begin() + nCount);
+                }
+                --i;
+            }
+            // The switch ends under the selector it was asked with: one asked for all
+            // threads would otherwise stay in force and be applied again and again.
+            problem.m_RunControl.FinishSwitch(req.m_nThread);
+            if (req.m_nArgument == 0) {
+                const TMove want = std::bit_cast<TMove>(req.m_nMove);
+                for (int j = i + 1; j < nCount; ++j)
+                    if (IsSameMove(pMoves[j], want)) {
+                        i = j;
+                        break;
+                    }
+            } else if (req.m_nArgument >= 2) {
+                i = std::min(i + req.m_nArgument - 1, nCount - 1);
+            }
+            continue;
+        }
+        platform::SleepMs(100);  // pause
+    }
+}
+
+// The move loop's bookkeeping of the first move at index i, made on child: the display, the
+// thread's first move and the root ply's slot, the moves log.
+void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
+    TSearchStatePlain& td = s.m_td;
+    if (s.m_bShowProgress) s.m_problem.m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
+    td.m_FirstMove = s.m_pMoves[i];
+    td.m_aucPlyMoveSlot[std::size_t(s.m_nPlies)] = std::uint8_t(i);
+    td.m_aucPlyMoveIndex[std::size_t(s.m_nPlies)] = std::uint8_t(i);
+    if (s.m_movesLog.On()) LogMove(child);
+}
+
+// The answer of this pass for the first move at index i, made on child.
+[[nodiscard]] std::uint8_t SearchFirstMoveInPass(TEntrySearch& s, TChessboard& child, int i) {
+    TChessboard& node = s.m_node;
+    if (node.m_ucSearchType != 0 && UsesForcedMateWorker(node, 3)) {
+        // The forced-mate pass: the worker loop's 1 is a key under the pass's heuristics
+        // (confirmed below without them); its 0 leaves the move open.
+        return RunForcedMateWorker(node, s.m_pMoves[i], i, s.m_movesLog.On());
+    }
+    if (node.m_ucSearchType != 0 || s.m_nPlies <= 1) {
+        // A later position's first move may open the one-colour mode itself.
+        if (node.m_ucSearchType == 1 && s.m_bLater && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+            (void)SwitchOnOneColourMode(child, true);
+        if (child.Heur & SH_SEASNAKE) ClearKeyFigureAndForcedMateHeuristics(child);
+        return SearchFirstMoveReplies(child, s.m_movesLog.On());
+    }
+    return QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;
+}
+
+// A key of a pass: its heuristics kept for the dialog, the key recorded. true: the call returns
+// now.
+[[nodiscard]] bool RecordPassKey(TEntrySearch& s, int i) {
+    TChessboard& node = s.m_node;
+    if (node.m_ucSearchType != 0 && s.m_bRoot) {
+        // The dialog shows the position with Black's bishop, lifted or not.
+        TChessboard shown = node;
+        if (s.m_lifted.m_nSquare >= 0) shown.m_board[s.m_lifted.m_nSquare] = BLACK_BISHOP;
+        s.m_problem.StoreHeuristicsSnapshot(shown);
+    }
+    if (RecordMate(s, i)) {
+        s.m_result.m_eCompletion = CompletionSoFar(s);
+        return true;
+    }
+    if (s.m_bRoot && !s.m_bLater && node.m_ucSearchType == 1 && node.Heur != 0 && s.m_td.m_bSecondPass &&
+        IsAllSolutionsMode(s.m_problem))
+        s.m_bHeuristicsDone = true;
+    return false;
+}
+
+// The first move at index i in the pass under way.
+[[nodiscard]] TFirstMoveStep SearchOneFirstMove(TEntrySearch& s, int i) {
+    TChessboard& node = s.m_node;
+    TChessProblem& problem = s.m_problem;
+    TSearchStatePlain& td = s.m_td;
+    std::uint8_t& ucResult = s.m_aResults[std::size_t(i)];
+    if (std::int8_t(ucResult) >= 0) return TFirstMoveStep::Next;
+    // Under the zugzwang heuristic only the moves into the named positions are searched;
+    // the others stay open for the passes after this one.
+    if (IsOutsideZugzwangReturnMoves(node, s.m_pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
+        ++s.m_nUndecided;
+        return TFirstMoveStep::Next;
+    }
+
+    TChessboard& child = PrepareChild(node);
+    TMove move = s.m_pMoves[i];
+    if (!MakeWhiteMove(child, move)) {
+        if (ucResult != kRefused) CountDecided(s);
+        ucResult = kRefused;
+        ++s.m_nUndecided;
+        return TFirstMoveStep::Next;
+    }
+    BookFirstMove(s, child, i);
+    ucResult = SearchFirstMoveInPass(s, child, i);
+    if (td.m_bSearchInterrupted) {
+        // The answer of an interrupted search is no verdict.
+        ucResult = kUndecided;
+        s.m_bStopped = true;
+    }
+    ConfirmWithoutHeuristics(s, i);
+    if (std::int8_t(ucResult) >= 0) CountDecided(s);
+    if (ucResult == RESULT_MATE && RecordPassKey(s, i)) return TFirstMoveStep::Return;
+    if (node.m_ucSearchType != 0) CountProgress(problem);
+    if (std::int8_t(ucResult) < 0) ++s.m_nUndecided;
+    if (s.m_pSolutions) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
+        td.m_nLastProgressTick = platform::GetTickCount64();
+    }
+    if (s.m_bFirstMoveUnderHeuristics && node.m_ucSearchType == 1) s.m_bHeuristicsDone = true;
+    if (s.m_bStopped || (s.m_bHeuristicsDone && node.m_ucSearchType == 1)) return TFirstMoveStep::EndPass;
+    return TFirstMoveStep::Next;
+}
+
+// The move loop of one pass. true: the call returns now.
+[[nodiscard]] bool SearchFirstMovesOfPass(TEntrySearch& s) {
+    for (int i = 0; i < s.m_nCount; ++i) {
+        if (FollowRunControl(s, i)) break;
+        const TFirstMoveStep eStep = SearchOneFirstMove(s, i);
+        if (eStep == TFirstMoveStep::Return) return true;
+        if (eStep == TFirstMoveStep::EndPass) break;
+    }
+    return false;
+}
+
+// The end of one pass. false: the passes end.
+[[nodiscard]] bool FinishPass(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    if (s.m_problem.m_RunControl.Load().m_eState == RunState::Switch) s.m_problem.m_RunControl.ClearSwitchRequest();
+    if (s.m_bStopped) return false;
+    // All keys wanted in a short search (up to mate in six): the first pass under heuristics
+    // ran over every first move without a key. A relaxed pass could only give a key the pass
+    // without heuristics proves anyway, and its "no mate" would be no more final: that pass
+    // follows at once. Longer searches keep their relaxed passes, whose mates the register
+    // keeps for a plain pass that may not end in time.
+    if (s.m_bRoot && !s.m_bLater && s.m_nPlies < kShortSearchPlies && node.m_ucSearchType == 1 && node.Heur != 0 &&
+        s.m_td.m_bSecondPass && IsAllSolutionsMode(s.m_problem))
+        s.m_bHeuristicsDone = true;
+    ++node.m_ucSearchType;
+    return true;
+}
+
+// The passes: under the special heuristics, relaxed step by step, then without them.
+// true: the call returns now.
+[[nodiscard]] bool RunPasses(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    // All keys wanted in a short search: a key of the passes under heuristics counts only once a
+    // search without them proves it again, and their "no mate" is never final, so the pass without
+    // heuristics repeats all their work. The pass under them takes the first move searched alone
+    // (the preparation's likeliest key: a key soon where it is one), and the pass without
+    // heuristics follows. The first-move threads keep a share of their workers on it alike.
+    s.m_bFirstMoveUnderHeuristics = s.m_bRoot && !s.m_bLater && s.m_nPlies < kShortSearchPlies && node.Heur != 0 &&
+                                    s.m_td.m_bSecondPass && IsAllSolutionsMode(s.m_problem);
+    while (node.m_ucSearchType <= 2) {
+        if (!StartPass(s)) break;
+        if (SearchFirstMovesOfPass(s)) return true;
+        if (!FinishPass(s)) break;
+    }
+    return false;
+}
+
+// A first move left doubtful or repetition-bound by the last pass is neither a key nor
+// refuted. Such answers come from lines that repeat a position of the line above (or from
+// heuristics): search those moves once more as plain chess, without booking repetitions, so
+// that "no key" and "all keys" rest on exhaustive answers. true: the call returns now.
+[[nodiscard]] bool SearchUndecidedFirstMovesAgain(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    if (s.m_bStopped || node.m_ucSearchType < 2 || node.Heur != 0) return false;
+    for (int i = 0; i < s.m_nCount; ++i) {
+        const std::int8_t r = std::int8_t(s.m_aResults[std::size_t(i)]);
+        if (r >= 0 || s.m_aResults[std::size_t(i)] == kRefused) continue;
+        if (PollRunStop(node)) {
+            s.m_bStopped = true;
+            break;
+        }
+        if (s.m_bShowProgress)
+            s.m_problem.m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
+        s.m_aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, s.m_pMoves[i], i, s.m_movesLog.On());
+        if (s.m_td.m_bSearchInterrupted) {
+            s.m_bStopped = true;
+            break;
+        }
+        CountDecided(s);
+        if (s.m_aResults[std::size_t(i)] == RESULT_MATE && RecordMate(s, i)) return true;
+    }
+    return false;
+}
+
+void FinishEntry(TEntrySearch& s) {
+    TChessboard& node = s.m_node;
+    TChessProblem& problem = s.m_problem;
+    if (node.m_ucSearchType > 2) node.m_ucSearchType = 2;
+    if (s.m_bReportEnd && problem.m_fnSolutions) {
+        const TMove first = s.m_pSolutions && !s.m_pSolutions->m_moves.empty() ? s.m_pSolutions->m_moves.front() : TMove{};
+        problem.m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);
+    }
+    // A stop that ended the passes, or an undecided first move left by the last pass, means
+    // that not every first move was refuted: the search is incomplete.
+    if (s.m_bStopped || IsStoreBlockedByRunControl(node)) s.m_result.m_eCompletion = TSearchCompletion::Stopped;
+}
+
+}  // namespace
+
 TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions, bool,
                                    bool bMayHandOver, bool bFreshRegister, bool bPrepareOnly, bool bReportEnd,
                                    std::uint8_t ucFirstPass) {
     TChessboard& node = *pNode;
-    TChessProblem& problem = *node.m_pProblem;
     TSearchThreadData& data = *node.m_pSearchData;
-    TSearchStatePlain& td = data.m_State.m_Plain;
     TRootCounters counters;
     // The counts this search keeps back reach the problem's counter on every way out.
     struct TNodeCountFlush {
         TChessboard& m_node;
         ~TNodeCountFlush() { FlushNodeCount(m_node); }
     } flushCounts{node};
-    TFindMateEntryResult result;
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
-    auto SearchBlackNode = [&](TChessboard& child) -> TSearchResult { return SearchFirstMoveReplies(child, movesLog.On()); };
+    // Declared last: the node gets its bishop back before the log closes and the counts flush.
+    TEntrySearch s(node, data, movesLog, nPlies, pSolutions, bMayHandOver, bFreshRegister, bPrepareOnly, bReportEnd,
+                   ucFirstPass);
 
-    // 1. The thread's state starts afresh at the root of a search.
-    const bool bLater = problem.m_bLaterPositionRun != 0;
-    if (node.m_nMoves == node.m_nRootMoves && !bLater) data.m_State.Reset(true);
-    td.m_pInitialNode = &node;
-    td.m_bSearchInterrupted = 0;
-    td.m_bNoRepetitionBooking = 0;
-    // Only a mating move that a recording search of this call writes may be reported from here.
-    td.m_RecordedMatingMove = TMove{};
-
-    // 2, 3. The register: cleared when asked, sized by the depth of the problem.
-    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
-    const bool bClearOption = Options().m_bClearRegisterOnStartSolving;
-    if (pRegister) {
-        if (bClearOption && bFreshRegister && KeepRegisterAllowsClear(problem)) pRegister->Clear(0, false);
-        pRegister->SetHashSize(RegisterBucketCount(problem), true);
-    }
-    problem.m_vFirstMoves.clear();
-    problem.m_vFirstMoveMarks.clear();
-
-    // 4.
-    td.m_ucFirstRelaxationByte = 0;
-    node.m_nMoves = std::uint16_t(nPlies);
-    node.m_ucSearchType = ucFirstPass;
-    // The run-control word is not reset here: the run's owner resets it between runs, before a
-    // stop can be asked for, so a stop asked for while this thread starts is never lost.
-    problem.m_nFinishedThreads.store(0);
-    td.m_nThreadNumber = 0;
-    td.m_ucThreadBudget = 1;
-
-    // 5. Precalculated coverage: while verified tables are in use the caller's decision for the
-    // node stands (the window makes it before the run); without them nothing is covered.
-    if (!TableProbesEnabled()) node.m_shPositionTraits &= std::uint16_t(~0x800u);
-
-    // 6. Hand-over of a known deep problem.
-    if (bMayHandOver && nPlies > 12 && (node.m_shPositionTraits & 0x20) && pSolutions &&
-        pSolutions->m_moves.size() >= 4 && !(pSolutions->m_moves[0].m_promotion & 0x40)) {
-        result.m_ucResult = kEntryHandOverDeep;
-        return result;
-    }
-
-    // 7. First moves.
-    std::array<TMove, kMaxFirstMoves + 1> aMoves{};
-    TMove* const pMoves = aMoves.data();
-    int nCount = GenerateFirstMoves(node, nPlies, pMoves);
-
-    const bool bRoot = node.m_nMoves == node.m_nRootMoves;
-    TMove shortcutKey{};
-    bool bShortcutKey = false;
-    std::vector<TMove> vQueenMateKeys;
-    if (nPlies > 3) {
-        if (bRoot) {
-            if (!bLater) {
-                problem.m_nRunStartTick.store(platform::GetTickCount64());
-                problem.m_nPassStartTick.store(problem.m_nRunStartTick.load());
-            }
-            // 8. The preparation orders the first moves (from six plies on; shorter searches
-            // take the plain order). The relaxation plan joins with its subsystem (no relaxation
-            // step is planned while none exists). A later position keeps the heuristics its run
-            // brought along and is ordered by the scorer of White's moves.
-            if (nPlies >= 6 && !bLater) {
-                // Moves the preparation proved to mate stay at the front of the list: the passes
-                // search them first and report them like any key.
-                int nProvenKeys = 0;
-                nCount = PrepareFirstMoves(node, nCount, pMoves, &nProvenKeys);
-            } else {
-                if (!bLater) (void)DetectRootSpecialHeuristics(node);
-                TRootProofProbeScope rootProbe(node);
-                rootProbe.Run();
-                if (bLater)
-                    OrderLaterRootByScorer(node, pMoves, nCount);
-                else
-                    OrderFirstMovesChecksFirst(node, pMoves, nCount);
-                rootProbe.PutProvenFirst(pMoves, nCount);
-            }
-            // A run without heuristics (the brute-force phase) takes the plain search at once.
-            if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
-                node.Heur = 0;
-                node.HeurParams = 0;
-                td.m_uHeldBackHeur = 0;
-            }
-            // The user may change the root's heuristics before its first moves are searched; a
-            // cancelled dialog stops the run.
-            if (!bLater && problem.m_fnHeuristicsDialog) {
-                if (!problem.m_fnHeuristicsDialog(problem, node))
-                    problem.RequestStop();
-                else  // the sea snake's first moves as the dialog left them lead the list
-                    (void)PutSeaSnakeFirstMovesInFront(node, pMoves, nCount);
-            }
-            // The planned passes: the relaxation's dry run counts the steps ahead (its
-            // time-dependent steps are counted when they are taken).
-            const auto plan = CountRootRelaxationSteps(node);
-            problem.m_nProgressTotal =
-                (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
-            if (node.Heur == 0 && !bMayHandOver) node.m_ucSearchType = 2;
-            if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
-                result.m_ucResult = kEntryMissingHeuristics;
-                return result;
-            }
-            if (bPrepareOnly) {
-                result.m_ucResult = kEntryPrepared;
-                return result;
-            }
-            // The single-queen-mate pre-pass: its mates go first; those the plain search proved
-            // again are keys (recorded once the passes are set up).
-            vQueenMateKeys = TryQueenMateSquaresAtRoot(node, pMoves, nCount, movesLog.On());
-            // The forcing-move hand-over to the first-move threads needs the few-answers marks of
-            // the preparation and the problem's hand-over byte; without the preparation no move is
-            // marked (the count is 0) and the search stays in this thread.
-            const std::uint8_t nFew = CountFewAnswerMoves(node, nCount, pMoves);
-            if (nPlies > 13 && nFew > 1 && bMayHandOver && !td.m_bNoForcingMoveSplit) {
-                result.m_ucResult = std::uint8_t(-std::min<int>(nFew, 127));
-                return result;
-            }
-            problem.m_nStartTick = platform::GetTickCount64();
-            // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
-            // the queen's triangle moves first while the root still shows it.
-            MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
-            td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
-            // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
-            // relaxation gives the saved set back when the pass ends.
-            (void)SwitchToKeepKingWithinExtEdge(node);
-            td.m_MatingMove.m_from = 0;
-            td.m_MatingMove.m_to = 0;
-            // The diagonal-rook shortcut of long problems: its key is proved again below
-            // before it is reported.
-            if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) bShortcutKey = true;
-        } else {
-            node.HeurParams = ComputeHeurParams(node);
-        }
-    }
-
-    // The order check of a regression run: White's first moves of the start position, in the
-    // order they are searched, against the order the problem expects (a mismatch stops the run).
-    if (pNode == problem.GetPosition() && !bLater)
-        MatchExpectedSortWhiteMoves(problem, pMoves, std::uint8_t(std::min(nCount, 255)), &node);
-
-    // 9. Pass set-up.
-    std::array<std::uint8_t, kMaxFirstMoves + 1> aResults;
-    aResults.fill(kUndecided);
-    int nUndecided = nCount;
-    std::uint8_t ucPass = (bClearOption && bFreshRegister) ? ucFirstPass : 0;
-
-    // 10. A node below the run's start (or a later position of a game) that qualifies is searched
-    // in a one-colour mode by the passes under special heuristics, Black's bishop lifted; the
-    // pass without them, every confirmation of a key and the caller get the node back as it was.
-    struct TLiftedBishop {
-        TChessboard& m_node;
-        int m_nSquare = -1;
-        std::uint8_t m_ucMode = 0;
-        ~TLiftedBishop() { PutBack(); }
-        void PutBack() noexcept {
-            if (m_nSquare >= 0) SwitchOffOneColourMode(m_node, m_nSquare);
-            m_nSquare = -1;
-        }
-    } lifted{node};
-    if (node.Heur & SH_ONECOLORPLAYPOSSIBLE) {
-        lifted.m_nSquare = SwitchOnOneColourMode(node, bLater);
-        lifted.m_ucMode = node.OneColorPlayState();
-    }
-
-    // 11. A fresh register for this search.
-    if (bFreshRegister && pRegister) {
-        pRegister->Clear(0, false);
-        pRegister->SetHashSize(RegisterBucketCount(problem), true);
-    }
-
-    // 12. The root ply's list.
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
-    if (!bLater) problem.m_nProgressFactor = std::uint8_t(std::min(nCount, 255));
-    // The display of a run follows the root search only.
-    const bool bShowProgress = bRoot && !bLater;
-    if (bShowProgress) problem.m_nRootFirstMoves.store(std::uint32_t(nCount), std::memory_order_relaxed);
-    auto CountDecided = [&] {
-        if (bShowProgress) problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
-    };
-
-    // 13. The pass counter.
-    if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
-
-    bool bStopped = false;
-    // All keys wanted and one proved: the pass without heuristics searches every first move that
-    // is not a key yet, whatever the passes before it found, so the passes under heuristics end
-    // here (they were for a key soon) and no relaxed pass follows.
-    bool bHeuristicsDone = false;
-    // A mate proved under special heuristics may rest on Black replies a heuristic refused: the
-    // move is searched again without them and counts as a key only when proved so. The answer
-    // of the plain search is kept for the move (a failed re-proof is logged).
-    // bAlways: the mate came from a search narrowed apart from the root's Heur (the shortcut).
-    auto ConfirmWithoutHeuristics = [&](int i, bool bAlways = false) {
-        if ((node.Heur == 0 && !bAlways) || aResults[std::size_t(i)] != RESULT_MATE) return;
-        // The proof is made with the lifted bishop back on the board.
-        const int nLifted = lifted.m_nSquare;
-        lifted.PutBack();
-        std::uint8_t r = ProveFirstMoveWithoutHeuristics(node, pMoves[i], movesLog.On());
-        if (nLifted >= 0) {
-            LiftBishopForOneColourMode(node, nLifted, lifted.m_ucMode);
-            lifted.m_nSquare = nLifted;
-        }
-        if (td.m_bSearchInterrupted) {
-            r = kUndecided;
-            bStopped = true;
-        }
-        if (r != RESULT_MATE) {
-            if (movesLog.On()) LogText(node, "key under special heuristics not confirmed without them");
-            ++problem.m_nUnconfirmedHeuristicKeys;
-        }
-        aResults[std::size_t(i)] = r == RESULT_NO_MATE || r == RESULT_MATE ? r : kUndecided;
-    };
-    auto RecordMate = [&](int i) -> bool {  // true: the call returns now
-        result.m_ucResult = kEntryKeyFound;
-        if (!pSolutions) return false;
-        const bool bKnown = std::any_of(pSolutions->m_moves.begin(), pSolutions->m_moves.end(),
-                                        [&](const TMove& s) { return IsSameMove(s, pMoves[i]); });
-        if (bKnown) return false;
-        AddMoveIfAbsent(*pSolutions, pMoves[i]);
-        if (IsSingleSolutionMode(problem) && !IsAllSolutionsMode(problem)) return true;
-        if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
-        ReportSolution(problem, node, pMoves[i], true);
-        return SolutionLimitReached(problem, *pSolutions);
-    };
-
-    // The single-queen-mate keys are proved already: recorded, and not searched by the passes.
-    for (const TMove& key : vQueenMateKeys) {
-        const int nKey = int(std::find_if(pMoves, pMoves + nCount, [&](const TMove& m) { return IsSameMove(m, key); }) -
-                             pMoves);
-        if (nKey >= nCount || aResults[std::size_t(nKey)] == RESULT_MATE) continue;
-        aResults[std::size_t(nKey)] = RESULT_MATE;
-        CountDecided();
-        --nUndecided;
-        if (movesLog.On()) LogText(node, "key of the single-queen mate proved");
-        if (RecordMate(nKey)) {
-            result.m_eCompletion = TSearchCompletion::Complete;
-            return result;
-        }
-    }
-
-    // The shortcut's key counts once the plain search proves it; otherwise the passes decide it.
-    if (bShortcutKey) {
-        const int nKey = int(std::find_if(pMoves, pMoves + nCount, [&](const TMove& m) { return IsSameMove(m, shortcutKey); }) -
-                             pMoves);
-        if (nKey < nCount) {
-            aResults[std::size_t(nKey)] = RESULT_MATE;
-            ConfirmWithoutHeuristics(nKey, true);
-            if (std::int8_t(aResults[std::size_t(nKey)]) >= 0) {
-                CountDecided();
-                --nUndecided;
-            }
-            if (aResults[std::size_t(nKey)] == RESULT_MATE) {
-                if (movesLog.On()) LogText(node, "key of the diagonal-rook shortcut proved");
-                if (RecordMate(nKey)) {
-                    result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
-                    return result;
-                }
-            }
-        }
-    }
-
-    // All keys wanted in a short search: a key of the passes under heuristics counts only once a
-    // search without them proves it again, and their "no mate" is never final, so the pass without
-    // heuristics repeats all their work. The pass under them takes the first move searched alone
-    // (the preparation's likeliest key: a key soon where it is one), and the pass without
-    // heuristics follows. The first-move threads keep a share of their workers on it alike.
-    const bool bFirstMoveUnderHeuristics = bRoot && !bLater && nPlies < kShortSearchPlies && node.Heur != 0 &&
-                                           td.m_bSecondPass && IsAllSolutionsMode(problem);
-
-    // 14. The passes.
-    while (node.m_ucSearchType <= 2) {
-        // 14.1
-        if (ucFirstPass == 2 && node.m_ucSearchType == 1) node.m_ucSearchType = 2;
-        if (node.m_ucSearchType == 2) lifted.PutBack();
-        // 14.2 The pass without heuristics: the doubtful results of the heuristic pass go.
-        if (node.m_ucSearchType == 2 && node.Heur != 0) {
-            if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            // The heuristics are relaxed one step and the pass runs again; once nothing is left
-            // to relax (or relaxation is off) the pass without them follows.
-            std::uint8_t ucRelaxed = 0;
-            if (ucFirstPass != 2 && nPlies > 1 && !bHeuristicsDone &&
-                (IsAllSolutionsMode(problem) || !pSolutions || pSolutions->m_moves.empty()))
-                ucRelaxed = TryRelaxRootHeuristics(node);
-            if (bHeuristicsDone) {
-                RelaxRootHeuristicsToTheEnd(node);
-            } else if (ucRelaxed != 0) {
-                node.m_ucSearchType = 1;
-                if (ucRelaxed == 255 && bShowProgress) ++problem.m_nProgressTotal;
-            } else {
-                node.Heur = 0;
-                node.HeurParams = 0;
-            }
-            // Only a key is final under heuristics: a "no mate" there may come from a refused
-            // Black reply alone. Every first move not proved a key is searched again.
-            nUndecided = 0;
-            for (int i = 0; i < nCount; ++i) {
-                if (aResults[std::size_t(i)] == RESULT_MATE) continue;
-                // A move the heuristics refused is tried again: the pass ahead may make it.
-                if (aResults[std::size_t(i)] != kRefused) aResults[std::size_t(i)] = kUndecided;
-                ++nUndecided;
-            }
-            // Without the pass that has no heuristics, no answer but a key is exhaustive.
-            if (ucRelaxed == 0 && !td.m_bSecondPass) {
-                bStopped = true;
-                break;
-            }
-        }
-        // 14.3
-        if (node.Heur != 0 && pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
-        // 14.4
-        if (nUndecided == 0) break;
-        // 14.5
-        if (node.m_ucSearchType != 0) nUndecided = 0;
-
-        if (bShowProgress) problem.m_nPassStartTick.store(platform::GetTickCount64());
-        // 14.6 The move loop.
-        for (int i = 0; i < nCount; ++i) {
-            // Run control between first moves.
-            bool bEndPass = false;
-            for (;;) {
-                const TRunStateValue v = problem.m_RunControl.Load();
-                if (!v.Concerns(td.m_nThreadNumber) || v.m_eState == RunState::Run) break;
-                if (v.m_eState == RunState::Stop) {
-                    bEndPass = true;
-                    bStopped = true;
-                    break;
-                }
-                if (v.m_eState == RunState::Switch) {
-                    const TSwitchRequest req = problem.m_RunControl.GetSwitchRequest();
-                    if (req.m_nMode != 0 && i > 0) {
-                        if (req.m_nMode == 1) {
-                            std::swap(pMoves[i - 1], pMoves[i]);
-                            std::swap(aResults[std::size_t(i - 1)], aResults[std::size_t(i)]);
-                        } else {
-                            std::rotate(pMoves + i - 1, pMoves + i, pMoves + nCount);
-                            std::rotate(aResults.begin() + i - 1, aResults.begin() + i, aResults.begin() + nCount);
-                        }
-                        --i;
-                    }
-                    // The switch ends under the selector it was asked with: one asked for all
-                    // threads would otherwise stay in force and be applied again and again.
-                    problem.m_RunControl.FinishSwitch(req.m_nThread);
-                    if (req.m_nArgument == 0) {
-                        const TMove want = std::bit_cast<TMove>(req.m_nMove);
-                        for (int j = i + 1; j < nCount; ++j)
-                            if (IsSameMove(pMoves[j], want)) {
-                                i = j;
-                                break;
-                            }
-                    } else if (req.m_nArgument >= 2) {
-                        i = std::min(i + req.m_nArgument - 1, nCount - 1);
-                    }
-                    continue;
-                }
-                platform::SleepMs(100);  // pause
-            }
-            if (bEndPass) break;
-
-            if (std::int8_t(aResults[std::size_t(i)]) >= 0) continue;
-            // Under the zugzwang heuristic only the moves into the named positions are searched;
-            // the others stay open for the passes after this one.
-            if (IsOutsideZugzwangReturnMoves(node, pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
-                ++nUndecided;
-                continue;
-            }
-
-            TChessboard& child = PrepareChild(node);
-            TMove move = pMoves[i];
-            if (!MakeWhiteMove(child, move)) {
-                if (aResults[std::size_t(i)] != kRefused) CountDecided();
-                aResults[std::size_t(i)] = kRefused;
-                ++nUndecided;
-                continue;
-            }
-            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
-            td.m_FirstMove = pMoves[i];
-            td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(i);
-            td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(i);
-            if (movesLog.On()) LogMove(child);
-
-            if (node.m_ucSearchType != 0 && UsesForcedMateWorker(node, 3)) {
-                // The forced-mate pass: the worker loop's 1 is a key under the pass's heuristics
-                // (confirmed below without them); its 0 leaves the move open.
-                aResults[std::size_t(i)] = RunForcedMateWorker(node, pMoves[i], i, movesLog.On());
-            } else if (node.m_ucSearchType != 0 || nPlies <= 1) {
-                // A later position's first move may open the one-colour mode itself.
-                if (node.m_ucSearchType == 1 && bLater && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
-                    (void)SwitchOnOneColourMode(child, true);
-                if (child.Heur & SH_SEASNAKE) ClearKeyFigureAndForcedMateHeuristics(child);
-                aResults[std::size_t(i)] = SearchBlackNode(child);
-            } else {
-                aResults[std::size_t(i)] = QuickPassProvesMate(child) ? RESULT_MATE : kUndecided;
-            }
-            if (td.m_bSearchInterrupted) {
-                // The answer of an interrupted search is no verdict.
-                aResults[std::size_t(i)] = kUndecided;
-                bStopped = true;
-            }
-            ConfirmWithoutHeuristics(i);
-            if (std::int8_t(aResults[std::size_t(i)]) >= 0) CountDecided();
-            if (aResults[std::size_t(i)] == RESULT_MATE) {
-                if (node.m_ucSearchType != 0 && bRoot) {
-                    // The dialog shows the position with Black's bishop, lifted or not.
-                    TChessboard shown = node;
-                    if (lifted.m_nSquare >= 0) shown.m_board[lifted.m_nSquare] = BLACK_BISHOP;
-                    problem.StoreHeuristicsSnapshot(shown);
-                }
-                if (RecordMate(i)) {
-                    result.m_eCompletion = bStopped ? TSearchCompletion::Stopped : TSearchCompletion::Complete;
-                    return result;
-                }
-                if (bRoot && !bLater && node.m_ucSearchType == 1 && node.Heur != 0 && td.m_bSecondPass &&
-                    IsAllSolutionsMode(problem))
-                    bHeuristicsDone = true;
-            }
-            if (node.m_ucSearchType != 0) CountProgress(problem);
-            if (std::int8_t(aResults[std::size_t(i)]) < 0) ++nUndecided;
-            if (pSolutions) {
-                if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
-                td.m_nLastProgressTick = platform::GetTickCount64();
-            }
-            if (bFirstMoveUnderHeuristics && node.m_ucSearchType == 1) bHeuristicsDone = true;
-            if (bStopped || (bHeuristicsDone && node.m_ucSearchType == 1)) break;
-        }
-        // 14.7
-        if (problem.m_RunControl.Load().m_eState == RunState::Switch) problem.m_RunControl.ClearSwitchRequest();
-        if (bStopped) break;
-        // All keys wanted in a short search (up to mate in six): the first pass under heuristics
-        // ran over every first move without a key. A relaxed pass could only give a key the pass
-        // without heuristics proves anyway, and its "no mate" would be no more final: that pass
-        // follows at once. Longer searches keep their relaxed passes, whose mates the register
-        // keeps for a plain pass that may not end in time.
-        if (bRoot && !bLater && nPlies < kShortSearchPlies && node.m_ucSearchType == 1 && node.Heur != 0 &&
-            td.m_bSecondPass && IsAllSolutionsMode(problem))
-            bHeuristicsDone = true;
-        // 14.8
-        ++node.m_ucSearchType;
-    }
-
-    // A first move left doubtful or repetition-bound by the last pass is neither a key nor
-    // refuted. Such answers come from lines that repeat a position of the line above (or from
-    // heuristics): search those moves once more as plain chess, without booking repetitions, so
-    // that "no key" and "all keys" rest on exhaustive answers.
-    if (!bStopped && node.m_ucSearchType >= 2 && node.Heur == 0) {
-        for (int i = 0; i < nCount; ++i) {
-            const std::int8_t r = std::int8_t(aResults[std::size_t(i)]);
-            if (r >= 0 || aResults[std::size_t(i)] == kRefused) continue;
-            if (PollRunStop(node)) {
-                bStopped = true;
-                break;
-            }
-            if (bShowProgress) problem.m_nSearchedFirstMove.store(PackMove(pMoves[i]), std::memory_order_relaxed);
-            aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, pMoves[i], i, movesLog.On());
-            if (td.m_bSearchInterrupted) {
-                bStopped = true;
-                break;
-            }
-            CountDecided();
-            if (aResults[std::size_t(i)] == RESULT_MATE && RecordMate(i)) return result;
-        }
-    }
-
-    // 17. End.
-    if (node.m_ucSearchType > 2) node.m_ucSearchType = 2;
-    if (bReportEnd && problem.m_fnSolutions) {
-        const TMove first = pSolutions && !pSolutions->m_moves.empty() ? pSolutions->m_moves.front() : TMove{};
-        problem.m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);
-    }
-    // A stop that ended the passes, or an undecided first move left by the last pass, means
-    // that not every first move was refuted: the search is incomplete.
-    if (bStopped || IsStoreBlockedByRunControl(node)) result.m_eCompletion = TSearchCompletion::Stopped;
-    return result;
+    ResetThreadStateAtRoot(s);
+    PrepareRegister(s);
+    SetRootPliesAndThread(s);
+    DropCoverageWithoutTables(s);
+    if (HandsOverKnownDeepProblem(s)) return s.m_result;
+    GenerateRootFirstMoves(s);
+    if (PrepareFirstMoveSearch(s)) return s.m_result;
+    CheckExpectedFirstMoveOrder(s);
+    SetUpPasses(s);
+    if (RecordQueenMateKeys(s)) return s.m_result;
+    if (ProveShortcutKey(s)) return s.m_result;
+    if (RunPasses(s)) return s.m_result;
+    if (SearchUndecidedFirstMovesAgain(s)) return s.m_result;
+    FinishEntry(s);
+    return s.m_result;
 }
 
 std::uint32_t RegisterBucketCount(const TChessProblem& problem) noexcept {
