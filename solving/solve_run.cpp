@@ -58,140 +58,205 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
 
-bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
-                       std::function<void()> fnDone) {
-    m_pProblem = &subject;
-    m_pWork = &problem;
-    m_eKind = eKind;
-    m_bFinished = false;
-    m_bStopRequested = false;
-    {
-        std::lock_guard control(m_controlMutex);
-        m_bPauseWanted = false;
-        m_nPauseThread = kAllThreads;
-        m_excluded = {};
+// The steps of a run, from its start on the window's thread to its end on its own thread. They
+// work on the run's members; the order of the steps is the order of the run.
+struct TSolveRun::TRunSteps {
+    // What the run's thread takes with it, read from the run before the thread exists.
+    struct TParams {
+        TRunKind m_eKind;
+        TBruteForceMode m_eBrute;
+        bool m_bRegression;
+        bool m_bUseDatabase;
+        std::function<bool(int)> m_fnAcceptThreads;
+        TPhaseSolver m_fnEngine;
+        std::optional<tables::TTableFolders> m_tableFolders;
+        TSolveRequest m_request;
+        std::function<void()> m_fnDone;
+    };
+
+    // What the thread's answers and searches found, handed to the run under its lock at the end.
+    struct TFindings {
+        TSolveOutcome m_outcome;
+        TSearchResult m_ucDefence = RESULT_NO_MATE;
+        TLongestDefence m_longest;
+        std::vector<int> m_vKeyMoves;
+        std::vector<std::pair<TMove, int>> m_vLongMates;
+        std::optional<TTableDefence> m_fromTables;
+        std::optional<TTableKeys> m_tableKeys;
+        std::optional<TOnlyReply> m_onlyReply;
+        std::optional<TEliminatedDefence> m_eliminated;
+        std::optional<TStoredAnswer> m_stored;
+    };
+
+    static void ResetRunState(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind) {
+        run.m_pProblem = &subject;
+        run.m_pWork = &problem;
+        run.m_eKind = eKind;
+        run.m_bFinished = false;
+        run.m_bStopRequested = false;
+        {
+            std::lock_guard control(run.m_controlMutex);
+            run.m_bPauseWanted = false;
+            run.m_nPauseThread = kAllThreads;
+            run.m_excluded = {};
+        }
+        run.m_tStart = std::chrono::steady_clock::now();
+        {
+            std::lock_guard lock(run.m_mutex);
+            run.m_outcome = {};
+            run.m_vKeysSoFar.clear();
+            run.m_threats.clear();
+            run.m_longest = TLongestDefence{};
+            run.m_vKeyMoves.clear();
+            run.m_vLongMates.clear();
+            run.m_ucDefenceResult = RESULT_NO_MATE;
+            run.m_onlyReply.reset();
+            run.m_eliminated.reset();
+            run.m_stored.reset();
+        }
+        run.m_bMateWithoutSearch = false;
     }
-    m_tStart = std::chrono::steady_clock::now();
-    {
-        std::lock_guard lock(m_mutex);
-        m_outcome = {};
-        m_vKeysSoFar.clear();
-        m_threats.clear();
-        m_longest = TLongestDefence{};
-        m_vKeyMoves.clear();
-        m_vLongMates.clear();
-        m_ucDefenceResult = RESULT_NO_MATE;
-        m_onlyReply.reset();
-        m_eliminated.reset();
-        m_stored.reset();
-    }
-    m_bMateWithoutSearch = false;
+
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
     // under the run's lock; the window copies them out when it paints.
-    m_fnPreviousSolutions = problem.m_fnSolutions;
-    problem.m_fnSolutions = [this](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
-        if (!szText) return;   // the end-of-run report carries no new key
-        const TMove move = std::bit_cast<TMove>(nMove);
-        std::lock_guard lock(m_mutex);
-        for (const TMove& m : m_vKeysSoFar)
-            if (IsSameMove(m, move)) return;
-        m_vKeysSoFar.push_back(move);
-    };
-    m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
-    m_heuristicsChoice.reset();
-    m_bHeuristicsCancelled = false;
-    if (m_fnHeuristicsDialog) {
-        problem.m_fnHeuristicsDialog = [this](TChessProblem& p, TChessboard& node) {
-            std::lock_guard lock(m_heuristicsMutex);
-            if (m_bHeuristicsCancelled) return false;   // the run is stopping: no second question
-            const TProblemEngineHooks& hooks = GetProblemEngineHooks();
-            if (m_heuristicsChoice) {
-                // The run's choice, for a root with the board it was made on.
-                if (std::equal(std::begin(node.m_board), std::end(node.m_board), m_heuristicsChoice->m_aBoard.begin())) {
-                    node.Heur = m_heuristicsChoice->m_nHeur;
-                    node.HeurParams = m_heuristicsChoice->m_nHeurParams;
-                    if (hooks.fnRestoreSearchState && node.m_pSearchData)
-                        hooks.fnRestoreSearchState(node, m_heuristicsChoice->m_aSearchState);
-                    if (node.Heur == 0) node.m_ucSearchType = 2;
-                }
-                return true;
-            }
-            const auto t0 = std::chrono::steady_clock::now();
-            const bool bOk = m_fnHeuristicsDialog(p, node);
-            {
-                std::lock_guard control(m_controlMutex);
-                m_excluded += std::chrono::steady_clock::now() - t0;
-            }
-            if (bOk) {
-                THeuristicsSnapshot s;
-                std::copy(std::begin(node.m_board), std::end(node.m_board), s.m_aBoard.begin());
-                s.m_nHeur = node.Heur;
-                s.m_nHeurParams = node.HeurParams;
-                if (hooks.fnSaveSearchState && node.m_pSearchData) hooks.fnSaveSearchState(node, s.m_aSearchState);
-                m_heuristicsChoice = s;
-            } else {
-                m_bHeuristicsCancelled = true;
-            }
-            return bOk;
+    static void HookKeyReport(TSolveRun& run, TChessProblem& problem) {
+        run.m_fnPreviousSolutions = problem.m_fnSolutions;
+        problem.m_fnSolutions = [&run](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
+            if (!szText) return;   // the end-of-run report carries no new key
+            const TMove move = std::bit_cast<TMove>(nMove);
+            std::lock_guard lock(run.m_mutex);
+            for (const TMove& m : run.m_vKeysSoFar)
+                if (IsSameMove(m, move)) return;
+            run.m_vKeysSoFar.push_back(move);
         };
     }
-    m_bRunning.store(true, std::memory_order_release);
-    // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
-    // left over, and one asked for from now on counts for this run.
-    problem.m_RunControl.Reset();
-    m_nPhase.store(0, std::memory_order_release);
-    const TBruteForceMode eBrute = eKind == TRunKind::StartPosition ? BruteForceModeFor(problem, m_eBruteForce)
-                                                                     : TBruteForceMode::Off;
-    const bool bRegression = m_bRegressionPass;
-    const std::optional<tables::TTableFolders> tableFolders = m_tableFolders;
-    const bool bUseDatabase = m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
-    const std::function<bool(int)> fnAcceptThreads = m_fnAcceptThreads;
-    const TPhaseSolver fnEngine = m_fnEngine ? m_fnEngine : TPhaseSolver(SolveProblemWithThreads);
-    m_bFromTables = false;
-    m_thread = std::thread([this, &subject, &problem, eKind, eBrute, bRegression, bUseDatabase, fnAcceptThreads,
-                            fnEngine, tableFolders, request, fnDone = std::move(fnDone)] {
-        const bool bAllSolutions = request.m_bAllSolutions;
-        // What the solved problem's register already proves about the position, read before any
-        // search. The subject lives while the run does (the file commands free problems only once
-        // no run is left) and its register is not reloaded meanwhile (the window is busy).
-        if (&subject != &problem && problem.GetPosition()) {
-            if (eKind == TRunKind::BestDefence) m_registerReplies = ReadRegisterReplies(*problem.GetPosition(), subject);
-            if (eKind == TRunKind::LaterPosition) {
-                TChessboard root = PlainCopy(*problem.GetPosition());
-                root.m_pParent = nullptr;
-                m_registerKeys = MatingMovesFromRegister(root, subject);
-            }
+
+    static void HookHeuristicsQuestion(TSolveRun& run, TChessProblem& problem) {
+        run.m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
+        run.m_heuristicsChoice.reset();
+        run.m_bHeuristicsCancelled = false;
+        if (run.m_fnHeuristicsDialog) {
+            problem.m_fnHeuristicsDialog = [&run](TChessProblem& p, TChessboard& node) {
+                return AnswerHeuristicsQuestion(run, p, node);
+            };
         }
+    }
+
+    // One question at a time: the run's confirmed choice answers every later root, the first
+    // asks the user (the time asked is not the search's), a cancel answers every later one.
+    static bool AnswerHeuristicsQuestion(TSolveRun& run, TChessProblem& p, TChessboard& node) {
+        std::lock_guard lock(run.m_heuristicsMutex);
+        if (run.m_bHeuristicsCancelled) return false;   // the run is stopping: no second question
+        const TProblemEngineHooks& hooks = GetProblemEngineHooks();
+        if (run.m_heuristicsChoice) {
+            ApplyHeuristicsChoice(*run.m_heuristicsChoice, hooks, node);
+            return true;
+        }
+        const auto t0 = std::chrono::steady_clock::now();
+        const bool bOk = run.m_fnHeuristicsDialog(p, node);
+        {
+            std::lock_guard control(run.m_controlMutex);
+            run.m_excluded += std::chrono::steady_clock::now() - t0;
+        }
+        if (bOk) {
+            run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
+        } else {
+            run.m_bHeuristicsCancelled = true;
+        }
+        return bOk;
+    }
+
+    // The run's choice, for a root with the board it was made on.
+    static void ApplyHeuristicsChoice(const THeuristicsSnapshot& choice, const TProblemEngineHooks& hooks,
+                                      TChessboard& node) {
+        if (std::equal(std::begin(node.m_board), std::end(node.m_board), choice.m_aBoard.begin())) {
+            node.Heur = choice.m_nHeur;
+            node.HeurParams = choice.m_nHeurParams;
+            if (hooks.fnRestoreSearchState && node.m_pSearchData) hooks.fnRestoreSearchState(node, choice.m_aSearchState);
+            if (node.Heur == 0) node.m_ucSearchType = 2;
+        }
+    }
+
+    static THeuristicsSnapshot SnapshotHeuristicsChoice(const TProblemEngineHooks& hooks, TChessboard& node) {
+        THeuristicsSnapshot s;
+        std::copy(std::begin(node.m_board), std::end(node.m_board), s.m_aBoard.begin());
+        s.m_nHeur = node.Heur;
+        s.m_nHeurParams = node.HeurParams;
+        if (hooks.fnSaveSearchState && node.m_pSearchData) hooks.fnSaveSearchState(node, s.m_aSearchState);
+        return s;
+    }
+
+    static TParams FixParams(const TSolveRun& run, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
+                             std::function<void()> fnDone) {
+        const TBruteForceMode eBrute = eKind == TRunKind::StartPosition ? BruteForceModeFor(problem, run.m_eBruteForce)
+                                                                         : TBruteForceMode::Off;
+        const bool bRegression = run.m_bRegressionPass;
+        const std::optional<tables::TTableFolders> tableFolders = run.m_tableFolders;
+        const bool bUseDatabase = run.m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
+        const std::function<bool(int)> fnAcceptThreads = run.m_fnAcceptThreads;
+        const TPhaseSolver fnEngine = run.m_fnEngine ? run.m_fnEngine : TPhaseSolver(SolveProblemWithThreads);
+        return TParams{eKind,    eBrute,       bRegression, bUseDatabase,     fnAcceptThreads,
+                       fnEngine, tableFolders, request,     std::move(fnDone)};
+    }
+
+    // The run's own thread: what is known without a search, the search, the threats after the key,
+    // and the findings handed over before the window is told.
+    static void RunThread(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
+        ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind);
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
         std::atomic<bool> bEnded{false};
-        std::thread watcher([this, &problem, &bEnded] {
+        std::thread watcher = StartControlWatcher(run, problem, bEnded);
+        TFindings r;
+        const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
+        DecideRootTableUse(run, problem, params.m_eKind, nStartPlies);
+        ReadDefenceFromTables(problem, params, r);
+        AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
+        bEnded.store(true, std::memory_order_release);
+        watcher.join();
+        DeductPausedTime(run, r.m_outcome);
+        problem.m_fnSolutions = run.m_fnPreviousSolutions;
+        problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
+        TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
+        HandOverFindings(run, r, threats);
+        run.m_bRunning.store(false, std::memory_order_release);
+        if (params.m_fnDone) params.m_fnDone();
+    }
+
+    // What the solved problem's register already proves about the position, read before any
+    // search. The subject lives while the run does (the file commands free problems only once
+    // no run is left) and its register is not reloaded meanwhile (the window is busy).
+    static void ReadRegisterBeforeSearch(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind) {
+        if (&subject != &problem && problem.GetPosition()) {
+            if (eKind == TRunKind::BestDefence) run.m_registerReplies = ReadRegisterReplies(*problem.GetPosition(), subject);
+            if (eKind == TRunKind::LaterPosition) {
+                TChessboard root = PlainCopy(*problem.GetPosition());
+                root.m_pParent = nullptr;
+                run.m_registerKeys = MatingMovesFromRegister(root, subject);
+            }
+        }
+    }
+
+    static std::thread StartControlWatcher(TSolveRun& run, TChessProblem& problem, std::atomic<bool>& bEnded) {
+        return std::thread([&run, &problem, &bEnded] {
             while (!bEnded.load(std::memory_order_acquire)) {
-                if (m_bStopRequested.load()) {
+                if (run.m_bStopRequested.load()) {
                     problem.RequestStop();
                 } else {
-                    std::lock_guard control(m_controlMutex);
-                    if (m_bPauseWanted && problem.m_RunControl.Load().m_eState == RunState::Run)
-                        (void)problem.m_RunControl.RequestPause(m_nPauseThread);
+                    std::lock_guard control(run.m_controlMutex);
+                    if (run.m_bPauseWanted && problem.m_RunControl.Load().m_eState == RunState::Run)
+                        (void)problem.m_RunControl.RequestPause(run.m_nPauseThread);
                 }
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));
             }
         });
-        TSolveOutcome outcome;
-        TSearchResult ucDefence = RESULT_NO_MATE;
-        TLongestDefence longest;
-        std::vector<int> vKeyMoves;
-        std::vector<std::pair<TMove, int>> vLongMates;
-        std::optional<TTableDefence> fromTables;
-        std::optional<TTableKeys> tableKeys;
-        std::optional<TOnlyReply> onlyReply;
-        std::optional<TEliminatedDefence> eliminated;
-        std::optional<TStoredAnswer> stored;
-        const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-        // Whether the tables cover the root decides the precalculated-data bit the engine reads;
-        // a long root of few men no table covers asks for its online answer first (switch on only).
-        if (problem.GetPosition() && !m_bStopRequested.load()) {
+    }
+
+    // Whether the tables cover the root decides the precalculated-data bit the engine reads;
+    // a long root of few men no table covers asks for its online answer first (switch on only).
+    static void DecideRootTableUse(TSolveRun& run, TChessProblem& problem, TRunKind eKind, int nStartPlies) {
+        if (problem.GetPosition() && !run.m_bStopRequested.load()) {
             TChessboard& root = *problem.GetPosition();
             if (eKind == TRunKind::StartPosition) {
                 (void)UpdateRootRegisterUse(root, nStartPlies, true);
@@ -203,176 +268,240 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
                 (void)AdmitPrecalculatedData(root, root.m_nMoves, false);
             }
         }
-        if (eKind == TRunKind::BestDefence && tableFolders && problem.GetPosition()) {
+    }
+
+    static void ReadDefenceFromTables(TChessProblem& problem, const TParams& params, TFindings& r) {
+        if (params.m_eKind == TRunKind::BestDefence && params.m_tableFolders && problem.GetPosition()) {
             try {
-                tables::TGlobalRegisterMap map(*tableFolders);
+                tables::TGlobalRegisterMap map(*params.m_tableFolders);
                 KeepToRunTableBudget(map);
-                fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+                r.m_fromTables = DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
             } catch (...) {
-                fromTables.reset();
+                r.m_fromTables.reset();
             }
         }
-        if (fromTables) {
-            // Every reply decided by a verified table: no search.
-            m_bFromTables = true;
-            outcome.m_eCompletion = TSearchCompletion::Complete;
-            if (fromTables->m_bRefuted) {
-                outcome.m_vKeys = fromTables->m_vMoves;
-            } else {
-                ucDefence = RESULT_MATE;
-                longest.m_vBest = fromTables->m_vMoves;
-                longest.m_nMateMoves = fromTables->m_nMateMoves;
-                longest.m_nLegalReplies = fromTables->m_nLegalReplies;
-                longest.m_bComplete = true;
-            }
-        } else if (eKind == TRunKind::BestDefence && (onlyReply = OnlyReplyOf(problem, bAllSolutions))) {
+    }
+
+    // The first way that answers the run: the tables, the only reply, the best-defence steps,
+    // brute force, the tables' keys, the depth ladder, the position's record, or the engine.
+    static void AnswerOrSearch(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params,
+                               int nStartPlies, TFindings& r) {
+        const TRunKind eKind = params.m_eKind;
+        const bool bAllSolutions = params.m_request.m_bAllSolutions;
+        if (r.m_fromTables) {
+            TakeTableDefence(run, r);
+        } else if (eKind == TRunKind::BestDefence && (r.m_onlyReply = run.OnlyReplyOf(problem, bAllSolutions))) {
             // Reported without a search: the only reply (with all solutions wanted, only when the
             // register proves that it does not defend either).
-            outcome.m_eCompletion = TSearchCompletion::Complete;
-            if (onlyReply->m_bMateKnown) ucDefence = RESULT_MATE;
+            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+            if (r.m_onlyReply->m_bMateKnown) r.m_ucDefence = RESULT_MATE;
         } else if (eKind == TRunKind::BestDefence) {
-            const TChessboard* pPos = problem.GetPosition();
-            // A long position the solved problem's register knows well enough is answered from it.
-            std::optional<TRegisterDefence> fromRegister;
-            if (pPos && &subject != &problem && !m_bStopRequested.load()) {
-                const TChessboard* pStart = subject.GetPosition();
-                fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                       bAllSolutions, &m_bStopRequested);
-            }
-            if (fromRegister && fromRegister->m_ucAnswer == 0) {
-                outcome.m_vKeys = fromRegister->m_vMoves;
-                outcome.m_eCompletion = TSearchCompletion::Complete;
-            } else if (fromRegister) {
-                m_bMateWithoutSearch = true;
-                outcome.m_eCompletion = TSearchCompletion::Complete;
-                ucDefence = RESULT_MATE;
-                longest.m_vBest = fromRegister->m_vMoves;
-                longest.m_nMateMoves = (fromRegister->m_nMatePlies + 1) / 2;
-                longest.m_nLegalReplies = fromRegister->m_nLegalReplies;
-                longest.m_bComplete = true;
-                if (longest.m_nLegalReplies > 1 && !m_bStopRequested.load()) {
-                    try {
-                        longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
-                    } catch (...) {
-                        longest.m_onlyShortMateEscape.reset();
-                    }
-                }
-            } else if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), m_registerReplies)) {
-                // The register and the quick checks prove every reply mated: no engine run.
-                m_bMateWithoutSearch = true;
-                outcome.m_eCompletion = TSearchCompletion::Complete;
-                ucDefence = RESULT_MATE;
-            } else {
-                TBestDefenceOutcome defence = SolveBestDefence(problem, &subject != &problem ? &subject : nullptr);
-                outcome.m_vKeys = std::move(defence.m_vRefutations);
-                outcome.m_eCompletion = defence.m_eCompletion;
-                outcome.m_sError = std::move(defence.m_sError);
-                outcome.m_fSeconds = defence.m_fSeconds;
-                outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
-                ucDefence = defence.m_ucResult;
-            }
-            // A lost position: which replies hold out longest.
-            if (ucDefence == RESULT_MATE && outcome.m_eCompletion == TSearchCompletion::Complete && pPos && !fromRegister) {
-                if (!m_bStopRequested.load()) {
-                    try {
-                        longest = FindLongestDefence(PlainCopy(*pPos), &m_bStopRequested);
-                        if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1 && !m_bStopRequested.load())
-                            longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
-                    } catch (...) {
-                        longest = TLongestDefence{};
-                    }
-                }
-                // Not found (stopped or failed): a defence by elimination is shown instead.
-                if (!longest.m_bComplete) {
-                    try {
-                        eliminated = FindDefenceByElimination(PlainCopy(*pPos), &m_registerReplies, &m_bStopRequested);
-                    } catch (...) {
-                        eliminated.reset();
-                    }
-                }
-            }
-        } else if (eKind == TRunKind::StartPosition && eBrute != TBruteForceMode::Off) {
-            outcome = SolveBruteForce(problem, request, eBrute, bRegression, fnEngine, [this](int nPhase) {
-                // Each phase reports its keys afresh (the second finds the first's again).
-                std::lock_guard lock(m_mutex);
-                m_vKeysSoFar.clear();
-                m_nPhase.store(nPhase, std::memory_order_release);
-            });
-        } else if (eKind == TRunKind::LaterPosition && (tableKeys = KeysOfTables(problem, tableFolders))) {
-            // Every line decided by a verified table: the keys without a search.
-            m_bFromTables = true;
-            outcome.m_vKeys = tableKeys->m_vKeys;
-            vKeyMoves = tableKeys->m_vMoves;
-            for (std::size_t i = 0; i < tableKeys->m_vLongKeys.size() && i < tableKeys->m_vLongMoves.size(); ++i)
-                vLongMates.emplace_back(tableKeys->m_vLongKeys[i], tableKeys->m_vLongMoves[i]);
+            AnswerBestDefence(run, subject, problem, bAllSolutions, r);
+        } else if (eKind == TRunKind::StartPosition && params.m_eBrute != TBruteForceMode::Off) {
+            r.m_outcome = SolveBruteForce(problem, params.m_request, params.m_eBrute, params.m_bRegression,
+                                          params.m_fnEngine, [&run](int nPhase) {
+                                              // Each phase reports its keys afresh (the second finds the first's again).
+                                              std::lock_guard lock(run.m_mutex);
+                                              run.m_vKeysSoFar.clear();
+                                              run.m_nPhase.store(nPhase, std::memory_order_release);
+                                          });
+        } else if (eKind == TRunKind::LaterPosition && (r.m_tableKeys = KeysOfTables(problem, params.m_tableFolders))) {
+            TakeTableKeys(run, r);
         } else if (eKind == TRunKind::LaterPosition) {
             const TLaterPositionRun later(problem, &subject != &problem ? &subject : nullptr);
-            TLadderOutcome ladder = SolveByDepthLadder(problem, request, fnEngine, &m_registerKeys);
-            outcome = std::move(ladder.m_outcome);
-            vKeyMoves = std::move(ladder.m_vKeyMoves);
-        } else if (bUseDatabase && problem.GetPosition() &&
-                   (stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions))) {
+            TLadderOutcome ladder = SolveByDepthLadder(problem, params.m_request, params.m_fnEngine, &run.m_registerKeys);
+            r.m_outcome = std::move(ladder.m_outcome);
+            r.m_vKeyMoves = std::move(ladder.m_vKeyMoves);
+        } else if (params.m_bUseDatabase && problem.GetPosition() &&
+                   (r.m_stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions))) {
             // The position's record answers: no search.
-            outcome.m_vKeys = stored->m_vKeys;
-            outcome.m_eCompletion = TSearchCompletion::Complete;
+            r.m_outcome.m_vKeys = r.m_stored->m_vKeys;
+            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         } else {
-            TSolveRequest first = request;
-            first.m_bAllowThreadProposal = fnAcceptThreads != nullptr && request.m_nThreads > 1;
-            outcome = fnEngine(problem, first);
-            if (outcome.m_nProposedThreads > 0 && !m_bStopRequested.load()) {
-                // The engine wants another thread count: taken or declined, the run searches once
-                // more without asking again.
-                TSolveRequest again = request;
-                const auto t0 = std::chrono::steady_clock::now();
-                const bool bAccept = bRegression || fnAcceptThreads(outcome.m_nProposedThreads);
-                {
-                    std::lock_guard control(m_controlMutex);
-                    m_excluded += std::chrono::steady_clock::now() - t0;
-                }
-                if (bAccept) again.m_nThreads = outcome.m_nProposedThreads;
-                if (!m_bStopRequested.load()) outcome = fnEngine(problem, again);
-            }
+            SolveWithEngine(run, problem, params, r);
             // What the run proved stays in the position's record.
-            if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, outcome);
+            if (eKind == TRunKind::StartPosition) (void)RecordFinishedRun(problem, nStartPlies, bAllSolutions, r.m_outcome);
         }
-        bEnded.store(true, std::memory_order_release);
-        watcher.join();
-        {
-            // The time the whole run stood paused is not the search's.
-            std::lock_guard control(m_controlMutex);
-            auto excluded = m_excluded;
-            if (m_bPauseWanted && m_nPauseThread == kAllThreads)
-                excluded += std::chrono::steady_clock::now() - m_tPauseStart;
-            outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
+    }
+
+    // Every reply decided by a verified table: no search.
+    static void TakeTableDefence(TSolveRun& run, TFindings& r) {
+        run.m_bFromTables = true;
+        r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+        if (r.m_fromTables->m_bRefuted) {
+            r.m_outcome.m_vKeys = r.m_fromTables->m_vMoves;
+        } else {
+            r.m_ucDefence = RESULT_MATE;
+            r.m_longest.m_vBest = r.m_fromTables->m_vMoves;
+            r.m_longest.m_nMateMoves = r.m_fromTables->m_nMateMoves;
+            r.m_longest.m_nLegalReplies = r.m_fromTables->m_nLegalReplies;
+            r.m_longest.m_bComplete = true;
         }
-        problem.m_fnSolutions = m_fnPreviousSolutions;
-        problem.m_fnHeuristicsDialog = m_fnPreviousHeuristicsDialog;
-        // The threat after the key belongs to the result line; a stop ends its search too.
+    }
+
+    // A Black-to-move position: the register's answer, a mate the quick checks prove, or the
+    // defence search; then, for a lost position, the replies that hold out longest.
+    static void AnswerBestDefence(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, bool bAllSolutions,
+                                  TFindings& r) {
+        const TChessboard* pPos = problem.GetPosition();
+        // A long position the solved problem's register knows well enough is answered from it.
+        std::optional<TRegisterDefence> fromRegister;
+        if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
+            const TChessboard* pStart = subject.GetPosition();
+            fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
+                                                   bAllSolutions, &run.m_bStopRequested);
+        }
+        if (fromRegister && fromRegister->m_ucAnswer == 0) {
+            r.m_outcome.m_vKeys = fromRegister->m_vMoves;
+            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+        } else if (fromRegister) {
+            TakeRegisterMate(run, *fromRegister, pPos, r);
+        } else if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), run.m_registerReplies)) {
+            // The register and the quick checks prove every reply mated: no engine run.
+            run.m_bMateWithoutSearch = true;
+            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+            r.m_ucDefence = RESULT_MATE;
+        } else {
+            SearchBestDefence(subject, problem, r);
+        }
+        // A lost position: which replies hold out longest.
+        if (r.m_ucDefence == RESULT_MATE && r.m_outcome.m_eCompletion == TSearchCompletion::Complete && pPos &&
+            !fromRegister)
+            FindLongestOrEliminatedDefence(run, pPos, r);
+    }
+
+    static void TakeRegisterMate(TSolveRun& run, const TRegisterDefence& fromRegister, const TChessboard* pPos,
+                                 TFindings& r) {
+        run.m_bMateWithoutSearch = true;
+        r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+        r.m_ucDefence = RESULT_MATE;
+        r.m_longest.m_vBest = fromRegister.m_vMoves;
+        r.m_longest.m_nMateMoves = (fromRegister.m_nMatePlies + 1) / 2;
+        r.m_longest.m_nLegalReplies = fromRegister.m_nLegalReplies;
+        r.m_longest.m_bComplete = true;
+        if (r.m_longest.m_nLegalReplies > 1 && !run.m_bStopRequested.load()) {
+            try {
+                r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+            } catch (...) {
+                r.m_longest.m_onlyShortMateEscape.reset();
+            }
+        }
+    }
+
+    static void SearchBestDefence(TChessProblem& subject, TChessProblem& problem, TFindings& r) {
+        TBestDefenceOutcome defence = SolveBestDefence(problem, &subject != &problem ? &subject : nullptr);
+        r.m_outcome.m_vKeys = std::move(defence.m_vRefutations);
+        r.m_outcome.m_eCompletion = defence.m_eCompletion;
+        r.m_outcome.m_sError = std::move(defence.m_sError);
+        r.m_outcome.m_fSeconds = defence.m_fSeconds;
+        r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        r.m_ucDefence = defence.m_ucResult;
+    }
+
+    static void FindLongestOrEliminatedDefence(TSolveRun& run, const TChessboard* pPos, TFindings& r) {
+        if (!run.m_bStopRequested.load()) {
+            try {
+                r.m_longest = FindLongestDefence(PlainCopy(*pPos), &run.m_bStopRequested);
+                if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1 &&
+                    !run.m_bStopRequested.load())
+                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+            } catch (...) {
+                r.m_longest = TLongestDefence{};
+            }
+        }
+        // Not found (stopped or failed): a defence by elimination is shown instead.
+        if (!r.m_longest.m_bComplete) {
+            try {
+                r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested);
+            } catch (...) {
+                r.m_eliminated.reset();
+            }
+        }
+    }
+
+    // Every line decided by a verified table: the keys without a search.
+    static void TakeTableKeys(TSolveRun& run, TFindings& r) {
+        run.m_bFromTables = true;
+        r.m_outcome.m_vKeys = r.m_tableKeys->m_vKeys;
+        r.m_vKeyMoves = r.m_tableKeys->m_vMoves;
+        for (std::size_t i = 0; i < r.m_tableKeys->m_vLongKeys.size() && i < r.m_tableKeys->m_vLongMoves.size(); ++i)
+            r.m_vLongMates.emplace_back(r.m_tableKeys->m_vLongKeys[i], r.m_tableKeys->m_vLongMoves[i]);
+    }
+
+    static void SolveWithEngine(TSolveRun& run, TChessProblem& problem, const TParams& params, TFindings& r) {
+        const TSolveRequest& request = params.m_request;
+        TSolveRequest first = request;
+        first.m_bAllowThreadProposal = params.m_fnAcceptThreads != nullptr && request.m_nThreads > 1;
+        r.m_outcome = params.m_fnEngine(problem, first);
+        if (r.m_outcome.m_nProposedThreads > 0 && !run.m_bStopRequested.load()) {
+            // The engine wants another thread count: taken or declined, the run searches once
+            // more without asking again.
+            TSolveRequest again = request;
+            const auto t0 = std::chrono::steady_clock::now();
+            const bool bAccept = params.m_bRegression || params.m_fnAcceptThreads(r.m_outcome.m_nProposedThreads);
+            {
+                std::lock_guard control(run.m_controlMutex);
+                run.m_excluded += std::chrono::steady_clock::now() - t0;
+            }
+            if (bAccept) again.m_nThreads = r.m_outcome.m_nProposedThreads;
+            if (!run.m_bStopRequested.load()) r.m_outcome = params.m_fnEngine(problem, again);
+        }
+    }
+
+    // The time the whole run stood paused is not the search's.
+    static void DeductPausedTime(TSolveRun& run, TSolveOutcome& outcome) {
+        std::lock_guard control(run.m_controlMutex);
+        auto excluded = run.m_excluded;
+        if (run.m_bPauseWanted && run.m_nPauseThread == kAllThreads)
+            excluded += std::chrono::steady_clock::now() - run.m_tPauseStart;
+        outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
+    }
+
+    // The threat after the key belongs to the result line; a stop ends its search too.
+    static TThreatMap FindThreatsAfterKey(TSolveRun& run, TChessProblem& problem, const TParams& params,
+                                          const TSolveOutcome& outcome) {
         TThreatMap threats;
-        if (eKind == TRunKind::StartPosition && !bRegression && problem.GetKind() == ProblemKind::Mate &&
+        if (params.m_eKind == TRunKind::StartPosition && !params.m_bRegression && problem.GetKind() == ProblemKind::Mate &&
             outcome.m_eCompletion == TSearchCompletion::Complete && !outcome.m_vKeys.empty() &&
-            !m_bStopRequested.load() && problem.GetPosition()) {
+            !run.m_bStopRequested.load() && problem.GetPosition()) {
             try {
                 (void)FindThreatsAfterMove(PlainCopy(*problem.GetPosition()), outcome.m_vKeys.front(), threats,
-                                           &m_bStopRequested);
+                                           &run.m_bStopRequested);
             } catch (...) {
                 threats.clear();   // the result stands without its threat
             }
         }
-        {
-            std::lock_guard lock(m_mutex);
-            m_threats = std::move(threats);
-            m_longest = std::move(longest);
-            m_vKeyMoves = std::move(vKeyMoves);
-            m_vLongMates = std::move(vLongMates);
-            m_outcome = std::move(outcome);
-            m_ucDefenceResult = ucDefence;
-            m_onlyReply = onlyReply;
-            m_eliminated = eliminated;
-            m_stored = std::move(stored);
-        }
-        m_bRunning.store(false, std::memory_order_release);
-        if (fnDone) fnDone();
+        return threats;
+    }
+
+    static void HandOverFindings(TSolveRun& run, TFindings& r, TThreatMap& threats) {
+        std::lock_guard lock(run.m_mutex);
+        run.m_threats = std::move(threats);
+        run.m_longest = std::move(r.m_longest);
+        run.m_vKeyMoves = std::move(r.m_vKeyMoves);
+        run.m_vLongMates = std::move(r.m_vLongMates);
+        run.m_outcome = std::move(r.m_outcome);
+        run.m_ucDefenceResult = r.m_ucDefence;
+        run.m_onlyReply = r.m_onlyReply;
+        run.m_eliminated = r.m_eliminated;
+        run.m_stored = std::move(r.m_stored);
+    }
+};
+
+bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
+                       std::function<void()> fnDone) {
+    TRunSteps::ResetRunState(*this, subject, problem, eKind);
+    TRunSteps::HookKeyReport(*this, problem);
+    TRunSteps::HookHeuristicsQuestion(*this, problem);
+    m_bRunning.store(true, std::memory_order_release);
+    // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
+    // left over, and one asked for from now on counts for this run.
+    problem.m_RunControl.Reset();
+    m_nPhase.store(0, std::memory_order_release);
+    TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
+    m_bFromTables = false;
+    m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {
+        TRunSteps::RunThread(*this, subject, problem, params);
     });
     return true;
 }

@@ -164,6 +164,8 @@ public:
     [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 
 private:
+    // The steps of Launch and of the run's thread (beside Launch).
+    struct TRunSteps;
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;

@@ -794,28 +794,71 @@ std::vector<std::filesystem::path> PlainFilesWithManifests(const TTableFolders& 
     return a;
 }
 
-bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
-                 const TGeneratorRunControl& control, TGeneratorResult& result) {
-    const std::uint64_t nKey = *KeyFromPosType(sPosType);
-    // Equal men of a type of six or more are ranked as one group: the table is made that size.
-    auto pRegister = std::make_shared<TGlobalRegister>(nKey, true);
-    const TIndexLayout& layout = pRegister->Layout();
-    const std::uint64_t nCount = layout.IndexCount();
-    // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
-    TLegalMarks aLegal(nCount);
-    TRunState state(nCount);
-    int nLevel = 1;  // the level the loop starts with
-    TContext ctx;
-    ctx.m_nKey = nKey;
-    ctx.m_pLayout = &layout;
-    ctx.m_fnOwnValue = [&](std::uint64_t i) { return state.OwnValue(i, nLevel); };
-    if (!LoadSuccessors(map, sPosType, ctx, result.m_sError)) return false;
-    int nLongestSuccessor = 0;
-    for (const auto& [k, p] : ctx.m_successors)
-        nLongestSuccessor = std::max<int>(nLongestSuccessor, p->LongestMateMoves());
+// One material's generation: what its steps share. The register, its layout and the run's
+// marks and state live for the whole generation; the context reads the state at the level the
+// loop is at.
+struct TGeneration {
+    TGeneration(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
+                const TGeneratorRunControl& control, TGeneratorResult& result)
+        : m_map(map),
+          m_sPosType(sPosType),
+          m_options(options),
+          m_control(control),
+          m_result(result),
+          m_nKey(*KeyFromPosType(sPosType)),
+          m_pRegister(std::make_shared<TGlobalRegister>(m_nKey, true)),
+          m_layout(m_pRegister->Layout()),
+          m_nCount(m_layout.IndexCount()),
+          m_aLegal(m_nCount),
+          m_state(m_nCount) {
+        m_ctx.m_nKey = m_nKey;
+        m_ctx.m_pLayout = &m_layout;
+        m_ctx.m_fnOwnValue = [this](std::uint64_t i) { return m_state.OwnValue(i, m_nLevel); };
+    }
+    TGeneration(const TGeneration&) = delete;
+    TGeneration& operator=(const TGeneration&) = delete;
 
-    const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
-    if (!ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+    TGlobalRegisterMap& m_map;
+    const std::string& m_sPosType;
+    const TGeneratorOptions& m_options;
+    const TGeneratorRunControl& m_control;
+    TGeneratorResult& m_result;
+    const std::uint64_t m_nKey;
+    // Equal men of a type of six or more are ranked as one group: the table is made that size.
+    std::shared_ptr<TGlobalRegister> m_pRegister;
+    const TIndexLayout& m_layout;
+    const std::uint64_t m_nCount;
+    // Bit 0: a legal White-to-move position; bit 1: a legal Black-to-move position.
+    TLegalMarks m_aLegal;
+    TRunState m_state;
+    int m_nLevel = 1;  // the level the loop is at
+    TContext m_ctx;
+    int m_nLongestSuccessor = 0;
+    std::uint32_t m_nThreads = 1;
+    TRunFiles m_files;
+    int m_nSaved = 0;   // the levels an unfinished run left saved
+    // The finished values: streamed to the data file (a state map) or held in m_aBytes.
+    bool m_bStreamed = false;
+    std::uint8_t m_ucBaseFlags = 0;
+    std::vector<std::uint8_t> m_aBytes;
+    std::uint32_t m_nWidth = 1;
+    TValue m_nLongest = 0;
+    std::uint32_t m_nFlags = 0;
+};
+
+bool LoadSuccessorTables(TGeneration& g) {
+    if (!LoadSuccessors(g.m_map, g.m_sPosType, g.m_ctx, g.m_result.m_sError)) return false;
+    for (const auto& [k, p] : g.m_ctx.m_successors)
+        g.m_nLongestSuccessor = std::max<int>(g.m_nLongestSuccessor, p->LongestMateMoves());
+    g.m_nThreads = std::max<std::uint32_t>(1, g.m_options.m_nThreads);
+    return true;
+}
+
+// False when a stop ended the pass (the result says so).
+bool MarkLegalPositions(TGeneration& g) {
+    const TIndexLayout& layout = g.m_layout;
+    TLegalMarks& aLegal = g.m_aLegal;
+    if (!ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode node;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
@@ -823,26 +866,37 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
                 aLegal.Mark(i, std::uint8_t((node.SetUp(placement, true) ? 1 : 0) | (node.SetUp(placement, false) ? 2 : 0)));
             }
         })) {
-        result.m_bStopped = true;
+        g.m_result.m_bStopped = true;
         return false;
     }
+    return true;
+}
 
-    const TRunFiles files = RunFilesOf(map.Folders(), sPosType);
+void OpenRunFolder(TGeneration& g) {
+    g.m_files = RunFilesOf(g.m_map.Folders(), g.m_sPosType);
     std::error_code ec;
-    std::filesystem::create_directories(files.m_dataFile.parent_path(), ec);
-    // An unfinished run of the type: continued, started over, or left alone.
+    std::filesystem::create_directories(g.m_files.m_dataFile.parent_path(), ec);
+}
+
+// An unfinished run of the type: continued, started over, or left alone (false, with the
+// reason in the result).
+bool TakeUpUnfinishedRun(TGeneration& g) {
+    const TRunFiles& files = g.m_files;
+    const std::string& sPosType = g.m_sPosType;
+    TGeneratorResult& result = g.m_result;
+    std::error_code ec;
     const bool bUnfinished =
         std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec);
-    int nSaved = 0;
     if (bUnfinished) {
+        int& nSaved = g.m_nSaved;
         nSaved = ReadLevelFile(files.m_levelFile);
-        if (control.m_eContinuation == TContinuation::Refuse) {
+        if (g.m_control.m_eContinuation == TContinuation::Refuse) {
             result.m_sError = sPosType + ": an unfinished generation is saved (" +
                               (nSaved > 0 ? "up to #" + std::to_string(nSaved) : std::string("no level finished")) +
                               "); --resume continues it, --restart starts over";
             return false;
         }
-        if (control.m_eContinuation == TContinuation::Restart || nSaved == 0) {
+        if (g.m_control.m_eContinuation == TContinuation::Restart || nSaved == 0) {
             RemoveRunFiles(files);
             nSaved = 0;
         } else if (nSaved < 0) {
@@ -857,208 +911,275 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
             if (!in.read(reinterpret_cast<char*>(aTag.data()), 1) || aTag[0] != kWorkingTag) {
                 RemoveRunFiles(files);
                 nSaved = 0;
-            } else if (!state.Restore(files.m_dataFile, files.m_valuesFile, aLegal, nSaved, result.m_sError)) {
+            } else if (!g.m_state.Restore(files.m_dataFile, files.m_valuesFile, g.m_aLegal, nSaved, result.m_sError)) {
                 result.m_sError = sPosType + ": " + result.m_sError + "; --restart starts over";
                 return false;
             }
         }
     }
-    if (nSaved == 0) {
-        // Entry bytes that would not fit the map's budget beside the tables it holds: the run
-        // keeps a state map (a quarter of a byte an index) and its values on disk.
-        const std::uint64_t nBudget = map.MemoryBudget();
-        const bool bShort = nBudget != 0 && map.GetMemoryUsage() + nCount > nBudget;
-        const bool bStateMap = control.m_bForceStateMap || sPosType == "PPp" || bShort;
-        if (bStateMap) {
-            if (!state.InitStateMap(files.m_valuesFile, result.m_sError)) return false;
-        } else {
-            state.InitEntryBytes(aLegal);
-        }
+    return true;
+}
+
+// A run from the start: entry bytes that would not fit the map's budget beside the tables it
+// holds make it keep a state map (a quarter of a byte an index) and its values on disk.
+bool ChooseValueStore(TGeneration& g) {
+    const std::uint64_t nBudget = g.m_map.MemoryBudget();
+    const bool bShort = nBudget != 0 && g.m_map.GetMemoryUsage() + g.m_nCount > nBudget;
+    const bool bStateMap = g.m_control.m_bForceStateMap || g.m_sPosType == "PPp" || bShort;
+    if (bStateMap) {
+        if (!g.m_state.InitStateMap(g.m_files.m_valuesFile, g.m_result.m_sError)) return false;
+    } else {
+        g.m_state.InitEntryBytes(g.m_aLegal);
     }
-    result.m_nFirstLevel = nSaved + 1;
+    return true;
+}
 
-    // A level is saved whole: the marker shows a save under way, the data file and then the
-    // level file are replaced through renames, so a run that ends anywhere leaves the files of
-    // one finished level or of the one before it (the level file never runs ahead).
-    auto fnSave = [&](int nDone) {
-        auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
-        if (!state.SyncValues(result.m_sError)) return false;
-        std::ofstream(files.m_marker).flush();
-        if (!fnStep(TSaveStep::MarkerMade)) return false;
-        if (!state.Save(files.m_dataFile, result.m_sError)) return false;
-        if (!fnStep(TSaveStep::DataWritten)) return false;
-        if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
-        if (!fnStep(TSaveStep::LevelWritten)) return false;
-        std::filesystem::remove(files.m_marker, ec);
-        return fnStep(TSaveStep::Done);
-    };
+// A level is saved whole: the marker shows a save under way, the data file and then the
+// level file are replaced through renames, so a run that ends anywhere leaves the files of
+// one finished level or of the one before it (the level file never runs ahead).
+bool SaveLevel(TGeneration& g, int nDone) {
+    const TRunFiles& files = g.m_files;
+    TGeneratorResult& result = g.m_result;
+    const TGeneratorRunControl& control = g.m_control;
+    auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
+    if (!g.m_state.SyncValues(result.m_sError)) return false;
+    std::ofstream(files.m_marker).flush();
+    if (!fnStep(TSaveStep::MarkerMade)) return false;
+    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) return false;
+    if (!fnStep(TSaveStep::DataWritten)) return false;
+    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
+    if (!fnStep(TSaveStep::LevelWritten)) return false;
+    std::error_code ec;
+    std::filesystem::remove(files.m_marker, ec);
+    return fnStep(TSaveStep::Done);
+}
 
-    for (nLevel = nSaved + 1;; ++nLevel) {
+void ReportLevelProgress(const TGeneration& g, std::uint64_t nDone) {
+    if (g.m_options.m_fnProgress)
+        g.m_options.m_fnProgress({g.m_sPosType, g.m_nLevel, g.m_nLongestSuccessor + 1, nDone, 2 * g.m_nCount});
+}
+
+// Black to move, lost within nLevel - 1: reads White values of earlier levels only.
+bool MarkBlackLost(TGeneration& g, std::atomic<std::uint64_t>& nNewBlack) {
+    const TIndexLayout& layout = g.m_layout;
+    TLegalMarks& aLegal = g.m_aLegal;
+    TRunState& state = g.m_state;
+    const TContext& ctx = g.m_ctx;
+    const int& nLevel = g.m_nLevel;
+    return ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        TPlacement placement;
+        TTableNode table;
+        std::uint64_t nNew = 0;
+        for (std::uint64_t i = nFirst; i < nEnd; ++i) {
+            if (!(aLegal[i] & 2) || state.IsBlackLost(i)) continue;
+            if (!layout.Decode(i, placement)) continue;
+            TChessboard* pNode = table.SetUp(placement, false);
+            if (pNode && BlackLosesWithin(ctx, *pNode, nLevel - 1)) {
+                state.SetBlackLost(i);
+                ++nNew;
+            }
+        }
+        nNewBlack += nNew;
+    }, [&g](std::uint64_t nDone) { ReportLevelProgress(g, nDone); });
+}
+
+// White to move: a move into a position lost for Black gives the value nLevel. Reads the
+// marks just made; a capture or promotion is judged in its own material.
+bool ValueWhiteMoves(TGeneration& g, std::atomic<std::uint64_t>& nNewWhite) {
+    const TIndexLayout& layout = g.m_layout;
+    TLegalMarks& aLegal = g.m_aLegal;
+    TRunState& state = g.m_state;
+    const TContext& ctx = g.m_ctx;
+    const int& nLevel = g.m_nLevel;
+    const std::uint64_t nKey = g.m_nKey;
+    const std::uint64_t& nCount = g.m_nCount;
+    return ParallelFor(nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        TPlacement placement;
+        TTableNode table;
+        TMove aMoves[kMaxMovesPerNode];
+        TChessboard child;
+        std::vector<std::pair<std::uint64_t, TValue>> aNew;
+        for (std::uint64_t i = nFirst; i < nEnd; ++i) {
+            if (!(aLegal[i] & 1) || !state.IsWhiteOpen(i)) continue;
+            if (!layout.Decode(i, placement)) continue;
+            TChessboard* pNode = table.SetUp(placement, true);
+            if (!pNode) continue;
+            const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
+            for (std::uint8_t m = 0; m < n; ++m) {
+                CopyChild(child, *pNode);
+                TMove move = aMoves[m];
+                if (!MakeWhiteMove(child, move)) continue;
+                const bool bLost =
+                    GetPosTypeKey(child) == nKey && !HasEnPassantRight(child)
+                        ? state.IsBlackLost(layout.Encode(child.m_board, child.WhiteKingSquare(),
+                                                          child.BlackKingSquare()))
+                        : BlackLosesWithin(ctx, child, nLevel - 1);
+                if (bLost) {
+                    aNew.emplace_back(i, TValue(nLevel));
+                    break;
+                }
+            }
+        }
+        nNewWhite += aNew.size();
+        if (state.IsStateMap()) {
+            for (const auto& [i, v] : aNew)
+                if (!state.WriteWhite(i, v)) break;
+        } else {
+            // Entry bytes: readers of this pass take a value of this level as no mate within
+            // the levels before, whether they see it or not.
+            for (const auto& [i, v] : aNew) state.SetWhite(i, v);
+        }
+    }, [&g, &nCount](std::uint64_t nDone) { ReportLevelProgress(g, nCount + nDone); });
+}
+
+// The levels from the first not saved until one finds nothing new; each but the last saved.
+// False on a stop, a failed save or a mate too long to store (the result says which).
+bool RunLevels(TGeneration& g) {
+    TGeneratorResult& result = g.m_result;
+    int& nLevel = g.m_nLevel;
+    for (nLevel = g.m_nSaved + 1;; ++nLevel) {
         if (nLevel > kMostLevels) {
-            result.m_sError = sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
+            result.m_sError = g.m_sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
             return false;
         }
-        if (nLevel > std::min(kMostByteLevels, control.m_nMostByteLevels) && !state.IsStateMap() &&
-            !state.ToStateMap(files.m_valuesFile, result.m_sError))
+        if (nLevel > std::min(kMostByteLevels, g.m_control.m_nMostByteLevels) && !g.m_state.IsStateMap() &&
+            !g.m_state.ToStateMap(g.m_files.m_valuesFile, result.m_sError))
             return false;
-        auto fnTick = [&](std::uint64_t nDone) {
-            if (options.m_fnProgress) options.m_fnProgress({sPosType, nLevel, nLongestSuccessor + 1, nDone, 2 * nCount});
-        };
-        fnTick(0);
+        ReportLevelProgress(g, 0);
         std::atomic<std::uint64_t> nNewBlack{0}, nNewWhite{0};
-        // Black to move, lost within nLevel - 1: reads White values of earlier levels only.
-        bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
-            TPlacement placement;
-            TTableNode table;
-            std::uint64_t nNew = 0;
-            for (std::uint64_t i = nFirst; i < nEnd; ++i) {
-                if (!(aLegal[i] & 2) || state.IsBlackLost(i)) continue;
-                if (!layout.Decode(i, placement)) continue;
-                TChessboard* pNode = table.SetUp(placement, false);
-                if (pNode && BlackLosesWithin(ctx, *pNode, nLevel - 1)) {
-                    state.SetBlackLost(i);
-                    ++nNew;
-                }
-            }
-            nNewBlack += nNew;
-        }, fnTick);
-        // White to move: a move into a position lost for Black gives the value nLevel. Reads the
-        // marks just made; a capture or promotion is judged in its own material.
-        bRan = bRan && ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
-            TPlacement placement;
-            TTableNode table;
-            TMove aMoves[kMaxMovesPerNode];
-            TChessboard child;
-            std::vector<std::pair<std::uint64_t, TValue>> aNew;
-            for (std::uint64_t i = nFirst; i < nEnd; ++i) {
-                if (!(aLegal[i] & 1) || !state.IsWhiteOpen(i)) continue;
-                if (!layout.Decode(i, placement)) continue;
-                TChessboard* pNode = table.SetUp(placement, true);
-                if (!pNode) continue;
-                const std::uint8_t n = GenerateWhiteMoveList(*pNode, aMoves);
-                for (std::uint8_t m = 0; m < n; ++m) {
-                    CopyChild(child, *pNode);
-                    TMove move = aMoves[m];
-                    if (!MakeWhiteMove(child, move)) continue;
-                    const bool bLost =
-                        GetPosTypeKey(child) == nKey && !HasEnPassantRight(child)
-                            ? state.IsBlackLost(layout.Encode(child.m_board, child.WhiteKingSquare(),
-                                                              child.BlackKingSquare()))
-                            : BlackLosesWithin(ctx, child, nLevel - 1);
-                    if (bLost) {
-                        aNew.emplace_back(i, TValue(nLevel));
-                        break;
-                    }
-                }
-            }
-            nNewWhite += aNew.size();
-            if (state.IsStateMap()) {
-                for (const auto& [i, v] : aNew)
-                    if (!state.WriteWhite(i, v)) break;
-            } else {
-                // Entry bytes: readers of this pass take a value of this level as no mate within
-                // the levels before, whether they see it or not.
-                for (const auto& [i, v] : aNew) state.SetWhite(i, v);
-            }
-        }, [&](std::uint64_t nDone) { fnTick(nCount + nDone); });
+        bool bRan = MarkBlackLost(g, nNewBlack);
+        bRan = bRan && ValueWhiteMoves(g, nNewWhite);
         if (!bRan) {
             result.m_bStopped = true;
             return false;
         }
-        if (state.IsStateMap() && !state.EnterWhite(nLevel, result.m_sError)) return false;
+        if (g.m_state.IsStateMap() && !g.m_state.EnterWhite(nLevel, result.m_sError)) return false;
         // An en-passant capture reads a successor's mate one move further on.
         // A level redone after a resume may find its results already there and nothing new:
         // it never ends the run (the next level, unchanged, ends it when this one would have).
         const bool bLast =
-            nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= nLongestSuccessor && nLevel != nSaved + 1;
-        if (!bLast && !fnSave(nLevel)) {
+            nNewBlack == 0 && nNewWhite == 0 && nLevel - 2 >= g.m_nLongestSuccessor && nLevel != g.m_nSaved + 1;
+        if (!bLast && !SaveLevel(g, nLevel)) {
             if (result.m_sError.empty()) result.m_bStopped = true;  // the test's stand-in for a killed run
             return false;
         }
         if (bLast) break;
     }
+    return true;
+}
 
-    // Entry bytes give their finished values in memory (they are there already); a state map
-    // writes them to the data file in pieces, which is what lets a run stay within a memory
-    // budget smaller than its table.
-    const bool bStreamed = state.IsStateMap();
+// Entry bytes give their finished values in memory (they are there already); a state map
+// writes them to the data file in pieces, which is what lets a run stay within a memory
+// budget smaller than its table.
+bool TakeFinalValues(TGeneration& g) {
+    g.m_bStreamed = g.m_state.IsStateMap();
     // The flag byte: pawns over 48 squares, and the ranking of equal men when the layout has it.
-    const std::uint8_t ucBaseFlags =
-        std::uint8_t(kFlagPawn48 | (layout.UsesCombinationMapping() ? kFlagCombination : 0));
-    std::vector<std::uint8_t> aBytes;
-    std::uint32_t nWidth = 1;
-    TValue nLongest = 0;
-    if (bStreamed) {
-        RemoveRandomAccessCopies(files.m_dataFile);
-        if (!state.WriteFinalValues(files.m_dataFile, nWidth, nLongest, std::min(254, control.m_nMostOneByteMoves),
-                                    ucBaseFlags, result.m_sError))
+    g.m_ucBaseFlags = std::uint8_t(kFlagPawn48 | (g.m_layout.UsesCombinationMapping() ? kFlagCombination : 0));
+    if (g.m_bStreamed) {
+        RemoveRandomAccessCopies(g.m_files.m_dataFile);
+        if (!g.m_state.WriteFinalValues(g.m_files.m_dataFile, g.m_nWidth, g.m_nLongest,
+                                        std::min(254, g.m_control.m_nMostOneByteMoves), g.m_ucBaseFlags,
+                                        g.m_result.m_sError))
             return false;
-    } else if (!state.FinalValues(aBytes, nWidth, nLongest, ucBaseFlags, result.m_sError)) {
+    } else if (!g.m_state.FinalValues(g.m_aBytes, g.m_nWidth, g.m_nLongest, g.m_ucBaseFlags, g.m_result.m_sError)) {
         return false;
     }
-    state.Release();
-    const std::uint32_t nFlags = ucBaseFlags | (nWidth == 2 ? kFlagTwoBytes : 0);
-    if (nSaved > 0) {
-        // A table continued from saved files rests on files that were outside this run's
-        // hands: it gets its manifest only when every value agrees with its recomputation.
-        // A written table is checked as read in place; until it has its manifest it is not
-        // used, and a later --resume finds no unfinished table to continue and starts over.
-        auto pCheck = std::make_shared<TGlobalRegister>(nKey, layout.UsesCombinationMapping());
-        if (bStreamed) {
-            TLoadPolicy inPlace;
-            inPlace.m_bForceDisk = true;
-            if (!pCheck->LoadFile(files.m_dataFile, inPlace, result.m_sError)) return false;
-        } else {
-            pCheck->AttachValues(aBytes);
-        }
-        TContext check;
-        check.m_successors = ctx.m_successors;
-        check.m_successors.emplace(nKey, pCheck);
-        std::uint64_t nMismatches = 0, nFirst = 0;
-        if (!CountMismatches(check, *pCheck, options, nMismatches, nFirst)) {
-            result.m_bStopped = true;
-            return false;
-        }
-        if (nMismatches != 0) {
-            result.m_sError = sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
-                              std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
-                              std::to_string(nFirst) + "); --restart makes it anew";
-            return false;
-        }
+    g.m_state.Release();
+    g.m_nFlags = g.m_ucBaseFlags | (g.m_nWidth == 2 ? kFlagTwoBytes : 0);
+    return true;
+}
+
+// A table continued from saved files rests on files that were outside this run's
+// hands: it gets its manifest only when every value agrees with its recomputation.
+// A written table is checked as read in place; until it has its manifest it is not
+// used, and a later --resume finds no unfinished table to continue and starts over.
+bool VerifyContinuedTable(TGeneration& g) {
+    const TRunFiles& files = g.m_files;
+    TGeneratorResult& result = g.m_result;
+    auto pCheck = std::make_shared<TGlobalRegister>(g.m_nKey, g.m_layout.UsesCombinationMapping());
+    if (g.m_bStreamed) {
+        TLoadPolicy inPlace;
+        inPlace.m_bForceDisk = true;
+        if (!pCheck->LoadFile(files.m_dataFile, inPlace, result.m_sError)) return false;
+    } else {
+        pCheck->AttachValues(g.m_aBytes);
     }
-    // The data file first, then its manifest, then the run's working files: a run broken in
-    // between leaves a table that is not used until it is verified, or made anew.
-    if (!bStreamed) {
+    TContext check;
+    check.m_successors = g.m_ctx.m_successors;
+    check.m_successors.emplace(g.m_nKey, pCheck);
+    std::uint64_t nMismatches = 0, nFirst = 0;
+    if (!CountMismatches(check, *pCheck, g.m_options, nMismatches, nFirst)) {
+        result.m_bStopped = true;
+        return false;
+    }
+    if (nMismatches != 0) {
+        result.m_sError = g.m_sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
+                          std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
+                          std::to_string(nFirst) + "); --restart makes it anew";
+        return false;
+    }
+    return true;
+}
+
+// The data file first, then its manifest, then the run's working files: a run broken in
+// between leaves a table that is not used until it is verified, or made anew. Then the copies,
+// and the register takes the values.
+bool WriteFinishedTable(TGeneration& g) {
+    const TRunFiles& files = g.m_files;
+    TGeneratorResult& result = g.m_result;
+    const std::uint64_t nCount = g.m_nCount;
+    if (!g.m_bStreamed) {
         RemoveRandomAccessCopies(files.m_dataFile);
-        if (!WriteFileAtomically(files.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+        if (!WriteFileAtomically(files.m_dataFile, g.m_aBytes.data(), g.m_aBytes.size(), result.m_sError)) return false;
     }
-    const auto oManifest = ManifestOfFile(files.m_dataFile, sPosType, nCount, nWidth, nFlags);
+    const auto oManifest = ManifestOfFile(files.m_dataFile, g.m_sPosType, nCount, g.m_nWidth, g.m_nFlags);
     if (!oManifest || !WriteManifest(files.m_dataFile, *oManifest, result.m_sError)) {
         if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + files.m_dataFile.string() + "\"";
         return false;
     }
     RemoveRunFiles(files);
-    if (bStreamed) {
+    if (g.m_bStreamed) {
         // The copies read the written file through a mapping, so its pages stay the kernel's.
-        if (!WriteCopiesOfFile(files.m_dataFile, sPosType, nCount * nWidth, nWidth, nFlags,
-                               layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+        if (!WriteCopiesOfFile(files.m_dataFile, g.m_sPosType, nCount * g.m_nWidth, g.m_nWidth, g.m_nFlags,
+                               g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
             return false;
         // Entered as a load within the map's budget would take it: in memory when there is
         // room, otherwise read in place.
-        if (!pRegister->LoadFile(files.m_dataFile, map.LoadPolicy(), result.m_sError)) return false;
+        if (!g.m_pRegister->LoadFile(files.m_dataFile, g.m_map.LoadPolicy(), result.m_sError)) return false;
     } else {
-        if (!WriteRandomAccessCopies(files.m_dataFile, sPosType, aBytes, nWidth, nFlags,
-                                     layout.UsesCombinationMapping(), options.m_eCopies, result.m_sError))
+        if (!WriteRandomAccessCopies(files.m_dataFile, g.m_sPosType, g.m_aBytes, g.m_nWidth, g.m_nFlags,
+                                     g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
             return false;
-        pRegister->AttachValues(std::move(aBytes), files.m_dataFile);
+        g.m_pRegister->AttachValues(std::move(g.m_aBytes), files.m_dataFile);
     }
-    result.m_nLongestMate = pRegister->LongestMate();
-    result.m_nLongestMateMoves = nLongest;
-    result.m_dataFile = files.m_dataFile;
-    result.m_nIndexes = nCount;
-    result.m_nBytes = nCount * nWidth;
-    map.Insert(std::move(pRegister));
-    result.m_asMade.push_back(sPosType);
+    return true;
+}
+
+void EnterFinishedTable(TGeneration& g) {
+    TGeneratorResult& result = g.m_result;
+    result.m_nLongestMate = g.m_pRegister->LongestMate();
+    result.m_nLongestMateMoves = g.m_nLongest;
+    result.m_dataFile = g.m_files.m_dataFile;
+    result.m_nIndexes = g.m_nCount;
+    result.m_nBytes = g.m_nCount * g.m_nWidth;
+    g.m_map.Insert(std::move(g.m_pRegister));
+    result.m_asMade.push_back(g.m_sPosType);
+}
+
+bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
+                 const TGeneratorRunControl& control, TGeneratorResult& result) {
+    TGeneration g(map, sPosType, options, control, result);
+    if (!LoadSuccessorTables(g)) return false;
+    if (!MarkLegalPositions(g)) return false;
+    OpenRunFolder(g);
+    if (!TakeUpUnfinishedRun(g)) return false;
+    if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
+    result.m_nFirstLevel = g.m_nSaved + 1;
+    if (!RunLevels(g)) return false;
+    if (!TakeFinalValues(g)) return false;
+    if (g.m_nSaved > 0 && !VerifyContinuedTable(g)) return false;
+    if (!WriteFinishedTable(g)) return false;
+    EnterFinishedTable(g);
     return true;
 }
 

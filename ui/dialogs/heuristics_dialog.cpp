@@ -25,15 +25,36 @@ namespace {
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 // The forced-mate levels 2 to 9 and their names.
 constexpr const char* kFFMLevels[] = {"check+excps", "threat #1", "#1+", "#2", "#2+", "#3", "#4", "#5"};
+// The promoted man's two bits share one box (and a choice of the two).
+constexpr std::uint32_t kPromoted = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
+
+QCheckBox* NewBox(const char* szText, const char* szName, bool bChecked) {
+    auto* p = new QCheckBox(QString::fromUtf8(szText));
+    p->setObjectName(QString::fromUtf8(szName));
+    p->setChecked(bChecked);
+    return p;
+}
+
+QLineEdit* NewEdit(const std::wstring& s) { return new QLineEdit(Q(s)); }
 }  // namespace
 
 THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
     setWindowTitle(Q(Text(TText::HeuristicsCaption)));
     const THeuristicsFields f = FillHeuristicsFields(node);
     auto* pLayout = new QVBoxLayout(this);
+    AddHeuristicBoxes(*pLayout, f);
+    AddHeuristicForms(*pLayout, f);
+    AddSearchFields(*pLayout, f);
+    AddHeuristicParameters(*pLayout, f);
+    AddEdgeRelaxation(*pLayout, f);
+    AddPassOptions(*pLayout, f);
+    AddButtons(*pLayout);
+}
+
+// One box a heuristic, three to a row.
+void THeuristicsDialog::AddHeuristicBoxes(QVBoxLayout& layout, const THeuristicsFields& f) {
     auto* pGrid = new QGridLayout;
     int i = 0;
-    constexpr std::uint32_t kPromoted = SH_DONTLETPROMOTEDQUEENMOVE | SH_DONTLETPROMOTEDFIGUREMOVE;
     for (const THeuristicBox& b : HeuristicBoxes()) {
         if (b.m_nBit & kPromoted) continue;   // one box with the choice of the two below
         auto* p = new QCheckBox(Q(b.m_sName));
@@ -44,69 +65,73 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
         pGrid->addWidget(p, i / 3, i % 3);
         ++i;
     }
-    pLayout->addLayout(pGrid);
-    {
-        // The heuristics' forms and options.
-        auto* pOptions = new QGridLayout;
-        auto Box = [](const char* szText, const char* szName, bool bChecked) {
-            auto* p = new QCheckBox(QString::fromUtf8(szText));
-            p->setObjectName(QString::fromUtf8(szName));
-            p->setChecked(bChecked);
-            return p;
-        };
-        m_pDontLetKingMove = Box("Don't let bl.king move (unless immed.mate)", "dontLetKingMove", f.m_bDontLetKingMove);
-        m_pDontLetKingMove->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::DontLetKingMove)));
-        m_pKingMoveExceptions = Box("allow exc", "kingMoveExceptions", f.m_bDontLetKingMoveExceptions);
-        m_pKingMoveExceptions->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::KingMoveExceptions)));
-        m_pEdgeInclCorner = Box("incl.b2/b7/g2/g7", "edgeInclCorner", f.m_bEdgeInclCorner);
-        m_pExtEdgeBackToEdgeOnly = Box("move unless on the edge", "extEdgeBackToEdgeOnly", f.m_bExtEdgeBackToEdgeOnly);
-        m_pExtEdgeBackToEdgeOnly->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ExtEdgeBackToEdgeOnly)));
-        m_pSurroundedStrict = Box("strict (max 2 free sqrs)", "surroundedStrict", f.m_bSurroundedStrict);
-        m_pKeepPawns = Box("including pawns", "keepPawns", f.m_bDontLoseIncludingPawns);
-        m_pKeepPromotablePawns = Box("including promotable pawns", "keepPromotablePawns", f.m_bDontLoseIncludingPromotablePawns);
-        m_pPromoted = Box("Don't let promoted", "promoted", (f.m_nHeur & kPromoted) != 0);
-        m_pPromoted->setToolTip(Q(HeuristicBoxTooltip(SH_DONTLETPROMOTEDQUEENMOVE)));
-        // The two radios in a box of their own, apart from the corner distance's pair; both may
-        // show checked when the engine set both bits, as they were.
-        auto* pPromotedKind = new QWidget;
-        auto* pKindRow = new QHBoxLayout(pPromotedKind);
-        pKindRow->setContentsMargins(0, 0, 0, 0);
-        m_pPromotedQueen = new QRadioButton(QStringLiteral("queen"));
-        m_pPromotedFigure = new QRadioButton(QStringLiteral("any figure move"));
-        m_pPromotedQueen->setAutoExclusive(false);
-        m_pPromotedFigure->setAutoExclusive(false);
-        m_pPromotedQueen->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDQUEENMOVE) != 0);
-        m_pPromotedFigure->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDFIGUREMOVE) != 0);
-        m_pPromotedQueen->setAutoExclusive(true);
-        m_pPromotedFigure->setAutoExclusive(true);
-        pKindRow->addWidget(m_pPromotedQueen);
-        pKindRow->addWidget(m_pPromotedFigure);
-        m_pPromotedStrict = Box("strict (less exceptions)", "promotedStrict", f.m_bPromotedStrict);
-        m_pApplyDLFUDynamically =
-            Box("let program apply this heuristics dynamically", "applyDLFUDynamically", f.m_bApplyDLFUDynamically);
-        m_pApplyDLFUDynamically->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ApplyDLFUDynamically)));
-        pOptions->addWidget(m_pDontLetKingMove, 0, 0);
-        pOptions->addWidget(m_pKingMoveExceptions, 0, 1);
-        pOptions->addWidget(m_pEdgeInclCorner, 0, 2);
-        pOptions->addWidget(new QLabel(QStringLiteral("Don't let bl.king")), 1, 0);
-        pOptions->addWidget(m_pExtEdgeBackToEdgeOnly, 1, 1);
-        pOptions->addWidget(m_pSurroundedStrict, 1, 2);
-        pOptions->addWidget(m_pKeepPawns, 2, 0);
-        pOptions->addWidget(m_pKeepPromotablePawns, 2, 1);
-        pOptions->addWidget(m_pPromoted, 3, 0);
-        pOptions->addWidget(pPromotedKind, 3, 1);
-        pOptions->addWidget(m_pPromotedStrict, 3, 2);
-        pOptions->addWidget(m_pApplyDLFUDynamically, 4, 0, 1, 3);
-        pLayout->addLayout(pOptions);
-    }
+    layout.addLayout(pGrid);
+}
+
+// The heuristics' forms and options (the promoted man's box and the choice of its two kinds).
+void THeuristicsDialog::AddHeuristicForms(QVBoxLayout& layout, const THeuristicsFields& f) {
+    auto* pOptions = new QGridLayout;
+    m_pDontLetKingMove = NewBox("Don't let bl.king move (unless immed.mate)", "dontLetKingMove", f.m_bDontLetKingMove);
+    m_pDontLetKingMove->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::DontLetKingMove)));
+    m_pKingMoveExceptions = NewBox("allow exc", "kingMoveExceptions", f.m_bDontLetKingMoveExceptions);
+    m_pKingMoveExceptions->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::KingMoveExceptions)));
+    m_pEdgeInclCorner = NewBox("incl.b2/b7/g2/g7", "edgeInclCorner", f.m_bEdgeInclCorner);
+    m_pExtEdgeBackToEdgeOnly = NewBox("move unless on the edge", "extEdgeBackToEdgeOnly", f.m_bExtEdgeBackToEdgeOnly);
+    m_pExtEdgeBackToEdgeOnly->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ExtEdgeBackToEdgeOnly)));
+    m_pSurroundedStrict = NewBox("strict (max 2 free sqrs)", "surroundedStrict", f.m_bSurroundedStrict);
+    m_pKeepPawns = NewBox("including pawns", "keepPawns", f.m_bDontLoseIncludingPawns);
+    m_pKeepPromotablePawns = NewBox("including promotable pawns", "keepPromotablePawns", f.m_bDontLoseIncludingPromotablePawns);
+    m_pPromoted = NewBox("Don't let promoted", "promoted", (f.m_nHeur & kPromoted) != 0);
+    m_pPromoted->setToolTip(Q(HeuristicBoxTooltip(SH_DONTLETPROMOTEDQUEENMOVE)));
+    auto* pPromotedKind = NewPromotedKindRow(f);
+    m_pPromotedStrict = NewBox("strict (less exceptions)", "promotedStrict", f.m_bPromotedStrict);
+    m_pApplyDLFUDynamically =
+        NewBox("let program apply this heuristics dynamically", "applyDLFUDynamically", f.m_bApplyDLFUDynamically);
+    m_pApplyDLFUDynamically->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ApplyDLFUDynamically)));
+    pOptions->addWidget(m_pDontLetKingMove, 0, 0);
+    pOptions->addWidget(m_pKingMoveExceptions, 0, 1);
+    pOptions->addWidget(m_pEdgeInclCorner, 0, 2);
+    pOptions->addWidget(new QLabel(QStringLiteral("Don't let bl.king")), 1, 0);
+    pOptions->addWidget(m_pExtEdgeBackToEdgeOnly, 1, 1);
+    pOptions->addWidget(m_pSurroundedStrict, 1, 2);
+    pOptions->addWidget(m_pKeepPawns, 2, 0);
+    pOptions->addWidget(m_pKeepPromotablePawns, 2, 1);
+    pOptions->addWidget(m_pPromoted, 3, 0);
+    pOptions->addWidget(pPromotedKind, 3, 1);
+    pOptions->addWidget(m_pPromotedStrict, 3, 2);
+    pOptions->addWidget(m_pApplyDLFUDynamically, 4, 0, 1, 3);
+    layout.addLayout(pOptions);
+}
+
+// The two radios in a box of their own, apart from the corner distance's pair; both may
+// show checked when the engine set both bits, as they were.
+QWidget* THeuristicsDialog::NewPromotedKindRow(const THeuristicsFields& f) {
+    auto* pPromotedKind = new QWidget;
+    auto* pKindRow = new QHBoxLayout(pPromotedKind);
+    pKindRow->setContentsMargins(0, 0, 0, 0);
+    m_pPromotedQueen = new QRadioButton(QStringLiteral("queen"));
+    m_pPromotedFigure = new QRadioButton(QStringLiteral("any figure move"));
+    m_pPromotedQueen->setAutoExclusive(false);
+    m_pPromotedFigure->setAutoExclusive(false);
+    m_pPromotedQueen->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDQUEENMOVE) != 0);
+    m_pPromotedFigure->setChecked((f.m_nHeur & SH_DONTLETPROMOTEDFIGUREMOVE) != 0);
+    m_pPromotedQueen->setAutoExclusive(true);
+    m_pPromotedFigure->setAutoExclusive(true);
+    pKindRow->addWidget(m_pPromotedQueen);
+    pKindRow->addWidget(m_pPromotedFigure);
+    return pPromotedKind;
+}
+
+// The single fields of the diagonal, key-line, forced-mate and quicker-mate settings, and the
+// pass options' boxes (placed below).
+void THeuristicsDialog::AddSearchFields(QVBoxLayout& layout, const THeuristicsFields& f) {
     auto* pForm = new QFormLayout;
-    auto Edit = [](const std::wstring& s) { return new QLineEdit(Q(s)); };
-    m_pMainDiagonal = Edit(f.m_sMainDiagonalSquare);
-    m_pKeyLine = Edit(f.m_sKeyLine);
-    m_pKeyDiagonal1 = Edit(f.m_sKeyDiagonal1);
-    m_pKeyDiagonal2 = Edit(f.m_sKeyDiagonal2);
-    m_pFFMRelax = Edit(f.m_sFFMRelax);
-    m_pQuickerMate = Edit(f.m_sQuickerMateDepth);
+    m_pMainDiagonal = NewEdit(f.m_sMainDiagonalSquare);
+    m_pKeyLine = NewEdit(f.m_sKeyLine);
+    m_pKeyDiagonal1 = NewEdit(f.m_sKeyDiagonal1);
+    m_pKeyDiagonal2 = NewEdit(f.m_sKeyDiagonal2);
+    m_pFFMRelax = NewEdit(f.m_sFFMRelax);
+    m_pQuickerMate = NewEdit(f.m_sQuickerMateDepth);
     m_pFFMLevel = new QComboBox;
     for (const char* sz : kFFMLevels) m_pFFMLevel->addItem(QString::fromUtf8(sz));
     m_pFFMLevel->setCurrentIndex(f.m_nFFMLevel - 2);
@@ -138,96 +163,107 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     m_pPass2->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::PassWithoutHeuristics)));
     m_pFallback->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::Fallback)));
     m_pQuickerMate->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::QuickerMateDepth)));
-    pLayout->addLayout(pForm);
-    {
-        // The parameters of the corner, key-figure and guarded-men heuristics (their boxes above).
-        auto* pParams = new QGridLayout;
-        m_pNearCorner = Edit(f.m_sNearCornerDistance);
-        m_pNearCornerSquares = new QRadioButton(QStringLiteral("squares"));
-        m_pNearCornerMoves = new QRadioButton(QStringLiteral("moves away"));
-        (f.m_bNearCornerInSquares ? m_pNearCornerSquares : m_pNearCornerMoves)->setChecked(true);
-        pParams->addWidget(new QLabel(QStringLiteral("Keep king near corner, max.")), 0, 0);
-        pParams->addWidget(m_pNearCorner, 0, 1);
-        pParams->addWidget(m_pNearCornerSquares, 0, 2);
-        pParams->addWidget(m_pNearCornerMoves, 0, 3);
-        m_pKeyFigure = Edit(f.m_sKeyFigureSquare);
-        pParams->addWidget(new QLabel(QStringLiteral("Key white figure")), 1, 0);
-        pParams->addWidget(m_pKeyFigure, 1, 1);
-        pParams->addWidget(new QLabel(QStringLiteral("Don't let unblock figure")), 2, 0);
-        auto* pGuarded = new QHBoxLayout;
-        for (std::size_t n = 0; n < m_apGuarded.size(); ++n) {
-            m_apGuarded[n] = Edit(f.m_asGuardedSquares[n]);
-            pGuarded->addWidget(m_apGuarded[n]);
-        }
-        pParams->addLayout(pGuarded, 2, 1, 1, 3);
-        // The sea snake: the White king's approach and turn-back squares, the pendulum piece's
-        // two squares, and the first moves after which the pattern stands.
-        m_pSeaSnakeApproach = Edit(f.m_sSeaSnakeApproach);
-        m_pSeaSnakeTurnBack = Edit(f.m_sSeaSnakeTurnBack);
-        m_pSeaSnakePendulum1 = Edit(f.m_sSeaSnakePendulum1);
-        m_pSeaSnakePendulum2 = Edit(f.m_sSeaSnakePendulum2);
-        m_pSeaSnakeOnlyAfter = Edit(f.m_sSeaSnakeOnlyAfter);
-        pParams->addWidget(new QLabel(QStringLiteral("Sea snake: approach")), 3, 0);
-        auto* pSnake = new QHBoxLayout;
-        pSnake->addWidget(m_pSeaSnakeApproach);
-        pSnake->addWidget(new QLabel(QStringLiteral("turn back")));
-        pSnake->addWidget(m_pSeaSnakeTurnBack);
-        pSnake->addWidget(new QLabel(QStringLiteral("pendulum")));
-        pSnake->addWidget(m_pSeaSnakePendulum1);
-        pSnake->addWidget(m_pSeaSnakePendulum2);
-        pParams->addLayout(pSnake, 3, 1, 1, 3);
-        pParams->addWidget(new QLabel(QStringLiteral("Only after")), 4, 0);
-        pParams->addWidget(m_pSeaSnakeOnlyAfter, 4, 1, 1, 3);
-        m_pZugzwangMoves = Edit(f.m_sZugzwangMoves);
-        pParams->addWidget(new QLabel(QStringLiteral("Zugzwang position to return to, after")), 5, 0);
-        pParams->addWidget(m_pZugzwangMoves, 5, 1, 1, 3);
-        pLayout->addLayout(pParams);
+    layout.addLayout(pForm);
+}
+
+// The parameters of the corner, key-figure and guarded-men heuristics (their boxes above).
+void THeuristicsDialog::AddHeuristicParameters(QVBoxLayout& layout, const THeuristicsFields& f) {
+    auto* pParams = new QGridLayout;
+    m_pNearCorner = NewEdit(f.m_sNearCornerDistance);
+    m_pNearCornerSquares = new QRadioButton(QStringLiteral("squares"));
+    m_pNearCornerMoves = new QRadioButton(QStringLiteral("moves away"));
+    (f.m_bNearCornerInSquares ? m_pNearCornerSquares : m_pNearCornerMoves)->setChecked(true);
+    pParams->addWidget(new QLabel(QStringLiteral("Keep king near corner, max.")), 0, 0);
+    pParams->addWidget(m_pNearCorner, 0, 1);
+    pParams->addWidget(m_pNearCornerSquares, 0, 2);
+    pParams->addWidget(m_pNearCornerMoves, 0, 3);
+    m_pKeyFigure = NewEdit(f.m_sKeyFigureSquare);
+    pParams->addWidget(new QLabel(QStringLiteral("Key white figure")), 1, 0);
+    pParams->addWidget(m_pKeyFigure, 1, 1);
+    pParams->addWidget(new QLabel(QStringLiteral("Don't let unblock figure")), 2, 0);
+    auto* pGuarded = new QHBoxLayout;
+    for (std::size_t n = 0; n < m_apGuarded.size(); ++n) {
+        m_apGuarded[n] = NewEdit(f.m_asGuardedSquares[n]);
+        pGuarded->addWidget(m_apGuarded[n]);
     }
-    {
-        // Dynamic relaxation of the edge and extended-edge heuristics.
-        auto* pGroup = new QGroupBox(QStringLiteral("Dynamically relax edge/ext.edge heuristics"));
-        auto* pRelaxGrid = new QGridLayout(pGroup);
-        m_pRelaxOnAdvancedPawn = new QCheckBox(QStringLiteral("on advanced pawn"));
-        m_pRelaxOnAdvancedPawn->setChecked(f.m_bEdgeRelaxOnAdvancedPawn);
-        m_pRelaxCaptures = Edit(f.m_sEdgeRelaxCaptures);
-        m_pRelaxCountPawns = new QCheckBox(QStringLiteral("also pawn(s)"));
-        m_pRelaxCountPawns->setChecked(f.m_bEdgeRelaxCountPawns);
-        m_pDeferCheck = Edit(f.m_sDeferCheckMoves);
-        m_pRelaxExtEdgeOnly = new QCheckBox(QStringLiteral("applicable for ext.edge version ONLY"));
-        m_pRelaxExtEdgeOnly->setChecked(f.m_bEdgeRelaxExtEdgeOnly);
-        pRelaxGrid->addWidget(m_pRelaxOnAdvancedPawn, 0, 0, 1, 4);
-        pRelaxGrid->addWidget(new QLabel(QStringLiteral("on figure(s) captured")), 1, 0);
-        pRelaxGrid->addWidget(m_pRelaxCaptures, 1, 1);
-        pRelaxGrid->addWidget(new QLabel(QStringLiteral("(0 = off)")), 1, 2);
-        pRelaxGrid->addWidget(m_pRelaxCountPawns, 1, 3);
-        pRelaxGrid->addWidget(new QLabel(QStringLiteral("defer check")), 2, 0);
-        pRelaxGrid->addWidget(m_pDeferCheck, 2, 1);
-        pRelaxGrid->addWidget(new QLabel(QStringLiteral("moves")), 2, 2);
-        pRelaxGrid->addWidget(m_pRelaxExtEdgeOnly, 3, 0, 1, 4);
-        m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
-        m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
-        m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
-        pRelaxGrid->addWidget(m_pAutoRelax, 4, 0, 1, 4);
-        pLayout->addWidget(pGroup);
-        m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));
-        m_pFFMKingAreaCaptures->setObjectName(QStringLiteral("ffmKingAreaCaptures"));
-        m_pFFMKingAreaCaptures->setChecked(f.m_bFFMAddKingAreaCaptures);
-        pLayout->addWidget(m_pFFMKingAreaCaptures);
-        m_pFFMCycleTwice = new QCheckBox(QStringLiteral("run the whole FFM cycle twice (first with all other heuristics on)"));
-        m_pFFMCycleTwice->setObjectName(QStringLiteral("ffmCycleTwice"));
-        m_pFFMCycleTwice->setChecked(f.m_bFFMCycleTwice);
-        pLayout->addWidget(m_pFFMCycleTwice);
-    }
-    pLayout->addWidget(m_pRelax);
-    pLayout->addWidget(m_pFallback);
-    pLayout->addWidget(m_pPass2);
-    pLayout->addWidget(new QLabel(Q(f.m_sQuickModeNote)));
+    pParams->addLayout(pGuarded, 2, 1, 1, 3);
+    // The sea snake: the White king's approach and turn-back squares, the pendulum piece's
+    // two squares, and the first moves after which the pattern stands.
+    m_pSeaSnakeApproach = NewEdit(f.m_sSeaSnakeApproach);
+    m_pSeaSnakeTurnBack = NewEdit(f.m_sSeaSnakeTurnBack);
+    m_pSeaSnakePendulum1 = NewEdit(f.m_sSeaSnakePendulum1);
+    m_pSeaSnakePendulum2 = NewEdit(f.m_sSeaSnakePendulum2);
+    m_pSeaSnakeOnlyAfter = NewEdit(f.m_sSeaSnakeOnlyAfter);
+    pParams->addWidget(new QLabel(QStringLiteral("Sea snake: approach")), 3, 0);
+    auto* pSnake = new QHBoxLayout;
+    pSnake->addWidget(m_pSeaSnakeApproach);
+    pSnake->addWidget(new QLabel(QStringLiteral("turn back")));
+    pSnake->addWidget(m_pSeaSnakeTurnBack);
+    pSnake->addWidget(new QLabel(QStringLiteral("pendulum")));
+    pSnake->addWidget(m_pSeaSnakePendulum1);
+    pSnake->addWidget(m_pSeaSnakePendulum2);
+    pParams->addLayout(pSnake, 3, 1, 1, 3);
+    pParams->addWidget(new QLabel(QStringLiteral("Only after")), 4, 0);
+    pParams->addWidget(m_pSeaSnakeOnlyAfter, 4, 1, 1, 3);
+    m_pZugzwangMoves = NewEdit(f.m_sZugzwangMoves);
+    pParams->addWidget(new QLabel(QStringLiteral("Zugzwang position to return to, after")), 5, 0);
+    pParams->addWidget(m_pZugzwangMoves, 5, 1, 1, 3);
+    layout.addLayout(pParams);
+}
+
+// Dynamic relaxation of the edge and extended-edge heuristics, and the forced-mate pass's two
+// options below it.
+void THeuristicsDialog::AddEdgeRelaxation(QVBoxLayout& layout, const THeuristicsFields& f) {
+    auto* pGroup = new QGroupBox(QStringLiteral("Dynamically relax edge/ext.edge heuristics"));
+    auto* pRelaxGrid = new QGridLayout(pGroup);
+    m_pRelaxOnAdvancedPawn = new QCheckBox(QStringLiteral("on advanced pawn"));
+    m_pRelaxOnAdvancedPawn->setChecked(f.m_bEdgeRelaxOnAdvancedPawn);
+    m_pRelaxCaptures = NewEdit(f.m_sEdgeRelaxCaptures);
+    m_pRelaxCountPawns = new QCheckBox(QStringLiteral("also pawn(s)"));
+    m_pRelaxCountPawns->setChecked(f.m_bEdgeRelaxCountPawns);
+    m_pDeferCheck = NewEdit(f.m_sDeferCheckMoves);
+    m_pRelaxExtEdgeOnly = new QCheckBox(QStringLiteral("applicable for ext.edge version ONLY"));
+    m_pRelaxExtEdgeOnly->setChecked(f.m_bEdgeRelaxExtEdgeOnly);
+    pRelaxGrid->addWidget(m_pRelaxOnAdvancedPawn, 0, 0, 1, 4);
+    pRelaxGrid->addWidget(new QLabel(QStringLiteral("on figure(s) captured")), 1, 0);
+    pRelaxGrid->addWidget(m_pRelaxCaptures, 1, 1);
+    pRelaxGrid->addWidget(new QLabel(QStringLiteral("(0 = off)")), 1, 2);
+    pRelaxGrid->addWidget(m_pRelaxCountPawns, 1, 3);
+    pRelaxGrid->addWidget(new QLabel(QStringLiteral("defer check")), 2, 0);
+    pRelaxGrid->addWidget(m_pDeferCheck, 2, 1);
+    pRelaxGrid->addWidget(new QLabel(QStringLiteral("moves")), 2, 2);
+    pRelaxGrid->addWidget(m_pRelaxExtEdgeOnly, 3, 0, 1, 4);
+    m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
+    m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
+    m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
+    pRelaxGrid->addWidget(m_pAutoRelax, 4, 0, 1, 4);
+    layout.addWidget(pGroup);
+    m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));
+    m_pFFMKingAreaCaptures->setObjectName(QStringLiteral("ffmKingAreaCaptures"));
+    m_pFFMKingAreaCaptures->setChecked(f.m_bFFMAddKingAreaCaptures);
+    layout.addWidget(m_pFFMKingAreaCaptures);
+    m_pFFMCycleTwice = new QCheckBox(QStringLiteral("run the whole FFM cycle twice (first with all other heuristics on)"));
+    m_pFFMCycleTwice->setObjectName(QStringLiteral("ffmCycleTwice"));
+    m_pFFMCycleTwice->setChecked(f.m_bFFMCycleTwice);
+    layout.addWidget(m_pFFMCycleTwice);
+}
+
+// The relaxation, fallback and second-pass boxes, and the note on the quick mode.
+void THeuristicsDialog::AddPassOptions(QVBoxLayout& layout, const THeuristicsFields& f) {
+    layout.addWidget(m_pRelax);
+    layout.addWidget(m_pFallback);
+    layout.addWidget(m_pPass2);
+    layout.addWidget(new QLabel(Q(f.m_sQuickModeNote)));
+}
+
+// OK, Cancel, "Show" and, for a run's problem, its sort indications.
+void THeuristicsDialog::AddButtons(QVBoxLayout& layout) {
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     // "Show": the passes the choice in the fields leads to (the fields are read as OK reads them).
     m_pShow = pButtons->addButton(QStringLiteral("Show"), QDialogButtonBox::ActionRole);
     connect(m_pShow, &QPushButton::clicked, this, [this] { (void)ShowPasses(); });
     // The run's sort indications, edited before its first moves are ordered.
-    if (node.m_pProblem) {
+    if (m_node.m_pProblem) {
         QPushButton* pSort = pButtons->addButton(QStringLiteral("Sort indications..."), QDialogButtonBox::ActionRole);
         connect(pSort, &QPushButton::clicked, this, [this] {
             TSortIndicationsDialog dialog(m_node.m_pProblem->m_SortIndications, this);
@@ -237,7 +273,7 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
     }
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { (void)Submit(); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    pLayout->addWidget(pButtons);
+    layout.addWidget(pButtons);
 }
 
 THeuristicsFields THeuristicsDialog::Fields() const {

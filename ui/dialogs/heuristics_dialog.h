@@ -16,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
+class QVBoxLayout;
 
 namespace tarnwick::ui {
 
@@ -81,6 +82,16 @@ public:
     class QPushButton* m_pShow = nullptr;
 
 private:
+    // The dialog's parts, top to bottom; each makes its widgets and adds them to the layout.
+    void AddHeuristicBoxes(QVBoxLayout& layout, const THeuristicsFields& f);
+    void AddHeuristicForms(QVBoxLayout& layout, const THeuristicsFields& f);
+    QWidget* NewPromotedKindRow(const THeuristicsFields& f);
+    void AddSearchFields(QVBoxLayout& layout, const THeuristicsFields& f);
+    void AddHeuristicParameters(QVBoxLayout& layout, const THeuristicsFields& f);
+    void AddEdgeRelaxation(QVBoxLayout& layout, const THeuristicsFields& f);
+    void AddPassOptions(QVBoxLayout& layout, const THeuristicsFields& f);
+    void AddButtons(QVBoxLayout& layout);
+
     TChessboard& m_node;
 };
 

@@ -279,17 +279,42 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
     return f;
 }
 
-std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TChessboard& node, int nL,
-                                                 std::vector<std::wstring>* pvNotes) {
-    TChessProblem* p = node.m_pProblem;
-    // Only the editable bits come from the boxes; the others keep the node's values.
+namespace {
+
+// The fields as read, each checked; written to the root only once every field has passed.
+struct TTypedHeuristics {
+    std::uint32_t m_nHeur = 0;
+    std::int8_t m_cNearCorner = 0;
+    unsigned m_nCaptures = 0;
+    unsigned m_nDefer = 0;
+    std::uint8_t m_ucKeepFiguresPawns = 0;
+    std::uint8_t m_ucDiagonalMan = 255;
+    std::vector<std::uint8_t> m_vGuarded;
+    int m_nKeyFigure = -1;
+    int m_nPinned = -1;
+    std::uint8_t m_ucKeyLine = 255;
+    std::int16_t m_nKeyDiagonal = -1;
+    int m_nFFMDepth = 0;
+    int m_nLevel = 2;
+    std::vector<TMove> m_vSnakeBefore;
+    std::array<std::uint8_t, 4> m_aucSnake{255, 255, 255, 255};
+    std::vector<TMove> m_vOnlyAfter;
+    bool m_bSnakeTyped = false;
+    std::optional<TFirstMoveIndications> m_oZugzwang;
+    std::int16_t m_nLFQM = -1;
+};
+
+// Only the editable bits come from the boxes; the others keep the node's values.
+std::uint32_t BoxedHeuristics(const THeuristicsFields& f, const TChessboard& node) {
     std::uint32_t nEditable = 0;
     for (const THeuristicBox& b : HeuristicBoxes())
         if (b.m_bEditable) nEditable |= b.m_nBit;
-    std::uint32_t nHeur = (node.Heur & ~nEditable) | (f.m_nHeur & nEditable);
+    return (node.Heur & ~nEditable) | (f.m_nHeur & nEditable);
+}
 
-    // The king-confinement forms: one form of each heuristic at a time, exceptions only to the
-    // strict edge.
+// The king-confinement forms: one form of each heuristic at a time, exceptions only to the
+// strict edge.
+std::optional<std::wstring> ReadKingConfinement(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
     if ((f.m_nHeur & SH_KEEPKINGWITHINEXTEDGE) && f.m_bExtEdgeBackToEdgeOnly)
         return std::wstring(L3(nL,
                                L"Konflikt heurystyk: zaznacz tylko jedną z pozycji 'Don't let black king out of ext.edge' i "
@@ -310,23 +335,28 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                                L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
                                L"Евристика 'Don't let black king move' вимкнена, тоді як 'allow exc' увімкнено.\nЦе потребує "
                                L"виправлення."));
-    if (f.m_bDontLetKingMove) nHeur |= SH_KEEPKINGONTHEEDGE;
-    if (f.m_bExtEdgeBackToEdgeOnly) nHeur |= SH_KEEPKINGWITHINEXTEDGE;
-    if (f.m_bSurroundedStrict) nHeur |= SH_ASSERTBLACKKINGSURROUNDED;
+    if (f.m_bDontLetKingMove) t.m_nHeur |= SH_KEEPKINGONTHEEDGE;
+    if (f.m_bExtEdgeBackToEdgeOnly) t.m_nHeur |= SH_KEEPKINGWITHINEXTEDGE;
+    if (f.m_bSurroundedStrict) t.m_nHeur |= SH_ASSERTBLACKKINGSURROUNDED;
+    return std::nullopt;
+}
 
-    // The corner distance: 1-5 squares or 1-2 king moves.
-    std::int8_t cNearCorner = 0;
-    if (nHeur & SH_KEEPKINGNEARCORNER) {
+// The corner distance: 1-5 squares or 1-2 king moves.
+std::optional<std::wstring> ReadNearCorner(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
+    if (t.m_nHeur & SH_KEEPKINGNEARCORNER) {
         const int n = LeadingInteger(f.m_sNearCornerDistance);
         if (n <= 0 || n > (f.m_bNearCornerInSquares ? 5 : 2))
             return std::wstring(L3(nL, L"Niepoprawna maksymalna odległość od narożnika szachownicy w parametrze heurystyki 'Keep king near corner'",
                                    L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'",
                                    L"Недійсна максимальна відстань від кута в параметрі евристики 'Keep king near corner'"));
-        cNearCorner = std::int8_t(f.m_bNearCornerInSquares ? n : -n);
+        t.m_cNearCorner = std::int8_t(f.m_bNearCornerInSquares ? n : -n);
     }
+    return std::nullopt;
+}
 
-    // The edge heuristics' relaxation: a count of captures and of deferred moves, each digits only
-    // and within its field's range ("0" switches it off).
+// The edge heuristics' relaxation: a count of captures and of deferred moves, each digits only
+// and within its field's range ("0" switches it off).
+std::optional<std::wstring> ReadEdgeRelaxation(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
     const std::optional<unsigned> oCaptures = ReadCount(f.m_sEdgeRelaxCaptures, 0xFF);
     if (!oCaptures)
         return std::wstring(L3(nL, L"Niepoprawna ilość zdobytych figur do rozluźnienia heurystyk bandowych",
@@ -338,19 +368,28 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                                L"Неправильна кількість ходів затримки"));
     if (*oDefer != 0 && *oCaptures == 0 && !f.m_bEdgeRelaxOnAdvancedPawn)
         return std::wstring(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
+    t.m_nCaptures = *oCaptures;
+    t.m_nDefer = *oDefer;
+    return std::nullopt;
+}
 
-    // Don't lose any figures: pawns too, or the pawns that could promote, not both; either box
-    // alone switches the heuristic on.
+// Don't lose any figures: pawns too, or the pawns that could promote, not both; either box
+// alone switches the heuristic on.
+std::optional<std::wstring> ReadKeptFigures(const THeuristicsFields& f, TTypedHeuristics& t) {
     if (f.m_bDontLoseIncludingPawns && f.m_bDontLoseIncludingPromotablePawns)
         return std::wstring(L"Only one of additional options of Don't lose any figures (incl. pawns + incl.promotable pawns) "
                             L"can be selected.");
-    if (f.m_bDontLoseIncludingPawns || f.m_bDontLoseIncludingPromotablePawns) nHeur |= SH_DONTLOSEANYFIGURES;
-    const std::uint8_t ucKeepFiguresPawns = !(nHeur & SH_DONTLOSEANYFIGURES) ? 0
-                                            : f.m_bDontLoseIncludingPawns ? 1
-                                            : f.m_bDontLoseIncludingPromotablePawns ? 2
-                                                                                    : 0;
+    if (f.m_bDontLoseIncludingPawns || f.m_bDontLoseIncludingPromotablePawns) t.m_nHeur |= SH_DONTLOSEANYFIGURES;
+    t.m_ucKeepFiguresPawns = !(t.m_nHeur & SH_DONTLOSEANYFIGURES) ? 0
+                             : f.m_bDontLoseIncludingPawns ? 1
+                             : f.m_bDontLoseIncludingPromotablePawns ? 2
+                                                                     : 0;
+    return std::nullopt;
+}
 
-    // The Black man kept on a long diagonal: empty, or a Black man on a1-h8 or a8-h1.
+// The Black man kept on a long diagonal: empty, or a Black man on a1-h8 or a8-h1.
+std::optional<std::wstring> ReadDiagonalMan(const THeuristicsFields& f, const TChessboard& node, int nL,
+                                            TTypedHeuristics& t) {
     const std::optional<std::uint8_t> oDiagonalMan = ReadSquareText(f.m_sMainDiagonalSquare, true);
     if (!oDiagonalMan)
         return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) +
@@ -362,9 +401,14 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                                    L"Improper field (Black figure not let leave main diagonal)",
                                    L"Недійсна позиція (Black figure not let leave main diagonal)"));
     }
-    // The guarded Black men, in the order of their fields; the first field is required.
-    std::vector<std::uint8_t> vGuarded;
-    if (nHeur & SH_DONTLETFIGUREUNBLOCK) {
+    t.m_ucDiagonalMan = *oDiagonalMan;
+    return std::nullopt;
+}
+
+// The guarded Black men, in the order of their fields; the first field is required.
+std::optional<std::wstring> ReadGuardedMen(const THeuristicsFields& f, const TChessboard& node, int nL,
+                                           TTypedHeuristics& t) {
+    if (t.m_nHeur & SH_DONTLETFIGUREUNBLOCK) {
         for (int i = 0; i < 8; ++i) {
             const std::wstring sLabel = L"Figure not let unblock #" + std::to_wstring(i + 1);
             const std::optional<std::uint8_t> o = ReadSquareText(f.m_asGuardedSquares[std::size_t(i)], i > 0);
@@ -373,34 +417,44 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
             if (!IsBlackMan(node.m_board[*o]))
                 return std::wstring(L3(nL, L"Nieprawidłowe położenie:", L"Improper square:", L"Недійсна позиція:")) + L" " +
                        sLabel;
-            vGuarded.push_back(*o);
+            t.m_vGuarded.push_back(*o);
         }
     }
-    // The key White figure and the man it pins.
-    int nKeyFigure = -1, nPinned = -1;
-    if (nHeur & SH_KEYWHITEFIGURE) {
+    return std::nullopt;
+}
+
+// The key White figure and the man it pins.
+std::optional<std::wstring> ReadKeyFigure(const THeuristicsFields& f, const TChessboard& node, int nL,
+                                          TTypedHeuristics& t) {
+    if (t.m_nHeur & SH_KEYWHITEFIGURE) {
         const std::optional<std::uint8_t> o = ReadSquareText(f.m_sKeyFigureSquare, false);
         if (!o) return InvalidPiece(nL, L"Key white figure");
         const std::uint8_t c = node.m_board[*o];
         if (c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN)
             return std::wstring(L3(nL, L"Niepoprawna key white figure", L"Invalid key white figure",
                                    L"Неправильно 'key white figure'"));
-        nPinned = FindPinnedMan(node, *o);
-        if (nPinned < 0)
+        t.m_nPinned = FindPinnedMan(node, *o);
+        if (t.m_nPinned < 0)
             return std::wstring(L3(nL, L"Niepoprawna key white figure (nie można odnaleźć figury związanej)",
                                    L"Invalid key white figure (pinned piece not found)",
                                    L"Недійсна key white figure (зв'язану фігуру знайти не вдалося)"));
-        nKeyFigure = *o;
+        t.m_nKeyFigure = *o;
     }
-    std::uint8_t ucKeyLine = 255;
-    if (nHeur & SH_KEYLINE) {
+    return std::nullopt;
+}
+
+std::optional<std::wstring> ReadKeyLine(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
+    if (t.m_nHeur & SH_KEYLINE) {
         const std::wstring s = Trim(f.m_sKeyLine);
         if (s.size() != 1 || std::towupper(s[0]) < L'A' || std::towupper(s[0]) > L'H')
             return std::wstring(L3(nL, L"Niepoprawna Key line", L"Invalid field Key line", L"Недійсне поле 'Key line'"));
-        ucKeyLine = std::uint8_t(std::towupper(s[0]) - L'A');
+        t.m_ucKeyLine = std::uint8_t(std::towupper(s[0]) - L'A');
     }
-    std::int16_t nKeyDiagonal = -1;
-    if (nHeur & SH_KEYDIAGONAL) {
+    return std::nullopt;
+}
+
+std::optional<std::wstring> ReadKeyDiagonal(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
+    if (t.m_nHeur & SH_KEYDIAGONAL) {
         const auto a = ReadSquareText(f.m_sKeyDiagonal1, false), b = ReadSquareText(f.m_sKeyDiagonal2, false);
         if (!a)
             return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) +
@@ -410,38 +464,58 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
                    L"Key diagonal - field 2)";
         if (std::abs(*a % 8 - *b % 8) != std::abs(*a / 8 - *b / 8))
             return std::wstring(L3(nL, L"Niepoprawna Key diagonal", L"Invalid field Key diagonal", L"Недійсне поле 'Key diagonal'"));
-        nKeyDiagonal = std::int16_t(*a | (*b << 8));
+        t.m_nKeyDiagonal = std::int16_t(*a | (*b << 8));
     }
-    // The forced-mate pass: its level and how often it may relax (digits only; level + count <= 9).
-    int nFFMDepth = 0;
-    const int nLevel = std::clamp(f.m_nFFMLevel, 2, 9);
-    if (nHeur & SH_FINDFORCEDMATE) {
+    return std::nullopt;
+}
+
+// The forced-mate pass: its level and how often it may relax (digits only; level + count <= 9).
+std::optional<std::wstring> ReadForcedMatePass(const THeuristicsFields& f, int nL, std::vector<std::wstring>* pvNotes,
+                                               TTypedHeuristics& t) {
+    t.m_nLevel = std::clamp(f.m_nFFMLevel, 2, 9);
+    if (t.m_nHeur & SH_FINDFORCEDMATE) {
         const std::wstring& s = f.m_sFFMRelax;
         if (s.empty() || !std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) || s.size() > 3)
             return std::wstring(L3(nL, L"Niepoprawna zawartość pola z ilością rozluźniania heurystyk FFM (FindForcedMate)",
                                    L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)",
                                    L"Неправильний вміст поля з кількістю послаблення евристики FFM (FindForcedMate)"));
-        nFFMDepth = std::stoi(s);
-        if (nFFMDepth + nLevel > 9)
+        t.m_nFFMDepth = std::stoi(s);
+        if (t.m_nFFMDepth + t.m_nLevel > 9)
             return std::wstring(L3(nL, L"Zbyt duża ilość rozluźnień heurystyk FFM (max = ",
                                    L"Number of heuristics relaxations for FFM is too large (max = ",
                                    L"Занадто багато послаблення евристики FFM (макс= ")) +
-                   std::to_wstring(9 - nLevel) + L" => #5)";
-        if (nFFMDepth != 0 && !f.m_bRelaxHeuristics && pvNotes)
+                   std::to_wstring(9 - t.m_nLevel) + L" => #5)";
+        if (t.m_nFFMDepth != 0 && !f.m_bRelaxHeuristics && pvNotes)
             pvNotes->push_back(std::wstring(L3(nL, L"Uwaga: rozluźnianie heurystyk wyłączone, więc ustawienie dla FFM (",
                                                L"Note: relaxation of heuristics is off, so setting for FFM (",
                                                L"Примітка: послаблення евристики вимкнено, тому налаштування для FFM (")) +
-                               std::to_wstring(nFFMDepth) +
+                               std::to_wstring(t.m_nFFMDepth) +
                                L3(nL, L" raz(y)) nie będzie uwzględnione", L" time(s)) will be ignored",
                                   L" разів) не будуть включені"));
     }
-    // The sea snake as typed: the approach and both pendulum squares required, the turn-back
-    // square and the moves optional. A root whose pattern the key-move search found keeps the bit.
-    const std::vector<TMove> vSnakeBefore = SeaSnakeKeyMoves(node);
-    if (!vSnakeBefore.empty()) nHeur = (nHeur & ~SH_SEASNAKE) | (node.Heur & SH_SEASNAKE);
-    std::array<std::uint8_t, 4> aucSnake{255, 255, 255, 255};
-    std::vector<TMove> vOnlyAfter;
-    bool bSnakeTyped = false;
+    return std::nullopt;
+}
+
+// The squares and moves shown, confirmed unchanged, keep the detection's pattern.
+bool IsSeaSnakeRetyped(const TChessboard& node, const TTypedHeuristics& t) {
+    bool bSnakeTyped = !(node.Heur & SH_SEASNAKE) || !node.m_pSearchData;
+    if (!bSnakeTyped) {
+        const TSeaSnakeState& r = ThreadState(node).m_SeaSnake;
+        const std::array<std::uint8_t, 4> aucShown{r.m_FirstSquare, r.m_SecondSquare, r.m_TargetSquare,
+                                                   std::uint8_t(r.m_IslandStep < 64 ? r.m_IslandStep : 255)};
+        bSnakeTyped = t.m_aucSnake != aucShown || t.m_vOnlyAfter.size() != t.m_vSnakeBefore.size() ||
+                      !std::equal(t.m_vOnlyAfter.begin(), t.m_vOnlyAfter.end(), t.m_vSnakeBefore.begin(),
+                                  [](const TMove& a, const TMove& b) { return IsSameMove(a, b); });
+    }
+    return bSnakeTyped;
+}
+
+// The sea snake as typed: the approach and both pendulum squares required, the turn-back
+// square and the moves optional. A root whose pattern the key-move search found keeps the bit.
+std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChessboard& node, int nL,
+                                         TTypedHeuristics& t) {
+    t.m_vSnakeBefore = SeaSnakeKeyMoves(node);
+    if (!t.m_vSnakeBefore.empty()) t.m_nHeur = (t.m_nHeur & ~SH_SEASNAKE) | (node.Heur & SH_SEASNAKE);
     if (f.m_nHeur & SH_SEASNAKE) {
         const struct {
             const std::wstring* m_ps;
@@ -455,129 +529,158 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
         for (const auto& sq : aSquares) {
             const std::optional<std::uint8_t> o = ReadSquareText(*sq.m_ps, sq.m_bAllowEmpty);
             if (!o) return InvalidPiece(nL, sq.m_szLabel);
-            aucSnake[sq.m_nByte] = *o;
+            t.m_aucSnake[sq.m_nByte] = *o;
         }
         for (const std::wstring& sToken : Tokens(Trim(f.m_sSeaSnakeOnlyAfter))) {
             const std::optional<TMove> o = ReadMoveToken(node, sToken);
             if (!o)
                 return std::wstring(L3(nL, L"Niepoprawny ruch: \"", L"Invalid move: \n", L"Недійсний хід: \n")) +
                        L"Sea snake: Only after\"";
-            vOnlyAfter.push_back(*o);
+            t.m_vOnlyAfter.push_back(*o);
         }
         if (f.m_nHeur & SH_FINDFORCEDMATE)
             return std::wstring(L3(nL, L"FindForcedMate nie może być użyta razem z Sea Snake'iem.",
                                    L"FindForcedMate cannot be used together with SeaSnake.",
                                    L"FindForcedMate не можна використовувати разом із SeaSnake"));
-        // The squares and moves shown, confirmed unchanged, keep the detection's pattern.
-        bSnakeTyped = !(node.Heur & SH_SEASNAKE) || !node.m_pSearchData;
-        if (!bSnakeTyped) {
-            const TSeaSnakeState& r = ThreadState(node).m_SeaSnake;
-            const std::array<std::uint8_t, 4> aucShown{r.m_FirstSquare, r.m_SecondSquare, r.m_TargetSquare,
-                                                       std::uint8_t(r.m_IslandStep < 64 ? r.m_IslandStep : 255)};
-            bSnakeTyped = aucSnake != aucShown || vOnlyAfter.size() != vSnakeBefore.size() ||
-                          !std::equal(vOnlyAfter.begin(), vOnlyAfter.end(), vSnakeBefore.begin(),
-                                      [](const TMove& a, const TMove& b) { return IsSameMove(a, b); });
-        }
+        t.m_bSnakeTyped = IsSeaSnakeRetyped(node, t);
     }
-    // The zugzwang positions to return to: the same moves keep the positions stored; others are
-    // played from the root and their positions stored with the Black pawns that keep a tempo.
-    std::optional<TFirstMoveIndications> oZugzwang;
+    return std::nullopt;
+}
+
+// Each typed move played from the root into the thread's stack; false at the first that does
+// not read, is no legal White move there, or finds no search data.
+bool PlayZugzwangMoves(TChessboard& node, const std::wstring& sTyped, TFirstMoveIndications& zugzwang) {
+    for (const std::wstring& sToken : Tokens(sTyped)) {
+        const std::optional<TMove> o = node.WhiteToMove() ? ReadMoveToken(node, sToken) : std::nullopt;
+        if (!o || !node.m_pSearchData) return false;
+        TChessboard& child = node.m_pSearchData->StackNode(std::clamp<int>(node.m_nMoves, 0, kSearchStackSize - 1));
+        child = node;
+        child.m_pParent = &node;
+        TMove m = *o;
+        if (!MakeWhiteMove(child, m)) return false;
+        TFirstMoveIndication entry;
+        std::memcpy(entry.m_aNode.data(), static_cast<const void*>(&child), sizeof(TChessboard));
+        entry.m_Squares = ComputeZugzwangPawnRecord(child);
+        zugzwang[*o] = entry;
+    }
+    return true;
+}
+
+// The zugzwang positions to return to: the same moves keep the positions stored; others are
+// played from the root and their positions stored with the Black pawns that keep a tempo.
+std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChessboard& node, TChessProblem* p, int nL,
+                                              TTypedHeuristics& t) {
     if ((f.m_nHeur & SH_ZUGZWANG) && p) {
         const std::wstring sTyped = Trim(f.m_sZugzwangMoves);
         const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
         if (sTyped.empty() || sTyped != sStored) {
-            oZugzwang.emplace();
-            bool bBad = false;
-            for (const std::wstring& sToken : Tokens(sTyped)) {
-                const std::optional<TMove> o = node.WhiteToMove() ? ReadMoveToken(node, sToken) : std::nullopt;
-                if (!o || !node.m_pSearchData) {
-                    bBad = true;
-                    break;
-                }
-                TChessboard& child = node.m_pSearchData->StackNode(std::clamp<int>(node.m_nMoves, 0, kSearchStackSize - 1));
-                child = node;
-                child.m_pParent = &node;
-                TMove m = *o;
-                if (!MakeWhiteMove(child, m)) {
-                    bBad = true;
-                    break;
-                }
-                TFirstMoveIndication entry;
-                std::memcpy(entry.m_aNode.data(), static_cast<const void*>(&child), sizeof(TChessboard));
-                entry.m_Squares = ComputeZugzwangPawnRecord(child);
-                (*oZugzwang)[*o] = entry;
-            }
-            if (bBad) {
+            t.m_oZugzwang.emplace();
+            if (!PlayZugzwangMoves(node, sTyped, *t.m_oZugzwang)) {
                 if (p->m_pFirstMoveIndications) p->m_pFirstMoveIndications->clear();
                 return std::wstring(L3(nL, L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
                                        L"Недійсний хід для SH_ZUGZWANG"));
             }
         }
     }
-    std::int16_t nLFQM = -1;
-    {
-        const std::wstring s = Trim(f.m_sQuickerMateDepth);
-        if (!s.empty()) {
-            int n = 0;
-            bool bDigits = s.size() <= 3;
-            for (wchar_t c : s) bDigits = bDigits && c >= L'0' && c <= L'9';
-            if (bDigits) n = std::stoi(s);
-            if (!bDigits || n < 1 || n > 16) return std::wstring(L"Value of depth for quicker mate is out of range.");
-            nLFQM = std::int16_t(2 * n - 1);
-        }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> ReadQuickerMateDepth(const THeuristicsFields& f, TTypedHeuristics& t) {
+    const std::wstring s = Trim(f.m_sQuickerMateDepth);
+    if (!s.empty()) {
+        int n = 0;
+        bool bDigits = s.size() <= 3;
+        for (wchar_t c : s) bDigits = bDigits && c >= L'0' && c <= L'9';
+        if (bDigits) n = std::stoi(s);
+        if (!bDigits || n < 1 || n > 16) return std::wstring(L"Value of depth for quicker mate is out of range.");
+        t.m_nLFQM = std::int16_t(2 * n - 1);
     }
+    return std::nullopt;
+}
+
+// The checked fields in the root's search data.
+void WriteSearchState(const THeuristicsFields& f, TChessboard& node, const TTypedHeuristics& t,
+                      std::uint32_t nHeurBefore) {
+    TSearchStatePlain& s = ThreadState(node);
+    s.m_ucMainDiagonalSquare = t.m_ucDiagonalMan;
+    if (t.m_nHeur & SH_FINDFORCEDMATE) {
+        s.FFMPassLevel = std::uint8_t(t.m_nLevel);
+        s.m_ucFFMStartPassLevel = std::uint8_t(t.m_nLevel);
+        s.m_ucFFMDepth = std::uint8_t(t.m_nFFMDepth);
+    }
+    s.VerifyHeuristics = std::int8_t(std::clamp(f.m_nVerify, -1, 1));
+    s.m_bRelaxHeuristics = f.m_bRelaxHeuristics ? 1 : 0;
+    s.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
+    s.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
+    s.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
+    s.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
+    s.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
+    s.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;
+    s.m_bFFMPreliminary = s.VerifyHeuristics == -1 && f.m_bFFMPreliminaryPass ? 1 : 0;
+    s.m_bFFMCustom = f.m_bFFMCycleTwice ? 1 : 0;
+    s.m_bStrictKingOnEdge = f.m_bDontLetKingMove ? 1 : 0;
+    s.m_bAlmostStrictKingOnEdge = f.m_bDontLetKingMove && f.m_bDontLetKingMoveExceptions ? 1 : 0;
+    s.m_bExtEdgeStrict = f.m_bExtEdgeBackToEdgeOnly ? 1 : 0;
+    s.m_bEdgeCorner = f.m_bEdgeInclCorner ? 1 : 0;
+    s.m_bStrictAssertBKS = f.m_bSurroundedStrict ? 1 : 0;
+    s.m_ucDontLosePawnMode = t.m_ucKeepFiguresPawns;
+    s.m_bPromotedMoveStrict = f.m_bPromotedStrict ? 1 : 0;
+    s.m_bDLFUDynamic = f.m_bApplyDLFUDynamically ? 1 : 0;
+    s.m_ucExtEdgeC = std::uint8_t(t.m_nCaptures);
+    // With no captures asked for, whether pawns would count is kept as it was.
+    if (t.m_nCaptures != 0) s.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;
+    s.m_shDeferCheckMoves = std::uint16_t(t.m_nDefer);
+    if (t.m_nHeur & SH_KEEPKINGNEARCORNER) s.m_cNearCornerLimit = t.m_cNearCorner;
+    if (t.m_nKeyFigure >= 0) {
+        s.m_cKeyFigureSquare = std::uint8_t(t.m_nKeyFigure);
+        s.m_ucKeyShieldSquare = std::uint8_t(t.m_nPinned);
+        s.m_bKeyLineStraight = node.m_board[t.m_nKeyFigure] == WHITE_ROOK ? 1 : 0;
+    }
+    if (t.m_nHeur & SH_DONTLETFIGUREUNBLOCK)
+        WriteGuardedMen(node, t.m_vGuarded, (nHeurBefore & SH_DONTLETFIGUREUNBLOCK) != 0);
+}
+
+// The checked fields the problem keeps: the zugzwang positions, the key line and diagonal, the
+// quicker-mate depth.
+void WriteProblemFields(TChessProblem* p, TTypedHeuristics& t) {
+    if (t.m_oZugzwang) {
+        if (!p->m_pFirstMoveIndications) p->m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
+        *p->m_pFirstMoveIndications = std::move(*t.m_oZugzwang);
+    }
+    if (p) {
+        p->m_nKeyLineFile = t.m_ucKeyLine;
+        p->m_nKeyDiagonal = t.m_nKeyDiagonal;
+        p->m_nLFQMDepth = t.m_nLFQM;
+    }
+}
+
+}  // namespace
+
+std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TChessboard& node, int nL,
+                                                 std::vector<std::wstring>* pvNotes) {
+    TChessProblem* p = node.m_pProblem;
+    TTypedHeuristics t;
+    t.m_nHeur = BoxedHeuristics(f, node);
+    if (auto sError = ReadKingConfinement(f, nL, t)) return sError;
+    if (auto sError = ReadNearCorner(f, nL, t)) return sError;
+    if (auto sError = ReadEdgeRelaxation(f, nL, t)) return sError;
+    if (auto sError = ReadKeptFigures(f, t)) return sError;
+    if (auto sError = ReadDiagonalMan(f, node, nL, t)) return sError;
+    if (auto sError = ReadGuardedMen(f, node, nL, t)) return sError;
+    if (auto sError = ReadKeyFigure(f, node, nL, t)) return sError;
+    if (auto sError = ReadKeyLine(f, nL, t)) return sError;
+    if (auto sError = ReadKeyDiagonal(f, nL, t)) return sError;
+    if (auto sError = ReadForcedMatePass(f, nL, pvNotes, t)) return sError;
+    if (auto sError = ReadSeaSnake(f, node, nL, t)) return sError;
+    if (auto sError = ReadZugzwangMoves(f, node, p, nL, t)) return sError;
+    if (auto sError = ReadQuickerMateDepth(f, t)) return sError;
 
     // Everything checked: the root, its search data and its problem.
     const std::uint32_t nHeurBefore = node.Heur;
-    node.Heur = nHeur;
-    if (node.m_pSearchData) {
-        TSearchStatePlain& t = ThreadState(node);
-        t.m_ucMainDiagonalSquare = *oDiagonalMan;
-        if (nHeur & SH_FINDFORCEDMATE) {
-            t.FFMPassLevel = std::uint8_t(nLevel);
-            t.m_ucFFMStartPassLevel = std::uint8_t(nLevel);
-            t.m_ucFFMDepth = std::uint8_t(nFFMDepth);
-        }
-        t.VerifyHeuristics = std::int8_t(std::clamp(f.m_nVerify, -1, 1));
-        t.m_bRelaxHeuristics = f.m_bRelaxHeuristics ? 1 : 0;
-        t.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
-        t.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
-        t.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
-        t.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
-        t.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
-        t.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;
-        t.m_bFFMPreliminary = t.VerifyHeuristics == -1 && f.m_bFFMPreliminaryPass ? 1 : 0;
-        t.m_bFFMCustom = f.m_bFFMCycleTwice ? 1 : 0;
-        t.m_bStrictKingOnEdge = f.m_bDontLetKingMove ? 1 : 0;
-        t.m_bAlmostStrictKingOnEdge = f.m_bDontLetKingMove && f.m_bDontLetKingMoveExceptions ? 1 : 0;
-        t.m_bExtEdgeStrict = f.m_bExtEdgeBackToEdgeOnly ? 1 : 0;
-        t.m_bEdgeCorner = f.m_bEdgeInclCorner ? 1 : 0;
-        t.m_bStrictAssertBKS = f.m_bSurroundedStrict ? 1 : 0;
-        t.m_ucDontLosePawnMode = ucKeepFiguresPawns;
-        t.m_bPromotedMoveStrict = f.m_bPromotedStrict ? 1 : 0;
-        t.m_bDLFUDynamic = f.m_bApplyDLFUDynamically ? 1 : 0;
-        t.m_ucExtEdgeC = std::uint8_t(*oCaptures);
-        // With no captures asked for, whether pawns would count is kept as it was.
-        if (*oCaptures != 0) t.m_bDynRelaxCountPawns = f.m_bEdgeRelaxCountPawns ? 1 : 0;
-        t.m_shDeferCheckMoves = std::uint16_t(*oDefer);
-        if (nHeur & SH_KEEPKINGNEARCORNER) t.m_cNearCornerLimit = cNearCorner;
-        if (nKeyFigure >= 0) {
-            t.m_cKeyFigureSquare = std::uint8_t(nKeyFigure);
-            t.m_ucKeyShieldSquare = std::uint8_t(nPinned);
-            t.m_bKeyLineStraight = node.m_board[nKeyFigure] == WHITE_ROOK ? 1 : 0;
-        }
-        if (nHeur & SH_DONTLETFIGUREUNBLOCK) WriteGuardedMen(node, vGuarded, (nHeurBefore & SH_DONTLETFIGUREUNBLOCK) != 0);
-    }
-    if (bSnakeTyped && node.m_pSearchData) ApplyGivenSeaSnake(node, aucSnake, vOnlyAfter);
-    if (oZugzwang) {
-        if (!p->m_pFirstMoveIndications) p->m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
-        *p->m_pFirstMoveIndications = std::move(*oZugzwang);
-    }
-    if (p) {
-        p->m_nKeyLineFile = ucKeyLine;
-        p->m_nKeyDiagonal = nKeyDiagonal;
-        p->m_nLFQMDepth = nLFQM;
-    }
+    node.Heur = t.m_nHeur;
+    if (node.m_pSearchData) WriteSearchState(f, node, t, nHeurBefore);
+    if (t.m_bSnakeTyped && node.m_pSearchData) ApplyGivenSeaSnake(node, t.m_aucSnake, t.m_vOnlyAfter);
+    WriteProblemFields(p, t);
     node.HeurParams = node.m_pSearchData ? ComputeHeurParams(node) : 0;
     if (node.Heur == 0) node.m_ucSearchType = 2;
     return std::nullopt;
