@@ -546,27 +546,37 @@ int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, boo
     return k;
 }
 
-bool TFirstMoveJob::Run() {
-    Prepare();
-    TWorkerCounters counters;
-    const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
-    TChessboard& node = m_node;
-    TSearchThreadData& data = *node.m_pSearchData;
-    TSearchStatePlain& td = data.m_State.m_Plain;
-    TChessProblem& problem = *node.m_pProblem;
-    TSearchRoot& root = *m_pRoot;
-    TAggregatedTemporaryChessboardRegister* const pRegister = problem.GetTempRegister();
-    const std::int32_t nMe = m_nThreadNumber;
-    const std::size_t nRootPly = node.m_nMoves;
-    const TMove* const pMoves = root.m_FirstMoves.m_moves.data();
-    const int nMoves = int(root.m_FirstMoves.m_moves.size());
+// The state the steps of a worker's loop over the first moves share: the job's node and search
+// data, the root's table, the worker's part in the run (chosen as it starts), the first move at
+// hand, and the root's lock. The lock is held at the top of the loop and given up while a move
+// is searched; each step leaves it as the loop had it at that point.
+struct TFirstMoveJob::TMoveLoop {
+    // How the analysis of a move ends the turn of the loop.
+    enum class TMoveEnd : std::uint8_t {
+        Searched,    // the move's nodes and the progress are counted, then the next pick
+        GivenBack,   // the move went back untouched (the lock is held): the next pick at once
+        WorkerEnds,  // the worker leaves the loop (the lock is held)
+        KeyEndsRun,  // a key that ends the run: the job's result is stored, nothing else follows
+    };
 
-    if (node.m_nMoves == node.m_nRootMoves) td.m_pRootNode = &node;
-    td.m_bSearchInterrupted = 0;
-    m_eResult.store(TFirstMoveJobResult::Running);
-    // No precalculated endgame data is available to this engine yet: nothing is covered.
-    node.m_shPositionTraits &= std::uint16_t(~0x800u);
-    const std::uint32_t uStartHeur = node.Heur;
+    explicit TMoveLoop(TFirstMoveJob& job)
+        : m_job(job), m_node(job.m_node), m_data(*m_node.m_pSearchData), m_td(m_data.m_State.m_Plain),
+          m_problem(*m_node.m_pProblem), m_root(*job.m_pRoot), m_pRegister(m_problem.GetTempRegister()),
+          m_nMe(job.m_nThreadNumber), m_nRootPly(m_node.m_nMoves), m_pMoves(m_root.m_FirstMoves.m_moves.data()),
+          m_nMoves(int(m_root.m_FirstMoves.m_moves.size())), m_lock(m_root.m_lock, std::defer_lock) {}
+
+    TMoveLoop(const TMoveLoop&) = delete;
+    TMoveLoop& operator=(const TMoveLoop&) = delete;
+
+    void StartWorker() {
+        if (m_node.m_nMoves == m_node.m_nRootMoves) m_td.m_pRootNode = &m_node;
+        m_td.m_bSearchInterrupted = 0;
+        m_job.m_eResult.store(TFirstMoveJobResult::Running);
+        // No precalculated endgame data is available to this engine yet: nothing is covered.
+        m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
+        m_uStartHeur = m_node.Heur;
+    }
+
     // With many workers a share of them takes the passes under heuristics and the others search
     // the pass without them at once. A run for the first key has both at work on the moves most
     // likely to mate: a pass under heuristics finds the key sooner only where it narrows White's
@@ -576,123 +586,137 @@ bool TFirstMoveJob::Run() {
     // that is no key anyway: a search under heuristics only costs unless it finds a key sooner
     // (after which none runs), so the plain workers start from the end of the list, away from
     // the moves the heuristic workers take first. (With one worker nothing changes.)
-    const bool bShortSearch = node.m_nMoves < kSharedPassesPlies;
-    const bool bPlainWorker = bShortSearch && node.Heur != 0 && td.m_bSecondPass &&
-                              nMe >= HeuristicPassWorkers(m_nThreadBudget, !StopsAtFirstSolution(problem));
-    const bool bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(problem);
-    // In a run that ends at its first key, the workers without heuristics first take the moves
-    // in list order, one each, whether a search under heuristics is at work on the move or not.
-    // Picked by the passes, they took the moves no worker had started first, so the likeliest
-    // keys, which the first workers search under heuristics, had no search without them until
-    // every move had one: where the heuristics narrowed White's tree little, the first key came
-    // later than with one thread (mt0615: its first move under heuristics took ten times as long
-    // as the search without them).
-    const bool bPlainInListOrder = bPlainWorker && StopsAtFirstSolution(problem);
-    if (bPlainWorker) {
-        RelaxRootHeuristicsToTheEnd(node);
-        node.m_ucSearchType = 2;
+    void ChooseWorkersPass() {
+        m_bShortSearch = m_node.m_nMoves < kSharedPassesPlies;
+        const bool bPlainWorker =
+            m_bShortSearch && m_node.Heur != 0 && m_td.m_bSecondPass &&
+            m_nMe >= HeuristicPassWorkers(m_job.m_nThreadBudget, !StopsAtFirstSolution(m_problem));
+        m_bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(m_problem);
+        // In a run that ends at its first key, the workers without heuristics first take the moves
+        // in list order, one each, whether a search under heuristics is at work on the move or not.
+        // Picked by the passes, they took the moves no worker had started first, so the likeliest
+        // keys, which the first workers search under heuristics, had no search without them until
+        // every move had one: where the heuristics narrowed White's tree little, the first key came
+        // later than with one thread (mt0615: its first move under heuristics took ten times as long
+        // as the search without them).
+        m_bPlainInListOrder = bPlainWorker && StopsAtFirstSolution(m_problem);
+        if (bPlainWorker) {
+            RelaxRootHeuristicsToTheEnd(m_node);
+            m_node.m_ucSearchType = 2;
+        }
+        if (m_pRegister && m_node.Heur != 0) m_pRegister->KeepSubRegister(m_node.Heur, m_node.HeurParams);
     }
-    if (pRegister && node.Heur != 0) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
 
-    // (The first-move count of the progress ratio was set by the driver before the start.)
-    std::unique_lock lock(root.m_lock);
-    if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
-    const bool bFirstKeyEnds = StopsAtFirstSolution(problem);
-    if (std::size_t(nMe) < root.m_apJobs.size()) root.m_apJobs[std::size_t(nMe)] = this;
+    // Takes the root's lock (held from here on at the top of the loop), registers the job and
+    // settles how the worker shares the first moves with the others.
+    void EnterTheTable() {
+        // (The first-move count of the progress ratio was set by the driver before the start.)
+        m_lock.lock();
+        if (m_node.m_ucSearchType == 2) m_root.m_bFinalPass = true;
+        m_bFirstKeyEnds = StopsAtFirstSolution(m_problem);
+        if (std::size_t(m_nMe) < m_root.m_apJobs.size()) m_root.m_apJobs[std::size_t(m_nMe)] = &m_job;
+        // A short search for all keys keeps its moves to one worker each: every first move has its
+        // search without heuristics anyway, and a worker out of free moves serves the splits of the
+        // searches at work (ThreadProc) instead of searching one of their moves a second time in
+        // the same pass, a race over one tree. With the second searches, the five- and six-movers
+        // of the peer set at 32 threads took a 5-15% longer critical path, 1-16% more processor
+        // time and 3-21% more wall time in seven of seven alternated pairs of runs on a loaded
+        // machine (bench_threads --no-base --threads 32 --stats); the plain road stayed within the
+        // noise. A run for its first key keeps them: there the workers without heuristics take the
+        // moves the first workers search under them.
+        m_bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
+                           !(m_bShortSearch && !m_bFirstKeyEnds && m_job.m_pSplitRun != nullptr);
+        // With the moves log on, each worker writes its own file (named by its thread number).
+        m_bLogMoves = Options().m_bLogMoves;
+        // Searches under heuristics of this worker are followed by a pass without them.
+        m_bHeuristicPassFollowed = m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
+        m_bMarkSearches = std::size_t(m_nMe) < m_root.m_aSearchesAtWork.size();
+    }
 
-    int j = 0;                 // relaxation steps applied to this worker's node
-    bool bKeyRecorded = false;
-    bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
-    // A short search for all keys keeps its moves to one worker each: every first move has its
-    // search without heuristics anyway, and a worker out of free moves serves the splits of the
-    // searches at work (ThreadProc) instead of searching one of their moves a second time in
-    // the same pass, a race over one tree. With the second searches, the five- and six-movers
-    // of the peer set at 32 threads took a 5-15% longer critical path, 1-16% more processor
-    // time and 3-21% more wall time in seven of seven alternated pairs of runs on a loaded
-    // machine (bench_threads --no-base --threads 32 --stats); the plain road stayed within the
-    // noise. A run for its first key keeps them: there the workers without heuristics take the
-    // moves the first workers search under them.
-    const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
-                                !(bShortSearch && !bFirstKeyEnds && m_pSplitRun != nullptr);
-    // With the moves log on, each worker writes its own file (named by its thread number).
-    const bool bLogMoves = Options().m_bLogMoves;
+    // Gives the move back to the table (another worker or a later pass may take it). Under the
+    // root's lock.
+    void Release(int nMove) { --m_root.m_vThreadCounts[std::size_t(nMove)]; }
 
-    // Gives the move back to the table (another worker or a later pass may take it).
-    auto Release = [&](int k) {
-        --root.m_vThreadCounts[std::size_t(k)];
-    };
-    // Records a verdict (0 or 1) unless a verdict stands already.
-    auto Decide = [&](int k, std::int8_t cState) {
-        std::int8_t& c = root.m_vStates[std::size_t(k)];
+    // Records a verdict (0 or 1) unless a verdict stands already. Under the root's lock.
+    void Decide(int nMove, std::int8_t cState) {
+        std::int8_t& c = m_root.m_vStates[std::size_t(nMove)];
         if (c < 0) {
             c = cState;
-            problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+            m_problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
-        if (cState == kFirstMoveMate) root.m_bKeyProved = true;
-        if (cState == kFirstMoveMate && bFirstKeyEnds) {
-            if (TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
+        if (cState == kFirstMoveMate) m_root.m_bKeyProved = true;
+        if (cState == kFirstMoveMate && m_bFirstKeyEnds) {
+            if (TSplitRun* const pRun = static_cast<TSplitRun*>(m_td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
                 std::uint64_t nNone = 0;
                 (void)pRun->m_nKeyWallUs.compare_exchange_strong(nNone, TSplitRun::WallNowUs());
             }
             // The run ends with this key: every other worker stops now (those that wait for a
             // proof as well).
-            for (TFirstMoveJob* pJob : root.m_apJobs)
-                if (pJob && pJob != this) pJob->Cancel();
-            root.m_cvProofs.notify_all();
+            for (TFirstMoveJob* pJob : m_root.m_apJobs)
+                if (pJob && pJob != &m_job) pJob->Cancel();
+            m_root.m_cvProofs.notify_all();
         }
         // Another worker's search of the decided move can add nothing. Once a key is proved, the
         // searches under heuristics still at work on other first moves could only give keys the
         // pass without them proves again, or no verdict: they end too, and their moves go to
         // that pass at once (in a run that ends at its first key none of them is marked so).
-        for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
-            if (w.m_pJob && w.m_pJob != this && (w.m_nMove == k || (cState == kFirstMoveMate && w.m_bAbandonOnKey))) {
+        for (TSearchRoot::TSearchAtWork& w : m_root.m_aSearchesAtWork)
+            if (w.m_pJob && w.m_pJob != &m_job &&
+                (w.m_nMove == nMove || (cState == kFirstMoveMate && w.m_bAbandonOnKey))) {
                 w.m_pJob->AbandonMove();
                 w = {};
             }
-        Release(k);
-    };
-    // Searches under heuristics of this worker are followed by a pass without them.
-    const bool bHeuristicPassFollowed = td.m_bSecondPass && !StopsAtFirstSolution(problem);
-    const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
+        Release(nMove);
+    }
 
-    for (;;) {
-        // Another worker proved the key that ends the run.
-        if (bFirstKeyEnds && root.m_bKeyProved) break;
-        // In a run that ends at its first key, while a mate found under heuristics is proved
-        // without them, the proof is the likeliest end of the run: this worker leaves its place
-        // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
-        if (root.m_nProofsAtWork > 0 && StopsAtFirstSolution(problem)) {
-            TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
+    // Another worker proved the key that ends the run.
+    [[nodiscard]] bool KeyProvedEndsRun() const { return m_bFirstKeyEnds && m_root.m_bKeyProved; }
+
+    // In a run that ends at its first key, while a mate found under heuristics is proved
+    // without them, the proof is the likeliest end of the run: this worker leaves its place
+    // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
+    void WaitWhileAProofIsAtWork() {
+        if (m_root.m_nProofsAtWork > 0 && StopsAtFirstSolution(m_problem)) {
+            TSplitRun* const pRun = static_cast<TSplitRun*>(m_td.m_pSplitRun);
             if (pRun) pRun->Release(1);
-            while (root.m_nProofsAtWork > 0 && data.m_State.m_ucStopFlag.load() < 2 &&
-                   !problem.m_RunControl.IsStopRequestedFor(nMe))
-                root.m_cvProofs.wait_for(lock, std::chrono::milliseconds(5));
+            while (m_root.m_nProofsAtWork > 0 && m_data.m_State.m_ucStopFlag.load() < 2 &&
+                   !m_problem.m_RunControl.IsStopRequestedFor(m_nMe))
+                m_root.m_cvProofs.wait_for(m_lock, std::chrono::milliseconds(5));
             if (pRun) pRun->Enter();
         }
-        // 7.1 Pick the open move with the fewest passes.
-        const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
-        bOnlyFreeMoves = false;
+    }
+
+    // Picks the open move with the fewest passes (or, for a worker without heuristics in a run
+    // that ends at its first key, the next in list order); -1 when none is left to this worker.
+    [[nodiscard]] int PickMove() {
+        const bool bFreeOnly = m_bOnlyFreeMoves || !m_bSameMoveTwice;
+        m_bOnlyFreeMoves = false;
         int k = -1;
-        bool bInListOrder = false;
-        if (bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
-            while (root.m_nPlainCursor < nMoves && root.m_vStates[std::size_t(root.m_nPlainCursor)] >= 0)
-                ++root.m_nPlainCursor;
-            if (root.m_nPlainCursor < nMoves) {
-                k = root.m_nPlainCursor++;
-                bInListOrder = true;
+        m_bInListOrder = false;
+        if (m_bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
+            while (m_root.m_nPlainCursor < m_nMoves && m_root.m_vStates[std::size_t(m_root.m_nPlainCursor)] >= 0)
+                ++m_root.m_nPlainCursor;
+            if (m_root.m_nPlainCursor < m_nMoves) {
+                k = m_root.m_nPlainCursor++;
+                m_bInListOrder = true;
             }
         }
-        if (!bInListOrder) {
-            k = PickFirstMoveForStep(root, j, bFreeOnly, bPlainFromTheEnd);
+        if (!m_bInListOrder) {
+            k = PickFirstMoveForStep(m_root, m_nStep, bFreeOnly, m_bPlainFromTheEnd);
             // Taken below this worker's step: searched at the step (see PickFirstMoveForStep).
-            if (k >= 0 && root.m_vPassCounts[std::size_t(k)] < j)
-                root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(j, 255));
+            if (k >= 0 && m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
+                m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));
         }
-        if (k < 0) break;
-        if (k == nMoves - 1 && root.m_bFinalPass) root.m_bLastMoveReached = true;
-        const std::uint8_t ucPreviousPasses = root.m_vPassCounts[std::size_t(k)]++;
-        const std::uint8_t t = ++root.m_vThreadCounts[std::size_t(k)];
-        const TMove move = pMoves[k];
+        return k;
+    }
+
+    // Counts the worker's pass and its thread on the move it picked and gives up the root's lock.
+    void TakeMove(int k) {
+        m_nMove = k;
+        if (k == m_nMoves - 1 && m_root.m_bFinalPass) m_root.m_bLastMoveReached = true;
+        m_ucPreviousPasses = m_root.m_vPassCounts[std::size_t(k)]++;
+        m_ucThreadsOnMove = ++m_root.m_vThreadCounts[std::size_t(k)];
+        m_move = m_pMoves[k];
         // When all keys are wanted, the pass without heuristics searches every first move that
         // is not a key yet, whatever the passes before it found: once one key is proved, the
         // passes under heuristics have done what they are for (a key soon), and a further move
@@ -700,271 +724,417 @@ bool TFirstMoveJob::Run() {
         // In a short search so does a worker that takes a move the heuristics refuted already: a
         // relaxed pass of it could only give a key the pass without them has to prove anyway,
         // and a "no mate" no more final than the first one.
-        const bool bHeuristicsDone = (root.m_bKeyProved || (ucPreviousPasses > 0 && bShortSearch)) &&
-                                     node.Heur != 0 && td.m_bSecondPass && !StopsAtFirstSolution(problem);
-        if (bHeuristicsDone) root.m_bFinalPass = true;
-        lock.unlock();
+        const bool bHeuristicsDone = (m_root.m_bKeyProved || (m_ucPreviousPasses > 0 && m_bShortSearch)) &&
+                                     m_node.Heur != 0 && m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
+        if (bHeuristicsDone) m_root.m_bFinalPass = true;
+        m_lock.unlock();
         if (bHeuristicsDone) {
-            if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            RelaxRootHeuristicsToTheEnd(node);
-            node.m_ucSearchType = 2;
+            if (m_pRegister) m_pRegister->RemoveDoubtful(m_node.Heur, m_node.HeurParams);
+            RelaxRootHeuristicsToTheEnd(m_node);
+            m_node.m_ucSearchType = 2;
         }
+    }
 
-        // 7.3 Catch up with the move's pass: one relaxation step per pass the move is ahead;
-        // once nothing is left to relax, the next pass is the one without heuristics.
-        // (A move taken in list order is searched without heuristics as it stands: this worker
-        // has nothing to relax, and shares the move with the search under heuristics.)
-        bool bStepBack = false;
-        while (ucPreviousPasses > j && !bInListOrder) {
-            if (pRegister && node.Heur != 0) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            ++j;
-            if (problem.m_bMateFound.load() && problem.m_bStopRelaxOnFirstSolution) continue;
-            const std::uint8_t ucRelaxed = node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(node) : 0;
+    // Catches up with the move's pass: one relaxation step per pass the move is ahead; once
+    // nothing is left to relax, the next pass is the one without heuristics. True when the
+    // worker stepped back instead (another worker searches the move: it takes a free one).
+    // (A move taken in list order is searched without heuristics as it stands: this worker
+    // has nothing to relax, and shares the move with the search under heuristics.)
+    [[nodiscard]] bool CatchUpWithTheMovesPass() {
+        while (m_ucPreviousPasses > m_nStep && !m_bInListOrder) {
+            if (m_pRegister && m_node.Heur != 0) m_pRegister->RemoveDoubtful(m_node.Heur, m_node.HeurParams);
+            ++m_nStep;
+            if (m_problem.m_bMateFound.load() && m_problem.m_bStopRelaxOnFirstSolution) continue;
+            const std::uint8_t ucRelaxed = m_node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(m_node) : 0;
             if (ucRelaxed != 0) {
                 // Each distinct time-dependent state counts once in the pass total.
-                if (ucRelaxed == 255) tarnwick::AddRelaxationState(problem, node.Heur, node.HeurParams);
-                node.m_ucSearchType = 1;
-                if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
-            } else if (node.m_ucSearchType != 2) {
-                node.Heur = 0;
-                node.HeurParams = 0;
-                node.m_ucSearchType = 2;
-                lock.lock();
-                root.m_bFinalPass = true;
-                lock.unlock();
+                if (ucRelaxed == 255) tarnwick::AddRelaxationState(m_problem, m_node.Heur, m_node.HeurParams);
+                m_node.m_ucSearchType = 1;
+                if (m_pRegister) m_pRegister->KeepSubRegister(m_node.Heur, m_node.HeurParams);
+            } else if (m_node.m_ucSearchType != 2) {
+                m_node.Heur = 0;
+                m_node.HeurParams = 0;
+                m_node.m_ucSearchType = 2;
+                m_lock.lock();
+                m_root.m_bFinalPass = true;
+                m_lock.unlock();
             }
-            if (t > 1) {
-                bStepBack = true;
-                break;
-            }
+            if (m_ucThreadsOnMove > 1) return true;
         }
-        if (bStepBack) {
-            lock.lock();
-            --root.m_vPassCounts[std::size_t(k)];
-            Release(k);
-            bOnlyFreeMoves = true;
-            continue;
-        }
+        return false;
+    }
 
-        // 7.4 Run control between moves.
+    // The move of a worker that stepped back goes back with its pass (the lock is held after).
+    void GiveBackSteppedBackMove() {
+        m_lock.lock();
+        --m_root.m_vPassCounts[std::size_t(m_nMove)];
+        Release(m_nMove);
+        m_bOnlyFreeMoves = true;
+    }
+
+    // Run control between moves: true when the worker ends here (the move is then still held).
+    [[nodiscard]] bool RunControlEndsWorker() {
         bool bEnd = false;
-        if (node.m_ucSearchType == 2 && uStartHeur != 0 && !td.m_bSecondPass) bEnd = true;
+        if (m_node.m_ucSearchType == 2 && m_uStartHeur != 0 && !m_td.m_bSecondPass) bEnd = true;
         while (!bEnd) {
-            if (data.m_State.m_ucStopFlag.load() >= 2) {
+            if (m_data.m_State.m_ucStopFlag.load() >= 2) {
                 bEnd = true;
-                m_bInterrupted.store(true);
+                m_job.m_bInterrupted.store(true);
                 break;
             }
-            const TRunStateValue v = problem.m_RunControl.Load();
-            if (v.m_eState == RunState::Run || !v.Concerns(nMe)) break;
+            const TRunStateValue v = m_problem.m_RunControl.Load();
+            if (v.m_eState == RunState::Run || !v.Concerns(m_nMe)) break;
             if (v.m_eState == RunState::Stop) {
                 bEnd = true;
-                m_bInterrupted.store(true);
+                m_job.m_bInterrupted.store(true);
                 break;
             }
             if (v.m_eState == RunState::Switch) {
                 // A switch for all threads gives the others half a second to see it.
                 if (v.m_nSelector == kAllThreads) platform::SleepMs(500);
-                problem.m_RunControl.FinishSwitch(v.m_nSelector);
+                m_problem.m_RunControl.FinishSwitch(v.m_nSelector);
                 continue;
             }
             platform::SleepMs(100);  // paused
         }
-        if (bEnd) {
-            lock.lock();
-            Release(k);
-            break;
-        }
+        return bEnd;
+    }
 
-        // 7.5 Analyse the move.
-        TChessboard& child = PrepareChild(node);
-        TMove made = move;
+    // Takes the root's lock and gives the move back undecided: the worker leaves the loop.
+    void LeaveMoveOpen() {
+        m_lock.lock();
+        Release(m_nMove);
+    }
+
+    // Analyses the move at hand: made, searched, a mate under heuristics proved without them,
+    // and the verdict recorded.
+    [[nodiscard]] TMoveEnd AnalyseMove() {
+        TChessboard& child = PrepareChild(m_node);
+        TMove made = m_move;
         // Under the zugzwang heuristic a move into none of the named positions stays open, as a
         // move the pass's heuristics refuse.
-        const bool bOutsideZugzwang = IsOutsideZugzwangReturnMoves(node, move) && !(node.Heur & SH_FINDFORCEDMATE);
+        const bool bOutsideZugzwang =
+            IsOutsideZugzwangReturnMoves(m_node, m_move) && !(m_node.Heur & SH_FINDFORCEDMATE);
         if (bOutsideZugzwang || !MakeWhiteMove(child, made)) {
-            lock.lock();
-            if (node.Heur == 0) {
-                Decide(k, kFirstMoveNoMate);
-            } else {
-                // Refused under the pass's heuristics only: the plain pass makes it or refuses it.
-                std::int8_t& cState = root.m_vStates[std::size_t(k)];
-                if (cState < 0) cState = kFirstMoveOpen;
-                Release(k);
-            }
-            lock.unlock();
-        } else {
-            td.m_FirstMove = move;
-            td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
-            td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
-            problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
-            if (bLogMoves) LogMove(child);
-            // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
-            // key under the pass's heuristics (proved again below), anything else leaves it open.
-            TSplitRun* const pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
-                                             ? static_cast<TSplitRun*>(td.m_pSplitRun)
-                                             : nullptr;
-            const std::uint64_t nVirtualStart = pStatsRun ? VirtualNowUs() : 0;
-            if (bMarkSearches) {
-                lock.lock();
-                const bool bAbandonOnKey = bHeuristicPassFollowed && node.Heur != 0;
-                root.m_aSearchesAtWork[std::size_t(nMe)] = {this, k, bAbandonOnKey, node.Heur != 0};
-                // Decided, or a key proved, since the move was taken.
-                if (root.m_vStates[std::size_t(k)] >= 0 || (bAbandonOnKey && root.m_bKeyProved)) AbandonMove();
-                lock.unlock();
-            }
-            const bool bForcedMateWorker = UsesForcedMateWorker(node, 1);
-            // Under the sea snake its candidates plan White's moves below the first move, as in the
-            // one-thread entry.
-            if (!bForcedMateWorker && (child.Heur & SH_SEASNAKE)) ClearKeyFigureAndForcedMateHeuristics(child);
-            TSearchResult rFound = bForcedMateWorker ? RunForcedMateWorker(node, move, k, bLogMoves)
-                                                     : SearchFirstMoveReplies(child, bLogMoves);
-            if (pStatsRun) {
-                const std::uint64_t nSpan = VirtualNowUs() - nVirtualStart;
-                std::uint64_t nLongest = pStatsRun->m_nLongestFirstMoveUs.load();
-                while (nLongest < nSpan && !pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
-                if (nLongest < nSpan) pStatsRun->m_nLongestFirstMove.store(k);  // statistics: a race only blurs the index
-                pStatsRun->AddFirstMoveSpan({k, nMe, node.m_ucSearchType, std::uint8_t(rFound), nVirtualStart, nVirtualStart + nSpan});
-            }
-            if (bMarkSearches) {
-                lock.lock();
-                root.m_aSearchesAtWork[std::size_t(nMe)] = {};
-                lock.unlock();
-            }
-            if (m_bAbandonRequested.exchange(false)) {
-                // Abandoned (the move decided, or a key proved): whatever the search answered is dropped, and the
-                // move goes back untouched by this pass. The stop flag is cleared before the
-                // cancel flag is read, so a Cancel of the driver meanwhile is never lost.
-                data.m_State.m_ucStopFlag.store(0);
-                td.m_bSearchInterrupted = 0;
-                if (m_bCancelRequested.load()) data.m_State.m_ucStopFlag.store(2);
-                FlushNodeCount(node);
-                lock.lock();
-                --root.m_vPassCounts[std::size_t(k)];
-                Release(k);
-                continue;
-            }
-            // The entry's rule: an undecided answer of the pass without heuristics is searched
-            // once more as plain chess, and that answer stands.
-            if (std::int8_t(rFound) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
-                data.m_State.m_ucStopFlag.load() < 2)
-                rFound = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
-            if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
-                // A stopped search proves nothing: the move stays open and this worker ends.
-                m_bInterrupted.store(true);
-                lock.lock();
-                Release(k);
-                break;
-            }
-            TSearchResult r = rFound;
-            if (r == RESULT_MATE && node.Heur != 0) {
-                // A mate proved under special heuristics may rest on a Black reply a heuristic
-                // refused: the move is a key only when the search without them proves it too.
-                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
-                const std::uint8_t ucType = node.m_ucSearchType;
-                node.Heur = 0;
-                node.HeurParams = 0;
-                node.m_ucSearchType = 2;
-                TChessboard& again = PrepareChild(node);
-                TMove moveAgain = move;
-                const std::uint64_t nAgainStart = pStatsRun ? VirtualNowUs() : 0;
-                // A long run that ends at its first key ends with this proof unless it fails:
-                // the other searches under heuristics leave their moves (to be taken again should
-                // it fail), and their workers wait, so that their places go to the proof's
-                // splits. (A short search has workers on the pass without heuristics from the
-                // start, which find a key as soon as the proof would: there the others go on;
-                // gathering them made the peer set's first keys at 32 threads come later in three
-                // alternated pairs of runs.)
-                const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches && !bShortSearch;
-                if (bGatherForProof) {
-                    lock.lock();
-                    ++root.m_nProofsAtWork;
-                    for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
-                        if (w.m_pJob && w.m_pJob != this && w.m_bUnderHeuristics) {
-                            w.m_pJob->AbandonMove();
-                            w = {};
-                        }
-                    lock.unlock();
-                }
-                auto EndProof = [&] {
-                    if (!bGatherForProof) return;
-                    lock.lock();
-                    --root.m_nProofsAtWork;
-                    lock.unlock();
-                    root.m_cvProofs.notify_all();
-                };
-                m_bProvingAMate.store(true, std::memory_order_relaxed);
-                try {
-                    r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
-                } catch (...) {
-                    m_bProvingAMate.store(false, std::memory_order_relaxed);
-                    EndProof();
-                    throw;
-                }
-                m_bProvingAMate.store(false, std::memory_order_relaxed);
-                EndProof();
-                // The proof without heuristics counts as a search of its own (pass 3).
-                if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
-                node.Heur = uHeur;
-                node.HeurParams = uParams;
-                node.m_ucSearchType = ucType;
-                if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
-                    m_bInterrupted.store(true);
-                    lock.lock();
-                    Release(k);
-                    break;
-                }
-                if (r != RESULT_MATE) ++problem.m_nUnconfirmedHeuristicKeys;
-                if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
-            }
-            if (r == RESULT_MATE) {
-                // 7.6 A key.
-                AddMoveIfAbsent(m_FoundMoves, move);
-                lock.lock();
-                Decide(k, kFirstMoveMate);
-                lock.unlock();
-                // The heuristics the key was found under, for the dialog and for later positions.
-                problem.StoreHeuristicsSnapshot(node);
-                if (StopsAtFirstSolution(problem)) {
-                    m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
-                    return true;
-                }
-                if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
-                CallSolutionsCallback(problem, node, move);
-                problem.AddSolutionMove(move);
-                bKeyRecorded = true;
-            } else {
-                if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
-                    throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
-                std::int8_t c = std::int8_t(r);
-                // Undecided even when searched once more: no key, as in the entry.
-                if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
-                // Under special heuristics only a key is final: a "no mate" may come from a
-                // refused Black reply alone, so the move stays open for the plain pass.
-                if (c >= 0 && node.Heur != 0) c = -1;
-                lock.lock();
-                if (c >= 0)
-                    Decide(k, c);
-                else {
-                    std::int8_t& cState = root.m_vStates[std::size_t(k)];
-                    if (cState < 0) cState = kFirstMoveOpen;
-                    Release(k);
-                }
-                lock.unlock();
-            }
-            if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
-                fn(&child, nullptr);
-                td.m_nLastProgressTick = platform::GetTickCount64();
-            }
+            RecordRefusedMove();
+            return TMoveEnd::Searched;
         }
-        FlushNodeCount(node);
-        CountProgress(problem);
-        lock.lock();
+        TSearchResult rFound = SearchMadeMove(child);
+        if (m_job.m_bAbandonRequested.exchange(false)) {
+            GiveBackAbandonedMove();
+            return TMoveEnd::GivenBack;
+        }
+        // The entry's rule: an undecided answer of the pass without heuristics is searched
+        // once more as plain chess, and that answer stands.
+        if (std::int8_t(rFound) < 0 && m_node.m_ucSearchType == 2 && m_node.Heur == 0 && !m_td.m_bSearchInterrupted &&
+            m_data.m_State.m_ucStopFlag.load() < 2)
+            rFound = SearchUndecidedFirstMoveAgain(m_node, m_move, m_nMove, m_bLogMoves);
+        if (SearchStopped()) {
+            // A stopped search proves nothing: the move stays open and this worker ends.
+            m_job.m_bInterrupted.store(true);
+            LeaveMoveOpen();
+            return TMoveEnd::WorkerEnds;
+        }
+        TSearchResult r = rFound;
+        if (r == RESULT_MATE && m_node.Heur != 0 && !ProveMateWithoutHeuristics(r)) return TMoveEnd::WorkerEnds;
+        if (r == RESULT_MATE) {
+            if (RecordKey()) return TMoveEnd::KeyEndsRun;
+        } else {
+            RecordNoKey(r);
+        }
+        ShowProgressLine(child);
+        return TMoveEnd::Searched;
     }
-    if (lock.owns_lock()) lock.unlock();
-    if (m_eResult.load() != TFirstMoveJobResult::Mate)
-        m_eResult.store(bKeyRecorded ? TFirstMoveJobResult::Mate : TFirstMoveJobResult::NoMate, std::memory_order_release);
-    return bKeyRecorded;
+
+    // A move the make-move refuses, or the pass's heuristics.
+    void RecordRefusedMove() {
+        m_lock.lock();
+        if (m_node.Heur == 0) {
+            Decide(m_nMove, kFirstMoveNoMate);
+        } else {
+            // Refused under the pass's heuristics only: the plain pass makes it or refuses it.
+            std::int8_t& cState = m_root.m_vStates[std::size_t(m_nMove)];
+            if (cState < 0) cState = kFirstMoveOpen;
+            Release(m_nMove);
+        }
+        m_lock.unlock();
+    }
+
+    [[nodiscard]] bool SearchStopped() const {
+        return m_td.m_bSearchInterrupted || m_data.m_State.m_ucStopFlag.load() >= 2;
+    }
+
+    // The search of the made move, marked among the searches at work while it runs.
+    [[nodiscard]] TSearchResult SearchMadeMove(TChessboard& child) {
+        EnterMove(child);
+        MarkSearchAtWork();
+        const TSearchResult rFound = SearchMove(child);
+        NoteSearchSpan(rFound);
+        UnmarkSearchAtWork();
+        return rFound;
+    }
+
+    void EnterMove(TChessboard& child) {
+        m_td.m_FirstMove = m_move;
+        m_td.m_aucPlyMoveIndex[m_nRootPly] = std::uint8_t(m_nMove);
+        m_td.m_aucPlyMoveSlot[m_nRootPly] = std::uint8_t(m_nMove);
+        m_problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(m_move), std::memory_order_relaxed);
+        if (m_bLogMoves) LogMove(child);
+        m_pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
+                          ? static_cast<TSplitRun*>(m_td.m_pSplitRun)
+                          : nullptr;
+        m_nVirtualStart = m_pStatsRun ? VirtualNowUs() : 0;
+    }
+
+    void MarkSearchAtWork() {
+        if (!m_bMarkSearches) return;
+        m_lock.lock();
+        const bool bAbandonOnKey = m_bHeuristicPassFollowed && m_node.Heur != 0;
+        m_root.m_aSearchesAtWork[std::size_t(m_nMe)] = {&m_job, m_nMove, bAbandonOnKey, m_node.Heur != 0};
+        // Decided, or a key proved, since the move was taken.
+        if (m_root.m_vStates[std::size_t(m_nMove)] >= 0 || (bAbandonOnKey && m_root.m_bKeyProved)) m_job.AbandonMove();
+        m_lock.unlock();
+    }
+
+    [[nodiscard]] TSearchResult SearchMove(TChessboard& child) {
+        // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
+        // key under the pass's heuristics (proved again below), anything else leaves it open.
+        const bool bForcedMateWorker = UsesForcedMateWorker(m_node, 1);
+        // Under the sea snake its candidates plan White's moves below the first move, as in the
+        // one-thread entry.
+        if (!bForcedMateWorker && (child.Heur & SH_SEASNAKE)) ClearKeyFigureAndForcedMateHeuristics(child);
+        return bForcedMateWorker ? RunForcedMateWorker(m_node, m_move, m_nMove, m_bLogMoves)
+                                 : SearchFirstMoveReplies(child, m_bLogMoves);
+    }
+
+    void NoteSearchSpan(TSearchResult rFound) {
+        if (!m_pStatsRun) return;
+        const std::uint64_t nSpan = VirtualNowUs() - m_nVirtualStart;
+        std::uint64_t nLongest = m_pStatsRun->m_nLongestFirstMoveUs.load();
+        while (nLongest < nSpan && !m_pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
+        if (nLongest < nSpan) m_pStatsRun->m_nLongestFirstMove.store(m_nMove);  // statistics: a race only blurs the index
+        m_pStatsRun->AddFirstMoveSpan(
+            {m_nMove, m_nMe, m_node.m_ucSearchType, std::uint8_t(rFound), m_nVirtualStart, m_nVirtualStart + nSpan});
+    }
+
+    void UnmarkSearchAtWork() {
+        if (!m_bMarkSearches) return;
+        m_lock.lock();
+        m_root.m_aSearchesAtWork[std::size_t(m_nMe)] = {};
+        m_lock.unlock();
+    }
+
+    // Abandoned (the move decided, or a key proved): whatever the search answered is dropped, and
+    // the move goes back untouched by this pass (the lock is held after). The stop flag is cleared
+    // before the cancel flag is read, so a Cancel of the driver meanwhile is never lost.
+    void GiveBackAbandonedMove() {
+        m_data.m_State.m_ucStopFlag.store(0);
+        m_td.m_bSearchInterrupted = 0;
+        if (m_job.m_bCancelRequested.load()) m_data.m_State.m_ucStopFlag.store(2);
+        FlushNodeCount(m_node);
+        m_lock.lock();
+        --m_root.m_vPassCounts[std::size_t(m_nMove)];
+        Release(m_nMove);
+    }
+
+    // A mate proved under special heuristics may rest on a Black reply a heuristic refused: the
+    // move is a key only when the search without them proves it too. r becomes the answer of
+    // that search; false when it was stopped (the move is given back, the worker ends).
+    [[nodiscard]] bool ProveMateWithoutHeuristics(TSearchResult& r) {
+        const std::uint32_t uHeur = m_node.Heur, uParams = m_node.HeurParams;
+        const std::uint8_t ucType = m_node.m_ucSearchType;
+        m_node.Heur = 0;
+        m_node.HeurParams = 0;
+        m_node.m_ucSearchType = 2;
+        TChessboard& again = PrepareChild(m_node);
+        TMove moveAgain = m_move;
+        const std::uint64_t nAgainStart = m_pStatsRun ? VirtualNowUs() : 0;
+        // A long run that ends at its first key ends with this proof unless it fails:
+        // the other searches under heuristics leave their moves (to be taken again should
+        // it fail), and their workers wait, so that their places go to the proof's
+        // splits. (A short search has workers on the pass without heuristics from the
+        // start, which find a key as soon as the proof would: there the others go on;
+        // gathering them made the peer set's first keys at 32 threads come later in three
+        // alternated pairs of runs.)
+        const bool bGatherForProof = StopsAtFirstSolution(m_problem) && m_bMarkSearches && !m_bShortSearch;
+        if (bGatherForProof) GatherWorkersForProof();
+        RunProof(again, moveAgain, bGatherForProof, r);
+        // The proof without heuristics counts as a search of its own (pass 3).
+        if (m_pStatsRun) m_pStatsRun->AddFirstMoveSpan({m_nMove, m_nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
+        m_node.Heur = uHeur;
+        m_node.HeurParams = uParams;
+        m_node.m_ucSearchType = ucType;
+        if (SearchStopped()) {
+            m_job.m_bInterrupted.store(true);
+            LeaveMoveOpen();
+            return false;
+        }
+        if (r != RESULT_MATE) ++m_problem.m_nUnconfirmedHeuristicKeys;
+        if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
+        return true;
+    }
+
+    // The other searches under heuristics leave their moves while the proof runs.
+    void GatherWorkersForProof() {
+        m_lock.lock();
+        ++m_root.m_nProofsAtWork;
+        for (TSearchRoot::TSearchAtWork& w : m_root.m_aSearchesAtWork)
+            if (w.m_pJob && w.m_pJob != &m_job && w.m_bUnderHeuristics) {
+                w.m_pJob->AbandonMove();
+                w = {};
+            }
+        m_lock.unlock();
+    }
+
+    // The proof itself (its answer in r), marked for the driver's head start while it runs; the
+    // workers gathered for it go on when it ends, however it ends.
+    void RunProof(TChessboard& again, TMove& moveAgain, bool bGatherForProof, TSearchResult& r) {
+        auto EndProof = [&] {
+            if (!bGatherForProof) return;
+            m_lock.lock();
+            --m_root.m_nProofsAtWork;
+            m_lock.unlock();
+            m_root.m_cvProofs.notify_all();
+        };
+        m_job.m_bProvingAMate.store(true, std::memory_order_relaxed);
+        try {
+            r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+        } catch (...) {
+            m_job.m_bProvingAMate.store(false, std::memory_order_relaxed);
+            EndProof();
+            throw;
+        }
+        m_job.m_bProvingAMate.store(false, std::memory_order_relaxed);
+        EndProof();
+    }
+
+    // A key: true when it ends the run (the job's result is then stored).
+    [[nodiscard]] bool RecordKey() {
+        AddMoveIfAbsent(m_job.m_FoundMoves, m_move);
+        m_lock.lock();
+        Decide(m_nMove, kFirstMoveMate);
+        m_lock.unlock();
+        // The heuristics the key was found under, for the dialog and for later positions.
+        m_problem.StoreHeuristicsSnapshot(m_node);
+        if (StopsAtFirstSolution(m_problem)) {
+            m_job.m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
+            return true;
+        }
+        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.m_bMateFound.store(1);
+        CallSolutionsCallback(m_problem, m_node, m_move);
+        m_problem.AddSolutionMove(m_move);
+        m_bKeyRecorded = true;
+        return false;
+    }
+
+    void RecordNoKey(TSearchResult r) {
+        if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
+            throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
+        std::int8_t c = std::int8_t(r);
+        // Undecided even when searched once more: no key, as in the entry.
+        if (c < 0 && m_node.m_ucSearchType == 2) c = kFirstMoveNoMate;
+        // Under special heuristics only a key is final: a "no mate" may come from a
+        // refused Black reply alone, so the move stays open for the plain pass.
+        if (c >= 0 && m_node.Heur != 0) c = -1;
+        m_lock.lock();
+        if (c >= 0)
+            Decide(m_nMove, c);
+        else {
+            std::int8_t& cState = m_root.m_vStates[std::size_t(m_nMove)];
+            if (cState < 0) cState = kFirstMoveOpen;
+            Release(m_nMove);
+        }
+        m_lock.unlock();
+    }
+
+    void ShowProgressLine(TChessboard& child) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+            fn(&child, nullptr);
+            m_td.m_nLastProgressTick = platform::GetTickCount64();
+        }
+    }
+
+    // The move's nodes and the progress counted; the root's lock taken for the next pick.
+    void CountSearchedMove() {
+        FlushNodeCount(m_node);
+        CountProgress(m_problem);
+        m_lock.lock();
+    }
+
+    // The job's result once the loop is left; true when this worker recorded a key.
+    [[nodiscard]] bool EndRun() {
+        if (m_lock.owns_lock()) m_lock.unlock();
+        if (m_job.m_eResult.load() != TFirstMoveJobResult::Mate)
+            m_job.m_eResult.store(m_bKeyRecorded ? TFirstMoveJobResult::Mate : TFirstMoveJobResult::NoMate,
+                                  std::memory_order_release);
+        return m_bKeyRecorded;
+    }
+
+    TFirstMoveJob& m_job;
+    TChessboard& m_node;
+    TSearchThreadData& m_data;
+    TSearchStatePlain& m_td;
+    TChessProblem& m_problem;
+    TSearchRoot& m_root;
+    TAggregatedTemporaryChessboardRegister* const m_pRegister;
+    const std::int32_t m_nMe;
+    const std::size_t m_nRootPly;
+    const TMove* const m_pMoves;
+    const int m_nMoves;
+    std::unique_lock<std::mutex> m_lock;  // the root's table
+    // The worker's part in the run, settled as it starts.
+    std::uint32_t m_uStartHeur = 0;
+    bool m_bShortSearch = false;
+    bool m_bPlainFromTheEnd = false;
+    bool m_bPlainInListOrder = false;
+    bool m_bFirstKeyEnds = false;
+    bool m_bSameMoveTwice = false;
+    bool m_bLogMoves = false;
+    bool m_bHeuristicPassFollowed = false;
+    bool m_bMarkSearches = false;
+    // Over the whole loop.
+    int m_nStep = 0;                // relaxation steps applied to this worker's node
+    bool m_bKeyRecorded = false;
+    bool m_bOnlyFreeMoves = false;  // one pick with the setting taken as off
+    // The move at hand.
+    int m_nMove = -1;               // its index in the table
+    bool m_bInListOrder = false;
+    std::uint8_t m_ucPreviousPasses = 0;
+    std::uint8_t m_ucThreadsOnMove = 0;
+    TMove m_move{};
+    TSplitRun* m_pStatsRun = nullptr;  // the run, while its statistics are collected
+    std::uint64_t m_nVirtualStart = 0;
+};
+
+bool TFirstMoveJob::Run() {
+    Prepare();
+    TWorkerCounters counters;
+    const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
+    TMoveLoop loop(*this);
+    loop.StartWorker();
+    loop.ChooseWorkersPass();
+    loop.EnterTheTable();
+    for (;;) {
+        if (loop.KeyProvedEndsRun()) break;
+        loop.WaitWhileAProofIsAtWork();
+        const int nMove = loop.PickMove();
+        if (nMove < 0) break;
+        loop.TakeMove(nMove);
+        if (loop.CatchUpWithTheMovesPass()) {
+            loop.GiveBackSteppedBackMove();
+            continue;
+        }
+        if (loop.RunControlEndsWorker()) {
+            loop.LeaveMoveOpen();
+            break;
+        }
+        const TMoveLoop::TMoveEnd eEnd = loop.AnalyseMove();
+        if (eEnd == TMoveLoop::TMoveEnd::GivenBack) continue;
+        if (eEnd == TMoveLoop::TMoveEnd::WorkerEnds) break;
+        if (eEnd == TMoveLoop::TMoveEnd::KeyEndsRun) return true;
+        loop.CountSearchedMove();
+    }
+    return loop.EndRun();
 }
 
 // ---------------------------------------------------------------------------------------------
