@@ -546,27 +546,37 @@ int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, boo
     return k;
 }
 
-bool TFirstMoveJob::Run() {
-    Prepare();
-    TWorkerCounters counters;
-    const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
-    TChessboard& node = m_node;
-    TSearchThreadData& data = *node.m_pSearchData;
-    TSearchStatePlain& td = data.m_State.m_Plain;
-    TChessProblem& problem = *node.m_pProblem;
-    TSearchRoot& root = *m_pRoot;
-    TAggregatedTemporaryChessboardRegister* const pRegister = problem.GetTempRegister();
-    const std::int32_t nMe = m_nThreadNumber;
-    const std::size_t nRootPly = node.m_nMoves;
-    const TMove* const pMoves = root.m_FirstMoves.m_moves.data();
-    const int nMoves = int(root.m_FirstMoves.m_moves.size());
+// The state the steps of a worker's loop over the first moves share: the job's node and search
+// data, the root's table, the worker's part in the run (chosen as it starts), the first move at
+// hand, and the root's lock. The lock is held at the top of the loop and given up while a move
+// is searched; each step leaves it as the loop had it at that point.
+struct TFirstMoveJob::TMoveLoop {
+    // How the analysis of a move ends the turn of the loop.
+    enum class TMoveEnd : std::uint8_t {
+        Searched,    // the move's nodes and the progress are counted, then the next pick
+        GivenBack,   // the move went back untouched (the lock is held): the next pick at once
+        WorkerEnds,  // the worker leaves the loop (the lock is held)
+        KeyEndsRun,  // a key that ends the run: the job's result is stored, nothing else follows
+    };
 
-    if (node.m_nMoves == node.m_nRootMoves) td.m_pRootNode = &node;
-    td.m_bSearchInterrupted = 0;
-    m_eResult.store(TFirstMoveJobResult::Running);
-    // No precalculated endgame data is available to this engine yet: nothing is covered.
-    node.m_shPositionTraits &= std::uint16_t(~0x800u);
-    const std::uint32_t uStartHeur = node.Heur;
+    explicit TMoveLoop(TFirstMoveJob& job)
+        : m_job(job), m_node(job.m_node), m_data(*m_node.m_pSearchData), m_td(m_data.m_State.m_Plain),
+          m_problem(*m_node.m_pProblem), m_root(*job.m_pRoot), m_pRegister(m_problem.GetTempRegister()),
+          m_nMe(job.m_nThreadNumber), m_nRootPly(m_node.m_nMoves), m_pMoves(m_root.m_FirstMoves.m_moves.data()),
+          m_nMoves(int(m_root.m_FirstMoves.m_moves.size())), m_lock(m_root.m_lock, std::defer_lock) {}
+
+    TMoveLoop(const TMoveLoop&) = delete;
+    TMoveLoop& operator=(const TMoveLoop&) = delete;
+
+    void StartWorker() {
+        if (m_node.m_nMoves == m_node.m_nRootMoves) m_td.m_pRootNode = &m_node;
+        m_td.m_bSearchInterrupted = 0;
+        m_job.m_eResult.store(TFirstMoveJobResult::Running);
+        // No precalculated endgame data is available to this engine yet: nothing is covered.
+        m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
+        m_uStartHeur = m_node.Heur;
+    }
+
     // With many workers a share of them takes the passes under heuristics and the others search
     // the pass without them at once. A run for the first key has both at work on the moves most
     // likely to mate: a pass under heuristics finds the key sooner only where it narrows White's
@@ -576,123 +586,137 @@ bool TFirstMoveJob::Run() {
     // that is no key anyway: a search under heuristics only costs unless it finds a key sooner
     // (after which none runs), so the plain workers start from the end of the list, away from
     // the moves the heuristic workers take first. (With one worker nothing changes.)
-    const bool bShortSearch = node.m_nMoves < kSharedPassesPlies;
-    const bool bPlainWorker = bShortSearch && node.Heur != 0 && td.m_bSecondPass &&
-                              nMe >= HeuristicPassWorkers(m_nThreadBudget, !StopsAtFirstSolution(problem));
-    const bool bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(problem);
-    // In a run that ends at its first key, the workers without heuristics first take the moves
-    // in list order, one each, whether a search under heuristics is at work on the move or not.
-    // Picked by the passes, they took the moves no worker had started first, so the likeliest
-    // keys, which the first workers search under heuristics, had no search without them until
-    // every move had one: where the heuristics narrowed White's tree little, the first key came
-    // later than with one thread (mt0615: its first move under heuristics took ten times as long
-    // as the search without them).
-    const bool bPlainInListOrder = bPlainWorker && StopsAtFirstSolution(problem);
-    if (bPlainWorker) {
-        RelaxRootHeuristicsToTheEnd(node);
-        node.m_ucSearchType = 2;
+    void ChooseWorkersPass() {
+        m_bShortSearch = m_node.m_nMoves < kSharedPassesPlies;
+        const bool bPlainWorker =
+            m_bShortSearch && m_node.Heur != 0 && m_td.m_bSecondPass &&
+            m_nMe >= HeuristicPassWorkers(m_job.m_nThreadBudget, !StopsAtFirstSolution(m_problem));
+        m_bPlainFromTheEnd = bPlainWorker && !StopsAtFirstSolution(m_problem);
+        // In a run that ends at its first key, the workers without heuristics first take the moves
+        // in list order, one each, whether a search under heuristics is at work on the move or not.
+        // Picked by the passes, they took the moves no worker had started first, so the likeliest
+        // keys, which the first workers search under heuristics, had no search without them until
+        // every move had one: where the heuristics narrowed White's tree little, the first key came
+        // later than with one thread (mt0615: its first move under heuristics took ten times as long
+        // as the search without them).
+        m_bPlainInListOrder = bPlainWorker && StopsAtFirstSolution(m_problem);
+        if (bPlainWorker) {
+            RelaxRootHeuristicsToTheEnd(m_node);
+            m_node.m_ucSearchType = 2;
+        }
+        if (m_pRegister && m_node.Heur != 0) m_pRegister->KeepSubRegister(m_node.Heur, m_node.HeurParams);
     }
-    if (pRegister && node.Heur != 0) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
 
-    // (The first-move count of the progress ratio was set by the driver before the start.)
-    std::unique_lock lock(root.m_lock);
-    if (node.m_ucSearchType == 2) root.m_bFinalPass = true;
-    const bool bFirstKeyEnds = StopsAtFirstSolution(problem);
-    if (std::size_t(nMe) < root.m_apJobs.size()) root.m_apJobs[std::size_t(nMe)] = this;
+    // Takes the root's lock (held from here on at the top of the loop), registers the job and
+    // settles how the worker shares the first moves with the others.
+    void EnterTheTable() {
+        // (The first-move count of the progress ratio was set by the driver before the start.)
+        m_lock.lock();
+        if (m_node.m_ucSearchType == 2) m_root.m_bFinalPass = true;
+        m_bFirstKeyEnds = StopsAtFirstSolution(m_problem);
+        if (std::size_t(m_nMe) < m_root.m_apJobs.size()) m_root.m_apJobs[std::size_t(m_nMe)] = &m_job;
+        // A short search for all keys keeps its moves to one worker each: every first move has its
+        // search without heuristics anyway, and a worker out of free moves serves the splits of the
+        // searches at work (ThreadProc) instead of searching one of their moves a second time in
+        // the same pass, a race over one tree. With the second searches, the five- and six-movers
+        // of the peer set at 32 threads took a 5-15% longer critical path, 1-16% more processor
+        // time and 3-21% more wall time in seven of seven alternated pairs of runs on a loaded
+        // machine (bench_threads --no-base --threads 32 --stats); the plain road stayed within the
+        // noise. A run for its first key keeps them: there the workers without heuristics take the
+        // moves the first workers search under them.
+        m_bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
+                           !(m_bShortSearch && !m_bFirstKeyEnds && m_job.m_pSplitRun != nullptr);
+        // With the moves log on, each worker writes its own file (named by its thread number).
+        m_bLogMoves = Options().m_bLogMoves;
+        // Searches under heuristics of this worker are followed by a pass without them.
+        m_bHeuristicPassFollowed = m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
+        m_bMarkSearches = std::size_t(m_nMe) < m_root.m_aSearchesAtWork.size();
+    }
 
-    int j = 0;                 // relaxation steps applied to this worker's node
-    bool bKeyRecorded = false;
-    bool bOnlyFreeMoves = false;  // one pick with the setting taken as off
-    // A short search for all keys keeps its moves to one worker each: every first move has its
-    // search without heuristics anyway, and a worker out of free moves serves the splits of the
-    // searches at work (ThreadProc) instead of searching one of their moves a second time in
-    // the same pass, a race over one tree. With the second searches, the five- and six-movers
-    // of the peer set at 32 threads took a 5-15% longer critical path, 1-16% more processor
-    // time and 3-21% more wall time in seven of seven alternated pairs of runs on a loaded
-    // machine (bench_threads --no-base --threads 32 --stats); the plain road stayed within the
-    // noise. A run for its first key keeps them: there the workers without heuristics take the
-    // moves the first workers search under them.
-    const bool bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
-                                !(bShortSearch && !bFirstKeyEnds && m_pSplitRun != nullptr);
-    // With the moves log on, each worker writes its own file (named by its thread number).
-    const bool bLogMoves = Options().m_bLogMoves;
+    // Gives the move back to the table (another worker or a later pass may take it). Under the
+    // root's lock.
+    void Release(int nMove) { --m_root.m_vThreadCounts[std::size_t(nMove)]; }
 
-    // Gives the move back to the table (another worker or a later pass may take it).
-    auto Release = [&](int k) {
-        --root.m_vThreadCounts[std::size_t(k)];
-    };
-    // Records a verdict (0 or 1) unless a verdict stands already.
-    auto Decide = [&](int k, std::int8_t cState) {
-        std::int8_t& c = root.m_vStates[std::size_t(k)];
+    // Records a verdict (0 or 1) unless a verdict stands already. Under the root's lock.
+    void Decide(int nMove, std::int8_t cState) {
+        std::int8_t& c = m_root.m_vStates[std::size_t(nMove)];
         if (c < 0) {
             c = cState;
-            problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+            m_problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
-        if (cState == kFirstMoveMate) root.m_bKeyProved = true;
-        if (cState == kFirstMoveMate && bFirstKeyEnds) {
-            if (TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
+        if (cState == kFirstMoveMate) m_root.m_bKeyProved = true;
+        if (cState == kFirstMoveMate && m_bFirstKeyEnds) {
+            if (TSplitRun* const pRun = static_cast<TSplitRun*>(m_td.m_pSplitRun); pRun && CollectThreadRunStats.load()) {
                 std::uint64_t nNone = 0;
                 (void)pRun->m_nKeyWallUs.compare_exchange_strong(nNone, TSplitRun::WallNowUs());
             }
             // The run ends with this key: every other worker stops now (those that wait for a
             // proof as well).
-            for (TFirstMoveJob* pJob : root.m_apJobs)
-                if (pJob && pJob != this) pJob->Cancel();
-            root.m_cvProofs.notify_all();
+            for (TFirstMoveJob* pJob : m_root.m_apJobs)
+                if (pJob && pJob != &m_job) pJob->Cancel();
+            m_root.m_cvProofs.notify_all();
         }
         // Another worker's search of the decided move can add nothing. Once a key is proved, the
         // searches under heuristics still at work on other first moves could only give keys the
         // pass without them proves again, or no verdict: they end too, and their moves go to
         // that pass at once (in a run that ends at its first key none of them is marked so).
-        for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
-            if (w.m_pJob && w.m_pJob != this && (w.m_nMove == k || (cState == kFirstMoveMate && w.m_bAbandonOnKey))) {
+        for (TSearchRoot::TSearchAtWork& w : m_root.m_aSearchesAtWork)
+            if (w.m_pJob && w.m_pJob != &m_job &&
+                (w.m_nMove == nMove || (cState == kFirstMoveMate && w.m_bAbandonOnKey))) {
                 w.m_pJob->AbandonMove();
                 w = {};
             }
-        Release(k);
-    };
-    // Searches under heuristics of this worker are followed by a pass without them.
-    const bool bHeuristicPassFollowed = td.m_bSecondPass && !StopsAtFirstSolution(problem);
-    const bool bMarkSearches = std::size_t(nMe) < root.m_aSearchesAtWork.size();
+        Release(nMove);
+    }
 
-    for (;;) {
-        // Another worker proved the key that ends the run.
-        if (bFirstKeyEnds && root.m_bKeyProved) break;
-        // In a run that ends at its first key, while a mate found under heuristics is proved
-        // without them, the proof is the likeliest end of the run: this worker leaves its place
-        // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
-        if (root.m_nProofsAtWork > 0 && StopsAtFirstSolution(problem)) {
-            TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
+    // Another worker proved the key that ends the run.
+    [[nodiscard]] bool KeyProvedEndsRun() const { return m_bFirstKeyEnds && m_root.m_bKeyProved; }
+
+    // In a run that ends at its first key, while a mate found under heuristics is proved
+    // without them, the proof is the likeliest end of the run: this worker leaves its place
+    // to the proof's splits and waits (a stop, a cancel, or the proof's end go on).
+    void WaitWhileAProofIsAtWork() {
+        if (m_root.m_nProofsAtWork > 0 && StopsAtFirstSolution(m_problem)) {
+            TSplitRun* const pRun = static_cast<TSplitRun*>(m_td.m_pSplitRun);
             if (pRun) pRun->Release(1);
-            while (root.m_nProofsAtWork > 0 && data.m_State.m_ucStopFlag.load() < 2 &&
-                   !problem.m_RunControl.IsStopRequestedFor(nMe))
-                root.m_cvProofs.wait_for(lock, std::chrono::milliseconds(5));
+            while (m_root.m_nProofsAtWork > 0 && m_data.m_State.m_ucStopFlag.load() < 2 &&
+                   !m_problem.m_RunControl.IsStopRequestedFor(m_nMe))
+                m_root.m_cvProofs.wait_for(m_lock, std::chrono::milliseconds(5));
             if (pRun) pRun->Enter();
         }
-        // 7.1 Pick the open move with the fewest passes.
-        const bool bFreeOnly = bOnlyFreeMoves || !bSameMoveTwice;
-        bOnlyFreeMoves = false;
+    }
+
+    // Picks the open move with the fewest passes (or, for a worker without heuristics in a run
+    // that ends at its first key, the next in list order); -1 when none is left to this worker.
+    [[nodiscard]] int PickMove() {
+        const bool bFreeOnly = m_bOnlyFreeMoves || !m_bSameMoveTwice;
+        m_bOnlyFreeMoves = false;
         int k = -1;
-        bool bInListOrder = false;
-        if (bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
-            while (root.m_nPlainCursor < nMoves && root.m_vStates[std::size_t(root.m_nPlainCursor)] >= 0)
-                ++root.m_nPlainCursor;
-            if (root.m_nPlainCursor < nMoves) {
-                k = root.m_nPlainCursor++;
-                bInListOrder = true;
+        m_bInListOrder = false;
+        if (m_bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
+            while (m_root.m_nPlainCursor < m_nMoves && m_root.m_vStates[std::size_t(m_root.m_nPlainCursor)] >= 0)
+                ++m_root.m_nPlainCursor;
+            if (m_root.m_nPlainCursor < m_nMoves) {
+                k = m_root.m_nPlainCursor++;
+                m_bInListOrder = true;
             }
         }
-        if (!bInListOrder) {
-            k = PickFirstMoveForStep(root, j, bFreeOnly, bPlainFromTheEnd);
+        if (!m_bInListOrder) {
+            k = PickFirstMoveForStep(m_root, m_nStep, bFreeOnly, m_bPlainFromTheEnd);
             // Taken below this worker's step: searched at the step (see PickFirstMoveForStep).
-            if (k >= 0 && root.m_vPassCounts[std::size_t(k)] < j)
-                root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(j, 255));
+            if (k >= 0 && m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
+                m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));
         }
-        if (k < 0) break;
-        if (k == nMoves - 1 && root.m_bFinalPass) root.m_bLastMoveReached = true;
-        const std::uint8_t ucPreviousPasses = root.m_vPassCounts[std::size_t(k)]++;
-        const std::uint8_t t = ++root.m_vThreadCounts[std::size_t(k)];
-        const TMove move = pMoves[k];
+        return k;
+    }
+
+    // Counts the worker's pass and its thread on the move it picked and gives up the root's lock.
+    void TakeMove(int k) {
+        m_nMove = k;
+        if (k == m_nMoves - 1 && m_root.m_bFinalPass) m_root.m_bLastMoveReached = true;
+        m_ucPreviousPasses = m_root.m_vPassCounts[std::size_t(k)]++;
+        m_ucThreadsOnMove = ++m_root.m_vThreadCounts[std::size_t(k)];
+        m_move = m_pMoves[k];
         // When all keys are wanted, the pass without heuristics searches every first move that
         // is not a key yet, whatever the passes before it found: once one key is proved, the
         // passes under heuristics have done what they are for (a key soon), and a further move
@@ -700,720 +724,1033 @@ bool TFirstMoveJob::Run() {
         // In a short search so does a worker that takes a move the heuristics refuted already: a
         // relaxed pass of it could only give a key the pass without them has to prove anyway,
         // and a "no mate" no more final than the first one.
-        const bool bHeuristicsDone = (root.m_bKeyProved || (ucPreviousPasses > 0 && bShortSearch)) &&
-                                     node.Heur != 0 && td.m_bSecondPass && !StopsAtFirstSolution(problem);
-        if (bHeuristicsDone) root.m_bFinalPass = true;
-        lock.unlock();
+        const bool bHeuristicsDone = (m_root.m_bKeyProved || (m_ucPreviousPasses > 0 && m_bShortSearch)) &&
+                                     m_node.Heur != 0 && m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
+        if (bHeuristicsDone) m_root.m_bFinalPass = true;
+        m_lock.unlock();
         if (bHeuristicsDone) {
-            if (pRegister) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            RelaxRootHeuristicsToTheEnd(node);
-            node.m_ucSearchType = 2;
+            if (m_pRegister) m_pRegister->RemoveDoubtful(m_node.Heur, m_node.HeurParams);
+            RelaxRootHeuristicsToTheEnd(m_node);
+            m_node.m_ucSearchType = 2;
         }
+    }
 
-        // 7.3 Catch up with the move's pass: one relaxation step per pass the move is ahead;
-        // once nothing is left to relax, the next pass is the one without heuristics.
-        // (A move taken in list order is searched without heuristics as it stands: this worker
-        // has nothing to relax, and shares the move with the search under heuristics.)
-        bool bStepBack = false;
-        while (ucPreviousPasses > j && !bInListOrder) {
-            if (pRegister && node.Heur != 0) pRegister->RemoveDoubtful(node.Heur, node.HeurParams);
-            ++j;
-            if (problem.m_bMateFound.load() && problem.m_bStopRelaxOnFirstSolution) continue;
-            const std::uint8_t ucRelaxed = node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(node) : 0;
+    // Catches up with the move's pass: one relaxation step per pass the move is ahead; once
+    // nothing is left to relax, the next pass is the one without heuristics. True when the
+    // worker stepped back instead (another worker searches the move: it takes a free one).
+    // (A move taken in list order is searched without heuristics as it stands: this worker
+    // has nothing to relax, and shares the move with the search under heuristics.)
+    [[nodiscard]] bool CatchUpWithTheMovesPass() {
+        while (m_ucPreviousPasses > m_nStep && !m_bInListOrder) {
+            if (m_pRegister && m_node.Heur != 0) m_pRegister->RemoveDoubtful(m_node.Heur, m_node.HeurParams);
+            ++m_nStep;
+            if (m_problem.m_bMateFound.load() && m_problem.m_bStopRelaxOnFirstSolution) continue;
+            const std::uint8_t ucRelaxed = m_node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(m_node) : 0;
             if (ucRelaxed != 0) {
                 // Each distinct time-dependent state counts once in the pass total.
-                if (ucRelaxed == 255) tarnwick::AddRelaxationState(problem, node.Heur, node.HeurParams);
-                node.m_ucSearchType = 1;
-                if (pRegister) pRegister->KeepSubRegister(node.Heur, node.HeurParams);
-            } else if (node.m_ucSearchType != 2) {
-                node.Heur = 0;
-                node.HeurParams = 0;
-                node.m_ucSearchType = 2;
-                lock.lock();
-                root.m_bFinalPass = true;
-                lock.unlock();
+                if (ucRelaxed == 255) tarnwick::AddRelaxationState(m_problem, m_node.Heur, m_node.HeurParams);
+                m_node.m_ucSearchType = 1;
+                if (m_pRegister) m_pRegister->KeepSubRegister(m_node.Heur, m_node.HeurParams);
+            } else if (m_node.m_ucSearchType != 2) {
+                m_node.Heur = 0;
+                m_node.HeurParams = 0;
+                m_node.m_ucSearchType = 2;
+                m_lock.lock();
+                m_root.m_bFinalPass = true;
+                m_lock.unlock();
             }
-            if (t > 1) {
-                bStepBack = true;
-                break;
-            }
+            if (m_ucThreadsOnMove > 1) return true;
         }
-        if (bStepBack) {
-            lock.lock();
-            --root.m_vPassCounts[std::size_t(k)];
-            Release(k);
-            bOnlyFreeMoves = true;
-            continue;
-        }
+        return false;
+    }
 
-        // 7.4 Run control between moves.
+    // The move of a worker that stepped back goes back with its pass (the lock is held after).
+    void GiveBackSteppedBackMove() {
+        m_lock.lock();
+        --m_root.m_vPassCounts[std::size_t(m_nMove)];
+        Release(m_nMove);
+        m_bOnlyFreeMoves = true;
+    }
+
+    // Run control between moves: true when the worker ends here (the move is then still held).
+    [[nodiscard]] bool RunControlEndsWorker() {
         bool bEnd = false;
-        if (node.m_ucSearchType == 2 && uStartHeur != 0 && !td.m_bSecondPass) bEnd = true;
+        if (m_node.m_ucSearchType == 2 && m_uStartHeur != 0 && !m_td.m_bSecondPass) bEnd = true;
         while (!bEnd) {
-            if (data.m_State.m_ucStopFlag.load() >= 2) {
+            if (m_data.m_State.m_ucStopFlag.load() >= 2) {
                 bEnd = true;
-                m_bInterrupted.store(true);
+                m_job.m_bInterrupted.store(true);
                 break;
             }
-            const TRunStateValue v = problem.m_RunControl.Load();
-            if (v.m_eState == RunState::Run || !v.Concerns(nMe)) break;
+            const TRunStateValue v = m_problem.m_RunControl.Load();
+            if (v.m_eState == RunState::Run || !v.Concerns(m_nMe)) break;
             if (v.m_eState == RunState::Stop) {
                 bEnd = true;
-                m_bInterrupted.store(true);
+                m_job.m_bInterrupted.store(true);
                 break;
             }
             if (v.m_eState == RunState::Switch) {
                 // A switch for all threads gives the others half a second to see it.
                 if (v.m_nSelector == kAllThreads) platform::SleepMs(500);
-                problem.m_RunControl.FinishSwitch(v.m_nSelector);
+                m_problem.m_RunControl.FinishSwitch(v.m_nSelector);
                 continue;
             }
             platform::SleepMs(100);  // paused
         }
-        if (bEnd) {
-            lock.lock();
-            Release(k);
-            break;
-        }
+        return bEnd;
+    }
 
-        // 7.5 Analyse the move.
-        TChessboard& child = PrepareChild(node);
-        TMove made = move;
+    // Takes the root's lock and gives the move back undecided: the worker leaves the loop.
+    void LeaveMoveOpen() {
+        m_lock.lock();
+        Release(m_nMove);
+    }
+
+    // Analyses the move at hand: made, searched, a mate under heuristics proved without them,
+    // and the verdict recorded.
+    [[nodiscard]] TMoveEnd AnalyseMove() {
+        TChessboard& child = PrepareChild(m_node);
+        TMove made = m_move;
         // Under the zugzwang heuristic a move into none of the named positions stays open, as a
         // move the pass's heuristics refuse.
-        const bool bOutsideZugzwang = IsOutsideZugzwangReturnMoves(node, move) && !(node.Heur & SH_FINDFORCEDMATE);
+        const bool bOutsideZugzwang =
+            IsOutsideZugzwangReturnMoves(m_node, m_move) && !(m_node.Heur & SH_FINDFORCEDMATE);
         if (bOutsideZugzwang || !MakeWhiteMove(child, made)) {
-            lock.lock();
-            if (node.Heur == 0) {
-                Decide(k, kFirstMoveNoMate);
-            } else {
-                // Refused under the pass's heuristics only: the plain pass makes it or refuses it.
-                std::int8_t& cState = root.m_vStates[std::size_t(k)];
-                if (cState < 0) cState = kFirstMoveOpen;
-                Release(k);
-            }
-            lock.unlock();
-        } else {
-            td.m_FirstMove = move;
-            td.m_aucPlyMoveIndex[nRootPly] = std::uint8_t(k);
-            td.m_aucPlyMoveSlot[nRootPly] = std::uint8_t(k);
-            problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(move), std::memory_order_relaxed);
-            if (bLogMoves) LogMove(child);
-            // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
-            // key under the pass's heuristics (proved again below), anything else leaves it open.
-            TSplitRun* const pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
-                                             ? static_cast<TSplitRun*>(td.m_pSplitRun)
-                                             : nullptr;
-            const std::uint64_t nVirtualStart = pStatsRun ? VirtualNowUs() : 0;
-            if (bMarkSearches) {
-                lock.lock();
-                const bool bAbandonOnKey = bHeuristicPassFollowed && node.Heur != 0;
-                root.m_aSearchesAtWork[std::size_t(nMe)] = {this, k, bAbandonOnKey, node.Heur != 0};
-                // Decided, or a key proved, since the move was taken.
-                if (root.m_vStates[std::size_t(k)] >= 0 || (bAbandonOnKey && root.m_bKeyProved)) AbandonMove();
-                lock.unlock();
-            }
-            const bool bForcedMateWorker = UsesForcedMateWorker(node, 1);
-            // Under the sea snake its candidates plan White's moves below the first move, as in the
-            // one-thread entry.
-            if (!bForcedMateWorker && (child.Heur & SH_SEASNAKE)) ClearKeyFigureAndForcedMateHeuristics(child);
-            TSearchResult rFound = bForcedMateWorker ? RunForcedMateWorker(node, move, k, bLogMoves)
-                                                     : SearchFirstMoveReplies(child, bLogMoves);
-            if (pStatsRun) {
-                const std::uint64_t nSpan = VirtualNowUs() - nVirtualStart;
-                std::uint64_t nLongest = pStatsRun->m_nLongestFirstMoveUs.load();
-                while (nLongest < nSpan && !pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
-                if (nLongest < nSpan) pStatsRun->m_nLongestFirstMove.store(k);  // statistics: a race only blurs the index
-                pStatsRun->AddFirstMoveSpan({k, nMe, node.m_ucSearchType, std::uint8_t(rFound), nVirtualStart, nVirtualStart + nSpan});
-            }
-            if (bMarkSearches) {
-                lock.lock();
-                root.m_aSearchesAtWork[std::size_t(nMe)] = {};
-                lock.unlock();
-            }
-            if (m_bAbandonRequested.exchange(false)) {
-                // Abandoned (the move decided, or a key proved): whatever the search answered is dropped, and the
-                // move goes back untouched by this pass. The stop flag is cleared before the
-                // cancel flag is read, so a Cancel of the driver meanwhile is never lost.
-                data.m_State.m_ucStopFlag.store(0);
-                td.m_bSearchInterrupted = 0;
-                if (m_bCancelRequested.load()) data.m_State.m_ucStopFlag.store(2);
-                FlushNodeCount(node);
-                lock.lock();
-                --root.m_vPassCounts[std::size_t(k)];
-                Release(k);
-                continue;
-            }
-            // The entry's rule: an undecided answer of the pass without heuristics is searched
-            // once more as plain chess, and that answer stands.
-            if (std::int8_t(rFound) < 0 && node.m_ucSearchType == 2 && node.Heur == 0 && !td.m_bSearchInterrupted &&
-                data.m_State.m_ucStopFlag.load() < 2)
-                rFound = SearchUndecidedFirstMoveAgain(node, move, k, bLogMoves);
-            if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
-                // A stopped search proves nothing: the move stays open and this worker ends.
-                m_bInterrupted.store(true);
-                lock.lock();
-                Release(k);
-                break;
-            }
-            TSearchResult r = rFound;
-            if (r == RESULT_MATE && node.Heur != 0) {
-                // A mate proved under special heuristics may rest on a Black reply a heuristic
-                // refused: the move is a key only when the search without them proves it too.
-                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
-                const std::uint8_t ucType = node.m_ucSearchType;
-                node.Heur = 0;
-                node.HeurParams = 0;
-                node.m_ucSearchType = 2;
-                TChessboard& again = PrepareChild(node);
-                TMove moveAgain = move;
-                const std::uint64_t nAgainStart = pStatsRun ? VirtualNowUs() : 0;
-                // A long run that ends at its first key ends with this proof unless it fails:
-                // the other searches under heuristics leave their moves (to be taken again should
-                // it fail), and their workers wait, so that their places go to the proof's
-                // splits. (A short search has workers on the pass without heuristics from the
-                // start, which find a key as soon as the proof would: there the others go on;
-                // gathering them made the peer set's first keys at 32 threads come later in three
-                // alternated pairs of runs.)
-                const bool bGatherForProof = StopsAtFirstSolution(problem) && bMarkSearches && !bShortSearch;
-                if (bGatherForProof) {
-                    lock.lock();
-                    ++root.m_nProofsAtWork;
-                    for (TSearchRoot::TSearchAtWork& w : root.m_aSearchesAtWork)
-                        if (w.m_pJob && w.m_pJob != this && w.m_bUnderHeuristics) {
-                            w.m_pJob->AbandonMove();
-                            w = {};
-                        }
-                    lock.unlock();
-                }
-                auto EndProof = [&] {
-                    if (!bGatherForProof) return;
-                    lock.lock();
-                    --root.m_nProofsAtWork;
-                    lock.unlock();
-                    root.m_cvProofs.notify_all();
-                };
-                m_bProvingAMate.store(true, std::memory_order_relaxed);
-                try {
-                    r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
-                } catch (...) {
-                    m_bProvingAMate.store(false, std::memory_order_relaxed);
-                    EndProof();
-                    throw;
-                }
-                m_bProvingAMate.store(false, std::memory_order_relaxed);
-                EndProof();
-                // The proof without heuristics counts as a search of its own (pass 3).
-                if (pStatsRun) pStatsRun->AddFirstMoveSpan({k, nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
-                node.Heur = uHeur;
-                node.HeurParams = uParams;
-                node.m_ucSearchType = ucType;
-                if (td.m_bSearchInterrupted || data.m_State.m_ucStopFlag.load() >= 2) {
-                    m_bInterrupted.store(true);
-                    lock.lock();
-                    Release(k);
-                    break;
-                }
-                if (r != RESULT_MATE) ++problem.m_nUnconfirmedHeuristicKeys;
-                if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
-            }
-            if (r == RESULT_MATE) {
-                // 7.6 A key.
-                AddMoveIfAbsent(m_FoundMoves, move);
-                lock.lock();
-                Decide(k, kFirstMoveMate);
-                lock.unlock();
-                // The heuristics the key was found under, for the dialog and for later positions.
-                problem.StoreHeuristicsSnapshot(node);
-                if (StopsAtFirstSolution(problem)) {
-                    m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
-                    return true;
-                }
-                if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
-                CallSolutionsCallback(problem, node, move);
-                problem.AddSolutionMove(move);
-                bKeyRecorded = true;
-            } else {
-                if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
-                    throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
-                std::int8_t c = std::int8_t(r);
-                // Undecided even when searched once more: no key, as in the entry.
-                if (c < 0 && node.m_ucSearchType == 2) c = kFirstMoveNoMate;
-                // Under special heuristics only a key is final: a "no mate" may come from a
-                // refused Black reply alone, so the move stays open for the plain pass.
-                if (c >= 0 && node.Heur != 0) c = -1;
-                lock.lock();
-                if (c >= 0)
-                    Decide(k, c);
-                else {
-                    std::int8_t& cState = root.m_vStates[std::size_t(k)];
-                    if (cState < 0) cState = kFirstMoveOpen;
-                    Release(k);
-                }
-                lock.unlock();
-            }
-            if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
-                fn(&child, nullptr);
-                td.m_nLastProgressTick = platform::GetTickCount64();
-            }
+            RecordRefusedMove();
+            return TMoveEnd::Searched;
         }
-        FlushNodeCount(node);
-        CountProgress(problem);
-        lock.lock();
+        TSearchResult rFound = SearchMadeMove(child);
+        if (m_job.m_bAbandonRequested.exchange(false)) {
+            GiveBackAbandonedMove();
+            return TMoveEnd::GivenBack;
+        }
+        // The entry's rule: an undecided answer of the pass without heuristics is searched
+        // once more as plain chess, and that answer stands.
+        if (std::int8_t(rFound) < 0 && m_node.m_ucSearchType == 2 && m_node.Heur == 0 && !m_td.m_bSearchInterrupted &&
+            m_data.m_State.m_ucStopFlag.load() < 2)
+            rFound = SearchUndecidedFirstMoveAgain(m_node, m_move, m_nMove, m_bLogMoves);
+        if (SearchStopped()) {
+            // A stopped search proves nothing: the move stays open and this worker ends.
+            m_job.m_bInterrupted.store(true);
+            LeaveMoveOpen();
+            return TMoveEnd::WorkerEnds;
+        }
+        TSearchResult r = rFound;
+        if (r == RESULT_MATE && m_node.Heur != 0 && !ProveMateWithoutHeuristics(r)) return TMoveEnd::WorkerEnds;
+        if (r == RESULT_MATE) {
+            if (RecordKey()) return TMoveEnd::KeyEndsRun;
+        } else {
+            RecordNoKey(r);
+        }
+        ShowProgressLine(child);
+        return TMoveEnd::Searched;
     }
-    if (lock.owns_lock()) lock.unlock();
-    if (m_eResult.load() != TFirstMoveJobResult::Mate)
-        m_eResult.store(bKeyRecorded ? TFirstMoveJobResult::Mate : TFirstMoveJobResult::NoMate, std::memory_order_release);
-    return bKeyRecorded;
+
+    // A move the make-move refuses, or the pass's heuristics.
+    void RecordRefusedMove() {
+        m_lock.lock();
+        if (m_node.Heur == 0) {
+            Decide(m_nMove, kFirstMoveNoMate);
+        } else {
+            // Refused under the pass's heuristics only: the plain pass makes it or refuses it.
+            std::int8_t& cState = m_root.m_vStates[std::size_t(m_nMove)];
+            if (cState < 0) cState = kFirstMoveOpen;
+            Release(m_nMove);
+        }
+        m_lock.unlock();
+    }
+
+    [[nodiscard]] bool SearchStopped() const {
+        return m_td.m_bSearchInterrupted || m_data.m_State.m_ucStopFlag.load() >= 2;
+    }
+
+    // The search of the made move, marked among the searches at work while it runs.
+    [[nodiscard]] TSearchResult SearchMadeMove(TChessboard& child) {
+        EnterMove(child);
+        MarkSearchAtWork();
+        const TSearchResult rFound = SearchMove(child);
+        NoteSearchSpan(rFound);
+        UnmarkSearchAtWork();
+        return rFound;
+    }
+
+    void EnterMove(TChessboard& child) {
+        m_td.m_FirstMove = m_move;
+        m_td.m_aucPlyMoveIndex[m_nRootPly] = std::uint8_t(m_nMove);
+        m_td.m_aucPlyMoveSlot[m_nRootPly] = std::uint8_t(m_nMove);
+        m_problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(m_move), std::memory_order_relaxed);
+        if (m_bLogMoves) LogMove(child);
+        m_pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
+                          ? static_cast<TSplitRun*>(m_td.m_pSplitRun)
+                          : nullptr;
+        m_nVirtualStart = m_pStatsRun ? VirtualNowUs() : 0;
+    }
+
+    void MarkSearchAtWork() {
+        if (!m_bMarkSearches) return;
+        m_lock.lock();
+        const bool bAbandonOnKey = m_bHeuristicPassFollowed && m_node.Heur != 0;
+        m_root.m_aSearchesAtWork[std::size_t(m_nMe)] = {&m_job, m_nMove, bAbandonOnKey, m_node.Heur != 0};
+        // Decided, or a key proved, since the move was taken.
+        if (m_root.m_vStates[std::size_t(m_nMove)] >= 0 || (bAbandonOnKey && m_root.m_bKeyProved)) m_job.AbandonMove();
+        m_lock.unlock();
+    }
+
+    [[nodiscard]] TSearchResult SearchMove(TChessboard& child) {
+        // While the pass holds SH_FINDFORCEDMATE the worker loop tries the move: its 1 is a
+        // key under the pass's heuristics (proved again below), anything else leaves it open.
+        const bool bForcedMateWorker = UsesForcedMateWorker(m_node, 1);
+        // Under the sea snake its candidates plan White's moves below the first move, as in the
+        // one-thread entry.
+        if (!bForcedMateWorker && (child.Heur & SH_SEASNAKE)) ClearKeyFigureAndForcedMateHeuristics(child);
+        return bForcedMateWorker ? RunForcedMateWorker(m_node, m_move, m_nMove, m_bLogMoves)
+                                 : SearchFirstMoveReplies(child, m_bLogMoves);
+    }
+
+    void NoteSearchSpan(TSearchResult rFound) {
+        if (!m_pStatsRun) return;
+        const std::uint64_t nSpan = VirtualNowUs() - m_nVirtualStart;
+        std::uint64_t nLongest = m_pStatsRun->m_nLongestFirstMoveUs.load();
+        while (nLongest < nSpan && !m_pStatsRun->m_nLongestFirstMoveUs.compare_exchange_weak(nLongest, nSpan)) {}
+        if (nLongest < nSpan) m_pStatsRun->m_nLongestFirstMove.store(m_nMove);  // statistics: a race only blurs the index
+        m_pStatsRun->AddFirstMoveSpan(
+            {m_nMove, m_nMe, m_node.m_ucSearchType, std::uint8_t(rFound), m_nVirtualStart, m_nVirtualStart + nSpan});
+    }
+
+    void UnmarkSearchAtWork() {
+        if (!m_bMarkSearches) return;
+        m_lock.lock();
+        m_root.m_aSearchesAtWork[std::size_t(m_nMe)] = {};
+        m_lock.unlock();
+    }
+
+    // Abandoned (the move decided, or a key proved): whatever the search answered is dropped, and
+    // the move goes back untouched by this pass (the lock is held after). The stop flag is cleared
+    // before the cancel flag is read, so a Cancel of the driver meanwhile is never lost.
+    void GiveBackAbandonedMove() {
+        m_data.m_State.m_ucStopFlag.store(0);
+        m_td.m_bSearchInterrupted = 0;
+        if (m_job.m_bCancelRequested.load()) m_data.m_State.m_ucStopFlag.store(2);
+        FlushNodeCount(m_node);
+        m_lock.lock();
+        --m_root.m_vPassCounts[std::size_t(m_nMove)];
+        Release(m_nMove);
+    }
+
+    // A mate proved under special heuristics may rest on a Black reply a heuristic refused: the
+    // move is a key only when the search without them proves it too. r becomes the answer of
+    // that search; false when it was stopped (the move is given back, the worker ends).
+    [[nodiscard]] bool ProveMateWithoutHeuristics(TSearchResult& r) {
+        const std::uint32_t uHeur = m_node.Heur, uParams = m_node.HeurParams;
+        const std::uint8_t ucType = m_node.m_ucSearchType;
+        m_node.Heur = 0;
+        m_node.HeurParams = 0;
+        m_node.m_ucSearchType = 2;
+        TChessboard& again = PrepareChild(m_node);
+        TMove moveAgain = m_move;
+        const std::uint64_t nAgainStart = m_pStatsRun ? VirtualNowUs() : 0;
+        // A long run that ends at its first key ends with this proof unless it fails:
+        // the other searches under heuristics leave their moves (to be taken again should
+        // it fail), and their workers wait, so that their places go to the proof's
+        // splits. (A short search has workers on the pass without heuristics from the
+        // start, which find a key as soon as the proof would: there the others go on;
+        // gathering them made the peer set's first keys at 32 threads come later in three
+        // alternated pairs of runs.)
+        const bool bGatherForProof = StopsAtFirstSolution(m_problem) && m_bMarkSearches && !m_bShortSearch;
+        if (bGatherForProof) GatherWorkersForProof();
+        RunProof(again, moveAgain, bGatherForProof, r);
+        // The proof without heuristics counts as a search of its own (pass 3).
+        if (m_pStatsRun) m_pStatsRun->AddFirstMoveSpan({m_nMove, m_nMe, 3, std::uint8_t(r), nAgainStart, VirtualNowUs()});
+        m_node.Heur = uHeur;
+        m_node.HeurParams = uParams;
+        m_node.m_ucSearchType = ucType;
+        if (SearchStopped()) {
+            m_job.m_bInterrupted.store(true);
+            LeaveMoveOpen();
+            return false;
+        }
+        if (r != RESULT_MATE) ++m_problem.m_nUnconfirmedHeuristicKeys;
+        if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
+        return true;
+    }
+
+    // The other searches under heuristics leave their moves while the proof runs.
+    void GatherWorkersForProof() {
+        m_lock.lock();
+        ++m_root.m_nProofsAtWork;
+        for (TSearchRoot::TSearchAtWork& w : m_root.m_aSearchesAtWork)
+            if (w.m_pJob && w.m_pJob != &m_job && w.m_bUnderHeuristics) {
+                w.m_pJob->AbandonMove();
+                w = {};
+            }
+        m_lock.unlock();
+    }
+
+    // The proof itself (its answer in r), marked for the driver's head start while it runs; the
+    // workers gathered for it go on when it ends, however it ends.
+    void RunProof(TChessboard& again, TMove& moveAgain, bool bGatherForProof, TSearchResult& r) {
+        auto EndProof = [&] {
+            if (!bGatherForProof) return;
+            m_lock.lock();
+            --m_root.m_nProofsAtWork;
+            m_lock.unlock();
+            m_root.m_cvProofs.notify_all();
+        };
+        m_job.m_bProvingAMate.store(true, std::memory_order_relaxed);
+        try {
+            r = MakeWhiteMove(again, moveAgain) ? FindMateBlackReplies(again) : RESULT_NO_MATE;
+        } catch (...) {
+            m_job.m_bProvingAMate.store(false, std::memory_order_relaxed);
+            EndProof();
+            throw;
+        }
+        m_job.m_bProvingAMate.store(false, std::memory_order_relaxed);
+        EndProof();
+    }
+
+    // A key: true when it ends the run (the job's result is then stored).
+    [[nodiscard]] bool RecordKey() {
+        AddMoveIfAbsent(m_job.m_FoundMoves, m_move);
+        m_lock.lock();
+        Decide(m_nMove, kFirstMoveMate);
+        m_lock.unlock();
+        // The heuristics the key was found under, for the dialog and for later positions.
+        m_problem.StoreHeuristicsSnapshot(m_node);
+        if (StopsAtFirstSolution(m_problem)) {
+            m_job.m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
+            return true;
+        }
+        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.m_bMateFound.store(1);
+        CallSolutionsCallback(m_problem, m_node, m_move);
+        m_problem.AddSolutionMove(m_move);
+        m_bKeyRecorded = true;
+        return false;
+    }
+
+    void RecordNoKey(TSearchResult r) {
+        if (r != RESULT_NO_MATE && std::int8_t(r) >= 0)
+            throw ChessException("result error " + std::to_string(int(r)) + " of a first-move search");
+        std::int8_t c = std::int8_t(r);
+        // Undecided even when searched once more: no key, as in the entry.
+        if (c < 0 && m_node.m_ucSearchType == 2) c = kFirstMoveNoMate;
+        // Under special heuristics only a key is final: a "no mate" may come from a
+        // refused Black reply alone, so the move stays open for the plain pass.
+        if (c >= 0 && m_node.Heur != 0) c = -1;
+        m_lock.lock();
+        if (c >= 0)
+            Decide(m_nMove, c);
+        else {
+            std::int8_t& cState = m_root.m_vStates[std::size_t(m_nMove)];
+            if (cState < 0) cState = kFirstMoveOpen;
+            Release(m_nMove);
+        }
+        m_lock.unlock();
+    }
+
+    void ShowProgressLine(TChessboard& child) {
+        if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) {
+            fn(&child, nullptr);
+            m_td.m_nLastProgressTick = platform::GetTickCount64();
+        }
+    }
+
+    // The move's nodes and the progress counted; the root's lock taken for the next pick.
+    void CountSearchedMove() {
+        FlushNodeCount(m_node);
+        CountProgress(m_problem);
+        m_lock.lock();
+    }
+
+    // The job's result once the loop is left; true when this worker recorded a key.
+    [[nodiscard]] bool EndRun() {
+        if (m_lock.owns_lock()) m_lock.unlock();
+        if (m_job.m_eResult.load() != TFirstMoveJobResult::Mate)
+            m_job.m_eResult.store(m_bKeyRecorded ? TFirstMoveJobResult::Mate : TFirstMoveJobResult::NoMate,
+                                  std::memory_order_release);
+        return m_bKeyRecorded;
+    }
+
+    TFirstMoveJob& m_job;
+    TChessboard& m_node;
+    TSearchThreadData& m_data;
+    TSearchStatePlain& m_td;
+    TChessProblem& m_problem;
+    TSearchRoot& m_root;
+    TAggregatedTemporaryChessboardRegister* const m_pRegister;
+    const std::int32_t m_nMe;
+    const std::size_t m_nRootPly;
+    const TMove* const m_pMoves;
+    const int m_nMoves;
+    std::unique_lock<std::mutex> m_lock;  // the root's table
+    // The worker's part in the run, settled as it starts.
+    std::uint32_t m_uStartHeur = 0;
+    bool m_bShortSearch = false;
+    bool m_bPlainFromTheEnd = false;
+    bool m_bPlainInListOrder = false;
+    bool m_bFirstKeyEnds = false;
+    bool m_bSameMoveTwice = false;
+    bool m_bLogMoves = false;
+    bool m_bHeuristicPassFollowed = false;
+    bool m_bMarkSearches = false;
+    // Over the whole loop.
+    int m_nStep = 0;                // relaxation steps applied to this worker's node
+    bool m_bKeyRecorded = false;
+    bool m_bOnlyFreeMoves = false;  // one pick with the setting taken as off
+    // The move at hand.
+    int m_nMove = -1;               // its index in the table
+    bool m_bInListOrder = false;
+    std::uint8_t m_ucPreviousPasses = 0;
+    std::uint8_t m_ucThreadsOnMove = 0;
+    TMove m_move{};
+    TSplitRun* m_pStatsRun = nullptr;  // the run, while its statistics are collected
+    std::uint64_t m_nVirtualStart = 0;
+};
+
+bool TFirstMoveJob::Run() {
+    Prepare();
+    TWorkerCounters counters;
+    const TSplitRunMember member(static_cast<TSplitRun*>(m_node.m_pSearchData->m_State.m_Plain.m_pSplitRun));
+    TMoveLoop loop(*this);
+    loop.StartWorker();
+    loop.ChooseWorkersPass();
+    loop.EnterTheTable();
+    for (;;) {
+        if (loop.KeyProvedEndsRun()) break;
+        loop.WaitWhileAProofIsAtWork();
+        const int nMove = loop.PickMove();
+        if (nMove < 0) break;
+        loop.TakeMove(nMove);
+        if (loop.CatchUpWithTheMovesPass()) {
+            loop.GiveBackSteppedBackMove();
+            continue;
+        }
+        if (loop.RunControlEndsWorker()) {
+            loop.LeaveMoveOpen();
+            break;
+        }
+        const TMoveLoop::TMoveEnd eEnd = loop.AnalyseMove();
+        if (eEnd == TMoveLoop::TMoveEnd::GivenBack) continue;
+        if (eEnd == TMoveLoop::TMoveEnd::WorkerEnds) break;
+        if (eEnd == TMoveLoop::TMoveEnd::KeyEndsRun) return true;
+        loop.CountSearchedMove();
+    }
+    return loop.EndRun();
 }
 
 // ---------------------------------------------------------------------------------------------
 // The driver.
 
-TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
-                                                   bool bAllowThreadProposal, bool* pTimedOut) {
-    TFirstMoveThreadsOutcome outcome;
-    TChessboard& node = root.m_root;
-    TChessProblem& problem = *node.m_pProblem;
-    TSearchThreadData& data = *node.m_pSearchData;
-    TSearchStatePlain& td = data.m_State.m_Plain;
-    const std::uint64_t nDriverCpuStart = CollectThreadRunStats.load() ? platform::ThreadCpuMicroseconds() : 0;
+namespace {
 
-    // 1. Run (a stop that is already in force stays: the run then starts no thread).
-    problem.m_RunControl.TrySetRunState(RunState::Run, kAllThreads);
-    const bool bStart = node.m_nMoves == node.m_nRootMoves;
-    if (bStart && !problem.m_bLaterPositionRun) data.m_State.Reset(true);
-    if (bStart) td.m_pRootNode = &node;
-    td.m_pInitialNode = &node;
-    td.m_bSearchInterrupted = 0;
-    node.m_nMoves = std::uint16_t(nPlies);
+// The driver's state between its steps: the root with its problem and search data, White's
+// first moves as the preparation leaves them (the root's ply table points at them until the
+// clean-up), the run's clock and the outcome so far.
+struct TDriverRun {
+    TDriverRun(TSearchRoot& root, int nPlies, TMoveList& solutions)
+        : m_root(root), m_nPlies(nPlies), m_solutions(solutions), m_node(root.m_root), m_problem(*m_node.m_pProblem),
+          m_data(*m_node.m_pSearchData), m_td(m_data.m_State.m_Plain),
+          m_nDriverCpuStart(CollectThreadRunStats.load() ? platform::ThreadCpuMicroseconds() : 0) {}
+    TDriverRun(const TDriverRun&) = delete;
+    TDriverRun& operator=(const TDriverRun&) = delete;
 
-    // 2, 3. The register, sized by the depth.
-    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
-    if (pRegister) {
-        if (Options().m_bClearRegisterOnStartSolving &&
-            (problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0))
-            pRegister->Clear(0, false);
-        // The depth's own count, not the one-thread entry's larger floor: with 32 threads the
-        // five- and six-movers of the peer set took about twice as long on 0x80000 buckets
-        // (bench/threads), where most buckets hold a block of eight items of their own; 0x10000
-        // and 0x40000 took the same processor time as the depth's count within the noise.
-        pRegister->SetHashSize(
-            TChessProblem::BucketsForPlies(node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()), true);
+    // Run (a stop that is already in force stays: the run then starts no thread).
+    void StartRunAtRoot() {
+        m_problem.m_RunControl.TrySetRunState(RunState::Run, kAllThreads);
+        const bool bStart = m_node.m_nMoves == m_node.m_nRootMoves;
+        if (bStart && !m_problem.m_bLaterPositionRun) m_data.m_State.Reset(true);
+        if (bStart) m_td.m_pRootNode = &m_node;
+        m_td.m_pInitialNode = &m_node;
+        m_td.m_bSearchInterrupted = 0;
+        m_node.m_nMoves = std::uint16_t(m_nPlies);
     }
-    // 4.
-    problem.m_vSolutions.clear();
-    problem.RegisterRememberedMates(node);
 
-    // 5.
-    const std::uint64_t nStartTick = platform::GetTickCount64();
-    problem.m_nRunStartTick.store(nStartTick);
-    problem.m_nPassStartTick.store(nStartTick);
-    const std::int32_t nTimeLimit = SolveTimeLimitSeconds.load();
+    // The register, sized by the depth.
+    void PrepareRegister() {
+        TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister();
+        if (pRegister) {
+            if (Options().m_bClearRegisterOnStartSolving &&
+                (m_problem.m_pRunOverride == nullptr || m_problem.m_pRunOverride->m_nClearRegister != 0))
+                pRegister->Clear(0, false);
+            // The depth's own count, not the one-thread entry's larger floor: with 32 threads the
+            // five- and six-movers of the peer set took about twice as long on 0x80000 buckets
+            // (bench/threads), where most buckets hold a block of eight items of their own; 0x10000
+            // and 0x40000 took the same processor time as the depth's count within the noise.
+            pRegister->SetHashSize(
+                TChessProblem::BucketsForPlies(m_node.m_nRootMoves, RegisterSettings().m_nTempRegMemoryLimitMB.load()),
+                true);
+        }
+    }
 
-    // 6. First moves.
-    std::array<TMove, kMaxFirstMoves + 28> aMoves{};
-    int nCount = GenerateRootMoves(node, aMoves.data());
-    node.m_ucSearchType = 1;
+    void ResetSolutions() {
+        m_problem.m_vSolutions.clear();
+        m_problem.RegisterRememberedMates(m_node);
+    }
 
-    if (nPlies > 3) {
-        // The special heuristics are chosen once here, before the workers copy the node: one
-        // thread and many search under the same set.
-        // 7. Order. From six plies on, the preparation of the one-thread entry (it also chooses
-        // the heuristics): the workers take the first moves in the order one thread searches
-        // them, so the moves most likely to mate are searched first at every thread count. A
-        // later position is prepared alike: it keeps the heuristics its run brought along (or
-        // has its own chosen when it brought none) and takes the scorer's order from 13 plies on.
-        const bool bPrepare = nPlies >= 6;
+    void StartClock() {
+        m_nStartTick = platform::GetTickCount64();
+        m_problem.m_nRunStartTick.store(m_nStartTick);
+        m_problem.m_nPassStartTick.store(m_nStartTick);
+        m_nTimeLimit = SolveTimeLimitSeconds.load();
+    }
+
+    void GenerateFirstMoves() {
+        m_nCount = GenerateRootMoves(m_node, m_aMoves.data());
+        m_node.m_ucSearchType = 1;
+    }
+
+    // Order. From six plies on, the preparation of the one-thread entry (it also chooses the
+    // heuristics): the workers take the first moves in the order one thread searches them, so
+    // the moves most likely to mate are searched first at every thread count. A later position
+    // is prepared alike: it keeps the heuristics its run brought along (or has its own chosen
+    // when it brought none) and takes the scorer's order from 13 plies on.
+    void OrderFirstMoves() {
+        const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
             int nProvenKeys = 0;
-            nCount = PrepareFirstMoves(node, nCount, aMoves.data(), &nProvenKeys);
+            m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys);
         } else {
-            if (!problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(node);
-            TRootProofProbeScope rootProbe(node);
-            rootProbe.Run();
-            // Otherwise, while the scorers are on, a later position takes the scorer of White's
-            // lists and a start position the threat scorer (order only: the root keeps every
-            // move, so neither cut is taken); else checks first. The full scorer took four fifths
-            // of a three-mover's 32-thread time (mt0029 of the peer set) before any worker started.
-            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
-                int nMateFound = 0;
-                std::uint8_t ucProved = 0;
-                if (problem.m_bLaterPositionRun)
-                    (void)fnScore(node, nCount, aMoves.data(), &nMateFound, &ucProved, false, nullptr);
-                else
-                    (void)ScoreAndSortWhiteMoves(node, std::uint8_t(std::min(nCount, 255)), aMoves.data());
-            } else {
-                OrderRootMovesChecksFirst(node, aMoves.data(), nCount);
-            }
-            rootProbe.PutProvenFirst(aMoves.data(), nCount);
+            OrderFirstMovesOfShortProblem();
         }
-        // A run without heuristics (the brute-force phase) takes the plain search at once.
-        if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
-            node.Heur = 0;
-            node.HeurParams = 0;
-            node.m_ucSearchType = 2;
-            td.m_uHeldBackHeur = 0;
+    }
+
+    void OrderFirstMovesOfShortProblem() {
+        if (!m_problem.m_bLaterPositionRun) (void)DetectRootSpecialHeuristics(m_node);
+        TRootProofProbeScope rootProbe(m_node);
+        rootProbe.Run();
+        // Otherwise, while the scorers are on, a later position takes the scorer of White's
+        // lists and a start position the threat scorer (order only: the root keeps every
+        // move, so neither cut is taken); else checks first. The full scorer took four fifths
+        // of a three-mover's 32-thread time (mt0029 of the peer set) before any worker started.
+        if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+            int nMateFound = 0;
+            std::uint8_t ucProved = 0;
+            if (m_problem.m_bLaterPositionRun)
+                (void)fnScore(m_node, m_nCount, m_aMoves.data(), &nMateFound, &ucProved, false, nullptr);
+            else
+                (void)ScoreAndSortWhiteMoves(m_node, std::uint8_t(std::min(m_nCount, 255)), m_aMoves.data());
+        } else {
+            OrderRootMovesChecksFirst(m_node, m_aMoves.data(), m_nCount);
         }
-        // The user may change the root's heuristics before its first moves are searched; a
-        // cancelled dialog stops the run.
-        if (problem.m_fnHeuristicsDialog) {
-            if (!problem.m_fnHeuristicsDialog(problem, node))
-                problem.RequestStop();
+        rootProbe.PutProvenFirst(m_aMoves.data(), m_nCount);
+    }
+
+    // A run without heuristics (the brute-force phase) takes the plain search at once.
+    void TakePlainSearchInRunWithoutHeuristics() {
+        if (m_problem.m_pRunOverride && m_problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+            m_node.Heur = 0;
+            m_node.HeurParams = 0;
+            m_node.m_ucSearchType = 2;
+            m_td.m_uHeldBackHeur = 0;
+        }
+    }
+
+    // The user may change the root's heuristics before its first moves are searched; a
+    // cancelled dialog stops the run.
+    void LetUserChangeHeuristics() {
+        if (m_problem.m_fnHeuristicsDialog) {
+            if (!m_problem.m_fnHeuristicsDialog(m_problem, m_node))
+                m_problem.RequestStop();
             else  // the sea snake's first moves as the dialog left them lead the list
-                (void)PutSeaSnakeFirstMovesInFront(node, aMoves.data(), nCount);
+                (void)PutSeaSnakeFirstMovesInFront(m_node, m_aMoves.data(), m_nCount);
         }
-        td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
-        outcome.m_uRootHeur = td.m_uRootHeur;
-        if (problem.m_pRunOverride && problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
-            problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
-            const int d = problem.m_pRunOverride->m_nLFQMDepthMoves;
-            problem.m_nLFQMDepth = std::int16_t(d < 0 ? -1 : 2 * d - 1);
+    }
+
+    // The root's heuristics as the run's outcome tells them, the depth of the queen-mate probe a
+    // run may set, and the pass total of the progress.
+    void SettleRootHeuristicsAndPassTotal() {
+        m_td.m_uRootHeur = m_node.Heur | m_td.m_uHeldBackHeur;
+        m_outcome.m_uRootHeur = m_td.m_uRootHeur;
+        if (m_problem.m_pRunOverride && m_problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
+            m_problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
+            const int d = m_problem.m_pRunOverride->m_nLFQMDepthMoves;
+            m_problem.m_nLFQMDepth = std::int16_t(d < 0 ? -1 : 2 * d - 1);
         }
-        const auto plan = CountRootRelaxationSteps(node);
-        problem.m_nProgressTotal =
-            (td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
-        // 8.
-        if ((node.Heur & problem.m_nRequiredHeuristics) != problem.m_nRequiredHeuristics) {
-            outcome.m_cResult = kThreadsMissingHeuristics;
-            return outcome;
+        const auto plan = CountRootRelaxationSteps(m_node);
+        m_problem.m_nProgressTotal =
+            (m_td.m_bSecondPass ? 1u : 0u) + (m_node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
+    }
+
+    // True when the heuristics the problem requires are not all on at the root (the outcome
+    // says so).
+    [[nodiscard]] bool RequiredHeuristicsMissing() {
+        if ((m_node.Heur & m_problem.m_nRequiredHeuristics) != m_problem.m_nRequiredHeuristics) {
+            m_outcome.m_cResult = kThreadsMissingHeuristics;
+            return true;
         }
-        // Thread-count proposal (9-11): M first moves, T threads, C cores, H heavy moves.
-        if (nPlies > 13 && bAllowThreadProposal && !problem.m_bThreadProposalMade.load()) {
-            const int T = std::max<int>(1, root.m_nThreadCount);
-            const int M = nCount;
+        return false;
+    }
+
+    // Thread-count proposal: M first moves, T threads, C cores, H heavy moves. True when the run
+    // answers with a proposal instead of a search (the outcome holds it).
+    [[nodiscard]] bool ProposeThreadCount(bool bAllowThreadProposal) {
+        if (m_nPlies > 13 && bAllowThreadProposal && !m_problem.m_bThreadProposalMade.load()) {
+            const int T = std::max<int>(1, m_root.m_nThreadCount);
+            const int M = m_nCount;
             const int C = int(GetProcessorCount(false, true));
             int H = 0;
-            for (int i = 0; i < nCount; ++i)
-                if ((aMoves[std::size_t(i)].m_promotion & 0x80) && aMoves[std::size_t(i)].m_score != 0) ++H;
+            for (int i = 0; i < m_nCount; ++i)
+                if ((m_aMoves[std::size_t(i)].m_promotion & 0x80) && m_aMoves[std::size_t(i)].m_score != 0) ++H;
             std::optional<int> onProposal;
             if (M > T && M <= 2 * T && 2 * C > T) {
                 // A pawn ending whose White pawns can hardly move asks for fewer threads.
-                const bool bPawnsOnly = node.m_nWhiteQueens + node.m_nWhiteRooks + node.m_nWhiteBishops +
-                                            node.m_nWhiteKnights + node.m_nBlackQueens + node.m_nBlackRooks +
-                                            node.m_nBlackBishops + node.m_nBlackKnights == 0;
-                const int g = bPawnsOnly && CountMobileWhitePawns(node) <= 1 ? 3 * T / 2 : 2 * T;
+                const bool bPawnsOnly = m_node.m_nWhiteQueens + m_node.m_nWhiteRooks + m_node.m_nWhiteBishops +
+                                            m_node.m_nWhiteKnights + m_node.m_nBlackQueens + m_node.m_nBlackRooks +
+                                            m_node.m_nBlackBishops + m_node.m_nBlackKnights == 0;
+                const int g = bPawnsOnly && CountMobileWhitePawns(m_node) <= 1 ? 3 * T / 2 : 2 * T;
                 onProposal = std::min({g, M, 2 * C, 127});
             }
             else if (H > T) onProposal = std::min({H, std::min(2 * T, 255), 127});
             else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
             if (onProposal) {
-                problem.m_bThreadProposalMade.store(1);
-                outcome.m_cResult = std::int8_t(-std::clamp(*onProposal, 1, 127));
-                return outcome;
+                m_problem.m_bThreadProposalMade.store(1);
+                m_outcome.m_cResult = std::int8_t(-std::clamp(*onProposal, 1, 127));
+                return true;
             }
         }
+        return false;
     }
-    // Keys proved before the workers start: reported at once, and the workers search the other
+
+    // A key proved before the workers start: reported at once, and the workers search the other
     // first moves only. True when the run ends here (first solution, or enough solutions).
-    bool bKeyBeforeWorkers = false;
     // bReported: the key's search reported it already (the one-thread entry does).
-    auto ReportKeyBeforeWorkers = [&](const TMove key, bool bReported) -> bool {
-        TMove* const pEnd = aMoves.data() + nCount;
-        TMove* const pKey = std::find_if(aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, key); });
+    [[nodiscard]] bool ReportKeyBeforeWorkers(const TMove key, bool bReported) {
+        TMove* const pEnd = m_aMoves.data() + m_nCount;
+        TMove* const pKey = std::find_if(m_aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, key); });
         if (pKey == pEnd) return false;
-        bKeyBeforeWorkers = true;
-        AddMoveIfAbsent(solutions, key);
-        if (StopsAtFirstSolution(problem)) return true;
-        if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+        m_bKeyBeforeWorkers = true;
+        AddMoveIfAbsent(m_solutions, key);
+        if (StopsAtFirstSolution(m_problem)) return true;
+        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.m_bMateFound.store(1);
         if (!bReported) {
-            CallSolutionsCallback(problem, node, key);
-            problem.AddSolutionMove(key);
+            CallSolutionsCallback(m_problem, m_node, key);
+            m_problem.AddSolutionMove(key);
         }
         std::copy(pKey + 1, pEnd, pKey);
-        --nCount;
-        return SolutionLimitReached(problem, solutions.m_moves.size());
-    };
-    auto EndWithKeys = [&]() -> TFirstMoveThreadsOutcome {
-        outcome.m_cResult = kThreadsKeyFound;
-        outcome.m_eCompletion = TSearchCompletion::Complete;
-        return outcome;
-    };
+        --m_nCount;
+        return SolutionLimitReached(m_problem, m_solutions.m_moves.size());
+    }
+
+    [[nodiscard]] TFirstMoveThreadsOutcome EndWithKeys() {
+        m_outcome.m_cResult = kThreadsKeyFound;
+        m_outcome.m_eCompletion = TSearchCompletion::Complete;
+        return m_outcome;
+    }
+
     // The single-queen-mate pre-pass, once before the workers copy the root: its mates go first,
-    // and those the plain search proved again are keys.
-    if (nPlies > 3) {
-        for (const TMove& key : TryQueenMateSquaresAtRoot(node, aMoves.data(), nCount, false))
-            if (ReportKeyBeforeWorkers(key, false)) return EndWithKeys();
+    // and those the plain search proved again are keys. True when its keys end the run.
+    [[nodiscard]] bool QueenMatePrePassEndsRun() {
+        if (m_nPlies > 3) {
+            for (const TMove& key : TryQueenMateSquaresAtRoot(m_node, m_aMoves.data(), m_nCount, false))
+                if (ReportKeyBeforeWorkers(key, false)) return true;
+        }
+        return false;
     }
+
     // The one-colour probe of a later position whose root qualifies for the mode (a start
-    // position's root never does: its lines take the mode below the root).
-    if (nPlies > 3 && problem.m_bLaterPositionRun && OneColourModeFor(node, true) != 0) {
-        for (const TMove& key : SearchRootInOneColourMode(node, nPlies))
-            if (ReportKeyBeforeWorkers(key, true)) return EndWithKeys();
+    // position's root never does: its lines take the mode below the root). True when its keys
+    // end the run.
+    [[nodiscard]] bool OneColourProbeEndsRun() {
+        if (m_nPlies > 3 && m_problem.m_bLaterPositionRun && OneColourModeFor(m_node, true) != 0) {
+            for (const TMove& key : SearchRootInOneColourMode(m_node, m_nPlies))
+                if (ReportKeyBeforeWorkers(key, true)) return true;
+        }
+        return false;
     }
+
+    // As in the one-thread entry: the preliminary widening before the workers copy the root.
+    void WidenKingZoneBeforeWorkers() {
+        if (m_nPlies > 3) (void)SwitchToKeepKingWithinExtEdge(m_node);
+    }
+
     // The diagonal-rook shortcut of long problems, once before the workers copy the root. Its key
     // counts only when the plain search proves it again; otherwise (refuted, stopped) the move
     // stays in the list for the workers: the shortcut never settles that a move does not mate.
-    // As in the one-thread entry: the preliminary widening before the workers copy the root.
-    if (nPlies > 3) (void)SwitchToKeepKingWithinExtEdge(node);
-    TMove shortcutKey{};
-    if (nPlies > 20 && TryDiagonalRookShortcut(node, &shortcutKey)) {
-        TMove* const pEnd = aMoves.data() + nCount;
-        TMove* const pKey =
-            std::find_if(aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, shortcutKey); });
-        if (pKey != pEnd && !td.m_bSearchInterrupted) {
-            const TSearchResult r = ProveFirstMoveWithoutHeuristics(node, *pKey, false);
-            if (r == RESULT_MATE && !td.m_bSearchInterrupted) {
-                if (ReportKeyBeforeWorkers(*pKey, false)) return EndWithKeys();
-            } else if (!td.m_bSearchInterrupted) {
-                ++problem.m_nUnconfirmedHeuristicKeys;
-            }
-        }
-    }
-    // Without special heuristics the first pass is already the pass without them.
-    if (node.Heur == 0) node.m_ucSearchType = 2;
-    // The order check of a regression run (a mismatch stops the run).
-    if (&node == problem.GetPosition() && !problem.m_bLaterPositionRun)
-        MatchExpectedSortWhiteMoves(problem, aMoves.data(), std::uint8_t(std::min(nCount, 255)), &node);
-    problem.m_nStartTick = nStartTick;
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = aMoves.data();
-
-    // 17, 18.
-    problem.m_fProgressPercent.store(0.0f);
-    node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
-    if (nCount == 0 || problem.m_RunControl.IsStopRequestedForAll()) {
-        outcome.m_eCompletion = nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
-        if (bKeyBeforeWorkers) outcome.m_cResult = kThreadsKeyFound;
-        return outcome;
-    }
-    // 19.
-    const int nThreads = std::clamp<int>(root.m_nThreadCount, 1, kMaxFirstMoveThreads);
-    if (root.m_nThreadCount <= 1) problem.m_nMultithreadingLevels = 1;
-
-    // 20. The shared table.
-    root.m_FirstMoves.m_moves.clear();
-    root.m_FirstMoves.m_bUnique = true;
-    root.m_vStates.clear();
-    root.m_nPlainCursor = 0;
-    root.m_vThreadCounts.clear();
-    root.m_vPassCounts.clear();
-    root.m_bFinalPass = false;
-    root.m_bLastMoveReached = false;
-    root.m_bKeyProved = false;
-    root.m_apJobs.fill(nullptr);
-    for (int i = 0; i < nCount; ++i) {
-        const std::size_t nBefore = root.m_FirstMoves.m_moves.size();
-        AddMoveIfAbsent(root.m_FirstMoves, aMoves[std::size_t(i)]);
-        if (root.m_FirstMoves.m_moves.size() == nBefore) continue;
-        root.m_vStates.push_back(kFirstMoveNotAnalysed);
-        root.m_vThreadCounts.push_back(0);
-        root.m_vPassCounts.push_back(0);
-    }
-    td.m_pDriverMoves = {root.m_vStates.data(), root.m_vThreadCounts.data(), root.m_vPassCounts.data()};
-    root.m_nFirstMoveTotal = root.m_FirstMoves.m_moves.size();
-    problem.m_nRootFirstMoves.store(std::uint32_t(root.m_nFirstMoveTotal), std::memory_order_relaxed);
-    if (!problem.m_bLaterPositionRun)
-        problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(root.m_FirstMoves.m_moves.size(), 255));
-    root.m_nSecondCounter = 0;
-    problem.m_nFinishedThreads.store(0);
-
-    // 21, 22. Jobs and threads. A thread that cannot be started after a few tries is left
-    // out; the run goes on with the workers that did start.
-    // The run's thread budget: workers, and the helpers that take moves below a first move
-    // once workers run out of first moves. Declared before the jobs: it outlives every search.
-    InstallMoveSplit();
-    TSplitRun splitRun(nThreads);
-    if (CollectThreadRunStats.load()) splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - nDriverCpuStart);
-    std::vector<std::unique_ptr<TFirstMoveJob>> aJobs;
-    // Threads of the run's own, at a priority other than the default; the rest are pooled.
-    std::vector<platform::TThread> aOwnThreads;
-    TWorkerEnds ends{std::size_t(nThreads)};
-    std::size_t nStarted = 0;
-    // However the driver leaves, no worker runs on past its jobs, its end marks or its threads.
-    struct TWorkersGone {
-        std::vector<std::unique_ptr<TFirstMoveJob>>& m_aJobs;
-        std::vector<platform::TThread>& m_aOwnThreads;
-        TWorkerEnds& m_ends;
-        const std::size_t& m_nStarted;
-        ~TWorkersGone() {
-            if (!m_ends.WaitAll(m_nStarted, 0))
-                for (auto& pJob : m_aJobs) pJob->Cancel();
-            (void)m_ends.WaitAll(m_nStarted, platform::kInfinite);
-            for (platform::TThread& t : m_aOwnThreads) t.Join();
-        }
-    } workersGone{aJobs, aOwnThreads, ends, nStarted};
-    std::string sSetupError;
-    try {
-        aJobs.reserve(std::size_t(nThreads));
-        aOwnThreads.reserve(std::size_t(nThreads));
-        platform::TThreadOptions options;
-        options.m_nStackBytes = SearchThreadStackBytes(node.m_nRootMoves);
-        options.m_nNiceIncrement = NiceIncrementForPriority(problem.m_nPriority);
-        // Starts the workers nFrom to nTo - 1 (fewer when threads cannot be started after a few
-        // tries: the run goes on with those that did).
-        auto StartWorkers = [&](int nFrom, int nTo) {
-            for (int j = nFrom; j < nTo; ++j)
-                aJobs.push_back(std::make_unique<TFirstMoveJob>(root, j, nThreads, nThreads > 1 ? &splitRun : nullptr));
-            if (options.m_nNiceIncrement == 0) {
-                for (int nTry = 0; nTry < 3 && int(nStarted) < nTo; ++nTry) {
-                    if (nTry > 0) platform::SleepMs(1);
-                    std::vector<std::function<void()>> fns;
-                    for (std::size_t k = nStarted; k < std::size_t(nTo); ++k) {
-                        TFirstMoveJob* pJob = aJobs[k].get();
-                        fns.emplace_back([pJob] { pJob->ThreadProc(); });
-                    }
-                    nStarted += WorkerThreadPool().RunAll(fns, ends, nStarted);
-                }
-            } else {
-                for (int j = nFrom; j < nTo && int(nStarted) == j; ++j) {
-                    TFirstMoveJob* pJob = aJobs[std::size_t(j)].get();
-                    for (int nTry = 0; nTry < 3 && int(nStarted) == j; ++nTry) {
-                        try {
-                            aOwnThreads.emplace_back(
-                                [pJob, &ends, j] {
-                                    pJob->ThreadProc();
-                                    ends.MarkEnded(std::size_t(j));
-                                    platform::SleepMs(0);
-                                },
-                                options);
-                            ++nStarted;
-                        } catch (const std::system_error&) {
-                            platform::SleepMs(1);
-                        }
-                    }
+    // True when its key ends the run.
+    [[nodiscard]] bool DiagonalRookShortcutEndsRun() {
+        TMove shortcutKey{};
+        if (m_nPlies > 20 && TryDiagonalRookShortcut(m_node, &shortcutKey)) {
+            TMove* const pEnd = m_aMoves.data() + m_nCount;
+            TMove* const pKey =
+                std::find_if(m_aMoves.data(), pEnd, [&](const TMove& m) { return IsSameMove(m, shortcutKey); });
+            if (pKey != pEnd && !m_td.m_bSearchInterrupted) {
+                const TSearchResult r = ProveFirstMoveWithoutHeuristics(m_node, *pKey, false);
+                if (r == RESULT_MATE && !m_td.m_bSearchInterrupted) {
+                    if (ReportKeyBeforeWorkers(*pKey, false)) return true;
+                } else if (!m_td.m_bSearchInterrupted) {
+                    ++m_problem.m_nUnconfirmedHeuristicKeys;
                 }
             }
-            aJobs.resize(nStarted);  // jobs without a thread are not kept
-        };
-        // The first worker searches alone for a head start when one thread is likely to be done
-        // by then: a short problem, or a run that ends at its first key (the first moves most
-        // likely to mate come first). The others start only when it is still searching, so
-        // neither pays for starting threads it does not need.
-        const bool bHeadStart = (nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) &&
-                                ShortRunHeadStartMs.load() != 0 && nThreads > 1;
-        // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
-        if (bHeadStart) splitRun.m_bTailRule.store(false);
-        StartWorkers(0, bHeadStart ? 1 : nThreads);
-        if (bHeadStart && nStarted == 1 && !FirstWorkerDoneInHeadStart(*aJobs[0], ends, ShortRunHeadStartMs.load(), StopsAtFirstSolution(problem)) &&
-            // A key that ends the run stops the start of further workers.
-            !(StopsAtFirstSolution(problem) && aJobs[0]->Result() == TFirstMoveJobResult::Mate))
-            StartWorkers(1, nThreads);
-        splitRun.m_bTailRule.store(true);
-    } catch (const std::bad_alloc&) {
-        sSetupError = "Out of memory.";
-    }
-    if (nStarted == 0) {
-        for (auto& pJob : aJobs) pJob->Cancel();
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = sSetupError.empty() ? "no search thread could be started" : sSetupError;
-        return outcome;
-    }
-    if (!sSetupError.empty()) {
-        // Jobs beyond the started threads never run; the run goes on with the rest.
-        aJobs.resize(nStarted);
+        }
+        return false;
     }
 
-    auto CancelAll = [&] {
-        for (auto& pJob : aJobs) pJob->Cancel();
-    };
-    bool bTimedOut = false;
-    auto TimeIsUp = [&]() -> bool {
-        if (nTimeLimit < 0) return false;
-        if (platform::GetTickCount64() - nStartTick <= std::uint64_t(nTimeLimit) * 1000u) return false;
-        const TRunStateValue v = problem.m_RunControl.Load();
-        return !(v.m_eState == RunState::Pause && v.m_nSelector == kAllThreads);
-    };
-    std::uint64_t nLastSecond = platform::GetTickCount64();
-    std::uint64_t nSeconds = 0;
-    auto Tick = [&] {
-        if (platform::GetTickCount64() - nLastSecond < 1000) return;
-        nLastSecond += 1000;
-        ++nSeconds;
-        ++root.m_nSecondCounter;
-        if (PrintDriverProgress.load())
-            std::fprintf(stderr, "%d%s... %llu sec(s)...     \r", problem.m_nId, problem.m_bMirrored ? "(m)" : "",
-                         static_cast<unsigned long long>(nSeconds));
-    };
-    auto FailedJob = [&]() -> const TFirstMoveJob* {
-        for (auto& pJob : aJobs)
-            if (pJob->Result() == TFirstMoveJobResult::Failed) return pJob.get();
-        return nullptr;
-    };
-
-    const bool bFirstOnly = StopsAtFirstSolution(problem);
-    // Waiting: short slices, so that the time limit and failures are seen at once.
-    for (;;) {
-        // Short slices: a key of a run that stops at the first one ends the others at once.
-        if (ends.WaitAll(nStarted, 2)) break;
-        Tick();
-        if (TimeIsUp()) {
-            bTimedOut = true;
-            CancelAll();
-            break;
-        }
-        if (FailedJob()) {
-            CancelAll();
-            break;
-        }
-        if (bFirstOnly) {
-            bool bKey = false;
-            for (auto& pJob : aJobs) bKey = bKey || pJob->Result() == TFirstMoveJobResult::Mate;
-            if (bKey) {
-                CancelAll();
-                break;
-            }
-        }
-    }
-    (void)ends.WaitAll(nStarted, platform::kInfinite);
-    for (platform::TThread& t : aOwnThreads) t.Join();
-    if (CollectThreadRunStats.load()) {
-        if (const std::uint64_t nKey = splitRun.m_nKeyWallUs.load(); nKey != 0)
-            splitRun.m_nKeyToEndUs.store(TSplitRun::WallNowUs() - nKey);
-        splitRun.PublishStats(problem.m_nNodeCounter.load());
+    // The first pass as the workers take it, and White's first moves at the root's ply.
+    void PublishFirstMovesAtRoot() {
+        // Without special heuristics the first pass is already the pass without them.
+        if (m_node.Heur == 0) m_node.m_ucSearchType = 2;
+        // The order check of a regression run (a mismatch stops the run).
+        if (&m_node == m_problem.GetPosition() && !m_problem.m_bLaterPositionRun)
+            MatchExpectedSortWhiteMoves(m_problem, m_aMoves.data(), std::uint8_t(std::min(m_nCount, 255)), &m_node);
+        m_problem.m_nStartTick = m_nStartTick;
+        m_td.m_aucPlyMoveCount[std::size_t(m_nPlies)] = std::uint8_t(std::min(m_nCount, 255));
+        m_td.m_apPlyMoveList[std::size_t(m_nPlies)] = m_aMoves.data();
+        m_problem.m_fProgressPercent.store(0.0f);
+        m_node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
     }
 
-    // 24, 25. Collect the keys.
-    std::size_t nKeys = 0;
-    for (auto& pJob : aJobs) {
-        if (pJob->FoundMoves().m_moves.empty()) continue;
-        for (const TMove& m : pJob->FoundMoves().m_moves) {
-            AddMoveIfAbsent(solutions, m);
-            if (bFirstOnly) break;
+    // True when no worker is to start: no first move, or a stop for all threads (the outcome
+    // says which).
+    [[nodiscard]] bool NothingToSearch() {
+        if (m_nCount == 0 || m_problem.m_RunControl.IsStopRequestedForAll()) {
+            m_outcome.m_eCompletion = m_nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
+            if (m_bKeyBeforeWorkers) m_outcome.m_cResult = kThreadsKeyFound;
+            return true;
         }
-        ++nKeys;
-        if (bFirstOnly) break;
+        return false;
     }
-    if (!solutions.m_moves.empty() && (nKeys > 0 || bKeyBeforeWorkers)) outcome.m_cResult = kThreadsKeyFound;
 
-    // How the run ended.
-    bool bAllDecided = true;
-    for (std::int8_t c : root.m_vStates) bAllDecided = bAllDecided && c >= 0;
-    if (const TFirstMoveJob* pFailed = FailedJob()) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = pFailed->Error();
-    } else if (bFirstOnly && outcome.m_cResult == kThreadsKeyFound) {
-        outcome.m_eCompletion = TSearchCompletion::Complete;
-    } else if (SolutionLimitReached(problem, solutions.m_moves.size())) {
-        outcome.m_eCompletion = TSearchCompletion::Complete;
-    } else if (bAllDecided && !bTimedOut) {
-        outcome.m_eCompletion = TSearchCompletion::Complete;
-    } else if (!bTimedOut && td.m_bSecondPass && problem.m_RunControl.Load().m_eState != RunState::Stop) {
-        // Every worker ended and nobody stopped the run, yet first moves are undecided although
-        // the pass without heuristics was to decide them: a fault of the engine, said as one.
-        // Reported "stopped", it read as a stop somebody asked for, with an answer that may lack
-        // keys. (A set of heuristics without that pass ends stopped where it finds no key, as
-        // the one-thread entry does.)
-        std::size_t nOpen = 0;
-        for (std::int8_t c : root.m_vStates) nOpen += c < 0 ? 1 : 0;
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = std::to_string(nOpen) + " of White's first moves were left undecided with no stop asked for";
-    } else {
-        outcome.m_eCompletion = TSearchCompletion::Stopped;
+    [[nodiscard]] int SettleThreadCount() {
+        const int nThreads = std::clamp<int>(m_root.m_nThreadCount, 1, kMaxFirstMoveThreads);
+        if (m_root.m_nThreadCount <= 1) m_problem.m_nMultithreadingLevels = 1;
+        return nThreads;
     }
-    if (bTimedOut) {
-        problem.m_bTimedOut.store(1);
+
+    // The shared table.
+    void FillFirstMoveTable() {
+        m_root.m_FirstMoves.m_moves.clear();
+        m_root.m_FirstMoves.m_bUnique = true;
+        m_root.m_vStates.clear();
+        m_root.m_nPlainCursor = 0;
+        m_root.m_vThreadCounts.clear();
+        m_root.m_vPassCounts.clear();
+        m_root.m_bFinalPass = false;
+        m_root.m_bLastMoveReached = false;
+        m_root.m_bKeyProved = false;
+        m_root.m_apJobs.fill(nullptr);
+        for (int i = 0; i < m_nCount; ++i) {
+            const std::size_t nBefore = m_root.m_FirstMoves.m_moves.size();
+            AddMoveIfAbsent(m_root.m_FirstMoves, m_aMoves[std::size_t(i)]);
+            if (m_root.m_FirstMoves.m_moves.size() == nBefore) continue;
+            m_root.m_vStates.push_back(kFirstMoveNotAnalysed);
+            m_root.m_vThreadCounts.push_back(0);
+            m_root.m_vPassCounts.push_back(0);
+        }
+        m_td.m_pDriverMoves = {m_root.m_vStates.data(), m_root.m_vThreadCounts.data(), m_root.m_vPassCounts.data()};
+        m_root.m_nFirstMoveTotal = m_root.m_FirstMoves.m_moves.size();
+        m_problem.m_nRootFirstMoves.store(std::uint32_t(m_root.m_nFirstMoveTotal), std::memory_order_relaxed);
+        if (!m_problem.m_bLaterPositionRun)
+            m_problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(m_root.m_FirstMoves.m_moves.size(), 255));
+        m_root.m_nSecondCounter = 0;
+        m_problem.m_nFinishedThreads.store(0);
+    }
+
+    void NotePreparationTime(TSplitRun& splitRun) const {
+        if (CollectThreadRunStats.load())
+            splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - m_nDriverCpuStart);
+    }
+
+    void NoteTimeOut(bool* pTimedOut) {
+        m_problem.m_bTimedOut.store(1);
         if (pTimedOut) *pTimedOut = true;
     }
 
-    // 27. Clean-up.
-    td.m_pDriverMoves = {};
-    td.m_apPlyMoveList[std::size_t(nPlies)] = nullptr;
-    aOwnThreads.clear();
-    aJobs.clear();
-    if (problem.m_fnSolutions)
-        problem.m_fnSolutions(std::bit_cast<std::uint32_t>(aMoves[0]), nullptr, std::uint32_t(problem.m_nId), nullptr);
-    return outcome;
+    TSearchRoot& m_root;
+    const int m_nPlies;
+    TMoveList& m_solutions;
+    TFirstMoveThreadsOutcome m_outcome;
+    TChessboard& m_node;
+    TChessProblem& m_problem;
+    TSearchThreadData& m_data;
+    TSearchStatePlain& m_td;
+    const std::uint64_t m_nDriverCpuStart;
+    std::uint64_t m_nStartTick = 0;
+    std::int32_t m_nTimeLimit = -1;
+    std::array<TMove, kMaxFirstMoves + 28> m_aMoves{};
+    int m_nCount = 0;
+    // Keys proved before the workers start.
+    bool m_bKeyBeforeWorkers = false;
+};
+
+// The workers of one run: their jobs, the threads of the run's own (at a priority other than the
+// default; the rest are pooled) and their end marks. However the driver leaves, no worker runs
+// on past its jobs, its end marks or its threads: the destructor waits for every started worker.
+struct TRunWorkers {
+    TRunWorkers(TDriverRun& run, TSplitRun& splitRun, int nThreads)
+        : m_run(run), m_splitRun(splitRun), m_nThreads(nThreads), m_ends{std::size_t(nThreads)} {}
+    TRunWorkers(const TRunWorkers&) = delete;
+    TRunWorkers& operator=(const TRunWorkers&) = delete;
+    ~TRunWorkers() {
+        if (!m_ends.WaitAll(m_nStarted, 0))
+            for (auto& pJob : m_aJobs) pJob->Cancel();
+        (void)m_ends.WaitAll(m_nStarted, platform::kInfinite);
+        for (platform::TThread& t : m_aOwnThreads) t.Join();
+    }
+
+    // Jobs and threads. A thread that cannot be started after a few tries is left out; the run
+    // goes on with the workers that did start. False when none started (the outcome says why).
+    [[nodiscard]] bool Start() {
+        std::string sSetupError;
+        try {
+            m_aJobs.reserve(std::size_t(m_nThreads));
+            m_aOwnThreads.reserve(std::size_t(m_nThreads));
+            platform::TThreadOptions options;
+            options.m_nStackBytes = SearchThreadStackBytes(m_run.m_node.m_nRootMoves);
+            options.m_nNiceIncrement = NiceIncrementForPriority(m_run.m_problem.m_nPriority);
+            StartWithHeadStart(options);
+        } catch (const std::bad_alloc&) {
+            sSetupError = "Out of memory.";
+        }
+        if (m_nStarted == 0) {
+            for (auto& pJob : m_aJobs) pJob->Cancel();
+            m_run.m_outcome.m_eCompletion = TSearchCompletion::Failed;
+            m_run.m_outcome.m_sError = sSetupError.empty() ? "no search thread could be started" : sSetupError;
+            return false;
+        }
+        if (!sSetupError.empty()) {
+            // Jobs beyond the started threads never run; the run goes on with the rest.
+            m_aJobs.resize(m_nStarted);
+        }
+        return true;
+    }
+
+    // The first worker searches alone for a head start when one thread is likely to be done
+    // by then: a short problem, or a run that ends at its first key (the first moves most
+    // likely to mate come first). The others start only when it is still searching, so
+    // neither pays for starting threads it does not need.
+    void StartWithHeadStart(const platform::TThreadOptions& options) {
+        TChessProblem& problem = m_run.m_problem;
+        const bool bHeadStart = (m_run.m_nPlies <= kShortRunPlies || StopsAtFirstSolution(problem)) &&
+                                ShortRunHeadStartMs.load() != 0 && m_nThreads > 1;
+        // The tail rule of the splits waits for the other workers (TSplitRun::m_bTailRule).
+        if (bHeadStart) m_splitRun.m_bTailRule.store(false);
+        StartWorkers(0, bHeadStart ? 1 : m_nThreads, options);
+        if (bHeadStart && m_nStarted == 1 &&
+            !FirstWorkerDoneInHeadStart(*m_aJobs[0], m_ends, ShortRunHeadStartMs.load(), StopsAtFirstSolution(problem)) &&
+            // A key that ends the run stops the start of further workers.
+            !(StopsAtFirstSolution(problem) && m_aJobs[0]->Result() == TFirstMoveJobResult::Mate))
+            StartWorkers(1, m_nThreads, options);
+        m_splitRun.m_bTailRule.store(true);
+    }
+
+    // Starts the workers nFrom to nTo - 1 (fewer when threads cannot be started after a few
+    // tries: the run goes on with those that did).
+    void StartWorkers(int nFrom, int nTo, const platform::TThreadOptions& options) {
+        for (int j = nFrom; j < nTo; ++j)
+            m_aJobs.push_back(
+                std::make_unique<TFirstMoveJob>(m_run.m_root, j, m_nThreads, m_nThreads > 1 ? &m_splitRun : nullptr));
+        if (options.m_nNiceIncrement == 0) {
+            for (int nTry = 0; nTry < 3 && int(m_nStarted) < nTo; ++nTry) {
+                if (nTry > 0) platform::SleepMs(1);
+                std::vector<std::function<void()>> fns;
+                for (std::size_t k = m_nStarted; k < std::size_t(nTo); ++k) {
+                    TFirstMoveJob* pJob = m_aJobs[k].get();
+                    fns.emplace_back([pJob] { pJob->ThreadProc(); });
+                }
+                m_nStarted += WorkerThreadPool().RunAll(fns, m_ends, m_nStarted);
+            }
+        } else {
+            for (int j = nFrom; j < nTo && int(m_nStarted) == j; ++j) {
+                TFirstMoveJob* pJob = m_aJobs[std::size_t(j)].get();
+                for (int nTry = 0; nTry < 3 && int(m_nStarted) == j; ++nTry) {
+                    try {
+                        m_aOwnThreads.emplace_back(
+                            [pJob, &ends = m_ends, j] {
+                                pJob->ThreadProc();
+                                ends.MarkEnded(std::size_t(j));
+                                platform::SleepMs(0);
+                            },
+                            options);
+                        ++m_nStarted;
+                    } catch (const std::system_error&) {
+                        platform::SleepMs(1);
+                    }
+                }
+            }
+        }
+        m_aJobs.resize(m_nStarted);  // jobs without a thread are not kept
+    }
+
+    void CancelAll() {
+        for (auto& pJob : m_aJobs) pJob->Cancel();
+    }
+
+    [[nodiscard]] bool TimeIsUp() const {
+        if (m_run.m_nTimeLimit < 0) return false;
+        if (platform::GetTickCount64() - m_run.m_nStartTick <= std::uint64_t(m_run.m_nTimeLimit) * 1000u) return false;
+        const TRunStateValue v = m_run.m_problem.m_RunControl.Load();
+        return !(v.m_eState == RunState::Pause && v.m_nSelector == kAllThreads);
+    }
+
+    // The seconds of the run, counted (and printed, when asked) once a second has passed.
+    void Tick(std::uint64_t& nLastSecond, std::uint64_t& nSeconds) {
+        if (platform::GetTickCount64() - nLastSecond < 1000) return;
+        nLastSecond += 1000;
+        ++nSeconds;
+        ++m_run.m_root.m_nSecondCounter;
+        if (PrintDriverProgress.load())
+            std::fprintf(stderr, "%d%s... %llu sec(s)...     \r", m_run.m_problem.m_nId,
+                         m_run.m_problem.m_bMirrored ? "(m)" : "", static_cast<unsigned long long>(nSeconds));
+    }
+
+    [[nodiscard]] const TFirstMoveJob* FailedJob() const {
+        for (auto& pJob : m_aJobs)
+            if (pJob->Result() == TFirstMoveJobResult::Failed) return pJob.get();
+        return nullptr;
+    }
+
+    // Waits for every worker's end (cancelling them all at the time limit, a failure or, in a
+    // run that ends at its first key, a key) and joins the run's own threads; true when the time
+    // limit ended the run.
+    [[nodiscard]] bool WaitForTheEnd() {
+        bool bTimedOut = false;
+        std::uint64_t nLastSecond = platform::GetTickCount64();
+        std::uint64_t nSeconds = 0;
+        m_bFirstOnly = StopsAtFirstSolution(m_run.m_problem);
+        // Waiting: short slices, so that the time limit and failures are seen at once.
+        for (;;) {
+            // Short slices: a key of a run that stops at the first one ends the others at once.
+            if (m_ends.WaitAll(m_nStarted, 2)) break;
+            Tick(nLastSecond, nSeconds);
+            if (TimeIsUp()) {
+                bTimedOut = true;
+                CancelAll();
+                break;
+            }
+            if (FailedJob()) {
+                CancelAll();
+                break;
+            }
+            if (m_bFirstOnly) {
+                bool bKey = false;
+                for (auto& pJob : m_aJobs) bKey = bKey || pJob->Result() == TFirstMoveJobResult::Mate;
+                if (bKey) {
+                    CancelAll();
+                    break;
+                }
+            }
+        }
+        (void)m_ends.WaitAll(m_nStarted, platform::kInfinite);
+        for (platform::TThread& t : m_aOwnThreads) t.Join();
+        if (CollectThreadRunStats.load()) {
+            if (const std::uint64_t nKey = m_splitRun.m_nKeyWallUs.load(); nKey != 0)
+                m_splitRun.m_nKeyToEndUs.store(TSplitRun::WallNowUs() - nKey);
+            m_splitRun.PublishStats(m_run.m_problem.m_nNodeCounter.load());
+        }
+        return bTimedOut;
+    }
+
+    // Collect the keys.
+    void CollectKeys() {
+        std::size_t nKeys = 0;
+        for (auto& pJob : m_aJobs) {
+            if (pJob->FoundMoves().m_moves.empty()) continue;
+            for (const TMove& m : pJob->FoundMoves().m_moves) {
+                AddMoveIfAbsent(m_run.m_solutions, m);
+                if (m_bFirstOnly) break;
+            }
+            ++nKeys;
+            if (m_bFirstOnly) break;
+        }
+        if (!m_run.m_solutions.m_moves.empty() && (nKeys > 0 || m_run.m_bKeyBeforeWorkers))
+            m_run.m_outcome.m_cResult = kThreadsKeyFound;
+    }
+
+    // How the run ended.
+    void SayHowTheRunEnded(bool bTimedOut) {
+        TFirstMoveThreadsOutcome& outcome = m_run.m_outcome;
+        bool bAllDecided = true;
+        for (std::int8_t c : m_run.m_root.m_vStates) bAllDecided = bAllDecided && c >= 0;
+        if (const TFirstMoveJob* pFailed = FailedJob()) {
+            outcome.m_eCompletion = TSearchCompletion::Failed;
+            outcome.m_sError = pFailed->Error();
+        } else if (m_bFirstOnly && outcome.m_cResult == kThreadsKeyFound) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+        } else if (SolutionLimitReached(m_run.m_problem, m_run.m_solutions.m_moves.size())) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+        } else if (bAllDecided && !bTimedOut) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+        } else if (!bTimedOut && m_run.m_td.m_bSecondPass &&
+                   m_run.m_problem.m_RunControl.Load().m_eState != RunState::Stop) {
+            // Every worker ended and nobody stopped the run, yet first moves are undecided although
+            // the pass without heuristics was to decide them: a fault of the engine, said as one.
+            // Reported "stopped", it read as a stop somebody asked for, with an answer that may lack
+            // keys. (A set of heuristics without that pass ends stopped where it finds no key, as
+            // the one-thread entry does.)
+            std::size_t nOpen = 0;
+            for (std::int8_t c : m_run.m_root.m_vStates) nOpen += c < 0 ? 1 : 0;
+            outcome.m_eCompletion = TSearchCompletion::Failed;
+            outcome.m_sError =
+                std::to_string(nOpen) + " of White's first moves were left undecided with no stop asked for";
+        } else {
+            outcome.m_eCompletion = TSearchCompletion::Stopped;
+        }
+    }
+
+    // Clean-up: the root's ply table no longer points at the driver's moves, the jobs and threads
+    // go, and the solutions callback hears that the run ended.
+    void CleanUp() {
+        TChessProblem& problem = m_run.m_problem;
+        m_run.m_td.m_pDriverMoves = {};
+        m_run.m_td.m_apPlyMoveList[std::size_t(m_run.m_nPlies)] = nullptr;
+        m_aOwnThreads.clear();
+        m_aJobs.clear();
+        if (problem.m_fnSolutions)
+            problem.m_fnSolutions(std::bit_cast<std::uint32_t>(m_run.m_aMoves[0]), nullptr,
+                                  std::uint32_t(problem.m_nId), nullptr);
+    }
+
+    TDriverRun& m_run;
+    TSplitRun& m_splitRun;
+    const int m_nThreads;
+    std::vector<std::unique_ptr<TFirstMoveJob>> m_aJobs;
+    std::vector<platform::TThread> m_aOwnThreads;
+    TWorkerEnds m_ends;
+    std::size_t m_nStarted = 0;
+    bool m_bFirstOnly = false;  // the run ends at its first key (settled as the wait begins)
+};
+
+}  // namespace
+
+TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies, TMoveList& solutions,
+                                                   bool bAllowThreadProposal, bool* pTimedOut) {
+    TDriverRun run(root, nPlies, solutions);
+    run.StartRunAtRoot();
+    run.PrepareRegister();
+    run.ResetSolutions();
+    run.StartClock();
+    run.GenerateFirstMoves();
+    if (nPlies > 3) {
+        // The special heuristics are chosen once here, before the workers copy the node: one
+        // thread and many search under the same set.
+        run.OrderFirstMoves();
+        run.TakePlainSearchInRunWithoutHeuristics();
+        run.LetUserChangeHeuristics();
+        run.SettleRootHeuristicsAndPassTotal();
+        if (run.RequiredHeuristicsMissing()) return run.m_outcome;
+        if (run.ProposeThreadCount(bAllowThreadProposal)) return run.m_outcome;
+    }
+    if (run.QueenMatePrePassEndsRun()) return run.EndWithKeys();
+    if (run.OneColourProbeEndsRun()) return run.EndWithKeys();
+    run.WidenKingZoneBeforeWorkers();
+    if (run.DiagonalRookShortcutEndsRun()) return run.EndWithKeys();
+    run.PublishFirstMovesAtRoot();
+    if (run.NothingToSearch()) return run.m_outcome;
+    const int nThreads = run.SettleThreadCount();
+    run.FillFirstMoveTable();
+
+    // The run's thread budget: workers, and the helpers that take moves below a first move
+    // once workers run out of first moves. Declared before the workers: it outlives every search.
+    InstallMoveSplit();
+    TSplitRun splitRun(nThreads);
+    run.NotePreparationTime(splitRun);
+    TRunWorkers workers(run, splitRun, nThreads);
+    if (!workers.Start()) return run.m_outcome;
+    const bool bTimedOut = workers.WaitForTheEnd();
+    workers.CollectKeys();
+    workers.SayHowTheRunEnded(bTimedOut);
+    if (bTimedOut) run.NoteTimeOut(pTimedOut);
+    workers.CleanUp();
+    return run.m_outcome;
 }
 
 // ---------------------------------------------------------------------------------------------

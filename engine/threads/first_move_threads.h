@@ -140,6 +140,9 @@ public:
     [[nodiscard]] bool IsProvingAMate() const noexcept { return m_bProvingAMate.load(std::memory_order_relaxed); }
 
 private:
+    // The state the steps of Run share, and the steps (first_move_threads.cpp).
+    struct TMoveLoop;
+
     TChessboard m_node{};
     TSearchRoot* m_pRoot;
     std::int32_t m_nThreadNumber;
