@@ -1035,6 +1035,66 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     return ApplyClosingRules(node, move, rec, r.S, f, call, r.marks, 42, in);
 }
 
+// 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
+// first (S weighed). A child that first shows the ending starts the analysis (true): every move is
+// scored again.
+[[nodiscard]] bool StartsCornerAnalysis(TChessboard& node, TChessboard& child, const TWhiteMoveTrialRecord& rec,
+                                        TCallState& call, int nFrom, int nTo, std::uint8_t ucMoving, int& S) {
+    if (call.bCornerAnalysis) {
+        const int c2 = CountCornerLinesOfMinor(child, call.nCornerFile, call.nCornerRank);
+        int e = c2 - call.nCornerLineCount;
+        auto OnCornerLine = [&](int s) { return FileOf(s) == call.nCornerFile || RankOf(s) == call.nCornerRank; };
+        if (e == 0 && c2 == 2 && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP && OnCornerLine(nFrom) &&
+            OnCornerLine(nTo))
+            e = 1;
+        if (e == -2) S *= 3;
+        else if (e == -1) S = S * 3 / 2;
+        else if (e == 1) S = S >= 1 ? std::max(S * 2 / 3, 1) : std::max(S * 2 / 3, S);
+        else if (e == 2) S = S >= 1 ? std::max(S / 3, 1) : std::max(S / 3, S);
+        if (rec.m_bMaterialLoss) S *= 16;
+    } else if (!call.bCornerRestartDone && node.BlackKingEdgeDistance() == 0 &&
+               LineEdgeDistance(node.m_cBlackKingFile) <= 1 && LineEdgeDistance(node.m_cBlackKingRank) <= 1 &&
+               node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+               node.m_nWhiteBishops + node.m_nWhiteKnights == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
+               node.m_nBlackRooks + node.m_nBlackQueens == 0 && IsRookPairCornerEnding(child)) {
+        std::uint8_t ucRook = 255;
+        const int r = FindRookEdgeRank(child, &ucRook);
+        const int fl = FindRookEdgeFile(child, &ucRook);
+        if ((r == 0 || r == 7) && (fl == 0 || fl == 7)) {
+            call.bCornerAnalysis = true;
+            call.bCornerRestartDone = true;
+            call.nCornerRank = r;
+            call.nCornerFile = fl;
+            call.nCornerLineCount = CountCornerLinesOfMinor(child, fl, r);
+            node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
+            return true;
+        }
+    }
+    return false;
+}
+
+// 48. Kings near in one-colour play: the scores spread, captures less; a quiet move weighs by
+// how it changes the White king's route to the Black king.
+[[nodiscard]] int WeighByWhiteKingRoute(TChessboard& child, const TNodeFacts& f, int c, int S) {
+    S *= 4;
+    if (c > 0) {
+        S /= 2;
+    } else {
+        const int q0 = f.nWhiteKingRouteLength;
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+        if (route.m_ucFirstStep == 255) {
+            if (q0 >= 1) S *= 4;
+        } else if (const int r1 = route.m_ucLength; q0 < 0) {
+            S /= 4;
+        } else if (r1 < q0) {
+            S /= q0 - r1 + 1;
+        } else {
+            S *= r1 - q0 + 1;
+        }
+    }
+    return S;
+}
+
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
                                const TNodeFacts& f, TCallState& call, const TMoveMarks& marks, int nFirstRule,
                                const TCandidateScorerInput& in) {
@@ -1045,41 +1105,11 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
     const int c = CaptureClass(node, move);
     const bool bMarked = marks.bMarked;
-    // 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
-    // first. A child that first shows the ending starts the analysis: every move is scored again.
-    if (nFirstRule <= 42) {
-        if (call.bCornerAnalysis) {
-            const int c2 = CountCornerLinesOfMinor(child, call.nCornerFile, call.nCornerRank);
-            int e = c2 - call.nCornerLineCount;
-            auto OnCornerLine = [&](int s) { return FileOf(s) == call.nCornerFile || RankOf(s) == call.nCornerRank; };
-            if (e == 0 && c2 == 2 && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP && OnCornerLine(nFrom) &&
-                OnCornerLine(nTo))
-                e = 1;
-            if (e == -2) S *= 3;
-            else if (e == -1) S = S * 3 / 2;
-            else if (e == 1) S = S >= 1 ? std::max(S * 2 / 3, 1) : std::max(S * 2 / 3, S);
-            else if (e == 2) S = S >= 1 ? std::max(S / 3, 1) : std::max(S / 3, S);
-            if (rec.m_bMaterialLoss) S *= 16;
-        } else if (!call.bCornerRestartDone && node.BlackKingEdgeDistance() == 0 &&
-                   LineEdgeDistance(node.m_cBlackKingFile) <= 1 && LineEdgeDistance(node.m_cBlackKingRank) <= 1 &&
-                   node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
-                   node.m_nWhiteBishops + node.m_nWhiteKnights == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
-                   node.m_nBlackRooks + node.m_nBlackQueens == 0 && IsRookPairCornerEnding(child)) {
-            std::uint8_t ucRook = 255;
-            const int r = FindRookEdgeRank(child, &ucRook);
-            const int fl = FindRookEdgeFile(child, &ucRook);
-            if ((r == 0 || r == 7) && (fl == 0 || fl == 7)) {
-                call.bCornerAnalysis = true;
-                call.bCornerRestartDone = true;
-                call.nCornerRank = r;
-                call.nCornerFile = fl;
-                call.nCornerLineCount = CountCornerLinesOfMinor(child, fl, r);
-                node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
-                TMoveOutcome restart;
-                restart.bRestart = true;
-                return restart;
-            }
-        }
+    // 42.
+    if (nFirstRule <= 42 && StartsCornerAnalysis(node, child, rec, call, nFrom, nTo, ucMoving, S)) {
+        TMoveOutcome restart;
+        restart.bRestart = true;
+        return restart;
     }
     // 43. A rook of a crowded position with many Black pawns, going to better lines.
     if (nFirstRule <= 43 && S >= 2 && ucMoving == WHITE_ROOK && (node.m_shPositionTraits & 0x20) &&
@@ -1137,26 +1167,8 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
             S /= 16;
         }
     }
-    // 48. Kings near in one-colour play: the scores spread, captures less; a quiet move weighs by
-    // how it changes the White king's route to the Black king.
-    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
-        S *= 4;
-        if (c > 0) {
-            S /= 2;
-        } else {
-            const int q0 = f.nWhiteKingRouteLength;
-            const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
-            if (route.m_ucFirstStep == 255) {
-                if (q0 >= 1) S *= 4;
-            } else if (const int r1 = route.m_ucLength; q0 < 0) {
-                S /= 4;
-            } else if (r1 < q0) {
-                S /= q0 - r1 + 1;
-            } else {
-                S *= r1 - q0 + 1;
-            }
-        }
-    }
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        S = WeighByWhiteKingRoute(child, f, c, S);  // 48.
     // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
     // pawn's file while three White men already bear on it.
     if (ucMoving == WHITE_BISHOP && ((node.Heur & SH_KEEPKINGNEARCORNER) || node.IsSearchRoot()) &&
