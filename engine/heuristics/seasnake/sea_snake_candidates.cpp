@@ -394,97 +394,116 @@ TTrackedPawnStep GenerateTrackedPawnMoves(TChessboard& node, const TSeaSnakeStat
     }
     return out;
 }
+// One node's candidate generation: the node, its thread's sea-snake record, the caller's list and
+// the shuttling piece's square. Each step answers one turn of the pattern; a step that settles the
+// list says so and leaves it in answer.
+struct TCandidateSteps {
+    TChessboard& node;
+    TSearchStatePlain& td;
+    const TSeaSnakeState& record;
+    TMove* pMoves;
+    std::uint8_t s = 255;  // the shuttling piece's square, found once the record stands
+    TSeaSnakeCandidates answer;  // the list a step settled
 
-}  // namespace
-
-TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves) {
-    TSearchStatePlain& td = ThreadState(node);
-    const TSeaSnakeState& record = td.m_SeaSnake;
+    TCandidateSteps(TChessboard& nodeIn, TMove* pMovesIn) noexcept
+        : node(nodeIn), td(ThreadState(nodeIn)), record(td.m_SeaSnake), pMoves(pMovesIn) {}
 
     // 1. Near the horizon the plan has no room: every move, the words as they came.
-    const int nHorizon = 2 * (int(record.m_bWatchedManSet) + int(td.m_cSeaSnakeLevel)) + 5;
-    if (int(node.m_nMoves) <= nHorizon) {
+    bool ListsAllNearHorizon() {
+        const int nHorizon = 2 * (int(record.m_bWatchedManSet) + int(td.m_cSeaSnakeLevel)) + 5;
+        if (int(node.m_nMoves) > nHorizon) return false;
         const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
         node.Heur &= ~SH_SEASNAKE;
         node.HeurParams = ComputeHeurParams(node);
         const TSeaSnakeCandidates result = AllWhiteMoves(node, pMoves);
         node.Heur = uHeur;
         node.HeurParams = uParams;
-        return result;
-    }
-    // 2. A Black pawn that has just taken frees the White pawn below its starting square.
-    NoteReleasedPawn(node);
-    node.m_shPositionTraits &= std::uint16_t(~TRAITS_SEASNAKE_FORCED);
-    if (record.IsVoid()) {
-        ClearSeaSnakeForGood(node);
-        return AllWhiteMoves(node, pMoves);
+        answer = result;
+        return true;
     }
 
-    const std::uint8_t s = FindSeaSnakePieceSquare(node, record);
+    // 2. A Black pawn that has just taken frees the White pawn below its starting square. A void
+    // record ends the pattern.
+    bool EndsOnVoidRecord() {
+        NoteReleasedPawn(node);
+        node.m_shPositionTraits &= std::uint16_t(~TRAITS_SEASNAKE_FORCED);
+        if (!record.IsVoid()) return false;
+        ClearSeaSnakeForGood(node);
+        answer = AllWhiteMoves(node, pMoves);
+        return true;
+    }
 
     // 4. The shuttling piece has left its two squares.
-    if (s > 63 && node.m_pParent && !node.m_lastMove.IsPass() && record.m_SecondSquare < 64 &&
-        node.m_board[node.m_lastMove.m_to] == record.m_ManCode) {
+    bool AnswersShuttlerLeavingPair() {
+        if (!(s > 63 && node.m_pParent && !node.m_lastMove.IsPass() && record.m_SecondSquare < 64 &&
+              node.m_board[node.m_lastMove.m_to] == record.m_ManCode))
+            return false;
         const int nFrom = node.m_lastMove.m_from, nTo = node.m_lastMove.m_to;
         const int nMid = (nFrom + nTo) / 2;
         const bool bFromPair = nFrom == record.m_FirstSquare || nFrom == record.m_SecondSquare;
         const bool bPastPair = KingDistance(nFrom, record.m_SecondSquare) == 1 &&
                                KingDistance(nTo, record.m_SecondSquare) == 1 &&
                                (nMid == record.m_FirstSquare || nMid == record.m_SecondSquare);
-        if ((bFromPair || bPastPair) && HasBlackPieceMoveAvoidingMateInTwo(node) > 0) {
-            TMove mate{};
-            if (FindMateInTwoByCheck(node, mate)) {
-                pMoves[0] = mate;
-                return {1, 1};
-            }
-            if (record.m_bIndispensable) {
-                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
-                node.Heur = (node.Heur & ~(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
-                node.HeurParams = ComputeHeurParams(node);
-                const bool bMate = LookForQuickerMateAuto(node);
-                node.Heur = uHeur;
-                node.HeurParams = uParams;
-                if (bMate) {
-                    // The probe proves a mate; the search finds its move again in the full list.
-                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
-                    return {all.m_nCount, 1};
-                }
-            }
-            // The moves after which every reply that matters is mated within two; the search
-            // proves them again, so the list only narrows.
-            TMove aForcing[kMoveListCapacity];
-            const std::uint8_t nForcing = ListWhiteMovesForcingMate(node, aForcing);
-            ClearSeaSnakeForGood(node);
-            if (nForcing > 0) {
-                for (std::uint8_t i = 0; i < nForcing; ++i) pMoves[i] = aForcing[i];
-                return {nForcing, 0};
-            }
-            TMove aOnto[256];
-            const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nTo, aOnto));
-            for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
-            return {std::uint8_t(std::min(nOnto, 255)), 0};
+        if (!((bFromPair || bPastPair) && HasBlackPieceMoveAvoidingMateInTwo(node) > 0)) return false;
+        TMove mate{};
+        if (FindMateInTwoByCheck(node, mate)) {
+            pMoves[0] = mate;
+            answer = {1, 1};
+            return true;
         }
+        if (record.m_bIndispensable) {
+            const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+            node.Heur = (node.Heur & ~(SH_SEASNAKE | SH_KEEPKINGONTHEEDGE)) | SH_ASSERTBLACKKINGSURROUNDED;
+            node.HeurParams = ComputeHeurParams(node);
+            const bool bMate = LookForQuickerMateAuto(node);
+            node.Heur = uHeur;
+            node.HeurParams = uParams;
+            if (bMate) {
+                // The probe proves a mate; the search finds its move again in the full list.
+                const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                answer = {all.m_nCount, 1};
+                return true;
+            }
+        }
+        // The moves after which every reply that matters is mated within two; the search
+        // proves them again, so the list only narrows.
+        TMove aForcing[kMoveListCapacity];
+        const std::uint8_t nForcing = ListWhiteMovesForcingMate(node, aForcing);
+        ClearSeaSnakeForGood(node);
+        if (nForcing > 0) {
+            for (std::uint8_t i = 0; i < nForcing; ++i) pMoves[i] = aForcing[i];
+            answer = {nForcing, 0};
+            return true;
+        }
+        TMove aOnto[256];
+        const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nTo, aOnto));
+        for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
+        answer = {std::uint8_t(std::min(nOnto, 255)), 0};
+        return true;
     }
 
     // 5. Promotion break.
-    int n = AddPromotionBreak(node, record, pMoves);
-    if (n > 0) {
+    bool AnswersPromotionBreak() {
+        int n = AddPromotionBreak(node, record, pMoves);
+        if (n <= 0) return false;
         ClearSeaSnakeForGood(node);
-        if (node.IsSearchRoot() || node.m_lastMove.PromotionKind() == 0) {
-            if (s < 64) {
-                TMove aOnto[256];
-                const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, s, aOnto));
-                for (int i = 0; i < nOnto && n < kMoveListCapacity; ++i) pMoves[n++] = aOnto[i];
-            }
-            // The promotion leads; the search proves what follows, so no mate is claimed here.
-            return {std::uint8_t(n < 255 ? n : 255), 0};
+        if (!(node.IsSearchRoot() || node.m_lastMove.PromotionKind() == 0)) return false;
+        if (s < 64) {
+            TMove aOnto[256];
+            const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, s, aOnto));
+            for (int i = 0; i < nOnto && n < kMoveListCapacity; ++i) pMoves[n++] = aOnto[i];
         }
+        // The promotion leads; the search proves what follows, so no mate is claimed here.
+        answer = {std::uint8_t(n < 255 ? n : 255), 0};
+        return true;
     }
 
     // 6. The Black king stepped out from between White's pawn pair: the pattern is over; every
     // White move, ordered by the scorer of White's moves when it is in use.
-    if (node.m_pParent && !node.m_lastMove.IsPass() && record.m_bEdgeRulesLifted &&
-        node.m_board[node.m_lastMove.m_to] == BLACK_KING && IsPawnPairFlankingBlackKing(*node.m_pParent)) {
+    bool AnswersKingLeavingPawnPair() {
+        if (!(node.m_pParent && !node.m_lastMove.IsPass() && record.m_bEdgeRulesLifted &&
+              node.m_board[node.m_lastMove.m_to] == BLACK_KING && IsPawnPairFlankingBlackKing(*node.m_pParent)))
+            return false;
         ClearSeaSnakeForGood(node);
         int nAll = GenerateAllWhiteMoves(node, pMoves);
         if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
@@ -493,61 +512,79 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             std::uint8_t ucProved = 0;
             nAll = fnScore(node, nAll, pMoves, &nMateFound, &ucProved, false, nullptr);
         }
-        return {std::uint8_t(std::min(nAll, 255)), 0};
+        answer = {std::uint8_t(std::min(nAll, 255)), 0};
+        return true;
     }
 
     // 7. Black has just promoted (below the root): take the new piece or give the line up.
-    if (!node.IsSearchRoot() && node.m_pParent && node.m_lastMove.PromotionKind() != 0 &&
-        !node.m_lastMove.IsPass()) {
+    bool AnswersBlackPromotion() {
+        if (!(!node.IsSearchRoot() && node.m_pParent && node.m_lastMove.PromotionKind() != 0 &&
+              !node.m_lastMove.IsPass()))
+            return false;
         const int nPromoted = node.m_lastMove.m_to & 63;
         const int nKing = node.WhiteKingSquare();
         // A plain mate within seven plies leads alone; every reply was searched for it.
         TMove mate{};
         if (FindMateWithinSevenPlies(node, mate)) {
             pMoves[0] = mate;
-            return {1, 1};
+            answer = {1, 1};
+            return true;
         }
         if (KingDistance(nKing, nPromoted) == 1 && !IsAttackedByBlack(node, nPromoted & 7, nPromoted >> 3)) {
             pMoves[0] = TMove{std::uint8_t(nKing), std::uint8_t(nPromoted), 0, 0};
-            return {1, 0};
+            answer = {1, 0};
+            return true;
         }
         // Without stopped runner pawns the promotion has broken the pattern: no candidates (under
         // the heuristics only; the plain pass searches the line in full).
-        if (!record.m_bWatchedManSet) return {0, 0};
+        if (!record.m_bWatchedManSet) {
+            answer = {0, 0};
+            return true;
+        }
         TMove aOnto[256];
         const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, nPromoted, aOnto));
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
-        return {std::uint8_t(std::min(nOnto, 255)), 0};
+        answer = {std::uint8_t(std::min(nOnto, 255)), 0};
+        return true;
     }
 
     // 8. A frozen Black man that could still move has moved: White takes it, or the pattern is
     // broken and the ordinary list follows.
-    if (!node.IsSearchRoot() && node.m_pParent && !node.m_lastMove.IsPass() &&
-        td.m_SeaSnakeListedMen.Contains(node.m_lastMove.m_from)) {
+    bool AnswersFrozenManMoved() {
+        if (!(!node.IsSearchRoot() && node.m_pParent && !node.m_lastMove.IsPass() &&
+              td.m_SeaSnakeListedMen.Contains(node.m_lastMove.m_from)))
+            return false;
         TMove aOnto[256];
         const int nOnto = FilterLegalWhiteMoves(node, aOnto, ListWhiteMovesToSquare(node, node.m_lastMove.m_to, aOnto));
         if (nOnto == 0) {
             ClearSeaSnakeForGood(node);
-            return AllWhiteMoves(node, pMoves);
+            answer = AllWhiteMoves(node, pMoves);
+            return true;
         }
         // The capturer is free from now on when the square it lands on is safe from Black's men.
         if (DoesCaptureReleaseMan(node, aOnto, nOnto)) ReleaseWhiteMan(node, node.m_lastMove.m_to);
         for (int i = 0; i < nOnto && i < kMoveListCapacity; ++i) pMoves[i] = aOnto[i];
-        return {std::uint8_t(std::min(nOnto, 255)), 0};
+        answer = {std::uint8_t(std::min(nOnto, 255)), 0};
+        return true;
     }
 
-    // 9. and 10. The tracked pawns: captures that break the position open, and their pushes.
-    TMove aKeptCaptures[kMoveListCapacity];
-    TMove aKeptPushes[kMoveListCapacity];
-    TIslandPawnMoves pawnMoves;
-    if (!node.IsSearchRoot() && node.m_pParent) {
-        const TTrackedPawnStep step = GenerateTrackedPawnMoves(node, record, s, pMoves, aKeptCaptures, aKeptPushes);
-        if (step.m_bReturn) return step.m_result;
-        pawnMoves = TIslandPawnMoves{aKeptCaptures, step.m_nCaptures, aKeptPushes, step.m_nPushes};
+    // 9. and 10. The tracked pawns: captures that break the position open, and their pushes. What
+    // the walk gets later is kept in pCaptures and pPushes.
+    bool AnswersTrackedPawns(TMove* pCaptures, TMove* pPushes, TIslandPawnMoves& pawnMoves) {
+        if (!(!node.IsSearchRoot() && node.m_pParent)) return false;
+        const TTrackedPawnStep step = GenerateTrackedPawnMoves(node, record, s, pMoves, pCaptures, pPushes);
+        if (step.m_bReturn) {
+            answer = step.m_result;
+            return true;
+        }
+        pawnMoves = TIslandPawnMoves{pCaptures, step.m_nCaptures, pPushes, step.m_nPushes};
+        return false;
     }
 
-    if (!node.IsSearchRoot() && node.m_pParent) {
-        // 11. Taking the shuttling piece, where that keeps the plan.
+    // 11. Taking the shuttling piece, where that keeps the plan; 12. the piece that took with check
+    // goes back.
+    bool AnswersShuttlerCaptureOrCheckerReturn() {
+        if (!(!node.IsSearchRoot() && node.m_pParent)) return false;
         if (s < 64) {
             int nTake = GeneratePendulumCaptures(node, s, td.m_SeaSnakeGuards, pMoves);
             // The king takes only where it can stand afterwards.
@@ -559,66 +596,78 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
                                                                            nullptr, nullptr);
                                        }) -
                         pMoves);
-            if (nTake > 0) return {std::uint8_t(nTake), 0};
+            if (nTake > 0) {
+                answer = {std::uint8_t(nTake), 0};
+                return true;
+            }
         }
         // 12. The piece that took with check goes back; the reply is forced from here.
         if (GenerateCheckingPieceReturn(node, pMoves) == 1) {
             node.m_shPositionTraits |= 0x2000u;
-            return {1, 0};
+            answer = {1, 0};
+            return true;
         }
+        return false;
     }
 
     // 14. A bishop keeps a Black rook pinned while the king walks: the bishop steps onto the one
     // square that keeps the pin from the king's next square; near the walk's end a probe may
     // find the mate.
-    if (record.m_PinnedRookSquare < 64 && node.m_board[record.m_PinnedRookSquare] == BLACK_ROOK &&
-        !node.IsWhiteInCheck()) {
+    bool AnswersPinnedRookWalk() {
+        if (!(record.m_PinnedRookSquare < 64 && node.m_board[record.m_PinnedRookSquare] == BLACK_ROOK &&
+              !node.IsWhiteInCheck()))
+            return false;
         const int nKing = node.WhiteKingSquare();
         int i = -1;
         for (int k = 0; k < td.m_nSeaSnakeRoute && i < 0; ++k)
             if (td.m_aucSeaSnakeRoute[std::size_t(k)] == nKing) i = k;
-        if (i >= 0) {
-            TMove bishopMove{};
-            bool bBishop = false;
-            if (i + 1 < td.m_nSeaSnakeRoute && td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_count == 1) {
-                const int q = td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_squares[0];
-                if (!IsWhiteMan(node.m_board[q])) {
-                    TMove aOnto[256];
-                    const int nOnto = ListWhiteMovesToSquare(node, q, aOnto);
-                    for (int k = 0; k < nOnto && !bBishop; ++k)
-                        if (node.m_board[aOnto[k].m_from & 63] == WHITE_BISHOP && !BreaksWhitePin(node, aOnto[k].m_from & 63, q)) {
-                            bishopMove = aOnto[k];
-                            bBishop = true;
-                        }
-                }
-            }
-            if (i > 0 && i + 3 >= td.m_nSeaSnakeRoute) {
-                const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
-                node.Heur &= ~SH_SEASNAKE;
-                node.HeurParams = ComputeHeurParams(node);
-                const bool bMate = node.m_nMoves < 13 ? LookForQuickerMateAuto(node) : LookForQuickerMate<13>(node);
-                node.Heur = uHeur;
-                node.HeurParams = uParams;
-                if (bMate) {
-                    const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
-                    return {all.m_nCount, 1};
-                }
-            }
-            if (bBishop) {
-                pMoves[0] = bishopMove;
-                return {1, 0};
+        if (i < 0) return false;
+        TMove bishopMove{};
+        bool bBishop = false;
+        if (i + 1 < td.m_nSeaSnakeRoute && td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_count == 1) {
+            const int q = td.m_aSeaSnakeRouteKeepers[std::size_t(i + 1)].m_squares[0];
+            if (!IsWhiteMan(node.m_board[q])) {
+                TMove aOnto[256];
+                const int nOnto = ListWhiteMovesToSquare(node, q, aOnto);
+                for (int k = 0; k < nOnto && !bBishop; ++k)
+                    if (node.m_board[aOnto[k].m_from & 63] == WHITE_BISHOP && !BreaksWhitePin(node, aOnto[k].m_from & 63, q)) {
+                        bishopMove = aOnto[k];
+                        bBishop = true;
+                    }
             }
         }
+        if (i > 0 && i + 3 >= td.m_nSeaSnakeRoute) {
+            const std::uint32_t uHeur = node.Heur, uParams = node.HeurParams;
+            node.Heur &= ~SH_SEASNAKE;
+            node.HeurParams = ComputeHeurParams(node);
+            const bool bMate = node.m_nMoves < 13 ? LookForQuickerMateAuto(node) : LookForQuickerMate<13>(node);
+            node.Heur = uHeur;
+            node.HeurParams = uParams;
+            if (bMate) {
+                const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
+                answer = {all.m_nCount, 1};
+                return true;
+            }
+        }
+        if (!bBishop) return false;
+        pMoves[0] = bishopMove;
+        answer = {1, 0};
+        return true;
     }
 
     // 15. and 16. A promoted man was taken: the taker goes to the stop square or back.
-    if (!node.IsSearchRoot()) {
+    bool AnswersPromotedManTaken() {
+        if (node.IsSearchRoot()) return false;
         const int nStop = GenerateStopSquareMoves(node, record, pMoves);
-        if (nStop == 1) return {1, 0};
+        if (nStop == 1) {
+            answer = {1, 0};
+            return true;
+        }
         if (nStop == 2) {
             // The probe's mate is searched again in the full list.
             const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
-            return {all.m_nCount, 1};
+            answer = {all.m_nCount, 1};
+            return true;
         }
         if (nStop == 3) {
             // The proved mate's first move leads the full list; the search finds it again.
@@ -626,26 +675,30 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
             const TSeaSnakeCandidates all = AllWhiteMoves(node, pMoves);
             const auto it = std::find_if(pMoves, pMoves + all.m_nCount, [&](const TMove& m) { return IsSameMove(m, mate); });
             if (it != pMoves + all.m_nCount) std::rotate(pMoves, it, it + 1);
-            return {all.m_nCount, 1};
+            answer = {all.m_nCount, 1};
+            return true;
         }
+        return false;
     }
 
-    // 17. and 18. The island of this position: built where the line changed it, else looked up.
-    const TAnalysisEntryPtr pAnalysis = ChooseIslandAnalysis(node, record);
-    const std::array<std::int8_t, 64>* pIsland = pAnalysis ? &pAnalysis->m_aIsland : nullptr;
-    if (!pAnalysis && !node.IsSearchRoot() && node.m_pParent) {
-        // Without an island below the root: out of check the pattern is over; in check after a
-        // promotion capture the evasions are walked when one seems to leave Black no way out;
-        // otherwise the island of the position before Black's move decides.
-        if (!node.IsWhiteInCheck()) return GiveUpSeaSnake(node, pMoves);
+    // Without an island below the root: out of check the pattern is over; in check after a
+    // promotion capture the evasions are walked when one seems to leave Black no way out;
+    // otherwise the island of the position before Black's move decides.
+    bool EndsWithoutIsland() {
+        if (!(!node.IsSearchRoot() && node.m_pParent)) return false;
+        if (!node.IsWhiteInCheck()) {
+            answer = GiveUpSeaSnake(node, pMoves);
+            return true;
+        }
         TMove lead{};
-        if (!(IsCheckAfterPromotionCapture(node, record) && IsShortMateAtRemainingPlies(node, record, &lead)))
-            return GenerateParentIslandSteps(node, record, pMoves);
+        if (IsCheckAfterPromotionCapture(node, record) && IsShortMateAtRemainingPlies(node, record, &lead)) return false;
+        answer = GenerateParentIslandSteps(node, record, pMoves);
+        return true;
     }
 
     // 19. The king's walk over the island. In check the walk pauses: every evasion, in the
     // walk's order.
-    if (node.IsWhiteInCheck()) {
+    TSeaSnakeCandidates ListEvasionsInWalkOrder(const std::array<std::int8_t, 64>* pIsland) {
         const int nAll = GenerateAllWhiteMoves(node, pMoves);
         const std::array<std::int8_t, 64> aOpen = pIsland                     ? *pIsland
                                                   : td.m_bSeaSnakeIslandSet ? td.m_aSeaSnakeIsland
@@ -666,13 +719,44 @@ TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves
         }
         return {std::uint8_t(std::min(nScored, 255)), 0};
     }
+
     // 13. Winning captures of a Black piece that has just moved join the walk.
-    TMove aWinning[64];
-    int nWinning = 0;
-    if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
-    const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland,
-                                                 pAnalysis ? &pAnalysis->m_analysis : nullptr);
-    return {std::uint8_t(std::min(nIsland, 255)), 0};
+    TSeaSnakeCandidates ListIslandWalk(const TIslandPawnMoves& pawnMoves, const std::array<std::int8_t, 64>* pIsland,
+                                       const TAnalysisMap* pIslandAnalysis) {
+        TMove aWinning[64];
+        int nWinning = 0;
+        if (!node.IsSearchRoot() && node.m_pParent) nWinning = GenerateWinningCaptures(node, record, aWinning);
+        const int nIsland = GenerateIslandCandidates(node, record, s, aWinning, nWinning, pMoves, pawnMoves, pIsland,
+                                                     pIslandAnalysis);
+        return {std::uint8_t(std::min(nIsland, 255)), 0};
+    }
+};
+
+}  // namespace
+
+TSeaSnakeCandidates GenerateWhiteCandidateMoves(TChessboard& node, TMove* pMoves) {
+    TCandidateSteps steps(node, pMoves);
+    if (steps.ListsAllNearHorizon()) return steps.answer;
+    if (steps.EndsOnVoidRecord()) return steps.answer;
+    steps.s = FindSeaSnakePieceSquare(node, steps.record);
+    if (steps.AnswersShuttlerLeavingPair()) return steps.answer;
+    if (steps.AnswersPromotionBreak()) return steps.answer;
+    if (steps.AnswersKingLeavingPawnPair()) return steps.answer;
+    if (steps.AnswersBlackPromotion()) return steps.answer;
+    if (steps.AnswersFrozenManMoved()) return steps.answer;
+    TMove aKeptCaptures[kMoveListCapacity];
+    TMove aKeptPushes[kMoveListCapacity];
+    TIslandPawnMoves pawnMoves;
+    if (steps.AnswersTrackedPawns(aKeptCaptures, aKeptPushes, pawnMoves)) return steps.answer;
+    if (steps.AnswersShuttlerCaptureOrCheckerReturn()) return steps.answer;
+    if (steps.AnswersPinnedRookWalk()) return steps.answer;
+    if (steps.AnswersPromotedManTaken()) return steps.answer;
+    // 17. and 18. The island of this position: built where the line changed it, else looked up.
+    const TAnalysisEntryPtr pAnalysis = ChooseIslandAnalysis(node, steps.record);
+    const std::array<std::int8_t, 64>* pIsland = pAnalysis ? &pAnalysis->m_aIsland : nullptr;
+    if (!pAnalysis && steps.EndsWithoutIsland()) return steps.answer;
+    if (node.IsWhiteInCheck()) return steps.ListEvasionsInWalkOrder(pIsland);
+    return steps.ListIslandWalk(pawnMoves, pIsland, pAnalysis ? &pAnalysis->m_analysis : nullptr);
 }
 
 void InstallSeaSnakeHooks() noexcept {

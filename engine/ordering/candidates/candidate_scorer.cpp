@@ -519,47 +519,73 @@ constexpr std::size_t kLinePatternSquareByte = 3;
     return S;
 }
 
-// Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
-TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
-                               const TNodeFacts& f, const TCandidateScorerInput& in, TCallState& call) {
-    TChessboard& child = *rec.m_pChild;
-    const int nFrom = move.m_from & 63, nTo = move.m_to & 63;
-    const std::uint8_t ucMoving = node.m_board[nFrom];
-    const std::uint8_t ucCaptured = node.m_board[nTo];
-    const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
-
-    // 1. Sort indications.
-    if (in.m_ucSortIndicationOffset != 0 && in.m_pSortIndications) {
-        const std::uint8_t ucRating = RateSortIndications(*in.m_pSortIndications, in.m_nMoveNumber, node, child, move);
-        if (ucRating != 0) {
-            call.bSortIndicationMatched = true;
-            std::uint8_t ucByte = 0;
-            if (ucRating == 255) ucByte = kCandidateRejected;
-            else if (ucRating >= 2)
-                ucByte = std::uint8_t(std::clamp(int(in.m_pSortIndications->GetMaxLetterCount()) - int(ucRating) + 1, 0, 252));
-            if (S <= 1) ApplyProvedMark(move, rec, call);
-            return Final(ucByte);
-        }
-    }
-    // 2. A repetition of the line.
-    if (in.m_bRepetitionTestEnabled && rec.m_bRepetition) return Final(kCandidateToBack);
-    // 3. Checks and stalemate.
-    if (S >= 1) {
-        if (node.IsWhiteInCheck() && ucMoving != WHITE_KING && nTo != node.m_cWhiteKingCheck) ++S;
-    } else if (rec.m_ucLegalReplies == 0 && !child.IsBlackInCheck()) {
-        const bool bOneColour = (node.Heur & SH_ONECOLORPLAYPOSSIBLE) &&
-                                (node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2);
-        if (!bOneColour) return Final(kCandidateToBack);
-    }
-    // 4. Marks.
+// One candidate under the rules of its score: the move, its trial's record and the node's facts,
+// the working score S (the trial's result to begin with) and what the earlier rules leave for the
+// later ones. Each step applies a few rules in their order; a step that may end the scoring says so
+// and leaves the outcome.
+struct TCandidateRules {
+    TChessboard& node;
+    TChessboard& child;
+    TMove& move;
+    const TWhiteMoveTrialRecord& rec;
+    const TNodeFacts& f;
+    const TCandidateScorerInput& in;
+    TCallState& call;
+    const int nFrom, nTo;
+    const std::uint8_t ucMoving;
+    const std::uint8_t ucCaptured;
+    const bool bCapture;
+    int S;
     TMoveMarks marks;
-    marks.bMarked = rec.m_bKingShuffle || S <= 1;
-    const bool bMarked = marks.bMarked;
-    if (rec.m_bKingShuffle) {
-        move.m_promotion |= MOVE_MARK_WHITE;
-        if (S >= 2) ++*call.pProvedCount;
+    // The replies beyond Black's pawn moves, the pawn replies and the king's, as the formula weighs
+    // them.
+    int nPawnReplies = 0, nExcess = 0, nKingReplies = 0;
+    bool bKingStepNoted = false;  // one king step to the edge kept the count as it stood
+    int c = 0;                    // the capture class
+    TMoveOutcome outcome;         // where a step ends the scoring
+
+    TCandidateRules(TChessboard& nodeIn, TMove& moveIn, const TWhiteMoveTrialRecord& recIn, int nScore,
+                    const TNodeFacts& facts, const TCandidateScorerInput& input, TCallState& callIn) noexcept
+        : node(nodeIn), child(*recIn.m_pChild), move(moveIn), rec(recIn), f(facts), in(input), call(callIn),
+          nFrom(moveIn.m_from & 63), nTo(moveIn.m_to & 63), ucMoving(nodeIn.m_board[nFrom]),
+          ucCaptured(nodeIn.m_board[nTo]), bCapture(!moveIn.IsPass() && ucCaptured != EMPTY), S(nScore) {}
+
+    // 1. A matching sort indication decides the byte alone.
+    bool EndsBySortIndication() {
+        if (in.m_ucSortIndicationOffset == 0 || !in.m_pSortIndications) return false;
+        const std::uint8_t ucRating = RateSortIndications(*in.m_pSortIndications, in.m_nMoveNumber, node, child, move);
+        if (ucRating == 0) return false;
+        call.bSortIndicationMatched = true;
+        std::uint8_t ucByte = 0;
+        if (ucRating == 255) ucByte = kCandidateRejected;
+        else if (ucRating >= 2)
+            ucByte = std::uint8_t(std::clamp(int(in.m_pSortIndications->GetMaxLetterCount()) - int(ucRating) + 1, 0, 252));
+        if (S <= 1) ApplyProvedMark(move, rec, call);
+        outcome = Final(ucByte);
+        return true;
     }
-    if (S <= 1) {
+
+    // 2. A repetition of the line; 3. checks and stalemate. True: the move goes to the back.
+    bool GoesToBackForRepetitionOrStalemate() {
+        if (in.m_bRepetitionTestEnabled && rec.m_bRepetition) return true;
+        if (S >= 1) {
+            if (node.IsWhiteInCheck() && ucMoving != WHITE_KING && nTo != node.m_cWhiteKingCheck) ++S;
+        } else if (rec.m_ucLegalReplies == 0 && !child.IsBlackInCheck()) {
+            const bool bOneColour = (node.Heur & SH_ONECOLORPLAYPOSSIBLE) &&
+                                    (node.OneColorPlayState() == 1 || node.OneColorPlayState() == 2);
+            if (!bOneColour) return true;
+        }
+        return false;
+    }
+
+    // 4. Marks. A move that leaves no reply goes straight to the closing rules.
+    bool EndsByMarks() {
+        marks.bMarked = rec.m_bKingShuffle || S <= 1;
+        if (rec.m_bKingShuffle) {
+            move.m_promotion |= MOVE_MARK_WHITE;
+            if (S >= 2) ++*call.pProvedCount;
+        }
+        if (S > 1) return false;
         ApplyProvedMark(move, rec, call);
         // A queen check that leaves one reply, after which the queen checks again.
         if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN)
@@ -569,95 +595,109 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             if ((node.Heur & SH_FINDFORCEDMATE) && ThreadState(node).FFMPassLevel < 4 && !node.IsSearchRoot() &&
                 node.m_nWhiteRooks >= 2)
                 marks.bRookReplyFactor = CanKeepCheckingAfterReply(child, rec.m_LastSurvivor);
-        } else {
-            if (rec.m_bMates && !call.bZeroMoveSaved) {
-                call.SavedZeroMove = move;
-                call.bZeroMoveSaved = true;
-            }
-            return ApplyClosingRules(node, move, rec, 0, f, call, marks, call.bCornerAnalysis ? 44 : 42, in);
+            return false;
+        }
+        if (rec.m_bMates && !call.bZeroMoveSaved) {
+            call.SavedZeroMove = move;
+            call.bZeroMoveSaved = true;
+        }
+        outcome = ApplyClosingRules(node, move, rec, 0, f, call, marks, call.bCornerAnalysis ? 44 : 42, in);
+        return true;
+    }
+
+    // 5. - 9. What the replies count for: rook lifts that mate, a lone recapture, a promotion threat
+    // the replies meet, replies that block a rook's line, and the split into pawn replies and the
+    // replies beyond them.
+    void CountReplies() {
+        // 5. Rook lifts that mate; a lone recapture of a piece.
+        S += rec.m_ucRookSweepMates;
+        if (S == 1 && rec.m_ucOfficerCaptures != 0 && !(node.m_shPositionTraits & 0x20) &&
+            node.m_nWhiteRooks + node.m_nWhiteQueens < 2 && f.nWhiteOfficers < f.nBlackOfficers + 2)
+            S = move.PromotionKind() != 0 ? 2 : 3;
+        // 6. A promotion threat the replies meet.
+        if (f.ucPromotingPawn != 255) {
+            if (rec.m_bCallerPawnTaken) S *= f.nWhiteOfficers <= 1 ? 16 : 4;
+            else if (rec.m_bCallerPawnStopped) S *= f.nWhiteOfficers <= 1 ? 6 : 2;
+        }
+        // 7. Replies that block a White rook's line.
+        if (rec.m_ucSurvivorsOnRookRank != 0) S = std::max(0, S - int(rec.m_ucSurvivorsOnRookRank));
+        // 8. The replies beyond the pawn moves.
+        nPawnReplies = rec.m_ucSurvivorPawnMoves;
+        nExcess = S - nPawnReplies;
+        if (rec.m_ucSurvivorPromotions != 0) {
+            nExcess += int(rec.m_ucSafeSurvivorPromotions) - int(rec.m_ucSurvivorPromotions);
+            nPawnReplies += (int(rec.m_ucSurvivorPromotions) - int(rec.m_ucSafeSurvivorPromotions) + 3) / 4;
+        }
+        // 9. Replies to controlled squares beyond the king's count as pawn replies (at most 3).
+        nKingReplies = rec.m_ucSurvivorKingMoves;
+        if (!f.bSweepingRook && nExcess > nKingReplies && rec.m_ucSafeSurvivorMoves == 0 &&
+            !(node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1)) {
+            const int d = nExcess - nKingReplies;
+            nExcess = nKingReplies;
+            nPawnReplies = std::min(nPawnReplies + d, 3);
         }
     }
 
-    // 5. Rook lifts that mate; a lone recapture of a piece.
-    S += rec.m_ucRookSweepMates;
-    if (S == 1 && rec.m_ucOfficerCaptures != 0 && !(node.m_shPositionTraits & 0x20) &&
-        node.m_nWhiteRooks + node.m_nWhiteQueens < 2 && f.nWhiteOfficers < f.nBlackOfficers + 2)
-        S = move.PromotionKind() != 0 ? 2 : 3;
-    // 6. A promotion threat the replies meet.
-    if (f.ucPromotingPawn != 255) {
-        if (rec.m_bCallerPawnTaken) S *= f.nWhiteOfficers <= 1 ? 16 : 4;
-        else if (rec.m_bCallerPawnStopped) S *= f.nWhiteOfficers <= 1 ? 6 : 2;
-    }
-    // 7. Replies that block a White rook's line.
-    if (rec.m_ucSurvivorsOnRookRank != 0) S = std::max(0, S - int(rec.m_ucSurvivorsOnRookRank));
-    // 8. The replies beyond the pawn moves.
-    int nPawnReplies = rec.m_ucSurvivorPawnMoves;
-    int nExcess = S - nPawnReplies;
-    if (rec.m_ucSurvivorPromotions != 0) {
-        nExcess += int(rec.m_ucSafeSurvivorPromotions) - int(rec.m_ucSurvivorPromotions);
-        nPawnReplies += (int(rec.m_ucSurvivorPromotions) - int(rec.m_ucSafeSurvivorPromotions) + 3) / 4;
-    }
-    // 9. Replies to controlled squares beyond the king's count as pawn replies (at most 3).
-    const int nKingReplies = rec.m_ucSurvivorKingMoves;
-    if (!f.bSweepingRook && nExcess > nKingReplies && rec.m_ucSafeSurvivorMoves == 0 &&
-        !(node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1)) {
-        const int d = nExcess - nKingReplies;
-        nExcess = nKingReplies;
-        nPawnReplies = std::min(nPawnReplies + d, 3);
-    }
     // 10. The formula. One king reply to the edge beyond the others, after which no reply leaves
     // the king a flight, keeps the count as it stands (and is spared the weight of rule 25).
-    const int nToEdge = rec.m_ucSurvivorKingToEdge;
-    bool bKingStepNoted = false;
-    if (node.m_shPositionTraits & 0x4000) {
-        S *= 4;
-    } else if (nPawnReplies == 0 && nToEdge == 1 && nExcess == 1 && node.BlackKingEdgeDistance() != 0 &&
-               MaxBlackKingFlightsAfterReply(child) == 0) {
-        bKingStepNoted = true;
-    } else {
-        const bool bCheckCapture = rec.m_bGivesCheck && bCapture;
-        const bool bFormulaA = bCheckCapture || f.nBlackKingZoneValue >= 8 || f.nBlackKingFlights == 0 ||
-                               (f.nWhiteMaterial + 1 >= 2 * f.nBlackMaterial && f.nWhiteOfficers >= 5);
-        if (bFormulaA) {
-            S = (nExcess + rec.m_ucSurvivorPawnUnblocks) * 4 - nToEdge + nPawnReplies;
+    void ApplyFormula() {
+        const int nToEdge = rec.m_ucSurvivorKingToEdge;
+        if (node.m_shPositionTraits & 0x4000) {
+            S *= 4;
+        } else if (nPawnReplies == 0 && nToEdge == 1 && nExcess == 1 && node.BlackKingEdgeDistance() != 0 &&
+                   MaxBlackKingFlightsAfterReply(child) == 0) {
+            bKingStepNoted = true;
         } else {
-            const int t = nExcess + rec.m_ucSurvivorPawnUnblocks - nToEdge;
-            S = t + 3 * std::min(t, 4) + 3 * nToEdge + nPawnReplies;
-            // 11. A quiet queen move that leaves the king's side while a pinned man stays pinned.
-            if (ucMoving == WHITE_QUEEN && !bCapture && !rec.m_bGivesCheck && IsQueenNearBlackKing(node, nFrom, false)) {
-                const std::uint8_t ucPinned = FindBlackManPinnedBySlider(child, nTo);
-                if (ucPinned != 0 && !IsQueenNearBlackKing(child, nTo, true) &&
-                    !(CanWhiteCaptureOn(child, FileOf(ucPinned), RankOf(ucPinned)) &&
-                      !CanWhiteCaptureOn(node, FileOf(ucPinned), RankOf(ucPinned))))
-                    S = S * 4 / 3;
+            const bool bCheckCapture = rec.m_bGivesCheck && bCapture;
+            const bool bFormulaA = bCheckCapture || f.nBlackKingZoneValue >= 8 || f.nBlackKingFlights == 0 ||
+                                   (f.nWhiteMaterial + 1 >= 2 * f.nBlackMaterial && f.nWhiteOfficers >= 5);
+            if (bFormulaA) {
+                S = (nExcess + rec.m_ucSurvivorPawnUnblocks) * 4 - nToEdge + nPawnReplies;
+            } else {
+                const int t = nExcess + rec.m_ucSurvivorPawnUnblocks - nToEdge;
+                S = t + 3 * std::min(t, 4) + 3 * nToEdge + nPawnReplies;
+                // 11. A quiet queen move that leaves the king's side while a pinned man stays pinned.
+                if (ucMoving == WHITE_QUEEN && !bCapture && !rec.m_bGivesCheck && IsQueenNearBlackKing(node, nFrom, false)) {
+                    const std::uint8_t ucPinned = FindBlackManPinnedBySlider(child, nTo);
+                    if (ucPinned != 0 && !IsQueenNearBlackKing(child, nTo, true) &&
+                        !(CanWhiteCaptureOn(child, FileOf(ucPinned), RankOf(ucPinned)) &&
+                          !CanWhiteCaptureOn(node, FileOf(ucPinned), RankOf(ucPinned))))
+                        S = S * 4 / 3;
+                }
             }
         }
     }
-    const int c = CaptureClass(node, move);
-    // 12. The king's march under the guard list: a check by the moved man from below a Black pawn
-    // that stands beside a guarded square, where the checker stays safe.
-    const bool bCheckByMovedMan = child.m_cBlackKingCheck == nTo ||
-                                  (child.m_cBlackKingCheck == 64 && PieceAttacksSquare(child, child.BlackKingSquare(), nTo));
-    if (in.m_bKingMarchMode && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && bCheckByMovedMan && RankOf(nTo) <= 5 && (child.m_board[nTo + 8] & ~FIG_MARKED) == BLACK_PAWN && IsMovedManSafe(child, nTo) &&
-        IsSquareNextToDLFUSquare(node, nTo + 8))
-        S = S * 3 / 4;
-    // 13. No approach step for the White king: the move that frees its way goes first, and so does a
-    // capture that nothing takes back after which the king finds a step.
-    if (in.m_ucKingApproachStep > 63) {
-        if (in.m_bHasBlockingMove && IsSameMove(move, in.m_BlockingFigureMove)) S /= 2;
-        if (c > 0 && rec.m_ucSurvivorRecaptures == 0) {
-            const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
-            if (fnStep && fnStep(child) < 64) {
-                S /= 2;
-                nExcess = 0;
+
+    // 12. - 14. The White king: its march under the guard list, its missing approach step, a safe
+    // checking reply while it stands in check. The capture class is fixed here for the rules after.
+    void ApplyKingMarchRules() {
+        c = CaptureClass(node, move);
+        // 12. The king's march under the guard list: a check by the moved man from below a Black pawn
+        // that stands beside a guarded square, where the checker stays safe.
+        const bool bCheckByMovedMan = child.m_cBlackKingCheck == nTo ||
+                                      (child.m_cBlackKingCheck == 64 && PieceAttacksSquare(child, child.BlackKingSquare(), nTo));
+        if (in.m_bKingMarchMode && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && bCheckByMovedMan && RankOf(nTo) <= 5 && (child.m_board[nTo + 8] & ~FIG_MARKED) == BLACK_PAWN && IsMovedManSafe(child, nTo) &&
+            IsSquareNextToDLFUSquare(node, nTo + 8))
+            S = S * 3 / 4;
+        // 13. No approach step for the White king: the move that frees its way goes first, and so does a
+        // capture that nothing takes back after which the king finds a step.
+        if (in.m_ucKingApproachStep > 63) {
+            if (in.m_bHasBlockingMove && IsSameMove(move, in.m_BlockingFigureMove)) S /= 2;
+            if (c > 0 && rec.m_ucSurvivorRecaptures == 0) {
+                const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
+                if (fnStep && fnStep(child) < 64) {
+                    S /= 2;
+                    nExcess = 0;
+                }
             }
         }
+        // 14. A safe checking reply while White is in check.
+        if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
     }
-    // 14. A safe checking reply while White is in check.
-    if (rec.m_bCheckerSafe) S = S + S / 2 + 1;
 
     // 15, 16. Captures: a captured man that could not move, a piece taken beside the king.
-    if (c > 0 && nExcess >= 1) {
+    void ApplyCaptureRules() {
+        if (!(c > 0 && nExcess >= 1)) return;
         const bool bCapturedCanMove = c == 1 || CanBlackManMove(node, FileOf(nTo), RankOf(nTo));
         const int nTrap = BlackPieceTrapState(node, nTo);
         marks.nTrapState = nTrap;
@@ -683,9 +723,11 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
     // working score; a quiet capture that leaves Black no checking or promoting reply keeps 2 unless
     // White has a safe checking capture that holds the square. A queen taking on a guard square the
     // line never touched, while Black's pieces stay held, is left to the later rules.
-    if (c >= 2 && rec.m_ucOfficerCaptures == 0 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData &&
-        !ThreadState(node).m_bDLFUFallbackRequest && CanBlackManMove(node, FileOf(nTo), RankOf(nTo)) &&
-        BlackPieceTrapState(node, nTo) == 0) {
+    void ApplyGuardListCaptureRule() {
+        if (!(c >= 2 && rec.m_ucOfficerCaptures == 0 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pSearchData &&
+              !ThreadState(node).m_bDLFUFallbackRequest && CanBlackManMove(node, FileOf(nTo), RankOf(nTo)) &&
+              BlackPieceTrapState(node, nTo) == 0))
+            return;
         const TSearchStatePlain& td = ThreadState(node);
         bool bHeldGuard = false;
         if (ucMoving == WHITE_QUEEN && !child.IsBlackInCheck()) {
@@ -702,206 +744,239 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+
     // 17. The king steps while the dynamic guard squares stand; a pawn move off the file while the
-    // Black king stands on the key square.
-    if (in.m_bDynamicDLFU && ucMoving == WHITE_KING) {
-        --S;
-    } else if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
-        const int nKey = ThreadState(node).m_cKeySquare;
-        if (nKey >= 0 && nKey < 64 && node.m_board[nKey] == BLACK_KING && FileOf(nTo) != FileOf(nFrom)) S = std::max(S - 6, 0);
-    }
-    // 18. A move after which a queen (or what was just promoted) can still be lost weighs by what is
-    // lost, unless it takes at least as much; quiet ones Black's recaptures press less are worse.
-    if (rec.m_bMaterialLoss && !(S == 1 && (f.nWhiteOfficers > 3 || c > 1))) {
-        static constexpr int aLossBucket[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
-        const int w = WhiteQueenLossValue(child);
-        const int nBucket = aLossBucket[std::clamp(w, 0, 9)];
-        const int k = move.PromotionKind();
-        int r = 4;
-        if (k == 0) {
-            r = int(PieceRankTable[PieceKind(ucMoving)]);
-            if (r == 2 && node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0) r = 3;
+    // Black king stands on the key square. 18. A move after which a queen (or what was just
+    // promoted) can still be lost weighs by what is lost, unless it takes at least as much; quiet
+    // ones Black's recaptures press less are worse.
+    void ApplyKeySquareAndLossRules() {
+        if (in.m_bDynamicDLFU && ucMoving == WHITE_KING) {
+            --S;
+        } else if (ucMoving == WHITE_PAWN && (node.Heur & SH_KEYSQUARE) && node.m_pSearchData) {
+            const int nKey = ThreadState(node).m_cKeySquare;
+            if (nKey >= 0 && nKey < 64 && node.m_board[nKey] == BLACK_KING && FileOf(nTo) != FileOf(nFrom)) S = std::max(S - 6, 0);
         }
-        if (c < std::max(nBucket, r) && !(bMarked && IsEdgeSquareKnightGuarded(child, nTo)))
-            S += 4 * std::max(w, k != 0 ? 9 : PieceValue(ucMoving));
-        if (c == 0 && rec.m_sMinRecapturePressure < f.sKingZonePressure - 6) S *= 2;
-    }
-    // 19. Back to where the parent's move came from, with no Black slider behind.
-    if (f.bParentMoveReturned && !IsLineToBlackSliderBeyond(node.m_board, move, node.m_lastMove.m_to & 63)) S += 16;
-    // 20. Promotions.
-    if (const int k = move.PromotionKind(); k != 0) {
-        bool bHigh = false;
-        if (IsMovedManSafe(child, nTo) && (child.IsBlackInCheck() || HasSafeMove3(child, nTo))) {
-            S = k == FIG_ROOK ? S * 3 / 4 : k == FIG_QUEEN ? S / 3 : S * 7 / 8;
-            bHigh = S >= 8;
-        }
-        if (!bHigh && k != FIG_QUEEN) ++S;
-    }
-    // 21. The key figure moves: from safety it gives up its post (more so when Black can take it
-    // on arrival); under attack, a move where Black cannot take it is welcome.
-    if (in.m_ucKeyFigureSquare < 64 && nFrom == in.m_ucKeyFigureSquare) {
-        if (!in.m_bKeyFigureAttacked) {
-            S += 4;
-            if (rec.m_ucSurvivorRecaptures != 0) S += 18;
-        } else if (rec.m_ucSurvivorRecaptures == 0) {
-            S = std::max(S - 4, 0);
+        if (rec.m_bMaterialLoss && !(S == 1 && (f.nWhiteOfficers > 3 || c > 1))) {
+            static constexpr int aLossBucket[10] = {0, 1, 2, 2, 3, 3, 3, 3, 4, 4};
+            const int w = WhiteQueenLossValue(child);
+            const int nBucket = aLossBucket[std::clamp(w, 0, 9)];
+            const int k = move.PromotionKind();
+            int r = 4;
+            if (k == 0) {
+                r = int(PieceRankTable[PieceKind(ucMoving)]);
+                if (r == 2 && node.m_nWhiteRooks + node.m_nBlackRooks + node.m_nWhiteQueens + node.m_nBlackQueens == 0) r = 3;
+            }
+            if (c < std::max(nBucket, r) && !(marks.bMarked && IsEdgeSquareKnightGuarded(child, nTo)))
+                S += 4 * std::max(w, k != 0 ? 9 : PieceValue(ucMoving));
+            if (c == 0 && rec.m_sMinRecapturePressure < f.sKingZonePressure - 6) S *= 2;
         }
     }
-    // 22. One-colour play rewards other men's quiet moves less; a king stepping back.
-    if (ucMoving != WHITE_KING && node.OneColorPlayState() != 0 && !bCapture) S += 10;
-    if (ucMoving == WHITE_KING && S >= 2 && node.m_pParent && node.m_pParent->m_pParent) {
-        const TMove& prev = node.m_pParent->m_lastMove;
-        if (nFrom == prev.m_to && KingDistance(nTo, prev.m_from) == 1) S = std::max(S - 1, 1);
+
+    // 19. - 22. Back to the parent's square, promotions, the key figure's moves, one-colour play
+    // and the king stepping back.
+    void ApplyReturnPromotionAndKeyFigureRules() {
+        // 19. Back to where the parent's move came from, with no Black slider behind.
+        if (f.bParentMoveReturned && !IsLineToBlackSliderBeyond(node.m_board, move, node.m_lastMove.m_to & 63)) S += 16;
+        // 20. Promotions.
+        if (const int k = move.PromotionKind(); k != 0) {
+            bool bHigh = false;
+            if (IsMovedManSafe(child, nTo) && (child.IsBlackInCheck() || HasSafeMove3(child, nTo))) {
+                S = k == FIG_ROOK ? S * 3 / 4 : k == FIG_QUEEN ? S / 3 : S * 7 / 8;
+                bHigh = S >= 8;
+            }
+            if (!bHigh && k != FIG_QUEEN) ++S;
+        }
+        // 21. The key figure moves: from safety it gives up its post (more so when Black can take it
+        // on arrival); under attack, a move where Black cannot take it is welcome.
+        if (in.m_ucKeyFigureSquare < 64 && nFrom == in.m_ucKeyFigureSquare) {
+            if (!in.m_bKeyFigureAttacked) {
+                S += 4;
+                if (rec.m_ucSurvivorRecaptures != 0) S += 18;
+            } else if (rec.m_ucSurvivorRecaptures == 0) {
+                S = std::max(S - 4, 0);
+            }
+        }
+        // 22. One-colour play rewards other men's quiet moves less; a king stepping back.
+        if (ucMoving != WHITE_KING && node.OneColorPlayState() != 0 && !bCapture) S += 10;
+        if (ucMoving == WHITE_KING && S >= 2 && node.m_pParent && node.m_pParent->m_pParent) {
+            const TMove& prev = node.m_pParent->m_lastMove;
+            if (nFrom == prev.m_to && KingDistance(nTo, prev.m_from) == 1) S = std::max(S - 1, 1);
+        }
     }
+
     // 23. A marked discovered check by a knight far from the king; by a bishop that checked from its
     // square already after White's last quiet move, when it stays on the king's old diagonal or takes.
-    if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_KNIGHT) {
-        const int d = KingDistance(nTo, node.BlackKingSquare());
-        if (d > 3) S += (d - 2) / 2;
-    } else if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP &&
-               DidBishopCheckAfterQuietMove(node, nFrom)) {
-        const int k0 = node.m_pParent->BlackKingSquare();
-        if (Abs(FileOf(nTo) - FileOf(k0)) == Abs(RankOf(nTo) - RankOf(k0)) || c > 0) {
-            --S;
-            if (KingDistance(nTo, node.BlackKingSquare()) > 2 || c > 0) --S;
-            S = std::max(S, 0);
+    void ApplyDiscoveredCheckRule() {
+        if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_KNIGHT) {
+            const int d = KingDistance(nTo, node.BlackKingSquare());
+            if (d > 3) S += (d - 2) / 2;
+        } else if ((move.m_promotion & MOVE_MARK_WHITE) && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP &&
+                   DidBishopCheckAfterQuietMove(node, nFrom)) {
+            const int k0 = node.m_pParent->BlackKingSquare();
+            if (Abs(FileOf(nTo) - FileOf(k0)) == Abs(RankOf(nTo) - RankOf(k0)) || c > 0) {
+                --S;
+                if (KingDistance(nTo, node.BlackKingSquare()) > 2 || c > 0) --S;
+                S = std::max(S, 0);
+            }
         }
     }
-    S = ApplyKeySquareQueenRule(node, child, move, rec.m_bGivesCheck, nKingReplies, S, f.keySquareRoute);  // 24.
+
     // 25. A lone rook's quiet move, Black answering with pawn moves alone, while Black's pieces are
     // not all held: the heuristics may cut the solution below, so the run goes on in SafeMode (when
     // the problem lets the search decide that). Otherwise replies beyond the pawn moves weigh more.
-    if (nExcess == 0) {
-        if (node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1 && !rec.m_bGivesCheck &&
-            !in.m_bRepetitionTestEnabled && nPawnReplies > 0 && f.nBlackOfficers > 0 && node.m_pProblem &&
-            node.m_pProblem->m_bDynamicSafeMode != 0) {
-            const bool bTakesOfficer = bCapture && IsBlackMan(ucCaptured) && ucCaptured != BLACK_KING &&
-                                       PieceKind(ucCaptured) != FIG_PAWN;
-            if (LeavesBlackOfficersFree(node, bTakesOfficer)) {
-                node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
-                ForceSafeMode(node);  // an atomic store: other search threads read it
-            }
-        }
-    } else if (!bKingStepNoted) {
-        S += 8;
-    }
-    // 26. A knight check from the rim.
-    if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
-        rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
-        ++S;
-    S = ApplyKeySquareRouteMoveRule(move, S, f.keySquareRoute);  // 27.
-    // 28. The pawn race of a lone rook.
-    if (node.m_nWhitePawns == 0 && node.m_nBlackPawns != 0 && rec.m_ucSurvivorPawnMoves > 0 && node.m_nWhiteRooks == 1 &&
-        f.nWhiteOfficers == 1 && RankOf(nTo) >= f.nFirstBlackPawnRank && nTo != f.nFirstBlackPawnSquare)
-        S += 4;
-    // 29. Taking the undefended man Black just moved, with the man that just arrived.
-    if (f.bLastBlackManUndefended) {
-        const TMove& prev = node.m_pParent->m_lastMove;
-        if (nTo == (node.m_lastMove.m_to & 63) && nFrom == prev.m_to) S = 1;
-        else ++S;
-    }
-    // 30. Pieces that the move leaves pinned.
-    if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
-        S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
-    // 31. A queen check whose one reply the queen answers with another check.
-    if (marks.bQueenCheckMark && S >= 1) --S;
-    // 32. A lone bishop taking a pawn whose file below is free. A lone officer taking an undefended
-    // piece while the king, off the edge, has room and no White pawn runs: nothing gained.
-    if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN) {
-        if (f.bLoneBishopEnding && IsFileBelowFree(node, nTo)) {
-            S /= 4;
-            if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
-                RankOf(nTo) >= 5)
-                S -= S / 4;
-        }
-    } else if (c > 0 && (node.m_shPositionTraits & 0x2) && node.BlackKingEdgeDistance() != 0 && f.nWhiteOfficers == 1 &&
-               !IsAttackedByBlack(node, FileOf(nTo), RankOf(nTo)) &&
-               !(node.m_nWhitePawns >= 2 && CountWhitePawnsInWideBlackKingBox(node) >= 2) && f.nBlackKingFlights >= 3 &&
-               (FindMostAdvancedWhitePawn(node) < 32 || TestWhitePawnAdvance(node, nullptr) == 0)) {
-        S = 0;
-    }
-    // 33. Taking a guarded figure that has just stepped onto its listed square, from where it
-    // reaches its king's side while it did not from where it came, with the taker safe there.
-    if (c >= 2 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pParent && nTo == (node.m_lastMove.m_to & 63) &&
-        IsGuardedFigureSquare(node, nTo) && CanBlackManReachKingZone(node, FileOf(nTo), RankOf(nTo)) &&
-        !CanBlackManReachKingZone(*node.m_pParent, FileOf(node.m_lastMove.m_from & 63), RankOf(node.m_lastMove.m_from & 63)) &&
-        IsMovedManSafe(child, nTo))
-        S /= 2;
-    // 34. The one reply left frees a guarded figure for good.
-    if (rec.m_ucSingleSurvivorDLFU != 0) S *= 4;
-    // 35. While island analyses are cached: taking back the pawn that took White's last arrival,
-    // with a pawn or where no Black man but the king guards the square.
-    if (in.m_bAnalysisCacheFilled && bCapture && IsBlackMan(ucCaptured) && PieceKind(ucCaptured) == FIG_PAWN &&
-        node.m_pParent && (node.m_pParent->m_lastMove.m_to & 63) == nTo &&
-        (ucMoving == WHITE_PAWN || !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))))
-        S /= 4;
-    // 36. Figures the root analysis added to the guard list: taking one, or a quiet queen check next
-    // to one that Black leaves undefended, is worth less while nothing can take the moved man.
-    if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
-        if (!bCapture) {
-            if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN && IsUnguardedAddedDLFUSquareNear(node, nTo))
-                S = S >= 5 ? S * 3 / 4 : std::max(0, S - 1);
-        } else if (IsDLFUSquareMarked(node, nTo) ||
-                   (PieceKind(ucCaptured) != FIG_PAWN && (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) &&
-                    CameFromBlackPawnRecently(node, nTo))) {
-            if (rec.m_bGivesCheck) S = S >= 4 ? S * 2 / 3 : S - 2;
-            else S = S >= 5 ? S * 3 / 4 : S - 1;
-            S = std::max(0, S);
-        }
-    }
-    // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
-    if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
-        node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
-        const std::uint8_t a = IsFarAlongEdge(node, nFrom, 1), b = IsFarAlongEdge(child, nTo, 2);
-        if (a != 255 && b != 255) {
-            const int c1 = int(RooksShareALine(node)) + a, c2 = int(RooksShareALine(child)) + b;
-            if (c2 > c1) S /= 2;
-            else if (c2 < c1) S *= 2;
-        }
-    }
-    // 38. The sweeping rook.
-    if (f.bSweepingRook && ucMoving == WHITE_ROOK)
-        S = ScoreSweepingRookMove(node, child, move, rec, S, f, nPawnReplies, nExcess);
-    // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
-    if (node.m_shPositionTraits & 0x4000) {
-        if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
-        if (ucMoving == WHITE_ROOK) {
-            const int tf = FileOf(nTo), tr = RankOf(nTo);
-            if ((tf > 0 && IsBlackPawnBlockedOnFile(node, tf - 1)) || (tf < 7 && IsBlackPawnBlockedOnFile(node, tf + 1))) {
-                S /= 2;
-                bool bBetween = false;
-                const int r = NearestPawnBelow(node, tf, tr, &bBetween);
-                if (r != 0) {
-                    S /= 2;
-                    if (bBetween) ++S;
-                    if (r == 1 || r == 2) S /= 2;
-                    if (r == 1) S /= 2;
+    void ApplyPawnRepliesOnlyRule() {
+        if (nExcess == 0) {
+            if (node.m_nWhitePawns == 0 && node.m_nWhiteRooks == 1 && f.nWhiteOfficers == 1 && !rec.m_bGivesCheck &&
+                !in.m_bRepetitionTestEnabled && nPawnReplies > 0 && f.nBlackOfficers > 0 && node.m_pProblem &&
+                node.m_pProblem->m_bDynamicSafeMode != 0) {
+                const bool bTakesOfficer = bCapture && IsBlackMan(ucCaptured) && ucCaptured != BLACK_KING &&
+                                           PieceKind(ucCaptured) != FIG_PAWN;
+                if (LeavesBlackOfficersFree(node, bTakesOfficer)) {
+                    node.m_shPositionTraits = std::uint16_t(node.m_shPositionTraits | 0x200);
+                    ForceSafeMode(node);  // an atomic store: other search threads read it
                 }
             }
-            if (tr < 5 && node.m_nBlackPawns != 0) {
-                bool bTaker = false;
+        } else if (!bKingStepNoted) {
+            S += 8;
+        }
+    }
+
+    // 26. A knight check from the rim.
+    void ApplyRimKnightCheckRule() {
+        if (S >= 2 && ucMoving == WHITE_KNIGHT && (FileOf(nTo) == 0 || FileOf(nTo) == 7 || nTo < 9 || nTo > 54) &&
+            rec.m_bGivesCheck && !rec.m_bDiscoveredCheck)
+            ++S;
+    }
+
+    // 28. - 31. The pawn race of a lone rook, taking Black's last-moved undefended man, pieces the
+    // move leaves pinned, a queen check answered by another.
+    void ApplyPawnRaceAndPinRules() {
+        // 28. The pawn race of a lone rook.
+        if (node.m_nWhitePawns == 0 && node.m_nBlackPawns != 0 && rec.m_ucSurvivorPawnMoves > 0 && node.m_nWhiteRooks == 1 &&
+            f.nWhiteOfficers == 1 && RankOf(nTo) >= f.nFirstBlackPawnRank && nTo != f.nFirstBlackPawnSquare)
+            S += 4;
+        // 29. Taking the undefended man Black just moved, with the man that just arrived.
+        if (f.bLastBlackManUndefended) {
+            const TMove& prev = node.m_pParent->m_lastMove;
+            if (nTo == (node.m_lastMove.m_to & 63) && nFrom == prev.m_to) S = 1;
+            else ++S;
+        }
+        // 30. Pieces that the move leaves pinned.
+        if (f.nUnpinnedWhitePieces > rec.m_ucUnpinnedWhitePieces)
+            S = std::max(0, S - (f.nUnpinnedWhitePieces - int(rec.m_ucUnpinnedWhitePieces)));
+        // 31. A queen check whose one reply the queen answers with another check.
+        if (marks.bQueenCheckMark && S >= 1) --S;
+    }
+
+    // 32. - 34. Captures that gain nothing and captures of guarded figures.
+    void ApplyHollowCaptureRules() {
+        // 32. A lone bishop taking a pawn whose file below is free. A lone officer taking an undefended
+        // piece while the king, off the edge, has room and no White pawn runs: nothing gained.
+        if (c > 0 && PieceKind(ucCaptured) == FIG_PAWN) {
+            if (f.bLoneBishopEnding && IsFileBelowFree(node, nTo)) {
+                S /= 4;
+                if (node.m_cBlackKingRank >= 6 && !rec.m_bMaterialLoss && Abs(FileOf(nTo) - node.m_cBlackKingFile) <= 1 &&
+                    RankOf(nTo) >= 5)
+                    S -= S / 4;
+            }
+        } else if (c > 0 && (node.m_shPositionTraits & 0x2) && node.BlackKingEdgeDistance() != 0 && f.nWhiteOfficers == 1 &&
+                   !IsAttackedByBlack(node, FileOf(nTo), RankOf(nTo)) &&
+                   !(node.m_nWhitePawns >= 2 && CountWhitePawnsInWideBlackKingBox(node) >= 2) && f.nBlackKingFlights >= 3 &&
+                   (FindMostAdvancedWhitePawn(node) < 32 || TestWhitePawnAdvance(node, nullptr) == 0)) {
+            S = 0;
+        }
+        // 33. Taking a guarded figure that has just stepped onto its listed square, from where it
+        // reaches its king's side while it did not from where it came, with the taker safe there.
+        if (c >= 2 && (node.Heur & SH_DONTLETFIGUREUNBLOCK) && node.m_pParent && nTo == (node.m_lastMove.m_to & 63) &&
+            IsGuardedFigureSquare(node, nTo) && CanBlackManReachKingZone(node, FileOf(nTo), RankOf(nTo)) &&
+            !CanBlackManReachKingZone(*node.m_pParent, FileOf(node.m_lastMove.m_from & 63), RankOf(node.m_lastMove.m_from & 63)) &&
+            IsMovedManSafe(child, nTo))
+            S /= 2;
+        // 34. The one reply left frees a guarded figure for good.
+        if (rec.m_ucSingleSurvivorDLFU != 0) S *= 4;
+    }
+
+    // 35. While island analyses are cached: taking back the pawn that took White's last arrival,
+    // with a pawn or where no Black man but the king guards the square. 36. Figures the root analysis
+    // added to the guard list: taking one, or a quiet queen check next to one that Black leaves
+    // undefended, is worth less while nothing can take the moved man.
+    void ApplyRecaptureAndAddedGuardRules() {
+        if (in.m_bAnalysisCacheFilled && bCapture && IsBlackMan(ucCaptured) && PieceKind(ucCaptured) == FIG_PAWN &&
+            node.m_pParent && (node.m_pParent->m_lastMove.m_to & 63) == nTo &&
+            (ucMoving == WHITE_PAWN || !IsAttackedByBlackExceptKing(child, FileOf(nTo), RankOf(nTo))))
+            S /= 4;
+        if (node.m_pSearchData && ThreadState(node).m_AddedDLFUSquares.m_count != 0 && rec.m_ucSurvivorRecaptures == 0) {
+            if (!bCapture) {
+                if (rec.m_bGivesCheck && ucMoving == WHITE_QUEEN && IsUnguardedAddedDLFUSquareNear(node, nTo))
+                    S = S >= 5 ? S * 3 / 4 : std::max(0, S - 1);
+            } else if (IsDLFUSquareMarked(node, nTo) ||
+                       (PieceKind(ucCaptured) != FIG_PAWN && (node.Heur & SH_DONTLETPROMOTEDFIGUREMOVE) &&
+                        CameFromBlackPawnRecently(node, nTo))) {
+                if (rec.m_bGivesCheck) S = S >= 4 ? S * 2 / 3 : S - 2;
+                else S = S >= 5 ? S * 3 / 4 : S - 1;
+                S = std::max(0, S);
+            }
+        }
+    }
+
+    // 37. Two rooks holding the king at the extended edge: keep them together and far along it.
+    // 38. The sweeping rook.
+    void ApplyRookRules() {
+        if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+            node.m_nWhiteBishops + node.m_nWhiteKnights < 2 && ucMoving == WHITE_ROOK) {
+            const std::uint8_t a = IsFarAlongEdge(node, nFrom, 1), b = IsFarAlongEdge(child, nTo, 2);
+            if (a != 255 && b != 255) {
+                const int c1 = int(RooksShareALine(node)) + a, c2 = int(RooksShareALine(child)) + b;
+                if (c2 > c1) S /= 2;
+                else if (c2 < c1) S *= 2;
+            }
+        }
+        if (f.bSweepingRook && ucMoving == WHITE_ROOK)
+            S = ScoreSweepingRookMove(node, child, move, rec, S, f, nPawnReplies, nExcess);
+    }
+
+    // 39. Closed pawn positions: under-promotions wait, rooks go behind blocked pawns.
+    void ApplyClosedPawnRules() {
+        if (!(node.m_shPositionTraits & 0x4000)) return;
+        if (move.PromotionKind() != 0 && move.PromotionKind() != FIG_QUEEN) S /= 2;
+        if (ucMoving != WHITE_ROOK) return;
+        const int tf = FileOf(nTo), tr = RankOf(nTo);
+        if ((tf > 0 && IsBlackPawnBlockedOnFile(node, tf - 1)) || (tf < 7 && IsBlackPawnBlockedOnFile(node, tf + 1))) {
+            S /= 2;
+            bool bBetween = false;
+            const int r = NearestPawnBelow(node, tf, tr, &bBetween);
+            if (r != 0) {
+                S /= 2;
+                if (bBetween) ++S;
+                if (r == 1 || r == 2) S /= 2;
+                if (r == 1) S /= 2;
+            }
+        }
+        if (tr < 5 && node.m_nBlackPawns != 0) {
+            bool bTaker = false;
+            for (const int df : {-1, 1}) {
+                const int x = tf + df;
+                if (x < 0 || x > 7 || tr + 1 > 7) continue;
+                const int p = SquareOf(x, tr + 1);
+                if (node.m_board[p] == BLACK_PAWN && !IsPinnedToBlackKing(node, x, tr + 1)) bTaker = true;
+            }
+            if (!bTaker) {
+                ++S;
                 for (const int df : {-1, 1}) {
                     const int x = tf + df;
-                    if (x < 0 || x > 7 || tr + 1 > 7) continue;
-                    const int p = SquareOf(x, tr + 1);
-                    if (node.m_board[p] == BLACK_PAWN && !IsPinnedToBlackKing(node, x, tr + 1)) bTaker = true;
-                }
-                if (!bTaker) {
-                    ++S;
-                    for (const int df : {-1, 1}) {
-                        const int x = tf + df;
-                        if (x >= 0 && x < 8 && tr > 0 && IsWhiteMan(node.m_board[SquareOf(x, tr - 1)])) {
-                            ++S;
-                            break;
-                        }
+                    if (x >= 0 && x < 8 && tr > 0 && IsWhiteMan(node.m_board[SquareOf(x, tr - 1)])) {
+                        ++S;
+                        break;
                     }
                 }
             }
         }
     }
+
     // 40. The man kept on the main diagonal: taking it is good; otherwise what counts is whether its
     // diagonal through the Black king gets more room (sent back) or less.
-    if (f.nDiagonalSquare >= 0) {
+    void ApplyMainDiagonalRule() {
+        if (f.nDiagonalSquare < 0) return;
         const int q = f.nDiagonalSquare;
         if (nTo == q) {
             S /= 2;
@@ -919,12 +994,105 @@ TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveT
             }
         }
     }
+
     // 41. The lone queen's captures while the queen is to be kept (or the king may not leave the
     // edge): first among the moves, a piece before a pawn.
-    if (bCapture && f.nLoneQueen != 0 &&
-        ((node.Heur & SH_SAVEQUEENROOK) || ((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge)))
-        return Final(std::uint8_t(std::clamp(std::min(S, PieceKind(ucCaptured) == FIG_PAWN ? 2 : 1), 0, 252)));
-    return ApplyClosingRules(node, move, rec, S, f, call, marks, 42, in);
+    bool EndsByLoneQueenCapture() {
+        if (!(bCapture && f.nLoneQueen != 0 &&
+              ((node.Heur & SH_SAVEQUEENROOK) || ((node.Heur & SH_KEEPKINGONTHEEDGE) && ThreadState(node).m_bStrictKingOnEdge))))
+            return false;
+        outcome = Final(std::uint8_t(std::clamp(std::min(S, PieceKind(ucCaptured) == FIG_PAWN ? 2 : 1), 0, 252)));
+        return true;
+    }
+};
+
+// Verdicts, marks, base value and the corrections this build has; S starts as the trial's result.
+TMoveOutcome ScoreOneCandidate(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
+                               const TNodeFacts& f, const TCandidateScorerInput& in, TCallState& call) {
+    TCandidateRules r(node, move, rec, S, f, in, call);
+    if (r.EndsBySortIndication()) return r.outcome;
+    if (r.GoesToBackForRepetitionOrStalemate()) return Final(kCandidateToBack);
+    if (r.EndsByMarks()) return r.outcome;
+    r.CountReplies();
+    r.ApplyFormula();
+    r.ApplyKingMarchRules();
+    r.ApplyCaptureRules();
+    r.ApplyGuardListCaptureRule();
+    r.ApplyKeySquareAndLossRules();
+    r.ApplyReturnPromotionAndKeyFigureRules();
+    r.ApplyDiscoveredCheckRule();
+    r.S = ApplyKeySquareQueenRule(node, r.child, move, rec.m_bGivesCheck, r.nKingReplies, r.S, f.keySquareRoute);  // 24.
+    r.ApplyPawnRepliesOnlyRule();
+    r.ApplyRimKnightCheckRule();
+    r.S = ApplyKeySquareRouteMoveRule(move, r.S, f.keySquareRoute);  // 27.
+    r.ApplyPawnRaceAndPinRules();
+    r.ApplyHollowCaptureRules();
+    r.ApplyRecaptureAndAddedGuardRules();
+    r.ApplyRookRules();
+    r.ApplyClosedPawnRules();
+    r.ApplyMainDiagonalRule();
+    if (r.EndsByLoneQueenCapture()) return r.outcome;
+    return ApplyClosingRules(node, move, rec, r.S, f, call, r.marks, 42, in);
+}
+
+// 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
+// first (S weighed). A child that first shows the ending starts the analysis (true): every move is
+// scored again.
+[[nodiscard]] bool StartsCornerAnalysis(TChessboard& node, TChessboard& child, const TWhiteMoveTrialRecord& rec,
+                                        TCallState& call, int nFrom, int nTo, std::uint8_t ucMoving, int& S) {
+    if (call.bCornerAnalysis) {
+        const int c2 = CountCornerLinesOfMinor(child, call.nCornerFile, call.nCornerRank);
+        int e = c2 - call.nCornerLineCount;
+        auto OnCornerLine = [&](int s) { return FileOf(s) == call.nCornerFile || RankOf(s) == call.nCornerRank; };
+        if (e == 0 && c2 == 2 && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP && OnCornerLine(nFrom) &&
+            OnCornerLine(nTo))
+            e = 1;
+        if (e == -2) S *= 3;
+        else if (e == -1) S = S * 3 / 2;
+        else if (e == 1) S = S >= 1 ? std::max(S * 2 / 3, 1) : std::max(S * 2 / 3, S);
+        else if (e == 2) S = S >= 1 ? std::max(S / 3, 1) : std::max(S / 3, S);
+        if (rec.m_bMaterialLoss) S *= 16;
+    } else if (!call.bCornerRestartDone && node.BlackKingEdgeDistance() == 0 &&
+               LineEdgeDistance(node.m_cBlackKingFile) <= 1 && LineEdgeDistance(node.m_cBlackKingRank) <= 1 &&
+               node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
+               node.m_nWhiteBishops + node.m_nWhiteKnights == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
+               node.m_nBlackRooks + node.m_nBlackQueens == 0 && IsRookPairCornerEnding(child)) {
+        std::uint8_t ucRook = 255;
+        const int r = FindRookEdgeRank(child, &ucRook);
+        const int fl = FindRookEdgeFile(child, &ucRook);
+        if ((r == 0 || r == 7) && (fl == 0 || fl == 7)) {
+            call.bCornerAnalysis = true;
+            call.bCornerRestartDone = true;
+            call.nCornerRank = r;
+            call.nCornerFile = fl;
+            call.nCornerLineCount = CountCornerLinesOfMinor(child, fl, r);
+            node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
+            return true;
+        }
+    }
+    return false;
+}
+
+// 48. Kings near in one-colour play: the scores spread, captures less; a quiet move weighs by
+// how it changes the White king's route to the Black king.
+[[nodiscard]] int WeighByWhiteKingRoute(TChessboard& child, const TNodeFacts& f, int c, int S) {
+    S *= 4;
+    if (c > 0) {
+        S /= 2;
+    } else {
+        const int q0 = f.nWhiteKingRouteLength;
+        const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
+        if (route.m_ucFirstStep == 255) {
+            if (q0 >= 1) S *= 4;
+        } else if (const int r1 = route.m_ucLength; q0 < 0) {
+            S /= 4;
+        } else if (r1 < q0) {
+            S /= q0 - r1 + 1;
+        } else {
+            S *= r1 - q0 + 1;
+        }
+    }
+    return S;
 }
 
 TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveTrialRecord& rec, int S,
@@ -937,41 +1105,11 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
     const bool bCapture = !move.IsPass() && ucCaptured != EMPTY;
     const int c = CaptureClass(node, move);
     const bool bMarked = marks.bMarked;
-    // 42. The rook-pair corner ending: moves that bring the minor piece onto the corner's lines
-    // first. A child that first shows the ending starts the analysis: every move is scored again.
-    if (nFirstRule <= 42) {
-        if (call.bCornerAnalysis) {
-            const int c2 = CountCornerLinesOfMinor(child, call.nCornerFile, call.nCornerRank);
-            int e = c2 - call.nCornerLineCount;
-            auto OnCornerLine = [&](int s) { return FileOf(s) == call.nCornerFile || RankOf(s) == call.nCornerRank; };
-            if (e == 0 && c2 == 2 && rec.m_bDiscoveredCheck && ucMoving == WHITE_BISHOP && OnCornerLine(nFrom) &&
-                OnCornerLine(nTo))
-                e = 1;
-            if (e == -2) S *= 3;
-            else if (e == -1) S = S * 3 / 2;
-            else if (e == 1) S = S >= 1 ? std::max(S * 2 / 3, 1) : std::max(S * 2 / 3, S);
-            else if (e == 2) S = S >= 1 ? std::max(S / 3, 1) : std::max(S / 3, S);
-            if (rec.m_bMaterialLoss) S *= 16;
-        } else if (!call.bCornerRestartDone && node.BlackKingEdgeDistance() == 0 &&
-                   LineEdgeDistance(node.m_cBlackKingFile) <= 1 && LineEdgeDistance(node.m_cBlackKingRank) <= 1 &&
-                   node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 &&
-                   node.m_nWhiteBishops + node.m_nWhiteKnights == 1 && node.m_nBlackBishops + node.m_nBlackKnights == 1 &&
-                   node.m_nBlackRooks + node.m_nBlackQueens == 0 && IsRookPairCornerEnding(child)) {
-            std::uint8_t ucRook = 255;
-            const int r = FindRookEdgeRank(child, &ucRook);
-            const int fl = FindRookEdgeFile(child, &ucRook);
-            if ((r == 0 || r == 7) && (fl == 0 || fl == 7)) {
-                call.bCornerAnalysis = true;
-                call.bCornerRestartDone = true;
-                call.nCornerRank = r;
-                call.nCornerFile = fl;
-                call.nCornerLineCount = CountCornerLinesOfMinor(child, fl, r);
-                node.m_usNodeFlags = std::uint16_t(node.m_usNodeFlags | kCornerAnalysisFlag);
-                TMoveOutcome restart;
-                restart.bRestart = true;
-                return restart;
-            }
-        }
+    // 42.
+    if (nFirstRule <= 42 && StartsCornerAnalysis(node, child, rec, call, nFrom, nTo, ucMoving, S)) {
+        TMoveOutcome restart;
+        restart.bRestart = true;
+        return restart;
     }
     // 43. A rook of a crowded position with many Black pawns, going to better lines.
     if (nFirstRule <= 43 && S >= 2 && ucMoving == WHITE_ROOK && (node.m_shPositionTraits & 0x20) &&
@@ -1029,26 +1167,8 @@ TMoveOutcome ApplyClosingRules(TChessboard& node, TMove& move, const TWhiteMoveT
             S /= 16;
         }
     }
-    // 48. Kings near in one-colour play: the scores spread, captures less; a quiet move weighs by
-    // how it changes the White king's route to the Black king.
-    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE)) {
-        S *= 4;
-        if (c > 0) {
-            S /= 2;
-        } else {
-            const int q0 = f.nWhiteKingRouteLength;
-            const TWhiteKingRoute route = GetWhiteKingRouteToBlackKing(child);
-            if (route.m_ucFirstStep == 255) {
-                if (q0 >= 1) S *= 4;
-            } else if (const int r1 = route.m_ucLength; q0 < 0) {
-                S /= 4;
-            } else if (r1 < q0) {
-                S /= q0 - r1 + 1;
-            } else {
-                S *= r1 - q0 + 1;
-            }
-        }
-    }
+    if ((node.Heur & SH_AREKINGSNEAR) && (node.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        S = WeighByWhiteKingRoute(child, f, c, S);  // 48.
     // 49. One-colour bishops against rook pawns: a bishop does not go to the foot of the first Black
     // pawn's file while three White men already bear on it.
     if (ucMoving == WHITE_BISHOP && ((node.Heur & SH_KEEPKINGNEARCORNER) || node.IsSearchRoot()) &&

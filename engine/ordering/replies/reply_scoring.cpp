@@ -1181,26 +1181,77 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
     if (reply.PromotionKind() != 0) nPrimary -= 3;
     return PackReplyScore(nPrimary, nFine);
 }
+// What a step of one reply leaves: go on with the reply, take the next one, or end the scorer with
+// the frame's result.
+enum class EReplyStep : std::uint8_t { GoOn, NextReply, EndFrame };
 
 // The frame shared by every scorer: the per-reply steps, the verdicts, the passes, the sort and
-// the cut. bFull: the full scorer (register lookup, early check verdicts, node flights).
+// the cut. bFull: the full scorer (register lookup, early check verdicts, node flights). One call's
+// state: the node and its list, the scope that puts back what the scorer changed on entry (it lives
+// as long as the call), the context the terms read and the pass's repetition findings. The
+// per-reply steps are forced inline: they run for every reply of every Black node.
 template <bool bLogMoves, bool bCheckHeuristics, bool bReportRefutations, bool bFull>
-int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
-    TSearchStatePlain& td = ThreadState(node);
-    TScoringScope scope(node, td, !bCheckHeuristics);
-    const int nPlies = node.m_nMoves;
-
+struct TReplyFrame {
+    TChessboard& node;
+    const int nCount;
+    TMove* const pMoves;
+    TSearchStatePlain& td;
+    TScoringScope scope;
+    const int nPlies;
     TScoringContext ctx;
-    ctx.bLight = nPlies < kLightPlies || td.m_nReplyProbeNesting != 0 || td.m_bScorerBusy != 0;
-    ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
-    ctx.nWhiteOfficers = WhiteOfficers(node);
-    ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
-    ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
-    ctx.bGuardedFollowReply = !bCheckHeuristics;
-    ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
-    // The short rating reads nothing of the node's preparations.
-    const bool bShort = nPlies < kShortRatingPlies;
-    if (!bShort) {
+    bool bShort = false;  // the short rating: the terms and the preparations only they read are left out
+    bool bRepetitionFound = false;
+    std::uint16_t nRepetitionBound = kNoRepetitionBound;
+    int nResult = 0;  // what the scorer returns when a step ends it
+
+    TReplyFrame(TChessboard& nodeIn, int nCountIn, TMove* pMovesIn) noexcept
+        : node(nodeIn), nCount(nCountIn), pMoves(pMovesIn), td(ThreadState(nodeIn)),
+          scope(nodeIn, td, !bCheckHeuristics), nPlies(nodeIn.m_nMoves) {}
+
+    [[gnu::always_inline]] EReplyStep EndWith(int nValue) noexcept {
+        nResult = nValue;
+        return EReplyStep::EndFrame;
+    }
+
+    [[gnu::always_inline]] void LogReply(const TChessboard& child) {
+        if constexpr (bLogMoves) LogMove(child);
+        (void)child;
+    }
+    // The reporting instances tell the problem of a refuting reply and go on; only exact
+    // findings are reported (no heuristic in force, or the exhaustive pass).
+    [[gnu::always_inline]] void Report(const TMove& reply) {
+        if constexpr (bReportRefutations) {
+            if (node.m_pProblem && (node.m_ucSearchType == 2 || node.Heur == 0))
+                ReportRefutingReply(*node.m_pProblem, node, reply);
+        }
+        (void)reply;
+    }
+    void CopyRepetitionUp() {
+        if (nPlies + 1 < kSearchStackSize)
+            td.m_ashRepetitionPly[std::size_t(nPlies + 1)] = td.m_ashRepetitionPly[std::size_t(nPlies)];
+    }
+    // A repetition settles the node: the ply of the repeated position is booked for the search.
+    int BookRepetitionVerdict() {
+        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rep = std::max(rep, nRepetitionBound);
+        return -3;
+    }
+
+    // What every reply's terms read of the node, once.
+    void PrepareContext() {
+        ctx.bLight = nPlies < kLightPlies || td.m_nReplyProbeNesting != 0 || td.m_bScorerBusy != 0;
+        ctx.bReduced = ctx.bLight || nPlies < kReducedPlies;
+        ctx.nWhiteOfficers = WhiteOfficers(node);
+        ctx.bBlackAhead = (node.m_shPositionTraits & 0x100) != 0 || BlackMaterial(node) >= 2 * WhiteMaterial(node) - 2;
+        ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
+        ctx.bGuardedFollowReply = !bCheckHeuristics;
+        ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
+        // The short rating reads nothing of the node's preparations.
+        bShort = nPlies < kShortRatingPlies;
+        if (!bShort) PrepareTermFacts();
+    }
+
+    void PrepareTermFacts() {
         if constexpr (bFull) {
             if (!ctx.bLight) {
                 ctx.nNodeFlights = LiftedBlackKingFlights(node);
@@ -1236,233 +1287,251 @@ int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
                 if (node.m_board[s] == WHITE_PAWN && PassesWhitePromotionTest(node, s)) ctx.nWhitePromotionPawn = s;
     }
 
-    auto LogReply = [&](const TChessboard& child) {
-        if constexpr (bLogMoves) LogMove(child);
-        (void)child;
-    };
-    // The reporting instances tell the problem of a refuting reply and go on; only exact
-    // findings are reported (no heuristic in force, or the exhaustive pass).
-    auto Report = [&](const TMove& reply) {
-        if constexpr (bReportRefutations) {
-            if (node.m_pProblem && (node.m_ucSearchType == 2 || node.Heur == 0))
-                ReportRefutingReply(*node.m_pProblem, node, reply);
-        }
-        (void)reply;
-    };
-    auto CopyRepetitionUp = [&] {
-        if (nPlies + 1 < kSearchStackSize)
-            td.m_ashRepetitionPly[std::size_t(nPlies + 1)] = td.m_ashRepetitionPly[std::size_t(nPlies)];
-    };
-
-    for (int nPass = 0; nPass < 2; ++nPass) {
+    void StartPass(int nPass) {
         ctx.bSecondPass = nPass == 1;
         ctx.nKingReplies = 0;
         ctx.bCheckless = false;
-        bool bRepetitionFound = false;
-        std::uint16_t nRepetitionBound = kNoRepetitionBound;
+        bRepetitionFound = false;
+        nRepetitionBound = kNoRepetitionBound;
+    }
 
-        for (int i = 0; i < nCount; ++i) {
-            TMove& listed = pMoves[i];
-            // 1. Make the reply on the child slot.
-            TChessboard& child = PrepareChild(node);
-            TMove reply = listed;
-            const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
-            if (ucMade == 0) {
-                listed.m_score = SCORE_EXCLUDED;
-                continue;
-            }
-            if (ucMade == 255) {
-                pMoves[0] = listed;
-                return 1;
-            }
-            // 2. The moved and the taken man.
-            const std::uint8_t ucMover = node.m_board[listed.m_from & 63];
-            const std::uint8_t ucCaptured =
-                listed.m_from == listed.m_to ? 0 : std::uint8_t(node.m_board[listed.m_to & 63] & FIG_KIND_MASK);
-
-            // 3. Repetition.
-            switch (TestReplyRepetition(node, child, td, nRepetitionBound)) {
-            case ERepetition::Verdict: {
-                Report(listed);
-                std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-                rep = std::max(rep, nRepetitionBound);
-                return -3;
-            }
-            case ERepetition::First:
-                listed.m_score = -128;
-                continue;
-            case ERepetition::Flagged:
-                Report(listed);
-                bRepetitionFound = true;
-                continue;
-            case ERepetition::None:
-                break;
-            }
-
-            if constexpr (bFull) {
-                // 4. A checking reply that leaves White no answer mates White: the node is not
-                // mated.
-                if (child.IsWhiteInCheck() && !ctx.bReduced) {
-                    if (!CanWhiteMeetCheck(child) || CheckingReplyTurnsTheTables(node, child, ucCaptured)) {
-                        // The probes used the slots below the child; the child itself is intact.
-                        Report(listed);
-                        LogReply(child);
-                        if constexpr (!bReportRefutations) return -2;
-                    }
-                }
-                // 5. The register's answer for the reply's position.
-                if (!ctx.bReduced && node.m_nRootMoves > kRegisterRootPlies &&
-                    (child.m_nMoves > 2 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves > 0)) &&
-                    child.OneColorPlayState() == 0 && BoardIdentifiesPosition(child)) {
-                    const std::uint8_t a = RegisterFindResult(child, child.m_nMoves);
-                    if (a == RESULT_NO_MATE) {
-                        if constexpr (bReportRefutations) {
-                            if (node.m_pProblem) InsertEscapingReply(*node.m_pProblem, listed);
-                        }
-                        return -2;
-                    }
-                    // A doubtful answer came from a search under heuristics: the exhaustive
-                    // pass does not take it.
-                    if (a == RESULT_DOUBTFUL && node.m_ucSearchType < 2) return -1;
-                }
-                // 6. Flights the reply leaves the Black king.
-                ctx.nReplyFlights = 0;
-                if (!ctx.bLight) {
-                    ctx.nReplyFlights = LiftedBlackKingFlights(child);
-                    ctx.nMostReplyFlights = std::max(ctx.nMostReplyFlights, ctx.nReplyFlights);
-                }
-            }
-
-            // 7. The node check of the position after the reply; without it (the forced-mate
-            // searches) only the surrounded-king test, under the node's own heuristics.
-            int nPrimary = 0, nFine = 0;
-            if constexpr (!bCheckHeuristics) {
-                if (node.m_ucSearchType <= 1 && scope.Restricted() && td.VerifyHeuristics == -1 && td.m_bFFMCustom == 0) {
-                    const std::uint32_t uKeptParams = child.HeurParams;
-                    child.Heur = scope.EntryHeur();
-                    child.HeurParams = scope.EntryParams();
-                    // The guarded man the reply moved is followed to its new square.
-                    if (const std::uint8_t nSlot = FindDLFUIndexForSquare(child, listed.m_from); nSlot != 255)
-                        child.DLFUSquares[nSlot] = listed.m_to;
-                    const bool bReject = bLogMoves ? CheckAssertBlackKingSurroundedWithReason(child)
-                                                   : CheckAssertBlackKingSurrounded(child);
-                    child.Heur = SH_FINDFORCEDMATE;
-                    child.HeurParams = uKeptParams;
-                    if (bReject) {
-                        if constexpr (bFull) LogReply(child);
-                        return -1;
-                    }
-                }
-            }
-            if constexpr (bCheckHeuristics) {
-                if (node.m_ucSearchType <= 1) {
-                    const std::uint8_t v = bLogMoves ? CheckSpecialHeuristicsWithReason(child, &listed)
-                                                     : CheckSpecialHeuristics(child, &listed);
-                    if (v >= 1 && v <= 3) {
-                        if (v == 3) CopyRepetitionUp();
-                        Report(listed);
-                        LogReply(child);
-                        if constexpr (!bReportRefutations) return -int(v);
-                    } else if (v == 0xFF) {
-                        nPrimary = nFine = -2;
-                    }
-                }
-            }
-            // 8. Once a reply repeats, the pass only looks for verdicts.
-            if (bRepetitionFound) continue;
-
-            // A promotion that checks a boxed-in White king: the short reply-mate probe may show
-            // that Black defends, which settles the node (the light scorer with the node check).
-            if constexpr (!bFull && bCheckHeuristics) {
-                if (node.m_ucSearchType < 2 && listed.PromotionKind() != 0 && child.IsWhiteInCheck() &&
-                    node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) {
-                    const int r = ReplyMateProbeDeepening(child, 2, 2, true);
-                    if (r != 0) {
-                        if (r == 3) CopyRepetitionUp();
-                        LogReply(child);
-                        return -r;
-                    }
-                }
-            }
-
-            // 9. - 10. The terms.
-            if (ucMover == BLACK_KING) ++ctx.nKingReplies;
-            if (bShort) {
-                listed.m_score = ShortReplyScore(node, child, listed, ucCaptured, nPrimary, nFine);
-                continue;
-            }
-            if constexpr (bFull) {
-                ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-                if (!ctx.bLight) ScoreEnPriseOfficerTerms(node, child, listed, ucMover, ctx, nPrimary, nFine);
-                if (ucMover == BLACK_KING)
-                    ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
-                else
-                    ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-                // What the reply does to Black's running pawns: a man's reply that makes a watched
-                // pawn's way safer (unless White wins the man), White's chance to take them, a man
-                // blocking one.
-                if (ucMover != BLACK_KING && !ctx.bReduced && ctx.threats.m_Second.Size() != 0 &&
-                    AnyListedBlackPawnQualifies(child, ctx.threats.m_Second) && !IsQuietMoveEnPrise(child))
-                    nFine -= 1;
-                ScoreRunningPawnUpdate(node, child, listed, ucMover, ctx.threats, nFine);
-                nFine += PawnBlockingTerm(listed, ucMover, ctx.threats);
-                ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
-                ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-            } else
-                ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
-
-            // 11. The score byte: never 127, which marks a dropped reply.
-            listed.m_score = PackReplyScore(nPrimary, nFine);
+    // 3. Repetition.
+    [[gnu::always_inline]] EReplyStep TestRepetition(TMove& listed, const TChessboard& child) {
+        switch (TestReplyRepetition(node, child, td, nRepetitionBound)) {
+        case ERepetition::Verdict:
+            Report(listed);
+            return EndWith(BookRepetitionVerdict());
+        case ERepetition::First:
+            listed.m_score = -128;
+            return EReplyStep::NextReply;
+        case ERepetition::Flagged:
+            Report(listed);
+            bRepetitionFound = true;
+            return EReplyStep::NextReply;
+        case ERepetition::None:
+            break;
         }
+        return EReplyStep::GoOn;
+    }
 
-        if (bRepetitionFound) {
-            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            rep = std::max(rep, nRepetitionBound);
-            return -3;
+    // 4. - 6. The full scorer's verdicts before the terms, and the reply's flights.
+    [[gnu::always_inline]] EReplyStep TestFullScorerVerdicts(const TMove& listed, TChessboard& child,
+                                                            std::uint8_t ucCaptured) {
+        // 4. A checking reply that leaves White no answer mates White: the node is not
+        // mated.
+        if (child.IsWhiteInCheck() && !ctx.bReduced) {
+            if (!CanWhiteMeetCheck(child) || CheckingReplyTurnsTheTables(node, child, ucCaptured)) {
+                // The probes used the slots below the child; the child itself is intact.
+                Report(listed);
+                LogReply(child);
+                if constexpr (!bReportRefutations) return EndWith(-2);
+            }
         }
-        // Black in check with few flights: the replies after which Black still keeps White from
-        // mating in three come first.
+        // 5. The register's answer for the reply's position.
+        if (!ctx.bReduced && node.m_nRootMoves > kRegisterRootPlies &&
+            (child.m_nMoves > 2 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves > 0)) &&
+            child.OneColorPlayState() == 0 && BoardIdentifiesPosition(child)) {
+            const std::uint8_t a = RegisterFindResult(child, child.m_nMoves);
+            if (a == RESULT_NO_MATE) {
+                if constexpr (bReportRefutations) {
+                    if (node.m_pProblem) InsertEscapingReply(*node.m_pProblem, listed);
+                }
+                return EndWith(-2);
+            }
+            // A doubtful answer came from a search under heuristics: the exhaustive
+            // pass does not take it.
+            if (a == RESULT_DOUBTFUL && node.m_ucSearchType < 2) return EndWith(-1);
+        }
+        // 6. Flights the reply leaves the Black king.
+        ctx.nReplyFlights = 0;
+        if (!ctx.bLight) {
+            ctx.nReplyFlights = LiftedBlackKingFlights(child);
+            ctx.nMostReplyFlights = std::max(ctx.nMostReplyFlights, ctx.nReplyFlights);
+        }
+        return EReplyStep::GoOn;
+    }
+
+    // 7. The node check of the position after the reply; without it (the forced-mate
+    // searches) only the surrounded-king test, under the node's own heuristics.
+    [[gnu::always_inline]] EReplyStep RunNodeCheck(TMove& listed, TChessboard& child, int& nPrimary, int& nFine) {
+        if constexpr (!bCheckHeuristics) {
+            if (node.m_ucSearchType <= 1 && scope.Restricted() && td.VerifyHeuristics == -1 && td.m_bFFMCustom == 0) {
+                const std::uint32_t uKeptParams = child.HeurParams;
+                child.Heur = scope.EntryHeur();
+                child.HeurParams = scope.EntryParams();
+                // The guarded man the reply moved is followed to its new square.
+                if (const std::uint8_t nSlot = FindDLFUIndexForSquare(child, listed.m_from); nSlot != 255)
+                    child.DLFUSquares[nSlot] = listed.m_to;
+                const bool bReject = bLogMoves ? CheckAssertBlackKingSurroundedWithReason(child)
+                                               : CheckAssertBlackKingSurrounded(child);
+                child.Heur = SH_FINDFORCEDMATE;
+                child.HeurParams = uKeptParams;
+                if (bReject) {
+                    if constexpr (bFull) LogReply(child);
+                    return EndWith(-1);
+                }
+            }
+        }
+        if constexpr (bCheckHeuristics) {
+            if (node.m_ucSearchType <= 1) {
+                const std::uint8_t v = bLogMoves ? CheckSpecialHeuristicsWithReason(child, &listed)
+                                                 : CheckSpecialHeuristics(child, &listed);
+                if (v >= 1 && v <= 3) {
+                    if (v == 3) CopyRepetitionUp();
+                    Report(listed);
+                    LogReply(child);
+                    if constexpr (!bReportRefutations) return EndWith(-int(v));
+                } else if (v == 0xFF) {
+                    nPrimary = nFine = -2;
+                }
+            }
+        }
+        (void)nPrimary;
+        (void)nFine;
+        return EReplyStep::GoOn;
+    }
+
+    // A promotion that checks a boxed-in White king: the short reply-mate probe may show
+    // that Black defends, which settles the node (the light scorer with the node check).
+    [[gnu::always_inline]] EReplyStep ProbeCheckingPromotion(const TMove& listed, TChessboard& child) {
+        if (node.m_ucSearchType < 2 && listed.PromotionKind() != 0 && child.IsWhiteInCheck() &&
+            node.m_nMoves >= 13 && CountWhiteKingFreeNeighbours(child) <= 2) {
+            const int r = ReplyMateProbeDeepening(child, 2, 2, true);
+            if (r != 0) {
+                if (r == 3) CopyRepetitionUp();
+                LogReply(child);
+                return EndWith(-r);
+            }
+        }
+        return EReplyStep::GoOn;
+    }
+
+    // 9. - 10. The terms; 11. the score byte: never 127, which marks a dropped reply.
+    [[gnu::always_inline]] void ScoreTerms(TMove& listed, TChessboard& child, std::uint8_t ucMover,
+                                           std::uint8_t ucCaptured, int nPrimary, int nFine) {
+        if (ucMover == BLACK_KING) ++ctx.nKingReplies;
+        if (bShort) {
+            listed.m_score = ShortReplyScore(node, child, listed, ucCaptured, nPrimary, nFine);
+            return;
+        }
         if constexpr (bFull) {
-            if (!ctx.bReduced && nPlies > 16 && !ctx.bCheckless && td.m_nReplyProbeNesting == 0 &&
-                node.IsBlackInCheck() && ctx.nNodeFlights > 1 && ctx.nMostReplyFlights < 2 && nCount > 0)
-                for (int i = 0; i < nCount; ++i) {
-                    TChessboard& child = PrepareChild(node);
-                    TMove reply = pMoves[i];
-                    if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
-                        pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
-                }
+            ScoreReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            if (!ctx.bLight) ScoreEnPriseOfficerTerms(node, child, listed, ucMover, ctx, nPrimary, nFine);
+            if (ucMover == BLACK_KING)
+                ScoreKingReplyTerms(node, child, listed, ucCaptured, ctx, nPrimary, nFine);
+            else
+                ScoreManReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+            // What the reply does to Black's running pawns: a man's reply that makes a watched
+            // pawn's way safer (unless White wins the man), White's chance to take them, a man
+            // blocking one.
+            if (ucMover != BLACK_KING && !ctx.bReduced && ctx.threats.m_Second.Size() != 0 &&
+                AnyListedBlackPawnQualifies(child, ctx.threats.m_Second) && !IsQuietMoveEnPrise(child))
+                nFine -= 1;
+            ScoreRunningPawnUpdate(node, child, listed, ucMover, ctx.threats, nFine);
+            nFine += PawnBlockingTerm(listed, ucMover, ctx.threats);
+            ScoreQueenAttackTerms(node, child, listed, ucCaptured, ctx.bLight, nPrimary, nFine);
+            ScoreClosingTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+        } else
+            ScoreLightReplyTerms(node, child, listed, ucMover, ucCaptured, ctx, nPrimary, nFine);
+
+        listed.m_score = PackReplyScore(nPrimary, nFine);
+    }
+
+    // One reply of the list: made on the child slot, tested for what settles the node, scored.
+    [[gnu::always_inline]] EReplyStep ScoreReply(TMove& listed) {
+        // 1. Make the reply on the child slot.
+        TChessboard& child = PrepareChild(node);
+        TMove reply = listed;
+        const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(child, reply, 0));
+        if (ucMade == 0) {
+            listed.m_score = SCORE_EXCLUDED;
+            return EReplyStep::NextReply;
         }
+        if (ucMade == 255) {
+            pMoves[0] = listed;
+            return EndWith(1);
+        }
+        // 2. The moved and the taken man.
+        const std::uint8_t ucMover = node.m_board[listed.m_from & 63];
+        const std::uint8_t ucCaptured =
+            listed.m_from == listed.m_to ? 0 : std::uint8_t(node.m_board[listed.m_to & 63] & FIG_KIND_MASK);
+
+        if (const EReplyStep e = TestRepetition(listed, child); e != EReplyStep::GoOn) return e;
+        if constexpr (bFull) {
+            if (const EReplyStep e = TestFullScorerVerdicts(listed, child, ucCaptured); e != EReplyStep::GoOn) return e;
+        }
+        int nPrimary = 0, nFine = 0;
+        if (const EReplyStep e = RunNodeCheck(listed, child, nPrimary, nFine); e != EReplyStep::GoOn) return e;
+        // 8. Once a reply repeats, the pass only looks for verdicts.
+        if (bRepetitionFound) return EReplyStep::NextReply;
+        if constexpr (!bFull && bCheckHeuristics) {
+            if (const EReplyStep e = ProbeCheckingPromotion(listed, child); e != EReplyStep::GoOn) return e;
+        }
+        ScoreTerms(listed, child, ucMover, ucCaptured, nPrimary, nFine);
+        return EReplyStep::NextReply;
+    }
+
+    // Black in check with few flights: the replies after which Black still keeps White from
+    // mating in three come first.
+    void BringForwardRepliesAvoidingMate() {
+        if (!ctx.bReduced && nPlies > 16 && !ctx.bCheckless && td.m_nReplyProbeNesting == 0 &&
+            node.IsBlackInCheck() && ctx.nNodeFlights > 1 && ctx.nMostReplyFlights < 2 && nCount > 0)
+            for (int i = 0; i < nCount; ++i) {
+                TChessboard& child = PrepareChild(node);
+                TMove reply = pMoves[i];
+                if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
+                    pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
+            }
+    }
+
+    // The pass's sort. True: a second pass is to order the list again. It runs when every kept reply
+    // moves one man (not the king, Black not in check) that stands away from its king or is attacked
+    // there; a rook's moves are then ordered toward the White king's wing.
+    bool SortAndAskForSecondPass(int nPass) {
         if (bShort) {
             // List order among equals: the generator's order is part of the rating.
             SortMovesByScoreStable(pMoves, pMoves + nCount);
-            break;
+            return false;
         }
         SortMovesByScore(pMoves, pMoves + nCount);
-
-        // A second pass when every kept reply moves one man (not the king, Black not in check)
-        // that stands away from its king or is attacked there; a rook's moves are then ordered
-        // toward the White king's wing.
         if (nPass == 1 || ctx.nKingReplies != 0 || node.IsBlackInCheck() || nCount == 0 ||
             !AllKeptMovesBySameMan(node, pMoves, nCount)) {
-            if (nPass == 0) break;
+            if (nPass == 0) return false;
         } else {
             const int nSq = pMoves[0].m_from & 63;
             if (KingDistance(nSq, node.BlackKingSquare()) != 1 ||
                 IsAttackedByWhite(node, FileOf(nSq), RankOf(nSq)))
-                continue;
+                return true;
         }
         if (nPlies >= 12 && node.m_board[pMoves[0].m_from & 63] == BLACK_ROOK) SortMovesByKingWing(node, pMoves, nCount);
-        break;
+        return false;
     }
 
-    // The cut: the dropped replies sort last.
-    int k = nCount - 1;
-    while (k >= 0 && pMoves[k].m_score == SCORE_EXCLUDED) --k;
-    // The reply-mate probes of the kept replies may settle the node at once.
-    if constexpr (bFull && bCheckHeuristics && !bReportRefutations) {
-        if (const int v = RunReplyProbeSeries(node, k + 1, pMoves); v != 0) return v;
+    // The cut: the dropped replies sort last. The reply-mate probes of the kept replies may settle
+    // the node at once.
+    int CutDroppedReplies() {
+        int k = nCount - 1;
+        while (k >= 0 && pMoves[k].m_score == SCORE_EXCLUDED) --k;
+        if constexpr (bFull && bCheckHeuristics && !bReportRefutations) {
+            if (const int v = RunReplyProbeSeries(node, k + 1, pMoves); v != 0) return v;
+        }
+        return k + 1;
     }
-    return k + 1;
+};
+
+template <bool bLogMoves, bool bCheckHeuristics, bool bReportRefutations, bool bFull>
+int ScoreRepliesFrame(TChessboard& node, int nCount, TMove* pMoves) {
+    TReplyFrame<bLogMoves, bCheckHeuristics, bReportRefutations, bFull> frame(node, nCount, pMoves);
+    frame.PrepareContext();
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        frame.StartPass(nPass);
+        for (int i = 0; i < nCount; ++i)
+            if (frame.ScoreReply(pMoves[i]) == EReplyStep::EndFrame) return frame.nResult;
+        if (frame.bRepetitionFound) return frame.BookRepetitionVerdict();
+        if constexpr (bFull) frame.BringForwardRepliesAvoidingMate();
+        if (!frame.SortAndAskForSecondPass(nPass)) break;
+    }
+    return frame.CutDroppedReplies();
 }
 
 // Scorer entry points of the search's Black nodes.
