@@ -458,8 +458,8 @@ void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateI
 namespace {
 
 // What the steps of one trial share: the candidate as read off the node, the node-stack slot it
-// is played into, Black's replies with the survivors among them, and the probe depth. The arrays
-// stay on the trial's own stack frame, as the reply loop fills them.
+// is played into, Black's replies with the survivors among them, and the probe depth. Its arrays
+// live in the trial's own stack frame: a trial allocates nothing for them.
 struct TTrialState {
     // The candidate's facts are read before the child slot is filled.
     TTrialState(TChessboard& nodeIn, TWhiteMoveTrialRecord& recordIn) noexcept
@@ -517,7 +517,7 @@ struct TReplyFacts {
 struct TReplyVerdict {
     bool bMated = false;
     bool bCountMated = true;   // a mate the tables gave is not counted as the probe's
-    bool bRecorded = false;    // the sweeping-rook tests found the mating move below
+    bool bRecorded = false;    // the sweeping-rook tests recorded the mating move below
     TMove recorded{};
 };
 
