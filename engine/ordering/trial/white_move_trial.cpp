@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <memory>
+#include <optional>
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -454,98 +456,156 @@ void CollectForcedLines(TChessboard& node, TForcedLineBoards& lines, bool bMateI
     }
 }
 
-template <TTrialKind eKind>
-std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow, bool bCountUnpinnedPieces,
-                             bool bCollectForcedLines, bool bWatchCheckingReplies) {
-    if constexpr (eKind == TTrialKind::SinglePosition) bWatchCheckingReplies = false;
-    if constexpr (eKind != TTrialKind::SweepingRook) bCollectForcedLines = false;
-    TSearchStatePlain& td = ThreadState(node);
-    TChessProblem* const pProblem = node.m_pProblem;
-    const TMove cand = record.m_Move;
-    const int nFrom = cand.m_from & 63, nTo = cand.m_to & 63;
-    const std::uint8_t ucMover = node.m_board[nFrom];
-    const std::uint8_t ucTaken = node.m_board[nTo];
-    const bool bCaptured = !cand.IsPass() && ucTaken != EMPTY;
-    const int R = node.m_nMoves, Rr = node.m_nRootMoves;
+namespace {
 
-    // The candidate.
-    const bool bCaptureBefore =
-        node.m_pParent && !node.m_lastMove.IsPass() && node.m_pParent->m_board[node.m_lastMove.m_to] != EMPTY;
-    TChessboard& child = PrepareChild(node);
-    record.m_pChild = &child;
-    TMove made = cand;
-    const bool bMade = cand.IsPass() ? MakeWhiteNullMove(child) : MakeWhiteMove(child, made) != 0;
-    if (!bMade) return kTrialRefused;
+// What the steps of one trial share: the candidate as read off the node, the node-stack slot it
+// is played into, Black's replies with the survivors among them, and the probe depth. Its arrays
+// live in the trial's own stack frame: a trial allocates nothing for them.
+struct TTrialState {
+    // The candidate's facts are read before the child slot is filled.
+    TTrialState(TChessboard& nodeIn, TWhiteMoveTrialRecord& recordIn) noexcept
+        : node(nodeIn),
+          record(recordIn),
+          td(ThreadState(nodeIn)),
+          pProblem(nodeIn.m_pProblem),
+          cand(recordIn.m_Move),
+          nFrom(cand.m_from & 63),
+          nTo(cand.m_to & 63),
+          ucMover(nodeIn.m_board[nFrom]),
+          ucTaken(nodeIn.m_board[nTo]),
+          bCaptured(!cand.IsPass() && ucTaken != EMPTY),
+          R(nodeIn.m_nMoves),
+          Rr(nodeIn.m_nRootMoves),
+          bCaptureBefore(nodeIn.m_pParent && !nodeIn.m_lastMove.IsPass() &&
+                         nodeIn.m_pParent->m_board[nodeIn.m_lastMove.m_to] != EMPTY),
+          child(PrepareChild(nodeIn)) {}
 
-    // Checks and unpinned men.
-    if (child.IsBlackInCheck()) {
-        record.m_bGivesCheck = 1;
-        record.m_bDiscoveredCheck = child.m_cBlackKingCheck == 64 || child.m_cBlackKingCheck != nTo;
-    }
-    // A single queen check while White is short of pieces: a Black minor piece may catch the queen.
-    // (Few pieces: fewer than three officers, or three with one trapped or blocking.)
+    TChessboard& node;
+    TWhiteMoveTrialRecord& record;
+    TSearchStatePlain& td;
+    TChessProblem* const pProblem;
+    const TMove cand;
+    const int nFrom, nTo;
+    const std::uint8_t ucMover;
+    const std::uint8_t ucTaken;
+    const bool bCaptured;
+    const int R, Rr;
+    const bool bCaptureBefore;  // the node was reached by a capture
+    TChessboard& child;
+
     bool bWatchQueenCheck = false;
-    if (child.m_cBlackKingCheck < 64 && child.m_board[child.m_cBlackKingCheck] == WHITE_QUEEN) {
-        const int nWhiteOfficers = CountWhiteOfficers(node);
-        bWatchQueenCheck = nWhiteOfficers < 3 ||
-                           (nWhiteOfficers == 3 &&
-                            CountTrappedWhitePieces(node) + int(IsWhitePieceBlockingSupportedBlackPawn(node)) != 0);
-    }
-    if (bCountUnpinnedPieces) record.m_ucUnpinnedWhitePieces = std::uint8_t(CountUnpinnedWhitePieces(child));
-
-    // A repetition after the move.
-    if (node.m_ucSearchType >= 2 && IsCountedRepetition(child, FindRepetition(child, 4))) {
-        record.m_bRepetition = 1;
-        return kTrialRepetition;
-    }
-
-    // Pawn moves: a promotion threat.
-    bool bPromotionThreat = false;
-    if (ucMover == WHITE_PAWN) {
-        record.m_bMaterialLoss = WhiteQueenLossValue(child) != 0;
-        if (nTo >= 48) bPromotionThreat = HasPromotionThreat(child);
-    } else {
-        EvaluateNonPawnTrialMove(node, record, child);
-    }
-
-    // Black's replies.
     TMove aReplies[kMaxMovesPerNode];
-    int nReplies = GenerateBlackReplyList(child, aReplies);
-    if (node.IsSearchRoot()) nReplies = FilterLegalBlackMoves(child, aReplies, std::uint8_t(nReplies));
-
-    // The reply loop's state.
-    int S = 0;
+    int nReplies = 0;
+    int S = 0;  // survivors so far
     bool bAllRepliesMated = true, bNoSurvivorTookMover = true;
-    record.m_bPromotionHolds = 1;
-    int aSurvivors[kMaxMovesPerNode];
+    int aSurvivors[kMaxMovesPerNode];  // indices into aReplies
     TSquareList stuckPawns{};
+    int C = 0;  // the child's plies
+    int D = 3;  // the probe depth, or kFullProbe
+    bool bCanProbe = false;
+    int nKingBefore = 0;
+};
 
-    // The probe depth.
-    const int C = child.m_nMoves;
-    int D = 3;
-    if (child.m_nWhiteQueens >= 4 && bCaptured && (ucTaken & FIG_ROOK)) {
+// One Black reply as it stood in the child before it was made.
+struct TReplyFacts {
+    int k;                     // its index in aReplies
+    std::uint8_t ucMover;      // the man that moves
+    std::uint8_t ucTaken;      // what stood on its target
+    int zTo;
+};
+
+// What the tables, the register and the probe made of one reply.
+struct TReplyVerdict {
+    bool bMated = false;
+    bool bCountMated = true;   // a mate the tables gave is not counted as the probe's
+    bool bRecorded = false;    // the sweeping-rook tests recorded the mating move below
+    TMove recorded{};
+};
+
+// Plays the candidate into the child slot; false when the make-move refuses it.
+[[nodiscard]] inline bool PlayCandidate(TTrialState& t) noexcept {
+    t.record.m_pChild = &t.child;
+    TMove made = t.cand;
+    return t.cand.IsPass() ? MakeWhiteNullMove(t.child) : MakeWhiteMove(t.child, made) != 0;
+}
+
+// Checks and unpinned men. A single queen check while White is short of pieces (fewer than three
+// officers, or three with one trapped or blocking) is watched: a Black minor piece may catch the
+// queen.
+inline void NoteChecksAndUnpinnedMen(TTrialState& t, bool bCountUnpinnedPieces) {
+    TChessboard& child = t.child;
+    if (child.IsBlackInCheck()) {
+        t.record.m_bGivesCheck = 1;
+        t.record.m_bDiscoveredCheck = child.m_cBlackKingCheck == 64 || child.m_cBlackKingCheck != t.nTo;
+    }
+    if (child.m_cBlackKingCheck < 64 && child.m_board[child.m_cBlackKingCheck] == WHITE_QUEEN) {
+        const int nWhiteOfficers = CountWhiteOfficers(t.node);
+        t.bWatchQueenCheck = nWhiteOfficers < 3 ||
+                             (nWhiteOfficers == 3 &&
+                              CountTrappedWhitePieces(t.node) + int(IsWhitePieceBlockingSupportedBlackPawn(t.node)) != 0);
+    }
+    if (bCountUnpinnedPieces) t.record.m_ucUnpinnedWhitePieces = std::uint8_t(CountUnpinnedWhitePieces(child));
+}
+
+// The position after the candidate repeats (searches of type 2 and above only); marks the record.
+[[nodiscard]] inline bool IsRepeatedAfterCandidate(TTrialState& t) noexcept {
+    if (t.node.m_ucSearchType >= 2 && IsCountedRepetition(t.child, FindRepetition(t.child, 4))) {
+        t.record.m_bRepetition = 1;
+        return true;
+    }
+    return false;
+}
+
+// The mover's own marks: a pawn's material loss and promotion threat (returned), every other
+// man's through the non-pawn evaluation.
+[[nodiscard]] inline bool WeighCandidateMove(TTrialState& t) {
+    bool bPromotionThreat = false;
+    if (t.ucMover == WHITE_PAWN) {
+        t.record.m_bMaterialLoss = WhiteQueenLossValue(t.child) != 0;
+        if (t.nTo >= 48) bPromotionThreat = HasPromotionThreat(t.child);
+    } else {
+        EvaluateNonPawnTrialMove(t.node, t.record, t.child);
+    }
+    return bPromotionThreat;
+}
+
+// Black's replies (only the legal ones at the root); the promotion holds until a reply stops it.
+inline void ListBlackReplies(TTrialState& t) {
+    t.nReplies = GenerateBlackReplyList(t.child, t.aReplies);
+    if (t.node.IsSearchRoot()) t.nReplies = FilterLegalBlackMoves(t.child, t.aReplies, std::uint8_t(t.nReplies));
+    t.record.m_bPromotionHolds = 1;
+}
+
+// The probe depth, and the quicker-mate cap it sets for the thread.
+template <TTrialKind eKind>
+inline void ChooseProbeDepth(TTrialState& t, bool bShallow, bool bPromotionThreat) {
+    const TChessboard& node = t.node;
+    TChessboard& child = t.child;
+    const int R = t.R, Rr = t.Rr, C = t.C = child.m_nMoves;
+    int& D = t.D;
+    if (child.m_nWhiteQueens >= 4 && t.bCaptured && (t.ucTaken & FIG_ROOK)) {
         D = std::min(C - 1, 7);
-    } else if (ucMover == WHITE_PAWN && IsDirectPromotionThreat(child, nTo)) {
+    } else if (t.ucMover == WHITE_PAWN && IsDirectPromotionThreat(child, t.nTo)) {
         D = std::min(C - 1, 7);
     } else if (bShallow) {
         D = bPromotionThreat ? 3 : 1;
     } else if (R >= 62) {
-        D = bCaptureBefore ? 7 : 5;
+        D = t.bCaptureBefore ? 7 : 5;
     } else if (R != Rr) {
         D = 3;
-    } else if (Rr >= 21 && !child.IsBlackInCheck() && nReplies <= 10) {
+    } else if (Rr >= 21 && !child.IsBlackInCheck() && t.nReplies <= 10) {
         D = kFullProbe;
     } else if (Rr >= 23 && KingDistance(node.WhiteKingSquare(), node.BlackKingSquare()) == 2 &&
                node.m_nWhiteQueens + node.m_nWhiteRooks >= 2 && node.m_nWhiteQueens + node.m_nBlackQueens == 0 &&
                CountWhiteRookPlacement(node) >= 2) {
         D = 7;
     }
-    if (D != kFullProbe && bCaptured && D < 5 && !IsAttackedByBlack(child, FileOf(nTo), RankOf(nTo)) && R >= 13) {
+    if (D != kFullProbe && t.bCaptured && D < 5 && !IsAttackedByBlack(child, FileOf(t.nTo), RankOf(t.nTo)) && R >= 13) {
         D += 2;
         if (D < 5 && R == Rr - 2) D += 2;
     }
     if (D > 3 && (((node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayState() != 0) ||
-                  (pProblem && pProblem->m_bBruteForcePass)))
+                  (t.pProblem && t.pProblem->m_bBruteForcePass)))
         D = 3;
     // The root's trial orders the first moves only: a probe that reached as deep as the reply's
     // own plies was the whole search of the move, run serially before any worker starts (a
@@ -554,226 +614,469 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
     if constexpr (eKind == TTrialKind::SinglePosition) {
         if (D != kFullProbe && D > 3 && D > C - 3) D = std::max(3, C - 3);
     }
-    td.m_nQuickerMateCap = std::uint16_t(D == kFullProbe ? 9 : D);
+    t.td.m_nQuickerMateCap = std::uint16_t(D == kFullProbe ? 9 : D);
+}
 
-    // A node of one ply leaves nothing to probe: every reply survives.
-    const bool bCanProbe = C >= 2;
-    const int nKingBefore = node.BlackKingSquare();
+// A reply the heuristics call hopeless refutes the candidate: the trial ends with this score.
+[[nodiscard]] inline std::uint16_t EndOnHopelessReply(TTrialState& t) noexcept {
+    t.record.m_bRefuted = 1;
+    t.record.m_bPromotionHolds = 0;
+    ++t.record.m_ucLegalReplies;
+    return std::uint16_t(t.S + kTrialRefutedExit);
+}
 
-    // Each reply.
-    for (int k = 0; k < nReplies; ++k) {
-        TChessboard& reply = PrepareChild(child);
-        TMove zm = aReplies[k];
-        const std::uint8_t ucReplyMover = child.m_board[aReplies[k].m_from];
-        const std::uint8_t ucReplyTaken = child.m_board[aReplies[k].m_to];
-        const int zTo = aReplies[k].m_to;
-        const std::int8_t v = MakeBlackMove(reply, zm, 0);
-        if (v == MAKE_HOPELESS) {
-            record.m_bRefuted = 1;
-            record.m_bPromotionHolds = 0;
-            ++record.m_ucLegalReplies;
-            return std::uint16_t(S + kTrialRefutedExit);
-        }
-        if (v == MAKE_REFUSED) continue;
-        ++record.m_ucLegalReplies;
-        if (record.m_bPromotionHolds && (zTo == nTo || !HasSafePromotionNow(reply))) record.m_bPromotionHolds = 0;
+// A made reply counts as legal; it ends the promotion's hold when it lands on the moved man or
+// leaves White no safe promotion.
+inline void NoteLegalReply(TTrialState& t, TChessboard& reply, int zTo) {
+    ++t.record.m_ucLegalReplies;
+    if (t.record.m_bPromotionHolds && (zTo == t.nTo || !HasSafePromotionNow(reply))) t.record.m_bPromotionHolds = 0;
+}
 
-        bool bMated = false, bCountMated = true, bRecorded = false;
-        TMove recorded{};
-        // The precalculated tables: a length beyond the reply's own plies refutes it.
-        if (bCanProbe && (reply.m_shPositionTraits & 0x800) && !(pProblem && pProblem->m_bDefenceRun) &&
-            BoardIdentifiesPosition(reply) && RemainingCastlingRights(reply, true) == 0 &&
-            RemainingCastlingRights(reply, false) == 0) {
-            if (const TTrialTableReader fnReader = g_fnTableReader.load()) {
-                const std::int16_t vLen = fnReader(reply);
-                if (vLen == 0 || vLen > int(reply.m_nMoves)) {
-                    record.m_bRefuted = 1;
-                    return std::uint16_t(S + kTrialRefutedExit);
-                }
-                if (vLen != -1) {
-                    bMated = true;
-                    bCountMated = false;
-                }
+// The precalculated tables: a length beyond the reply's own plies refutes it (true: the trial
+// ends); a length within them mates it without counting as the probe's mate.
+[[nodiscard]] inline bool DoTablesRefuteReply(TTrialState& t, TChessboard& reply, TReplyVerdict& verdict) {
+    if (t.bCanProbe && (reply.m_shPositionTraits & 0x800) && !(t.pProblem && t.pProblem->m_bDefenceRun) &&
+        BoardIdentifiesPosition(reply) && RemainingCastlingRights(reply, true) == 0 &&
+        RemainingCastlingRights(reply, false) == 0) {
+        if (const TTrialTableReader fnReader = g_fnTableReader.load()) {
+            const std::int16_t vLen = fnReader(reply);
+            if (vLen == 0 || vLen > int(reply.m_nMoves)) {
+                t.record.m_bRefuted = 1;
+                return true;
             }
-        }
-        if (!bMated) {
-            // A repeated position, or one the node check rejects.
-            bool bReject = IsCountedRepetition(reply, FindRepetition(reply, 4));
-            if (!bReject && node.m_ucSearchType <= 1) {
-                const TSpecialHeuristicsVerdict eVerdict = CheckSpecialHeuristics(reply);
-                bReject = eVerdict == SHV_REJECT || eVerdict == SHV_IMPOSSIBLE;
-            }
-            if (bReject) {
-                record.m_bRejectedByNodeCheck = 1;
-                record.m_bSurvivorChecks = 1;
-                record.m_bSurvivorChecksNotByPawn = 1;
-                ++record.m_ucSafeSurvivorMoves;
-                ++record.m_usRejectCount;
-                return std::uint16_t(S + kTrialNodeCheckExit);
-            }
-            // The temporary register of a later-position run.
-            if (bCanProbe && pProblem && pProblem->m_bLaterPositionRun && reply.m_nRootMoves > 9 &&
-                (reply.m_nMoves >= 3 || (td.m_nQuickerMateNesting != 0 && td.m_nQuickerMateExtraMoves > 0)) &&
-                BoardIdentifiesPosition(reply) && RegisterFindResult(reply, reply.m_nMoves) == RESULT_MATE) {
-                record.m_bMateKnown = 1;
-                bMated = true;
-            }
-        }
-        // The probe.
-        if (!bMated && bCanProbe) {
-            const bool bByCheck = (D == 1 && (Rr - R <= 2 || (R >= 23 && (Rr - R <= 4 || ((node.Heur & SH_FINDFORCEDMATE) &&
-                                                                                         td.FFMPassLevel > 3))))) ||
-                                  (ucMover == WHITE_PAWN && nTo - nFrom == 16);
-            const bool bSurround = D == kFullProbe;
-            const int nDepth = D == kFullProbe ? 9 : D;
-            bMated = ProbeReply<eKind>(reply, nDepth, bByCheck, D <= 1, bSurround, &recorded, &bRecorded);
-        }
-
-        if (bMated) {
-            // A mated reply.
-            if (!bCountMated) continue;
-            if (zTo == nTo && KingDistance(zTo, nKingBefore) > 1) ++record.m_ucFarRecaptures;
-            if ((node.Heur & SH_SWEEPINGWHITEROOK) && bRecorded && IsRookSweepMate(reply, recorded))
-                ++record.m_ucRookSweepMates;
-            continue;
-        }
-
-        // A survivor.
-        bAllRepliesMated = false;
-        if (zTo == nTo) {
-            bNoSurvivorTookMover = false;
-            ++record.m_ucSurvivorRecaptures;
-            if (KingDistance(zTo, nKingBefore) > 1) ++record.m_ucFarRecaptures;
-        }
-        if (aReplies[k].PromotionKind() != 0) {
-            ++record.m_ucSurvivorPromotions;
-            const int zf = FileOf(zTo), zr = RankOf(zTo);
-            if (!(IsAttackedByWhite(reply, zf, zr) && !IsAttackedByBlack(reply, zf, zr)))
-                ++record.m_ucSafeSurvivorPromotions;
-        }
-        aSurvivors[S++] = k;
-        record.m_LastSurvivor = aReplies[k];
-
-        // The pressure on the Black king's surroundings after a survivor that took the moved man:
-        // the scorer weighs a lost man by it. It is measured there only: taken after every
-        // survivor it was half the trial's time on short problems, and no caller reads the
-        // least pressure over all survivors. The root's trial reads neither.
-        if constexpr (eKind != TTrialKind::SinglePosition) {
-            if (zTo == nTo)
-                record.m_sMinRecapturePressure = std::min(record.m_sMinRecapturePressure, KingZonePressure(reply));
-        }
-        // The deep probe holds only while the survivors are pawns stuck on their files; their
-        // squares feed the zugzwang test.
-        if (D == kFullProbe) {
-            if (IsBlackPawnPathBlocked(reply, zTo, true)) {
-                (void)stuckPawns.Add(std::uint8_t(aReplies[k].m_from & 63));
-            } else {
-                D = 3;
-                td.m_nQuickerMateCap = 3;
-            }
-        }
-        // By the man now on the reply's square.
-        const std::uint8_t ucNow = reply.m_board[zTo];
-        const bool bGuardedFigures = (node.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
-        if (ucNow == BLACK_PAWN || ucNow == BLACK_PAWN_MARKED) {
-            ++record.m_ucSurvivorPawnMoves;
-            // A pawn stepping off a square a guarded figure covers opens that figure's line.
-            if (bGuardedFigures && DoesDLFUFigureAttackSquare(node, aReplies[k].m_from & 63))
-                ++record.m_ucSurvivorPawnUnblocks;
-        } else if (ucNow == BLACK_KING) {
-            ++record.m_ucSurvivorKingMoves;
-            if (IsEdgeSquare(zTo) && !IsCornerSquare(aReplies[k].m_from)) ++record.m_ucSurvivorKingToEdge;
-        } else {
-            if ((node.Heur & SH_SWEEPINGWHITEROOK) && zTo < 8 && PieceKind(ucReplyMover) != FIG_PAWN) {
-                const int nRook = FirstRankRookSeeing(reply, zTo);
-                if (nRook >= 0) {
-                    std::uint8_t ucEntry = 0;
-                    bool bCount = !FindBlackAttackerWithSquareEmptied(reply, FileOf(zTo), RankOf(zTo), &ucEntry, nRook);
-                    if (bCount && KingDistance(zTo, reply.BlackKingSquare()) == 1)
-                        bCount = IsAttackedByWhiteWithSquareEmptied(reply, FileOf(zTo), RankOf(zTo), nRook);
-                    if (bCount) ++record.m_ucSurvivorsOnRookRank;
-                }
-            }
-            const bool bWonMaterial = ucReplyTaken != EMPTY && PieceValueTable[PieceKind(ucReplyTaken)] > 1;
-            const int zf = FileOf(zTo), zr = RankOf(zTo);
-            const bool bSafe = !IsSquareAttackedByWhitePawn(reply, FileOf(zTo), RankOf(zTo)) &&
-                               (!IsAttackedByWhite(reply, zf, zr) || IsAttackedByBlack(reply, zf, zr));
-            if (bWonMaterial || bSafe) {
-                if constexpr (IsEntry(eKind)) {
-                    ++record.m_ucSafeSurvivorMoves;
-                } else {
-                    if (record.m_ucSafeSurvivorMoves == 0) record.m_ucSafeSurvivorMoves = 1;
-                }
-            }
-        }
-        // A guarded figure that leaves its square for one White cannot take on.
-        if (bGuardedFigures) {
-            const std::uint8_t ucIndex = FindDLFUSquareIndex(child, aReplies[k].m_from & 63);
-            if (ucIndex < 8) {
-                const int h = td.m_DLFU.m_aucSquares[ucIndex];
-                const bool bLeaves = h < 64 && (td.m_DLFU.m_bEff ? KingDistance(zTo, h) > 1 : zTo != h);
-                if (bLeaves && !CanWhiteCaptureOn(reply, FileOf(zTo), RankOf(zTo))) ++record.m_ucDLFUEscapes;
-            }
-        }
-        // A checking queen caught by a defended minor piece that came into play.
-        if (bWatchQueenCheck && !record.m_bCheckingQueenTrapped && IsQueenCheckTrapped(child, reply, zTo))
-            record.m_bCheckingQueenTrapped = 1;
-        // A checking reply.
-        if (reply.IsWhiteInCheck()) {
-            record.m_bSurvivorChecks = 1;
-            if (ucNow != BLACK_PAWN && ucNow != BLACK_PAWN_MARKED) {
-                record.m_bSurvivorChecksNotByPawn = 1;
-                if (bWatchCheckingReplies && !record.m_bCheckerSafe)
-                    record.m_bCheckerSafe = !IsQuietMoveEnPrise(reply);
-            }
-        }
-        // A White officer taken.
-        if (IsOfficer(ucReplyTaken) && IsWhiteMan(ucReplyTaken)) ++record.m_ucOfficerCaptures;
-        // The caller's promoting pawn.
-        const int nPawn = record.m_ucCallerPawnSquare;
-        if (nPawn < 64 && nPawn != nFrom) {
-            if (zTo == nPawn) {
-                record.m_bCallerPawnTaken = 1;
-            } else if (!record.m_bCallerPawnStopped && ucNow == BLACK_KING && nPawn + 8 < 64 &&
-                       (zTo == nPawn + 8 || KingDistance(zTo, nPawn) == 1) &&
-                       !IsAttackedByWhite(reply, FileOf(zTo), RankOf(zTo))) {
-                if (RankOf(nPawn) < 6 || !PawnCanPromote(reply, nPawn, true)) record.m_bCallerPawnStopped = 1;
+            if (vLen != -1) {
+                verdict.bMated = true;
+                verdict.bCountMated = false;
             }
         }
     }
+    return false;
+}
 
-    std::uint16_t uResult = std::uint16_t(S);
+// A repeated position, or one the node check rejects (true: the trial ends); the record marks
+// the reply as a checking, safe survivor.
+[[nodiscard]] inline bool IsReplyRejected(TTrialState& t, TChessboard& reply) {
+    bool bReject = IsCountedRepetition(reply, FindRepetition(reply, 4));
+    if (!bReject && t.node.m_ucSearchType <= 1) {
+        const TSpecialHeuristicsVerdict eVerdict = CheckSpecialHeuristics(reply);
+        bReject = eVerdict == SHV_REJECT || eVerdict == SHV_IMPOSSIBLE;
+    }
+    if (!bReject) return false;
+    TWhiteMoveTrialRecord& record = t.record;
+    record.m_bRejectedByNodeCheck = 1;
+    record.m_bSurvivorChecks = 1;
+    record.m_bSurvivorChecksNotByPawn = 1;
+    ++record.m_ucSafeSurvivorMoves;
+    ++record.m_usRejectCount;
+    return true;
+}
+
+// The temporary register of a later-position run knows the reply as mated.
+[[nodiscard]] inline bool IsReplyMateKnown(TTrialState& t, TChessboard& reply) {
+    if (t.bCanProbe && t.pProblem && t.pProblem->m_bLaterPositionRun && reply.m_nRootMoves > 9 &&
+        (reply.m_nMoves >= 3 || (t.td.m_nQuickerMateNesting != 0 && t.td.m_nQuickerMateExtraMoves > 0)) &&
+        BoardIdentifiesPosition(reply) && RegisterFindResult(reply, reply.m_nMoves) == RESULT_MATE) {
+        t.record.m_bMateKnown = 1;
+        return true;
+    }
+    return false;
+}
+
+// The probe at the trial's depth. At depth 1 near the root (or deeper in a forced-mate pass) and
+// after a pawn's double step the first test is the mate in two by a check.
+template <TTrialKind eKind>
+inline void ProbeReplyAtDepth(TTrialState& t, TChessboard& reply, TReplyVerdict& verdict) {
+    const int D = t.D, R = t.R, Rr = t.Rr;
+    const bool bByCheck = (D == 1 && (Rr - R <= 2 || (R >= 23 && (Rr - R <= 4 || ((t.node.Heur & SH_FINDFORCEDMATE) &&
+                                                                                 t.td.FFMPassLevel > 3))))) ||
+                          (t.ucMover == WHITE_PAWN && t.nTo - t.nFrom == 16);
+    const bool bSurround = D == kFullProbe;
+    const int nDepth = D == kFullProbe ? 9 : D;
+    verdict.bMated = ProbeReply<eKind>(reply, nDepth, bByCheck, D <= 1, bSurround, &verdict.recorded, &verdict.bRecorded);
+}
+
+// A mated reply: far recaptures and mates by the sweeping rook are counted.
+inline void CountMatedReply(TTrialState& t, const TChessboard& reply, const TReplyFacts& z, const TReplyVerdict& verdict) {
+    if (z.zTo == t.nTo && KingDistance(z.zTo, t.nKingBefore) > 1) ++t.record.m_ucFarRecaptures;
+    if ((t.node.Heur & SH_SWEEPINGWHITEROOK) && verdict.bRecorded && IsRookSweepMate(reply, verdict.recorded))
+        ++t.record.m_ucRookSweepMates;
+}
+
+// A survivor joins the list; its recapture of the moved man and its promotion are counted.
+inline void AddSurvivor(TTrialState& t, const TChessboard& reply, const TReplyFacts& z) {
+    TWhiteMoveTrialRecord& record = t.record;
+    const int zTo = z.zTo;
+    t.bAllRepliesMated = false;
+    if (zTo == t.nTo) {
+        t.bNoSurvivorTookMover = false;
+        ++record.m_ucSurvivorRecaptures;
+        if (KingDistance(zTo, t.nKingBefore) > 1) ++record.m_ucFarRecaptures;
+    }
+    if (t.aReplies[z.k].PromotionKind() != 0) {
+        ++record.m_ucSurvivorPromotions;
+        const int zf = FileOf(zTo), zr = RankOf(zTo);
+        if (!(IsAttackedByWhite(reply, zf, zr) && !IsAttackedByBlack(reply, zf, zr)))
+            ++record.m_ucSafeSurvivorPromotions;
+    }
+    t.aSurvivors[t.S++] = z.k;
+    record.m_LastSurvivor = t.aReplies[z.k];
+}
+
+// The deep probe holds only while the survivors are pawns stuck on their files; their squares
+// feed the zugzwang test.
+inline void KeepDeepProbeForStuckPawn(TTrialState& t, TChessboard& reply, const TReplyFacts& z) {
+    if (t.D != kFullProbe) return;
+    if (IsBlackPawnPathBlocked(reply, z.zTo, true)) {
+        (void)t.stuckPawns.Add(std::uint8_t(t.aReplies[z.k].m_from & 63));
+    } else {
+        t.D = 3;
+        t.td.m_nQuickerMateCap = 3;
+    }
+}
+
+// A survivor by a piece onto the first rank that a White rook there sees, the square safe for
+// the rook, under the sweeping-rook heuristic.
+inline void CountSurvivorOnRookRank(TTrialState& t, TChessboard& reply, const TReplyFacts& z) {
+    const int zTo = z.zTo;
+    if (!((t.node.Heur & SH_SWEEPINGWHITEROOK) && zTo < 8 && PieceKind(z.ucMover) != FIG_PAWN)) return;
+    const int nRook = FirstRankRookSeeing(reply, zTo);
+    if (nRook < 0) return;
+    std::uint8_t ucEntry = 0;
+    bool bCount = !FindBlackAttackerWithSquareEmptied(reply, FileOf(zTo), RankOf(zTo), &ucEntry, nRook);
+    if (bCount && KingDistance(zTo, reply.BlackKingSquare()) == 1)
+        bCount = IsAttackedByWhiteWithSquareEmptied(reply, FileOf(zTo), RankOf(zTo), nRook);
+    if (bCount) ++t.record.m_ucSurvivorsOnRookRank;
+}
+
+// A survivor counted by the man now on its square: a pawn (and the guarded figure's line it
+// opens), the king (and its way to the edge), or a piece (on the rook's rank, and safe or winning
+// material: every such piece counted by the entry forms, one at most by the others).
+template <TTrialKind eKind>
+inline void CountSurvivorByMan(TTrialState& t, TChessboard& reply, const TReplyFacts& z, std::uint8_t ucNow,
+                               bool bGuardedFigures) {
+    TWhiteMoveTrialRecord& record = t.record;
+    const int zTo = z.zTo;
+    if (ucNow == BLACK_PAWN || ucNow == BLACK_PAWN_MARKED) {
+        ++record.m_ucSurvivorPawnMoves;
+        // A pawn stepping off a square a guarded figure covers opens that figure's line.
+        if (bGuardedFigures && DoesDLFUFigureAttackSquare(t.node, t.aReplies[z.k].m_from & 63))
+            ++record.m_ucSurvivorPawnUnblocks;
+    } else if (ucNow == BLACK_KING) {
+        ++record.m_ucSurvivorKingMoves;
+        if (IsEdgeSquare(zTo) && !IsCornerSquare(t.aReplies[z.k].m_from)) ++record.m_ucSurvivorKingToEdge;
+    } else {
+        CountSurvivorOnRookRank(t, reply, z);
+        const bool bWonMaterial = z.ucTaken != EMPTY && PieceValueTable[PieceKind(z.ucTaken)] > 1;
+        const int zf = FileOf(zTo), zr = RankOf(zTo);
+        const bool bSafe = !IsSquareAttackedByWhitePawn(reply, FileOf(zTo), RankOf(zTo)) &&
+                           (!IsAttackedByWhite(reply, zf, zr) || IsAttackedByBlack(reply, zf, zr));
+        if (bWonMaterial || bSafe) {
+            if constexpr (IsEntry(eKind)) {
+                ++record.m_ucSafeSurvivorMoves;
+            } else {
+                if (record.m_ucSafeSurvivorMoves == 0) record.m_ucSafeSurvivorMoves = 1;
+            }
+        }
+    }
+}
+
+// A guarded figure that leaves its square for one White cannot take on.
+inline void CountGuardedFigureEscape(TTrialState& t, TChessboard& reply, const TReplyFacts& z) {
+    const int zTo = z.zTo;
+    const std::uint8_t ucIndex = FindDLFUSquareIndex(t.child, t.aReplies[z.k].m_from & 63);
+    if (ucIndex < 8) {
+        const int h = t.td.m_DLFU.m_aucSquares[ucIndex];
+        const bool bLeaves = h < 64 && (t.td.m_DLFU.m_bEff ? KingDistance(zTo, h) > 1 : zTo != h);
+        if (bLeaves && !CanWhiteCaptureOn(reply, FileOf(zTo), RankOf(zTo))) ++t.record.m_ucDLFUEscapes;
+    }
+}
+
+// A checking survivor; one by a man other than a pawn is watched for a safe checker.
+inline void NoteCheckingSurvivor(TTrialState& t, TChessboard& reply, std::uint8_t ucNow, bool bWatchCheckingReplies) {
+    if (!reply.IsWhiteInCheck()) return;
+    TWhiteMoveTrialRecord& record = t.record;
+    record.m_bSurvivorChecks = 1;
+    if (ucNow != BLACK_PAWN && ucNow != BLACK_PAWN_MARKED) {
+        record.m_bSurvivorChecksNotByPawn = 1;
+        if (bWatchCheckingReplies && !record.m_bCheckerSafe) record.m_bCheckerSafe = !IsQuietMoveEnPrise(reply);
+    }
+}
+
+// The caller's promoting pawn: taken by the survivor, or stopped by the Black king stepping in
+// front of it or next to it on a square White does not cover.
+inline void WatchCallerPawn(TTrialState& t, TChessboard& reply, const TReplyFacts& z, std::uint8_t ucNow) {
+    TWhiteMoveTrialRecord& record = t.record;
+    const int zTo = z.zTo;
+    const int nPawn = record.m_ucCallerPawnSquare;
+    if (nPawn < 64 && nPawn != t.nFrom) {
+        if (zTo == nPawn) {
+            record.m_bCallerPawnTaken = 1;
+        } else if (!record.m_bCallerPawnStopped && ucNow == BLACK_KING && nPawn + 8 < 64 &&
+                   (zTo == nPawn + 8 || KingDistance(zTo, nPawn) == 1) &&
+                   !IsAttackedByWhite(reply, FileOf(zTo), RankOf(zTo))) {
+            if (RankOf(nPawn) < 6 || !PawnCanPromote(reply, nPawn, true)) record.m_bCallerPawnStopped = 1;
+        }
+    }
+}
+
+// A survivor: listed, and weighed by what it did.
+template <TTrialKind eKind>
+inline void WeighSurvivor(TTrialState& t, TChessboard& reply, const TReplyFacts& z, bool bWatchCheckingReplies) {
+    AddSurvivor(t, reply, z);
+    // The pressure on the Black king's surroundings after a survivor that took the moved man:
+    // the scorer weighs a lost man by it. It is measured there only: taken after every
+    // survivor it was half the trial's time on short problems, and no caller reads the
+    // least pressure over all survivors. The root's trial reads neither.
+    if constexpr (eKind != TTrialKind::SinglePosition) {
+        if (z.zTo == t.nTo)
+            t.record.m_sMinRecapturePressure = std::min(t.record.m_sMinRecapturePressure, KingZonePressure(reply));
+    }
+    KeepDeepProbeForStuckPawn(t, reply, z);
+    const std::uint8_t ucNow = reply.m_board[z.zTo];
+    const bool bGuardedFigures = (t.node.Heur & SH_DONTLETFIGUREUNBLOCK) != 0;
+    CountSurvivorByMan<eKind>(t, reply, z, ucNow, bGuardedFigures);
+    if (bGuardedFigures) CountGuardedFigureEscape(t, reply, z);
+    // A checking queen caught by a defended minor piece that came into play.
+    if (t.bWatchQueenCheck && !t.record.m_bCheckingQueenTrapped && IsQueenCheckTrapped(t.child, reply, z.zTo))
+        t.record.m_bCheckingQueenTrapped = 1;
+    NoteCheckingSurvivor(t, reply, ucNow, bWatchCheckingReplies);
+    // A White officer taken.
+    if (IsOfficer(z.ucTaken) && IsWhiteMan(z.ucTaken)) ++t.record.m_ucOfficerCaptures;
+    WatchCallerPawn(t, reply, z, ucNow);
+}
+
+// One Black reply: made, then answered by the tables, the repetition and node checks, the
+// register or the probe, and counted as mated or as a survivor. A score ends the trial.
+template <TTrialKind eKind>
+[[nodiscard]] inline std::optional<std::uint16_t> TrialOneReply(TTrialState& t, int k, bool bWatchCheckingReplies) {
+    TChessboard& reply = PrepareChild(t.child);
+    TMove zm = t.aReplies[k];
+    const TReplyFacts z{k, t.child.m_board[t.aReplies[k].m_from], t.child.m_board[t.aReplies[k].m_to], t.aReplies[k].m_to};
+    const std::int8_t v = MakeBlackMove(reply, zm, 0);
+    if (v == MAKE_HOPELESS) return EndOnHopelessReply(t);
+    if (v == MAKE_REFUSED) return std::nullopt;
+    NoteLegalReply(t, reply, z.zTo);
+
+    TReplyVerdict verdict;
+    if (DoTablesRefuteReply(t, reply, verdict)) return std::uint16_t(t.S + kTrialRefutedExit);
+    if (!verdict.bMated) {
+        if (IsReplyRejected(t, reply)) return std::uint16_t(t.S + kTrialNodeCheckExit);
+        if (IsReplyMateKnown(t, reply)) verdict.bMated = true;
+    }
+    if (!verdict.bMated && t.bCanProbe) ProbeReplyAtDepth<eKind>(t, reply, verdict);
+
+    if (verdict.bMated) {
+        if (verdict.bCountMated) CountMatedReply(t, reply, z, verdict);
+        return std::nullopt;
+    }
+    WeighSurvivor<eKind>(t, reply, z, bWatchCheckingReplies);
+    return std::nullopt;
+}
+
+// Every Black reply in turn; a score ends the trial early.
+template <TTrialKind eKind>
+[[nodiscard]] inline std::optional<std::uint16_t> TrialEachReply(TTrialState& t, bool bWatchCheckingReplies) {
+    // A node of one ply leaves nothing to probe: every reply survives.
+    t.bCanProbe = t.C >= 2;
+    t.nKingBefore = t.node.BlackKingSquare();
+    for (int k = 0; k < t.nReplies; ++k)
+        if (const std::optional<std::uint16_t> oExit = TrialOneReply<eKind>(t, k, bWatchCheckingReplies)) return oExit;
+    return std::nullopt;
+}
+
+// One survivor that took a White officer: material lost (true: the capture of an officer, taken
+// or not as a loss).
+[[nodiscard]] inline bool NoteSingleSurvivorCapture(TTrialState& t, const TMove& z) {
+    TChessboard& child = t.child;
+    const std::uint8_t ucZTaken = child.m_board[z.m_to];
+    if (z.IsPass() || ucZTaken == EMPTY || PieceKind(ucZTaken) == FIG_PAWN) return false;
+    if (t.cand.PromotionKind() == 0 || !IsSquareAttackedByWhitePawn(child, FileOf(z.m_to), RankOf(z.m_to))) {
+        if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING ||
+            KingStepAbandonValue(child, FileOf(z.m_to), RankOf(z.m_to)) == 0)
+            t.record.m_bMaterialLoss = 1;
+    }
+    return true;
+}
+
+// The single survivor's guard-list mark (only after a quiet candidate), and the forced lines
+// after it.
+[[nodiscard]] inline bool WeighSingleSurvivor(TTrialState& t, bool bShallow, bool bCollectForcedLines) {
+    const TMove& z = t.aReplies[t.aSurvivors[0]];
+    const bool bSingleOfficerCapture = NoteSingleSurvivorCapture(t, z);
+    if (!t.bCaptured) {
+        TChessboard& reply = PrepareChild(t.child);
+        TMove m = z;
+        const std::int8_t v = MakeBlackMove(reply, m, 0);
+        t.record.m_ucSingleSurvivorDLFU =
+            v == MAKE_HOPELESS ? 1 : v != MAKE_REFUSED && DoesSurvivorFreeDLFUFigure(reply) ? 1 : 0;
+    }
+    if (bCollectForcedLines) {
+        TChessboard& reply = PrepareChild(t.child);
+        TMove m = z;
+        if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED) {
+            if (!t.record.m_pForcedLines) t.record.m_pForcedLines = std::make_unique<TForcedLineBoards>();
+            CollectForcedLines(reply, *t.record.m_pForcedLines, bShallow);
+        }
+    }
+    return bSingleOfficerCapture;
+}
+
+[[nodiscard]] inline bool SurvivorTakesOfficer(const TTrialState& t, int i) noexcept {
+    const std::uint8_t c = t.child.m_board[t.aReplies[t.aSurvivors[i]].m_to];
+    return IsWhiteMan(c) && IsOfficer(c);
+}
+
+// The Black king shuffling between two squares: marked when White, after the better of the two
+// steps, mates by a chain of checks each of which leaves Black one defence, the other square not
+// counted as one.
+inline void MarkKingShuffle(TTrialState& t) {
+    TChessboard& child = t.child;
+    const TMove z0 = t.aReplies[t.aSurvivors[0]], z1 = t.aReplies[t.aSurvivors[1]];
+    if (z0.m_from == z1.m_from && child.m_board[z0.m_from] == BLACK_KING && !(t.node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
+        const auto fnEvaluate = SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU;
+        const int v0 = fnEvaluate ? fnEvaluate(child, z0) : 0;
+        const int v1 = fnEvaluate ? fnEvaluate(child, z1) : 0;
+        if (v0 != 0 || v1 != 0) {
+            const TMove& zBetter = v1 < v0 ? z1 : z0;
+            const TMove& zOther = v1 < v0 ? z0 : z1;
+            TChessboard& reply = PrepareChild(child);
+            TMove m = zBetter;
+            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED && IsForcedCheckingMate(reply, std::uint8_t(zOther.m_to & 63)))
+                t.record.m_bKingShuffle = 1;
+        }
+    }
+}
+
+// A survivor that took a White officer no longer counts when the single-threaded level search
+// mates after it: the score and the survivor counters drop by one for each.
+inline void DiscountMatedOfficerCaptures(TTrialState& t, std::uint16_t& uResult) {
+    TChessboard& node = t.node;
+    TChessboard& child = t.child;
+    TWhiteMoveTrialRecord& record = t.record;
+    for (int i = 0; i < 2; ++i) {
+        const TMove z = t.aReplies[t.aSurvivors[i]];
+        if (!SurvivorTakesOfficer(t, i)) continue;
+        TChessboard& reply = PrepareChild(child);
+        TMove m = z;
+        if (MakeBlackMove(reply, m, 0) == MAKE_REFUSED) continue;
+        const int nBound = t.R < 30 ? 11 : 15;
+        const int nLevel = std::min(nBound, int(reply.m_nMoves));
+        if (!FindMateLevelSingleThreaded(reply, nLevel, nBound)) continue;
+        // The register's main store takes the mate as proven: it is remembered only
+        // when nothing narrowed Black's play at the node and the board alone
+        // identifies the position.
+        if (node.IsSearchRoot() && t.pProblem && IsPlainChessNode(node) && IsPlainChessNode(reply) &&
+            BoardIdentifiesPosition(reply))
+            t.pProblem->RememberMate(reply.m_board, std::uint16_t(nLevel));
+        if (uResult == 2 && IsSameMove(z, record.m_LastSurvivor)) record.m_LastSurvivor = t.aReplies[t.aSurvivors[1 - i]];
+        --uResult;
+        if (record.m_ucOfficerCaptures) --record.m_ucOfficerCaptures;
+        const std::uint8_t ucZ = child.m_board[z.m_from];
+        if (ucZ == BLACK_PAWN && record.m_ucSurvivorPawnMoves) --record.m_ucSurvivorPawnMoves;
+        if (ucZ == BLACK_KING && record.m_ucSurvivorKingMoves) {
+            --record.m_ucSurvivorKingMoves;
+            if (IsEdgeSquare(z.m_to) && !IsCornerSquare(z.m_from) && record.m_ucSurvivorKingToEdge)
+                --record.m_ucSurvivorKingToEdge;
+        }
+    }
+}
+
+// Two survivors of a full trial, in a crowded position whose Black king has company: the king's
+// shuffle when neither takes an officer, else (White short of free officers) the officer
+// captures the level search refutes.
+inline void WeighTwoSurvivors(TTrialState& t, std::uint16_t& uResult) {
+    const TChessboard& node = t.node;
+    TChessboard& child = t.child;
+    if (!((node.m_usNodeFlags & 0x4) && !(node.m_shPositionTraits & 0x2) && CountMenOnBoard(node) > 11)) return;
+    int nAround = 0;
+    {
+        const int nKing = child.BlackKingSquare();
+        child.m_board[nKing] = EMPTY;
+        nAround = CountBlackMenAroundKing(child);
+        child.m_board[nKing] = BLACK_KING;
+    }
+    if (nAround <= 1) return;
+    const bool bAnyOfficer = SurvivorTakesOfficer(t, 0) || SurvivorTakesOfficer(t, 1);
+    if (!bAnyOfficer) {
+        MarkKingShuffle(t);
+    } else if (CountWhiteOfficers(child) - CountBlockedInWhitePieces(child) -
+                   int(IsWhitePieceBlockingSupportedBlackPawn(child)) <= 2) {
+        DiscountMatedOfficerCaptures(t, uResult);
+    }
+}
+
+// Mate, and the material-loss mark undone when nothing took the moved man.
+inline void MarkMateAndMaterialLoss(TTrialState& t, bool bSingleOfficerCapture) {
+    TWhiteMoveTrialRecord& record = t.record;
+    if (record.m_ucLegalReplies == 0 && t.child.IsBlackInCheck()) record.m_bMates = 1;
+    if (record.m_bMaterialLoss && t.bNoSurvivorTookMover && !bSingleOfficerCapture && WhiteQueenLossValue(t.child) == 0)
+        record.m_bMaterialLoss = 0;
+}
+
+// Zugzwang: every survivor is a stuck pawn, no Black man can take the moved one safely and a
+// White pass does not mate at once. Black is short of moves when a reply is a king move or a
+// move of a walled-in piece and every pawn move next to the Black king runs into a mate in
+// one; the squares of the stuck pawns (and of the pawns right above them) go with the mark.
+inline void MarkZugzwangCandidate(TTrialState& t) {
+    TChessboard& child = t.child;
+    TWhiteMoveTrialRecord& record = t.record;
+    if (!(t.D == kFullProbe && !record.m_bMaterialLoss && !child.IsBlackInCheck() &&
+          !CanBlackTakeOnSquareSafely(child, FileOf(t.nTo), RankOf(t.nTo)) && !PassAndTestMateInOne(child)))
+        return;
+    TMove aLegal[kMaxMovesPerNode];
+    std::copy(t.aReplies, t.aReplies + t.nReplies, aLegal);
+    const int nLegal = FilterLegalBlackMoves(child, aLegal, std::uint8_t(t.nReplies));
+    const int nKing = child.BlackKingSquare();
+    bool bBlocked = false, bFailed = false;
+    for (int k = 0; k < nLegal && !bFailed; ++k) {
+        const int zFrom = aLegal[k].m_from & 63, zTo = aLegal[k].m_to & 63;
+        const std::uint8_t ucMan = child.m_board[zFrom];
+        if (ucMan == BLACK_PAWN || ucMan == BLACK_PAWN_MARKED) {
+            if (KingDistance(zFrom, nKing) != 1 && KingDistance(zTo, nKing) != 1) continue;
+            TChessboard& reply = PrepareChild(child);
+            TMove m = aLegal[k];
+            bFailed = MakeBlackMove(reply, m, 0) <= 0 || !IsWhiteMateInOne(reply);
+        } else if (ucMan == BLACK_KING || IsBlackPieceWalledIn(child, zFrom, true, true)) {
+            bBlocked = true;
+        }
+    }
+    if (bBlocked && !bFailed) {
+        record.m_bZugzwangCandidate = 1;
+        TSquareList& stuckPawns = t.stuckPawns;
+        for (std::size_t i = 0; i < stuckPawns.Size(); ++i) {
+            const int nAbove = stuckPawns.m_squares[i] + 8;
+            if (nAbove < 64 && IsBlackPawn(child.m_board[nAbove])) (void)stuckPawns.Add(std::uint8_t(nAbove));
+        }
+        record.m_ZugzwangPawnSquares = stuckPawns;
+    }
+}
+
+}  // namespace
+
+template <TTrialKind eKind>
+std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, bool bShallow, bool bCountUnpinnedPieces,
+                             bool bCollectForcedLines, bool bWatchCheckingReplies) {
+    if constexpr (eKind == TTrialKind::SinglePosition) bWatchCheckingReplies = false;
+    if constexpr (eKind != TTrialKind::SweepingRook) bCollectForcedLines = false;
+    TTrialState t(node, record);
+
+    // The candidate, and what it does before Black answers.
+    if (!PlayCandidate(t)) return kTrialRefused;
+    NoteChecksAndUnpinnedMen(t, bCountUnpinnedPieces);
+    if (IsRepeatedAfterCandidate(t)) return kTrialRepetition;
+    const bool bPromotionThreat = WeighCandidateMove(t);
+
+    // Black's replies, each probed at the depth the candidate earns.
+    ListBlackReplies(t);
+    ChooseProbeDepth<eKind>(t, bShallow, bPromotionThreat);
+    if (const std::optional<std::uint16_t> oExit = TrialEachReply<eKind>(t, bWatchCheckingReplies)) return *oExit;
+
+    // The survivors. Two after a shallow trial retry it in full.
+    std::uint16_t uResult = std::uint16_t(t.S);
     bool bSingleOfficerCapture = false;
-    if (S == 1) {
-        // One survivor that took a White officer: material lost.
-        const TMove& z = aReplies[aSurvivors[0]];
-        const std::uint8_t ucZTaken = child.m_board[z.m_to];
-        if (!z.IsPass() && ucZTaken != EMPTY && PieceKind(ucZTaken) != FIG_PAWN) {
-            bSingleOfficerCapture = true;
-            if (cand.PromotionKind() == 0 || !IsSquareAttackedByWhitePawn(child, FileOf(z.m_to), RankOf(z.m_to))) {
-                if (IsInnerSquare(z.m_to) || child.m_board[z.m_from] != BLACK_KING ||
-                    KingStepAbandonValue(child, FileOf(z.m_to), RankOf(z.m_to)) == 0)
-                    record.m_bMaterialLoss = 1;
-            }
-        }
-        // The single survivor's guard-list mark, and the forced lines after it.
-        if (!bCaptured) {
-            TChessboard& reply = PrepareChild(child);
-            TMove m = z;
-            const std::int8_t v = MakeBlackMove(reply, m, 0);
-            record.m_ucSingleSurvivorDLFU =
-                v == MAKE_HOPELESS ? 1 : v != MAKE_REFUSED && DoesSurvivorFreeDLFUFigure(reply) ? 1 : 0;
-        }
-        if (bCollectForcedLines) {
-            TChessboard& reply = PrepareChild(child);
-            TMove m = z;
-            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED) {
-                if (!record.m_pForcedLines) record.m_pForcedLines = std::make_unique<TForcedLineBoards>();
-                CollectForcedLines(reply, *record.m_pForcedLines, bShallow);
-            }
-        }
-    } else if (S == 2) {
-        // Two survivors.
+    if (t.S == 1) {
+        bSingleOfficerCapture = WeighSingleSurvivor(t, bShallow, bCollectForcedLines);
+    } else if (t.S == 2) {
         if (bShallow) {
             record.ResetForRetry();
             constexpr TTrialKind eRetry = RetryKind(eKind);
@@ -783,111 +1086,13 @@ std::uint16_t WhiteMoveTrial(TChessboard& node, TWhiteMoveTrialRecord& record, b
                 return WhiteMoveTrial<eRetry>(node, record, false, bCountUnpinnedPieces,
                                               IsEntry(eKind) ? false : bCollectForcedLines, bWatchCheckingReplies);
         }
-        if ((node.m_usNodeFlags & 0x4) && !(node.m_shPositionTraits & 0x2) && CountMenOnBoard(node) > 11) {
-            int nAround = 0;
-            {
-                const int nKing = child.BlackKingSquare();
-                child.m_board[nKing] = EMPTY;
-                nAround = CountBlackMenAroundKing(child);
-                child.m_board[nKing] = BLACK_KING;
-            }
-            if (nAround > 1) {
-                auto TakesOfficer = [&](int i) {
-                    const std::uint8_t c = child.m_board[aReplies[aSurvivors[i]].m_to];
-                    return IsWhiteMan(c) && IsOfficer(c);
-                };
-                const bool bAnyOfficer = TakesOfficer(0) || TakesOfficer(1);
-                if (!bAnyOfficer) {
-                    // The Black king shuffling between two squares: marked when White, after the
-                    // better of the two steps, mates by a chain of checks each of which leaves
-                    // Black one defence, the other square not counted as one.
-                    const TMove z0 = aReplies[aSurvivors[0]], z1 = aReplies[aSurvivors[1]];
-                    if (z0.m_from == z1.m_from && child.m_board[z0.m_from] == BLACK_KING &&
-                        !(node.Heur & SH_DONTLETFIGUREUNBLOCK)) {
-                        const auto fnEvaluate = SpecialHeuristicsHooks().fnEvaluateAfterMoveKeepingDLFU;
-                        const int v0 = fnEvaluate ? fnEvaluate(child, z0) : 0;
-                        const int v1 = fnEvaluate ? fnEvaluate(child, z1) : 0;
-                        if (v0 != 0 || v1 != 0) {
-                            const TMove& zBetter = v1 < v0 ? z1 : z0;
-                            const TMove& zOther = v1 < v0 ? z0 : z1;
-                            TChessboard& reply = PrepareChild(child);
-                            TMove m = zBetter;
-                            if (MakeBlackMove(reply, m, 0) != MAKE_REFUSED && IsForcedCheckingMate(reply, std::uint8_t(zOther.m_to & 63)))
-                                record.m_bKingShuffle = 1;
-                        }
-                    }
-                } else if (CountWhiteOfficers(child) - CountBlockedInWhitePieces(child) -
-                               int(IsWhitePieceBlockingSupportedBlackPawn(child)) <= 2) {
-                    for (int i = 0; i < 2; ++i) {
-                        const TMove z = aReplies[aSurvivors[i]];
-                        if (!TakesOfficer(i)) continue;
-                        TChessboard& reply = PrepareChild(child);
-                        TMove m = z;
-                        if (MakeBlackMove(reply, m, 0) == MAKE_REFUSED) continue;
-                        const int nBound = R < 30 ? 11 : 15;
-                        const int nLevel = std::min(nBound, int(reply.m_nMoves));
-                        if (!FindMateLevelSingleThreaded(reply, nLevel, nBound)) continue;
-                        // The register's main store takes the mate as proven: it is remembered only
-                        // when nothing narrowed Black's play at the node and the board alone
-                        // identifies the position.
-                        if (node.IsSearchRoot() && pProblem && IsPlainChessNode(node) && IsPlainChessNode(reply) &&
-                            BoardIdentifiesPosition(reply))
-                            pProblem->RememberMate(reply.m_board, std::uint16_t(nLevel));
-                        if (uResult == 2 && IsSameMove(z, record.m_LastSurvivor))
-                            record.m_LastSurvivor = aReplies[aSurvivors[1 - i]];
-                        --uResult;
-                        if (record.m_ucOfficerCaptures) --record.m_ucOfficerCaptures;
-                        const std::uint8_t ucZ = child.m_board[z.m_from];
-                        if (ucZ == BLACK_PAWN && record.m_ucSurvivorPawnMoves) --record.m_ucSurvivorPawnMoves;
-                        if (ucZ == BLACK_KING && record.m_ucSurvivorKingMoves) {
-                            --record.m_ucSurvivorKingMoves;
-                            if (IsEdgeSquare(z.m_to) && !IsCornerSquare(z.m_from) && record.m_ucSurvivorKingToEdge)
-                                --record.m_ucSurvivorKingToEdge;
-                        }
-                    }
-                }
-            }
-        }
+        WeighTwoSurvivors(t, uResult);
     }
 
-    // Mate, and the material-loss mark undone when nothing took the moved man.
-    if (record.m_ucLegalReplies == 0 && child.IsBlackInCheck()) record.m_bMates = 1;
-    if (record.m_bMaterialLoss && bNoSurvivorTookMover && !bSingleOfficerCapture && WhiteQueenLossValue(child) == 0)
-        record.m_bMaterialLoss = 0;
-    if (bAllRepliesMated) return 0;
-
-    // Zugzwang: every survivor is a stuck pawn, no Black man can take the moved one safely and a
-    // White pass does not mate at once. Black is short of moves when a reply is a king move or a
-    // move of a walled-in piece and every pawn move next to the Black king runs into a mate in
-    // one; the squares of the stuck pawns (and of the pawns right above them) go with the mark.
-    if (D == kFullProbe && !record.m_bMaterialLoss && !child.IsBlackInCheck() &&
-        !CanBlackTakeOnSquareSafely(child, FileOf(nTo), RankOf(nTo)) && !PassAndTestMateInOne(child)) {
-        TMove aLegal[kMaxMovesPerNode];
-        std::copy(aReplies, aReplies + nReplies, aLegal);
-        const int nLegal = FilterLegalBlackMoves(child, aLegal, std::uint8_t(nReplies));
-        const int nKing = child.BlackKingSquare();
-        bool bBlocked = false, bFailed = false;
-        for (int k = 0; k < nLegal && !bFailed; ++k) {
-            const int zFrom = aLegal[k].m_from & 63, zTo = aLegal[k].m_to & 63;
-            const std::uint8_t ucMan = child.m_board[zFrom];
-            if (ucMan == BLACK_PAWN || ucMan == BLACK_PAWN_MARKED) {
-                if (KingDistance(zFrom, nKing) != 1 && KingDistance(zTo, nKing) != 1) continue;
-                TChessboard& reply = PrepareChild(child);
-                TMove m = aLegal[k];
-                bFailed = MakeBlackMove(reply, m, 0) <= 0 || !IsWhiteMateInOne(reply);
-            } else if (ucMan == BLACK_KING || IsBlackPieceWalledIn(child, zFrom, true, true)) {
-                bBlocked = true;
-            }
-        }
-        if (bBlocked && !bFailed) {
-            record.m_bZugzwangCandidate = 1;
-            for (std::size_t i = 0; i < stuckPawns.Size(); ++i) {
-                const int nAbove = stuckPawns.m_squares[i] + 8;
-                if (nAbove < 64 && IsBlackPawn(child.m_board[nAbove])) (void)stuckPawns.Add(std::uint8_t(nAbove));
-            }
-            record.m_ZugzwangPawnSquares = stuckPawns;
-        }
-    }
+    // The verdict.
+    MarkMateAndMaterialLoss(t, bSingleOfficerCapture);
+    if (t.bAllRepliesMated) return 0;
+    MarkZugzwangCandidate(t);
     return uResult;
 }
 
