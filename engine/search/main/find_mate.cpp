@@ -1119,6 +1119,329 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
 // ---------------------------------------------------------------------------------------------
 // FindMateBlackReplies: Black to move.
 
+namespace {
+
+// What one made reply proves: kReplyMated, or the byte the node returns at once.
+constexpr int kReplyMated = -1;
+
+// A node is held at its entry while its thread is paused; true when a stop ends the wait (the
+// thread is then marked interrupted).
+[[gnu::always_inline]] inline bool IsStoppedWhileHeld(TSearchThreadData& data, TSearchStatePlain& td,
+                                                      TChessProblem* pProblem) {
+    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
+        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
+            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
+            td.m_bSearchInterrupted = 1;
+            return true;
+        }
+        platform::SleepMs(10);
+    }
+    return false;
+}
+
+// The heuristics of a reply's White node: in the pass under special heuristics a line that
+// qualifies goes on in a one-colour mode, Black's bishop lifted (the key is proved again with it
+// on the board); a reply that leaves the queen-rook pattern frees White's moves again.
+[[gnu::always_inline]] inline void AdjustReplyHeuristics(const TChessboard& node, TChessboard& child,
+                                                         TChessProblem* pProblem) {
+    if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
+    if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
+        !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
+        child.Heur &= ~SH_ZUGZWANGTRIANGLES;
+        child.HeurParams = ComputeHeurParams(child);
+    }
+}
+
+// The temporary register's answer for a reply's White node, when it gives one the node may take
+// (true: rOut is kReplyMated or the byte to return). bChildProbed: whether the child's own entry
+// would ask the register the same question again; its probe is skipped then (the answer can only
+// be the one just read, or a result another thread stored since, which the search finds anyway).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool AnswerReplyFromRegister(const TChessboard& node, TChessboard& child,
+                                                           TSearchStatePlain& td, TChessProblem* pProblem,
+                                                           bool& bChildProbed, int& rOut) {
+    if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+        bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
+        std::uint8_t a;
+        {
+            TOneColorPlaceholder placeholder(child);
+            a = RegisterFindResult(child, child.m_nMoves);
+        }
+        const std::int8_t sa = std::int8_t(a);
+        if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
+            // no verdict: go on
+        } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                   !LookUpAnalysedPositionAndCount(*pProblem, child)) {
+            // best-defence mode: a mate without its analysed-position record is searched
+        } else if (a == 1) {
+            if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
+            rOut = kReplyMated;
+            return true;
+        } else {
+            if constexpr (bLogMoves) {
+                td.m_nDoubtfulReason = a == 0 ? 0 : -1;
+                LogResult(child, a);
+            }
+            rOut = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Quicker mates: the ladder of probes picked by the pass and the problem's depth (off by
+// default: on the peer set it costs more than it saves), else mate in one. True: the reply is
+// mated.
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool IsReplyMatedQuicker(TChessboard& child, [[maybe_unused]] const TSearchStatePlain& td,
+                                                       bool& bChildProbed) {
+    const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
+    if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
+    if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+        if constexpr (bLogMoves) {
+            if (td.m_bQuickerMateLonger)
+                LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+        }
+        return true;
+    }
+    return false;
+}
+
+// Early in a long line of a pass whose relaxation dropped the guard list, a reply that steps
+// next to a guarded man is answered with the list on first: a mate so found is a mate (true,
+// rOut kReplyMated), an interruption ends the node (true); otherwise the reply is searched as
+// the pass stands.
+template <bool bLogMoves, int nReplyOrdering>
+[[gnu::always_inline]] inline bool AnswerWithGuardListOn(const TChessboard& node, TChessboard& child,
+                                                         const TSearchStatePlain& td, int nPlies, int& rOut) {
+    if constexpr (nReplyOrdering != 2) {
+        if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
+            !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
+            const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
+            child.Heur |= SH_DONTLETFIGUREUNBLOCK;
+            child.HeurParams = ComputeHeurParams(child);
+            const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
+            child.Heur = uHeur;
+            child.HeurParams = uParams;
+            if (rGuarded >= 1 && rGuarded <= 0x7F) {
+                rOut = kReplyMated;
+                return true;
+            }
+            if (td.m_bSearchInterrupted) {
+                rOut = RESULT_NO_MATE;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What White's answer r to a reply makes of the node: a reply White does not mate refutes the
+// node (and becomes the ply's killer reply), a stop or a doubt ends it, a repetition above it
+// carries up; kReplyMated goes on with the next reply.
+[[gnu::always_inline]] inline int ReadWhiteAnswer(const TChessboard& node, TSearchStatePlain& td, int nPlies,
+                                                  const TMove& listed, TSearchResult r) {
+    if (r == 0) {
+        td.m_aKillerReplies[std::size_t(nPlies)] = listed;
+        return RESULT_NO_MATE;
+    }
+    if (r >= 0xFE) return r;
+    if (r >= 0x80) {
+        const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
+        if (R > nPlies) {
+            td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
+            return r;
+        }
+        return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+    }
+    return kReplyMated;
+}
+
+// A helper of a split takes the node's shared replies, each claimed with TakeNext, so that every
+// reply of the list is searched by exactly one thread.
+[[gnu::always_inline]] inline void TakeHandedReplies(TSharedMoveList& handed, TMove* aList, int& nCount, int& nFirst,
+                                                     TSharedMoveList*& pShared) {
+    nCount = std::min<int>(handed.m_nCount, kBlackListSize + 8);
+    std::copy(handed.m_aMoves.begin(), handed.m_aMoves.begin() + nCount, aList);
+    pShared = &handed;
+    nFirst = pShared->TakeNext();
+}
+
+// The installed reply scorer orders the replies at the greater depths. In the pass without
+// heuristics it starts where its full form does: below that its light form ordered worse than
+// checks and captures first and cost more than it saved (a six-mover of the peer set searched
+// twice the nodes with it).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline TBlackReplyScorer ChooseReplyScorer(TChessboard& node, int nPlies) {
+    const bool bScoredDepth = node.m_ucSearchType < 2 || nPlies >= kPlainPassReplyScorerPlies;
+    return bScoredDepth && (nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4)))
+               ? BlackReplyScorerFor(bLight, bLogMoves)
+               : nullptr;
+}
+
+// A Black pass while a bishop is kept off the board in one-colour mode, appended to the list.
+[[gnu::always_inline]] inline void ListOneColourPass(const TChessboard& node, TMove* aList, int& nCount) {
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+        const int nK = node.BlackKingSquare();
+        aList[nCount++] = MakeMove(nK, nK);
+    }
+}
+
+// The scorer keeps every legal reply (the one-colour pass scored with them) or settles the node
+// exactly: true, the node ends with rOut.
+template <bool bLogMoves>
+[[gnu::always_inline]] inline bool ScoreReplies(TChessboard& node, const TSearchStatePlain& td, int nPlies,
+                                                TBlackReplyScorer fnScorer, TMove* aList, int& nCount,
+                                                TSearchResult& rOut) {
+    ListOneColourPass(node, aList, nCount);
+    const int nScored = fnScorer(node, nCount, aList);
+    if (nScored == -2) {
+        if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
+        rOut = RESULT_NO_MATE;
+        return true;
+    }
+    if (nScored == -1) {
+        if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
+        rOut = RESULT_DOUBTFUL;
+        return true;
+    }
+    if (nScored <= -3) {
+        // The scorer raised the repetition entry of this ply to the repeated position's plies.
+        const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rOut = R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
+        return true;
+    }
+    nCount = std::min(nScored, nCount);
+    return false;
+}
+
+// The replies that check the White king first, then those that take a White man (they refute
+// most often), then the others, each part in generation order.
+[[gnu::always_inline]] inline void OrderChecksAndCapturesFirst(TChessboard& node, TMove* aList, int nCount) {
+    TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+    TMove* const aRest = aRestBuffer;
+    {
+        // Captures first, each part in list order (std::stable_partition would take its
+        // buffer from the heap).
+        int nCaptures = 0, nOthers = 0;
+        for (int k = 0; k < nCount; ++k) {
+            if (node.m_board[aList[k].m_to] != EMPTY)
+                aList[nCaptures++] = aList[k];
+            else
+                aRest[nOthers++] = aList[k];
+        }
+        std::copy(aRest, aRest + nOthers, aList + nCaptures);
+    }
+    std::uint8_t aChecks[kBlackListSize + 8];
+    for (int k = 0; k < nCount; ++k) {
+        const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
+        if (v != MOVE_NOT_JUDGED) {
+            aChecks[k] = v == MOVE_GIVES_CHECK ? 1 : 0;
+            continue;
+        }
+        TChessboard& probe = PrepareChild(node);
+        TMove m = aList[k];
+        aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
+    }
+    int nOut = 0;
+    int nRest = 0;
+    for (int k = 0; k < nCount; ++k) {
+        if (aChecks[k]) aList[nOut++] = aList[k];
+        else aRest[nRest++] = aList[k];
+    }
+    std::copy(aRest, aRest + nRest, aList + nOut);
+}
+
+// The node's own replies: every legal reply but the killer searched already, ordered by the
+// reply scorer at the greater depths (which keeps every legal reply or settles the node: true,
+// rOut), else from four plies on checks and captures first; then the first Black node's key
+// square, the one-colour pass, and a refutation a loaded register file claims to the front.
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool ListOwnReplies(TChessboard& node, const TSearchStatePlain& td, int nPlies,
+                                                  TMove* aList, int& nCount, const TMove& killer, bool bKillerDone,
+                                                  TSearchResult& rOut) {
+    nCount = GenerateAllBlackReplies(node, aList);
+    if (bKillerDone) DropListedMove(aList, nCount, killer);  // searched already
+    const TBlackReplyScorer fnScorer = ChooseReplyScorer<bLogMoves, bLight>(node, nPlies);
+    bool bPassListed = false;
+    if (fnScorer) {
+        bPassListed = true;
+        if (ScoreReplies<bLogMoves>(node, td, nPlies, fnScorer, aList, nCount, rOut)) return true;
+    } else if (nPlies >= 4) {
+        OrderChecksAndCapturesFirst(node, aList, nCount);
+    }
+    // The first Black node may name a key square for the queen against the diagonal rook.
+    SetFirstReplyKeySquare(node);
+    if (!bPassListed) ListOneColourPass(node, aList, nCount);
+    if (nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && node.OneColorPlayState() == 0)
+        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node); pReg && pReg->HasClaims())
+            MoveClaimedRefutationFirst(node, *pReg, aList, nCount);
+    return false;
+}
+
+// Sharing the replies with idle threads of the run, as a White node shares its moves: only the
+// plain search's own lists, outside probes and scorers (the loop opens the split once a reply
+// was mated: a node refuted by its first reply never pays for a split).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool MayShareReplies(const TChessboard& node, const TSearchStatePlain& td,
+                                                   const TMoveSplitHooks& splitHooks, const TSharedMoveList* pShared,
+                                                   const TChessProblem* pProblem) {
+    return !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr && pShared == nullptr &&
+           !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode && !td.m_bScorerBusy && !td.m_bScorerRootBusy &&
+           !td.m_nWhiteScorerNesting && !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+}
+
+// The reply k is mated. When the mate took the man just promoted, the other promotion kinds of
+// the same pawn move were stored as mated: they leave the list (not a shared list, whose replies
+// are claimed by index; there they are found in the register).
+[[gnu::always_inline]] inline void SkipMatedPromotionKinds(TSearchStatePlain& td, int nPlies, const TMove& reply,
+                                                           TMove* aList, int& nCount, int& k,
+                                                           const TSharedMoveList* pShared) {
+    if (pShared) {
+        td.m_bMateTookPromotedMan = 0;
+    } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
+        td.m_bMateTookPromotedMan = 0;
+        int j = k + 1;
+        while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
+        if (j < nCount) {
+            int nOut = j;
+            for (int s = j; s < nCount; ++s)
+                if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
+            nCount = nOut;
+            k = j - 1;
+            td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+        }
+    }
+}
+
+// The node's share of a split is mated: it waits for the helpers and takes their answers as its
+// own. True: the node ends with rOut (a helper's refutation, or an interruption).
+[[gnu::always_inline]] inline bool FoldReplySplit(TSplitGuard& split, TSearchStatePlain& td, int nPlies,
+                                                  TSearchResult& rOut) {
+    if (split.m_pSplit) {
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        split.m_hooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bRefuted) {
+            // The refuting helper's repetition entry belongs to this node's answer.
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, fold.m_nRepetitionPly);
+            rOut = fold.m_ucRefutation;
+            return true;
+        }
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            rOut = RESULT_NO_MATE;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 template <bool bLogMoves, int nReplyOrdering>
 TSearchResult FindMateBlackReplies(TChessboard& node) {
     static_assert(nReplyOrdering == 0 || nReplyOrdering == 2,
@@ -1132,95 +1455,25 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // A helper of a split starts here with the node's shared replies; nothing below sees them.
     TSharedMoveList* const pHandedReplies = std::exchange(td.m_pSharedReplyList, nullptr);
 
-    // 1. Hold at entry.
-    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
-        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
-            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
-            td.m_bSearchInterrupted = 1;
-            return RESULT_NO_MATE;
-        }
-        platform::SleepMs(10);
-    }
+    if (IsStoppedWhileHeld(data, td, pProblem)) return RESULT_NO_MATE;
 
-    // 2. No plies left: mate exactly when Black is checkmated.
+    // No plies left: mate exactly when Black is checkmated.
     if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
 
-    // What one made reply proves: kReplyMated, or the byte the node returns at once.
-    constexpr int kReplyMated = -1;
     // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
     const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) __attribute__((always_inline)) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
-        // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
-        // mode, Black's bishop lifted (the key is proved again with it on the board).
-        if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
-            (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
-        // A reply that leaves the queen-rook pattern frees White's moves again.
-        if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
-            !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
-            child.Heur &= ~SH_ZUGZWANGTRIANGLES;
-            child.HeurParams = ComputeHeurParams(child);
-        }
-        // Whether the child's own entry would ask the register the same question again: its
-        // probe is skipped then (the answer can only be the one just read, or a result another
-        // thread stored since, which the search finds anyway).
+        AdjustReplyHeuristics(node, child, pProblem);
         bool bChildProbed = false;
+        int rEarly = kReplyMated;
         if (nPlies > 2) {
-            // 7. Temporary register.
-            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
-                bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
-                std::uint8_t a;
-                {
-                    TOneColorPlaceholder placeholder(child);
-                    a = RegisterFindResult(child, child.m_nMoves);
-                }
-                const std::int8_t sa = std::int8_t(a);
-                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
-                    // no verdict: go on
-                } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
-                           !LookUpAnalysedPositionAndCount(*pProblem, child)) {
-                    // best-defence mode: a mate without its analysed-position record is searched
-                } else if (a == 1) {
-                    if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
-                    return kReplyMated;
-                } else {
-                    if constexpr (bLogMoves) {
-                        td.m_nDoubtfulReason = a == 0 ? 0 : -1;
-                        LogResult(child, a);
-                    }
-                    return a;
-                }
-            }
-            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
-            // (off by default: on the peer set it costs more than it saves), else mate in one.
-            const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
-            if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
-            if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
-                if constexpr (bLogMoves) {
-                    if (td.m_bQuickerMateLonger)
-                        LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
-                }
-                return kReplyMated;
-            }
+            if (AnswerReplyFromRegister<bLogMoves, bLight>(node, child, td, pProblem, bChildProbed, rEarly)) return rEarly;
+            if (IsReplyMatedQuicker<bLogMoves, bLight>(child, td, bChildProbed)) return kReplyMated;
         }
-        // 9. White's answer.
-        // Early in a long line of a pass whose relaxation dropped the guard list, a reply that
-        // steps next to a guarded man is answered with the list on first: a mate so found is a
-        // mate; otherwise the reply is searched as the pass stands.
-        if constexpr (!bLight) {
-            if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
-                !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
-                const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
-                child.Heur |= SH_DONTLETFIGUREUNBLOCK;
-                child.HeurParams = ComputeHeurParams(child);
-                const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
-                child.Heur = uHeur;
-                child.HeurParams = uParams;
-                if (rGuarded >= 1 && rGuarded <= 0x7F) return kReplyMated;
-                if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
-            }
-        }
+        // White's answer.
+        if (AnswerWithGuardListOn<bLogMoves, nReplyOrdering>(node, child, td, nPlies, rEarly)) return rEarly;
         // The light ordering has probed the register for the child itself.
         TSearchResult r;
         if constexpr (!bLogMoves && !bLight) {
@@ -1232,28 +1485,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
-        // 10. Reading r.
-        if (r == 0) {
-            td.m_aKillerReplies[std::size_t(nPlies)] = listed;
-            return RESULT_NO_MATE;
-        }
-        if (r >= 0xFE) return r;
-        if (r >= 0x80) {
-            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
-            if (R > nPlies) {
-                td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
-                return r;
-            }
-            return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
-        }
-        return kReplyMated;
+        return ReadWhiteAnswer(node, td, nPlies, listed, r);
     };
 
     bool bMadeAny = false;
 
-    // Each reply's position is asked of the register (7.) as soon as it is made, and the probe
-    // waits on memory more than on work: the bucket of a reply is hinted before the reply is
-    // made, the next one's while this one is searched.
+    // Each reply's position is asked of the register as soon as it is made, and the probe waits
+    // on memory more than on work: the bucket of a reply is hinted before the reply is made, the
+    // next one's while this one is searched.
     const bool bHints = nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && !bLight && pProblem != nullptr;
     const std::uint32_t uNodeHash = bHints ? ComputeChessboardHash(node.m_board) : 0;
     auto HintReply = [&](const TMove& m) {
@@ -1283,8 +1522,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
     }
 
-    // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
-    // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
+    // The replies: a helper's shared ones, or the node's own list.
     TMoveBuffer<kBlackListSize + 8> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
     int nCount = 0;
@@ -1292,118 +1530,19 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
     // the list is searched by exactly one of them.
     TSharedMoveList* pShared = nullptr;
-    if (pHandedReplies != nullptr) {
-        nCount = std::min<int>(pHandedReplies->m_nCount, kBlackListSize + 8);
-        std::copy(pHandedReplies->m_aMoves.begin(), pHandedReplies->m_aMoves.begin() + nCount, aList);
-        pShared = pHandedReplies;
-        nFirst = pShared->TakeNext();
-    } else {
-    nCount = GenerateAllBlackReplies(node, aList);
-    if (bKillerDone) {
-        // Searched already: leave it out.
-        for (int k = 0; k < nCount; ++k)
-            if (IsSameMove(aList[k], killer)) {
-                std::copy(aList + k + 1, aList + nCount, aList + k);
-                --nCount;
-                break;
-            }
-    }
-    // In the pass without heuristics the scorer starts where its full form does: below that its
-    // light form ordered worse than checks and captures first and cost more than it saved (a
-    // six-mover of the peer set searched twice the nodes with it).
-    const bool bScoredDepth = node.m_ucSearchType < 2 || nPlies >= kPlainPassReplyScorerPlies;
-    const TBlackReplyScorer fnScorer =
-        bScoredDepth && (nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4)))
-            ? BlackReplyScorerFor(bLight, bLogMoves)
-            : nullptr;
-    bool bPassListed = false;
-    if (fnScorer) {
-        // The pass of the one-colour mode is scored with the other replies.
-        if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
-            const int nK = node.BlackKingSquare();
-            aList[nCount++] = MakeMove(nK, nK);
-        }
-        bPassListed = true;
-        const int nScored = fnScorer(node, nCount, aList);
-        if (nScored == -2) {
-            if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
-            return RESULT_NO_MATE;
-        }
-        if (nScored == -1) {
-            if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
-            return RESULT_DOUBTFUL;
-        }
-        if (nScored <= -3) {
-            // The scorer raised the repetition entry of this ply to the repeated position's plies.
-            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            return R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
-        }
-        nCount = std::min(nScored, nCount);
-    } else if (nPlies >= 4) {
-        // From four plies on: the replies that check the White king first, then those that take
-        // a White man (they refute most often), then the others in generation order.
-        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
-        TMove* const aRest = aRestBuffer;
-        {
-            // Captures first, each part in list order (std::stable_partition would take its
-            // buffer from the heap).
-            int nCaptures = 0, nOthers = 0;
-            for (int k = 0; k < nCount; ++k) {
-                if (node.m_board[aList[k].m_to] != EMPTY)
-                    aList[nCaptures++] = aList[k];
-                else
-                    aRest[nOthers++] = aList[k];
-            }
-            std::copy(aRest, aRest + nOthers, aList + nCaptures);
-        }
-        std::uint8_t aChecks[kBlackListSize + 8];
-        for (int k = 0; k < nCount; ++k) {
-            const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
-            if (v != MOVE_NOT_JUDGED) {
-                aChecks[k] = v == MOVE_GIVES_CHECK ? 1 : 0;
-                continue;
-            }
-            TChessboard& probe = PrepareChild(node);
-            TMove m = aList[k];
-            aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
-        }
-        int nOut = 0;
-        int nRest = 0;
-        for (int k = 0; k < nCount; ++k) {
-            if (aChecks[k]) aList[nOut++] = aList[k];
-            else aRest[nRest++] = aList[k];
-        }
-        std::copy(aRest, aRest + nRest, aList + nOut);
-    }
-    // 4. The first Black node may name a key square for the queen against the diagonal rook.
-    SetFirstReplyKeySquare(node);
-    // 5. A Black pass while a bishop is kept off the board in one-colour mode.
-    if (!bPassListed && node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
-        const int nK = node.BlackKingSquare();
-        aList[nCount++] = MakeMove(nK, nK);
-    }
-    // 6. A refutation that a loaded register file claims goes first.
-    if (nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && node.OneColorPlayState() == 0)
-        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node); pReg && pReg->HasClaims())
-            MoveClaimedRefutationFirst(node, *pReg, aList, nCount);
-    }  // the node's own list
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
+    TSearchResult rAnswer = RESULT_NO_MATE;
+    if (pHandedReplies != nullptr)
+        TakeHandedReplies(*pHandedReplies, aList, nCount, nFirst, pShared);
+    else if (ListOwnReplies<bLogMoves, bLight>(node, td, nPlies, aList, nCount, killer, bKillerDone, rAnswer))
+        return rAnswer;
+    PublishPlyList(td, nPlies, aList, nCount);
 
-    // Sharing the replies with idle threads of the run, as a White node shares its moves: only
-    // the plain search's own lists, outside probes and scorers, once a reply was mated (a node
-    // refuted by its first reply never pays for a split).
     const TMoveSplitHooks& splitHooks = MoveSplitHooks();
-    const bool bMaySplit = !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
-                           pShared == nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
-                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
-                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
-                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    const bool bMaySplit = MayShareReplies<bLogMoves, bLight>(node, td, splitHooks, pShared, pProblem);
     TSplitGuard split{splitHooks};
 
     if (nFirst < nCount) HintReply(aList[nFirst]);
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
-        // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
         if (bMaySplit && split.m_pSplit == nullptr && bMadeAny && nCount - k >= 2) {
             split.m_pSplit = splitHooks.fnOpen(node, nCount, aList, k, true);
@@ -1418,7 +1557,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
 
-        // 6.2 Make the reply.
+        // Make the reply.
         if (k + 1 < nCount) HintReply(aList[k + 1]);
         TChessboard& child = PrepareChild(node);
         TMove reply = aList[k];
@@ -1433,45 +1572,11 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
         const int r = EvaluateReply(child, aList[k]);
         if (r != kReplyMated) return std::uint8_t(r);
-
-        // 11. The reply is mated. When the mate took the man just promoted, the other promotion
-        // kinds of the same pawn move were stored as mated: skip them (not in a shared list,
-        // whose replies are claimed by index; there they are found in the register).
-        if (pShared) {
-            td.m_bMateTookPromotedMan = 0;
-        } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
-            td.m_bMateTookPromotedMan = 0;
-            int j = k + 1;
-            while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
-            if (j < nCount) {
-                int nOut = j;
-                for (int s = j; s < nCount; ++s)
-                    if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
-                nCount = nOut;
-                k = j - 1;
-                td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-            }
-        }
+        SkipMatedPromotionKinds(td, nPlies, reply, aList, nCount, k, pShared);
     }
+    if (FoldReplySplit(split, td, nPlies, rAnswer)) return rAnswer;
 
-    if (split.m_pSplit) {
-        // The node's share is mated: wait for the helpers and take their answers as its own.
-        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
-        TMoveSplitFold fold;
-        splitHooks.fnClose(*pSplit, false, fold);
-        if (fold.m_bRefuted) {
-            // The refuting helper's repetition entry belongs to this node's answer.
-            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            rep = std::max(rep, fold.m_nRepetitionPly);
-            return fold.m_ucRefutation;
-        }
-        if (fold.m_bInterrupted) {
-            td.m_bSearchInterrupted = 1;
-            return RESULT_NO_MATE;
-        }
-    }
-
-    // 12. End of the replies. A helper's share without a refutation: the node's own thread made
+    // The end of the replies. A helper's share without a refutation: the node's own thread made
     // a reply before it shared the rest.
     if (bMadeAny || pHandedReplies != nullptr) return RESULT_MATE;
     return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
