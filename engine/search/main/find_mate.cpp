@@ -550,54 +550,59 @@ struct TSplitGuard {
 // ---------------------------------------------------------------------------------------------
 // FindMate: White to move.
 
-template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
-TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
-    static_assert((nReplyOrdering == 0 || nReplyOrdering == 2) && !(bLogMoves && bRecordMatingMove),
-                  "built: the model instance of FindMate, its moves-log and recording twins, the light ordering");
-    // The light ordering (below the best-defence root) counts the work of the analysis: the
-    // counter's growth is recorded for each stored board, and the work spent on the candidates
-    // before a mating one is taken off again.
-    constexpr bool bLight = nReplyOrdering == 2;
-    TSearchThreadData& data = *node.m_pSearchData;
-    TSearchStatePlain& td = data.m_State.m_Plain;
-    TChessProblem* const pProblem = node.m_pProblem;
-    const int nPlies = node.m_nMoves;
-    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
-    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
-    auto RecordAnalysed = [&](bool bAttempted, std::uint32_t uHeur, std::uint32_t uParams) {
-        if constexpr (bLight) {
-            if (bAttempted && pProblem) pProblem->StoreAnalysedPosition(node.m_board, uHeur, uParams, nCounterAtEntry);
-        }
-    };
+namespace {
 
-    // The recording search reports only a move it wrote itself: whatever an earlier search left
-    // in the channel is gone before any path can return a mate.
-    if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = TMove{};
-
-    // 1. The hand-over mode is read once: it decides where the candidates come from. A recording
-    // search makes its own list (a handed-over list belongs to a level node).
-    const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
-
-    // While only White's queen can move, its own search drives the Black king to a mating square.
-    // Its mates are real mates; its "no mate" holds under the heuristic only (the pass without
-    // heuristics searches again, and the root re-proves every key).
-    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
-        if ((node.Heur & SH_SINGLEQUEENMATE) && ucHandOverMode == 0 && SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode)
-            return SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode(node);
+// The light ordering (below the best-defence root) counts the work of the analysis: each board
+// it stores is recorded with the counter as it stood at the node's entry. A no-op elsewhere.
+template <bool bLight>
+[[gnu::always_inline]] inline void RecordAnalysed(const TChessboard& node, TChessProblem* pProblem,
+                                                  [[maybe_unused]] std::uint64_t nCounterAtEntry,
+                                                  [[maybe_unused]] bool bAttempted,
+                                                  [[maybe_unused]] std::uint32_t uHeur,
+                                                  [[maybe_unused]] std::uint32_t uParams) {
+    if constexpr (bLight) {
+        if (bAttempted && pProblem) pProblem->StoreAnalysedPosition(node.m_board, uHeur, uParams, nCounterAtEntry);
     }
+}
 
-    // 2. Precalculated tables (off unless enabled): a verified table's value is a proof for the
-    // whole position. Not for the recording, logging and best-defence instances, not in quicker-
-    // mate probes (they ask for a range of lengths) and not at the root (its keys are wanted).
+// While only White's queen can move, its own search drives the Black king to a mating square.
+// Its mates are real mates; its "no mate" holds under the heuristic only (the pass without
+// heuristics searches again, and the root re-proves every key).
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool AnswerInSingleQueenMode(TChessboard& node, std::uint8_t ucHandOverMode,
+                                                           TSearchResult& rOut) {
+    if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
+        if ((node.Heur & SH_SINGLEQUEENMATE) && ucHandOverMode == 0 && SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode) {
+            rOut = SpecialHeuristicsHooks().fnSingleQueenMateWhiteNode(node);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Precalculated tables (off unless enabled): a verified table's value is a proof for the
+// whole position. Not for the recording, logging and best-defence instances, not in quicker-
+// mate probes (they ask for a range of lengths) and not at the root (its keys are wanted).
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool AnswerFromTables(TChessboard& node, const TSearchStatePlain& td, int nPlies,
+                                                    TSearchResult& rOut) {
     if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
         if (node.m_pParent && !node.IsSearchRoot() && !td.m_nQuickerMateNesting && TableProbesEnabled()) {
             const int nVerdict = ProbeTablesForWhite(node, nPlies);
-            if (nVerdict >= 0) return nVerdict ? RESULT_MATE : RESULT_NO_MATE;
+            if (nVerdict >= 0) {
+                rOut = nVerdict ? RESULT_MATE : RESULT_NO_MATE;
+                return true;
+            }
         }
     }
+    return false;
+}
 
-    // 3. Temporary register. The recording search does not take a mate from it: it must learn the
-    // mating move.
+// The temporary register's answer for the node, when it gives one the node may take. The
+// recording search does not take a mate from it: it must learn the mating move.
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool AnswerFromRegister(TChessboard& node, TSearchStatePlain& td, TChessProblem* pProblem,
+                                                      int nPlies, bool bUseTempRegister, TSearchResult& rOut) {
     if (!bRecordMatingMove && bUseTempRegister && node.m_nRootMoves >= kRegisterRootPlies &&
         (nPlies >= 3 || (td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves)) && BoardIdentifiesPosition(node)) {
         std::uint8_t r;
@@ -620,19 +625,24 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         } else if (r == 2) {
             td.m_bQuickerMateLonger = 1;
             if constexpr (bLogMoves) td.m_nDoubtfulReason = -1;
-            return LoggedResult<bLogMoves>(node, RESULT_MATE);
+            rOut = LoggedResult<bLogMoves>(node, RESULT_MATE);
+            return true;
         } else {
             if constexpr (bLogMoves) td.m_nDoubtfulReason = r != 0 ? -1 : 0;
-            return LoggedResult<bLogMoves>(node, r);
+            rOut = LoggedResult<bLogMoves>(node, r);
+            return true;
         }
     }
-    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+    return false;
+}
 
-    // 4. Small depths.
+// Nodes of three plies or fewer are counted here, in batches of the thread's; the light
+// ordering reads the shared counters to weigh its proofs, so it counts them at once.
+template <bool bLight>
+[[gnu::always_inline]] inline void CountShallowNode(TSearchStatePlain& td, TChessProblem* pProblem, int nPlies) {
     if (nPlies <= 3 && pProblem) {
         ++td.m_nOwnNodeCount;
         if constexpr (bLight) {
-            // The light ordering reads the shared counters to weigh its proofs: counted at once.
             pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
             pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
             ++td.m_nOwnAnalysisCount;
@@ -641,52 +651,367 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             td.m_nPendingNodeCount = 0;
         }
     }
-    if constexpr (bRecordMatingMove) {
-        if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
-    }
-    if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+}
 
-    // 5. Early in a long search, a Black king just driven to the edge by a lone bishop's side is
-    // tried once held there: a mate so found is a mate.
+// Early in a long search, a Black king just driven to the edge by a lone bishop's side is tried
+// once held there: a mate so found is a mate (true); otherwise the node is searched as it stands.
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool AnswerWithKingKeptOnEdge(TChessboard& node, int nPlies, TSearchResult& rOut) {
     if constexpr (!bRecordMatingMove && !bLight) {
         if (nPlies >= 17 && IsKingOnEdgeRetryNode(node) && ShouldTryKingKeptOnEdge(node)) {
             const TSearchResult r = FindMateWithKingKeptOnEdge(node);
-            if (r > 0) return LoggedResult<bLogMoves>(node, r);
+            if (r > 0) {
+                rOut = LoggedResult<bLogMoves>(node, r);
+                return true;
+            }
         }
     }
+    return false;
+}
 
-    // 6. Progress.
+// The progress line, every 16 plies from the ninth.
+[[gnu::always_inline]] inline void ReportProgress(TChessboard& node, TSearchStatePlain& td, int nPlies) {
     if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
         if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
+}
 
-    // 7. One-colour shortcut: White's knights stand still in the mode and are not where they work;
-    // the node is a mate when it is one wherever Black's bishop stands.
+// One-colour shortcut: White's knights stand still in the mode and are not where they work; the
+// node is a mate when it is one wherever Black's bishop stands.
+template <bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool MatesWhereverTheBishopStands(TChessboard& node) {
     if constexpr (!bRecordMatingMove && !bLight) {
         const std::uint8_t ucMode = node.OneColorPlayState();
         if ((ucMode == 1 || ucMode == 2) && node.m_nWhiteKnights > 0) {
             const TOneColourAdmissionHooks admission = GetOneColourAdmissionHooks();
             if (admission.fnAreWhiteKnightsNearBlackKing && !admission.fnAreWhiteKnightsNearBlackKing(node) &&
                 MatesForEveryBishopSquare(node))
-                return LoggedResult<bLogMoves>(node, RESULT_MATE);
+                return true;
         }
     }
+    return false;
+}
+
+// White's move repeats an earlier position of the line: booked as a repetition (true), the
+// move then counts as searched. Under heuristics every repetition is booked; the pass without
+// them books only those its depth cannot settle otherwise.
+template <bool bLogMoves>
+[[gnu::always_inline]] inline bool BookRepetition(TChessboard& child, TSearchStatePlain& td, int nPlies, bool bPlainPass,
+                                                  int nRepetitionBound, int& nRepetitions) {
+    const int nReversible = MarkReversiblePliesOf(child);
+    if (const TChessboard* pA =
+            nReversible < 4 || td.m_bNoRepetitionBooking ? nullptr
+                                                         : FindRepeatedAncestorWithin(child, nReversible, nRepetitionBound)) {
+        bool bBook = false;
+        if (!bPlainPass) {
+            bBook = true;
+        } else if (nPlies > 15) {
+            bBook = true;
+        } else if (nPlies == 15 && !td.m_nQuickerMateNesting &&
+                   pA == child.m_pParent->m_pParent->m_pParent->m_pParent) {
+            bBook = true;
+        } else if (nPlies >= 15) {
+            bBook = FindRepeatedAncestor(*pA, nRepetitionBound) != nullptr;
+        }
+        if (bBook) {
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
+            ++nRepetitions;
+            if constexpr (bLogMoves) LogResult(child, RESULT_REPETITION);
+            return true;
+        }
+    }
+    return false;
+}
+
+// The candidate listed mates: the proof is stored (with the other kinds of a promotion the mate
+// took), the move becomes the ply's mate killer, and the recording search keeps it. The light
+// ordering takes the work of the candidates tried before this one off again: it is not part of
+// the proof.
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline void RecordWhiteMate(TChessboard& node, [[maybe_unused]] TChessboard& child,
+                                                   TSearchStatePlain& td, TChessProblem* pProblem, int nPlies,
+                                                   const TMove& listed, const TMove& move,
+                                                   [[maybe_unused]] std::uint64_t nCounterAtMoveStart,
+                                                   [[maybe_unused]] std::uint64_t nCounterAtNodeEntry,
+                                                   std::uint64_t nCounterAtEntry) {
+    if constexpr (bLight) {
+        if (pProblem) {
+            pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+            td.m_nOwnAnalysisCount -= nCounterAtMoveStart - nCounterAtNodeEntry;
+        }
+    }
+    if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
+    if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
+        td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
+        if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
+    }
+    td.m_aMateKillers[std::size_t(nPlies)] = listed;
+    if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
+    RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreMate(node), 0, 0);
+    // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
+    if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
+}
+
+// A list handed over by the caller: a level node's moves (modes 1 and 2), or from mode 3 a list
+// shared with other threads, each of whose moves is claimed with TakeNext so that every move of
+// it is searched by exactly one of them. The mode is spent once its list is taken.
+[[gnu::always_inline]] inline bool TakeHandedOverMoves(TSearchStatePlain& td, std::uint8_t ucHandOverMode, TMove* pMoves,
+                                                       int& nCount, int& nFirst, TSharedMoveList*& pShared) {
+    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
+        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
+        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
+        td.m_ucMoveHandOverMode = 0;
+        return true;
+    }
+    if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
+        TSharedMoveList& shared = *td.m_pSharedMoveList;
+        nCount = shared.m_nCount;
+        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
+        nFirst = shared.TakeNext();
+        pShared = &shared;
+        td.m_ucMoveHandOverMode = 0;
+        return true;
+    }
+    return false;
+}
+
+// A node whose sea-snake pattern a pawn capture ended drops the heuristic for good and takes
+// the ordinary list (false: the heuristic stays).
+[[gnu::always_inline]] inline bool ReleaseSeaSnakeAfterPawnCapture(TChessboard& node) {
+    if (!IsSeaSnakeEndedByPawnCapture(node)) return false;
+    node.Heur &= ~SH_SEASNAKE;
+    node.HeurParams = ComputeHeurParams(node);
+    return true;
+}
+
+// Under SH_ZUGZWANG a node with no move towards a position to return to: near the end
+// (13 plies or fewer) the heuristic is dropped for good and the ordinary list taken (true);
+// farther up the empty list stands (false).
+[[gnu::always_inline]] inline bool ReleaseZugzwangWithoutReturnMoves(TChessboard& node, int nPlies) {
+    if (nPlies > 13) return false;
+    node.Heur &= ~SH_ZUGZWANG;
+    node.HeurParams = ComputeHeurParams(node);
+    return true;
+}
+
+// The list a special heuristic narrows White's moves to (true), chosen by the heuristics as the
+// node came in (uListHeur: a dropped sea snake takes the ordinary list, not the next
+// heuristic's); false: the ordinary list.
+[[gnu::always_inline]] inline bool ListHeuristicCandidates(TChessboard& node, int nPlies, std::uint32_t uListHeur,
+                                                           TMove* pMoves, int& nCount, int& nDoubtful) {
+    if ((node.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnZugzwangTriangleMoves &&
+        (nCount = SpecialHeuristicsHooks().fnZugzwangTriangleMoves(node, pMoves)) > 0) {
+        // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
+        // never (the Black node drops the bit once a reply leaves the pattern).
+        return true;
+    }
+    if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
+        SpecialHeuristicsHooks().fnGenerateWhiteCandidates && !ReleaseSeaSnakeAfterPawnCapture(node)) {
+        // The sea snake's candidates, searched in its order. A mate it claims is searched all the
+        // same, so the move that mates is found and recorded by the search itself.
+        std::uint8_t bMate = 0;
+        nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
+        return true;
+    }
+    if ((uListHeur & (SH_ZUGZWANG | SH_SEASNAKE | SH_ZUGZWANGTRIANGLES)) == SH_ZUGZWANG &&
+        !ReleaseZugzwangWithoutReturnMoves(node, nPlies)) {
+        // The zugzwang to return to: only White's moves towards the positions it names. Far from
+        // the end a node without such a move is given up under the heuristic (the narrowed list
+        // makes its "no mate" doubtful); near the end the heuristic is dropped and every move
+        // searched.
+        nCount = ListMovesTowardIndicatedPositions(node, pMoves);
+        ++nDoubtful;
+        return true;
+    }
+    return false;
+}
+
+// Takes a move out of a list, the others keeping their order.
+[[gnu::always_inline]] inline void DropListedMove(TMove* pMoves, int& nCount, const TMove& m) {
+    for (int k = 0; k < nCount; ++k)
+        if (IsSameMove(pMoves[k], m)) {
+            std::copy(pMoves + k + 1, pMoves + nCount, pMoves + k);
+            --nCount;
+            break;
+        }
+}
+
+// The ordinary list: every legal move but the mate killer searched already, ordered by the
+// scorer of White's moves at the greater depths, else those that give check first (the king's
+// steps that ordering found safe go to uSafeKingSteps); the queen's triangle moves lead.
+[[gnu::always_inline]] inline int ListOrdinaryCandidates(TChessboard& node, int nPlies, TMove* pMoves, const TMove& killer,
+                                                         bool bKillerTried, std::uint64_t& uSafeKingSteps) {
+    int nCount = GenerateAllWhiteMoves(node, pMoves);
+    if (bKillerTried) DropListedMove(pMoves, nCount, killer);
+    const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
+    if (fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
+        // The scorer only orders; it proves nothing, so its mate count is not acted on.
+        int nMateFound = 0;
+        std::uint8_t ucProved = 0;
+        nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
+    } else {
+        nCount = OrderChecksFirst(node, pMoves, nCount, &uSafeKingSteps);
+    }
+    MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
+    return nCount;
+}
+
+// The ply's list as the node searches it, for the scorers and the split below.
+[[gnu::always_inline]] inline void PublishPlyList(TSearchStatePlain& td, int nPlies, TMove* pList, int nCount) {
+    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+    td.m_apPlyMoveList[std::size_t(nPlies)] = pList;
+}
+
+// Sharing the list with idle threads of the run: only the plain search's own lists, below the
+// first moves, outside probes and scorers (the loop opens the split once the node's first move
+// failed to mate: a node whose first move mates never pays for a split).
+template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
+[[gnu::always_inline]] inline bool MayShareWhiteMoves(const TChessboard& node, const TSearchStatePlain& td,
+                                                      const TMoveSplitHooks& splitHooks, std::uint8_t ucHandOverMode,
+                                                      const TSharedMoveList* pShared, const TChessProblem* pProblem) {
+    return !bLogMoves && !bLight && !bRecordMatingMove && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
+           ucHandOverMode == 0 && pShared == nullptr && node.m_pParent != nullptr && !td.m_nQuickerMateNesting &&
+           !td.m_bProbeFirstNode && !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
+           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
+           !IsBestDefenceMode(pProblem);
+}
+
+// The node's share of a split is done: it waits for the helpers and takes their answers as its
+// own. True: the node ends with rOut (a helper's mate, proved and stored, or an interruption).
+[[gnu::always_inline]] inline bool FoldWhiteSplit(TSplitGuard& split, TSearchStatePlain& td, int nPlies, int& nDoubtful,
+                                                  int& nRepetitions, TSearchResult& rOut) {
+    if (split.m_pSplit) {
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        split.m_hooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bMate) {
+            rOut = RESULT_MATE;
+            return true;
+        }
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            rOut = RESULT_NO_MATE;
+            return true;
+        }
+        nDoubtful += fold.m_nDoubtful;
+        nRepetitions += fold.m_nRepetitions;
+        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rep = std::max(rep, fold.m_nRepetitionPly);
+    }
+    return false;
+}
+
+// The end of the list without a mate under heuristics: a repetition below makes the answer
+// depend on the line, a narrowed search makes it doubtful. The node's own lists are stored.
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline TSearchResult AnswerNoMateUnderHeuristics(TChessboard& node, TSearchStatePlain& td,
+                                                                        TChessProblem* pProblem, int nPlies,
+                                                                        std::uint8_t ucHandOverMode, int nDoubtful,
+                                                                        int nRepetitions, std::uint64_t nCounterAtEntry) {
+    TSearchResult result = RESULT_NO_MATE;
+    if (nRepetitions > 0) {
+        ++nDoubtful;
+        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+        result = RESULT_REPETITION;
+    } else if (nDoubtful > 0) {
+        result = RESULT_DOUBTFUL;
+    }
+    if (ucHandOverMode <= 1) {
+        const bool bDoubtfulStore = nDoubtful > 0 || node.Heur != 0;
+        const bool bAttempted = StoreNoMate(node, bDoubtfulStore);
+        if (bDoubtfulStore)
+            RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, bAttempted, node.Heur, node.HeurParams);
+        else
+            RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, bAttempted, 0, 0);
+    }
+    return LoggedResult<bLogMoves>(node, result);
+}
+
+// The end of the list without a mate in the pass without heuristics (or in safe mode).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline TSearchResult AnswerNoMateInPlainPass(TChessboard& node, TSearchStatePlain& td,
+                                                                    TChessProblem* pProblem, int nPlies,
+                                                                    std::uint8_t ucHandOverMode, int nDoubtful,
+                                                                    std::uint64_t nCounterAtEntry) {
+    std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+    if (rep > nPlies) {
+        rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
+        return LoggedResult<bLogMoves>(node, RESULT_REPETITION);
+    }
+    if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
+        if (ucHandOverMode <= 1) RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreNoMate(node, false), 0, 0);
+        return LoggedResult<bLogMoves>(node, RESULT_NO_MATE);
+    }
+    if (ucHandOverMode <= 1) {
+        if (node.Heur != 0)
+            RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreNoMate(node, true), node.Heur, node.HeurParams);
+        else if (nDoubtful == 0)
+            RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreNoMate(node, false), 0, 0);
+    }
+    return LoggedResult<bLogMoves>(node, nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE);
+}
+
+}  // namespace
+
+template <bool bLogMoves, int nReplyOrdering, bool bRecordMatingMove>
+TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
+    static_assert((nReplyOrdering == 0 || nReplyOrdering == 2) && !(bLogMoves && bRecordMatingMove),
+                  "built: the model instance of FindMate, its moves-log and recording twins, the light ordering");
+    // The light ordering (below the best-defence root) counts the work of the analysis: the
+    // counter's growth is recorded for each stored board, and the work spent on the candidates
+    // before a mating one is taken off again.
+    constexpr bool bLight = nReplyOrdering == 2;
+    TSearchThreadData& data = *node.m_pSearchData;
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    TChessProblem* const pProblem = node.m_pProblem;
+    const int nPlies = node.m_nMoves;
+    td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+
+    // The recording search reports only a move it wrote itself: whatever an earlier search left
+    // in the channel is gone before any path can return a mate.
+    if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = TMove{};
+
+    // The hand-over mode is read once: it decides where the candidates come from. A recording
+    // search makes its own list (a handed-over list belongs to a level node).
+    const std::uint8_t ucHandOverMode = bRecordMatingMove ? 0 : td.m_ucMoveHandOverMode;
+
+    // Answers before the search: the single-queen mode, the tables, the register.
+    TSearchResult rAnswer = RESULT_NO_MATE;
+    if (AnswerInSingleQueenMode<bLogMoves, bLight, bRecordMatingMove>(node, ucHandOverMode, rAnswer)) return rAnswer;
+    if (AnswerFromTables<bLogMoves, bLight, bRecordMatingMove>(node, td, nPlies, rAnswer)) return rAnswer;
+    if (AnswerFromRegister<bLogMoves, bLight, bRecordMatingMove>(node, td, pProblem, nPlies, bUseTempRegister, rAnswer))
+        return rAnswer;
+    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+
+    // Small depths.
+    CountShallowNode<bLight>(td, pProblem, nPlies);
+    if constexpr (bRecordMatingMove) {
+        if (nPlies == 1) return FindMateInOneMove(node) ? RESULT_MATE : RESULT_NO_MATE;
+    }
+    if (nPlies == 1) return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
+
+    if (AnswerWithKingKeptOnEdge<bLogMoves, bLight, bRecordMatingMove>(node, nPlies, rAnswer)) return rAnswer;
+    ReportProgress(node, td, nPlies);
+    if (MatesWhereverTheBishopStands<bLight, bRecordMatingMove>(node)) return LoggedResult<bLogMoves>(node, RESULT_MATE);
 
     int nDoubtful = 0;
     int nRepetitions = 0;
     const bool bPlainPass = node.m_ucSearchType >= 2 || IsSafeModeOn(node);
     const int nRepetitionBound = node.m_nRootMoves;
 
-    // Steps 14 to 18 for one candidate: kMoveNext goes on with the next candidate, kMoveMate
-    // proved mate (stored), kMoveReturn ends the node with rReturn.
+    // One candidate: kMoveNext goes on with the next candidate, kMoveMate proved mate (stored),
+    // kMoveReturn ends the node with rReturn.
     enum { kMoveNext, kMoveMate, kMoveReturn };
     TSearchResult rReturn = RESULT_NO_MATE;
     // The White king's steps that the ordering of the node's own list judged safe.
     std::uint64_t uSafeKingSteps = 0;
     auto SearchMove = [&](const TMove& listed, int nIndex) __attribute__((always_inline)) -> int {
         [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
-        // 14. Make the move.
+        // Make the move.
         TChessboard& child = PrepareChild(node);
         TMove move = listed;
         if (!MakeWhiteMoveKnowingSafeKingSteps(child, move, uSafeKingSteps)) return kMoveNext;
@@ -694,32 +1019,9 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         td.m_aucPlyMoveIndex[std::size_t(nPlies)] = std::uint8_t(nIndex);
         td.m_aucPlyMoveSlot[std::size_t(nPlies)] = std::uint8_t(nIndex);
 
-        // 15. Repetition of an earlier position of the line.
-        const int nReversible = MarkReversiblePliesOf(child);
-        if (const TChessboard* pA =
-                nReversible < 4 || td.m_bNoRepetitionBooking ? nullptr
-                                                             : FindRepeatedAncestorWithin(child, nReversible, nRepetitionBound)) {
-            bool bBook = false;
-            if (!bPlainPass) {
-                bBook = true;
-            } else if (nPlies > 15) {
-                bBook = true;
-            } else if (nPlies == 15 && !td.m_nQuickerMateNesting &&
-                       pA == child.m_pParent->m_pParent->m_pParent->m_pParent) {
-                bBook = true;
-            } else if (nPlies >= 15) {
-                bBook = FindRepeatedAncestor(*pA, nRepetitionBound) != nullptr;
-            }
-            if (bBook) {
-                std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-                rep = std::max<std::uint16_t>(rep, pA->m_nMoves);
-                ++nRepetitions;
-                if constexpr (bLogMoves) LogResult(child, RESULT_REPETITION);
-                return kMoveNext;
-            }
-        }
+        if (BookRepetition<bLogMoves>(child, td, nPlies, bPlainPass, nRepetitionBound, nRepetitions)) return kMoveNext;
 
-        // 17. Black node; the king-and-pawn case is searched first with the king held on the edge.
+        // Black node; the king-and-pawn case is searched first with the king held on the edge.
         TSearchResult r;
         if constexpr (nReplyOrdering == 0) {
             r = nPlies >= 17 && IsKingOnEdgeRetryNode(node) && IsKingPawnSpecialCase(child)
@@ -746,46 +1048,14 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
             return kMoveNext;
         }
 
-        // 18. Mate found. The work of the candidates tried before this one is not part of the proof.
-        if constexpr (bLight) {
-            if (pProblem) {
-                pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
-                td.m_nOwnAnalysisCount -= nCounterAtMoveStart - nCounterAtNodeEntry;
-            }
-        }
-        if constexpr (bLogMoves) LogResult(child, RESULT_MATE);
-        if (node.m_pParent && node.m_lastMove.PromotionKind() != 0 && !node.m_lastMove.IsPass()) {
-            td.m_bMateTookPromotedMan = move.m_to == node.m_lastMove.m_to ? 1 : 0;
-            if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
-        }
-        td.m_aMateKillers[std::size_t(nPlies)] = listed;
-        if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
-        RecordAnalysed(StoreMate(node), 0, 0);
-        // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
-        if constexpr (bRecordMatingMove) td.m_RecordedMatingMove = move;
+        RecordWhiteMate<bLogMoves, bLight, bRecordMatingMove>(node, child, td, pProblem, nPlies, listed, move,
+                                                              nCounterAtMoveStart, nCounterAtNodeEntry, nCounterAtEntry);
         return kMoveMate;
     };
 
-    // A node whose sea-snake pattern a pawn capture ended drops the heuristic for good and takes
-    // the ordinary list (false: the heuristic stays).
-    auto ReleaseSeaSnakeAfterPawnCapture = [&]() -> bool {
-        if (!IsSeaSnakeEndedByPawnCapture(node)) return false;
-        node.Heur &= ~SH_SEASNAKE;
-        node.HeurParams = ComputeHeurParams(node);
-        return true;
-    };
-
-    // Under SH_ZUGZWANG a node with no move towards a position to return to: near the end
-    // (13 plies or fewer) the heuristic is dropped for good and the ordinary list taken (true);
-    // farther up the empty list stands (false).
-    auto ReleaseZugzwangWithoutReturnMoves = [&]() -> bool {
-        if (nPlies > 13) return false;
-        node.Heur &= ~SH_ZUGZWANG;
-        node.HeurParams = ComputeHeurParams(node);
-        return true;
-    };
-
-    // 8. Candidate list. The slot before the list exists so that index -1 may be read.
+    // The candidate list: handed over, narrowed by a heuristic, or the ordinary one (the move
+    // that last mated at this ply tried before it is made). The slot before the list exists so
+    // that index -1 may be read.
     TMoveBuffer<kWhiteListSize + 1> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
     TMove* const pMoves = aList + 1;
@@ -796,90 +1066,28 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // the list is searched by exactly one of them.
     TSharedMoveList* pShared = nullptr;
     bool bKillerTried = false;  // the last mating move of the ply was searched before the list
-    // The heuristics the list is chosen by, as the node came in (a dropped sea snake takes the
-    // ordinary list, not the next heuristic's).
     const std::uint32_t uListHeur = node.Heur;
-    if (ucHandOverMode >= 1 && ucHandOverMode <= 2 && td.m_pHandOverMoves) {
-        nCount = std::min<int>(td.m_ucHandOverMoveCount, kWhiteListSize);
-        std::copy(td.m_pHandOverMoves, td.m_pHandOverMoves + nCount, pMoves);
-        td.m_ucMoveHandOverMode = 0;
-    } else if (ucHandOverMode >= 3 && td.m_pSharedMoveList) {
-        TSharedMoveList& shared = *td.m_pSharedMoveList;
-        nCount = shared.m_nCount;
-        std::copy(shared.m_aMoves.begin(), shared.m_aMoves.begin() + nCount, pMoves);
-        nFirst = shared.TakeNext();
-        pShared = &shared;
-        td.m_ucMoveHandOverMode = 0;
-    } else if ((node.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnZugzwangTriangleMoves &&
-               (nCount = SpecialHeuristicsHooks().fnZugzwangTriangleMoves(node, pMoves)) > 0) {
-        // The queen's triangle: only its moves, the sound ones first. White is narrowed, Black
-        // never (the Black node drops the bit once a reply leaves the pattern).
-    } else if ((node.Heur & SH_SEASNAKE) && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
-               SpecialHeuristicsHooks().fnGenerateWhiteCandidates && !ReleaseSeaSnakeAfterPawnCapture()) {
-        // The sea snake's candidates, searched in its order. A mate it claims is searched all the
-        // same, so the move that mates is found and recorded by the search itself.
-        std::uint8_t bMate = 0;
-        nCount = std::min(SpecialHeuristicsHooks().fnGenerateWhiteCandidates(node, pMoves, bMate), kWhiteListSize);
-    } else if ((uListHeur & (SH_ZUGZWANG | SH_SEASNAKE | SH_ZUGZWANGTRIANGLES)) == SH_ZUGZWANG &&
-               !ReleaseZugzwangWithoutReturnMoves()) {
-        // The zugzwang to return to: only White's moves towards the positions it names. Far from
-        // the end a node without such a move is given up under the heuristic (the narrowed list
-        // makes its "no mate" doubtful); near the end the heuristic is dropped and every move
-        // searched.
-        nCount = ListMovesTowardIndicatedPositions(node, pMoves);
-        ++nDoubtful;
-    } else {
-        // The ordinary list: every legal move, those that give check first. (The heuristic lists
-        // and the scorer of White's moves join with their subsystems; while Heur is 0 they are
-        // not asked for.) The move that last mated at this ply is tried before the list is made.
+    if (!TakeHandedOverMoves(td, ucHandOverMode, pMoves, nCount, nFirst, pShared) &&
+        !ListHeuristicCandidates(node, nPlies, uListHeur, pMoves, nCount, nDoubtful)) {
         const TMove killer = td.m_aMateKillers[std::size_t(nPlies)];
-        bool& bKillerDone = bKillerTried;
         if (IsMateKillerPlayable(node, killer)) {
             if (PollRunStop(node)) return RESULT_NO_MATE;
             const int nStep = SearchMove(killer, 0);
             if (nStep == kMoveMate) return RESULT_MATE;
             if (nStep == kMoveReturn) return rReturn;
-            bKillerDone = true;
+            bKillerTried = true;
         }
-        nCount = GenerateAllWhiteMoves(node, pMoves);
-        if (bKillerDone)
-            for (int k = 0; k < nCount; ++k)
-                if (IsSameMove(pMoves[k], killer)) {
-                    std::copy(pMoves + k + 1, pMoves + nCount, pMoves + k);
-                    --nCount;
-                    break;
-                }
-        const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
-        if (fnScore && (nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3))) {
-            // The scorer only orders; it proves nothing, so its mate count is not acted on.
-            int nMateFound = 0;
-            std::uint8_t ucProved = 0;
-            nCount = fnScore(node, nCount, pMoves, &nMateFound, &ucProved, false, nullptr);
-        } else {
-            nCount = OrderChecksFirst(node, pMoves, nCount, &uSafeKingSteps);
-        }
-        MoveZugzwangTriangleMovesToFront(node, pMoves, nCount);
+        nCount = ListOrdinaryCandidates(node, nPlies, pMoves, killer, bKillerTried, uSafeKingSteps);
     }
+    PublishPlyList(td, nPlies, pMoves, nCount);
 
-    // 12. Publish the list.
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = pMoves;
-
-    // 10. Sharing the list with idle threads of the run: only the plain search's own lists,
-    // below the first moves, outside probes and scorers, once the node's first move failed to
-    // mate (a node whose first move mates never pays for a split).
     const TMoveSplitHooks& splitHooks = MoveSplitHooks();
-    const bool bMaySplit = !bLogMoves && !bLight && !bRecordMatingMove && td.m_pSplitRun != nullptr &&
-                           splitHooks.fnOpen != nullptr && ucHandOverMode == 0 && pShared == nullptr &&
-                           node.m_pParent != nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
-                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
-                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
-                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    const bool bMaySplit =
+        MayShareWhiteMoves<bLogMoves, bLight, bRecordMatingMove>(node, td, splitHooks, ucHandOverMode, pShared, pProblem);
     // Every split opened here is closed on every way out; leaving early stops its helpers.
     TSplitGuard split{splitHooks};
 
     for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
-        // 13. Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
         if (bMaySplit && split.m_pSplit == nullptr && (i > nFirst || bKillerTried) && nCount - i >= 2) {
             split.m_pSplit = splitHooks.fnOpen(node, nCount, pMoves, i, false);
@@ -897,66 +1105,342 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         if (nStep == kMoveMate) return RESULT_MATE;
         if (nStep == kMoveReturn) return rReturn;
     }
-    if (split.m_pSplit) {
-        // The node's share is done: wait for the helpers and take their answers as its own.
-        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
-        TMoveSplitFold fold;
-        splitHooks.fnClose(*pSplit, false, fold);
-        if (fold.m_bMate) return RESULT_MATE;  // proved (and stored) by the helper
-        if (fold.m_bInterrupted) {
-            td.m_bSearchInterrupted = 1;
-            return RESULT_NO_MATE;
-        }
-        nDoubtful += fold.m_nDoubtful;
-        nRepetitions += fold.m_nRepetitions;
-        std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-        rep = std::max(rep, fold.m_nRepetitionPly);
-    }
+    if (FoldWhiteSplit(split, td, nPlies, nDoubtful, nRepetitions, rAnswer)) return rAnswer;
 
-    // 9. End of the list without a mate.
+    // The end of the list without a mate.
     if (IsStoreBlockedByRunControl(node)) return RESULT_NO_MATE;
-    if (!bPlainPass) {
-        TSearchResult result = RESULT_NO_MATE;
-        if (nRepetitions > 0) {
-            ++nDoubtful;
-            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
-            result = RESULT_REPETITION;
-        } else if (nDoubtful > 0) {
-            result = RESULT_DOUBTFUL;
-        }
-        if (ucHandOverMode <= 1) {
-            const bool bDoubtfulStore = nDoubtful > 0 || node.Heur != 0;
-            const bool bAttempted = StoreNoMate(node, bDoubtfulStore);
-            if (bDoubtfulStore)
-                RecordAnalysed(bAttempted, node.Heur, node.HeurParams);
-            else
-                RecordAnalysed(bAttempted, 0, 0);
-        }
-        return LoggedResult<bLogMoves>(node, result);
-    }
-
-    // 19. Final result in the pass without heuristics (or in safe mode).
-    std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-    if (rep > nPlies) {
-        rep = std::max(rep, td.m_ashRepetitionPly[std::size_t(nPlies - 1)]);
-        return LoggedResult<bLogMoves>(node, RESULT_REPETITION);
-    }
-    if (rep == 0 && nDoubtful == 0 && node.Heur == 0) {
-        if (ucHandOverMode <= 1) RecordAnalysed(StoreNoMate(node, false), 0, 0);
-        return LoggedResult<bLogMoves>(node, RESULT_NO_MATE);
-    }
-    if (ucHandOverMode <= 1) {
-        if (node.Heur != 0)
-            RecordAnalysed(StoreNoMate(node, true), node.Heur, node.HeurParams);
-        else if (nDoubtful == 0)
-            RecordAnalysed(StoreNoMate(node, false), 0, 0);
-    }
-    return LoggedResult<bLogMoves>(node, nDoubtful > 0 || node.Heur != 0 ? RESULT_DOUBTFUL : RESULT_NO_MATE);
+    if (!bPlainPass)
+        return AnswerNoMateUnderHeuristics<bLogMoves, bLight>(node, td, pProblem, nPlies, ucHandOverMode, nDoubtful,
+                                                              nRepetitions, nCounterAtEntry);
+    return AnswerNoMateInPlainPass<bLogMoves, bLight>(node, td, pProblem, nPlies, ucHandOverMode, nDoubtful,
+                                                      nCounterAtEntry);
 }
 
 // ---------------------------------------------------------------------------------------------
 // FindMateBlackReplies: Black to move.
+
+namespace {
+
+// What one made reply proves: kReplyMated, or the byte the node returns at once.
+constexpr int kReplyMated = -1;
+
+// A node is held at its entry while its thread is paused; true when a stop ends the wait (the
+// thread is then marked interrupted).
+[[gnu::always_inline]] inline bool IsStoppedWhileHeld(TSearchThreadData& data, TSearchStatePlain& td,
+                                                      TChessProblem* pProblem) {
+    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
+        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
+            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
+            td.m_bSearchInterrupted = 1;
+            return true;
+        }
+        platform::SleepMs(10);
+    }
+    return false;
+}
+
+// The heuristics of a reply's White node: in the pass under special heuristics a line that
+// qualifies goes on in a one-colour mode, Black's bishop lifted (the key is proved again with it
+// on the board); a reply that leaves the queen-rook pattern frees White's moves again.
+[[gnu::always_inline]] inline void AdjustReplyHeuristics(const TChessboard& node, TChessboard& child,
+                                                         TChessProblem* pProblem) {
+    if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
+        (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
+    if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
+        !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
+        child.Heur &= ~SH_ZUGZWANGTRIANGLES;
+        child.HeurParams = ComputeHeurParams(child);
+    }
+}
+
+// The temporary register's answer for a reply's White node, when it gives one the node may take
+// (true: rOut is kReplyMated or the byte to return). bChildProbed: whether the child's own entry
+// would ask the register the same question again; its probe is skipped then (the answer can only
+// be the one just read, or a result another thread stored since, which the search finds anyway).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool AnswerReplyFromRegister(const TChessboard& node, TChessboard& child,
+                                                           TSearchStatePlain& td, TChessProblem* pProblem,
+                                                           bool& bChildProbed, int& rOut) {
+    if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
+        bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
+        std::uint8_t a;
+        {
+            TOneColorPlaceholder placeholder(child);
+            a = RegisterFindResult(child, child.m_nMoves);
+        }
+        const std::int8_t sa = std::int8_t(a);
+        if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
+            // no verdict: go on
+        } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
+                   !LookUpAnalysedPositionAndCount(*pProblem, child)) {
+            // best-defence mode: a mate without its analysed-position record is searched
+        } else if (a == 1) {
+            if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
+            rOut = kReplyMated;
+            return true;
+        } else {
+            if constexpr (bLogMoves) {
+                td.m_nDoubtfulReason = a == 0 ? 0 : -1;
+                LogResult(child, a);
+            }
+            rOut = a;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Quicker mates: the ladder of probes picked by the pass and the problem's depth (off by
+// default: on the peer set it costs more than it saves), else mate in one. True: the reply is
+// mated.
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool IsReplyMatedQuicker(TChessboard& child, [[maybe_unused]] const TSearchStatePlain& td,
+                                                       bool& bChildProbed) {
+    const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
+    if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
+    if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
+        if constexpr (bLogMoves) {
+            if (td.m_bQuickerMateLonger)
+                LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
+        }
+        return true;
+    }
+    return false;
+}
+
+// Early in a long line of a pass whose relaxation dropped the guard list, a reply that steps
+// next to a guarded man is answered with the list on first: a mate so found is a mate (true,
+// rOut kReplyMated), an interruption ends the node (true); otherwise the reply is searched as
+// the pass stands.
+template <bool bLogMoves, int nReplyOrdering>
+[[gnu::always_inline]] inline bool AnswerWithGuardListOn(const TChessboard& node, TChessboard& child,
+                                                         const TSearchStatePlain& td, int nPlies, int& rOut) {
+    if constexpr (nReplyOrdering != 2) {
+        if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
+            !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
+            const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
+            child.Heur |= SH_DONTLETFIGUREUNBLOCK;
+            child.HeurParams = ComputeHeurParams(child);
+            const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
+            child.Heur = uHeur;
+            child.HeurParams = uParams;
+            if (rGuarded >= 1 && rGuarded <= 0x7F) {
+                rOut = kReplyMated;
+                return true;
+            }
+            if (td.m_bSearchInterrupted) {
+                rOut = RESULT_NO_MATE;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// What White's answer r to a reply makes of the node: a reply White does not mate refutes the
+// node (and becomes the ply's killer reply), a stop or a doubt ends it, a repetition above it
+// carries up; kReplyMated goes on with the next reply.
+[[gnu::always_inline]] inline int ReadWhiteAnswer(const TChessboard& node, TSearchStatePlain& td, int nPlies,
+                                                  const TMove& listed, TSearchResult r) {
+    if (r == 0) {
+        td.m_aKillerReplies[std::size_t(nPlies)] = listed;
+        return RESULT_NO_MATE;
+    }
+    if (r >= 0xFE) return r;
+    if (r >= 0x80) {
+        const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
+        if (R > nPlies) {
+            td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
+            return r;
+        }
+        return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
+    }
+    return kReplyMated;
+}
+
+// A helper of a split takes the node's shared replies, each claimed with TakeNext, so that every
+// reply of the list is searched by exactly one thread.
+[[gnu::always_inline]] inline void TakeHandedReplies(TSharedMoveList& handed, TMove* aList, int& nCount, int& nFirst,
+                                                     TSharedMoveList*& pShared) {
+    nCount = std::min<int>(handed.m_nCount, kBlackListSize + 8);
+    std::copy(handed.m_aMoves.begin(), handed.m_aMoves.begin() + nCount, aList);
+    pShared = &handed;
+    nFirst = pShared->TakeNext();
+}
+
+// The installed reply scorer orders the replies at the greater depths. In the pass without
+// heuristics it starts where its full form does: below that its light form ordered worse than
+// checks and captures first and cost more than it saved (a six-mover of the peer set searched
+// twice the nodes with it).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline TBlackReplyScorer ChooseReplyScorer(TChessboard& node, int nPlies) {
+    const bool bScoredDepth = node.m_ucSearchType < 2 || nPlies >= kPlainPassReplyScorerPlies;
+    return bScoredDepth && (nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4)))
+               ? BlackReplyScorerFor(bLight, bLogMoves)
+               : nullptr;
+}
+
+// A Black pass while a bishop is kept off the board in one-colour mode, appended to the list.
+[[gnu::always_inline]] inline void ListOneColourPass(const TChessboard& node, TMove* aList, int& nCount) {
+    if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
+        const int nK = node.BlackKingSquare();
+        aList[nCount++] = MakeMove(nK, nK);
+    }
+}
+
+// The scorer keeps every legal reply (the one-colour pass scored with them) or settles the node
+// exactly: true, the node ends with rOut.
+template <bool bLogMoves>
+[[gnu::always_inline]] inline bool ScoreReplies(TChessboard& node, const TSearchStatePlain& td, int nPlies,
+                                                TBlackReplyScorer fnScorer, TMove* aList, int& nCount,
+                                                TSearchResult& rOut) {
+    ListOneColourPass(node, aList, nCount);
+    const int nScored = fnScorer(node, nCount, aList);
+    if (nScored == -2) {
+        if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
+        rOut = RESULT_NO_MATE;
+        return true;
+    }
+    if (nScored == -1) {
+        if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
+        rOut = RESULT_DOUBTFUL;
+        return true;
+    }
+    if (nScored <= -3) {
+        // The scorer raised the repetition entry of this ply to the repeated position's plies.
+        const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
+        rOut = R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
+        return true;
+    }
+    nCount = std::min(nScored, nCount);
+    return false;
+}
+
+// The replies that check the White king first, then those that take a White man (they refute
+// most often), then the others, each part in generation order.
+[[gnu::always_inline]] inline void OrderChecksAndCapturesFirst(TChessboard& node, TMove* aList, int nCount) {
+    TMoveBuffer<kBlackListSize + 8> aRestBuffer;
+    TMove* const aRest = aRestBuffer;
+    {
+        // Captures first, each part in list order (std::stable_partition would take its
+        // buffer from the heap).
+        int nCaptures = 0, nOthers = 0;
+        for (int k = 0; k < nCount; ++k) {
+            if (node.m_board[aList[k].m_to] != EMPTY)
+                aList[nCaptures++] = aList[k];
+            else
+                aRest[nOthers++] = aList[k];
+        }
+        std::copy(aRest, aRest + nOthers, aList + nCaptures);
+    }
+    std::uint8_t aChecks[kBlackListSize + 8];
+    for (int k = 0; k < nCount; ++k) {
+        const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
+        if (v != MOVE_NOT_JUDGED) {
+            aChecks[k] = v == MOVE_GIVES_CHECK ? 1 : 0;
+            continue;
+        }
+        TChessboard& probe = PrepareChild(node);
+        TMove m = aList[k];
+        aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
+    }
+    int nOut = 0;
+    int nRest = 0;
+    for (int k = 0; k < nCount; ++k) {
+        if (aChecks[k]) aList[nOut++] = aList[k];
+        else aRest[nRest++] = aList[k];
+    }
+    std::copy(aRest, aRest + nRest, aList + nOut);
+}
+
+// The node's own replies: every legal reply but the killer searched already, ordered by the
+// reply scorer at the greater depths (which keeps every legal reply or settles the node: true,
+// rOut), else from four plies on checks and captures first; then the first Black node's key
+// square, the one-colour pass, and a refutation a loaded register file claims to the front.
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool ListOwnReplies(TChessboard& node, const TSearchStatePlain& td, int nPlies,
+                                                  TMove* aList, int& nCount, const TMove& killer, bool bKillerDone,
+                                                  TSearchResult& rOut) {
+    nCount = GenerateAllBlackReplies(node, aList);
+    if (bKillerDone) DropListedMove(aList, nCount, killer);  // searched already
+    const TBlackReplyScorer fnScorer = ChooseReplyScorer<bLogMoves, bLight>(node, nPlies);
+    bool bPassListed = false;
+    if (fnScorer) {
+        bPassListed = true;
+        if (ScoreReplies<bLogMoves>(node, td, nPlies, fnScorer, aList, nCount, rOut)) return true;
+    } else if (nPlies >= 4) {
+        OrderChecksAndCapturesFirst(node, aList, nCount);
+    }
+    // The first Black node may name a key square for the queen against the diagonal rook.
+    SetFirstReplyKeySquare(node);
+    if (!bPassListed) ListOneColourPass(node, aList, nCount);
+    if (nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && node.OneColorPlayState() == 0)
+        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node); pReg && pReg->HasClaims())
+            MoveClaimedRefutationFirst(node, *pReg, aList, nCount);
+    return false;
+}
+
+// Sharing the replies with idle threads of the run, as a White node shares its moves: only the
+// plain search's own lists, outside probes and scorers (the loop opens the split once a reply
+// was mated: a node refuted by its first reply never pays for a split).
+template <bool bLogMoves, bool bLight>
+[[gnu::always_inline]] inline bool MayShareReplies(const TChessboard& node, const TSearchStatePlain& td,
+                                                   const TMoveSplitHooks& splitHooks, const TSharedMoveList* pShared,
+                                                   const TChessProblem* pProblem) {
+    return !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr && pShared == nullptr &&
+           !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode && !td.m_bScorerBusy && !td.m_bScorerRootBusy &&
+           !td.m_nWhiteScorerNesting && !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
+           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+}
+
+// The reply k is mated. When the mate took the man just promoted, the other promotion kinds of
+// the same pawn move were stored as mated: they leave the list (not a shared list, whose replies
+// are claimed by index; there they are found in the register).
+[[gnu::always_inline]] inline void SkipMatedPromotionKinds(TSearchStatePlain& td, int nPlies, const TMove& reply,
+                                                           TMove* aList, int& nCount, int& k,
+                                                           const TSharedMoveList* pShared) {
+    if (pShared) {
+        td.m_bMateTookPromotedMan = 0;
+    } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
+        td.m_bMateTookPromotedMan = 0;
+        int j = k + 1;
+        while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
+        if (j < nCount) {
+            int nOut = j;
+            for (int s = j; s < nCount; ++s)
+                if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
+            nCount = nOut;
+            k = j - 1;
+            td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
+        }
+    }
+}
+
+// The node's share of a split is mated: it waits for the helpers and takes their answers as its
+// own. True: the node ends with rOut (a helper's refutation, or an interruption).
+[[gnu::always_inline]] inline bool FoldReplySplit(TSplitGuard& split, TSearchStatePlain& td, int nPlies,
+                                                  TSearchResult& rOut) {
+    if (split.m_pSplit) {
+        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
+        TMoveSplitFold fold;
+        split.m_hooks.fnClose(*pSplit, false, fold);
+        if (fold.m_bRefuted) {
+            // The refuting helper's repetition entry belongs to this node's answer.
+            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
+            rep = std::max(rep, fold.m_nRepetitionPly);
+            rOut = fold.m_ucRefutation;
+            return true;
+        }
+        if (fold.m_bInterrupted) {
+            td.m_bSearchInterrupted = 1;
+            rOut = RESULT_NO_MATE;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
 
 template <bool bLogMoves, int nReplyOrdering>
 TSearchResult FindMateBlackReplies(TChessboard& node) {
@@ -971,95 +1455,25 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // A helper of a split starts here with the node's shared replies; nothing below sees them.
     TSharedMoveList* const pHandedReplies = std::exchange(td.m_pSharedReplyList, nullptr);
 
-    // 1. Hold at entry.
-    while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
-        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
-            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
-            td.m_bSearchInterrupted = 1;
-            return RESULT_NO_MATE;
-        }
-        platform::SleepMs(10);
-    }
+    if (IsStoppedWhileHeld(data, td, pProblem)) return RESULT_NO_MATE;
 
-    // 2. No plies left: mate exactly when Black is checkmated.
+    // No plies left: mate exactly when Black is checkmated.
     if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
 
-    // What one made reply proves: kReplyMated, or the byte the node returns at once.
-    constexpr int kReplyMated = -1;
     // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
     const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) __attribute__((always_inline)) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;
-        // 6.4 In the pass under special heuristics a line that qualifies goes on in a one-colour
-        // mode, Black's bishop lifted (the key is proved again with it on the board).
-        if (node.m_ucSearchType == 1 && (child.Heur & SH_ONECOLORPLAYPOSSIBLE))
-            (void)SwitchOnOneColourMode(child, pProblem && pProblem->m_bLaterPositionRun);
-        // A reply that leaves the queen-rook pattern frees White's moves again.
-        if ((child.Heur & SH_ZUGZWANGTRIANGLES) && SpecialHeuristicsHooks().fnMatchesZugzwangPattern &&
-            !SpecialHeuristicsHooks().fnMatchesZugzwangPattern(child)) {
-            child.Heur &= ~SH_ZUGZWANGTRIANGLES;
-            child.HeurParams = ComputeHeurParams(child);
-        }
-        // Whether the child's own entry would ask the register the same question again: its
-        // probe is skipped then (the answer can only be the one just read, or a result another
-        // thread stored since, which the search finds anyway).
+        AdjustReplyHeuristics(node, child, pProblem);
         bool bChildProbed = false;
+        int rEarly = kReplyMated;
         if (nPlies > 2) {
-            // 7. Temporary register.
-            if (child.m_nRootMoves >= kRegisterRootPlies && BoardIdentifiesPosition(child)) {
-                bChildProbed = !(td.m_nQuickerMateNesting && td.m_nQuickerMateExtraMoves);
-                std::uint8_t a;
-                {
-                    TOneColorPlaceholder placeholder(child);
-                    a = RegisterFindResult(child, child.m_nMoves);
-                }
-                const std::int8_t sa = std::int8_t(a);
-                if (sa <= -2 || (sa == -1 && node.m_ucSearchType >= 2)) {
-                    // no verdict: go on
-                } else if (a == 1 && bLight && IsBestDefenceMode(pProblem) && !td.m_nQuickerMateNesting &&
-                           !LookUpAnalysedPositionAndCount(*pProblem, child)) {
-                    // best-defence mode: a mate without its analysed-position record is searched
-                } else if (a == 1) {
-                    if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
-                    return kReplyMated;
-                } else {
-                    if constexpr (bLogMoves) {
-                        td.m_nDoubtfulReason = a == 0 ? 0 : -1;
-                        LogResult(child, a);
-                    }
-                    return a;
-                }
-            }
-            // 8. Quicker mates: the ladder of probes picked by the pass and the problem's depth
-            // (off by default: on the peer set it costs more than it saves), else mate in one.
-            const bool bLadder = !bLight && IsQuickerMateLadderEnabled();
-            if (bLadder) bChildProbed = false;  // the ladder's probes may store on the way
-            if (bLight ? ProbeQuickerMateLight(child) : (bLadder ? ProbeQuickerMateLadder(child) : LookForQuickerMate1(child))) {
-                if constexpr (bLogMoves) {
-                    if (td.m_bQuickerMateLonger)
-                        LogText(child, "QuickerMate with AdditionalMoves found (with glob.reg./Nalimov lookup)");
-                }
-                return kReplyMated;
-            }
+            if (AnswerReplyFromRegister<bLogMoves, bLight>(node, child, td, pProblem, bChildProbed, rEarly)) return rEarly;
+            if (IsReplyMatedQuicker<bLogMoves, bLight>(child, td, bChildProbed)) return kReplyMated;
         }
-        // 9. White's answer.
-        // Early in a long line of a pass whose relaxation dropped the guard list, a reply that
-        // steps next to a guarded man is answered with the list on first: a mate so found is a
-        // mate; otherwise the reply is searched as the pass stands.
-        if constexpr (!bLight) {
-            if (td.m_bDLFURelaxed && nPlies >= 17 && node.m_nRootMoves - nPlies < 7 && node.m_ucSearchType < 2 &&
-                !(child.Heur & SH_DONTLETFIGUREUNBLOCK) && LastMoveTouchesDLFUSquare(child)) {
-                const std::uint32_t uHeur = child.Heur, uParams = child.HeurParams;
-                child.Heur |= SH_DONTLETFIGUREUNBLOCK;
-                child.HeurParams = ComputeHeurParams(child);
-                const TSearchResult rGuarded = FindMate<bLogMoves, nReplyOrdering, false>(child, true);
-                child.Heur = uHeur;
-                child.HeurParams = uParams;
-                if (rGuarded >= 1 && rGuarded <= 0x7F) return kReplyMated;
-                if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
-            }
-        }
+        // White's answer.
+        if (AnswerWithGuardListOn<bLogMoves, nReplyOrdering>(node, child, td, nPlies, rEarly)) return rEarly;
         // The light ordering has probed the register for the child itself.
         TSearchResult r;
         if constexpr (!bLogMoves && !bLight) {
@@ -1071,28 +1485,14 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if constexpr (bLogMoves) {
             if (r == 0 || r >= 0xFE) LogResult(child, r);
         }
-        // 10. Reading r.
-        if (r == 0) {
-            td.m_aKillerReplies[std::size_t(nPlies)] = listed;
-            return RESULT_NO_MATE;
-        }
-        if (r >= 0xFE) return r;
-        if (r >= 0x80) {
-            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies - 1)];
-            if (R > nPlies) {
-                td.m_ashRepetitionPly[std::size_t(nPlies)] = R;
-                return r;
-            }
-            return node.m_ucSearchType == 1 ? RESULT_DOUBTFUL : RESULT_NO_MATE;
-        }
-        return kReplyMated;
+        return ReadWhiteAnswer(node, td, nPlies, listed, r);
     };
 
     bool bMadeAny = false;
 
-    // Each reply's position is asked of the register (7.) as soon as it is made, and the probe
-    // waits on memory more than on work: the bucket of a reply is hinted before the reply is
-    // made, the next one's while this one is searched.
+    // Each reply's position is asked of the register as soon as it is made, and the probe waits
+    // on memory more than on work: the bucket of a reply is hinted before the reply is made, the
+    // next one's while this one is searched.
     const bool bHints = nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && !bLight && pProblem != nullptr;
     const std::uint32_t uNodeHash = bHints ? ComputeChessboardHash(node.m_board) : 0;
     auto HintReply = [&](const TMove& m) {
@@ -1122,8 +1522,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         }
     }
 
-    // 3. Replies: ordered by the installed reply scorer at the greater depths, which keeps every
-    // legal reply or settles the node exactly; otherwise every reply is kept, checks first.
+    // The replies: a helper's shared ones, or the node's own list.
     TMoveBuffer<kBlackListSize + 8> aListBuffer;  // unwritten: the count bounds every read
     TMove* const aList = aListBuffer;
     int nCount = 0;
@@ -1131,118 +1530,19 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     // A list shared with other threads: each reply is claimed with TakeNext, so every reply of
     // the list is searched by exactly one of them.
     TSharedMoveList* pShared = nullptr;
-    if (pHandedReplies != nullptr) {
-        nCount = std::min<int>(pHandedReplies->m_nCount, kBlackListSize + 8);
-        std::copy(pHandedReplies->m_aMoves.begin(), pHandedReplies->m_aMoves.begin() + nCount, aList);
-        pShared = pHandedReplies;
-        nFirst = pShared->TakeNext();
-    } else {
-    nCount = GenerateAllBlackReplies(node, aList);
-    if (bKillerDone) {
-        // Searched already: leave it out.
-        for (int k = 0; k < nCount; ++k)
-            if (IsSameMove(aList[k], killer)) {
-                std::copy(aList + k + 1, aList + nCount, aList + k);
-                --nCount;
-                break;
-            }
-    }
-    // In the pass without heuristics the scorer starts where its full form does: below that its
-    // light form ordered worse than checks and captures first and cost more than it saved (a
-    // six-mover of the peer set searched twice the nodes with it).
-    const bool bScoredDepth = node.m_ucSearchType < 2 || nPlies >= kPlainPassReplyScorerPlies;
-    const TBlackReplyScorer fnScorer =
-        bScoredDepth && (nPlies > 4 || (nPlies == 4 && (node.Heur != 0 || CountBlackKingFlightSquares(node) < 4)))
-            ? BlackReplyScorerFor(bLight, bLogMoves)
-            : nullptr;
-    bool bPassListed = false;
-    if (fnScorer) {
-        // The pass of the one-colour mode is scored with the other replies.
-        if (node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
-            const int nK = node.BlackKingSquare();
-            aList[nCount++] = MakeMove(nK, nK);
-        }
-        bPassListed = true;
-        const int nScored = fnScorer(node, nCount, aList);
-        if (nScored == -2) {
-            if constexpr (bLogMoves) LogResult(node, RESULT_NO_MATE);
-            return RESULT_NO_MATE;
-        }
-        if (nScored == -1) {
-            if constexpr (bLogMoves) LogResult(node, RESULT_DOUBTFUL);
-            return RESULT_DOUBTFUL;
-        }
-        if (nScored <= -3) {
-            // The scorer raised the repetition entry of this ply to the repeated position's plies.
-            const std::uint16_t R = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            return R > nPlies ? RESULT_REPETITION : RESULT_DOUBTFUL;
-        }
-        nCount = std::min(nScored, nCount);
-    } else if (nPlies >= 4) {
-        // From four plies on: the replies that check the White king first, then those that take
-        // a White man (they refute most often), then the others in generation order.
-        TMoveBuffer<kBlackListSize + 8> aRestBuffer;
-        TMove* const aRest = aRestBuffer;
-        {
-            // Captures first, each part in list order (std::stable_partition would take its
-            // buffer from the heap).
-            int nCaptures = 0, nOthers = 0;
-            for (int k = 0; k < nCount; ++k) {
-                if (node.m_board[aList[k].m_to] != EMPTY)
-                    aList[nCaptures++] = aList[k];
-                else
-                    aRest[nOthers++] = aList[k];
-            }
-            std::copy(aRest, aRest + nOthers, aList + nCaptures);
-        }
-        std::uint8_t aChecks[kBlackListSize + 8];
-        for (int k = 0; k < nCount; ++k) {
-            const std::int8_t v = BlackMoveCheckVerdict(node, aList[k]);
-            if (v != MOVE_NOT_JUDGED) {
-                aChecks[k] = v == MOVE_GIVES_CHECK ? 1 : 0;
-                continue;
-            }
-            TChessboard& probe = PrepareChild(node);
-            TMove m = aList[k];
-            aChecks[k] = MakeBlackMove(probe, m, 0) != 0 && probe.IsWhiteInCheck() ? 1 : 0;
-        }
-        int nOut = 0;
-        int nRest = 0;
-        for (int k = 0; k < nCount; ++k) {
-            if (aChecks[k]) aList[nOut++] = aList[k];
-            else aRest[nRest++] = aList[k];
-        }
-        std::copy(aRest, aRest + nRest, aList + nOut);
-    }
-    // 4. The first Black node may name a key square for the queen against the diagonal rook.
-    SetFirstReplyKeySquare(node);
-    // 5. A Black pass while a bishop is kept off the board in one-colour mode.
-    if (!bPassListed && node.OneColorPlayState() != 0 && !node.IsBlackInCheck() && nCount < kBlackListSize + 8) {
-        const int nK = node.BlackKingSquare();
-        aList[nCount++] = MakeMove(nK, nK);
-    }
-    // 6. A refutation that a loaded register file claims goes first.
-    if (nPlies > 2 && node.m_nRootMoves >= kRegisterRootPlies && node.OneColorPlayState() == 0)
-        if (const TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(node); pReg && pReg->HasClaims())
-            MoveClaimedRefutationFirst(node, *pReg, aList, nCount);
-    }  // the node's own list
-    td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-    td.m_apPlyMoveList[std::size_t(nPlies)] = aList;
+    TSearchResult rAnswer = RESULT_NO_MATE;
+    if (pHandedReplies != nullptr)
+        TakeHandedReplies(*pHandedReplies, aList, nCount, nFirst, pShared);
+    else if (ListOwnReplies<bLogMoves, bLight>(node, td, nPlies, aList, nCount, killer, bKillerDone, rAnswer))
+        return rAnswer;
+    PublishPlyList(td, nPlies, aList, nCount);
 
-    // Sharing the replies with idle threads of the run, as a White node shares its moves: only
-    // the plain search's own lists, outside probes and scorers, once a reply was mated (a node
-    // refuted by its first reply never pays for a split).
     const TMoveSplitHooks& splitHooks = MoveSplitHooks();
-    const bool bMaySplit = !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
-                           pShared == nullptr && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
-                           !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
-                           !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
-                           !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
+    const bool bMaySplit = MayShareReplies<bLogMoves, bLight>(node, td, splitHooks, pShared, pProblem);
     TSplitGuard split{splitHooks};
 
     if (nFirst < nCount) HintReply(aList[nFirst]);
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
-        // 6.1 Run control.
         if (PollRunStop(node)) return RESULT_NO_MATE;
         if (bMaySplit && split.m_pSplit == nullptr && bMadeAny && nCount - k >= 2) {
             split.m_pSplit = splitHooks.fnOpen(node, nCount, aList, k, true);
@@ -1257,7 +1557,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
 
-        // 6.2 Make the reply.
+        // Make the reply.
         if (k + 1 < nCount) HintReply(aList[k + 1]);
         TChessboard& child = PrepareChild(node);
         TMove reply = aList[k];
@@ -1272,45 +1572,11 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
         const int r = EvaluateReply(child, aList[k]);
         if (r != kReplyMated) return std::uint8_t(r);
-
-        // 11. The reply is mated. When the mate took the man just promoted, the other promotion
-        // kinds of the same pawn move were stored as mated: skip them (not in a shared list,
-        // whose replies are claimed by index; there they are found in the register).
-        if (pShared) {
-            td.m_bMateTookPromotedMan = 0;
-        } else if (reply.PromotionKind() != 0 && td.m_bMateTookPromotedMan) {
-            td.m_bMateTookPromotedMan = 0;
-            int j = k + 1;
-            while (j < nCount && aList[j].m_from == aList[k].m_from && aList[j].m_to == aList[k].m_to) ++j;
-            if (j < nCount) {
-                int nOut = j;
-                for (int s = j; s < nCount; ++s)
-                    if (!(aList[s].m_from == aList[k].m_from && aList[s].m_to == aList[k].m_to)) aList[nOut++] = aList[s];
-                nCount = nOut;
-                k = j - 1;
-                td.m_aucPlyMoveCount[std::size_t(nPlies)] = std::uint8_t(std::min(nCount, 255));
-            }
-        }
+        SkipMatedPromotionKinds(td, nPlies, reply, aList, nCount, k, pShared);
     }
+    if (FoldReplySplit(split, td, nPlies, rAnswer)) return rAnswer;
 
-    if (split.m_pSplit) {
-        // The node's share is mated: wait for the helpers and take their answers as its own.
-        TMoveSplit* const pSplit = std::exchange(split.m_pSplit, nullptr);
-        TMoveSplitFold fold;
-        splitHooks.fnClose(*pSplit, false, fold);
-        if (fold.m_bRefuted) {
-            // The refuting helper's repetition entry belongs to this node's answer.
-            std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            rep = std::max(rep, fold.m_nRepetitionPly);
-            return fold.m_ucRefutation;
-        }
-        if (fold.m_bInterrupted) {
-            td.m_bSearchInterrupted = 1;
-            return RESULT_NO_MATE;
-        }
-    }
-
-    // 12. End of the replies. A helper's share without a refutation: the node's own thread made
+    // The end of the replies. A helper's share without a refutation: the node's own thread made
     // a reply before it shared the rest.
     if (bMadeAny || pHandedReplies != nullptr) return RESULT_MATE;
     return node.IsBlackInCheck() ? RESULT_MATE : RESULT_NO_MATE;
