@@ -1455,7 +1455,17 @@ void TMainWindow::RestartHistory() {
     if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
 }
 
+// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
+// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
+    if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
+        (void)RunMoreCommand(nId);
+    MenusChanged();
+    m_pView->update();
+}
+
+// The file commands and the clipboard.
+bool TMainWindow::RunFileCommand(std::uint16_t nId) {
     TWindowModel& model = *m_pModel;
     switch (nId) {
     case kCmdOpenSample: {
@@ -1521,6 +1531,15 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         }
         break;
     }
+    default: return false;
+    }
+    return true;
+}
+
+// Editing the position, solving and steering a run.
+bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
     case kCmdRotate90: model.TransformPosition(RotateBoard90); break;
     case kCmdSwapColours: model.TransformPosition(SwapColours); break;
     case kCmdShiftLeft: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -1); }); break;
@@ -1592,6 +1611,15 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
     case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 2, 1); break;
     case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, 5); break;
     case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, -1); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The temporary register, help, tables, tags, moving between problems and the language.
+bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
     case kCmdLoadTmpReg: {
         const std::wstring sPath = AskOpenFileName(L"tmpReg");
         if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));
@@ -1656,10 +1684,9 @@ void TMainWindow::RunCommand(std::uint16_t nId) {
         ApplyLanguage();
         break;
     }
-    default: (void)RunMoreCommand(nId); break;
+    default: return false;
     }
-    MenusChanged();
-    m_pView->update();
+    return true;
 }
 
 void TMainWindow::BrowseTables(std::uint16_t nId) {

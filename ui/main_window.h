@@ -188,6 +188,10 @@ protected:
 
 private:
     void BuildMenus();
+    // The groups of RunCommand: true when the group knew the command.
+    bool RunFileCommand(std::uint16_t nId);
+    bool RunPositionAndSolvingCommand(std::uint16_t nId);
+    bool RunRegisterHelpAndNavigationCommand(std::uint16_t nId);
     // The commands of main_window_more.cpp (true when nId was one of them), the priority items'
     // check marks, and the enabling their menus need beyond the table's rules.
     bool RunMoreCommand(std::uint16_t nId);
