@@ -48,27 +48,199 @@ private:
 
 }  // namespace levelmate
 
+namespace levelmate {
+
+// What one candidate of a level node came to.
+enum class TCandidateAnswer { NoMate, Mate, Stopped };
+
+// The steps of one instance of the level search: its candidates, their order, the split, and
+// the search of one candidate against every Black reply. All of them inline into the node.
+template <std::uint8_t P, std::int8_t V, std::uint8_t L, std::uint8_t T, std::uint8_t D, std::int16_t Q, TLevelForm F>
+struct TLevelNodeSteps {
+    static constexpr bool bSingle = F == TLevelForm::SingleThreaded;
+    static constexpr bool bTopNode = Q < 0;
+    static constexpr bool bLog = L != 0;
+    static constexpr bool bVerify = V == 1;
+    static constexpr bool bProbeRegister = T != 0 && !bSingle;
+    static constexpr bool bStore = T != 0;
+    static constexpr bool bLadder = Q > 0;
+    static constexpr bool bProgress = Q == 9 || Q == 3 || Q == 7;
+    static constexpr bool bPlyRecords = Q != 0;
+    static constexpr bool bOrdering = Q != 0;
+    static constexpr bool bMaySplit = !bSingle && Q != 0 && Q != 3;
+    static constexpr int nSelf = LevelTupleIndex(TLevelTuple{P, V, L, T, D, Q});
+    static_assert(bSingle || nSelf >= 0, "every threaded instance is a row of the tuple table");
+    static constexpr TLevelTupleRow kRow = kLevelTuples[std::size_t(nSelf < 0 ? 0 : nSelf)];
+    static constexpr int nChildRow = bSingle ? -1 : LevelTupleIndex(kRow.m_child);
+    static constexpr int nRetryRow = bSingle || !kRow.m_bHasRetry ? -1 : LevelTupleIndex(kRow.m_retry);
+    static constexpr int nProbeRow = bSingle || !kRow.m_bHasProbe ? -1 : LevelTupleIndex(kRow.m_probe);
+
+    // A split's shared list (t its first index this thread may work), the raised level after a
+    // repetition, or the level's own candidates.
+    [[gnu::always_inline]] static inline int ListCandidates(TChessboard& node, const TLevelRepetition& rep,
+                                                            TSharedMoveList* pShared, TMove* aList, int& t,
+                                                            bool bKnightCycle) {
+        int nCount = 0;
+        if (pShared) {
+            nCount = std::min<int>(pShared->m_nCount, int(kFFMListCapacity));
+            std::copy(pShared->m_aMoves.begin(), pShared->m_aMoves.begin() + nCount, aList);
+            t = pShared->TakeNext();
+        } else if (rep.m_bRaiseByTwo || rep.m_bRaiseByOne) {
+            const int nLevel = P + (rep.m_bRaiseByTwo ? 2 : 1);
+            nCount = bVerify ? GenerateFFMCandidatesByLevelVerify(node, nLevel, aList, bKnightCycle)
+                             : GenerateFFMCandidatesByLevel(node, nLevel, aList, bKnightCycle);
+        } else {
+            nCount = GenerateFFMCandidates<P, bVerify>(node, aList, bKnightCycle);
+        }
+        if constexpr (bLog) {
+            if (!pShared && nCount == 0) node.m_pSearchData->m_State.m_Plain.m_nDoubtfulReason = std::int32_t(SH_FINDFORCEDMATE);
+        }
+        return nCount;
+    }
+
+    // Only a list this node made is ordered: a handed-over list was ordered by the node that
+    // split it, and the threads index one shared order. The scorer's own switches decide, as at
+    // the search's other White nodes.
+    [[gnu::always_inline]] static inline int OrderCandidates(TChessboard& node, const TSharedMoveList* pShared,
+                                                             TMove* aList, int nCount, std::uint16_t b, int r) {
+        if (!pShared && nCount > 1 && std::min<int>(b, r) > 12) {
+            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
+                int nMateFound = 0;
+                std::uint8_t ucProved = 0;
+                nCount = fnScore(node, nCount, aList, &nMateFound, &ucProved, false, nullptr);
+            }
+        }
+        return nCount;
+    }
+
+    // The level split: true when it was made, with the node's answer in out.
+    [[gnu::always_inline]] static inline bool SplitMade(TChessboard& node, std::uint8_t ucMode, std::uint16_t nDepth,
+                                                        TMove* aList, int nCount, int t, TSearchResult& out) {
+        if ((bTopNode || nDepth > 0x3FFF) && LevelSplitAllowed(node, ucMode, nCount - t)) {
+            RunningSearchThreads.fetch_sub(1);  // a waiting parent does not count as running
+            TSearchResult s = kSplitNotMade;
+            try {
+                s = SpawnLevelThreads<P, V, L, T, D, Q>(node, std::uint8_t(nCount), aList);
+            } catch (...) {
+                RunningSearchThreads.fetch_add(1);
+                throw;
+            }
+            RunningSearchThreads.fetch_add(1);
+            // Only a thread's proof is a mate; a repetition answer is none.
+            if (s != kSplitNotMade) {
+                EndSwitchOfThreadsUnderNode(node);
+                out = s == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // Black's replies to the candidate (child, Black to move), each searched below: Mate when
+    // every reply made was refuted, Stopped when a search below was stopped. No reply made is no
+    // proof: stalemate, or every defence refused by a rule of the heuristics.
+    [[gnu::always_inline]] static inline TCandidateAnswer RefuteReplies(TChessboard& node, TChessboard& child,
+                                                                        int nReplies, TMove* aReplies,
+                                                                        std::uint16_t nDepth, bool bKnightCycle) {
+        TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
+        const int r = node.m_nMoves;
+        int nMade = 0;
+        bool bFailed = false;
+        for (int j = 0; j < nReplies && !bFailed; ++j) {
+            TChessboard& grandchild = PrepareChild(child);
+            TMove reply = aReplies[j];
+            const std::int8_t cMade = MakeBlackMove(grandchild, reply, 0);
+            if (cMade == MAKE_REFUSED) continue;
+            if (cMade != MAKE_DONE) {
+                bFailed = true;
+                break;
+            }
+            ++nMade;
+            if constexpr (bPlyRecords) {
+                td.m_aucPlyMoveIndex[std::size_t(r - 1)] = std::uint8_t(j);
+                td.m_aucPlyMoveSlot[std::size_t(r - 1)] = std::uint8_t(j);
+            }
+            if constexpr (bLog) LogMove(grandchild);
+            const std::uint16_t nChildDepth = bTopNode ? std::uint16_t(0x7FFE) : ChildDepth(node, child, nDepth, D != 0);
+            if (IsLevelLineRepeated(grandchild)) {
+                bFailed = true;
+                break;
+            }
+            TSearchResult x = RESULT_NO_MATE;
+            if constexpr (bTopNode)
+                x = FindMateLevelInstance(std::size_t(nChildRow))(grandchild, nChildDepth);
+            else
+                x = FindMateLevel<P, V, L, T, D, Q, F>(grandchild, nChildDepth);
+            if constexpr (P <= 2) {
+                if (x != RESULT_MATE && bKnightCycle && !td.m_bSearchInterrupted) {
+                    const TPassLevelScope scope(td, 3);
+                    grandchild.HeurParams = ComputeHeurParams(grandchild);
+                    if constexpr (bSingle)
+                        x = FindMateLevel<3, V, L, T, D, Q, F>(grandchild, nChildDepth);
+                    else
+                        x = FindMateLevelInstance(std::size_t(nRetryRow))(grandchild, nChildDepth);
+                }
+            }
+            EndSwitchLeftBelow(child);
+            if (x == RESULT_MATE) continue;
+            // A stopped search below proves nothing, and neither does anything after it.
+            if (td.m_bSearchInterrupted) return TCandidateAnswer::Stopped;
+            if (FallbackProvesReply(node, child, grandchild, nChildDepth, bLog)) continue;
+            bFailed = true;
+        }
+        return !bFailed && nMade > 0 ? TCandidateAnswer::Mate : TCandidateAnswer::NoMate;
+    }
+
+    // White's candidate move (index t of the list) made into child and answered.
+    [[gnu::always_inline]] static inline TCandidateAnswer SearchCandidate(TChessboard& node, TChessboard& child,
+                                                                          TMove move, int t, std::uint16_t nDepth,
+                                                                          bool bKnightCycle, TMove* aReplies) {
+        TSearchStatePlain& td = node.m_pSearchData->m_State.m_Plain;
+        const int r = node.m_nMoves;
+        if (!MakeWhiteMove(child, move)) return TCandidateAnswer::NoMate;
+        // Pass level 0 searches checks only.
+        if constexpr (P == 0) {
+            if (!child.IsBlackInCheck()) return TCandidateAnswer::NoMate;
+        }
+        if constexpr (bPlyRecords) {
+            td.m_aucPlyMoveIndex[std::size_t(r)] = std::uint8_t(t);
+            td.m_aucPlyMoveSlot[std::size_t(r)] = std::uint8_t(t);
+        }
+        if constexpr (bLog) LogMove(child);
+        if (IsLevelLineRepeated(child)) return TCandidateAnswer::NoMate;
+        const bool bCheck = child.IsBlackInCheck();
+        if (bCheck && !CanBlackDefendCheck(child)) return TCandidateAnswer::Mate;
+        int nReplies = GenerateLevelReplies(child, P == 0, aReplies, kMoveListCapacity + 8);
+        if (nReplies >= 2 && r >= 4 && AreBlackReplyScorersEnabled()) {
+            const int nScored = ScoreBlackReplies<bLog, bVerify, false>(child, nReplies, aReplies);
+            if (nScored < 0) return TCandidateAnswer::NoMate;
+            nReplies = std::min(nScored, nReplies);
+        }
+        if constexpr (bPlyRecords) {
+            td.m_aucPlyMoveCount[std::size_t(r - 1)] = std::uint8_t(std::min(nReplies, 255));
+            td.m_apPlyMoveList[std::size_t(r - 1)] = aReplies;
+        }
+        return RefuteReplies(node, child, nReplies, aReplies, nDepth, bKnightCycle);
+    }
+};
+
+}  // namespace levelmate
+
 template <std::uint8_t P, std::int8_t V, std::uint8_t L, std::uint8_t T, std::uint8_t D, std::int16_t Q, TLevelForm F>
 TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
     using namespace levelmate;
     static_assert(P <= 9 && V >= -1 && V <= 1);
-    constexpr bool bSingle = F == TLevelForm::SingleThreaded;
-    constexpr bool bTopNode = Q < 0;
-    constexpr bool bLog = L != 0;
-    constexpr bool bVerify = V == 1;
-    constexpr bool bProbeRegister = T != 0 && !bSingle;
-    constexpr bool bStore = T != 0;
-    constexpr bool bLadder = Q > 0;
-    constexpr bool bProgress = Q == 9 || Q == 3 || Q == 7;
-    constexpr bool bPlyRecords = Q != 0;
-    constexpr bool bOrdering = Q != 0;
-    constexpr bool bMaySplit = !bSingle && Q != 0 && Q != 3;
-    constexpr int nSelf = LevelTupleIndex(TLevelTuple{P, V, L, T, D, Q});
-    static_assert(bSingle || nSelf >= 0, "every threaded instance is a row of the tuple table");
-    constexpr TLevelTupleRow kRow = kLevelTuples[std::size_t(nSelf < 0 ? 0 : nSelf)];
-    constexpr int nChildRow = bSingle ? -1 : LevelTupleIndex(kRow.m_child);
-    constexpr int nRetryRow = bSingle || !kRow.m_bHasRetry ? -1 : LevelTupleIndex(kRow.m_retry);
-    constexpr int nProbeRow = bSingle || !kRow.m_bHasProbe ? -1 : LevelTupleIndex(kRow.m_probe);
+    using TSteps = TLevelNodeSteps<P, V, L, T, D, Q, F>;
+    constexpr bool bTopNode = TSteps::bTopNode;
+    constexpr bool bLog = TSteps::bLog;
+    constexpr bool bProbeRegister = TSteps::bProbeRegister;
+    constexpr bool bStore = TSteps::bStore;
+    constexpr bool bLadder = TSteps::bLadder;
+    constexpr bool bProgress = TSteps::bProgress;
+    constexpr bool bPlyRecords = TSteps::bPlyRecords;
+    constexpr bool bOrdering = TSteps::bOrdering;
+    constexpr bool bMaySplit = TSteps::bMaySplit;
+    constexpr int nProbeRow = TSteps::nProbeRow;
 
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
@@ -119,54 +291,12 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
 
     // White's candidates.
     TMove aList[kFFMListCapacity];
-    int nCount = 0;
     int t = 0;
-    if (pShared) {
-        nCount = std::min<int>(pShared->m_nCount, int(kFFMListCapacity));
-        std::copy(pShared->m_aMoves.begin(), pShared->m_aMoves.begin() + nCount, aList);
-        t = pShared->TakeNext();
-    } else if (rep.m_bRaiseByTwo || rep.m_bRaiseByOne) {
-        const int nLevel = P + (rep.m_bRaiseByTwo ? 2 : 1);
-        nCount = bVerify ? GenerateFFMCandidatesByLevelVerify(node, nLevel, aList, bKnightCycle)
-                         : GenerateFFMCandidatesByLevel(node, nLevel, aList, bKnightCycle);
-    } else {
-        nCount = GenerateFFMCandidates<P, bVerify>(node, aList, bKnightCycle);
-    }
-    if constexpr (bLog) {
-        if (!pShared && nCount == 0) td.m_nDoubtfulReason = std::int32_t(SH_FINDFORCEDMATE);
-    }
-
-    // Ordering: only a list this node made. A handed-over list was ordered by the node that
-    // split it, and the threads index one shared order.
-    if constexpr (bOrdering) {
-        // The scorer's own switches decide, as at the search's other White nodes.
-        if (!pShared && nCount > 1 && std::min<int>(b, r) > 12) {
-            if (const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse()) {
-                int nMateFound = 0;
-                std::uint8_t ucProved = 0;
-                nCount = fnScore(node, nCount, aList, &nMateFound, &ucProved, false, nullptr);
-            }
-        }
-    }
-
-    // The level split.
+    int nCount = TSteps::ListCandidates(node, rep, pShared, aList, t, bKnightCycle);
+    if constexpr (bOrdering) nCount = TSteps::OrderCandidates(node, pShared, aList, nCount, b, r);
     if constexpr (bMaySplit) {
-        if ((bTopNode || nDepth > 0x3FFF) && LevelSplitAllowed(node, ucMode, nCount - t)) {
-            RunningSearchThreads.fetch_sub(1);  // a waiting parent does not count as running
-            TSearchResult s = kSplitNotMade;
-            try {
-                s = SpawnLevelThreads<P, V, L, T, D, Q>(node, std::uint8_t(nCount), aList);
-            } catch (...) {
-                RunningSearchThreads.fetch_add(1);
-                throw;
-            }
-            RunningSearchThreads.fetch_add(1);
-            // Only a thread's proof is a mate; a repetition answer is none.
-            if (s != kSplitNotMade) {
-                EndSwitchOfThreadsUnderNode(node);
-                return s == RESULT_MATE ? RESULT_MATE : RESULT_NO_MATE;
-            }
-        }
+        TSearchResult split = RESULT_NO_MATE;
+        if (TSteps::SplitMade(node, ucMode, nDepth, aList, nCount, t, split)) return split;
     }
 
     if constexpr (bPlyRecords) {
@@ -182,85 +312,9 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
     for (;;) {
         if (PollLevelRunControl(node, aList, nCount, t, pShared == nullptr)) return RESULT_NO_MATE;
         TChessboard& child = PrepareChild(node);
-        TMove move = aList[t];
-        bool bMate = false;
-        do {
-            if (!MakeWhiteMove(child, move)) break;
-            // Pass level 0 searches checks only.
-            if constexpr (P == 0) {
-                if (!child.IsBlackInCheck()) break;
-            }
-            if constexpr (bPlyRecords) {
-                td.m_aucPlyMoveIndex[std::size_t(r)] = std::uint8_t(t);
-                td.m_aucPlyMoveSlot[std::size_t(r)] = std::uint8_t(t);
-            }
-            if constexpr (bLog) LogMove(child);
-            if (IsLevelLineRepeated(child)) break;
-            const bool bCheck = child.IsBlackInCheck();
-            if (bCheck && !CanBlackDefendCheck(child)) {
-                bMate = true;
-                break;
-            }
-            int nReplies = GenerateLevelReplies(child, P == 0, aReplies, kMoveListCapacity + 8);
-            if (nReplies >= 2 && r >= 4 && AreBlackReplyScorersEnabled()) {
-                const int nScored = ScoreBlackReplies<bLog, bVerify, false>(child, nReplies, aReplies);
-                if (nScored < 0) break;
-                nReplies = std::min(nScored, nReplies);
-            }
-            if constexpr (bPlyRecords) {
-                td.m_aucPlyMoveCount[std::size_t(r - 1)] = std::uint8_t(std::min(nReplies, 255));
-                td.m_apPlyMoveList[std::size_t(r - 1)] = aReplies;
-            }
-            int nMade = 0;
-            bool bFailed = false;
-            for (int j = 0; j < nReplies && !bFailed; ++j) {
-                TChessboard& grandchild = PrepareChild(child);
-                TMove reply = aReplies[j];
-                const std::int8_t cMade = MakeBlackMove(grandchild, reply, 0);
-                if (cMade == MAKE_REFUSED) continue;
-                if (cMade != MAKE_DONE) {
-                    bFailed = true;
-                    break;
-                }
-                ++nMade;
-                if constexpr (bPlyRecords) {
-                    td.m_aucPlyMoveIndex[std::size_t(r - 1)] = std::uint8_t(j);
-                    td.m_aucPlyMoveSlot[std::size_t(r - 1)] = std::uint8_t(j);
-                }
-                if constexpr (bLog) LogMove(grandchild);
-                const std::uint16_t nChildDepth = bTopNode ? std::uint16_t(0x7FFE) : ChildDepth(node, child, nDepth, D != 0);
-                if (IsLevelLineRepeated(grandchild)) {
-                    bFailed = true;
-                    break;
-                }
-                TSearchResult x = RESULT_NO_MATE;
-                if constexpr (bTopNode)
-                    x = FindMateLevelInstance(std::size_t(nChildRow))(grandchild, nChildDepth);
-                else
-                    x = FindMateLevel<P, V, L, T, D, Q, F>(grandchild, nChildDepth);
-                if constexpr (P <= 2) {
-                    if (x != RESULT_MATE && bKnightCycle && !td.m_bSearchInterrupted) {
-                        const TPassLevelScope scope(td, 3);
-                        grandchild.HeurParams = ComputeHeurParams(grandchild);
-                        if constexpr (bSingle)
-                            x = FindMateLevel<3, V, L, T, D, Q, F>(grandchild, nChildDepth);
-                        else
-                            x = FindMateLevelInstance(std::size_t(nRetryRow))(grandchild, nChildDepth);
-                    }
-                }
-                EndSwitchLeftBelow(child);
-                if (x == RESULT_MATE) continue;
-                // A stopped search below proves nothing, and neither does anything after it.
-                if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
-                if (FallbackProvesReply(node, child, grandchild, nChildDepth, bLog)) continue;
-                bFailed = true;
-            }
-            // Every reply made was refuted. No reply made is no proof: stalemate, or every
-            // defence refused by a rule of the heuristics.
-            if (!bFailed && nMade > 0) bMate = true;
-        } while (false);
-
-        if (bMate) {
+        const TCandidateAnswer eAnswer = TSteps::SearchCandidate(node, child, aList[t], t, nDepth, bKnightCycle, aReplies);
+        if (eAnswer == TCandidateAnswer::Stopped) return RESULT_NO_MATE;
+        if (eAnswer == TCandidateAnswer::Mate) {
             if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
             if constexpr (bStore) StoreLevelMate(node, LevelMateLength(node, b));
             if constexpr (bLog) LogResult(child, RESULT_MATE);
