@@ -159,6 +159,7 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_bCustomScheduler = s.m_bCustomScheduler;
     m_bDefenceRun = s.m_bDefenceRun;
     m_bLaterPositionRun = s.m_bLaterPositionRun;
+    m_pLineParent = nullptr;   // the line belongs to the run that set it up
     m_Snapshot = s.m_Snapshot;
     m_nStartTick = s.m_nStartTick;
     m_nClockTick = s.m_nClockTick;

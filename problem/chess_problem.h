@@ -441,6 +441,12 @@ public:
     std::uint8_t m_bDefenceRun = 0;
     std::int16_t m_nDefencePlies = 0;
     std::uint8_t m_bLaterPositionRun = 0;
+    // A later-position run's line: the node the shown position was played from, whose parents
+    // lead up to the problem's start. The root itself keeps no parent (the searches' walks up the
+    // line stop at the root, as for any position); only the queen-capture probe of the wide
+    // forced-mate levels looks above it. Owned by whoever set the run up and valid while the run
+    // lasts; a copy of the problem does not take it over.
+    const TChessboard* m_pLineParent = nullptr;
     std::uint8_t m_bSnapshotApplied = 0;
     std::int16_t m_bNoSnapshot = 0;
     std::uint8_t m_bUseLFQMDepth = 1;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 
 #include "core/fen.h"
 #include "solving/user_moves.h"
@@ -27,6 +28,30 @@ std::optional<TRunKind> ChooseRunKind(bool bAtStart, bool bWhiteToMove, int nPli
     return bWhiteToMove ? TRunKind::LaterPosition : TRunKind::BestDefence;
 }
 
+namespace {
+
+// A later-position run works on the shown position as a child of the line it was played on: the
+// line's nodes are copied into the run's problem, which outlives the run.
+void KeepShownLine(TPositionProblem& work, const TChessboard& shown) {
+    std::size_t n = 0;
+    for (const TChessboard* q = shown.m_pParent; q && n < std::size_t(kNodeStackSize); q = q->m_pParent) ++n;
+    work.m_pLine.reset();
+    work.m_problem.m_pLineParent = nullptr;
+    if (n == 0) return;
+    work.m_pLine = std::make_unique<TChessboard[]>(n);
+    const TChessboard* q = shown.m_pParent;
+    for (std::size_t i = 0; i < n; ++i, q = q->m_pParent) {
+        TChessboard& c = work.m_pLine[i];
+        std::memcpy(static_cast<void*>(&c), q, sizeof(TChessboard));
+        c.m_pSearchData = nullptr;   // boards to read, never searched
+        c.m_pProblem = &work.m_problem;
+        c.m_pParent = i + 1 < n ? &work.m_pLine[i + 1] : nullptr;
+    }
+    work.m_problem.m_pLineParent = &work.m_pLine[0];
+}
+
+}  // namespace
+
 std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, int nPliesLeft, std::string& sError) {
     if (nPliesLeft <= 0) {
         sError = "no plies are left";
@@ -38,6 +63,7 @@ std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, i
     const bool bOk = bWhite ? SetUpProblemFromFen(p->m_problem, p->m_history, sFen, (nPliesLeft + 1) / 2, sError)
                             : SetUpDefenceFromFen(p->m_problem, sFen, nPliesLeft / 2, sError);
     if (!bOk) return nullptr;
+    if (bWhite) KeepShownLine(*p, node);
     return p;
 }
 

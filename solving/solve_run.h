@@ -45,6 +45,9 @@ enum class TRunKind : std::uint8_t {
 struct TPositionProblem {
     TChessProblem m_problem;
     TRootHistory m_history;
+    // The nodes the shown position was played through, the last one first (its parent); each
+    // links to the next as its parent. Later-position runs only (m_problem.m_pLineParent).
+    std::unique_ptr<TChessboard[]> m_pLine;
 };
 
 // Sets a problem up from a position reached on the board with nPliesLeft plies to the

@@ -5,6 +5,7 @@
 #include "core/evasions.h"
 #include "core/heuristic_hooks.h"
 #include "engine/search/main/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -67,6 +68,24 @@ bool CanSomeBlackPieceMove(TChessboard& node) noexcept {
             (c == BLACK_BISHOP || c == BLACK_ROOK || c == BLACK_QUEEN || c == BLACK_KNIGHT) && CanBlackManMove(node, sq & 7, sq >> 3))
             return true;
     return false;
+}
+
+const TChessboard* LineParentOf(const TChessboard& node) noexcept {
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (node.IsSearchRoot() && pProblem && pProblem->m_bLaterPositionRun && pProblem->m_pLineParent)
+        return pProblem->m_pLineParent;
+    return node.m_pParent;
+}
+
+bool IsQueenCaptureProbeDue(const TChessboard& node) noexcept {
+    const TChessboard* pAfter = LineParentOf(node);
+    if (!pAfter || !pAfter->m_pParent) return false;
+    const TChessboard& before = *pAfter->m_pParent;
+    const int nTo = pAfter->m_lastMove.m_to;
+    if (nTo >= 64 || before.m_board[nTo] != BLACK_QUEEN) return false;
+    // The queen's origin is traced only when the line is long enough to hold a promotion.
+    if (int(node.m_nRootMoves) - int(node.m_nMoves) > 2 && before.CameFromBlackPawn(nTo)) return false;
+    return true;
 }
 
 }  // namespace tarnwick

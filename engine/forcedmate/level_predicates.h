@@ -25,4 +25,15 @@ void CollectInnerSquaresOfPiece(const TChessboard& node, TSquareList64& set, std
 // Black has a queen, rook, bishop or knight that can move by its own geometry.
 [[nodiscard]] bool CanSomeBlackPieceMove(TChessboard& node) noexcept;
 
+// The position White's last move was played on, as the queen-capture probe reads it: the node's
+// parent, or at the root of a later-position run the node the shown position was played from
+// (the problem keeps that line; the root's own parent is only its FEN's history). Null when there
+// is none.
+[[nodiscard]] const TChessboard* LineParentOf(const TChessboard& node) noexcept;
+// White to move: the move before Black's last one was White's capture of the Black queen, and
+// that queen was no promoted pawn (asked only more than two plies below the root, where the line
+// can hold the promotion). The wide forced-mate levels then first try the narrow level-2 search,
+// when the thread's heuristics fallback is on.
+[[nodiscard]] bool IsQueenCaptureProbeDue(const TChessboard& node) noexcept;
+
 }  // namespace tarnwick

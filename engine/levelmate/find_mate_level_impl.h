@@ -12,6 +12,7 @@
 #include "core/make_move.h"
 #include "engine/search/run/level_run_control.h"
 #include "engine/forcedmate/candidate_generators.h"
+#include "engine/forcedmate/level_predicates.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/levelmate/level_steps.h"
 #include "engine/ordering/replies/score_black_replies.h"

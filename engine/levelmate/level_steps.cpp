@@ -268,17 +268,6 @@ int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify
     return nLength;
 }
 
-bool IsQueenCaptureProbeDue(const TChessboard& node) noexcept {
-    const TChessboard* pAfter = node.m_pParent;
-    if (!pAfter || !pAfter->m_pParent) return false;
-    const TChessboard& before = *pAfter->m_pParent;
-    const int nTo = pAfter->m_lastMove.m_to;
-    if (nTo >= 64 || before.m_board[nTo] != BLACK_QUEEN) return false;
-    // The queen's origin is traced only when the line is long enough to hold a promotion.
-    if (node.m_nRootMoves - node.m_nMoves > 2 && before.CameFromBlackPawn(nTo)) return false;
-    return true;
-}
-
 int GenerateLevelReplies(TChessboard& child, bool bEvasionsOnly, TMove* pList, int nCapacity) {
     // GenerateAllBlackReplies gives the evasions while Black is in check; a buffer of
     // kMoveListCapacity holds every reply of a legal position.

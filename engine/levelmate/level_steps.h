@@ -83,10 +83,6 @@ void ReportLevelProgress(TChessboard& node);
 [[nodiscard]] int RunQuickerMateLadder(TChessboard& node, std::int16_t nQ, std::int8_t cVerify, std::uint16_t nBudget,
                                        const TLevelRepetition& rep);
 
-// The node's last White move took a Black queen that was not a promoted pawn: the pass-level-2
-// probe of the wide levels is due (when the thread's fallback option is on).
-[[nodiscard]] bool IsQueenCaptureProbeDue(const TChessboard& node) noexcept;
-
 // Black's replies at the child (bounded by nCapacity): the check evasions when Black is in check
 // or bEvasionsOnly, else every man's moves and, in one-colour play (any of the states 1 to 3:
 // a bishop lifted, by colour or shut in), the pass in the lifted bishop's place.

@@ -79,6 +79,10 @@ struct TWorkerLoopRow {
 // Test seam: called with the tuple of every worker loop that starts (null: none).
 using TWorkerLoopObserver = void (*)(const TWorkerTuple& tuple);
 void SetWorkerLoopObserver(TWorkerLoopObserver fn) noexcept;
+// Told each time a worker loop of the wide levels tries the level-2 search of its assigned move
+// after White took Black's queen, with whether that search proved the move.
+using TTopFallbackObserver = void (*)(const TWorkerTuple& tuple, bool bMate);
+void SetTopFallbackObserver(TTopFallbackObserver fn) noexcept;
 
 // Fills the root drivers' hook (engine/search/forced_mate_worker_hooks.h). Repeat calls do
 // nothing more.

@@ -41,6 +41,7 @@ struct TWorkerLevelSearches {
                                         TChessboard& blackChild, bool bLogMoves);
 
 void NotifyWorkerLoopObserver(const TWorkerTuple& tuple) noexcept;
+void NotifyTopFallbackObserver(const TWorkerTuple& tuple, bool bMate) noexcept;
 
 // The moves-log records of the loop itself. The mate record stands under the proved candidate,
 // whose position is still in the node's child slot; the doubtful record stands under the move
@@ -164,11 +165,13 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
         // The level-2 try after a queen capture searches the assigned move alone: a mate by
         // another first move must not make this one a key.
         // It writes no moves-log records, like the level searches it calls.
-        if (detail::TopFallbackApplies(node) && searches.m_fnTopLevel2 &&
-            detail::TryWorkerMove<V, 0>(node, assigned, 2, node.IsKnightCheckingCycle(8), searches.m_fnTopLevel2,
-                                        searches.m_fnTopRetry)) {
-            StoreProvedWorkerNode(node);
-            return RESULT_MATE;
+        if (detail::TopFallbackApplies(node) && searches.m_fnTopLevel2) {
+            const bool bMate = detail::TryWorkerMove<V, 0>(node, assigned, 2, node.IsKnightCheckingCycle(8),
+                                                           searches.m_fnTopLevel2, searches.m_fnTopRetry);
+            detail::NotifyTopFallbackObserver(kTuple, bMate);
+            // Proved by the assigned move alone under the narrow level: the loop ends with the
+            // mate and stores nothing of its own.
+            if (bMate) return RESULT_MATE;
         }
         if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
     }

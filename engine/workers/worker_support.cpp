@@ -22,6 +22,7 @@ namespace tarnwick {
 namespace {
 
 std::atomic<TWorkerLoopObserver> g_fnObserver{nullptr};
+std::atomic<TTopFallbackObserver> g_fnTopFallbackObserver{nullptr};
 
 // The plain search in place of a level search whose tuple has no instance: only a proved mate
 // counts (a doubtful or repetition-bound answer is no mate).
@@ -69,13 +70,8 @@ TWorkerLevelSearches ResolveWorkerLevelSearches(const TWorkerTuple& t) noexcept 
 
 
 bool TopFallbackApplies(const TChessboard& node) noexcept {
-    const TChessboard* pParent = node.m_pParent;
-    if (!pParent || !pParent->m_pParent) return false;
-    const TChessboard& grand = *pParent->m_pParent;
-    const int nTarget = pParent->m_lastMove.m_to & 63;
-    if (grand.m_board[nTarget] != BLACK_QUEEN) return false;
-    if (int(node.m_nRootMoves) - int(node.m_nMoves) > 2 && grand.CameFromBlackPawn(nTarget)) return false;
-    return node.m_pSearchData && ThreadState(node).m_bHeuristicsFallback != 0;
+    if (!node.m_pSearchData || ThreadState(node).m_bHeuristicsFallback == 0) return false;
+    return IsQueenCaptureProbeDue(node);
 }
 
 bool ReplyMatedByFallback(const TChessboard& node, const TMove& candidate, TChessboard& whiteChild,
@@ -142,9 +138,14 @@ void NotifyWorkerLoopObserver(const TWorkerTuple& tuple) noexcept {
     if (const TWorkerLoopObserver fn = g_fnObserver.load(std::memory_order_acquire)) fn(tuple);
 }
 
+void NotifyTopFallbackObserver(const TWorkerTuple& tuple, bool bMate) noexcept {
+    if (const TTopFallbackObserver fn = g_fnTopFallbackObserver.load(std::memory_order_acquire)) fn(tuple, bMate);
+}
+
 }  // namespace detail
 
 void SetWorkerLoopObserver(TWorkerLoopObserver fn) noexcept { g_fnObserver.store(fn, std::memory_order_release); }
+void SetTopFallbackObserver(TTopFallbackObserver fn) noexcept { g_fnTopFallbackObserver.store(fn, std::memory_order_release); }
 
 bool IsRepetitionInLine(const TChessboard& x) noexcept {
     // The first earlier node with the same board and Black castling state decides.

@@ -20,6 +20,8 @@
 #include "engine/search/main/solve.h"
 #include "engine/search/main/start_position.h"
 #include "engine/threads/first_move_threads.h"
+#include "engine/forcedmate/level_predicates.h"
+#include "engine/workers/worker_loop.h"
 #include "problem/options.h"
 #include "solving/engine_setup.h"
 #include "solving/solve_run.h"
@@ -330,6 +332,135 @@ TEST(LaterPosition, LongerLaterPositionsFindEveryMatingMoveOnBothRoads) {
     EXPECT_GE(nPositions, 5);
     EXPECT_GE(nSnapshots, 10);
     EXPECT_GE(nChosen, 2) << "later positions prepared with heuristics of their own";
+}
+
+// The line a shown position was played on: White took Black's queen, Black answered. Start:
+// White Kg1 Rd1 Rd2 Rd3 f2 g2 h2, Black Kh8 Ra8 Rb8 Qd4 a7 g7 h7; the line Rxd4 a6. White then
+// mates in three by checks alone (Rd8+ and two recaptures on d8), in no fewer.
+struct TQueenCaptureLine {
+    TChessProblem m_start;
+    TRootHistory m_history;
+    TChessboard m_root, m_afterCapture, m_shown;
+    TQueenCaptureLine() {
+        std::string sError;
+        EXPECT_TRUE(SetUpProblemFromFen(m_start, m_history, "rr5k/p5pp/8/8/3q4/3R4/3R1PPP/3R2K1 w - - 0 1", 4, sError))
+            << sError;
+        m_root = PlainCopy(*m_start.GetPosition());
+        m_root.m_pParent = nullptr;
+        EXPECT_TRUE(MakeGuiMove(m_root, Find(m_root, "d3d4"), m_afterCapture));
+        EXPECT_TRUE(MakeGuiMove(m_afterCapture, Find(m_afterCapture, "a7a6"), m_shown));
+    }
+    static TMove Find(const TChessboard& node, const char* szUci) {
+        for (const TMove& m : GuiLegalMoves(node))
+            if (MoveToUci(m) == szUci) return m;
+        ADD_FAILURE() << szUci;
+        return TMove{};
+    }
+    // The start run's choice as the heuristics dialog leaves it: the forced-mate cycle at "#4",
+    // with or without the heuristics fallback.
+    void StoreSnapshot(bool bFallback) {
+        TChessboard& root = *m_start.GetPosition();
+        const std::uint32_t uHeur = root.Heur;
+        TSearchStatePlain& td = ThreadState(root);
+        const TSearchStatePlain saved = td;
+        root.Heur = SH_FINDFORCEDMATE;
+        td.FFMPassLevel = 8;
+        td.m_ucFFMStartPassLevel = 8;
+        td.m_ucFFMDepth = 0;
+        td.VerifyHeuristics = 0;
+        td.m_bHeuristicsFallback = bFallback ? 1 : 0;
+        m_start.m_Snapshot = THeuristicsSnapshot{};
+        m_start.StoreHeuristicsSnapshot(root);
+        root.Heur = uHeur;
+        td = saved;
+    }
+};
+
+// The run's problem keeps the line (the root's own parent stays as its FEN makes it, so the
+// searches' walks up the line end at the root); the probe's test reads the line only at the root
+// of a later-position run.
+TEST(LaterPosition, TheShownLineIsKeptForTheQueenCaptureProbe) {
+    InstallDefaultRoad();
+    TQueenCaptureLine line;
+    std::string sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(line.m_shown, line.m_shown.m_nMoves, sError);
+    ASSERT_TRUE(pWork) << sError;
+    TChessProblem& work = pWork->m_problem;
+    const TChessboard& root = *work.GetPosition();
+    EXPECT_EQ(root.m_pParent, nullptr);
+    ASSERT_NE(work.m_pLineParent, nullptr);
+    EXPECT_TRUE(std::equal(std::begin(line.m_afterCapture.m_board), std::end(line.m_afterCapture.m_board),
+                           work.m_pLineParent->m_board));
+    ASSERT_NE(work.m_pLineParent->m_pParent, nullptr);
+    EXPECT_TRUE(std::equal(std::begin(line.m_root.m_board), std::end(line.m_root.m_board),
+                           work.m_pLineParent->m_pParent->m_board));
+    EXPECT_EQ(work.m_pLineParent->m_pParent->m_pParent, nullptr);
+    EXPECT_EQ(work.m_pLineParent->m_pSearchData, nullptr);
+    EXPECT_FALSE(IsQueenCaptureProbeDue(root)) << "not during a later-position run";
+    {
+        const TLaterPositionRun later(work, &line.m_start);
+        EXPECT_TRUE(IsQueenCaptureProbeDue(root));
+        work.m_pLineParent = nullptr;
+        EXPECT_FALSE(IsQueenCaptureProbeDue(root)) << "without the line";
+        work.m_pLineParent = &pWork->m_pLine[0];
+    }
+    // A copy of the problem does not own the line.
+    const TChessProblem copy(work);
+    EXPECT_EQ(copy.m_pLineParent, nullptr);
+    // A best-defence run keeps none.
+    TChessboard afterReply;
+    ASSERT_TRUE(MakeGuiMove(line.m_shown, TQueenCaptureLine::Find(line.m_shown, "g2g3"), afterReply));
+    std::unique_ptr<TPositionProblem> pDefence = MakePositionProblem(afterReply, afterReply.m_nMoves, sError);
+    ASSERT_TRUE(pDefence) << sError;
+    EXPECT_EQ(pDefence->m_problem.m_pLineParent, nullptr);
+    EXPECT_EQ(pDefence->m_pLine, nullptr);
+}
+
+std::atomic<int> g_nProbes{0}, g_nProbeMates{0};
+void CountProbe(const TWorkerTuple&, bool bMate) {
+    ++g_nProbes;
+    if (bMate) ++g_nProbeMates;
+}
+
+// Solving the shown position right after White took Black's queen, under the start run's
+// forced-mate cycle at "#4": with the heuristics fallback the worker loops first try the
+// narrow level-2 search of their move, and it proves the mates; without it they never do. The
+// keys are the reference's either way, on one thread and on four.
+TEST(LaterPosition, TheQueenCaptureProbeRunsOnTheShownPosition) {
+    InstallDefaultRoad();
+    TQueenCaptureLine line;
+    TChessboard copy = PlainCopy(line.m_shown);
+    copy.m_pParent = nullptr;
+    std::vector<std::string> vExpected = Uci(test::ReferenceMatingKeys(copy, 3));
+    std::sort(vExpected.begin(), vExpected.end());
+    ASSERT_FALSE(vExpected.empty());
+    ASSERT_TRUE(test::ReferenceMatingKeys(copy, 2).empty()) << "the worker loops of the last depth find the key";
+    SetTopFallbackObserver(&CountProbe);
+    for (const bool bFallback : {true, false}) {
+        line.StoreSnapshot(bFallback);
+        for (const int nThreads : {1, 4}) {
+            g_nProbes = 0;
+            g_nProbeMates = 0;
+            std::string sError;
+            TSolveRun run;
+            ASSERT_TRUE(run.StartPosition(line.m_start, MakePositionProblem(line.m_shown, 5, sError),
+                                          TRunKind::LaterPosition, TSolveRequest{true, nThreads}, nullptr))
+                << sError;
+            run.Join();
+            const TSolveOutcome o = run.Outcome();
+            ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+            EXPECT_TRUE(run.SearchedPosition()->m_pProblem->m_bSnapshotApplied);
+            std::vector<std::string> vFound = Uci(o.m_vKeys);
+            std::sort(vFound.begin(), vFound.end());
+            EXPECT_EQ(vFound, vExpected) << nThreads << " threads, fallback " << bFallback;
+            if (bFallback) {
+                EXPECT_GT(g_nProbeMates.load(), 0) << nThreads << " threads, " << g_nProbes.load() << " probes";
+            } else {
+                EXPECT_EQ(g_nProbes.load(), 0) << nThreads << " threads";
+            }
+        }
+    }
+    SetTopFallbackObserver(nullptr);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@ struct TSnapshotSearchState {
     std::int8_t m_cVerifyHeuristics;
     std::uint8_t m_cKeyFigureSquare, m_ucKeyShieldSquare;
     std::uint8_t m_bAutoRelaxHeuristics, m_bDLFUDynamic;
+    std::uint8_t m_bHeuristicsFallback;
 };
 static_assert(sizeof(TSnapshotSearchState) <= kSnapshotSearchStateBytes);
 static_assert(std::is_trivially_copyable_v<TSnapshotSearchState>);
@@ -50,7 +51,8 @@ void SaveHeuristicSearchState(const TChessboard& node, std::array<std::uint8_t, 
                                  td.m_cKeyFigureSquare,
                                  td.m_ucKeyShieldSquare,
                                  td.m_bAutoRelaxHeuristics,
-                                 td.m_bDLFUDynamic};
+                                 td.m_bDLFUDynamic,
+                                 td.m_bHeuristicsFallback};
     std::memcpy(aState.data(), &s, sizeof s);
 }
 
@@ -82,6 +84,7 @@ void RestoreHeuristicSearchState(TChessboard& node, const std::array<std::uint8_
     td.m_ucKeyShieldSquare = s.m_ucKeyShieldSquare;
     td.m_bAutoRelaxHeuristics = s.m_bAutoRelaxHeuristics;
     td.m_bDLFUDynamic = s.m_bDLFUDynamic;
+    td.m_bHeuristicsFallback = s.m_bHeuristicsFallback;
     if ((node.Heur & SH_KEYWHITEFIGURE) && td.m_cKeyFigureSquare < 64)
         td.m_bKeyLineStraight = node.m_board[td.m_cKeyFigureSquare] == WHITE_ROOK ? 1 : 0;
 }

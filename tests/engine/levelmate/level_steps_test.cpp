@@ -1,6 +1,7 @@
 // Tuple-free steps of the level node: the fallback's entry test on Black's officers and the
 // queen-capture test of the wide pass levels, on lines played from a root.
 #include "engine/levelmate/level_steps.h"
+#include "engine/forcedmate/level_predicates.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +71,7 @@ TEST(LevelSteps, QueenCaptureOfTheLastWhiteMove) {
         TFenRoot root(c.m_szFen, 3);
         root.StartSearch(1);
         const TChessboard& node = Play(*root.m_pNode, c.m_vLine);
-        EXPECT_EQ(levelmate::IsQueenCaptureProbeDue(node), c.m_bExpected) << c.m_szName;
+        EXPECT_EQ(IsQueenCaptureProbeDue(node), c.m_bExpected) << c.m_szName;
     }
 }
 
