@@ -157,8 +157,9 @@ std::int8_t SortIndicationKey(std::uint8_t ucRating, std::uint8_t ucMaxLetters) 
     return std::int8_t(std::clamp(-128 + int(ucMaxLetters) - int(ucRating) + 1, -128, int(kWhiteScoreWorstKept)));
 }
 
-std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept {
-    const int s = int(std::int8_t(std::uint8_t(std::uint8_t(nFine) + ucOffset))) + 4 * nCoarse;
+std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset, std::uint8_t ucOnlineDtz) noexcept {
+    int s = int(std::int8_t(std::uint8_t(std::uint8_t(nFine) + ucOffset))) + 4 * nCoarse;
+    if (ucOnlineDtz != kNoOnlineDtz) s += int(ucOnlineDtz) - 5;
     if (s < -127) return -127;
     if (s > 125) return 125;
     return std::int8_t(s);
@@ -187,7 +188,7 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
     *pProvedCount = 0;
     if (!bGeneral && !(IsCandidateScorerEnabled() && IsCandidateScorerChosen(node, bFewPliesLeft))) return nCount;
     TWhiteScorerNesting nesting(ThreadState(node));
-    const int n = std::clamp(nCount, 0, kMaxScoredMoves);
+    int n = std::clamp(nCount, 0, kMaxScoredMoves);
 
     // The node's own heuristic state first: the promoted-queen switch, the data coverage, the
     // promotion-chance marker, the key figure and the king's march.
@@ -195,6 +196,12 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
     // Below the root, a Black king with almost no flights may get its neighbours frozen.
     const TDynamicDLFUStep dynamic = RunDynamicDLFUStep(node);
     if (dynamic.m_bApplied && pDynamicDLFUApplied) *pDynamicDLFUApplied = 1;
+    // Small positions of long searches that the tables do not cover may be looked up online.
+    TOnlineListStep online;
+    online.m_nCount = n;
+    if (!entry.m_bCovered) online = ApplyOnlineAnswerToList(node, pMoves, n);
+    n = online.m_nCount;
+    const std::uint8_t* pOnlineDtz = online.m_bApplied ? online.m_aDtz.data() : nullptr;
 
     TWhiteScorerCall call;
     if (const TChessProblem* pProblem = node.m_pProblem) {
@@ -219,6 +226,7 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
         in.m_BlockingFigureMove = entry.m_KingMarch.m_BlockingFigureMove;
         in.m_bDynamicDLFU = dynamic.m_bDynamicDLFU;
         in.m_bAnalysisCacheFilled = HasCachedIslandAnalyses(node);
+        in.m_pOnlineDtz = pOnlineDtz;
         const int nKept = ScoreCandidatesByTrial(node, n, pMoves, pProvedCount, in);
         if (nKept >= 0) return nKept;
     }
@@ -244,7 +252,8 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
         abCheck[std::size_t(i)] = child.IsBlackInCheck();
         if (ApplyEarlyVerdicts(call, node, child, move)) continue;
         const TWhiteMoveScore terms = ScoreWhiteMoveTerms(frame, node, child, move);
-        move.m_score = CombineWhiteMoveScore(terms.m_nCoarse, terms.m_nFine, call.m_ucSortIndicationOffset);
+        move.m_score = CombineWhiteMoveScore(terms.m_nCoarse, terms.m_nFine, call.m_ucSortIndicationOffset,
+                                             pOnlineDtz ? pOnlineDtz[i] : kNoOnlineDtz);
         // A stalemating push of the advanced Black pawn, found once, makes every move be scored
         // again with that knowledge.
         if (frame.m_bRestartRequested && !frame.m_bLoopRestarted) {
@@ -257,7 +266,7 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
         }
     }
 
-    if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched)
+    if (call.m_ucSortIndicationOffset && !call.m_bSortIndicationMatched && !pOnlineDtz)
         for (int i = 0; i < n; ++i) --pMoves[i].m_score;
 
     std::array<std::uint16_t, kMaxScoredMoves> aOrder{};
@@ -270,9 +279,9 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
     for (int i = 0; i < n; ++i) aSorted[std::size_t(i)] = pMoves[aOrder[std::size_t(i)]];
     std::copy(aSorted.begin(), aSorted.begin() + n, pMoves);
 
-    // An online answer for small positions of long searches the tables do not cover puts the
-    // moves it claims to win first among the kept ones; it removes nothing and proves nothing.
-    if (nKept > 1 && !entry.m_bCovered) OrderByOnlineClasses(node, pMoves, nKept, WhiteScorerOnlineClasses(node));
+    // The online answer puts the moves it claims to mate with first among the kept ones, by their
+    // claimed lengths; it proves nothing.
+    if (nKept > 1) OrderByOnlineClasses(node, pMoves, nKept, online.m_classes);
 
     if (node.Heur & SH_SKIPWORSTWHITEMOVES) nKept = SkipWorstWhiteMovesCount(nKept);
     return nKept;

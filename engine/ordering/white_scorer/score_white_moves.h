@@ -39,9 +39,12 @@ int ScoreWhiteMoves(TChessboard& node, int nCount, TMove* pMoves);
 [[nodiscard]] std::uint8_t FindWhiteManEnPrise(const TChessboard& node) noexcept;
 
 // The final key of a move from its two accumulators: the low byte of the fine score plus the
-// offset wraps as a byte, four times the coarse score is added, and the result is clamped to the
+// offset wraps as a byte, four times the coarse score is added, an online answer's distance to
+// zeroing of the move (kNoOnlineDtz none) adds itself less 5, and the result is clamped to the
 // kept range -127 .. 125.
-[[nodiscard]] std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset) noexcept;
+inline constexpr std::uint8_t kNoOnlineDtz = 255;
+[[nodiscard]] std::int8_t CombineWhiteMoveScore(int nCoarse, int nFine, std::uint8_t ucOffset,
+                                                std::uint8_t ucOnlineDtz = kNoOnlineDtz) noexcept;
 
 // The key of a move a sort indication rated (1 a plain element, 255 a "~" element, else the
 // letter count of the element's position pattern), given the most letters of any pattern: plain

@@ -30,7 +30,10 @@ TTablebaseMoves BuildAnswerDistanceMap(const TChessboard& node, const TablebaseA
         }
         if (k > 32767) k = 32767;
         if (k < -32768) k = -32768;
-        tb[std::int16_t(k)].insert(MakeMove(m.m_from, m.m_to, m.m_promotion));
+        // The move's score byte carries its distance to zeroing (255 none) for the scorers' use.
+        TMove move = MakeMove(m.m_from, m.m_to, m.m_promotion);
+        move.m_score = std::int8_t(m.m_dtz);
+        tb[std::int16_t(k)].insert(move);
     }
     return tb;
 }

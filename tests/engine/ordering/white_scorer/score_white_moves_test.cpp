@@ -379,6 +379,51 @@ TEST(ScoreWhiteMovesOnline, ClaimedMatesGoFirstAndNothingIsDropped) {
     }
 }
 
+// Under heuristics the answer narrows the list to the moves it claims to mate with in time (a
+// stated length keeps those alone, mates first); in the plain pass it keeps every move and only
+// puts them first. A draw-only answer changes nothing. The mate count stays 0 on every road.
+TEST(ScoreWhiteMovesOnline, TheAnswerNarrowsOnlyUnderHeuristics) {
+    const TGeneralScorerOnly general;
+    TFakeClient fake;
+    const char* szFen = "7k/8/6K1/8/8/8/8/R7 w - - 0 1";
+    struct TRow {
+        std::uint32_t m_uHeur;
+        std::uint8_t m_ucSearchType;
+        bool m_bDrawOnly;
+        int m_nExpected;  // -1: every legal move
+        std::vector<std::string> m_aFirst;
+    };
+    const TRow aRows[] = {
+        {SH_AREKINGSNEAR, 1, false, 2, {"a1a7", "a1b1"}},  // heuristic pass: narrowed
+        {0, 2, false, -1, {"a1a7", "a1b1"}},                // plain pass: ordered only
+        {SH_AREKINGSNEAR, 2, false, -1, {"a1a7", "a1b1"}},  // a plain search type is never narrowed
+        {SH_AREKINGSNEAR, 1, true, -1, {}},                 // nothing claimed in time: unchanged
+    };
+    for (const TRow& r : aRows) {
+        g_FakeAnswer = TablebaseAnswer{};
+        if (r.m_bDrawOnly)
+            g_FakeAnswer.m_vMoves = {AnswerMove("a1b1", 0, 0), AnswerMove("a1a7", 0, 0)};
+        else
+            g_FakeAnswer.m_vMoves = {AnswerMove("a1b1", -1, -6), AnswerMove("a1a7", -1, -4),
+                                     AnswerMove("a1c1", -1, -20), AnswerMove("g6f6", 0, 0)};
+        TRoot root(szFen, 7);
+        TChessboard& node = *root.m_pNode;
+        node.m_nRootMoves = node.m_nMoves;
+        node.Heur = r.m_uHeur;
+        node.m_ucSearchType = r.m_ucSearchType;
+        TMove aList[kMoveListCapacity + 8];
+        const int n = GenerateAllWhiteMoves(node, aList);
+        const std::set<std::string> legal = LegalWhiteMoves(node, aList, n);
+        int nMateFound = -1;
+        std::uint8_t ucProved = 9;
+        const int k = ScoreWhiteMoves(node, n, aList, &nMateFound, &ucProved, false, nullptr);
+        const std::string sRow = std::to_string(r.m_uHeur) + "/" + std::to_string(r.m_ucSearchType);
+        EXPECT_EQ(nMateFound, 0) << sRow;
+        EXPECT_EQ(k, r.m_nExpected < 0 ? int(legal.size()) : r.m_nExpected) << sRow;
+        for (std::size_t i = 0; i < r.m_aFirst.size(); ++i) EXPECT_EQ(MoveKey(aList[i]), r.m_aFirst[i]) << sRow;
+    }
+}
+
 TEST(ScoreWhiteMovesOnline, GateOfTheLookup) {
     const TGeneralScorerOnly general;
     TFakeClient fake;
