@@ -26,6 +26,7 @@
 #include "engine/heuristics/detection/forced_mate_choice.h"
 #include "engine/heuristics/detection/forced_mate_params.h"
 #include "engine/heuristics/probes/holding_probes.h"
+#include "engine/heuristics/probes/key_figure_moves.h"
 #include "engine/heuristics/detection/king_area_extra.h"
 #include "engine/heuristics/seasnake/safe_mode_sea_snake_probe.h"
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
@@ -986,6 +987,7 @@ void InstallHeuristics() {
     });
     InstallRelaxation();
     InstallSeaSnakeHooks();
+    InstallKeyFigureHooks();
     InstallSafeModeSeaSnakeProbe();
     SetSafeModeGuardListPrune(&PruneDLFUSquaresByProbe);
     TProblemEngineHooks hooks = GetProblemEngineHooks();

@@ -114,44 +114,6 @@ bool MarkPromotionChance(TChessboard& node) {
     return true;
 }
 
-TKeyFigure FindKeyWhiteFigure(TChessboard& node) {
-    TKeyFigure none;
-    if (!node.m_pSearchData) return none;
-    const TSearchStatePlain& td = ThreadState(node);
-    const int k = td.m_cKeyFigureSquare;
-    if (k > 63) return none;
-    const bool bRook = td.m_bKeyLineStraight != 0;
-    const int kf = k & 7, kr = k >> 3;
-    const int bf = node.m_cBlackKingFile, br = node.m_cBlackKingRank;
-    // Walks from the Black king: before the screen a White man is passed and any Black man other
-    // than a screening piece ends the walk; after it the wanted White figure is the answer.
-    const auto walk = [&](int df, int dr, std::uint8_t ucScreen1, std::uint8_t ucScreen2, std::uint8_t ucWanted) {
-        bool bScreen = false;
-        for (int f = bf + df, r = br + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
-            const std::uint8_t c = node.m_board[f + 8 * r];
-            if (c == EMPTY) continue;
-            if (!bScreen) {
-                if (c == ucScreen1 || c == ucScreen2) bScreen = true;
-                else if (IsBlackMan(c)) return TKeyFigure{};
-            } else if (c == ucWanted) {
-                return TKeyFigure{std::uint8_t(f + 8 * r), false};
-            }
-        }
-        return TKeyFigure{};
-    };
-    if (bf == kf) return bRook && kr != br ? walk(0, Sign(kr - br), BLACK_KNIGHT, BLACK_BISHOP, WHITE_ROOK) : none;
-    if (br == kr) return bRook ? walk(Sign(kf - bf), 0, BLACK_KNIGHT, BLACK_BISHOP, WHITE_ROOK) : none;
-    if (std::abs(kf - bf) == std::abs(kr - br))
-        return bRook ? none : walk(Sign(kf - bf), Sign(kr - br), BLACK_ROOK, BLACK_KNIGHT, WHITE_BISHOP);
-    if (!bRook || node.m_board[k] != WHITE_ROOK || !node.m_pParent) return none;
-    if (node.m_board[node.m_lastMove.m_to & 63] != BLACK_KING) return none;
-    const TChessboard& parent = *node.m_pParent;
-    if (parent.m_cBlackKingRank != kr && parent.m_cBlackKingFile != kf) return none;
-    TMove aRepeat[kMoveListCapacity];
-    if (CollectRepetitionMoves(node, aRepeat) == 0) return none;
-    return TKeyFigure{std::uint8_t(k), true};
-}
-
 bool IsApproachBlockedBy(const TChessboard& node, int nSq) {
     const std::uint8_t c = node.m_board[nSq];
     if (c == EMPTY) return false;

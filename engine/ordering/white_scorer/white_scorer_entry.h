@@ -9,6 +9,7 @@
 #include "core/chessboard.h"
 #include "core/predicates.h"
 #include "core/types.h"
+#include "engine/search/node/key_white_figure.h"
 
 namespace tarnwick {
 
@@ -33,13 +34,6 @@ bool TestPrecalculatedCoverage(TChessboard& node);
 // Returns whether it set the bit.
 bool MarkPromotionChance(TChessboard& node);
 
-struct TKeyFigure {
-    std::uint8_t m_ucSquare = 255;
-    bool m_bRepeated = false;
-};
-// Where the key White figure of SH_KEYWHITEFIGURE now stands behind a Black screen on a line from
-// the Black king ({255, false} when none).
-[[nodiscard]] TKeyFigure FindKeyWhiteFigure(TChessboard& node);
 
 // The man on nSq, lifted, would open the White king's approach: the approach step then is nSq.
 [[nodiscard]] bool IsApproachBlockedBy(const TChessboard& node, int nSq);

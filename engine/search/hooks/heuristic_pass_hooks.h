@@ -47,6 +47,11 @@ struct TSpecialHeuristicsHooks {
     // White's candidates while SH_ZUGZWANGTRIANGLES is on: the queen's moves to the pattern's
     // other squares, the sound ones first; 0 when the queen has none (the caller takes every move).
     int (*fnZugzwangTriangleMoves)(TChessboard& node, TMove* pMoves) = nullptr;
+    // White's candidates while SH_KEYWHITEFIGURE is on, far enough from the end: when the key
+    // figure still stands behind its screen, the checks that leave Black nothing but to step back
+    // (written into pMoves, kMoveListCapacity; their count returned, 0 when none); -1 when the
+    // figure is gone (the caller takes the ordinary list).
+    int (*fnKeyFigureCheckingMoves)(TChessboard& node, TMove* pMoves) = nullptr;
     // The diagonal-rook shortcut's pawn-line and blocked-piece gates: true keeps it out.
     bool (*fnKeepsDiagonalRookShortcutOut)(TChessboard& node) = nullptr;
 };

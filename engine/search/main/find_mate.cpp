@@ -825,6 +825,18 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
         ++nDoubtful;
         return true;
     }
+    if ((uListHeur & (SH_ZUGZWANG | SH_SEASNAKE | SH_ZUGZWANGTRIANGLES)) == 0 && (node.Heur & SH_KEYWHITEFIGURE) &&
+        nPlies > 7 && SpecialHeuristicsHooks().fnKeyFigureCheckingMoves) {
+        // The key figure still pins its screen: only the checks that leave Black nothing but the
+        // step back (the narrowed list makes the node's "no mate" doubtful). Once the figure is
+        // gone the ordinary list serves.
+        const int n = SpecialHeuristicsHooks().fnKeyFigureCheckingMoves(node, pMoves);
+        if (n >= 0) {
+            nCount = std::min(n, kWhiteListSize);
+            ++nDoubtful;
+            return true;
+        }
+    }
     return false;
 }
 

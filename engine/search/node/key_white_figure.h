@@ -3,6 +3,8 @@
 // line (SH_KEYWHITEFIGURE). The detection of the root's heuristics asks for it.
 #pragma once
 
+#include <cstdint>
+
 #include "core/chessboard.h"
 
 namespace tarnwick {
@@ -20,5 +22,14 @@ namespace tarnwick {
 // White queens plus the White rooks that bear on (f, r), directly or over one free corner square
 // that Black does not attack, number more than one.
 [[nodiscard]] bool WhiteHasTwoHeavyPiecesForSquare(const TChessboard& node, int f, int r) noexcept;
+
+struct TKeyFigure {
+    std::uint8_t m_ucSquare = 255;
+    bool m_bRepeated = false;
+};
+// Where the key White figure of SH_KEYWHITEFIGURE now stands behind a Black screen on a line from
+// the Black king ({255, false} when none). m_bRepeated: the recorded rook itself, off the king's
+// lines, while the king's last step left them and Black's shuffle back repeats.
+[[nodiscard]] TKeyFigure FindKeyWhiteFigure(TChessboard& node);
 
 }  // namespace tarnwick
