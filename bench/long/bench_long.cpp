@@ -78,6 +78,7 @@
 #include <vector>
 
 #include "bench/common/child_run.h"
+#include "bench/common/text_split.h"
 
 namespace {
 
@@ -99,31 +100,9 @@ struct TPosition {
     [[nodiscard]] bool HasMate() const { return m_sStatus != "open"; }
 };
 
-std::vector<std::string> SplitTabs(const std::string& s) {
-    std::vector<std::string> v;
-    std::size_t i = 0;
-    for (;;) {
-        const std::size_t j = s.find('\t', i);
-        v.push_back(s.substr(i, j == std::string::npos ? std::string::npos : j - i));
-        if (j == std::string::npos) return v;
-        i = j + 1;
-    }
-}
-
-std::vector<std::string> SplitWords(const std::string& s) {
-    std::istringstream in(s);
-    std::vector<std::string> v;
-    for (std::string w; in >> w;) v.push_back(w);
-    return v;
-}
-
-std::vector<std::string> SplitCommas(const std::string& s) {
-    std::vector<std::string> v;
-    std::istringstream in(s);
-    for (std::string w; std::getline(in, w, ',');)
-        if (!w.empty()) v.push_back(w);
-    return v;
-}
+using tarnwick::bench::SplitCommas;
+using tarnwick::bench::SplitTabs;
+using tarnwick::bench::SplitWords;
 
 // The rows of the data file, its comment lines kept in vComments; empty with a message on error.
 std::vector<TPosition> ReadPositions(const std::string& sPath, std::vector<std::string>& vComments) {
