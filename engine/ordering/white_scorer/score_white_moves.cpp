@@ -197,9 +197,7 @@ int ScoreWhiteMovesOnRoad(TChessboard& node, int nCount, TMove* pMoves, int* pMa
     const TDynamicDLFUStep dynamic = RunDynamicDLFUStep(node);
     if (dynamic.m_bApplied && pDynamicDLFUApplied) *pDynamicDLFUApplied = 1;
     // Small positions of long searches that the tables do not cover may be looked up online.
-    TOnlineListStep online;
-    online.m_nCount = n;
-    if (!entry.m_bCovered) online = ApplyOnlineAnswerToList(node, pMoves, n);
+    const TOnlineListStep online = ApplyOnlineAnswerToList(node, pMoves, n, entry.m_bCovered);
     n = online.m_nCount;
     const std::uint8_t* pOnlineDtz = online.m_bApplied ? online.m_aDtz.data() : nullptr;
 

@@ -59,11 +59,10 @@ int FilterMovesByOnlineAnswer(const TChessboard& node, TMove* pMoves, int nCount
     return bNarrow ? nClaimed : nCount;
 }
 
-TOnlineListStep ApplyOnlineAnswerToList(const TChessboard& node, TMove* pMoves, int nCount) {
+TOnlineListStep ApplyOnlineAnswerToList(const TChessboard& node, TMove* pMoves, int nCount, bool bCovered) {
     TOnlineListStep step;
     step.m_nCount = nCount;
-    step.m_aDtz.fill(kTablebaseDtzUnknown);
-    if (nCount <= 0 || nCount > kOnlineDtzCapacity) return step;
+    if (bCovered || nCount <= 0 || nCount > kOnlineDtzCapacity) return step;
     step.m_classes = WhiteScorerOnlineClasses(node);
     if (step.m_classes.empty()) return step;
     // A narrowed list in the plain pass could lose a key to a wrong answer; under heuristics the

@@ -36,7 +36,7 @@ inline constexpr int kOnlineDtzCapacity = 512;
 struct TOnlineListStep {
     int m_nCount = 0;
     bool m_bApplied = false;
-    std::array<std::uint8_t, kOnlineDtzCapacity> m_aDtz{};
+    std::array<std::uint8_t, kOnlineDtzCapacity> m_aDtz;  // read only when applied, for the list's count
     TTablebaseMoves m_classes;  // empty: no answer
 };
 
@@ -47,11 +47,12 @@ struct TOnlineListStep {
 int FilterMovesByOnlineAnswer(const TChessboard& node, TMove* pMoves, int nCount, const TTablebaseMoves& tb,
                               bool bNarrow, bool* pApplied = nullptr);
 
-// The online step of the scorer's entry, for a node the tables do not cover: asks for the answer
+// The online step of the scorer's entry, for a node the tables do not cover (bCovered: nothing
+// happens): asks for the answer
 // (when its gate is open), filters the list by it, records the distances, and where the answer
 // states a mate length narrows the list further to the claimed winners (mates first). The list
 // is narrowed only in a pass with heuristics.
-[[nodiscard]] TOnlineListStep ApplyOnlineAnswerToList(const TChessboard& node, TMove* pMoves, int nCount);
+[[nodiscard]] TOnlineListStep ApplyOnlineAnswerToList(const TChessboard& node, TMove* pMoves, int nCount, bool bCovered);
 
 // Puts the answer's claimed winners first among the first nCount moves (claimed mates within the
 // node's plies by length, then wins of unstated length); each group keeps its order and nothing
