@@ -59,10 +59,11 @@ class Engine:
         self.p.wait()
 
 
-def solve(cli, fen, n, threads, cap):
+def solve(cli, fen, n, threads, cap, all_keys=False):
     t0 = time.monotonic()
     try:
-        r = subprocess.run([cli, "solve", "--fen", fen, "--mate", str(n), "--threads", str(threads), "--quiet"],
+        r = subprocess.run([cli, "solve", "--fen", fen, "--mate", str(n), "--threads", str(threads), "--quiet"]
+                           + (["--all"] if all_keys else []),
                            capture_output=True, text=True, timeout=cap)
     except subprocess.TimeoutExpired:
         return "stopped", "", time.monotonic() - t0
@@ -92,7 +93,7 @@ def main():
     replies = eng.legal_moves(a.fen, [a.key])
     if not replies:
         print("%s leaves Black no move: mate or stalemate, asked of the solver as mate in 1" % a.key)
-        status, keys, secs = solve(a.cli, a.fen, 1, a.threads, a.cap)
+        status, keys, secs = solve(a.cli, a.fen, 1, a.threads, a.cap, all_keys=True)
         ok = a.key in keys.split()
         print("mate in 1: %s (%s)" % ("yes" if ok else "no", status))
         return 0 if ok else 1
