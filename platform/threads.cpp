@@ -111,14 +111,18 @@ bool ForEachThreadOfProcess(F&& fn) {
     return true;
 }
 
+// A thread listed in /proc/self/task may end before it is reached: a joined thread stays listed
+// for a moment after its joiner has returned. Such a thread has nothing left to move.
+bool ThreadGone() { return errno == ESRCH; }
+
 // Nice values run from -20 (highest priority) to 19 (lowest).
 bool AddNice(pid_t nTid, int nIncrement) {
     errno = 0;
     const int nCurrent = ::getpriority(PRIO_PROCESS, static_cast<id_t>(nTid));
-    if (nCurrent == -1 && errno != 0) return false;
+    if (nCurrent == -1 && errno != 0) return ThreadGone();
     const int nTarget = std::clamp(nCurrent + std::clamp(nIncrement, -40, 40), -20, 19);
     if (nTarget == nCurrent) return true;
-    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(nTid), nTarget) == 0;
+    return ::setpriority(PRIO_PROCESS, static_cast<id_t>(nTid), nTarget) == 0 || ThreadGone();
 }
 
 }  // namespace
@@ -142,7 +146,7 @@ bool SetProcessAffinity(const TCpuSet& cpus) {
     TSysCpuSet set(allowed);
     bool bAll = true;
     const bool bListed = ForEachThreadOfProcess([&](pid_t nTid) {
-        if (::sched_setaffinity(nTid, set.Bytes(), set.Get()) != 0) bAll = false;
+        if (::sched_setaffinity(nTid, set.Bytes(), set.Get()) != 0 && !ThreadGone()) bAll = false;
     });
     return bListed && bAll;
 }
