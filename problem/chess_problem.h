@@ -32,6 +32,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "problem/move_hints.h"
 #include "problem/run_control_word.h"
 #include "problem/sort_indications.h"
 #include "problem/variant.h"
@@ -473,6 +474,9 @@ public:
     // only through StoreAnalysedPosition / FindAnalysedPosition, under m_mxAnalysedPositions.
     std::map<std::uint64_t, std::map<std::array<std::uint8_t, 64>, std::uint64_t>> m_mapAnalysedPositions;
     mutable std::shared_mutex m_mxAnalysedPositions;
+    // White's moves that mated under special heuristics, by position: tried first by the searches
+    // without them. Cleared with the register at a run's start; a copy starts without hints.
+    TMoveHintTable m_mateHints;
 
 private:
     void BuildRoot(std::uint16_t nThreads);

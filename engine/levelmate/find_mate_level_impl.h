@@ -14,6 +14,7 @@
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/forcedmate/level_predicates.h"
 #include "engine/levelmate/find_mate_level.h"
+#include "engine/search/stores/register_access.h"
 #include "engine/levelmate/level_steps.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
@@ -318,6 +319,7 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
         if (eAnswer == TCandidateAnswer::Mate) {
             if (td.m_bSearchInterrupted) return RESULT_NO_MATE;
             if constexpr (bStore) StoreLevelMate(node, LevelMateLength(node, b));
+            RememberHeuristicMate(node, aList[t]);
             if constexpr (bLog) LogResult(child, RESULT_MATE);
             return RESULT_MATE;
         }

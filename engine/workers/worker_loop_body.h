@@ -13,6 +13,7 @@
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/run/moves_logger.h"
+#include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/threads/level_threads.h"
 #include "engine/workers/worker_loop.h"
@@ -233,6 +234,7 @@ TSearchResult FindMateWithScheduler(TChessboard& node, std::uint16_t /*nDepth*/)
         if (detail::TryWorkerMove<V, L>(node, aList[std::size_t(nIndex)], P, bKnightCycle, searches.m_fnMain,
                                         searches.m_fnRetry)) {
             StoreProvedWorkerNode(node);
+            RememberHeuristicMate(node, aList[std::size_t(nIndex)]);
             if constexpr (L != 0) detail::LogProvedCandidate(node);
             return RESULT_MATE;
         }

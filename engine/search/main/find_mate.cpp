@@ -209,6 +209,13 @@ static_assert(g_aSquarePairs[0][63].m_nStep == 9 && g_aSquarePairs[1][18].m_ucKi
     return IsMovePseudoLegal(node, &killer);
 }
 
+// The move tried before the node's list: the move a mate under heuristics left for the position,
+// where the position allows it, else the move that last mated at this ply.
+[[gnu::always_inline]] inline TMove MateHintOrKiller(const TChessboard& node, const TSearchStatePlain& td, int nPlies) {
+    if (const TMove hint = HeuristicMateHint(node); !hint.IsPass() && IsMateKillerPlayable(node, hint)) return hint;
+    return td.m_aMateKillers[std::size_t(nPlies)];
+}
+
 // The register hash of the board after a Black reply, from the node's own: the mover leaves its
 // square, the target holds the mover (or the promoted piece) instead of what stood there. En
 // passant and castling move a third man and come out wrong, which costs only a useless hint.
@@ -748,6 +755,7 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
         if (td.m_bMateTookPromotedMan) StoreMatesForOtherPromotions(node);
     }
     td.m_aMateKillers[std::size_t(nPlies)] = listed;
+    RememberHeuristicMate(node, listed);
     if (node.Heur & SH_ZUGZWANGTRIANGLES) td.m_MatingMove = move;
     RecordAnalysed<bLight>(node, pProblem, nCounterAtEntry, StoreMate(node), 0, 0);
     // The move as make-move left it: its fourth byte is 1 after an en-passant capture.
@@ -1081,7 +1089,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     const std::uint32_t uListHeur = node.Heur;
     if (!TakeHandedOverMoves(td, ucHandOverMode, pMoves, nCount, nFirst, pShared) &&
         !ListHeuristicCandidates(node, nPlies, uListHeur, pMoves, nCount, nDoubtful)) {
-        const TMove killer = td.m_aMateKillers[std::size_t(nPlies)];
+        const TMove killer = MateHintOrKiller(node, td, nPlies);
         if (IsMateKillerPlayable(node, killer)) {
             if (PollRunStop(node)) return RESULT_NO_MATE;
             const int nStep = SearchMove(killer, 0);

@@ -412,7 +412,10 @@ void PrepareRegister(TEntrySearch& s) {
     s.m_pRegister = problem.EnsureTempRegister();
     s.m_bClearOption = Options().m_bClearRegisterOnStartSolving;
     if (s.m_pRegister) {
-        if (s.m_bClearOption && s.m_bFreshRegister && KeepRegisterAllowsClear(problem)) s.m_pRegister->Clear(0, false);
+        if (s.m_bClearOption && s.m_bFreshRegister && KeepRegisterAllowsClear(problem)) {
+            s.m_pRegister->Clear(0, false);
+            problem.m_mateHints.Clear();
+        }
         s.m_pRegister->SetHashSize(RegisterBucketCount(problem), true);
     }
     problem.m_vFirstMoves.clear();

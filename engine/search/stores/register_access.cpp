@@ -53,4 +53,20 @@ bool IsNodeKnownMateInTempRegister(TChessboard& node) {
     return RegisterFindResult(node, node.m_nMoves) == RESULT_MATE;
 }
 
+void RememberHeuristicMate(const TChessboard& node, const TMove& move) {
+    if (node.Heur == 0 || node.m_nMoves < kMateHintPlies || node.m_pProblem == nullptr || move.IsPass()) return;
+    node.m_pProblem->m_mateHints.Put(node.m_board, std::uint32_t(move.m_from) | std::uint32_t(move.m_to) << 8 |
+                                                       std::uint32_t(move.PromotionKind()) << 16 | 1u << 24);
+}
+
+TMove HeuristicMateHint(const TChessboard& node) {
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (node.Heur != 0 || node.m_ucSearchType < 2 || node.m_nMoves < kMateHintPlies || pProblem == nullptr ||
+        pProblem->m_mateHints.Empty())
+        return TMove{};
+    const std::uint32_t nHint = pProblem->m_mateHints.Get(node.m_board);
+    if (nHint == 0) return TMove{};
+    return MakeMove(int(nHint & 0xFF), int(nHint >> 8 & 0xFF), int(nHint >> 16 & 0xFF));
+}
+
 }  // namespace tarnwick

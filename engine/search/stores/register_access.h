@@ -39,4 +39,16 @@ void RegisterStoreResult(TChessboard& node, std::uint16_t nPlies, bool bMate);
 // Stores "no mate under these heuristics" into the sub-register of the node's key.
 void RegisterStoreDoubtful(TChessboard& node, std::uint16_t nPlies);
 
+// Mates proved under special heuristics leave White's move behind for the searches without them
+// (the proof of a key found under heuristics, the plain pass): such a search tries the move
+// first at the same position. Kept for White nodes of at least kMateHintPlies plies; below, a
+// node's own search costs less than the table's traffic.
+inline constexpr int kMateHintPlies = 5;
+// Keeps move as the mating move of the node (White to move) when the node is under special
+// heuristics and deep enough; otherwise nothing.
+void RememberHeuristicMate(const TChessboard& node, const TMove& move);
+// The move a mate under heuristics left for the node, when the node is searched without them, is
+// deep enough and its position allows the move (pseudo-legal); otherwise a pass (from == to).
+[[nodiscard]] TMove HeuristicMateHint(const TChessboard& node);
+
 }  // namespace tarnwick

@@ -1,0 +1,48 @@
+#include "problem/move_hints.h"
+
+#include <cstring>
+
+namespace tarnwick {
+
+TMoveHintTable::~TMoveHintTable() { delete[] m_pSlots.load(std::memory_order_relaxed); }
+
+std::uint64_t TMoveHintTable::BoardHash(const std::uint8_t* pBoard) noexcept {
+    std::uint64_t h = 0x84222325CBF29CE4ull;
+    for (int k = 0; k < 8; ++k) {
+        std::uint64_t w;
+        std::memcpy(&w, pBoard + 8 * k, 8);
+        h = (h ^ w) * 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+    }
+    return h;
+}
+
+// A slot holds the hash's upper half beside the move, so that a read tells its own board's hint
+// from another's (but for boards whose hashes agree in both halves).
+void TMoveHintTable::Put(const std::uint8_t* pBoard, std::uint32_t nMove) {
+    std::atomic<std::uint64_t>* pSlots = m_pSlots.load(std::memory_order_acquire);
+    if (pSlots == nullptr) {
+        std::lock_guard lock(m_mxAllocate);
+        pSlots = m_pSlots.load(std::memory_order_relaxed);
+        if (pSlots == nullptr) {
+            pSlots = new std::atomic<std::uint64_t>[kSlots]();
+            m_pSlots.store(pSlots, std::memory_order_release);
+        }
+    }
+    const std::uint64_t h = BoardHash(pBoard);
+    pSlots[h & (kSlots - 1)].store((h & 0xFFFFFFFF00000000ull) | nMove, std::memory_order_relaxed);
+}
+
+std::uint32_t TMoveHintTable::Get(const std::uint8_t* pBoard) const noexcept {
+    const std::atomic<std::uint64_t>* pSlots = m_pSlots.load(std::memory_order_acquire);
+    if (pSlots == nullptr) return 0;
+    const std::uint64_t h = BoardHash(pBoard);
+    const std::uint64_t v = pSlots[h & (kSlots - 1)].load(std::memory_order_relaxed);
+    return (v & 0xFFFFFFFF00000000ull) == (h & 0xFFFFFFFF00000000ull) ? std::uint32_t(v) : 0;
+}
+
+void TMoveHintTable::Clear() noexcept {
+    delete[] m_pSlots.exchange(nullptr, std::memory_order_acq_rel);
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,43 @@
+// White's moves that proved a mate under special heuristics, kept by position for the searches
+// without them. A mate found under heuristics is proved again without them, and that proof, or
+// the plain pass after it, meets the same positions: the move that mated there is tried first
+// and often proves the mate again at once. A hint only orders moves: the search that reads it
+// makes and proves the move as any other, and a hint of another position that shares the slot
+// is one more candidate tried early.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+
+namespace tarnwick {
+
+class TMoveHintTable {
+public:
+    // 2^20 slots of 8 bytes, taken from the heap at the first hint only.
+    static constexpr std::size_t kSlots = std::size_t{1} << 20;
+
+    TMoveHintTable() = default;
+    TMoveHintTable(const TMoveHintTable&) = delete;
+    TMoveHintTable& operator=(const TMoveHintTable&) = delete;
+    ~TMoveHintTable();
+
+    // The hint for the 64-square board pBoard (a later one replaces it). nMove is a packed move,
+    // never 0.
+    void Put(const std::uint8_t* pBoard, std::uint32_t nMove);
+    // The board's hint, 0 when there is none. Any number of threads may read and write at once.
+    [[nodiscard]] std::uint32_t Get(const std::uint8_t* pBoard) const noexcept;
+    [[nodiscard]] bool Empty() const noexcept { return m_pSlots.load(std::memory_order_acquire) == nullptr; }
+    // Forgets every hint; only while no search reads or writes the table.
+    void Clear() noexcept;
+
+private:
+    [[nodiscard]] static std::uint64_t BoardHash(const std::uint8_t* pBoard) noexcept;
+
+    std::atomic<std::atomic<std::uint64_t>*> m_pSlots{nullptr};
+    std::mutex m_mxAllocate;
+};
+
+}  // namespace tarnwick
