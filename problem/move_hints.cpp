@@ -31,6 +31,7 @@ void TMoveHintTable::Put(const std::uint8_t* pBoard, std::uint32_t nMove) {
     }
     const std::uint64_t h = BoardHash(pBoard);
     pSlots[h & (kSlots - 1)].store((h & 0xFFFFFFFF00000000ull) | nMove, std::memory_order_relaxed);
+    if (!m_bAny.load(std::memory_order_relaxed)) m_bAny.store(true, std::memory_order_release);
 }
 
 std::uint32_t TMoveHintTable::Get(const std::uint8_t* pBoard) const noexcept {
@@ -41,8 +42,11 @@ std::uint32_t TMoveHintTable::Get(const std::uint8_t* pBoard) const noexcept {
     return (v & 0xFFFFFFFF00000000ull) == (h & 0xFFFFFFFF00000000ull) ? std::uint32_t(v) : 0;
 }
 
+// The slots stay allocated: a search of another run of the problem may still be reading them.
 void TMoveHintTable::Clear() noexcept {
-    delete[] m_pSlots.exchange(nullptr, std::memory_order_acq_rel);
+    std::atomic<std::uint64_t>* pSlots = m_pSlots.load(std::memory_order_acquire);
+    if (pSlots == nullptr || !m_bAny.exchange(false, std::memory_order_acq_rel)) return;
+    for (std::size_t i = 0; i < kSlots; ++i) pSlots[i].store(0, std::memory_order_relaxed);
 }
 
 }  // namespace tarnwick

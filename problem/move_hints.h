@@ -29,14 +29,15 @@ public:
     void Put(const std::uint8_t* pBoard, std::uint32_t nMove);
     // The board's hint, 0 when there is none. Any number of threads may read and write at once.
     [[nodiscard]] std::uint32_t Get(const std::uint8_t* pBoard) const noexcept;
-    [[nodiscard]] bool Empty() const noexcept { return m_pSlots.load(std::memory_order_acquire) == nullptr; }
-    // Forgets every hint; only while no search reads or writes the table.
+    [[nodiscard]] bool Empty() const noexcept { return !m_bAny.load(std::memory_order_acquire); }
+    // Forgets every hint (a search that reads meanwhile sees some of them or none).
     void Clear() noexcept;
 
 private:
     [[nodiscard]] static std::uint64_t BoardHash(const std::uint8_t* pBoard) noexcept;
 
     std::atomic<std::atomic<std::uint64_t>*> m_pSlots{nullptr};
+    std::atomic<bool> m_bAny{false};  // a hint was put since the last clear
     std::mutex m_mxAllocate;
 };
 

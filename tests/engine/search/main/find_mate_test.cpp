@@ -402,6 +402,77 @@ TEST(MateSearch, AKillerThatIsNotAMoveOfTheNodeIsSkipped) {
     }
 }
 
+// A mate found under special heuristics leaves White's move for the search without them, which
+// tries it first; whatever the hint names, the answer is the reference solver's. Hints that are
+// no move of the position (an empty square, a Black man, a step the piece cannot make, a move
+// into check) are skipped; a legal move that does not mate is searched and dropped; a hint left
+// while no heuristic was in force, or for a node too short, is never read.
+TEST(MateSearch, HintsOfHeuristicMatesOrderButNeverDecide) {
+    InstallSearchEngine();
+    struct THint {
+        const char* m_szWhy;
+        TMove m_Move;
+    };
+    struct TPosition {
+        const char* m_szFen;
+        int m_nMoves;
+        std::vector<THint> m_aHints;
+    };
+    const TPosition aPositions[] = {
+        // Mate in three: Kc7-b6 (the key), Bc4-d5+ and e6-e7 (tries) among the hints.
+        {"k7/2K5/4P3/8/2B5/8/8/8 w - - 0 1", 3,
+         {{"the key", MakeMove(50, 41)},
+          {"a legal move that does not mate", MakeMove(44, 52)},
+          {"a check that does not mate", MakeMove(26, 35)},
+          {"from an empty square", MakeMove(0, 8)},
+          {"the Black king", MakeMove(56, 57)},
+          {"a bishop's step as a rook", MakeMove(26, 27)},
+          {"the king into check", MakeMove(50, 49)},
+          {"a pawn promoting on its way", MakeMove(44, 52, FIG_QUEEN)}}},
+        // No mate in three: every hint is searched or skipped and the answer stays.
+        {"k7/P7/K7/5p2/8/7B/4p1P1/8 w - - 0 1", 3,
+         {{"a bishop's move", MakeMove(23, 30)},
+          {"a king's step", MakeMove(40, 41)},
+          {"the pawn two squares", MakeMove(14, 30)},
+          {"onto a White man", MakeMove(23, 14)}}},
+    };
+    for (const TPosition& position : aPositions) {
+        TChessboard plain;
+        TRootHistory plainHistory;
+        std::string sError;
+        ASSERT_TRUE(SetUpRootFromFen(plain, plainHistory, position.m_szFen, position.m_nMoves, sError)) << sError;
+        const bool bMate = test::ReferenceWhiteMates(plain, position.m_nMoves);
+        for (const THint& hint : position.m_aHints) {
+            SCOPED_TRACE(std::string(position.m_szFen) + ": " + hint.m_szWhy);
+            TChessProblem problem;
+            TRootHistory history;
+            ASSERT_TRUE(SetUpProblemFromFen(problem, history, position.m_szFen, position.m_nMoves, sError)) << sError;
+            TChessboard& root = *problem.GetPosition();
+            root.m_pProblem = &problem;
+            ThreadState(root).m_pRootNode = &root;
+            if (auto* pRegister = problem.EnsureTempRegister()) pRegister->Clear(0, false);
+            root.m_nMoves = std::uint16_t(2 * position.m_nMoves - 1);
+            root.Heur = 0;
+
+            RememberHeuristicMate(root, hint.m_Move);
+            EXPECT_TRUE(problem.m_mateHints.Empty()) << "no heuristic in force: nothing to remember";
+            root.Heur = SH_KEYSQUARE;
+            RememberHeuristicMate(root, hint.m_Move);
+            ASSERT_FALSE(problem.m_mateHints.Empty());
+            EXPECT_TRUE(HeuristicMateHint(root).IsPass()) << "a search under heuristics reads no hint";
+            root.Heur = 0;
+            root.m_ucSearchType = 2;
+            const TMove read = HeuristicMateHint(root);
+            EXPECT_TRUE(IsSameMove(read, hint.m_Move)) << MoveToLongAlgebraic(read);
+            root.m_nMoves = std::uint16_t(kMateHintPlies - 2);
+            EXPECT_TRUE(HeuristicMateHint(root).IsPass()) << "too short a node reads no hint";
+            root.m_nMoves = std::uint16_t(2 * position.m_nMoves - 1);
+
+            EXPECT_EQ(FindMate(root, true), bMate ? RESULT_MATE : RESULT_NO_MATE);
+        }
+    }
+}
+
 // Under the sea snake, White's capture of a Black pawn that leaves a tracked White pawn beside
 // it a free road to the last rank ends the pattern: the node drops the heuristic and searches
 // White's ordinary moves. Any other capture keeps the sea snake's list.
