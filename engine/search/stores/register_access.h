@@ -47,8 +47,9 @@ inline constexpr int kMateHintPlies = 5;
 // Keeps move as the mating move of the node (White to move) when the node is under special
 // heuristics and deep enough; otherwise nothing.
 void RememberHeuristicMate(const TChessboard& node, const TMove& move);
-// The move a mate under heuristics left for the node, when the node is searched without them, is
-// deep enough and its position allows the move (pseudo-legal); otherwise a pass (from == to).
+// The move a mate under heuristics left for the node's board, when the node is searched without
+// them and is deep enough; otherwise a pass (from == to). The caller tests that the position
+// allows the move: a hint may be another board's.
 [[nodiscard]] TMove HeuristicMateHint(const TChessboard& node);
 
 }  // namespace tarnwick
