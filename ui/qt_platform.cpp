@@ -1,5 +1,7 @@
 #include "ui/qt_platform.h"
 
+#include "ui/dialogs/dialog_fit.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -33,6 +35,7 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     case TPromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    FitMessageBoxToScreen(box);
     switch (box.exec()) {
     case QMessageBox::Ok: return TPromptAnswer::Ok;
     case QMessageBox::Yes: return TPromptAnswer::Yes;
