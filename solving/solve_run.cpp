@@ -125,6 +125,7 @@ struct TSolveRun::TRunSteps {
             run.m_bPauseWanted = false;
             run.m_nPauseThread = kAllThreads;
             run.m_excluded = {};
+            run.m_excludedBetweenSearches = {};
         }
         run.m_tStart = std::chrono::steady_clock::now();
         {
@@ -465,19 +466,39 @@ struct TSolveRun::TRunSteps {
             TSolveRequest again = request;
             const auto t0 = std::chrono::steady_clock::now();
             const bool bAccept = params.m_bRegression || params.m_fnAcceptThreads(r.m_outcome.m_nProposedThreads);
-            {
-                std::lock_guard control(run.m_controlMutex);
-                run.m_excluded += std::chrono::steady_clock::now() - t0;
-            }
+            const bool bAgain = !run.m_bStopRequested.load();
+            CountTheQuestion(run, t0, bAccept || !bAgain);
             if (bAccept) again.m_nThreads = r.m_outcome.m_nProposedThreads;
-            if (!run.m_bStopRequested.load()) r.m_outcome = params.m_fnEngine(problem, again);
+            if (bAgain) {
+                const double fFirstSeconds = r.m_outcome.m_fSeconds;
+                r.m_outcome = params.m_fnEngine(problem, again);
+                // Taken, the run's time is both searches'; declined, only the second's.
+                if (bAccept) r.m_outcome.m_fSeconds += fFirstSeconds;
+            }
         }
     }
 
-    // The time the whole run stood paused is not the search's.
+    // The question's time is never the run's. Taken (or the run stops), the time of the search
+    // before it still counts; declined, the run starts afresh: its clock counts from now.
+    static void CountTheQuestion(TSolveRun& run, std::chrono::steady_clock::time_point t0, bool bKeepClock) {
+        const auto tNow = std::chrono::steady_clock::now();
+        std::lock_guard control(run.m_controlMutex);
+        if (bKeepClock) {
+            run.m_excluded += tNow - t0;
+            run.m_excludedBetweenSearches += tNow - t0;
+            return;
+        }
+        run.m_tStart = tNow;
+        run.m_excluded = {};
+        run.m_excludedBetweenSearches = {};
+        if (run.m_tPauseStart < tNow) run.m_tPauseStart = tNow;   // a pause in force counts from the new start
+    }
+
+    // The time the whole run stood paused (or asked) during its searches is not the search's;
+    // what passed between two searches is in neither's own time.
     static void DeductPausedTime(TSolveRun& run, TSolveOutcome& outcome) {
         std::lock_guard control(run.m_controlMutex);
-        auto excluded = run.m_excluded;
+        auto excluded = run.m_excluded - run.m_excludedBetweenSearches;
         if (run.m_bPauseWanted && run.m_nPauseThread == kAllThreads)
             excluded += std::chrono::steady_clock::now() - run.m_tPauseStart;
         outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());

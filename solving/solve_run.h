@@ -191,7 +191,8 @@ private:
     bool m_bPauseWanted = false;
     std::int32_t m_nPauseThread = kAllThreads;
     std::chrono::steady_clock::time_point m_tPauseStart{};
-    std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads)
+    std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads) or asking
+    std::chrono::steady_clock::duration m_excludedBetweenSearches{};   // the part of it outside the engine's calls
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nPhase{0};
