@@ -13,6 +13,7 @@
 #include "core/fen.h"
 #include "solving/user_moves.h"
 
+#include "engine/search/main/heuristic_texts.h"
 #include "engine/threads/first_move_threads.h"
 
 namespace tarnwick {
@@ -177,6 +178,7 @@ struct TSolveRun::TRunSteps {
         const TProblemEngineHooks& hooks = GetProblemEngineHooks();
         if (run.m_heuristicsChoice) {
             ApplyHeuristicsChoice(*run.m_heuristicsChoice, hooks, node);
+            NameInitialHeuristics(p, node);
             return true;
         }
         const auto t0 = std::chrono::steady_clock::now();
@@ -187,10 +189,16 @@ struct TSolveRun::TRunSteps {
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
+            NameInitialHeuristics(p, node);   // the user may have changed them
         } else {
             run.m_bHeuristicsCancelled = true;
         }
         return bOk;
+    }
+
+    static void NameInitialHeuristics(TChessProblem& p, const TChessboard& node) {
+        p.SetInitialHeuristics(node.m_ucSearchType == 2 || node.Heur == 0 ? std::string("none")
+                                                                          : FormatSpecialHeuristics(node, false));
     }
 
     // The run's choice, for a root with the board it was made on.
@@ -544,6 +552,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
     // left over, and one asked for from now on counts for this run.
     problem.m_RunControl.Reset();
+    // Named by the engine once it has examined the start position.
+    if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
     m_nPhase.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
@@ -664,6 +674,10 @@ TThreatMap TSolveRun::Threats() const {
 TSearchResult TSolveRun::DefenceResult() const {
     std::lock_guard lock(m_mutex);
     return m_ucDefenceResult;
+}
+
+std::string TSolveRun::InitialHeuristics() const {
+    return m_pWork ? m_pWork->InitialHeuristics() : std::string();
 }
 
 const TChessboard* TSolveRun::SearchedPosition() const noexcept {

@@ -133,6 +133,8 @@ public:
     // A later position answered from the tables: the moves that mate only beyond its plies, each
     // with its mate length (moves from the position), shortest first.
     [[nodiscard]] std::vector<std::pair<TMove, int>> LongMates() const;
+    // The special heuristics the run's root started with, as the engine has named them so far.
+    [[nodiscard]] std::string InitialHeuristics() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's

@@ -93,7 +93,6 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
     a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
     a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
     a.m_bCustomScheduler = Options().m_bCustomScheduler;
-    a.m_sInitialHeuristics = problem.m_sInitialHeuristics;
     return a;
 }
 
@@ -623,6 +622,8 @@ void TWindowModel::OnSolveFinished() {
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
     TAnalysisSettings a = m_run.m_settings;
+    // What the engine names while the run goes on: pending, then the root's set.
+    a.m_sInitialHeuristics = m_run.InitialHeuristics();
     // A hybrid run names the phase it is in now.
     if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
     return Widen(AnalysisSettingsText(a));
