@@ -306,8 +306,11 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         td.m_DLFU.m_ucCount = 0;
         // The special heuristics the passes with heuristics run under, named for the run's summary.
         (void)DetectRootSpecialHeuristics(node);
+        // A run without heuristics (a brute-force phase) drops the set before it searches.
+        const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->m_pRunOverride &&
+                                                         pProblem->m_pRunOverride->m_nNoHeuristics >= 1);
         if (pProblem && !pProblem->m_bLaterPositionRun)
-            pProblem->SetInitialHeuristics(node.m_ucSearchType == 2 ? std::string("none") : FormatSpecialHeuristics(node, false));
+            pProblem->SetInitialHeuristics(bNone ? std::string("none") : FormatSpecialHeuristics(node, false));
     }
     // A later position's progress starts afresh at each of its searches.
     if (pProblem && pProblem->m_bLaterPositionRun) {

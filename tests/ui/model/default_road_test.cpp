@@ -142,6 +142,12 @@ TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
     // The edge heuristic in its strict form, as the detection chose it.
     EXPECT_EQ(sDetected.rfind("SH_DONTLETKINGMOVE", 0), 0u) << sAsked;
     EXPECT_EQ(CurrentProblem()->InitialHeuristics(), "SH_AREKINGSNEAR, " + sDetected);
+    // A brute-force run searches without any.
+    view.m_fnWhileAsked = nullptr;
+    m_pModel->TakeBackAllMoves();   // the key the run played
+    ASSERT_TRUE(m_pModel->StartSolving(true, TBruteForceMode::BruteForce));
+    Finish(*m_pModel);
+    EXPECT_EQ(CurrentProblem()->InitialHeuristics(), "none");
     m_pModel.reset();  // before the view goes
 }
 
