@@ -309,7 +309,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // A run without heuristics (a brute-force phase) drops the set before it searches.
         const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->m_pRunOverride &&
                                                          pProblem->m_pRunOverride->m_nNoHeuristics >= 1);
-        if (pProblem && !pProblem->m_bLaterPositionRun)
+        // Only the problem's own root: searches nested in the run (the threats after the key)
+        // prepare roots of their own.
+        if (pProblem && !pProblem->m_bLaterPositionRun && &node == pProblem->GetPosition())
             pProblem->SetInitialHeuristics(bNone ? std::string("none") : FormatSpecialHeuristics(node, false));
     }
     // A later position's progress starts afresh at each of its searches.
