@@ -84,6 +84,16 @@ TChessProblem::~TChessProblem() {
     m_pPosition.reset();
 }
 
+void TChessProblem::SetInitialHeuristics(std::string sText) {
+    std::lock_guard lock(m_csInitialHeuristics);
+    m_sInitialHeuristics = std::move(sText);
+}
+
+std::string TChessProblem::InitialHeuristics() const {
+    std::lock_guard lock(m_csInitialHeuristics);
+    return m_sInitialHeuristics;
+}
+
 void TChessProblem::BuildRoot(std::uint16_t nThreads) {
     std::unique_ptr<TChessboard, TRootNodeDeleter> pNode(new TChessboard());
     pNode->m_pProblem = this;

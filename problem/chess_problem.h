@@ -394,6 +394,12 @@ public:
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
 
     std::mutex m_csProblem;                           // the record's own lock
+    // The special heuristics the run's root started with, as the engine writes them for the
+    // window's summary of the run ("none" without any; a pending note while the root is examined).
+    // Written on a search thread while the window may read it: through these two only.
+    void SetInitialHeuristics(std::string sText);
+    [[nodiscard]] std::string InitialHeuristics() const;
+    mutable std::mutex m_csInitialHeuristics;
     std::string m_sInitialHeuristics;
     std::uint8_t m_nBruteForceState = 0;
     std::uint8_t m_bBruteForcePass = 0;

@@ -13,6 +13,7 @@
 #include "core/fen.h"
 #include "solving/user_moves.h"
 
+#include "engine/search/main/heuristic_texts.h"
 #include "engine/threads/first_move_threads.h"
 
 namespace tarnwick {
@@ -125,6 +126,7 @@ struct TSolveRun::TRunSteps {
             run.m_bPauseWanted = false;
             run.m_nPauseThread = kAllThreads;
             run.m_excluded = {};
+            run.m_excludedBetweenSearches = {};
         }
         run.m_tStart = std::chrono::steady_clock::now();
         {
@@ -176,6 +178,7 @@ struct TSolveRun::TRunSteps {
         const TProblemEngineHooks& hooks = GetProblemEngineHooks();
         if (run.m_heuristicsChoice) {
             ApplyHeuristicsChoice(*run.m_heuristicsChoice, hooks, node);
+            NameInitialHeuristics(p, node);
             return true;
         }
         const auto t0 = std::chrono::steady_clock::now();
@@ -186,10 +189,16 @@ struct TSolveRun::TRunSteps {
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
+            NameInitialHeuristics(p, node);   // the user may have changed them
         } else {
             run.m_bHeuristicsCancelled = true;
         }
         return bOk;
+    }
+
+    static void NameInitialHeuristics(TChessProblem& p, const TChessboard& node) {
+        p.SetInitialHeuristics(node.m_ucSearchType == 2 || node.Heur == 0 ? std::string("none")
+                                                                          : FormatSpecialHeuristics(node, false));
     }
 
     // The run's choice, for a root with the board it was made on.
@@ -465,19 +474,39 @@ struct TSolveRun::TRunSteps {
             TSolveRequest again = request;
             const auto t0 = std::chrono::steady_clock::now();
             const bool bAccept = params.m_bRegression || params.m_fnAcceptThreads(r.m_outcome.m_nProposedThreads);
-            {
-                std::lock_guard control(run.m_controlMutex);
-                run.m_excluded += std::chrono::steady_clock::now() - t0;
-            }
+            const bool bAgain = !run.m_bStopRequested.load();
+            CountTheQuestion(run, t0, bAccept || !bAgain);
             if (bAccept) again.m_nThreads = r.m_outcome.m_nProposedThreads;
-            if (!run.m_bStopRequested.load()) r.m_outcome = params.m_fnEngine(problem, again);
+            if (bAgain) {
+                const double fFirstSeconds = r.m_outcome.m_fSeconds;
+                r.m_outcome = params.m_fnEngine(problem, again);
+                // Taken, the run's time is both searches'; declined, only the second's.
+                if (bAccept) r.m_outcome.m_fSeconds += fFirstSeconds;
+            }
         }
     }
 
-    // The time the whole run stood paused is not the search's.
+    // The question's time is never the run's. Taken (or the run stops), the time of the search
+    // before it still counts; declined, the run starts afresh: its clock counts from now.
+    static void CountTheQuestion(TSolveRun& run, std::chrono::steady_clock::time_point t0, bool bKeepClock) {
+        const auto tNow = std::chrono::steady_clock::now();
+        std::lock_guard control(run.m_controlMutex);
+        if (bKeepClock) {
+            run.m_excluded += tNow - t0;
+            run.m_excludedBetweenSearches += tNow - t0;
+            return;
+        }
+        run.m_tStart = tNow;
+        run.m_excluded = {};
+        run.m_excludedBetweenSearches = {};
+        if (run.m_tPauseStart < tNow) run.m_tPauseStart = tNow;   // a pause in force counts from the new start
+    }
+
+    // The time the whole run stood paused (or asked) during its searches is not the search's;
+    // what passed between two searches is in neither's own time.
     static void DeductPausedTime(TSolveRun& run, TSolveOutcome& outcome) {
         std::lock_guard control(run.m_controlMutex);
-        auto excluded = run.m_excluded;
+        auto excluded = run.m_excluded - run.m_excludedBetweenSearches;
         if (run.m_bPauseWanted && run.m_nPauseThread == kAllThreads)
             excluded += std::chrono::steady_clock::now() - run.m_tPauseStart;
         outcome.m_fSeconds = std::max(0.0, outcome.m_fSeconds - std::chrono::duration<double>(excluded).count());
@@ -523,6 +552,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
     // left over, and one asked for from now on counts for this run.
     problem.m_RunControl.Reset();
+    // Named by the engine once it has examined the start position.
+    if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
     m_nPhase.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
@@ -643,6 +674,10 @@ TThreatMap TSolveRun::Threats() const {
 TSearchResult TSolveRun::DefenceResult() const {
     std::lock_guard lock(m_mutex);
     return m_ucDefenceResult;
+}
+
+std::string TSolveRun::InitialHeuristics() const {
+    return m_pWork ? m_pWork->InitialHeuristics() : std::string();
 }
 
 const TChessboard* TSolveRun::SearchedPosition() const noexcept {

@@ -133,6 +133,8 @@ public:
     // A later position answered from the tables: the moves that mate only beyond its plies, each
     // with its mate length (moves from the position), shortest first.
     [[nodiscard]] std::vector<std::pair<TMove, int>> LongMates() const;
+    // The special heuristics the run's root started with, as the engine has named them so far.
+    [[nodiscard]] std::string InitialHeuristics() const;
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
@@ -191,7 +193,8 @@ private:
     bool m_bPauseWanted = false;
     std::int32_t m_nPauseThread = kAllThreads;
     std::chrono::steady_clock::time_point m_tPauseStart{};
-    std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads)
+    std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads) or asking
+    std::chrono::steady_clock::duration m_excludedBetweenSearches{};   // the part of it outside the engine's calls
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nPhase{0};

@@ -715,7 +715,13 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     const bool bRemaining = RemainingMovesChecked();
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
-        sText = QStringLiteral("%1  %2 s  %3 nodes").arg(Q(Text(TText::Solving))).arg(s.m_fSeconds, 0, 'f', 1).arg(s.m_nNodes);
+        // A paused run says so while its clock stands.
+        sText = QStringLiteral("%1  %2 %3  %4 %5")
+                    .arg(Q(Text(s.m_bPaused ? TText::SearchPaused : TText::Solving)))
+                    .arg(s.m_fSeconds, 0, 'f', 1)
+                    .arg(Q(Text(TText::PanelSeconds)))
+                    .arg(s.m_nNodes)
+                    .arg(Q(Text(TText::PanelNodes)));
         if (!s.m_vKeys.empty() && model.Problem()) {
             std::string sKeys;
             for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
@@ -729,6 +735,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     int nNextY = rInner.top();
     bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
     m_vRowRects.clear();
+    m_sPanelStatus = sText;
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
 }
@@ -1319,6 +1326,9 @@ void TMainWindow::ApplyLanguage() {
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
     m_mapActions[kCmdEnglish]->setChecked(nLanguage != kLanguagePolish && nLanguage != kLanguageUkrainian);
     m_mapActions[kCmdUkrainian]->setChecked(nLanguage == kLanguageUkrainian);
+    // Qt's own texts (the standard buttons of the questions and dialogs) in the same language.
+    (void)LoadQtTranslations(nLanguage);
+    m_pModel->RetranslateStatus();
     m_pView->ApplyLanguage();
     m_pView->update();
 }
@@ -1353,6 +1363,7 @@ void TMainWindow::MenusChanged() {
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     c.m_bWalking = model.MainVariantRunState() != 0;
+    c.m_bOtherRun = model.SolveState() != TSolveState::Idle && !model.IsSolvingCurrentProblem();
     c.m_bPresenting = model.IsPresentingVariant();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));

@@ -57,6 +57,8 @@ public:
     [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
     // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
     [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
+    // The status text the progress panel showed at its last painting.
+    [[nodiscard]] const QString& PanelStatusText() const noexcept { return m_sPanelStatus; }
     // The moves of the progress panel's line as last painted, with their rectangles.
     [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
     [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
@@ -123,6 +125,7 @@ private:
     // instead of from 1.
     ::QCheckBox* m_pRemainingMoves = nullptr;
     QString m_sPanelTip;
+    QString m_sPanelStatus;
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
     std::vector<int> m_vMoveNumbers;
 

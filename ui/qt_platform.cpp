@@ -1,18 +1,41 @@
 #include "ui/qt_platform.h"
 
+#include "ui/dialogs/dialog_fit.h"
+
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QLibraryInfo>
 #include <QThread>
+#include <QTranslator>
 
 #include <future>
 #include <memory>
+
+#include "problem/text_utils.h"
 
 namespace tarnwick::ui {
 
 using platform::TPromptAnswer;
 using platform::TPromptButtons;
 using platform::TPromptIcon;
+
+bool LoadQtTranslations(int nLanguage) {
+    static QTranslator* s_pTranslator = nullptr;
+    if (!qApp) return false;
+    if (s_pTranslator) {
+        QCoreApplication::removeTranslator(s_pTranslator);
+        delete s_pTranslator;
+        s_pTranslator = nullptr;
+    }
+    const char* szName = nLanguage == kLanguagePolish ? "qtbase_pl" : nLanguage == kLanguageUkrainian ? "qtbase_uk" : nullptr;
+    if (!szName) return true;
+    auto pTranslator = std::make_unique<QTranslator>();
+    if (!pTranslator->load(QString::fromLatin1(szName), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    QCoreApplication::installTranslator(pTranslator.get());
+    s_pTranslator = pTranslator.release();
+    return true;
+}
 
 TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
                                  TPromptIcon eIcon) {
@@ -33,6 +56,7 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     case TPromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    FitMessageBoxToScreen(box);
     switch (box.exec()) {
     case QMessageBox::Ok: return TPromptAnswer::Ok;
     case QMessageBox::Yes: return TPromptAnswer::Yes;

@@ -12,6 +12,10 @@
 
 namespace tarnwick::ui {
 
+// Loads Qt's own translations (its standard buttons' texts) for the language, dropping those of
+// the previous one; English needs none. False when the language's file is missing.
+bool LoadQtTranslations(int nLanguage);
+
 class TQtPrompt final : public platform::IPrompt {
 public:
     explicit TQtPrompt(QWidget* pOwner) : m_pOwner(pOwner) {}

@@ -490,6 +490,60 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
     EXPECT_LT(run.Outcome().m_fSeconds, run.Snapshot().m_fSeconds + 1.0);
 }
 
+// The engine asks for another thread count before it searches: the time the user takes to answer
+// is in neither the panel's clock nor the result's. Taken, the run's time is both searches';
+// declined, the run starts afresh and its time is the second search's alone.
+TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh) {
+    using namespace std::chrono_literals;
+    const struct {
+        bool m_bAccept;
+        double m_fLeast, m_fMost;            // the result's seconds
+        double m_fClockLeast, m_fClockMost;  // the panel's clock as the second search starts
+    } aRows[] = {{true, 0.5, 1.3, 0.3, 1.0}, {false, 0.2, 0.45, 0.0, 0.25}};
+    for (const auto& row : aRows) {
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError));
+        TSolveRun run;
+        std::atomic<int> nCalls{0};
+        std::atomic<int> nThreadsAgain{0};
+        double fClockAtSecond = -1.0;
+        run.m_fnEngine = [&](TChessProblem&, const TSolveRequest& req) {
+            TSolveOutcome o;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (nCalls++ == 0) {
+                EXPECT_TRUE(req.m_bAllowThreadProposal);
+                std::this_thread::sleep_for(300ms);
+                o.m_nProposedThreads = 4;
+            } else {
+                EXPECT_FALSE(req.m_bAllowThreadProposal);
+                nThreadsAgain = req.m_nThreads;
+                fClockAtSecond = run.Snapshot().m_fSeconds;
+                std::this_thread::sleep_for(200ms);
+                o.m_vKeys = {MakeMove(40, 41)};
+            }
+            o.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            return o;
+        };
+        run.m_fnAcceptThreads = [&](int nThreads) {
+            EXPECT_EQ(nThreads, 4);
+            std::this_thread::sleep_for(1000ms);   // the user reads the question
+            return row.m_bAccept;
+        };
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 2}, nullptr));
+        run.Join();
+        ASSERT_EQ(nCalls.load(), 2);
+        EXPECT_EQ(nThreadsAgain.load(), row.m_bAccept ? 4 : 2);
+        const TSolveOutcome o = run.Outcome();
+        EXPECT_EQ(o.m_vKeys.size(), 1u);
+        EXPECT_GE(o.m_fSeconds, row.m_fLeast) << "accept " << row.m_bAccept;
+        EXPECT_LE(o.m_fSeconds, row.m_fMost) << "accept " << row.m_bAccept;
+        EXPECT_GE(fClockAtSecond, row.m_fClockLeast) << "accept " << row.m_bAccept;
+        EXPECT_LE(fClockAtSecond, row.m_fClockMost) << "accept " << row.m_bAccept;
+    }
+}
+
 // Start, pause, resume and stop in quick succession against the running engine: every stop is
 // kept (the run ends as stopped, never as complete or hanging), whatever came before it.
 TEST(SolveRun, ManyControlCyclesLoseNoStop) {

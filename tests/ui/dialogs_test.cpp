@@ -11,6 +11,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QtTest>
+#include <QMessageBox>
+#include <QScrollArea>
+#include <QTimer>
 
 #include <filesystem>
 #include <memory>
@@ -21,6 +24,8 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/dialog_fit.h"
+#include "ui/qt_platform.h"
 #include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/sort_indications_dialog.h"
@@ -58,6 +63,7 @@ private slots:
     void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
     void HeuristicsDialogOptionBoxesShowAndWriteTheirForms();
     void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
+    void EveryDialogFitsASmallScreenWithItsButtonsInSight();
 
 private:
     std::filesystem::path m_dir;
@@ -404,6 +410,12 @@ void TDialogsTest::HeuristicsDialogOptionBoxesShowAndWriteTheirForms() {
     dialog.m_pPromotedQueen->setChecked(true);
     dialog.m_pPromotedStrict->setChecked(true);
     dialog.m_pFFMCycleTwice->setChecked(true);
+    // The deferred check's box sits in the edge relaxation's group and writes its own byte.
+    auto* pSkipDefer = dialog.findChild<QCheckBox*>(QStringLiteral("skipDeferNoBalanceChange"));
+    QVERIFY(pSkipDefer && !pSkipDefer->isChecked());
+    QCOMPARE(pSkipDefer->text(), QStringLiteral("skip defer check if balance change impossible"));
+    QVERIFY(qobject_cast<QGroupBox*>(pSkipDefer->parentWidget()));
+    pSkipDefer->setChecked(true);
     QCOMPARE(dialog.m_pVerify->itemText(3), QStringLiteral("Partially + initial pass with edge heur."));
     dialog.m_pVerify->setCurrentIndex(3);
     QVERIFY(dialog.Submit());
@@ -414,8 +426,10 @@ void TDialogsTest::HeuristicsDialogOptionBoxesShowAndWriteTheirForms() {
     QCOMPARE(int(t.m_bFFMCustom), 1);
     QCOMPARE(int(t.VerifyHeuristics), -1);
     QCOMPARE(int(t.m_bFFMPreliminary), 1);
+    QCOMPARE(int(t.m_bSkipDeferIfNoBalanceChange), 1);
     // Opened again, the dialog shows what was written.
     THeuristicsDialog again(node, nullptr);
+    QVERIFY(again.findChild<QCheckBox*>(QStringLiteral("skipDeferNoBalanceChange"))->isChecked());
     QCOMPARE(again.m_pVerify->currentIndex(), 3);
     QVERIFY(again.m_pPromotedQueen->isChecked() && !again.m_pPromotedFigure->isChecked());
     QVERIFY(again.m_mapBoxes.at(SH_KEEPKINGONTHEEDGE)->isChecked() && !again.m_pDontLetKingMove->isChecked());
@@ -438,6 +452,100 @@ void TDialogsTest::SortIndicationsDialogKeepsTheOldOnesOnARefusal() {
     dialog.m_pLine->setText(QStringLiteral(" 1. Qd1-h5 "));
     QVERIFY(dialog.Submit());
     QVERIFY(!ind.IsEmpty());
+    platform::SetPrompt(nullptr);
+}
+
+namespace {
+
+// Every button a user may press lies inside the window at the size it opens with on a 1366x768
+// screen; those inside a scrolled area are reached by scrolling.
+bool ButtonsInSight(QWidget& w, QString& sWhy) {
+    for (QAbstractButton* p : w.findChildren<QAbstractButton*>()) {
+        if (!p->isVisibleTo(&w)) continue;
+        bool bScrolled = false;
+        for (QWidget* q = p->parentWidget(); q && q != &w; q = q->parentWidget())
+            bScrolled = bScrolled || qobject_cast<QScrollArea*>(q) != nullptr;
+        if (bScrolled) continue;
+        const QRect r(p->mapTo(&w, QPoint(0, 0)), p->size());
+        if (!w.rect().contains(r)) {
+            sWhy = p->text() + QStringLiteral(" at ") + QString::number(r.bottom()) + QStringLiteral(" of ") +
+                   QString::number(w.height());
+            return false;
+        }
+    }
+    return true;
+}
+
+void CheckFits(QWidget& w, const char* szName) {
+    w.show();
+    const QSize hint = w.sizeHint(), least = w.minimumSizeHint();
+    QVERIFY2(hint.width() <= kSmallScreenDialogArea.width() && hint.height() <= kSmallScreenDialogArea.height(),
+             qPrintable(QString::fromUtf8(szName) + QStringLiteral(" wants %1x%2").arg(hint.width()).arg(hint.height())));
+    QVERIFY2(least.width() <= kSmallScreenDialogArea.width() && least.height() <= kSmallScreenDialogArea.height(), szName);
+    w.resize(hint.expandedTo(least).boundedTo(kSmallScreenDialogArea));
+    QCoreApplication::processEvents();
+    QString sWhy;
+    QVERIFY2(ButtonsInSight(w, sWhy), qPrintable(QString::fromUtf8(szName) + QStringLiteral(": ") + sWhy));
+}
+
+}  // namespace
+
+void TDialogsTest::EveryDialogFitsASmallScreenWithItsButtonsInSight() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TWindowModel model;
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE;
+    {
+        THeuristicsDialog dialog(node, nullptr);
+        CheckFits(dialog, "heuristics dialog");
+        // Opened on a small screen, it is no larger than the screen.
+        QVERIFY(dialog.width() <= FittingDialogSize(nullptr).width() && dialog.height() <= FittingDialogSize(nullptr).height());
+    }
+    {
+        TOptionsDialog dialog(model, nullptr);
+        CheckFits(dialog, "options dialog");
+    }
+    {
+        TFindDialog dialog(model, nullptr);
+        CheckFits(dialog, "find dialog");
+    }
+    {
+        TSortIndications ind;
+        TSortIndicationsDialog dialog(ind, nullptr);
+        CheckFits(dialog, "sort indications dialog");
+    }
+    {
+        TTmpRegSaveDialog dialog(nullptr);
+        CheckFits(dialog, "register save dialog");
+    }
+    {
+        TAboutWindow* pAbout = new TAboutWindow(nullptr);
+        CheckFits(*pAbout, "about window");
+        delete pAbout;
+    }
+    // A message of many lines scrolls its text; its buttons stay in sight.
+    QString sLong;
+    for (int i = 1; i <= 80; ++i) sLong += QStringLiteral("Pass %1: SH_KEEPKINGONTHEEDGE SH_FINDFORCEDMATE\n").arg(i);
+    QSize boxSize;
+    QString sWhy = QStringLiteral("no box");
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) return;
+        boxSize = pBox->size();
+        sWhy.clear();
+        if (!ButtonsInSight(*pBox, sWhy) && sWhy.isEmpty()) sWhy = QStringLiteral("?");
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    TQtPrompt prompt(nullptr);
+    (void)prompt.Ask(sLong.toStdWString(), L"Information", platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    QVERIFY2(sWhy.isEmpty(), qPrintable(sWhy));
+    QVERIFY2(boxSize.height() <= kSmallScreenDialogArea.height(), qPrintable(QString::number(boxSize.height())));
     platform::SetPrompt(nullptr);
 }
 

@@ -128,6 +128,9 @@ private slots:
     void EnlargedProgressPanelFollowsTheStipulation();
     void ProgressRowMenuCopiesTheRowsPosition();
     void LastMoveCommentFollowsTheVariantOfTheWholeLine();
+    void ThePanelSaysPausedAndACancelledOpenSaysStopped();
+    void F5BesideABackgroundRunSaysWhyAndStopReachesIt();
+    void LanguageSwitchSaysTheStatusAndQtsButtonsAnew();
 
 private:
     void Grab(const char* szName);
@@ -800,6 +803,113 @@ void TWindowTest::MoveListColoursFollowTheVariants() {
         }
     QVERIFY2(nDarkest < 120 && std::abs(cOff.green() - cOff.red()) < 8 && std::abs(cOff.green() - cOff.blue()) < 8,
              qPrintable(cOff.name()));
+}
+
+namespace {
+
+// A #6 that runs for a good while, pasted over the shown problem and saved, so that nothing asks
+// to save it later.
+void StartLongRun(TMainWindow& window) {
+    TWindowModel& model = window.Model();
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    window.RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    window.RunCommand(kCmdPositionSetting);
+    window.RunCommand(kCmdSave);
+    QVERIFY(!IsCurrentProblemModified());
+    window.RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveState() == TSolveState::Running);
+}
+
+}  // namespace
+
+void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
+    TWindowModel& model = m_pWindow->Model();
+    StartLongRun(*m_pWindow);
+    const auto Panel = [&] {
+        (void)Image();
+        return m_pWindow->View().PanelStatusText();
+    };
+    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")), qPrintable(Panel()));
+    QVERIFY(Panel().contains(QStringLiteral(" nodes")));
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY2(Panel().startsWith(QStringLiteral("Search paused")), qPrintable(Panel()));
+    m_pWindow->RunCommand(kCmdResume);
+    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")), qPrintable(Panel()));
+    // Ctrl+O: Yes to stopping the search, then the open dialog is cancelled.
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdOpen);
+    platform::SetFileDialog(nullptr);
+    QCOMPARE(dialog.Requests().size(), std::size_t(1));
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QTest::qWait(50);   // the run's end, queued, finds it reported already
+    QVERIFY2(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Search stopped (")),
+             qPrintable(QString::fromStdWString(model.StatusText())));
+    QVERIFY2(Panel().startsWith(QStringLiteral("Search stopped (")), qPrintable(Panel()));
+}
+
+void TWindowTest::F5BesideABackgroundRunSaysWhyAndStopReachesIt() {
+    TWindowModel& model = m_pWindow->Model();
+    const std::int32_t nSolved = model.Problem()->m_nId;
+    StartLongRun(*m_pWindow);
+    // No to stopping it: the search goes on behind the next problem.
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(model.Problem()->m_nId != nSolved);
+    QVERIFY(model.SolveState() == TSolveState::Running);
+    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSolve);
+    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("Problem %1 is still being solved. Stop its search first (Stop).").arg(nSolved));
+    QVERIFY(model.SolveState() == TSolveState::Running);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
+    // Now F5 solves the problem shown.
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+}
+
+void TWindowTest::LanguageSwitchSaysTheStatusAndQtsButtonsAnew() {
+    TWindowModel& model = m_pWindow->Model();
+    // Qt's standard buttons speak the window's language.
+    const struct {
+        std::uint16_t m_nCommand;
+        const char* m_szYes;
+        const char* m_szNo;
+        const char* m_szResult;   // what the result of problem 1 says in that language
+    } aRows[] = {{kCmdPolish, "Tak", "Nie", " sek.)"},
+                 {kCmdUkrainian, "Так", "Ні", " сек.)"},
+                 {kCmdEnglish, "Yes", "No", " sec.)"}};
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QTest::qWait(20);
+    for (const auto& row : aRows) {
+        m_pWindow->RunCommand(row.m_nCommand);
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        QCOMPARE(box.button(QMessageBox::Yes)->text().remove(QLatin1Char('&')), QString::fromUtf8(row.m_szYes));
+        QCOMPARE(box.button(QMessageBox::No)->text().remove(QLatin1Char('&')), QString::fromUtf8(row.m_szNo));
+        // The result shown is said again in the new language.
+        QVERIFY2(QString::fromStdWString(model.StatusText()).contains(QString::fromUtf8(row.m_szResult)),
+                 qPrintable(QString::fromStdWString(model.StatusText())));
+    }
+    // The running search's line in Polish: its words, its nodes.
+    m_pWindow->RunCommand(kCmdPolish);
+    model.TakeBackAllMoves();
+    StartLongRun(*m_pWindow);
+    (void)Image();
+    const QString sPanel = m_pWindow->View().PanelStatusText();
+    QVERIFY2(sPanel.startsWith(QStringLiteral("Szukanie mata...")) && sPanel.endsWith(QStringLiteral(" węzłów")),
+             qPrintable(sPanel));
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    m_pWindow->RunCommand(kCmdEnglish);
 }
 
 QTEST_MAIN(TWindowTest)

@@ -42,6 +42,8 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     pLayout->addLayout(pChecks);
 
     auto* pGrid = new QGridLayout;
+    constexpr int kPairsPerColumn = 7;
+    pGrid->setColumnMinimumWidth(5, 16);
     const QString sFrom = L(L"od", L"from", L"від"), sTo = L(L"do", L"to", L"до");
     int nRow = 0;
     auto AddPair = [&](const QString& sLabel, QLineEdit*& pFrom, QLineEdit*& pTo) {
@@ -49,11 +51,13 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
         pTo = new QLineEdit;
         pFrom->setMaxLength(62);
         pTo->setMaxLength(62);
-        pGrid->addWidget(new QLabel(sLabel), nRow, 0);
-        pGrid->addWidget(new QLabel(sFrom), nRow, 1);
-        pGrid->addWidget(pFrom, nRow, 2);
-        pGrid->addWidget(new QLabel(sTo), nRow, 3);
-        pGrid->addWidget(pTo, nRow, 4);
+        // Two columns of pairs: one column of thirteen is too tall for a small screen.
+        const int nLine = nRow % kPairsPerColumn, nColumn = 6 * (nRow / kPairsPerColumn);
+        pGrid->addWidget(new QLabel(sLabel), nLine, nColumn);
+        pGrid->addWidget(new QLabel(sFrom), nLine, nColumn + 1);
+        pGrid->addWidget(pFrom, nLine, nColumn + 2);
+        pGrid->addWidget(new QLabel(sTo), nLine, nColumn + 3);
+        pGrid->addWidget(pTo, nLine, nColumn + 4);
         ++nRow;
     };
     AddPair(L(L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"), m_pMateFrom, m_pMateTo);

@@ -11,11 +11,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/heuristic_flags.h"
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/dialog_fit.h"
 #include "ui/dialogs/sort_indications_dialog.h"
 #include "problem/chess_problem.h"
 #include "ui/model/texts.h"
@@ -41,14 +44,29 @@ QLineEdit* NewEdit(const std::wstring& s) { return new QLineEdit(Q(s)); }
 THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
     setWindowTitle(Q(Text(TText::HeuristicsCaption)));
     const THeuristicsFields f = FillHeuristicsFields(node);
-    auto* pLayout = new QVBoxLayout(this);
+    // The fields scroll; the buttons stay below them, in sight on any screen.
+    auto* pOuter = new QVBoxLayout(this);
+    auto* pScroll = new QScrollArea;
+    pScroll->setObjectName(QStringLiteral("fields"));
+    pScroll->setWidgetResizable(true);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    auto* pFields = new QWidget;
+    auto* pLayout = new QVBoxLayout(pFields);
     AddHeuristicBoxes(*pLayout, f);
     AddHeuristicForms(*pLayout, f);
     AddSearchFields(*pLayout, f);
     AddHeuristicParameters(*pLayout, f);
     AddEdgeRelaxation(*pLayout, f);
     AddPassOptions(*pLayout, f);
-    AddButtons(*pLayout);
+    pScroll->setWidget(pFields);
+    pOuter->addWidget(pScroll);
+    AddButtons(*pOuter);
+    // Opened as large as the fields want, within the screen: a small screen scrolls them.
+    QSize want = pFields->sizeHint() + QSize(pScroll->verticalScrollBar()->sizeHint().width(), 0);
+    want.rheight() += pOuter->contentsMargins().top() + pOuter->contentsMargins().bottom() + pOuter->spacing() +
+                      pOuter->itemAt(pOuter->count() - 1)->sizeHint().height();
+    want.rwidth() += pOuter->contentsMargins().left() + pOuter->contentsMargins().right();
+    resize(want.boundedTo(FittingDialogSize(pParent)));
 }
 
 // One box a heuristic, three to a row.
@@ -224,6 +242,8 @@ void THeuristicsDialog::AddEdgeRelaxation(QVBoxLayout& layout, const THeuristics
     m_pDeferCheck = NewEdit(f.m_sDeferCheckMoves);
     m_pRelaxExtEdgeOnly = new QCheckBox(QStringLiteral("applicable for ext.edge version ONLY"));
     m_pRelaxExtEdgeOnly->setChecked(f.m_bEdgeRelaxExtEdgeOnly);
+    m_pSkipDeferNoBalance = NewBox("skip defer check if balance change impossible", "skipDeferNoBalanceChange",
+                                   f.m_bSkipDeferIfNoBalanceChange);
     pRelaxGrid->addWidget(m_pRelaxOnAdvancedPawn, 0, 0, 1, 4);
     pRelaxGrid->addWidget(new QLabel(QStringLiteral("on figure(s) captured")), 1, 0);
     pRelaxGrid->addWidget(m_pRelaxCaptures, 1, 1);
@@ -233,10 +253,11 @@ void THeuristicsDialog::AddEdgeRelaxation(QVBoxLayout& layout, const THeuristics
     pRelaxGrid->addWidget(m_pDeferCheck, 2, 1);
     pRelaxGrid->addWidget(new QLabel(QStringLiteral("moves")), 2, 2);
     pRelaxGrid->addWidget(m_pRelaxExtEdgeOnly, 3, 0, 1, 4);
+    pRelaxGrid->addWidget(m_pSkipDeferNoBalance, 4, 0, 1, 4);
     m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
     m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
     m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
-    pRelaxGrid->addWidget(m_pAutoRelax, 4, 0, 1, 4);
+    pRelaxGrid->addWidget(m_pAutoRelax, 5, 0, 1, 4);
     layout.addWidget(pGroup);
     m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));
     m_pFFMKingAreaCaptures->setObjectName(QStringLiteral("ffmKingAreaCaptures"));
@@ -313,6 +334,7 @@ THeuristicsFields THeuristicsDialog::Fields() const {
     f.m_bEdgeRelaxCountPawns = m_pRelaxCountPawns->isChecked();
     f.m_sDeferCheckMoves = m_pDeferCheck->text().toStdWString();
     f.m_bEdgeRelaxExtEdgeOnly = m_pRelaxExtEdgeOnly->isChecked();
+    f.m_bSkipDeferIfNoBalanceChange = m_pSkipDeferNoBalance->isChecked();
     f.m_sNearCornerDistance = m_pNearCorner->text().toStdWString();
     f.m_bNearCornerInSquares = m_pNearCornerSquares->isChecked();
     f.m_sKeyFigureSquare = m_pKeyFigure->text().toStdWString();

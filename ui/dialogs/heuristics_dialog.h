@@ -49,6 +49,7 @@ public:
     QCheckBox* m_pRelaxCountPawns = nullptr;
     QLineEdit* m_pDeferCheck = nullptr;
     QCheckBox* m_pRelaxExtEdgeOnly = nullptr;
+    QCheckBox* m_pSkipDeferNoBalance = nullptr;
     QCheckBox* m_pAutoRelax = nullptr;
     QCheckBox* m_pFFMKingAreaCaptures = nullptr;
     QCheckBox* m_pFFMCycleTwice = nullptr;

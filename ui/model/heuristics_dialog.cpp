@@ -259,6 +259,7 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bEdgeRelaxCountPawns = t.m_bDynRelaxCountPawns != 0;
         f.m_sDeferCheckMoves = std::to_wstring(t.m_shDeferCheckMoves);
         f.m_bEdgeRelaxExtEdgeOnly = t.m_bDynRelaxExtEdgeOnly != 0;
+        f.m_bSkipDeferIfNoBalanceChange = t.m_bSkipDeferIfNoBalanceChange != 0;
         f.m_sNearCornerDistance = std::to_wstring(std::abs(int(t.m_cNearCornerLimit)));
         f.m_bNearCornerInSquares = t.m_cNearCornerLimit >= 0;
         if ((node.Heur & SH_KEYWHITEFIGURE) && t.m_cKeyFigureSquare < 64)
@@ -613,6 +614,7 @@ void WriteSearchState(const THeuristicsFields& f, TChessboard& node, const TType
     s.m_bHeuristicsFallback = f.m_bFallback ? 1 : 0;
     s.m_bSecondPass = f.m_bRunPassWithoutHeuristics ? 1 : 0;
     s.m_bDynRelaxExtEdgeOnly = f.m_bEdgeRelaxExtEdgeOnly ? 1 : 0;
+    s.m_bSkipDeferIfNoBalanceChange = f.m_bSkipDeferIfNoBalanceChange ? 1 : 0;
     s.m_bAutoRelaxHeuristics = f.m_bAutoRelaxHeuristics ? 1 : 0;
     s.m_bDynRelaxOnAdvancedPawn = f.m_bEdgeRelaxOnAdvancedPawn ? 1 : 0;
     s.m_bFFMAddKingAreaCaptures = f.m_bFFMAddKingAreaCaptures ? 1 : 0;

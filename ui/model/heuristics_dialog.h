@@ -42,6 +42,8 @@ struct THeuristicsFields {
     bool m_bEdgeRelaxCountPawns = false;
     std::wstring m_sDeferCheckMoves = L"0";
     bool m_bEdgeRelaxExtEdgeOnly = false;
+    // The deferred check is skipped where the material balance cannot change any more.
+    bool m_bSkipDeferIfNoBalanceChange = false;
     // The program may relax the king-confinement heuristics by itself when White captures.
     bool m_bAutoRelaxHeuristics = false;
     // The forced-mate lists (mates in 2 and more) take captures of the Black king's neighbours too.

@@ -469,6 +469,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {RemainingMovesTip, L"Zaznacz, aby wyświetlać pozostałą ilość ruchów",
      L"Check this box to display remaining number of moves (instead of ordinal numbering)",
      L"Позначте, щоб показувати кількість ходів, що залишилися (замість порядкової нумерації)"},
+    // The running search's clock and node count on the progress panel.
+    {PanelSeconds, L"s", L"s", L"с"},
+    {PanelNodes, L"węzłów", L"nodes", L"вузлів"},
+    // F5 while another problem's search goes on: one search runs at a time.
+    {OtherProblemBeingSolved, L"Problem %d jest nadal rozwiązywany. Najpierw zatrzymaj jego poszukiwanie (Zatrzymaj).",
+     L"Problem %d is still being solved. Stop its search first (Stop).",
+     L"Задача %d ще розв'язується. Спершу зупиніть її пошук (Зупинити)."},
 }};
 
 constexpr bool RowsInIdOrder() {

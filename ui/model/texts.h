@@ -62,6 +62,7 @@ enum class TText : std::uint16_t {
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
+    PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     Count
 };
 

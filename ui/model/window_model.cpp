@@ -103,6 +103,20 @@ void TWindowModel::SetStatusText(const std::wstring& sText) { SetStatus(sText); 
 
 void TWindowModel::SetStatus(std::wstring sText) {
     m_sStatus = std::move(sText);
+    m_fnStatus = nullptr;
+    Repaint();
+}
+
+void TWindowModel::SetStatus(std::function<std::wstring()> fnText) {
+    m_fnStatus = std::move(fnText);
+    m_sStatus = m_sStatusSaid = m_fnStatus ? m_fnStatus() : std::wstring();
+    Repaint();
+}
+
+void TWindowModel::RetranslateStatus() {
+    // A text written since (an edit's, a file command's) stays as it is.
+    if (!m_fnStatus || m_sStatus != m_sStatusSaid) return;
+    m_sStatus = m_sStatusSaid = m_fnStatus();
     Repaint();
 }
 
@@ -135,7 +149,10 @@ std::size_t TWindowModel::GetRunningSearchCount() { return m_run.IsRunning() ? 1
 void TWindowModel::ClearRunningSearches() {
     // The file commands stopped every search and are about to free the problems: the run's end,
     // still to be reported, must not reach its problem any more.
-    if (m_nSolvingId) m_bRunForgotten = true;
+    if (m_nSolvingId) {
+        m_bRunForgotten = true;
+        SayRunStoppedByFileCommand();   // the command may yet be cancelled: the line says what became of the run
+    }
     // A mirrored problem is put back before anything saves or frees it; the regression run ends.
     m_pMirror.reset();
     if (m_regressionCurrent || !m_regressionPasses.empty()) EndRegression();

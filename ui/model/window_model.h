@@ -127,6 +127,9 @@ public:
     [[nodiscard]] const TShownLine& Line() const noexcept { return m_line; }
     [[nodiscard]] const TChessboard* ShownPosition() const noexcept { return m_bHasPosition ? &m_line.Shown() : nullptr; }
     [[nodiscard]] const std::wstring& StatusText() const noexcept { return m_sStatus; }
+    // After a change of the window's language: the status line said again in the new one, when
+    // what it shows is still what the model last said there.
+    void RetranslateStatus();
     [[nodiscard]] const std::wstring& Title() const noexcept { return m_sTitle; }
     // "N. #n" for the shown problem (empty without one).
     [[nodiscard]] std::wstring ProblemTitle() const;
@@ -413,6 +416,12 @@ private:
     void ReportPositionRun(TChessProblem& problem, const TSolveOutcome& outcome);
     bool EnsureStartShown(bool bAsk);
     void SetStatus(std::wstring sText);
+    // A status the model can say again in another language.
+    void SetStatus(std::function<std::wstring()> fnText);
+    // The status once a file command stopped the run whose end it will not report.
+    void SayRunStoppedByFileCommand();
+    // F5 while a run of another problem goes on: the user is told why nothing starts (true).
+    bool SayOtherRunGoesOn();
     // The status line after an edit of the start position: its material and table verdict.
     void ShowMaterialSummary();
 
@@ -426,6 +435,8 @@ private:
     std::uint8_t m_ucPalettePiece = 0;
     bool m_bNavigating = false;
     std::wstring m_sStatus;
+    std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
+    std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
     TSolveRun m_run;
     std::optional<std::int32_t> m_nSolvingId;

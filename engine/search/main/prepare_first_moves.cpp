@@ -1,6 +1,8 @@
 #include "engine/search/main/move_list_utils.h"
 #include "engine/search/main/prepare_first_moves.h"
 
+#include "engine/search/main/heuristic_texts.h"
+
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -302,8 +304,15 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
         td.m_DLFU.m_ucCount = 0;
-        // The special heuristics the passes with heuristics run under.
+        // The special heuristics the passes with heuristics run under, named for the run's summary.
         (void)DetectRootSpecialHeuristics(node);
+        // A run without heuristics (a brute-force phase) drops the set before it searches.
+        const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->m_pRunOverride &&
+                                                         pProblem->m_pRunOverride->m_nNoHeuristics >= 1);
+        // Only the problem's own root: searches nested in the run (the threats after the key)
+        // prepare roots of their own.
+        if (pProblem && !pProblem->m_bLaterPositionRun && &node == pProblem->GetPosition())
+            pProblem->SetInitialHeuristics(bNone ? std::string("none") : FormatSpecialHeuristics(node, false));
     }
     // A later position's progress starts afresh at each of its searches.
     if (pProblem && pProblem->m_bLaterPositionRun) {

@@ -129,6 +129,7 @@ struct TSearchStatePlain {
     std::uint8_t m_bDynRelaxCountPawns = 0;  // captured pawns count towards m_ucExtEdgeC
     std::uint8_t m_bDynRelaxExtEdgeOnly = 0; // only SH_KEEPKINGWITHINEXTEDGE relaxes dynamically
     std::uint8_t m_bDynRelaxOnAdvancedPawn = 0;
+    std::uint8_t m_bSkipDeferIfNoBalanceChange = 0;  // the heuristics dialog's choice, kept for the run
     std::uint16_t m_shDeferCheckMoves = 0;
     std::uint16_t m_shDeferCheckPly = 0;
     std::uint8_t m_bPromotedMoveStrict = 0;  // strict form of the promoted-man heuristics

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <fstream>
 #include <set>
@@ -34,9 +35,11 @@ std::string SampleProblems() {
 struct TRecordingView final : IWindowView {
     std::uint32_t m_uAskedHeur = 0;
     int m_nAsked = 0;
+    std::function<void(TChessboard&)> m_fnWhileAsked;   // what the user does in the dialog
     bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) override {
         m_uAskedHeur = node.Heur;
         ++m_nAsked;
+        if (m_fnWhileAsked) m_fnWhileAsked(node);
         return true;
     }
 };
@@ -111,6 +114,40 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     Finish(*m_pModel);
     EXPECT_EQ(view.m_nAsked, 1);
     EXPECT_EQ(m_pModel->StatusText().rfind(L"Ka6-b6", 0), 0u) << platform::WideToUtf8(m_pModel->StatusText());
+    m_pModel.reset();  // before the view goes
+}
+
+// Problem > Settings of current analysis names the set the root started with: the engine's
+// choice once the start position is examined, and the dialog's after an OK.
+TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
+    TRecordingView view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    m_pModel->Install();
+    Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
+    std::wstring sWhileAsked;
+    view.m_fnWhileAsked = [&](TChessboard& node) {
+        sWhileAsked = m_pModel->AnalysisSettings();
+        node.Heur |= SH_AREKINGSNEAR;   // the user adds a heuristic and confirms
+    };
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    ASSERT_EQ(view.m_nAsked, 1);
+    const std::string sAsked = platform::WideToUtf8(sWhileAsked);
+    const std::string sPrefix = "* Initial set of heuristics: ";
+    const std::size_t nAt = sAsked.find(sPrefix);
+    ASSERT_NE(nAt, std::string::npos) << sAsked;
+    std::string sDetected = sAsked.substr(nAt + sPrefix.size());
+    sDetected.erase(sDetected.find_last_not_of('\n') + 1);
+    // The edge heuristic in its strict form, as the detection chose it.
+    EXPECT_EQ(sDetected.rfind("SH_DONTLETKINGMOVE", 0), 0u) << sAsked;
+    EXPECT_EQ(CurrentProblem()->InitialHeuristics(), "SH_AREKINGSNEAR, " + sDetected);
+    // A brute-force run searches without any.
+    view.m_fnWhileAsked = nullptr;
+    m_pModel->TakeBackAllMoves();   // the key the run played
+    ASSERT_TRUE(m_pModel->StartSolving(true, TBruteForceMode::BruteForce));
+    Finish(*m_pModel);
+    EXPECT_EQ(CurrentProblem()->InitialHeuristics(), "none");
     m_pModel.reset();  // before the view goes
 }
 

@@ -309,6 +309,8 @@ TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
         f.m_bEdgeRelaxCountPawns = true;
         f.m_sDeferCheckMoves = L"4";
         f.m_bEdgeRelaxExtEdgeOnly = true;
+        EXPECT_FALSE(f.m_bSkipDeferIfNoBalanceChange);
+        f.m_bSkipDeferIfNoBalanceChange = true;
         EXPECT_FALSE(f.m_bAutoRelaxHeuristics) << "a problem starts without the relaxation after captures";
         f.m_bAutoRelaxHeuristics = true;
         return !ReadHeuristicsFields(f, node, 1).has_value();
@@ -323,6 +325,7 @@ TEST(HeuristicsDialog, TheRunSearchesWithTheDialogsEdgeRelaxation) {
     EXPECT_EQ(t.m_bDynRelaxCountPawns, 1);
     EXPECT_EQ(t.m_shDeferCheckMoves, 4);
     EXPECT_EQ(t.m_bDynRelaxExtEdgeOnly, 1);
+    EXPECT_EQ(t.m_bSkipDeferIfNoBalanceChange, 1);
     EXPECT_EQ(t.m_bAutoRelaxHeuristics, 1);
 }
 

@@ -27,6 +27,26 @@ namespace tarnwick::ui {
 
 // ---- solving ----------------------------------------------------------------------------------
 
+namespace {
+
+// A status text said again in whatever language the window speaks when it is asked for.
+std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
+    return [eText, sTail = std::move(sTail)] { return Text(eText) + sTail; };
+}
+
+}  // namespace
+
+bool TWindowModel::SayOtherRunGoesOn() {
+    if (!m_run.IsRunning() || IsSolvingCurrentProblem()) return false;
+    // One search at a time: the one of the problem left behind goes on until it ends or is stopped.
+    std::wstring sText = Text(TText::OtherProblemBeingSolved);
+    const TChessProblem* pOther = m_run.Problem();
+    if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos)
+        sText.replace(i, 2, pOther ? std::to_wstring(pOther->m_nId) : std::wstring());
+    Inform(sText);
+    return true;
+}
+
 bool TWindowModel::StepThreadCount(bool bUp) {
     // Only for the start position of a problem with White to move, and not while it is solved.
     if (!m_bHasPosition || IsSolvingCurrentProblem() || !m_line.AtStart() || !m_line.Start().WhiteToMove()) return false;
@@ -73,7 +93,6 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
     a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
     a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
     a.m_bCustomScheduler = Options().m_bCustomScheduler;
-    a.m_sInitialHeuristics = problem.m_sInitialHeuristics;
     return a;
 }
 
@@ -89,18 +108,18 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         Inform(Text(TText::SolutionPending));
         return false;
     }
-    if (m_run.IsRunning()) return false;
+    if (SayOtherRunGoesOn() || m_run.IsRunning()) return false;
     // A board without a stipulation is played on: the engine answers with one move.
     if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
     if (p->GetKind() != ProblemKind::Mate) {
-        SetStatus(Text(TText::NotDirectmate));
+        SetStatus(Said(TText::NotDirectmate));
         return false;
     }
     const TChessboard& shown = m_line.Shown();
     const std::optional<TRunKind> eKind =
         ChooseRunKind(m_line.AtStart() || m_bPositionSetting, shown.WhiteToMove(), int(shown.m_nMoves));
     if (!eKind) {
-        SetStatus(Text(TText::NoPliesLeft));
+        SetStatus(Said(TText::NoPliesLeft));
         return false;
     }
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
@@ -114,11 +133,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        SetStatus(Text(TText::InvalidPosition) + Widen(e.GetText()));
+        SetStatus(Said(TText::InvalidPosition, Widen(e.GetText())));
         return false;
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) {
-        SetStatus(Text(TText::BlackKingInCheck));
+        SetStatus(Said(TText::BlackKingInCheck));
         return false;
     }
     m_run.Join();
@@ -179,7 +198,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         return false;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
-    SetStatus(Text(TText::Solving));
+    SetStatus(Said(TText::Solving));
     UpdateMenuState();
     return true;
 }
@@ -206,7 +225,7 @@ bool TWindowModel::PlayEngineReply() {
 }
 
 bool TWindowModel::StartBruteForceRun(bool bHybrid) {
-    if (!CurrentProblem() || IsSolvingCurrentProblem() || m_run.IsRunning()) return false;
+    if (!CurrentProblem() || IsSolvingCurrentProblem() || SayOtherRunGoesOn() || m_run.IsRunning()) return false;
     if (!bHybrid) {
         if (Ask(TText::BruteForceQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
             TPromptAnswer::Ok)
@@ -224,7 +243,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
-        SetStatus(Text(TText::OperationFailedColon) + Widen(sError));
+        SetStatus(Said(TText::OperationFailedColon, Widen(sError)));
         return false;
     }
     m_run.Join();
@@ -252,7 +271,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     }
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
-    SetStatus(Text(TText::Solving));
+    SetStatus(Said(TText::Solving));
     UpdateMenuState();
     return true;
 }
@@ -298,7 +317,7 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
         m_bIndicatorPaused = true;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
         if (m_pView) m_pView->IndicatorChanged(eState);
-        SetStatus(Text(TText::SearchPaused));
+        SetStatus(Said(TText::SearchPaused));
     }
     Repaint();
     UpdateMenuState();
@@ -338,7 +357,7 @@ bool TWindowModel::ResumeSolving() {
         m_bIndicatorPaused = false;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
         if (m_pView) m_pView->IndicatorChanged(eState);
-        SetStatus(Text(TText::Solving));
+        SetStatus(Said(TText::Solving));
     }
     Repaint();
     UpdateMenuState();
@@ -384,6 +403,122 @@ std::wstring HeuristicsWords(std::uint32_t uHeur) {
            (uHeur == 0 ? SelectLangText(L"brak", L"none", L"\u043d\u0435\u043c\u0430\u0454") : Widen(SpecialHeuristicsText(uHeur)));
 }
 
+
+// What a run found, kept for its status line (said again after a change of language).
+struct TRunReport {
+    TSolveOutcome m_outcome;
+    TRunKind m_eKind = TRunKind::StartPosition;
+    bool m_bPositionRun = false;
+    TChessboard m_root{};
+    std::vector<int> m_vKeyMoves;
+    std::vector<std::pair<TMove, int>> m_vLongMates;
+    std::optional<TOnlyReply> m_onlyReply;
+    TSearchResult m_ucDefence = RESULT_NO_MATE;
+    TLongestDefence m_longest;
+    std::optional<TEliminatedDefence> m_eliminated;
+    bool m_bStopRequested = false;
+    std::optional<TStoredAnswer> m_stored;
+    TThreatMap m_threats;
+    bool m_bFromTables = false;
+    int m_nPlies = 0;
+};
+
+// The status line of a finished run in the window's language; pvDefence receives a lost
+// position's defences to play (first the one to play), pbRegisterSilent whether the defence shown
+// instead of the longest had no register data behind it.
+std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, bool* pbRegisterSilent) {
+    const TSolveOutcome& outcome = r.m_outcome;
+    const bool bPositionRun = r.m_bPositionRun;
+    const TChessboard& root = r.m_root;
+    std::vector<std::string> vTexts;
+    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
+    std::string sKeys;
+    for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    // A later position's keys are grouped by the length of their mates.
+    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves);
+    std::wstring sStatus;
+    std::vector<TMove> vDefence;   // a lost position's longest defences
+    const bool bDefence = bPositionRun && r.m_eKind == TRunKind::BestDefence;
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete:
+        if (!bDefence) {
+            sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
+            // problem's start.
+            if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; sKeys.empty() && !vLong.empty()) {
+                std::vector<std::string> vLongTexts;
+                std::vector<int> vLongMoves;
+                for (const auto& [m, n] : vLong) {
+                    vLongTexts.push_back(KeyWithMark(root, m));
+                    vLongMoves.push_back(n);
+                }
+                sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, r.m_nPlies, int(root.m_nMoves)));
+            }
+        }
+        else if (const std::optional<TOnlyReply>& only = r.m_onlyReply) {
+            // Named without a search: Black's only move, or the only one no short mate follows.
+            vDefence = {only->m_move};
+            sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
+                       : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
+                                                : Text(TText::OnlyReply)) +
+                      Widen(GuiMoveText(root, only->m_move));
+        } else if (!sKeys.empty())
+            sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
+        else if (r.m_ucDefence == RESULT_MATE) {
+            // Lost: the reply that holds out longest is named (and played below).
+            const TLongestDefence& longest = r.m_longest;
+            if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+                vDefence = longest.m_vBest;
+                // The one reply that escapes every short mate, when it is a best defence, comes first.
+                const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
+                const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
+                                                            [&](const TMove& m) { return IsSameMove(m, *escape); })
+                                             : vDefence.end();
+                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
+                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
+                           : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                                                        : Text(TText::MatesWhateverBlackDoes)) +
+                          sFirst;
+                for (std::size_t i = 1; i < vDefence.size(); ++i)
+                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+            } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
+                // The longest defence was not found: the reply left when those proved to lose
+                // quickly are struck out is shown, as the best it looks.
+                vDefence = {*elim->m_move};
+                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                if (r.m_bStopRequested) sStatus += Text(TText::StoppedByUser);
+                if (pbRegisterSilent) *pbRegisterSilent = elim->m_bRegisterSilent;
+            } else {
+                sStatus = Text(TText::MatesWhateverBlackDoes);
+                sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
+            }
+        }
+        else
+            // Neither proved mated nor refuted: an undecided answer is never shown as either.
+            sStatus = Text(TText::DefenceUndecided);
+        break;
+    case TSearchCompletion::Stopped:
+        sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
+        break;
+    case TSearchCompletion::Failed:
+        sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
+        break;
+    }
+    // A result from the position's record carries the record's date instead of a time.
+    if (const std::optional<TStoredAnswer>& stored = r.m_stored) {
+        sStatus += StoredAnswerWords(*stored);
+    } else {
+        sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
+        // The special heuristics the run started under (chosen at the root), as the command line names them.
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
+    }
+    if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
+    if (bPositionRun && r.m_bFromTables)
+        sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+    if (pvDefence) *pvDefence = std::move(vDefence);
+    return sStatus;
+}
 }  // namespace
 
 void TWindowModel::OnSolveFinished() {
@@ -420,97 +555,31 @@ void TWindowModel::OnSolveFinished() {
     if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
     if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
     const bool bPositionRun = m_run.Kind() != TRunKind::StartPosition && m_run.SearchedPosition();
-    const TChessboard root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
+    TRunReport report;
+    report.m_outcome = outcome;
+    report.m_eKind = m_run.Kind();
+    report.m_bPositionRun = bPositionRun;
+    report.m_root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
+    report.m_vKeyMoves = m_run.KeyMoves();
+    if (bPositionRun) report.m_vLongMates = m_run.LongMates();
+    report.m_onlyReply = m_run.OnlyReply();
+    report.m_ucDefence = m_run.DefenceResult();
+    report.m_longest = m_run.LongestDefence();
+    report.m_eliminated = m_run.EliminatedDefence();
+    report.m_bStopRequested = m_run.Snapshot().m_bStopRequested;
+    if (!bPositionRun) report.m_stored = m_run.StoredAnswer();
+    report.m_threats = m_run.Threats();
+    report.m_bFromTables = m_run.AnsweredFromTables();
+    report.m_nPlies = pSolved->m_nPlies;
+    const TChessboard& root = report.m_root;
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
-    std::string sKeys;
-    for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
-    // A later position's keys are grouped by the length of their mates.
-    if (bPositionRun && m_run.Kind() == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, m_run.KeyMoves());
-    std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
-    const bool bDefence = bPositionRun && m_run.Kind() == TRunKind::BestDefence;
-    switch (outcome.m_eCompletion) {
-    case TSearchCompletion::Complete:
-        if (!bDefence) {
-            sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
-            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
-            // problem's start.
-            if (const std::vector<std::pair<TMove, int>> vLong = bPositionRun ? m_run.LongMates()
-                                                                              : std::vector<std::pair<TMove, int>>{};
-                sKeys.empty() && !vLong.empty()) {
-                std::vector<std::string> vLongTexts;
-                std::vector<int> vLongMoves;
-                for (const auto& [m, n] : vLong) {
-                    vLongTexts.push_back(KeyWithMark(root, m));
-                    vLongMoves.push_back(n);
-                }
-                sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, pSolved->m_nPlies, int(root.m_nMoves)));
-            }
-        }
-        else if (const std::optional<TOnlyReply> only = m_run.OnlyReply()) {
-            // Named without a search: Black's only move, or the only one no short mate follows.
-            vDefence = {only->m_move};
-            sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
-                       : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
-                                                : Text(TText::OnlyReply)) +
-                      Widen(GuiMoveText(root, only->m_move));
-        } else if (!sKeys.empty())
-            sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
-        else if (m_run.DefenceResult() == RESULT_MATE) {
-            // Lost: the reply that holds out longest is named (and played below).
-            const TLongestDefence longest = m_run.LongestDefence();
-            if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
-                vDefence = longest.m_vBest;
-                // The one reply that escapes every short mate, when it is a best defence, comes first.
-                const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
-                const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
-                                                            [&](const TMove& m) { return IsSameMove(m, *escape); })
-                                             : vDefence.end();
-                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
-                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
-                sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
-                           : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
-                                                        : Text(TText::MatesWhateverBlackDoes)) +
-                          sFirst;
-                for (std::size_t i = 1; i < vDefence.size(); ++i)
-                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
-            } else if (const std::optional<TEliminatedDefence> elim = m_run.EliminatedDefence(); elim && elim->m_move) {
-                // The longest defence was not found: the reply left when those proved to lose
-                // quickly are struck out is shown, as the best it looks.
-                vDefence = {*elim->m_move};
-                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
-                if (m_run.Snapshot().m_bStopRequested) sStatus += Text(TText::StoppedByUser);
-                if (elim->m_bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
-                    (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
-                                            TPromptIcon::Warning);
-            } else {
-                sStatus = Text(TText::MatesWhateverBlackDoes);
-                sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
-            }
-        }
-        else
-            // Neither proved mated nor refuted: an undecided answer is never shown as either.
-            sStatus = Text(TText::DefenceUndecided);
-        break;
-    case TSearchCompletion::Stopped:
-        sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
-        break;
-    case TSearchCompletion::Failed:
-        sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
-        break;
-    }
-    // A result from the position's record carries the record's date instead of a time.
-    if (const std::optional<TStoredAnswer> stored = bPositionRun ? std::nullopt : m_run.StoredAnswer()) {
-        sStatus += StoredAnswerWords(*stored);
-    } else {
-        sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
-        // The special heuristics the run started under (chosen at the root), as the command line names them.
-        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
-    }
-    if (!bPositionRun) sStatus += Widen(ThreatsText(m_run.Threats(), true, GetLanguageIndex()));
-    if (bPositionRun && m_run.AnsweredFromTables())
-        sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+    bool bRegisterSilent = false;
+    const std::wstring sStatus = RunReportText(report, &vDefence, &bRegisterSilent);
+    if (bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
+        (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
+                                TPromptIcon::Warning);
     m_vSolutionTexts = vTexts;
     RecordSolutionProblem(*pSolved);
     bool bPlayed = false;
@@ -526,7 +595,10 @@ void TWindowModel::OnSolveFinished() {
             bPlayed = m_line.Play(vDefence.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
         }
-        m_sStatus = sStatus;
+        // Said again in the new language after a switch.
+        SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
+            return RunReportText(*pReport, nullptr, nullptr);
+        });
     } else {
         Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
     }
@@ -550,6 +622,8 @@ void TWindowModel::OnSolveFinished() {
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
     TAnalysisSettings a = m_run.m_settings;
+    // What the engine names while the run goes on: pending, then the root's set.
+    a.m_sInitialHeuristics = m_run.InitialHeuristics();
     // A hybrid run names the phase it is in now.
     if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
     return Widen(AnalysisSettingsText(a));
@@ -559,6 +633,15 @@ void TWindowModel::ShowAnalysisSettings() const {
     const std::wstring s = AnalysisSettings();
     if (!s.empty())
         (void)platform::AskUser(s, Text(TText::AnalysisSettingsCaption), TPromptButtons::Ok, TPromptIcon::Information);
+}
+
+void TWindowModel::SayRunStoppedByFileCommand() {
+    // The run has ended (the command waited for it); its problem may be freed next, so the text
+    // keeps only its time.
+    const double fSeconds = m_run.Outcome().m_fSeconds;
+    SetStatus([fSeconds] {
+        return Text(TText::SearchStopped) + ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, fSeconds) * 1000.0)));
+    });
 }
 
 void TWindowModel::Shutdown() {
