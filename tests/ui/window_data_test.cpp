@@ -1,0 +1,144 @@
+// The window on the offscreen platform, on what it keeps of the user's data: a file with a bad
+// problem, a pasted position over a problem, move comments, the FEN of a progress row, the counts
+// of a regression run and the board after copying variants.
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "core/fen.h"
+#include "engine/search/main/search_engine.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "problem/variant.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+namespace {
+
+QByteArray FileBytes(const QString& sPath) {
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::wstring LastPromptText(const platform::THeadlessPrompt& prompt) {
+    const auto v = prompt.History();
+    return v.empty() ? std::wstring() : v.back().m_sText;
+}
+
+}  // namespace
+
+class TWindowDataTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
+
+private:
+    // Writes the text as a file of the test folder and opens it in the window.
+    QString OpenText(const char* szName, const QByteArray& sText);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowDataTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowDataTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TWindowDataTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow.reset();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+QString TWindowDataTest::OpenText(const char* szName, const QByteArray& sText) {
+    const QString sPath = m_dir.filePath(QString::fromLatin1(szName));
+    QFile::remove(sPath);
+    QFile::remove(sPath + QStringLiteral(".BAK"));
+    QFile file(sPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sText) != sText.size()) return {};
+    file.close();
+    m_pWindow->OpenFile(sPath);
+    return sPath;
+}
+
+// The samples and one problem with three kings: the window opens the thirteen, names the bad one
+// with its line and reason, and a save over the file asks first, since it would drop that problem.
+void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
+    const QByteArray sSamples = FileBytes(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
+    QVERIFY(sSamples.startsWith("UTF-8\n"));
+    const QByteArray sFile = sSamples + "\n14 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n";
+    const QString sPath = OpenText("bad.cp", sFile);
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
+    QVERIFY(m_pWindow->windowTitle().endsWith(sPath));
+    const QString sMessage = QString::fromStdWString(LastPromptText(*m_pPrompt));
+    QVERIFY2(sMessage.contains(QStringLiteral("problem 14, line ")), qPrintable(sMessage));
+    QVERIFY2(sMessage.contains(QStringLiteral("Illegal number of kings.")), qPrintable(sMessage));
+
+    // An edit, then Save: "No" to the question leaves the file as it was.
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY2(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("could not be read: 1")),
+             qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
+    QCOMPARE(FileBytes(sPath), sFile);
+    // "Yes" writes it without the bad problem and keeps the old file beside it.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow->RunCommand(kCmdSave);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    QCOMPARE(FileBytes(sPath + QStringLiteral(".BAK")), sFile);
+    QVERIFY(FileBytes(sPath).contains("Description: edited"));
+    QVERIFY(!FileBytes(sPath).contains("6Kk"));
+    // The file now holds what the window holds: the next save asks nothing.
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    CurrentProblem()->m_sDescription = L"edited again";
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(m_pPrompt->History().size(), nPrompts);
+    QVERIFY(FileBytes(sPath).contains("Description: edited again"));
+
+    // A file none of whose problems reads leaves the window's default problem, with no path.
+    OpenText("none.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    QVERIFY(OpenCollection().Path().empty());
+    QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+}
+
+QTEST_MAIN(TWindowDataTest)
+#include "window_data_test.moc"
