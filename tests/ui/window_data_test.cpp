@@ -2,6 +2,7 @@
 // problem, a pasted position over a problem, move comments, the FEN of a progress row, the counts
 // of a regression run and the board after copying variants.
 #include <QAction>
+#include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
@@ -14,6 +15,7 @@
 #include <sstream>
 
 #include "core/fen.h"
+#include "core/types.h"
 #include "engine/search/main/search_engine.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -52,6 +54,7 @@ private slots:
     void cleanup();
 
     void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
+    void AMoveCommentReadsBackAsTheEditorKeptIt();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -138,6 +141,60 @@ void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
     QVERIFY(OpenCollection().Path().empty());
     QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+}
+
+// A comment is typed into the editor of the last move, saved, and the file read again: it comes
+// back as the editor kept it. A "]" would end the comment early in the file and a line break the
+// variant's line, so the editor keeps the text without them (and says so for the bracket).
+void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
+    const struct {
+        const char* m_szName;
+        QString m_sTyped;       // keys typed into the editor
+        QString m_sPasted;      // or a text put into it at once (what typing cannot give)
+        std::wstring m_sKept;
+        bool m_bBracketMessage;
+    } aCases[] = {
+        {"bracket", QStringLiteral("hello]x"), {}, L"hellox", true},
+        {"brackets", QStringLiteral("[a]] b"), {}, L"[a b", true},
+        {"plain", QStringLiteral("only move!"), {}, L"only move!", false},
+        {"line break", {}, QStringLiteral("two\nlines\r"), L"two lines ", false},
+    };
+    for (const auto& c : aCases) {
+        const QString sPath = OpenText("comments.cp", "UTF-8\n\n1 #2\n//!VARIANTS\n//!{a} Ka6-b6 h6-h5 Ne8-c7\n"
+                                                      "//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+        QVERIFY(!sPath.isEmpty());
+        TWindowModel& model = m_pWindow->Model();
+        for (const char* sz : {"a6b6", "h6h5"}) {
+            const int nFrom = (sz[0] - 'a') + 8 * (sz[1] - '1'), nTo = (sz[2] - 'a') + 8 * (sz[3] - '1');
+            QVERIFY(model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made);
+        }
+        m_pWindow->MenusChanged();
+        m_pWindow->RunCommand(kCmdCommentLastMove);
+        QVERIFY2(model.IsMoveCommentEditOpen(), c.m_szName);
+        QLineEdit* pEdit = nullptr;
+        QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl505"))) != nullptr &&
+                    pEdit->isVisible());
+        pEdit->setFocus();
+        if (!c.m_sPasted.isEmpty()) pEdit->setText(c.m_sPasted);
+        QTest::keyClicks(pEdit, c.m_sTyped);
+        const std::size_t nPrompts = m_pPrompt->History().size();
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QTRY_VERIFY(!model.IsMoveCommentEditOpen());
+        QCOMPARE(CurrentProblem()->m_mapVariants.at(L"a").GetMoves()[1].m_sComment, c.m_sKept);
+        QCOMPARE(m_pPrompt->History().size(), nPrompts + (c.m_bBracketMessage ? 1 : 0));
+        if (c.m_bBracketMessage)
+            QCOMPARE(LastPromptText(*m_pPrompt), std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+
+        m_pWindow->RunCommand(kCmdSave);
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemFile(sPath.toStdWString(), map, false, false, &report);
+        QVERIFY2(report.m_vSkipped.empty(), report.m_vSkipped.empty() ? "" : report.m_vSkipped.front().c_str());
+        QCOMPARE(map.size(), std::size_t(1));
+        const TVariant& read = map.begin()->second->m_mapVariants.at(L"a");
+        QCOMPARE(read.GetMoves().size(), std::size_t(3));
+        QCOMPARE(read.GetMoves()[1].m_sComment, c.m_sKept);
+    }
 }
 
 QTEST_MAIN(TWindowDataTest)
