@@ -368,7 +368,7 @@ public:
     void SelectProgressRow(std::optional<TProgressRow> row) { m_selectedRow = std::move(row); }
     [[nodiscard]] const std::optional<TProgressRow>& SelectedProgressRow() const noexcept { return m_selectedRow; }
     // The selected row's position as a problem text ("After n move(s): " before the shown
-    // problem's description) and as a FEN placement; empty without a selected row.
+    // problem's description) and as a whole FEN; empty without a selected row.
     [[nodiscard]] std::wstring SelectedRowProblemText() const;
     [[nodiscard]] std::string SelectedRowFen() const;
 

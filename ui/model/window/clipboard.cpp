@@ -46,7 +46,11 @@ std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
     if (!m_bHasPosition) return {};
     // A row of the searched line has a placement only: how it was reached is not kept.
     if (m_selectedRow) {
-        if (bPlacementOnly) return SelectedRowFen();
+        if (bPlacementOnly) {
+            TChessboard node{};
+            std::memcpy(node.m_board, m_selectedRow->m_aBoard.data(), 64);
+            return GetFENString(node, true);
+        }
         Inform(Text(TText::FenUnavailable));
         return {};
     }
@@ -55,9 +59,16 @@ std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
 
 std::string TWindowModel::SelectedRowFen() const {
     if (!m_selectedRow) return {};
+    // The whole FEN: a placement alone would read back with White to move, another position.
+    if (!m_selectedRow->m_sFen.empty()) return m_selectedRow->m_sFen;
+    // A row without its search node: the side to move from the plies left, the rights as the
+    // board alone shows them.
     TChessboard node{};
     std::memcpy(node.m_board, m_selectedRow->m_aBoard.data(), 64);
-    return GetFENString(node, true);
+    node.m_nMoves = m_selectedRow->m_nPliesLeft;
+    node.m_nRootMoves = std::uint16_t(m_selectedRow->m_nPly + 1 + m_selectedRow->m_nPliesLeft);
+    (void)node.UpdateFromBoard(true);
+    return GetFENString(node, false);
 }
 
 std::wstring TWindowModel::SelectedRowProblemText() const {
