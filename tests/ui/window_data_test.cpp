@@ -55,6 +55,7 @@ private slots:
 
     void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
+    void ARegressionRunEndsWithItsCounts();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -195,6 +196,42 @@ void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
         QCOMPARE(read.GetMoves().size(), std::size_t(3));
         QCOMPARE(read.GetMoves()[1].m_sComment, c.m_sKept);
     }
+}
+
+// The final status of a regression run from the menu gives its counts, as the log's lines have
+// them: a pass, a wrong Answer, a key right but the main variant's defence wrong, a problem whose
+// table is missing (not solved) and one without an expected result.
+void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
+    OpenText("regress.cp", "UTF-8\n1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+                           "2 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+                           "3 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
+                           "4 #1 Requires Q { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+                           "5 #2 GuiCheck\n//!VARIANTS\n//!{Main variant} Kd2-c2 Ka1-b1 Rh7-a7\n//!ENDVARIANTS\n"
+                           "{ FEN: 8/7R/8/8/8/3P4/3K4/k7 Answer: Kd2-c2 }\n");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(5));
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path folder = m_dir.path().toStdString();
+    model.SetTableFolders({folder, {}});   // no table of a queen there
+    const std::filesystem::path log = folder / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream sLog;
+    sLog << in.rdbuf();
+    for (const char* sz : {"] Test #1 M0 ok (", "] Prob.#2 M0 Rh1-h8 (", "] Test #3 M0 failed:",
+                           "Requires clause not satisfied", "] Test #5 M0 ok (", "Error in best defence"})
+        QVERIFY2(sLog.str().find(sz) != std::string::npos, sLog.str().c_str());
+    QCOMPARE(QString::fromStdWString(model.StatusText()),
+             QStringLiteral("Regression test finished: 1 passed, 2 failed, 1 not solved, 1 without an expected result"));
+
+    // The counts are the run's own: a second run over a file that passes says so alone.
+    OpenText("regress2.cp", "UTF-8\n1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
 }
 
 QTEST_MAIN(TWindowDataTest)

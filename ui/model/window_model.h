@@ -450,6 +450,13 @@ private:
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
     std::int32_t m_nTimeLimitBefore = -1;
     bool m_bQuickRegression = false;
+    // The counts the run's final status gives, and the verdict of the pass running (its key's
+    // line, made a failure by a main-variant check that fails; none when it was not solved).
+    struct TRegressionCounts {
+        int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
+    } m_regressionCounts;
+    std::optional<TRegressionVerdict> m_passVerdict;
+    void CountRegressionPass();
     // What each problem's requirements (tables of a material, an answer for its start position)
     // left of its regression run, checked before its first pass; the pass running for one
     // solution only.
