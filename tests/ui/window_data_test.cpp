@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include <filesystem>
+#include <set>
 #include <fstream>
 #include <sstream>
 
@@ -56,6 +57,7 @@ private slots:
     void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
+    void APastedPositionTakesNothingOfTheOldOne();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -232,6 +234,68 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     m_pWindow->RunCommand(kCmdRegression);
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
+}
+
+// Ctrl+V over a problem with its Answer, variants, tags, sort indications, options and
+// description. Another position keeps none of them (only what a pasted problem text brings); the
+// same position, or a move list, keeps them all; the paste's undo gives them back.
+void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
+    const QByteArray sFile =
+        "UTF-8\n\n1 #2 AllSolutions StopOnDual THREADS 3\n//#TAGS\n//#Zugzwang\n//!VARIANTS\n"
+        "//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n//@SortIndications: Ne8-c7\n{\n"
+        "\tDescription: pr26: two keys\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer:  Ka6-b6,  Ne8-c7\n}\n";
+    const struct {
+        const char* m_szName;
+        const char* m_szPasted;
+        bool m_bOldKept;                  // everything of the old problem stays
+        const char* m_szPlacement;        // the start position afterwards
+        std::wstring m_sDescription;      // afterwards
+        std::set<std::wstring> m_setTags;
+        std::size_t m_nVariants;
+    } aCases[] = {
+        {"another FEN", "7B/8/8/8/8/p1K3Q1/5P2/1k6 w - - 0 1", false, "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"", {}, 0},
+        {"the same FEN", "k3N3/P7/K6p/8/8/8/8/8", true, "k3N3/P7/K6p/8/8/8/8/8", L"pr26: two keys", {L"Zugzwang"}, 1},
+        {"a move list", "1. Ka6-b6", true, "k3N3/P7/K6p/8/8/8/8/8", L"pr26: two keys", {L"Zugzwang"}, 1},
+        {"a problem text", "7 #3\n//#TAGS\n//#pasted\n{\nD: new text\nFEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6\n}", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"new text", {L"pasted"}, 0},
+        {"a problem text without description", "#3\n{\nFEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6\n}", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"", {}, 0},
+    };
+    for (const auto& c : aCases) {
+        const QString sPath = OpenText("paste.cp", sFile);
+        QVERIFY(!sPath.isEmpty());
+        TChessProblem* p = CurrentProblem();
+        QVERIFY(p && (p->m_nOptions & OPT_ANSWER) && p->m_nThreadsOption == 3 && !p->m_FileSortIndications.IsEmpty());
+        const std::string sBefore = ProblemToFileText(*p);
+        QApplication::clipboard()->setText(QString::fromUtf8(c.m_szPasted));
+        m_pWindow->RunCommand(kCmdPaste);
+        QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
+        QCOMPARE(p->m_sDescription, c.m_sDescription);
+        QCOMPARE(p->m_setTags, c.m_setTags);
+        QCOMPARE(p->m_mapVariants.size(), c.m_nVariants);
+        if (c.m_bOldKept) {
+            QVERIFY2(ProblemToFileText(*p) == sBefore, c.m_szName);
+            continue;
+        }
+        QVERIFY2(p->m_nOptions == 0 && p->m_vAnswer.m_moves.empty() && p->m_nThreadsOption == -1 &&
+                     p->m_FileSortIndications.IsEmpty(), c.m_szName);
+        // Saved, the file holds the new position alone: no Answer (which a regression run would
+        // fail), option, variant, tag or description of the old one.
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+        m_pWindow->RunCommand(kCmdSave);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        const QByteArray sSaved = FileBytes(sPath);
+        QVERIFY2(!sSaved.contains("Answer") && !sSaved.contains("AllSolutions") && !sSaved.contains("THREADS") &&
+                     !sSaved.contains("Ka6-b6") && !sSaved.contains("Zugzwang") && !sSaved.contains("pr26"),
+                 sSaved.constData());
+        // Undo gives the old problem back whole.
+        m_pWindow->RunCommand(kCmdUndo);
+        QVERIFY2(ProblemToFileText(*p) == sBefore, ProblemToFileText(*p).c_str());
+        // And redo the pasted one, without the old problem's data.
+        m_pWindow->RunCommand(kCmdRedo);
+        QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
+        QVERIFY2(p->m_nOptions == 0 && p->m_vAnswer.m_moves.empty(), c.m_szName);
+    }
 }
 
 QTEST_MAIN(TWindowDataTest)

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <optional>
 
 #include "core/chessboard_id.h"
 #include "core/fen.h"
@@ -163,13 +164,13 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
 
     // A position or a problem: everything the readers may change is kept so that a failure
-    // leaves position, texts and histories exactly as they were.
-    const TPositionSnapshot before = TPositionSnapshot::Of(*p);
-    const std::uint32_t nOptionsBefore = p->m_nOptions;
+    // leaves position, texts and histories exactly as they were. The undo step keeps the file
+    // data too: another position drops them.
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p, true);
     const std::uint8_t nKindBefore = p->m_nKind;
     const std::vector<TRedoEntry> vRedoBefore = m_line.RedoList();
     const std::vector<TMove> vLineBefore = m_line.Line();
-    m_history.Push(*p);
+    m_history.Push(before);
     m_line.TakeBackAll();
     m_line.ClearRedoList();
     StoreLineInProblem();
@@ -179,6 +180,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     std::wstring sDescription;
     std::exception_ptr pFailure;
     bool bRead = false;
+    // What the reader brought besides the men: a problem text its tags, variants and sort
+    // indications; an award text its description and prize tag.
+    enum class TReader { Position, ProblemText, Award } eReader = TReader::Position;
+    std::optional<TAwardInfo> award;
     try {
         bool bCastling = false, bEnPassant = false;
         const std::vector<std::string_view> vFields = SplitFENFields(sText);
@@ -195,11 +200,14 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
                 sProblem = sProblem.substr(nBlankHash + 1);
             try {
                 sDescription = ParsePastedProblemText(start, sProblem);
+                eReader = TReader::ProblemText;
                 bRead = true;
             } catch (...) {
                 const TAwardInfo info = ParseAwardText(sWide);
                 if (!info.m_bRecognized) throw;
                 ApplyAwardInfo(start, info);
+                eReader = TReader::Award;
+                award = info;
                 bRead = true;
             }
         }
@@ -217,7 +225,6 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     if (!bRead || pFailure) {
         // Restore first, then drop the step: a reader that failed part-way may have written.
         RestoreSnapshot(*p, before);
-        p->m_nOptions = nOptionsBefore;
         p->m_nKind = nKindBefore;
         m_history.DropLast();
         m_line.Reset(*p->GetPosition(), vLineBefore);
@@ -231,6 +238,26 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         return false;
     }
     if (!sDescription.empty()) p->m_sDescription = sDescription;
+    if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
+        // Another position: what the problem said of the old one goes with it, and only what the
+        // pasted text says of the new one stays.
+        TSortIndications pastedIndications = p->m_FileSortIndications;
+        ForgetFileData(*p);
+        if (eReader == TReader::ProblemText) {
+            p->m_FileSortIndications = std::move(pastedIndications);
+        } else {
+            p->m_mapVariants.clear();
+            p->m_setTags.clear();
+        }
+        if (eReader == TReader::Award) {
+            const wchar_t* aPrizes[] = {L"1st prize", L"2nd prize", L"3rd prize"};
+            if (award->m_nPrize >= 1 && award->m_nPrize <= 3) p->m_setTags.insert(aPrizes[award->m_nPrize - 1]);
+            if (award->m_sAuthors.empty() && award->m_sReferences.empty() && award->m_nYear == 0)
+                p->m_sDescription.clear();
+        } else if (sDescription.empty()) {
+            p->m_sDescription.clear();
+        }
+    }
     try {
         start.InitFromBoard(true);
     } catch (...) {
@@ -252,7 +279,8 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         return false;
     }
     if (IsSettingPosition()) TogglePositionSettingMode();
-    m_history.Push(*p);
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p, true);
+    m_history.Push(before);
     m_line.TakeBackAll();
     m_line.ClearRedoList();
     StoreLineInProblem();
@@ -260,6 +288,13 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
     for (int sq = 0; sq < 64; ++sq) {
         const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
         start.m_board[sq] = aBoard[std::size_t(nFrom)];
+    }
+    if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
+        // Another position: the old one's expectations, variants and texts go with it.
+        ForgetFileData(*p);
+        p->m_mapVariants.clear();
+        p->m_setTags.clear();
+        p->m_sDescription.clear();
     }
     try {
         start.InitFromBoard(true);
