@@ -58,6 +58,7 @@ private slots:
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
     void APastedPositionTakesNothingOfTheOldOne();
+    void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -296,6 +297,24 @@ void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
         QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
         QVERIFY2(p->m_nOptions == 0 && p->m_vAnswer.m_moves.empty(), c.m_szName);
     }
+}
+
+// Copy variants writes the moves from the start position, and shows it (the board is stepped back
+// as the copy asks); the moves taken back wait to be replayed, so the user's position is a few
+// steps forward.
+void TWindowDataTest::CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed() {
+    OpenText("variants.cp", "UTF-8\n\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n"
+                            "{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PlayUserMove(MakeMove(40, 41)) == TUserMoveResult::Made);   // Ka6-b6
+    QVERIFY(model.PlayUserMove(MakeMove(47, 39)) == TUserMoveResult::Made);   // h6-h5
+    const std::string sShown = GetFENString(*model.ShownPosition(), true);
+    m_pWindow->RunCommand(kCmdCopyVariantsFull);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1.Ka6-b6 h6-h5 2.Ne8-c7x\n"));
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(2));
+    QVERIFY(model.RedoMove() && model.RedoMove());
+    QCOMPARE(GetFENString(*model.ShownPosition(), true), sShown);
 }
 
 QTEST_MAIN(TWindowDataTest)
