@@ -268,12 +268,18 @@ void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
         TChessProblem* p = CurrentProblem();
         QVERIFY(p && (p->m_nOptions & OPT_ANSWER) && p->m_nThreadsOption == 3 && !p->m_FileSortIndications.IsEmpty());
         const std::string sBefore = ProblemToFileText(*p);
+        // A solve first: its keys are shown with the position they were found for.
+        TWindowModel& model = m_pWindow->Model();
+        m_pWindow->RunCommand(kCmdSolve);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+        model.TakeBackAllMoves();
         QApplication::clipboard()->setText(QString::fromUtf8(c.m_szPasted));
         m_pWindow->RunCommand(kCmdPaste);
         QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
         QCOMPARE(p->m_sDescription, c.m_sDescription);
         QCOMPARE(p->m_setTags, c.m_setTags);
         QCOMPARE(p->m_mapVariants.size(), c.m_nVariants);
+        QCOMPARE(model.SolutionTexts().empty(), !c.m_bOldKept);
         if (c.m_bOldKept) {
             QVERIFY2(ProblemToFileText(*p) == sBefore, c.m_szName);
             continue;
