@@ -261,6 +261,8 @@ void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
          "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"new text", {L"pasted"}, 0},
         {"a problem text without description", "#3\n{\nFEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6\n}", false,
          "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"", {}, 0},
+        {"an award text", "x\nMagazine 1999\n1. Preis\n7B/8/8/8/8/p1K3Q1/5P2/1k6", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"1999", {L"1st prize"}, 0},
     };
     for (const auto& c : aCases) {
         const QString sPath = OpenText("paste.cp", sFile);

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <optional>
+#include <set>
 
 #include "core/chessboard_id.h"
 #include "core/fen.h"
@@ -183,7 +183,8 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // What the reader brought besides the men: a problem text its tags, variants and sort
     // indications; an award text its description and prize tag.
     enum class TReader { Position, ProblemText, Award } eReader = TReader::Position;
-    std::optional<TAwardInfo> award;
+    std::set<std::wstring> setAwardTags;
+    std::wstring sAwardDescription;
     try {
         bool bCastling = false, bEnPassant = false;
         const std::vector<std::string_view> vFields = SplitFENFields(sText);
@@ -205,9 +206,15 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
             } catch (...) {
                 const TAwardInfo info = ParseAwardText(sWide);
                 if (!info.m_bRecognized) throw;
+                // Applied to an empty description and tags first, to tell what the text brings.
+                p->m_setTags.clear();
+                p->m_sDescription.clear();
                 ApplyAwardInfo(start, info);
+                setAwardTags = p->m_setTags;
+                sAwardDescription = p->m_sDescription;
+                p->m_setTags.insert(before.m_setTags.begin(), before.m_setTags.end());
+                if (sAwardDescription.empty()) p->m_sDescription = before.m_sDescription;
                 eReader = TReader::Award;
-                award = info;
                 bRead = true;
             }
         }
@@ -248,16 +255,12 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
             p->m_FileSortIndications = std::move(pastedIndications);
         } else {
             p->m_mapVariants.clear();
-            p->m_setTags.clear();
+            p->m_setTags = setAwardTags;
         }
-        if (eReader == TReader::Award) {
-            const wchar_t* aPrizes[] = {L"1st prize", L"2nd prize", L"3rd prize"};
-            if (award->m_nPrize >= 1 && award->m_nPrize <= 3) p->m_setTags.insert(aPrizes[award->m_nPrize - 1]);
-            if (award->m_sAuthors.empty() && award->m_sReferences.empty() && award->m_nYear == 0)
-                p->m_sDescription.clear();
-        } else if (sDescription.empty()) {
+        if (eReader == TReader::Award)
+            p->m_sDescription = sAwardDescription;
+        else if (sDescription.empty())
             p->m_sDescription.clear();
-        }
     }
     try {
         start.InitFromBoard(true);
