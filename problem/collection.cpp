@@ -406,6 +406,9 @@ TSaveResult SaveAsImpl() {
     const std::wstring sOldPath = coll.Path();
     const std::size_t nOldSkipped = coll.SkippedOnRead();
     coll.SetFileName(sPath);
+    // The same file under Save As would lose its unread problems as a plain save would.
+    if (std::filesystem::path(platform::WideToUtf8(sPath)) == std::filesystem::path(platform::WideToUtf8(sOldPath)))
+        coll.SetSkippedOnRead(nOldSkipped);
     const TSaveResult eResult = WriteAndSnapshot();
     if (eResult != TSaveResult::Saved) {
         coll.SetFileName(sOldPath);

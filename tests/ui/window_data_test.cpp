@@ -18,6 +18,7 @@
 #include "core/fen.h"
 #include "core/types.h"
 #include "engine/search/main/search_engine.h"
+#include "platform/file_dialog.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/collection.h"
@@ -126,6 +127,17 @@ void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
     QVERIFY2(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("could not be read: 1")),
              qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
     QCOMPARE(FileBytes(sPath), sFile);
+    // Save As that names the same file asks as well.
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(sPath.toStdWString());
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
+    QCOMPARE(FileBytes(sPath), sFile);
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
     // "Yes" writes it without the bad problem and keeps the old file beside it.
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
     m_pWindow->RunCommand(kCmdSave);
