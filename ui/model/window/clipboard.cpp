@@ -250,7 +250,6 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         // pasted text says of the new one stays.
         TSortIndications pastedIndications = p->m_FileSortIndications;
         ForgetFileData(*p);
-        m_vSolutionTexts.clear();   // the last run's keys were the old position's
         if (eReader == TReader::ProblemText) {
             p->m_FileSortIndications = std::move(pastedIndications);
         } else {
@@ -294,9 +293,8 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         start.m_board[sq] = aBoard[std::size_t(nFrom)];
     }
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
-        // Another position: the old one's expectations, variants, texts and keys go with it.
+        // Another position: the old one's expectations, variants and texts go with it.
         ForgetFileData(*p);
-        m_vSolutionTexts.clear();
         p->m_mapVariants.clear();
         p->m_setTags.clear();
         p->m_sDescription.clear();
