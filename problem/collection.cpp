@@ -40,6 +40,7 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_nFileTime(std::exchange(other.m_nFileTime, 0)),
       m_sFolder(std::move(other.m_sFolder)),
       m_sFileName(std::move(other.m_sFileName)),
+      m_nSkippedOnRead(std::exchange(other.m_nSkippedOnRead, 0)),
       m_watch(std::move(other.m_watch)) {
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -56,6 +57,7 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_nFileTime = std::exchange(other.m_nFileTime, 0);
     m_sFolder = std::move(other.m_sFolder);
     m_sFileName = std::move(other.m_sFileName);
+    m_nSkippedOnRead = std::exchange(other.m_nSkippedOnRead, 0);
     m_watch = std::move(other.m_watch);
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -81,6 +83,7 @@ void ProblemCollection::Clear() noexcept {
 void ProblemCollection::SetFileName(const std::wstring& sPath) {
     StopWatching();
     m_sPath = sPath;
+    m_nSkippedOnRead = 0;
     StartWatching();
 }
 
@@ -208,6 +211,38 @@ std::wstring TextSearchesDidNotStop() {
 }
 
 std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
+
+// The problems an open skipped, one line each with its number, line and reason. A file with a
+// great many bad problems lists the first ones: the message must fit the screen.
+std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped) {
+    constexpr std::size_t kShown = 20;
+    std::wstring s = SelectLangText(L"Nie można odczytać problemów pliku (pominięte): ",
+                                    L"Problems of the file that cannot be read (skipped): ",
+                                    L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
+                     std::to_wstring(vSkipped.size()) + L"\n";
+    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) s += L"\n" + W(vSkipped[i]);
+    if (vSkipped.size() > kShown)
+        s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
+             std::to_wstring(vSkipped.size() - kShown);
+    return s;
+}
+
+// Saving over a file some of whose problems could not be read writes it without them: the user
+// is asked first (the old file is kept as .BAK either way). False: the save does not go on.
+bool ConfirmSaveWithoutSkipped(const ProblemCollection& coll) {
+    if (coll.SkippedOnRead() == 0) return true;
+    const std::wstring sCount = std::to_wstring(coll.SkippedOnRead());
+    return ShowMessage(SelectLangText(L"Problemy tego pliku, których nie można było odczytać: " + sCount +
+                                          L".\nZapis zapisze plik bez nich (stary plik zostanie zachowany jako .BAK)."
+                                          L"\nCzy mimo to zapisać?",
+                                      L"Problems of this file that could not be read: " + sCount +
+                                          L".\nSaving writes the file without them (the old file is kept as .BAK)."
+                                          L"\nDo you want to save anyway?",
+                                      L"Задачі цього файлу, які не вдалося прочитати: " + sCount +
+                                          L".\nЗбереження запише файл без них (старий файл залишиться як .BAK)."
+                                          L"\nВсе одно зберегти?"),
+                       CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes;
+}
 
 // The message of a reading error, whatever its type.
 template <class F>
@@ -343,9 +378,12 @@ TSaveResult SaveAsImpl();
 
 // Step 2 onwards of saving: the duplicate question has been settled.
 TSaveResult WriteAndSnapshot() {
-    if (OpenCollection().Path().empty()) return SaveAsImpl();
+    ProblemCollection& coll = OpenCollection();
+    if (coll.Path().empty()) return SaveAsImpl();
+    if (!ConfirmSaveWithoutSkipped(coll)) return TSaveResult::Cancelled;
     try {
         WriteOpenCollection();
+        coll.SetSkippedOnRead(0);   // the file now holds what the window holds
     } catch (...) {
         ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
                                    L"Помилка запису у файл"),
@@ -366,10 +404,15 @@ TSaveResult SaveAsImpl() {
     // Keep the old name unless the save under the new one succeeds, so that a later plain save
     // does not go to a file the user never got.
     const std::wstring sOldPath = coll.Path();
+    const std::size_t nOldSkipped = coll.SkippedOnRead();
     coll.SetFileName(sPath);
+    // The same file under Save As would lose its unread problems as a plain save would.
+    if (std::filesystem::path(platform::WideToUtf8(sPath)) == std::filesystem::path(platform::WideToUtf8(sOldPath)))
+        coll.SetSkippedOnRead(nOldSkipped);
     const TSaveResult eResult = WriteAndSnapshot();
     if (eResult != TSaveResult::Saved) {
         coll.SetFileName(sOldPath);
+        coll.SetSkippedOnRead(nOldSkipped);
         return eResult;
     }
     GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
@@ -584,7 +627,11 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     // window gets its default problem below).
     TProblemMap fresh;
     std::wstring sError;
-    const bool bRead = CatchReadError([&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath()); }, sError);
+    // A problem that cannot be read is skipped and listed: the others open, as the command line
+    // reads them. Only a file that cannot be read as a whole is refused.
+    TProblemReadReport report;
+    const bool bRead = CatchReadError(
+        [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {
         RebuildTagIndex();   // the reader noted the tags of what it read
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
@@ -608,6 +655,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             coll.Problems() = std::move(fresh);
         }
         coll.SetFileName(sPath);
+        coll.SetSkippedOnRead(report.m_vSkipped.size());
         ShowFirstProblem(false);
         if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
@@ -618,6 +666,9 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         window.SetWindowTitle(window.ProgramTitle() + L" - " + sPath);
         window.SetStatusText(OpenedFileSummaryText());
         window.Repaint();
+        if (!report.m_vSkipped.empty())
+            ShowMessage(SkippedProblemsText(report.m_vSkipped), CaptionErrorOccurred(), TPromptButtons::Ok,
+                        TPromptIcon::Warning);
     } else {
         coll.Clear();
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);

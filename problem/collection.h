@@ -65,6 +65,11 @@ public:
     [[nodiscard]] const std::wstring& FileName() const noexcept { return m_sFileName; }
     [[nodiscard]] bool IsWatching() const noexcept { return m_watch.IsActive(); }
 
+    // How many problems of the file at Path() could not be read when it was opened: a save over
+    // that file would write it without them. SetFileName sets it back to 0.
+    [[nodiscard]] std::size_t SkippedOnRead() const noexcept { return m_nSkippedOnRead; }
+    void SetSkippedOnRead(std::size_t n) noexcept { m_nSkippedOnRead = n; }
+
     // Guards the map while a reader thread fills it.
     [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
 
@@ -74,6 +79,7 @@ private:
     std::uint64_t m_nFileTime = 0;
     std::wstring m_sFolder;
     std::wstring m_sFileName;
+    std::size_t m_nSkippedOnRead = 0;
     platform::TFolderWatch m_watch;
     std::unique_ptr<std::recursive_mutex> m_pMutex = std::make_unique<std::recursive_mutex>();
 };

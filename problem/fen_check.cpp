@@ -285,9 +285,23 @@ bool CreateInlineEdit(const std::wstring& sVariant, std::size_t nIndex) {
     return true;
 }
 
+std::wstring MoveCommentForFile(std::wstring_view sTyped, bool& bBracketRemoved) {
+    bBracketRemoved = false;
+    std::wstring s;
+    s.reserve(sTyped.size());
+    for (const wchar_t c : sTyped) {
+        if (c == L']')
+            bBracketRemoved = true;
+        else
+            s += (c < 0x20 || c == 0x7F) ? L' ' : c;
+    }
+    return s;
+}
+
 void EndMoveCommentEdit(bool bRestore) {
     MainWindowState& state = WindowState();
     if (!state.m_pMoveCommentEdit) return;
+    bool bBracketRemoved = false;
     if (TChessProblem* pProblem = CurrentProblem()) {
         if (bRestore) {
             pProblem->m_mapVariants = state.m_mapVariantsBeforeComment;
@@ -296,12 +310,16 @@ void EndMoveCommentEdit(bool bRestore) {
             if (it != pProblem->m_mapVariants.end() &&
                 state.m_nCommentMoveIndex < it->second.GetMoves().size())
                 it->second.GetMoves()[state.m_nCommentMoveIndex].m_sComment =
-                    state.m_pMoveCommentEdit->GetText(std::wstring::npos);
+                    MoveCommentForFile(state.m_pMoveCommentEdit->GetText(std::wstring::npos), bBracketRemoved);
         }
     }
     state.m_pMoveCommentEdit.reset();
     state.m_mapVariantsBeforeComment.clear();
     GetProblemWindow().Repaint();
+    // The message exists in Polish only.
+    if (bBracketRemoved)
+        ShowMessage(L"Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), TPromptButtons::Ok,
+                    TPromptIcon::Information);
 }
 
 bool WarnTooManyQueensAndPawns(const TChessProblem& problem, bool bWithWindow) {

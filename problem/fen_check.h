@@ -60,6 +60,10 @@ void BeginMoveCommentEdit(const TChessboard& shown, const TForwardList& forward)
 bool CreateInlineEdit(const std::wstring& sVariant, std::size_t nIndex);
 // Ends the comment edit: stores the typed comment, or puts the variants back as they were.
 void EndMoveCommentEdit(bool bRestore);
+// A move comment as a file can hold it: a "]" would end it early and a line break (or any other
+// control character) would end the variant's line, so every "]" is removed and each control
+// character becomes a blank. bBracketRemoved tells whether a "]" went.
+[[nodiscard]] std::wstring MoveCommentForFile(std::wstring_view sTyped, bool& bBracketRemoved);
 
 // True to go on solving. More than 9 queens and pawns of one colour: asks with a window, or
 // prints the note and goes on without one.

@@ -49,6 +49,29 @@ std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
     return FormatThreadsStatus(bAllSolutions ? 2 : 1, std::size_t(std::max(nThreads, 0)), std::size_t(std::max(nLevels, 0)));
 }
 
+TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound, int nLanguage,
+                                     bool bAllSolutions) {
+    if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) return TRegressionVerdict::Passed;
+    const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
+    const TVariant* pMain = problem.FindMainVariant(nLanguage);
+    if (!bAnswer && !pMain) return TRegressionVerdict::NotChecked;
+    bool bPass;
+    if (bAnswer) {
+        const std::vector<TMove>& vExpected = problem.m_vAnswer.m_moves;
+        auto Expected = [&](const TMove& f) {
+            return std::any_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) { return IsSameMove(e, f); });
+        };
+        // Every key found must be expected; a run for all keys must find them all, a run for
+        // one key (which ends at its first) one of them.
+        bPass = std::all_of(vFound.begin(), vFound.end(), Expected) &&
+                (bAllSolutions ? vFound.size() == vExpected.size() : !vFound.empty() || vExpected.empty());
+    } else {
+        bPass = pMain->GetMoves().empty() ||
+                (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
+    }
+    return bPass ? TRegressionVerdict::Passed : TRegressionVerdict::Failed;
+}
+
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                  long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage,
                                  bool bAllSolutions) {
@@ -60,23 +83,9 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
         return sHead + "Test #" + sId + sSuffix + " ok" + sTime + " - ExpectedSortWhiteMovesOnly.\n";
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
-    const TVariant* pMain = problem.FindMainVariant(nLanguage);
-    if (bAnswer || pMain) {
-        bool bPass;
-        if (bAnswer) {
-            const std::vector<TMove>& vExpected = problem.m_vAnswer.m_moves;
-            auto Expected = [&](const TMove& f) {
-                return std::any_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) { return IsSameMove(e, f); });
-            };
-            // Every key found must be expected; a run for all keys must find them all, a run for
-            // one key (which ends at its first) one of them.
-            bPass = std::all_of(vFound.begin(), vFound.end(), Expected) &&
-                    (bAllSolutions ? vFound.size() == vExpected.size() : !vFound.empty() || vExpected.empty());
-        } else {
-            bPass = pMain->GetMoves().empty() ||
-                    (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
-        }
-        if (bPass) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
+    const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage, bAllSolutions);
+    if (eVerdict != TRegressionVerdict::NotChecked) {
+        if (eVerdict == TRegressionVerdict::Passed) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
         return sHead + "Test #" + sId + sSuffix + " failed:\n\tfound:\n" + NumberedList(start, vFound) +
                "\tshould be:\n" + NumberedList(start, bAnswer ? problem.m_vAnswer.m_moves : std::vector<TMove>{});
     }

@@ -27,6 +27,12 @@ inline constexpr std::string_view kRegressionLogName = "RegressionTest.log";
 // ("Prob.#N"). bMirrored gives the " M1" suffix of the mirrored pass. A run for all keys
 // passes when it found exactly the expected keys; a run for one key passes when what it found
 // is one of them (the command line's regress gives the same verdicts).
+// What the result line of a solved problem says: "ok", "failed", or keys listed without an
+// expectation to compare them with.
+enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
+[[nodiscard]] TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound,
+                                                   int nLanguage, bool bAllSolutions);
+
 [[nodiscard]] std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
                                                int nLanguage, bool bAllSolutions);

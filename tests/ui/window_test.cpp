@@ -1363,9 +1363,13 @@ void TWindowTest::ProgressRowMenuCopiesTheRowsPosition() {
     TChessboard node{};
     std::memcpy(node.m_board, row.m_aBoard.data(), 64);
     const QString sFen = QString::fromStdString(GetFENString(node, true));
+    // The row's whole FEN: after White's first move Black is to move, and a pasted placement alone
+    // would read as White to move.
     m_pWindow->RunCommand(kCmdCopyRowFen);
-    QCOMPARE(QApplication::clipboard()->text(), sFen);
-    m_pWindow->RunCommand(kCmdCopyFen);   // the placement of the row too
+    const QString sRowFen = QApplication::clipboard()->text();
+    QVERIFY2(sRowFen.startsWith(sFen + QStringLiteral(" b - ")) && sRowFen.endsWith(QStringLiteral(" 0 1")), qPrintable(sRowFen));
+    QCOMPARE(sRowFen, QString::fromStdString(row.m_sFen));   // from the search's node
+    m_pWindow->RunCommand(kCmdCopyFen);   // the placement of the row
     QCOMPARE(QApplication::clipboard()->text(), sFen);
     QApplication::clipboard()->setText(QStringLiteral("before"));
     m_pWindow->RunCommand(kCmdCopyFullFen);   // a row has no full FEN
@@ -1384,6 +1388,9 @@ void TWindowTest::ProgressRowMenuCopiesTheRowsPosition() {
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QTRY_VERIFY(!model.SelectedProgressRow().has_value());
     QVERIFY(!m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
+    // Pasted back, the row's FEN gives the row's men.
+    QVERIFY(model.PasteText(sRowFen.toStdWString(), false));
+    QCOMPARE(QString::fromStdString(GetFENString(*model.ShownPosition(), true)), sFen);
 }
 
 // Problem menu, "comment to last move": the comment edit opens on the shown position's last move

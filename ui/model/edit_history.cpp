@@ -5,13 +5,56 @@
 
 namespace tarnwick::ui {
 
-TPositionSnapshot TPositionSnapshot::Of(const TChessProblem& problem) {
+TProblemFileData TProblemFileData::Of(const TChessProblem& problem) {
+    TProblemFileData d;
+    d.m_vAnswer = problem.m_vAnswer;
+    d.m_vExpectedSortWhiteMoves = problem.m_vExpectedSortWhiteMoves;
+    d.m_nOptions = problem.m_nOptions;
+    d.m_nThreadsOption = problem.m_nThreadsOption;
+    d.m_nLevelsOption = problem.m_nLevelsOption;
+    d.m_nSchedulerLevelsOption = problem.m_nSchedulerLevelsOption;
+    d.m_nLichessLevelsOption = problem.m_nLichessLevelsOption;
+    d.m_nGlobalRegisterMB = problem.m_nGlobalRegisterMB;
+    d.m_bStopRelaxOnFirstSolution = problem.m_bStopRelaxOnFirstSolution;
+    d.m_nGuiCheckCount = problem.m_nGuiCheckCount;
+    d.m_bGuiCheckAux = problem.m_bGuiCheckAux;
+    d.m_nUseMainVariantAsSortIndications = problem.m_nUseMainVariantAsSortIndications;
+    d.m_setRequires = problem.m_setRequires;
+    d.m_setAllSolutionsRequires = problem.m_setAllSolutionsRequires;
+    d.m_mapHeuristicOptions = problem.m_mapHeuristicOptions;
+    d.m_FileSortIndications = problem.m_FileSortIndications;
+    return d;
+}
+
+void TProblemFileData::ApplyTo(TChessProblem& problem) const {
+    problem.m_vAnswer = m_vAnswer;
+    problem.m_vExpectedSortWhiteMoves = m_vExpectedSortWhiteMoves;
+    problem.m_nOptions = m_nOptions;
+    problem.m_nThreadsOption = m_nThreadsOption;
+    problem.m_nLevelsOption = m_nLevelsOption;
+    problem.m_nSchedulerLevelsOption = m_nSchedulerLevelsOption;
+    problem.m_nLichessLevelsOption = m_nLichessLevelsOption;
+    problem.m_nGlobalRegisterMB = m_nGlobalRegisterMB;
+    problem.m_bStopRelaxOnFirstSolution = m_bStopRelaxOnFirstSolution;
+    problem.m_nGuiCheckCount = m_nGuiCheckCount;
+    problem.m_bGuiCheckAux = m_bGuiCheckAux;
+    problem.m_nUseMainVariantAsSortIndications = m_nUseMainVariantAsSortIndications;
+    problem.m_setRequires = m_setRequires;
+    problem.m_setAllSolutionsRequires = m_setAllSolutionsRequires;
+    problem.m_mapHeuristicOptions = m_mapHeuristicOptions;
+    problem.m_FileSortIndications = m_FileSortIndications;
+}
+
+void ForgetFileData(TChessProblem& problem) { TProblemFileData{}.ApplyTo(problem); }
+
+TPositionSnapshot TPositionSnapshot::Of(const TChessProblem& problem, bool bWithFileData) {
     TPositionSnapshot s;
     s.m_nPlies = std::uint16_t(((problem.m_nPlies + 1) / 2) * 2 - 1);
     if (const TChessboard* p = problem.GetPosition()) std::memcpy(s.m_aBoard.data(), p->m_board, 64);
     s.m_sDescription = problem.m_sDescription;
     s.m_mapVariants = problem.m_mapVariants;
     s.m_setTags = problem.m_setTags;
+    if (bWithFileData) s.m_pFileData = std::make_shared<const TProblemFileData>(TProblemFileData::Of(problem));
     return s;
 }
 
@@ -73,6 +116,7 @@ void RestoreSnapshot(TChessProblem& problem, const TPositionSnapshot& s) {
     problem.m_sDescription = s.m_sDescription;
     problem.m_setTags = s.m_setTags;
     problem.m_mapVariants = s.m_mapVariants;
+    if (s.m_pFileData) s.m_pFileData->ApplyTo(problem);
 }
 
 namespace {
@@ -88,7 +132,9 @@ void RestoreTexts(TChessProblem& problem, const TPositionSnapshot& s) {
 bool TEditHistory::Undo(TChessProblem& problem, bool bSolving) {
     if (m_dUndo.empty()) return false;
     if (bSolving && !UndoTopDiffersOnlyInTexts(problem)) return false;
-    m_dRedo.push_back(TPositionSnapshot::Of(problem));
+    // A step with its file data hands the present data to the other side, so that redo drops
+    // them again.
+    m_dRedo.push_back(TPositionSnapshot::Of(problem, m_dUndo.back().m_pFileData != nullptr));
     if (bSolving)
         RestoreTexts(problem, m_dUndo.back());
     else
@@ -100,7 +146,7 @@ bool TEditHistory::Undo(TChessProblem& problem, bool bSolving) {
 bool TEditHistory::Redo(TChessProblem& problem, bool bSolving) {
     if (m_dRedo.empty()) return false;
     if (bSolving && !RedoTopDiffersOnlyInTexts(problem)) return false;
-    m_dUndo.push_back(TPositionSnapshot::Of(problem));
+    m_dUndo.push_back(TPositionSnapshot::Of(problem, m_dRedo.back().m_pFileData != nullptr));
     if (bSolving)
         RestoreTexts(problem, m_dRedo.back());
     else

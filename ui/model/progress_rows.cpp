@@ -4,7 +4,9 @@
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <vector>
 
+#include "core/fen.h"
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
 
@@ -37,6 +39,10 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
     try {
         TProgressLine line;
         (void)BuildCurrentLineText(*pNode);
+        // The nodes of the line, for the whole FEN of each row: its rights depend on the moves
+        // that led to it, which only the node knows.
+        std::vector<const TChessboard*> vNodes;
+        for (const TChessboard* p = pNode->m_pParent; p && p->m_pParent; p = p->m_pParent) vNodes.push_back(p);
         for (const TCurrentLineEntry& e : CurrentLineEntries) {
             if (e.m_sText.empty()) continue;
             TProgressRow row;
@@ -46,6 +52,11 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             row.m_nPliesLeft = e.m_nPliesBefore > 0 ? std::uint16_t(e.m_nPliesBefore - 1) : 0;
             row.m_nThread = e.m_nThread;
             std::memcpy(row.m_aBoard.data(), e.m_aBoard, 64);
+            for (const TChessboard* p : vNodes)
+                if (p->m_nMoves + 1 == e.m_nPliesBefore && std::memcmp(p->m_board, e.m_aBoard, 64) == 0) {
+                    row.m_sFen = GetFENString(*p, false);
+                    break;
+                }
             line.m_vRows.push_back(std::move(row));
         }
         // The pass and the counts around the line, as the text snapshot writes them.

@@ -21,6 +21,10 @@ struct TProgressRow {
     std::uint16_t m_nPliesLeft = 0;         // plies left after the move
     std::int16_t m_nThread = 0;             // engine thread of the node after the move
     std::array<std::uint8_t, 64> m_aBoard{};   // the position after the move
+    // The whole FEN of that position, taken from the search's own node: the side to move, and the
+    // castling and en passant rights the line from the problem's start leaves. Empty when the row
+    // was not built from a search.
+    std::string m_sFen;
 };
 
 // The panel's progress line: "Pass n[SH:..], " (m_sHead), the rows, and "p% nodes" (m_sTail).

@@ -496,4 +496,19 @@ std::wstring Text(TText eId, int nLanguage) {
 
 std::wstring Text(TText eId) { return Text(eId, GetLanguageIndex()); }
 
+std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked) {
+    const auto n = [](int i) { return std::to_wstring(i); };
+    std::wstring s = SelectLangText(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
+                                    n(nPassed) + L" passed, " + n(nFailed) + L" failed",
+                                    L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
+    if (nNotSolved > 0)
+        s += SelectLangText(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
+                            L", не розв'язано: " + n(nNotSolved));
+    if (nNotChecked > 0)
+        s += SelectLangText(L", bez oczekiwanego wyniku: " + n(nNotChecked),
+                            L", " + n(nNotChecked) + L" without an expected result",
+                            L", без очікуваного результату: " + n(nNotChecked));
+    return s;
+}
+
 }  // namespace tarnwick::ui

@@ -78,4 +78,9 @@ struct TTextRow {
 // The table itself, one row per id in id order (the tests walk it).
 [[nodiscard]] const std::array<TTextRow, std::size_t(TText::Count)>& TextTable() noexcept;
 
+// The counts of a finished regression run, as the command line's regress gives them: passes that
+// passed and failed, then those not solved (a requirement unmet, the time limit, a failed run) and
+// those without an expected result (keys listed only), each only when there is one.
+[[nodiscard]] std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked);
+
 }  // namespace tarnwick::ui

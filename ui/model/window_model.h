@@ -371,7 +371,7 @@ public:
     void SelectProgressRow(std::optional<TProgressRow> row) { m_selectedRow = std::move(row); }
     [[nodiscard]] const std::optional<TProgressRow>& SelectedProgressRow() const noexcept { return m_selectedRow; }
     // The selected row's position as a problem text ("After n move(s): " before the shown
-    // problem's description) and as a FEN placement; empty without a selected row.
+    // problem's description) and as a whole FEN; empty without a selected row.
     [[nodiscard]] std::wstring SelectedRowProblemText() const;
     [[nodiscard]] std::string SelectedRowFen() const;
 
@@ -461,6 +461,13 @@ private:
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
     std::int32_t m_nTimeLimitBefore = -1;
     bool m_bQuickRegression = false;
+    // The counts the run's final status gives, and the verdict of the pass running (its key's
+    // line, made a failure by a main-variant check that fails; none when it was not solved).
+    struct TRegressionCounts {
+        int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
+    } m_regressionCounts;
+    std::optional<TRegressionVerdict> m_passVerdict;
+    void CountRegressionPass();
     // What each problem's requirements (tables of a material, an answer for its start position)
     // left of its regression run, checked before its first pass; the pass running for one
     // solution only.

@@ -72,8 +72,9 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         const char* m_szPlacement;
         const wchar_t* m_szDescription;
     } aRows[] = {
-        {"FEN", L"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/K1Q5", L"Original"},
-        {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L"Original"},
+        // The description was the old position's: another position goes without it.
+        {"FEN", L"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/K1Q5", L""},
+        {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L""},
         {"problem text with its number", L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K6R\n}",
          "7k/8/8/8/8/8/8/K6R", L"Pasted"},
     };
@@ -86,6 +87,7 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         EXPECT_TRUE(m_pModel->History().CanUndo());
         ASSERT_TRUE(m_pModel->UndoEdit());
         EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
+        EXPECT_EQ(CurrentProblem()->m_sDescription, L"Original");
     }
 }
 

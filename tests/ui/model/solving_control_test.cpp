@@ -366,7 +366,8 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     std::string sBak;
     std::getline(bak, sBak);
     EXPECT_EQ(sBak, "old run");
-    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished));
+    // The final status keeps its text and counts the passes.
+    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 2 passed, 2 failed, 1 without an expected result");
 }
 
 // The window's regression run and the command line's on the same file give each problem the same

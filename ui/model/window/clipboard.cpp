@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
+#include <set>
 
 #include "core/chessboard_id.h"
 #include "core/fen.h"
@@ -46,7 +47,11 @@ std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
     if (!m_bHasPosition) return {};
     // A row of the searched line has a placement only: how it was reached is not kept.
     if (m_selectedRow) {
-        if (bPlacementOnly) return SelectedRowFen();
+        if (bPlacementOnly) {
+            TChessboard node{};
+            std::memcpy(node.m_board, m_selectedRow->m_aBoard.data(), 64);
+            return GetFENString(node, true);
+        }
         Inform(Text(TText::FenUnavailable));
         return {};
     }
@@ -55,9 +60,16 @@ std::string TWindowModel::FenCopyText(bool bPlacementOnly) const {
 
 std::string TWindowModel::SelectedRowFen() const {
     if (!m_selectedRow) return {};
+    // The whole FEN: a placement alone would read back with White to move, another position.
+    if (!m_selectedRow->m_sFen.empty()) return m_selectedRow->m_sFen;
+    // A row without its search node: the side to move from the plies left, the rights as the
+    // board alone shows them.
     TChessboard node{};
     std::memcpy(node.m_board, m_selectedRow->m_aBoard.data(), 64);
-    return GetFENString(node, true);
+    node.m_nMoves = m_selectedRow->m_nPliesLeft;
+    node.m_nRootMoves = std::uint16_t(m_selectedRow->m_nPly + 1 + m_selectedRow->m_nPliesLeft);
+    (void)node.UpdateFromBoard(true);
+    return GetFENString(node, false);
 }
 
 std::wstring TWindowModel::SelectedRowProblemText() const {
@@ -152,13 +164,13 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
 
     // A position or a problem: everything the readers may change is kept so that a failure
-    // leaves position, texts and histories exactly as they were.
-    const TPositionSnapshot before = TPositionSnapshot::Of(*p);
-    const std::uint32_t nOptionsBefore = p->m_nOptions;
+    // leaves position, texts and histories exactly as they were. The undo step keeps the file
+    // data too: another position drops them.
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p, true);
     const std::uint8_t nKindBefore = p->m_nKind;
     const std::vector<TRedoEntry> vRedoBefore = m_line.RedoList();
     const std::vector<TMove> vLineBefore = m_line.Line();
-    m_history.Push(*p);
+    m_history.Push(before);
     m_line.TakeBackAll();
     m_line.ClearRedoList();
     StoreLineInProblem();
@@ -168,6 +180,11 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     std::wstring sDescription;
     std::exception_ptr pFailure;
     bool bRead = false;
+    // What the reader brought besides the men: a problem text its tags, variants and sort
+    // indications; an award text its description and prize tag.
+    enum class TReader { Position, ProblemText, Award } eReader = TReader::Position;
+    std::set<std::wstring> setAwardTags;
+    std::wstring sAwardDescription;
     try {
         bool bCastling = false, bEnPassant = false;
         const std::vector<std::string_view> vFields = SplitFENFields(sText);
@@ -184,11 +201,20 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
                 sProblem = sProblem.substr(nBlankHash + 1);
             try {
                 sDescription = ParsePastedProblemText(start, sProblem);
+                eReader = TReader::ProblemText;
                 bRead = true;
             } catch (...) {
                 const TAwardInfo info = ParseAwardText(sWide);
                 if (!info.m_bRecognized) throw;
+                // Applied to an empty description and tags first, to tell what the text brings.
+                p->m_setTags.clear();
+                p->m_sDescription.clear();
                 ApplyAwardInfo(start, info);
+                setAwardTags = p->m_setTags;
+                sAwardDescription = p->m_sDescription;
+                p->m_setTags.insert(before.m_setTags.begin(), before.m_setTags.end());
+                if (sAwardDescription.empty()) p->m_sDescription = before.m_sDescription;
+                eReader = TReader::Award;
                 bRead = true;
             }
         }
@@ -206,7 +232,6 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     if (!bRead || pFailure) {
         // Restore first, then drop the step: a reader that failed part-way may have written.
         RestoreSnapshot(*p, before);
-        p->m_nOptions = nOptionsBefore;
         p->m_nKind = nKindBefore;
         m_history.DropLast();
         m_line.Reset(*p->GetPosition(), vLineBefore);
@@ -220,6 +245,22 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         return false;
     }
     if (!sDescription.empty()) p->m_sDescription = sDescription;
+    if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
+        // Another position: what the problem said of the old one goes with it, and only what the
+        // pasted text says of the new one stays.
+        TSortIndications pastedIndications = p->m_FileSortIndications;
+        ForgetFileData(*p);
+        if (eReader == TReader::ProblemText) {
+            p->m_FileSortIndications = std::move(pastedIndications);
+        } else {
+            p->m_mapVariants.clear();
+            p->m_setTags = setAwardTags;
+        }
+        if (eReader == TReader::Award)
+            p->m_sDescription = sAwardDescription;
+        else if (sDescription.empty())
+            p->m_sDescription.clear();
+    }
     try {
         start.InitFromBoard(true);
     } catch (...) {
@@ -241,7 +282,8 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         return false;
     }
     if (IsSettingPosition()) TogglePositionSettingMode();
-    m_history.Push(*p);
+    const TPositionSnapshot before = TPositionSnapshot::Of(*p, true);
+    m_history.Push(before);
     m_line.TakeBackAll();
     m_line.ClearRedoList();
     StoreLineInProblem();
@@ -249,6 +291,13 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
     for (int sq = 0; sq < 64; ++sq) {
         const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
         start.m_board[sq] = aBoard[std::size_t(nFrom)];
+    }
+    if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
+        // Another position: the old one's expectations, variants and texts go with it.
+        ForgetFileData(*p);
+        p->m_mapVariants.clear();
+        p->m_setTags.clear();
+        p->m_sDescription.clear();
     }
     try {
         start.InitFromBoard(true);

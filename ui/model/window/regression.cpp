@@ -34,6 +34,8 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     RotateRegressionLog(m_regressionLog);
     m_regressionPasses.assign(vPasses.begin(), vPasses.end());
     m_regressionRequirements.clear();
+    m_regressionCounts = {};
+    m_passVerdict.reset();
     m_bQuickRegression = bQuick;
     m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
     if (bQuick) SolveTimeLimitSeconds.store(64);
@@ -53,8 +55,10 @@ void TWindowModel::AdvanceRegression() {
         if (CurrentProblem() != p) continue;
         // The problem's requirements are checked once, before its first pass.
         auto itRequirement = m_regressionRequirements.find(pass.m_nId);
-        if (itRequirement == m_regressionRequirements.end())
+        if (itRequirement == m_regressionRequirements.end()) {
             itRequirement = m_regressionRequirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
+            if (itRequirement->second == TRequirementVerdict::Skip) ++m_regressionCounts.m_nNotSolved;
+        }
         if (itRequirement->second == TRequirementVerdict::Skip) continue;
         m_bRegressionSingle = itRequirement->second == TRequirementVerdict::RunSingle;
         if (m_bPositionSetting) TogglePositionSettingMode();
@@ -66,12 +70,14 @@ void TWindowModel::AdvanceRegression() {
             if (!m_pMirror->Ok()) {
                 m_pMirror.reset();
                 SyncShownLine();
+                ++m_regressionCounts.m_nNotSolved;
                 continue;
             }
             SyncShownLine();
         }
         m_regressionCurrent = pass;
         if (StartSolving((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        ++m_regressionCounts.m_nNotSolved;
         m_regressionCurrent.reset();
         m_pMirror.reset();
         SyncShownLine();
@@ -90,12 +96,18 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
                                                  sTag, m_pMirror != nullptr, GetLanguageIndex(), bAll);
-        if (outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression)
+        const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression;
+        if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
         (void)AppendRegressionLog(m_regressionLog, sLine);
+        // A run the time limit stopped has no verdict of its own: not solved.
+        if (!bTimeLimit) m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
     }
+    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion == TSearchCompletion::Failed) m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
+    if (bRegressionStillOn) CountRegressionPass();
+    m_passVerdict.reset();
     m_regressionCurrent.reset();
     // The mirror goes back before anything else may see the problem.
     m_pMirror.reset();
@@ -118,6 +130,7 @@ bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t n
     const TMove& found = vLine.back();
     const TMove& expected = vMoves[nIndex].m_Move;
     if (IsSameMove(found, expected)) return true;
+    m_passVerdict = TRegressionVerdict::Failed;
     // Odd places of the variant are Black's defences, even ones White's moves.
     (void)AppendRegressionLog(m_regressionLog, RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
                                                                          expected, found));
@@ -217,6 +230,18 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
     return eVerdict;
 }
 
+void TWindowModel::CountRegressionPass() {
+    if (!m_passVerdict) {
+        ++m_regressionCounts.m_nNotSolved;
+        return;
+    }
+    switch (*m_passVerdict) {
+    case TRegressionVerdict::Passed: ++m_regressionCounts.m_nPassed; break;
+    case TRegressionVerdict::Failed: ++m_regressionCounts.m_nFailed; break;
+    case TRegressionVerdict::NotChecked: ++m_regressionCounts.m_nNotChecked; break;
+    }
+}
+
 void TWindowModel::EndRegression() {
     m_bRegressionSingle = false;
     m_eRegressionStep = TRegressionStep::Key;
@@ -228,7 +253,11 @@ void TWindowModel::EndRegression() {
         SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
         m_bQuickRegression = false;
     }
-    if (bWasOn) SetStatus(Text(TText::RegressionFinished));
+    if (bWasOn) {
+        const TRegressionCounts& c = m_regressionCounts;
+        SetStatus(Text(TText::RegressionFinished) + L": " +
+                  RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked));
+    }
     Repaint();
     UpdateMenuState();
 }

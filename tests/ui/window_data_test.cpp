@@ -1,0 +1,341 @@
+// The window on the offscreen platform, on what it keeps of the user's data: a file with a bad
+// problem, a pasted position over a problem, move comments, the FEN of a progress row, the counts
+// of a regression run and the board after copying variants.
+#include <QAction>
+#include <QLineEdit>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <set>
+#include <fstream>
+#include <sstream>
+
+#include "core/fen.h"
+#include "core/types.h"
+#include "engine/search/main/search_engine.h"
+#include "platform/file_dialog.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "problem/variant.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+namespace {
+
+QByteArray FileBytes(const QString& sPath) {
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+std::wstring LastPromptText(const platform::THeadlessPrompt& prompt) {
+    const auto v = prompt.History();
+    return v.empty() ? std::wstring() : v.back().m_sText;
+}
+
+}  // namespace
+
+class TWindowDataTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
+    void AMoveCommentReadsBackAsTheEditorKeptIt();
+    void ARegressionRunEndsWithItsCounts();
+    void APastedPositionTakesNothingOfTheOldOne();
+    void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
+
+private:
+    // Writes the text as a file of the test folder and opens it in the window.
+    QString OpenText(const char* szName, const QByteArray& sText);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowDataTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowDataTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TWindowDataTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow.reset();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+QString TWindowDataTest::OpenText(const char* szName, const QByteArray& sText) {
+    const QString sPath = m_dir.filePath(QString::fromLatin1(szName));
+    QFile::remove(sPath);
+    QFile::remove(sPath + QStringLiteral(".BAK"));
+    QFile file(sPath);
+    if (!file.open(QIODevice::WriteOnly) || file.write(sText) != sText.size()) return {};
+    file.close();
+    m_pWindow->OpenFile(sPath);
+    return sPath;
+}
+
+// The samples and one problem with three kings: the window opens the thirteen, names the bad one
+// with its line and reason, and a save over the file asks first, since it would drop that problem.
+void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
+    const QByteArray sSamples = FileBytes(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
+    QVERIFY(sSamples.startsWith("UTF-8\n"));
+    const QByteArray sFile = sSamples + "\n14 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n";
+    const QString sPath = OpenText("bad.cp", sFile);
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
+    QVERIFY(m_pWindow->windowTitle().endsWith(sPath));
+    const QString sMessage = QString::fromStdWString(LastPromptText(*m_pPrompt));
+    QVERIFY2(sMessage.contains(QStringLiteral("problem 14, line ")), qPrintable(sMessage));
+    QVERIFY2(sMessage.contains(QStringLiteral("Illegal number of kings.")), qPrintable(sMessage));
+
+    // An edit, then Save: "No" to the question leaves the file as it was.
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY2(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("could not be read: 1")),
+             qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
+    QCOMPARE(FileBytes(sPath), sFile);
+    // Save As that names the same file asks as well.
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(sPath.toStdWString());
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
+    QCOMPARE(FileBytes(sPath), sFile);
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    // "Yes" writes it without the bad problem and keeps the old file beside it.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow->RunCommand(kCmdSave);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    QCOMPARE(FileBytes(sPath + QStringLiteral(".BAK")), sFile);
+    QVERIFY(FileBytes(sPath).contains("Description: edited"));
+    QVERIFY(!FileBytes(sPath).contains("6Kk"));
+    // The file now holds what the window holds: the next save asks nothing.
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    CurrentProblem()->m_sDescription = L"edited again";
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(m_pPrompt->History().size(), nPrompts);
+    QVERIFY(FileBytes(sPath).contains("Description: edited again"));
+
+    // A file none of whose problems reads leaves the window's default problem, with no path.
+    OpenText("none.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    QVERIFY(OpenCollection().Path().empty());
+    QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+}
+
+// A comment is typed into the editor of the last move, saved, and the file read again: it comes
+// back as the editor kept it. A "]" would end the comment early in the file and a line break the
+// variant's line, so the editor keeps the text without them (and says so for the bracket).
+void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
+    const struct {
+        const char* m_szName;
+        QString m_sTyped;       // keys typed into the editor
+        QString m_sPasted;      // or a text put into it at once (what typing cannot give)
+        std::wstring m_sKept;
+        bool m_bBracketMessage;
+    } aCases[] = {
+        {"bracket", QStringLiteral("hello]x"), {}, L"hellox", true},
+        {"brackets", QStringLiteral("[a]] b"), {}, L"[a b", true},
+        {"plain", QStringLiteral("only move!"), {}, L"only move!", false},
+        {"line break", {}, QStringLiteral("two\nlines\r"), L"two lines ", false},
+    };
+    for (const auto& c : aCases) {
+        const QString sPath = OpenText("comments.cp", "UTF-8\n\n1 #2\n//!VARIANTS\n//!{a} Ka6-b6 h6-h5 Ne8-c7\n"
+                                                      "//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+        QVERIFY(!sPath.isEmpty());
+        TWindowModel& model = m_pWindow->Model();
+        for (const char* sz : {"a6b6", "h6h5"}) {
+            const int nFrom = (sz[0] - 'a') + 8 * (sz[1] - '1'), nTo = (sz[2] - 'a') + 8 * (sz[3] - '1');
+            QVERIFY(model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made);
+        }
+        m_pWindow->MenusChanged();
+        m_pWindow->RunCommand(kCmdCommentLastMove);
+        QVERIFY2(model.IsMoveCommentEditOpen(), c.m_szName);
+        QLineEdit* pEdit = nullptr;
+        QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl505"))) != nullptr &&
+                    pEdit->isVisible());
+        pEdit->setFocus();
+        if (!c.m_sPasted.isEmpty()) pEdit->setText(c.m_sPasted);
+        QTest::keyClicks(pEdit, c.m_sTyped);
+        const std::size_t nPrompts = m_pPrompt->History().size();
+        QTest::keyClick(pEdit, Qt::Key_Return);
+        QTRY_VERIFY(!model.IsMoveCommentEditOpen());
+        QCOMPARE(CurrentProblem()->m_mapVariants.at(L"a").GetMoves()[1].m_sComment, c.m_sKept);
+        QCOMPARE(m_pPrompt->History().size(), nPrompts + (c.m_bBracketMessage ? 1 : 0));
+        if (c.m_bBracketMessage)
+            QCOMPARE(LastPromptText(*m_pPrompt), std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+
+        m_pWindow->RunCommand(kCmdSave);
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemFile(sPath.toStdWString(), map, false, false, &report);
+        QVERIFY2(report.m_vSkipped.empty(), report.m_vSkipped.empty() ? "" : report.m_vSkipped.front().c_str());
+        QCOMPARE(map.size(), std::size_t(1));
+        const TVariant& read = map.begin()->second->m_mapVariants.at(L"a");
+        QCOMPARE(read.GetMoves().size(), std::size_t(3));
+        QCOMPARE(read.GetMoves()[1].m_sComment, c.m_sKept);
+    }
+}
+
+// The final status of a regression run from the menu gives its counts, as the log's lines have
+// them: a pass, a wrong Answer, a key right but the main variant's defence wrong, a problem whose
+// table is missing (not solved) and one without an expected result.
+void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
+    OpenText("regress.cp", "UTF-8\n1 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 Ne8-c7 }\n"
+                           "2 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+                           "3 #2 AllSolutions { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6 }\n"
+                           "4 #1 Requires Q { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+                           "5 #2 GuiCheck\n//!VARIANTS\n//!{Main variant} Kd2-c2 Ka1-b1 Rh7-a7\n//!ENDVARIANTS\n"
+                           "{ FEN: 8/7R/8/8/8/3P4/3K4/k7 Answer: Kd2-c2 }\n");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(5));
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path folder = m_dir.path().toStdString();
+    model.SetTableFolders({folder, {}});   // no table of a queen there
+    const std::filesystem::path log = folder / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream sLog;
+    sLog << in.rdbuf();
+    for (const char* sz : {"] Test #1 M0 ok (", "] Prob.#2 M0 Rh1-h8 (", "] Test #3 M0 failed:",
+                           "Requires clause not satisfied", "] Test #5 M0 ok (", "Error in best defence"})
+        QVERIFY2(sLog.str().find(sz) != std::string::npos, sLog.str().c_str());
+    QCOMPARE(QString::fromStdWString(model.StatusText()),
+             QStringLiteral("Regression test finished: 1 passed, 2 failed, 1 not solved, 1 without an expected result"));
+
+    // The counts are the run's own: a second run over a file that passes says so alone.
+    OpenText("regress2.cp", "UTF-8\n1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
+}
+
+// Ctrl+V over a problem with its Answer, variants, tags, sort indications, options and
+// description. Another position keeps none of them (only what a pasted problem text brings); the
+// same position, or a move list, keeps them all; the paste's undo gives them back.
+void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
+    const QByteArray sFile =
+        "UTF-8\n\n1 #2 AllSolutions StopOnDual THREADS 3\n//#TAGS\n//#Zugzwang\n//!VARIANTS\n"
+        "//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n//@SortIndications: Ne8-c7\n{\n"
+        "\tDescription: pr26: two keys\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer:  Ka6-b6,  Ne8-c7\n}\n";
+    const struct {
+        const char* m_szName;
+        const char* m_szPasted;
+        bool m_bOldKept;                  // everything of the old problem stays
+        const char* m_szPlacement;        // the start position afterwards
+        std::wstring m_sDescription;      // afterwards
+        std::set<std::wstring> m_setTags;
+        std::size_t m_nVariants;
+    } aCases[] = {
+        {"another FEN", "7B/8/8/8/8/p1K3Q1/5P2/1k6 w - - 0 1", false, "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"", {}, 0},
+        {"the same FEN", "k3N3/P7/K6p/8/8/8/8/8", true, "k3N3/P7/K6p/8/8/8/8/8", L"pr26: two keys", {L"Zugzwang"}, 1},
+        {"a move list", "1. Ka6-b6", true, "k3N3/P7/K6p/8/8/8/8/8", L"pr26: two keys", {L"Zugzwang"}, 1},
+        {"a problem text", "7 #3\n//#TAGS\n//#pasted\n{\nD: new text\nFEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6\n}", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"new text", {L"pasted"}, 0},
+        {"a problem text without description", "#3\n{\nFEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6\n}", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"", {}, 0},
+        {"an award text", "x\nMagazine 1999\n1. Preis\n7B/8/8/8/8/p1K3Q1/5P2/1k6", false,
+         "7B/8/8/8/8/p1K3Q1/5P2/1k6", L"1999", {L"1st prize"}, 0},
+    };
+    for (const auto& c : aCases) {
+        const QString sPath = OpenText("paste.cp", sFile);
+        QVERIFY(!sPath.isEmpty());
+        TChessProblem* p = CurrentProblem();
+        QVERIFY(p && (p->m_nOptions & OPT_ANSWER) && p->m_nThreadsOption == 3 && !p->m_FileSortIndications.IsEmpty());
+        const std::string sBefore = ProblemToFileText(*p);
+        // A solve first: its keys are shown with the position they were found for.
+        TWindowModel& model = m_pWindow->Model();
+        m_pWindow->RunCommand(kCmdSolve);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+        model.TakeBackAllMoves();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.m_szPasted));
+        m_pWindow->RunCommand(kCmdPaste);
+        QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
+        QCOMPARE(p->m_sDescription, c.m_sDescription);
+        QCOMPARE(p->m_setTags, c.m_setTags);
+        QCOMPARE(p->m_mapVariants.size(), c.m_nVariants);
+        QCOMPARE(model.SolutionTexts().empty(), !c.m_bOldKept);
+        if (c.m_bOldKept) {
+            QVERIFY2(ProblemToFileText(*p) == sBefore, c.m_szName);
+            continue;
+        }
+        QVERIFY2(p->m_nOptions == 0 && p->m_vAnswer.m_moves.empty() && p->m_nThreadsOption == -1 &&
+                     p->m_FileSortIndications.IsEmpty(), c.m_szName);
+        // Saved, the file holds the new position alone: no Answer (which a regression run would
+        // fail), option, variant, tag or description of the old one.
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+        m_pWindow->RunCommand(kCmdSave);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        const QByteArray sSaved = FileBytes(sPath);
+        QVERIFY2(!sSaved.contains("Answer") && !sSaved.contains("AllSolutions") && !sSaved.contains("THREADS") &&
+                     !sSaved.contains("Ka6-b6") && !sSaved.contains("Zugzwang") && !sSaved.contains("pr26"),
+                 sSaved.constData());
+        // Undo gives the old problem back whole.
+        m_pWindow->RunCommand(kCmdUndo);
+        QVERIFY2(ProblemToFileText(*p) == sBefore, ProblemToFileText(*p).c_str());
+        // And redo the pasted one, without the old problem's data.
+        m_pWindow->RunCommand(kCmdRedo);
+        QCOMPARE(QString::fromStdString(GetFENString(*p->GetPosition(), true)), QString::fromLatin1(c.m_szPlacement));
+        QVERIFY2(p->m_nOptions == 0 && p->m_vAnswer.m_moves.empty(), c.m_szName);
+    }
+}
+
+// Copy variants writes the moves from the start position, and shows it (the board is stepped back
+// as the copy asks); the moves taken back wait to be replayed, so the user's position is a few
+// steps forward.
+void TWindowDataTest::CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed() {
+    OpenText("variants.cp", "UTF-8\n\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n"
+                            "{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PlayUserMove(MakeMove(40, 41)) == TUserMoveResult::Made);   // Ka6-b6
+    QVERIFY(model.PlayUserMove(MakeMove(47, 39)) == TUserMoveResult::Made);   // h6-h5
+    const std::string sShown = GetFENString(*model.ShownPosition(), true);
+    m_pWindow->RunCommand(kCmdCopyVariantsFull);
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1.Ka6-b6 h6-h5 2.Ne8-c7x\n"));
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(2));
+    QVERIFY(model.RedoMove() && model.RedoMove());
+    QCOMPARE(GetFENString(*model.ShownPosition(), true), sShown);
+}
+
+QTEST_MAIN(TWindowDataTest)
+#include "window_data_test.moc"
