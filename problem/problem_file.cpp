@@ -436,6 +436,27 @@ namespace {
     return 1 + std::size_t(std::count(pText, p, '\n'));
 }
 
+// Line numbers of a text read front to back: each question counts only the lines between the
+// last place asked about and this one, so that a file of many bad or renumbered problems costs
+// its size once, not once per problem.
+class TLineCounter {
+public:
+    explicit TLineCounter(const char* pText) noexcept : m_pAt(pText) {}
+    [[nodiscard]] std::size_t LineAt(const char* p) noexcept {
+        if (p >= m_pAt) m_nLine += std::size_t(std::count(m_pAt, p, '\n'));
+        else m_nLine -= std::size_t(std::count(p, m_pAt, '\n'));
+        m_pAt = p;
+        return m_nLine;
+    }
+
+private:
+    const char* m_pAt;
+    std::size_t m_nLine = 1;
+};
+
+// A stop (a signal) is asked for between problems, every so many of them.
+constexpr unsigned kProblemsBetweenStopChecks = 64;
+
 // "problem 5, line 23" (the number once it was read).
 std::string WhereInFile(const TChessProblem& P, bool bNumberRead, std::size_t nLine) {
     std::string s;
@@ -517,24 +538,29 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
     } else {
         p = pAfterMark;
     }
+    TLineCounter lines(pText);
     TDefaultOptionsMap mapDefaults;
     for (const char* pClause = p;; pClause = p) {
         try {
             if (!ParseDefaultClause(p, mapDefaults)) break;
         } catch (const std::string& s) {
             while (IsLexerBlank(*pClause)) ++pClause;
-            throw s + " (line " + std::to_string(LineAt(pText, pClause)) + ")";
+            throw s + " (line " + std::to_string(lines.LineAt(pClause)) + ")";
         }
     }
     // Problems whose number an earlier one holds, numbered once the whole file is read.
     std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;
     std::set<std::int32_t> setRead;
-    for (;;) {
+    for (unsigned nProblem = 1;; ++nProblem) {
+        if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
+            throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
         {
             const char* pLook = p;
             if (ReadToken(pLook, false).empty()) break;
         }
-        auto pProblem = std::make_unique<TChessProblem>();
+        const bool bLean = pReport && pReport->m_bLean;
+        auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
+                              : std::make_unique<TChessProblem>();
         const char* pStart = p;
         while (IsLexerBlank(*pStart)) ++pStart;
         pProblem->m_nId = kNumberNotRead;
@@ -542,20 +568,19 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
             ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
         } catch (const std::string& sMessage) {
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, LineAt(pText, p)), pReport,
+            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, lines.LineAt(p)), pReport,
                                 pStart);
             continue;
         } catch (const ChessException& e) {
-            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, LineAt(pText, p)), pReport, pStart);
+            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, lines.LineAt(p)), pReport, pStart);
             continue;
         }
-        if (pReport && pReport->m_bLean) pProblem->ReleaseEngineData();
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
         // A number already in the map from before this text is replaced (a file read again).
         if (!setRead.insert(nId).second) {
-            vRepeated.emplace_back(std::move(pProblem), LineAt(pText, pStart));
+            vRepeated.emplace_back(std::move(pProblem), lines.LineAt(pStart));
             continue;
         }
         map[nId] = std::move(pProblem);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -63,6 +64,15 @@ std::string Printable(std::string_view s) {
 }
 }  // namespace
 
+const char* StopSignalName(int nSignal) noexcept {
+    switch (nSignal) {
+    case SIGINT: return "interrupted";
+    case SIGTERM: return "terminated";
+    case SIGHUP: return "hangup";
+    default: return "signal";
+    }
+}
+
 bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
     TProblemReadReport report;
     report.m_bLean = bLean;
@@ -70,6 +80,9 @@ bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::
         ReadProblemFile(FileNameArgument(sFile), map, false, false, &report);
     } catch (const std::string& s) {
         std::cerr << "error: " << Printable(s) << '\n';
+        // A run stopped while its file was read says so where a finished run gives its summary.
+        if (const int nSignal = StopSignalCaught(); nSignal != 0)
+            std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
         return false;
     } catch (const std::wstring& s) {
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';

@@ -32,7 +32,8 @@ int RunRead(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
     TProblemMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(aArgs[0], map, false, nSkipped)) return kExitFailed;
+    // A listing solves nothing: the problems come without the engine's data.
+    if (!LoadProblemFile(aArgs[0], map, true, nSkipped)) return kExitFailed;
     for (const auto& [nId, pProblem] : map) {
         const TChessProblem& p = *pProblem;
         std::cout << "problem " << nId << ": " << Stipulation(p) << "  FEN " << GetFENString(*p.GetPosition(), true);

@@ -208,15 +208,6 @@ std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys
     return vKeys;
 }
 
-const char* StopSignalName(int nSignal) noexcept {
-    switch (nSignal) {
-    case SIGINT: return "interrupted";
-    case SIGTERM: return "terminated";
-    case SIGHUP: return "hangup";
-    default: return "signal";
-    }
-}
-
 // Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
 // StopOn4Sol that the keys reached; empty when none did.
 std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
