@@ -220,7 +220,8 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         } else if (EqualsNoCase(sNext, "OFF")) {
             sText = "OFF";
         } else {
-            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket or OFF)";
+            // The bracket is named: "{" is a bracket too, the one that opens the problem's block.
+            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket \"(\" or OFF)";
         }
         ValidateHeuristicOption(*onBit, sText);
         P.m_mapHeuristicOptions[*onBit] = sText;

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/fen.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "problem/heuristic_options.h"
 #include "problem/moves_line.h"
@@ -293,7 +294,8 @@ TEST(ProblemFile, MalformedInputsGiveTheirMessages) {
         {"//!default 3 AllSolutions\n1 #3 {", "Error in 'default' clause."},
         {"//!default #3 StopOnDual\n1 #3 {", "Unrecognizable option: StopOnDual"},
         {"1 #2 Bogus {", "Opening bracket expected { or unrecognized option encountered: BOGUS"},
-        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket or OFF)"},
+        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket \"(\" or OFF)"},
+        {"1 #2 SH_AREKINGSNEAR {", "Unexpected lexem after SH_AREKINGSNEAR: { (expected opening bracket \"(\" or OFF)"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1b2c3d4e5f6g7h8a2) {", "Error in ParseSetOfSquares: a1b2c3d4e5f6g7h8a2"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1,) {", "Error in ParseSetOfSquares: a1,"},
         {"1 #2 //!VARIANTS\n//!ENDVARIANTS\n}", "Opening bracket expected."},
@@ -490,6 +492,34 @@ TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
     EXPECT_THROW(ReadProblemText("1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n2 #2 { W: Kz1 B: Ka8\n", broken, false,
                                  &brokenReport),
                  std::string);
+}
+
+// A stop asked for while a long file is read ends the read between problems, saying where;
+// the problems of a file read in full come without the engine's data.
+TEST(ProblemFile, AStopEndsTheReadOfAFile) {
+    std::string sText = "UTF-8\n";
+    for (int i = 1; i <= 1000; ++i) sText += std::to_string(i) + " #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n";
+    int nAsked = 0;
+    platform::SetReadStopHook([&nAsked] { return ++nAsked > 3; });
+    TProblemMap map;
+    TProblemReadReport report;
+    try {
+        ReadProblemText(sText, map, false, &report);
+        ADD_FAILURE() << "the read was not stopped";
+    } catch (const std::string& s) {
+        EXPECT_EQ(s.rfind("reading was stopped (line ", 0), 0u) << s;
+    }
+    platform::SetReadStopHook({});
+    EXPECT_LT(map.size(), 1000u);
+
+    TProblemMap lean;
+    report.m_bLean = true;
+    ReadProblemText(sText, lean, false, &report);
+    ASSERT_EQ(lean.size(), 1000u);
+    for (const auto& [nId, pProblem] : lean) {
+        EXPECT_EQ(pProblem->GetTempRegister(), nullptr) << nId;
+        EXPECT_EQ(pProblem->GetPosition()->m_pSearchData, nullptr) << nId;
+    }
 }
 
 // An error before the problem's position (an unknown option word, a mate in none, a section
