@@ -508,9 +508,11 @@ const char* AfterBadProblem(const char* pText, const char* p, const std::string&
 
 constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
 
-}  // namespace
-
-void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
+// The reader proper, for either form of the map: a record per number, or the record's text.
+// fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
+template <typename TMap, typename FnKeep, typename FnRenumber>
+void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
+                      FnRenumber&& fnRenumber) {
     // Text mode: "\r\n" line ends read as "\n".
     std::string sNormal;
     sNormal.reserve(sText.size());
@@ -550,7 +552,12 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
         }
     }
     // Problems whose number an earlier one holds, numbered once the whole file is read.
-    std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;
+    struct TRepeated {
+        typename TMap::mapped_type m_value;
+        std::int32_t m_nId;
+        std::size_t m_nLine;
+    };
+    std::vector<TRepeated> vRepeated;
     std::set<std::int32_t> setRead;
     for (unsigned nProblem = 1;; ++nProblem) {
         if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
@@ -581,32 +588,65 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
         TranslateProblemTags(*pProblem, GetLanguageIndex());
         // A number already in the map from before this text is replaced (a file read again).
         if (!setRead.insert(nId).second) {
-            vRepeated.emplace_back(std::move(pProblem), lines.LineAt(pStart));
+            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, lines.LineAt(pStart)});
             continue;
         }
-        map[nId] = std::move(pProblem);
+        map[nId] = fnKeep(std::move(pProblem));
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
     }
     // A repeated number loses no problem: the later one is kept under a new number.
-    for (auto& [pProblem, nLine] : vRepeated) {
-        const std::int32_t nOld = pProblem->m_nId;
+    for (auto& [value, nOld, nLine] : vRepeated) {
         const std::int32_t nHighest = map.empty() ? 0 : map.rbegin()->first;
         if (nHighest == std::numeric_limits<std::int32_t>::max())
             throw "Problem " + std::to_string(nOld) + " repeats a number and no higher number is free. (line " +
                 std::to_string(nLine) + ")";
         const std::int32_t nNew = std::max(nHighest + 1, 1);
-        pProblem->m_nId = nNew;
+        fnRenumber(value, nOld, nNew);
         const std::string sWarning = "problem " + std::to_string(nOld) + " at line " + std::to_string(nLine) +
                                      " repeats the number of an earlier problem: kept as problem " +
                                      std::to_string(nNew);
         if (pReport) pReport->m_vWarnings.push_back(sWarning);
         if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
-        map[nNew] = std::move(pProblem);
+        map[nNew] = std::move(value);
     }
 }
 
-void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate, bool bConsole,
-                     TProblemReadReport* pReport) {
+}  // namespace
+
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
+    ReadProblemsInto(
+        std::move(sText), map, bConsole, pReport, [](std::unique_ptr<TChessProblem> p) { return p; },
+        [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; });
+}
+
+void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemReadReport* pReport) {
+    TProblemReadReport report;
+    if (pReport == nullptr) pReport = &report;
+    pReport->m_bLean = true;
+    ReadProblemsInto(
+        std::move(sText), map, false, pReport,
+        [](std::unique_ptr<TChessProblem> p) { return ProblemToFileText(*p, true); },
+        [](std::string& s, std::int32_t nOld, std::int32_t nNew) {
+            // The writer's text starts with an empty line and the number.
+            s = "\n" + std::to_string(nNew) + s.substr(1 + std::to_string(nOld).size());
+        });
+}
+
+std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
+    auto pProblem = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
+    TDefaultOptionsMap mapDefaults;
+    const char* p = sText.c_str();
+    ParseProblemAt(*pProblem, p, true, mapDefaults);
+    RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
+    TranslateProblemTags(*pProblem, GetLanguageIndex());
+    return pProblem;
+}
+
+namespace {
+
+// Reads the file's text and hands it to fnRead; failures as ReadProblemFile says.
+template <typename FnRead>
+void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, FnRead&& fnRead) {
     std::wstring sName = sNameIn;
     if (Options().m_bCommentCompatibilityMode) SetCommentFormatSuffix(sName, true);
     const std::filesystem::path path = platform::PathOf(sName);
@@ -618,7 +658,7 @@ void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate
         std::string sText, sError;
         if (!platform::ReadWholeFile(path, sText, sError)) throw L"Error opening file: " + sName + L" (" +
                                                                   platform::Utf8ToWide(sError) + L")";
-        ReadProblemText(std::move(sText), map, bConsole, pReport);
+        fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
     } catch (const std::string& s) {
@@ -628,6 +668,19 @@ void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate
     } catch (const std::exception& e) {
         throw std::string(e.what()) + sSuffix;
     }
+}
+
+}  // namespace
+
+void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole,
+                     TProblemReadReport* pReport) {
+    ReadProblemFileWith(sName, bCreate,
+                        [&](std::string sText) { ReadProblemText(std::move(sText), map, bConsole, pReport); });
+}
+
+void ReadProblemFileAsTexts(const std::wstring& sName, TProblemTextMap& map, TProblemReadReport* pReport) {
+    ReadProblemFileWith(sName, false,
+                        [&](std::string sText) { ReadProblemTextAsTexts(std::move(sText), map, pReport); });
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // TCommandRegistration; main() looks the name up here.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -62,6 +63,12 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // command) ended the read: the standard output then says the run stopped, and why. bLean: see
 // TProblemReadReport.
 bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped);
+// The same keeping each problem as its text (see ReadProblemFileAsTexts), for a command that
+// takes the problems one at a time: a file of a million problems holds a million short texts.
+bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
+// The record of a kept problem (without the engine's data), or null after a message when the
+// text is not read back (the writer and the reader keep every record the same, so it is not).
+[[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);
 
 // Whether a problem of a file run is solved: a stop signal ends the whole run, a problem without
 // stipulation or of another kind than a directmate is not solved. Each command words the verdict.

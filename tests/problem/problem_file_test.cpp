@@ -144,6 +144,38 @@ TEST(ProblemFile, RoundTripOfTheSampleFile) {
     }
 }
 
+// A file kept as texts gives the problems of the file, under the same numbers and with the same
+// skips and warnings, once each text is made into its record again.
+TEST(ProblemFile, ProblemsKeptAsTextsAreTheProblemsOfTheFile) {
+    std::ifstream in(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / "sample_problems.cp", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    // A repeated number (renumbered) and a bad problem (skipped) besides.
+    const std::string aTexts[] = {kEveryWord, ss.str(),
+                                  std::string(kEveryWord) + "\n1 #3 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n"
+                                                            "9 #2 { W: Kz1 B: Ka8 }\n"};
+    for (const std::string& sText : aTexts) {
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemText(sText, map, false, &report);
+        TProblemTextMap texts;
+        TProblemReadReport textReport;
+        ReadProblemTextAsTexts(sText, texts, &textReport);
+        EXPECT_EQ(textReport.m_vSkipped, report.m_vSkipped);
+        EXPECT_EQ(textReport.m_vWarnings, report.m_vWarnings);
+        ASSERT_EQ(texts.size(), map.size());
+        for (const auto& [nId, sProblem] : texts) {
+            ASSERT_TRUE(map.contains(nId)) << nId;
+            const std::unique_ptr<TChessProblem> pProblem = ProblemFromText(sProblem);
+            std::string sDifference;
+            EXPECT_TRUE(IsSameProblemRecord(*pProblem, *map.at(nId), &sDifference)) << nId << ": " << sDifference;
+            EXPECT_EQ(pProblem->GetTempRegister(), nullptr);
+            EXPECT_EQ(pProblem->GetPosition()->m_pSearchData, nullptr);
+        }
+    }
+}
+
 // Each form the writer can produce, one case at a time: read, write, read again gives the same
 // problems, and writing those gives the same text.
 TEST(ProblemFile, RoundTripOfEachWrittenForm) {
