@@ -240,19 +240,33 @@ mode_t CurrentUmask() {
     return 022;
 }
 
-// The name of a temporary file a writer of this program makes beside a register or database
-// file: "<name>.tmpReg.XXXXXX", "<name>.cspdb.XXXXXX", "<name>.cpdb.XXXXXX", and their backups'
-// "<name>.<ext>.BAK.XXXXXX" (mkstemp's six letters and digits).
-bool IsProgramTemporaryName(std::string_view s) {
-    if (s.size() < 8 || s[s.size() - 7] != '.') return false;
-    for (std::size_t i = s.size() - 6; i < s.size(); ++i)
-        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
-    std::string_view sBase = s.substr(0, s.size() - 7);
-    if (sBase.ends_with(".BAK")) sBase.remove_suffix(4);
-    for (const std::string_view sExt : {".tmpReg", ".cspdb", ".cpdb"})
-        if (sBase.size() > sExt.size() && sBase.ends_with(sExt)) return true;
-    return false;
+// A writer's temporary file is a hidden name beside its target with this program's own infix,
+// ".<name>.tarnwick-part.XXXXXX" (mkstemp's six letters and digits), so that the sweep below can
+// tell it from every name a user would give a file. A user's "keep.tmpReg.backup" or
+// "notes.cpdb.BAK.copy01" is never one, and neither are the leftovers of versions that named
+// their temporaries "<name>.XXXXXX": those could not be told from a user's file, so they stay.
+constexpr std::string_view kTempInfix = ".tarnwick-part.";
+constexpr std::size_t kTempRandomChars = 6;
+// The part of the target's name kept in the temporary one: a long name must not push the
+// temporary beyond the system's limit of 255 bytes.
+constexpr std::size_t kTempNameBytes = 200;
+
+std::string TemporaryTemplate(const std::filesystem::path& path) {
+    std::string sName = path.filename().string();
+    if (sName.size() > kTempNameBytes) sName.resize(kTempNameBytes);
+    return (path.parent_path() / ("." + sName + std::string(kTempInfix) + std::string(kTempRandomChars, 'X'))).string();
 }
+
+}  // namespace
+
+bool IsProgramTemporaryName(std::string_view s) {
+    if (s.size() < 2 + kTempInfix.size() + kTempRandomChars || s[0] != '.') return false;
+    for (std::size_t i = s.size() - kTempRandomChars; i < s.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(s[i]))) return false;
+    return s.substr(s.size() - kTempRandomChars - kTempInfix.size(), kTempInfix.size()) == kTempInfix;
+}
+
+namespace {
 
 // Temporary files left by a writer that was killed. A writer holds an exclusive lock on its
 // temporary file until it has taken its name (or is removed), and the lock goes with the
@@ -296,7 +310,7 @@ void RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
 // target is never asked: a link to /dev/null must not make the file writable by everybody.
 int MakeLockedTemporary(const std::filesystem::path& path, std::string& sTemp, std::string& sError) {
     RemoveStaleTemporaryFiles(path.parent_path());
-    sTemp = path.string() + ".XXXXXX";
+    sTemp = TemporaryTemplate(path);
     const int fd = ::mkstemp(sTemp.data());
     if (fd < 0) {
         sError = ErrnoText(errno);

@@ -55,6 +55,10 @@ bool ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>&
 // device"), else sFallback.
 [[nodiscard]] std::string LastErrorText(const std::string& sFallback = "unknown error");
 
+// Whether a file name is one this program gives its temporary files (a hidden name with an infix
+// of its own, never one a user would write). Only such files are ever removed as leftovers.
+[[nodiscard]] bool IsProgramTemporaryName(std::string_view sName);
+
 // Writes sText to a temporary file beside path, flushes it to the disk and renames it over
 // path, so that the file is either the old one or the whole new one. False with a message in
 // sError when any step fails (the temporary file is then removed).

@@ -53,12 +53,16 @@ void TRootNodeDeleter::operator()(TChessboard* p) const noexcept {
 
 // ---------------------------------------------------------------------------------------------
 
-TChessProblem::TChessProblem() {
+TChessProblem::TChessProblem() : TChessProblem(TWithoutEngineData{}) {
+    AttachEngineData();
+}
+
+TChessProblem::TChessProblem(TWithoutEngineData) {
     const TOptions& opts = Options();
     const std::uint8_t nCores = PhysicalCoresCapped();
     m_nThreads = m_nLevelThreads = nCores > 1 ? nCores : 1;
     m_nEngineMode = nCores > 1 ? ENGINE_ONE_SOLUTION | ENGINE_MULTITHREADED : ENGINE_ONE_SOLUTION;
-    BuildRoot(m_nLevelThreads);
+    BuildRoot(m_nLevelThreads, false);
     // The node keeps 5 plies until a parser or ChangeStipulation writes the stipulation.
     m_pPosition->m_nMoves = m_pPosition->m_nRootMoves = 5;
     m_nMultithreadingLevels = opts.m_nMultithreadingLevels;
@@ -67,7 +71,6 @@ TChessProblem::TChessProblem() {
     m_bCustomScheduler = opts.m_bCustomScheduler ? 1 : 0;
     m_nUseMainVariantAsSortIndications = opts.m_nUseMainVariantAsSortIndications;
     m_pFirstMoveIndications = std::make_unique<TFirstMoveIndications>();
-    m_pTempRegister.reset(Hooks().fnCreateTempRegister ? Hooks().fnCreateTempRegister(*this, 0) : nullptr);
     m_nCreatedTick = platform::GetTickCount();
 }
 
@@ -94,10 +97,10 @@ std::string TChessProblem::InitialHeuristics() const {
     return m_sInitialHeuristics;
 }
 
-void TChessProblem::BuildRoot(std::uint16_t nThreads) {
+void TChessProblem::BuildRoot(std::uint16_t nThreads, bool bSearchData) {
     std::unique_ptr<TChessboard, TRootNodeDeleter> pNode(new TChessboard());
     pNode->m_pProblem = this;
-    if (Hooks().fnAttachRootData) Hooks().fnAttachRootData(*this, *pNode, nThreads);
+    if (bSearchData && Hooks().fnAttachRootData) Hooks().fnAttachRootData(*this, *pNode, nThreads);
     m_pPosition = std::move(pNode);
     m_pShownNode = m_pPosition.get();
 }
@@ -235,6 +238,8 @@ TAggregatedTemporaryChessboardRegister* TChessProblem::EnsureTempRegister(std::u
 
 void TChessProblem::ReleaseEngineData() noexcept {
     m_pTempRegister.reset();
+    m_aPlyCounterMarks.Release();
+    m_PassEndTicks.Release();
     if (m_pPosition && m_pPosition->m_pSearchData && Hooks().fnReleaseRootData) Hooks().fnReleaseRootData(*m_pPosition);
 }
 

@@ -32,6 +32,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "problem/lazy_array.h"
 #include "problem/move_hints.h"
 #include "problem/run_control_word.h"
 #include "problem/sort_indications.h"
@@ -205,6 +206,10 @@ public:
     using TReplyOrderCallback = std::function<void(TChessboard& node)>;
 
     TChessProblem();
+    // A problem without the engine's per-problem data (no register, a root without search
+    // data): what a reader of many problems holds until one is solved (AttachEngineData).
+    struct TWithoutEngineData {};
+    explicit TChessProblem(TWithoutEngineData);
     // Constructs empty containers and a fresh register, then CopyFrom(other).
     TChessProblem(const TChessProblem& other);
     TChessProblem& operator=(const TChessProblem&) = delete;
@@ -421,7 +426,8 @@ public:
     // Work counters of the searches; probes save and restore them.
     alignas(64) std::atomic<std::uint64_t> m_nNodeCounter{0};
     alignas(64) std::atomic<std::uint64_t> m_nAnalysisCounter{0};
-    alignas(64) std::array<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks{};
+    // Marks per ply (4.8 KB): made by the first search that writes one, see TLazyArray.
+    TLazyArray<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks;
     // Keys proved under special heuristics that the search without them did not confirm.
     std::atomic<std::uint32_t> m_nUnconfirmedHeuristicKeys{0};
 
@@ -443,7 +449,7 @@ public:
     // than the solve's start is unset; each is written once, first writer wins).
     std::atomic<std::uint64_t> m_nRunStartTick{0};
     std::atomic<std::uint64_t> m_nPassStartTick{0};
-    std::array<std::atomic<std::uint64_t>, 65> m_PassEndTicks{};
+    TLazyArray<std::atomic<std::uint64_t>, 65> m_PassEndTicks;
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
     std::int16_t m_nDefencePlies = 0;
@@ -485,7 +491,7 @@ public:
     TMoveHintTable m_mateHints;
 
 private:
-    void BuildRoot(std::uint16_t nThreads);
+    void BuildRoot(std::uint16_t nThreads, bool bSearchData = true);
     void RelinkShownLine() noexcept;
 
     std::unique_ptr<TAggregatedTemporaryChessboardRegister, TTempRegisterDeleter> m_pTempRegister;

@@ -59,6 +59,33 @@ std::wstring TempRegRatioCutText(int nLanguage, long long nGiven) {
                         L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");
 }
 
+std::optional<long long> ParseMemRatioText(std::wstring_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(L" \t");
+    if (nFirst == std::wstring_view::npos) return std::nullopt;
+    sText = sText.substr(nFirst, sText.find_last_not_of(L" \t") + 1 - nFirst);
+    if (sText.size() > 9) return std::nullopt;  // beyond any percentage, and beyond the int range
+    long long n = 0;
+    for (const wchar_t c : sText) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        n = n * 10 + (c - L'0');
+    }
+    if (n < 1) return std::nullopt;
+    return n;
+}
+
+std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, int nDefault) {
+    const std::wstring sValue(sGiven), sDefault = std::to_wstring(nDefault);
+    return LangText(nLanguage,
+                    L"Warto\u015b\u0107 parametru MaxMemRatioForTempReg (" + sValue +
+                        L") nie jest liczb\u0105 ca\u0142kowit\u0105 procent\u00f3w od 1 wzwy\u017c: u\u017cyto " +
+                        sDefault + L".",
+                    L"MaxMemRatioForTempReg (" + sValue + L") is not a whole number of percent from 1 up: " + sDefault +
+                        L" is used.",
+                    L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f MaxMemRatioForTempReg (" + sValue +
+                        L") \u043d\u0435 \u0454 \u0446\u0456\u043b\u0438\u043c \u0447\u0438\u0441\u043b\u043e\u043c: "
+                        L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".");
+}
+
 TOptions& Options() noexcept {
     static TOptions s_options;
     return s_options;
@@ -94,10 +121,23 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_bPromptHeuristics = Bool(L"PromptHeuristics", d.m_bPromptHeuristics);
     // A percentage: values outside 1..100 would wrap in the byte or ask for no memory at all, and
     // above the cap the machine would not stay usable; a value cut down is said.
+    // Only a whole number is a percentage: "0x64", "1e3" or "100abc" would be read as 0, 1 or 100,
+    // and 0 or less as 1, without a word; such a value is refused and the default used.
     {
-        const int n = Int(L"MaxMemRatioForTempReg", d.m_nMaxMemRatioForTempReg);
-        o.m_nMaxMemRatioForTempReg = ClampMemRatio(n);
-        if (n > kMaxTempRegRatioPercent) WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, n), TempRegRatioCutText(1, n));
+        const std::wstring sMissing = L"\x01";
+        const std::wstring sValue = platform::ReadIniString(path, kSection, L"MaxMemRatioForTempReg", sMissing, 255);
+        o.m_nMaxMemRatioForTempReg = d.m_nMaxMemRatioForTempReg;
+        if (sValue != sMissing) {
+            const std::optional<long long> onRatio = ParseMemRatioText(sValue);
+            if (!onRatio) {
+                WarnAtStart(o.m_nLanguageId, TempRegRatioRefusedText(0, sValue, d.m_nMaxMemRatioForTempReg),
+                            TempRegRatioRefusedText(1, sValue, d.m_nMaxMemRatioForTempReg));
+            } else {
+                o.m_nMaxMemRatioForTempReg = ClampMemRatio(*onRatio);
+                if (*onRatio > kMaxTempRegRatioPercent)
+                    WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, *onRatio), TempRegRatioCutText(1, *onRatio));
+            }
+        }
     }
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
     {

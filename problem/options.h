@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tarnwick {
 
@@ -108,5 +110,11 @@ inline constexpr std::uint8_t kMaxTempRegRatioPercent = 50;
 // The notice that a ratio of nGiven percent was cut to the cap, in the language (0 Polish,
 // 1 English, 2 Ukrainian).
 [[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, long long nGiven);
+// The ratio a settings text gives: a whole decimal number of at least 1 (blanks around it
+// allowed; above the cap it is cut by ClampMemRatio); nothing for any other text ("0", "-1",
+// "0x64", "1e3", "100abc", "").
+[[nodiscard]] std::optional<long long> ParseMemRatioText(std::wstring_view sText);
+// The notice that a ratio text was refused and nDefault percent is used, in the language.
+[[nodiscard]] std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, int nDefault);
 
 }  // namespace tarnwick

@@ -220,7 +220,8 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         } else if (EqualsNoCase(sNext, "OFF")) {
             sText = "OFF";
         } else {
-            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket or OFF)";
+            // The bracket is named: "{" is a bracket too, the one that opens the problem's block.
+            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket \"(\" or OFF)";
         }
         ValidateHeuristicOption(*onBit, sText);
         P.m_mapHeuristicOptions[*onBit] = sText;
@@ -436,6 +437,27 @@ namespace {
     return 1 + std::size_t(std::count(pText, p, '\n'));
 }
 
+// Line numbers of a text read front to back: each question counts only the lines between the
+// last place asked about and this one, so that a file of many bad or renumbered problems costs
+// its size once, not once per problem.
+class TLineCounter {
+public:
+    explicit TLineCounter(const char* pText) noexcept : m_pAt(pText) {}
+    [[nodiscard]] std::size_t LineAt(const char* p) noexcept {
+        if (p >= m_pAt) m_nLine += std::size_t(std::count(m_pAt, p, '\n'));
+        else m_nLine -= std::size_t(std::count(p, m_pAt, '\n'));
+        m_pAt = p;
+        return m_nLine;
+    }
+
+private:
+    const char* m_pAt;
+    std::size_t m_nLine = 1;
+};
+
+// A stop (a signal) is asked for between problems, every so many of them.
+constexpr unsigned kProblemsBetweenStopChecks = 64;
+
 // "problem 5, line 23" (the number once it was read).
 std::string WhereInFile(const TChessProblem& P, bool bNumberRead, std::size_t nLine) {
     std::string s;
@@ -486,9 +508,11 @@ const char* AfterBadProblem(const char* pText, const char* p, const std::string&
 
 constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
 
-}  // namespace
-
-void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
+// The reader proper, for either form of the map: a record per number, or the record's text.
+// fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
+template <typename TMap, typename FnKeep, typename FnRenumber>
+void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
+                      FnRenumber&& fnRenumber) {
     // Text mode: "\r\n" line ends read as "\n".
     std::string sNormal;
     sNormal.reserve(sText.size());
@@ -517,24 +541,34 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
     } else {
         p = pAfterMark;
     }
+    TLineCounter lines(pText);
     TDefaultOptionsMap mapDefaults;
     for (const char* pClause = p;; pClause = p) {
         try {
             if (!ParseDefaultClause(p, mapDefaults)) break;
         } catch (const std::string& s) {
             while (IsLexerBlank(*pClause)) ++pClause;
-            throw s + " (line " + std::to_string(LineAt(pText, pClause)) + ")";
+            throw s + " (line " + std::to_string(lines.LineAt(pClause)) + ")";
         }
     }
     // Problems whose number an earlier one holds, numbered once the whole file is read.
-    std::vector<std::pair<std::unique_ptr<TChessProblem>, std::size_t>> vRepeated;
+    struct TRepeated {
+        typename TMap::mapped_type m_value;
+        std::int32_t m_nId;
+        std::size_t m_nLine;
+    };
+    std::vector<TRepeated> vRepeated;
     std::set<std::int32_t> setRead;
-    for (;;) {
+    for (unsigned nProblem = 1;; ++nProblem) {
+        if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
+            throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
         {
             const char* pLook = p;
             if (ReadToken(pLook, false).empty()) break;
         }
-        auto pProblem = std::make_unique<TChessProblem>();
+        const bool bLean = pReport && pReport->m_bLean;
+        auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
+                              : std::make_unique<TChessProblem>();
         const char* pStart = p;
         while (IsLexerBlank(*pStart)) ++pStart;
         pProblem->m_nId = kNumberNotRead;
@@ -542,45 +576,77 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
             ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
         } catch (const std::string& sMessage) {
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, LineAt(pText, p)), pReport,
+            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, lines.LineAt(p)), pReport,
                                 pStart);
             continue;
         } catch (const ChessException& e) {
-            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, LineAt(pText, p)), pReport, pStart);
+            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, lines.LineAt(p)), pReport, pStart);
             continue;
         }
-        if (pReport && pReport->m_bLean) pProblem->ReleaseEngineData();
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
         // A number already in the map from before this text is replaced (a file read again).
         if (!setRead.insert(nId).second) {
-            vRepeated.emplace_back(std::move(pProblem), LineAt(pText, pStart));
+            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, lines.LineAt(pStart)});
             continue;
         }
-        map[nId] = std::move(pProblem);
+        map[nId] = fnKeep(std::move(pProblem));
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
     }
     // A repeated number loses no problem: the later one is kept under a new number.
-    for (auto& [pProblem, nLine] : vRepeated) {
-        const std::int32_t nOld = pProblem->m_nId;
+    for (auto& [value, nOld, nLine] : vRepeated) {
         const std::int32_t nHighest = map.empty() ? 0 : map.rbegin()->first;
         if (nHighest == std::numeric_limits<std::int32_t>::max())
             throw "Problem " + std::to_string(nOld) + " repeats a number and no higher number is free. (line " +
                 std::to_string(nLine) + ")";
         const std::int32_t nNew = std::max(nHighest + 1, 1);
-        pProblem->m_nId = nNew;
+        fnRenumber(value, nOld, nNew);
         const std::string sWarning = "problem " + std::to_string(nOld) + " at line " + std::to_string(nLine) +
                                      " repeats the number of an earlier problem: kept as problem " +
                                      std::to_string(nNew);
         if (pReport) pReport->m_vWarnings.push_back(sWarning);
         if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
-        map[nNew] = std::move(pProblem);
+        map[nNew] = std::move(value);
     }
 }
 
-void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate, bool bConsole,
-                     TProblemReadReport* pReport) {
+}  // namespace
+
+void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
+    ReadProblemsInto(
+        std::move(sText), map, bConsole, pReport, [](std::unique_ptr<TChessProblem> p) { return p; },
+        [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; });
+}
+
+void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemReadReport* pReport) {
+    TProblemReadReport report;
+    if (pReport == nullptr) pReport = &report;
+    pReport->m_bLean = true;
+    ReadProblemsInto(
+        std::move(sText), map, false, pReport,
+        [](std::unique_ptr<TChessProblem> p) { return ProblemToFileText(*p, true); },
+        [](std::string& s, std::int32_t nOld, std::int32_t nNew) {
+            // The writer's text starts with an empty line and the number.
+            s = "\n" + std::to_string(nNew) + s.substr(1 + std::to_string(nOld).size());
+        });
+}
+
+std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
+    auto pProblem = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
+    TDefaultOptionsMap mapDefaults;
+    const char* p = sText.c_str();
+    ParseProblemAt(*pProblem, p, true, mapDefaults);
+    RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
+    TranslateProblemTags(*pProblem, GetLanguageIndex());
+    return pProblem;
+}
+
+namespace {
+
+// Reads the file's text and hands it to fnRead; failures as ReadProblemFile says.
+template <typename FnRead>
+void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, FnRead&& fnRead) {
     std::wstring sName = sNameIn;
     if (Options().m_bCommentCompatibilityMode) SetCommentFormatSuffix(sName, true);
     const std::filesystem::path path = platform::PathOf(sName);
@@ -592,7 +658,7 @@ void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate
         std::string sText, sError;
         if (!platform::ReadWholeFile(path, sText, sError)) throw L"Error opening file: " + sName + L" (" +
                                                                   platform::Utf8ToWide(sError) + L")";
-        ReadProblemText(std::move(sText), map, bConsole, pReport);
+        fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
     } catch (const std::string& s) {
@@ -602,6 +668,19 @@ void ReadProblemFile(const std::wstring& sNameIn, TProblemMap& map, bool bCreate
     } catch (const std::exception& e) {
         throw std::string(e.what()) + sSuffix;
     }
+}
+
+}  // namespace
+
+void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole,
+                     TProblemReadReport* pReport) {
+    ReadProblemFileWith(sName, bCreate,
+                        [&](std::string sText) { ReadProblemText(std::move(sText), map, bConsole, pReport); });
+}
+
+void ReadProblemFileAsTexts(const std::wstring& sName, TProblemTextMap& map, TProblemReadReport* pReport) {
+    ReadProblemFileWith(sName, false,
+                        [&](std::string sText) { ReadProblemTextAsTexts(std::move(sText), map, pReport); });
 }
 
 // ---------------------------------------------------------------------------------------------

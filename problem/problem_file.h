@@ -53,6 +53,17 @@ void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, 
 // Reads a whole text (the contents of a file) into the map; failures and report as above.
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false, TProblemReadReport* pReport = nullptr);
 
+// The problems of a file kept as text, for a driver that takes them one at a time: each number's
+// value is the text the writer gives the problem's record (ProblemToFileText), so that what a
+// read problem holds is proportional to its text; ProblemFromText makes the record again, without
+// the engine's data, when the problem is taken. Numbers, skips and warnings as ReadProblemFile
+// gives them (the report's m_bLean is set); the reader prints nothing.
+using TProblemTextMap = std::map<std::int32_t, std::string>;
+void ReadProblemFileAsTexts(const std::wstring& sName, TProblemTextMap& map, TProblemReadReport* pReport = nullptr);
+void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemReadReport* pReport = nullptr);
+// The record of a kept text; throws a std::string (or the core's ChessException) as the parser.
+[[nodiscard]] std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText);
+
 // The whole file text the writer produces for the map (bComments: variant comments).
 [[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true);
 // The text of one problem as the writer lays it out (starting with its empty line).

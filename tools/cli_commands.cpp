@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -63,13 +64,26 @@ std::string Printable(std::string_view s) {
 }
 }  // namespace
 
-bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
-    TProblemReadReport report;
-    report.m_bLean = bLean;
+const char* StopSignalName(int nSignal) noexcept {
+    switch (nSignal) {
+    case SIGINT: return "interrupted";
+    case SIGTERM: return "terminated";
+    case SIGHUP: return "hangup";
+    default: return "signal";
+    }
+}
+
+namespace {
+
+template <typename FnRead>
+bool LoadProblemFileWith(std::string_view sFile, TProblemReadReport& report, std::size_t& nSkipped, FnRead&& fnRead) {
     try {
-        ReadProblemFile(FileNameArgument(sFile), map, false, false, &report);
+        fnRead();
     } catch (const std::string& s) {
         std::cerr << "error: " << Printable(s) << '\n';
+        // A run stopped while its file was read says so where a finished run gives its summary.
+        if (const int nSignal = StopSignalCaught(); nSignal != 0)
+            std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
         return false;
     } catch (const std::wstring& s) {
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
@@ -81,6 +95,33 @@ bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::
     for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << sName << ": " << Printable(s) << '\n';
     nSkipped = report.m_vSkipped.size();
     return true;
+}
+
+}  // namespace
+
+bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
+    TProblemReadReport report;
+    report.m_bLean = bLean;
+    return LoadProblemFileWith(sFile, report, nSkipped,
+                               [&] { ReadProblemFile(FileNameArgument(sFile), map, false, false, &report); });
+}
+
+bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
+    TProblemReadReport report;
+    return LoadProblemFileWith(sFile, report, nSkipped,
+                               [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
+}
+
+std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId) {
+    try {
+        return ProblemFromText(sText);
+    } catch (const std::string& s) {
+        std::cerr << "error: problem " << nId << " cannot be made again from its text: " << Printable(s) << '\n';
+    } catch (const ChessException& e) {
+        std::cerr << "error: problem " << nId << " cannot be made again from its text: " << Printable(e.GetText())
+                  << '\n';
+    }
+    return nullptr;
 }
 
 TProblemGate GateProblem(const TChessProblem& problem) {

@@ -3,6 +3,7 @@
 // TCommandRegistration; main() looks the name up here.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -53,10 +54,21 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // A command-line file name as the program's wide name, every byte kept (names need not be UTF-8).
 [[nodiscard]] std::wstring FileNameArgument(std::string_view sArg);
 
+// How a run's status names the stop signal that ended it ("interrupted", "terminated").
+[[nodiscard]] const char* StopSignalName(int nSignal) noexcept;
+
 // Reads a problem file for a sub-command. Problems skipped for an error and the reader's
 // warnings are printed on standard error; nSkipped counts the skipped ones. False (the
-// message printed) when the file cannot be read at all. bLean: see TProblemReadReport.
+// message printed) when the file cannot be read at all, or a stop signal (caught by the
+// command) ended the read: the standard output then says the run stopped, and why. bLean: see
+// TProblemReadReport.
 bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped);
+// The same keeping each problem as its text (see ReadProblemFileAsTexts), for a command that
+// takes the problems one at a time: a file of a million problems holds a million short texts.
+bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
+// The record of a kept problem (without the engine's data), or null after a message when the
+// text is not read back (the writer and the reader keep every record the same, so it is not).
+[[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);
 
 // Whether a problem of a file run is solved: a stop signal ends the whole run, a problem without
 // stipulation or of another kind than a directmate is not solved. Each command words the verdict.

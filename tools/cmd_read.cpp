@@ -30,10 +30,16 @@ std::string Stipulation(const TChessProblem& p) {
 
 int RunRead(std::span<const std::string_view> aArgs) {
     if (aArgs.size() != 1) throw TUsageError{"read takes one file name"};
-    TProblemMap map;
+    // A listing takes one problem at a time: the file's problems are held as their texts.
+    TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(aArgs[0], map, false, nSkipped)) return kExitFailed;
-    for (const auto& [nId, pProblem] : map) {
+    if (!LoadProblemFile(aArgs[0], map, nSkipped)) return kExitFailed;
+    for (const auto& [nId, sProblemText] : map) {
+        const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sProblemText, nId);
+        if (!pProblem) {
+            ++nSkipped;
+            continue;
+        }
         const TChessProblem& p = *pProblem;
         std::cout << "problem " << nId << ": " << Stipulation(p) << "  FEN " << GetFENString(*p.GetPosition(), true);
         if (!p.GetShownLine().empty()) {

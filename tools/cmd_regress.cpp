@@ -48,17 +48,24 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     // A stop signal also ends the check of a large table file against its manifest.
     tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
-    TProblemMap map;
+    // The problems are held as their texts and made into records one at a time.
+    TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(aArgs[0], map, true, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile(aArgs[0], map, nSkipped)) return kExitFailed;
     if (map.empty() && nSkipped == 0) {
         std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;
     }
     int nPassed = 0, nFailed = 0, nNotSolved = 0, nNotRun = 0;
-    for (auto& [nId, pProblem] : map) {
-        TChessProblem& problem = *pProblem;
+    for (const auto& [nId, sText] : map) {
+        const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
         std::cout << "problem " << nId << ": ";
+        if (!pProblem) {
+            std::cout << "failed (not read back)\n";
+            ++nFailed;
+            continue;
+        }
+        TChessProblem& problem = *pProblem;
         switch (GateProblem(problem)) {
         case TProblemGate::Solve: break;
         case TProblemGate::RunStopped:

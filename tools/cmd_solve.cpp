@@ -208,15 +208,6 @@ std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys
     return vKeys;
 }
 
-const char* StopSignalName(int nSignal) noexcept {
-    switch (nSignal) {
-    case SIGINT: return "interrupted";
-    case SIGTERM: return "terminated";
-    case SIGHUP: return "hangup";
-    default: return "signal";
-    }
-}
-
 // Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
 // StopOn4Sol that the keys reached; empty when none did.
 std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
@@ -282,9 +273,10 @@ void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request
 // while it is solved. A stop signal ends the whole run: the problems not reached are listed as
 // not run and the summary says the run stopped.
 int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
-    TProblemMap map;
+    // The problems are held as their texts and made into records one at a time.
+    TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(a.m_sFile, map, true, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile(a.m_sFile, map, nSkipped)) return kExitFailed;
     if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
         std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
         return kExitFailed;
@@ -295,8 +287,14 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     }
     std::size_t nComplete = 0, nIncomplete = 0, nNotSolved = 0, nNotRun = 0;
     std::uint64_t nTableBudget = TableMemoryBudget();
-    for (auto& [nId, pProblem] : map) {
+    for (const auto& [nId, sText] : map) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
+        std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
+        if (!pProblem) {
+            std::cout << "problem " << nId << ": not read back: skipped\n";
+            ++nSkipped;
+            continue;
+        }
         TChessProblem& problem = *pProblem;
         const TProblemGate eGate = GateProblem(problem);
         if (eGate == TProblemGate::Solve && a.m_bTables) {
@@ -360,7 +358,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
                : nIncomplete);
         // Nothing of a finished problem is needed again; after a stop signal no other problem
         // runs, and its memory goes back with the process (EndProgramNow).
-        if (StopSignalCaught() == 0) pProblem.reset();
+        if (StopSignalCaught() != 0) (void)pProblem.release();
     }
     const bool bStopped = StopSignalCaught() != 0;
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved

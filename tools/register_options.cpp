@@ -73,6 +73,9 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                                                                  std::numeric_limits<std::uint32_t>::max(), &sWhy) != 0;
         if (bWritten) {
             std::cerr << "register: written to " << options.m_sSave << '\n';
+            if (pRegister->HoldsUncheckedRecords())
+                std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
+                             "that had none\n";
         } else {
             std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
             bOk = false;

@@ -694,6 +694,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         m_pClaims.reset();
         m_bHasClaims.store(false, std::memory_order_relaxed);
     }
+    if (nMode == 0) m_bUncheckedRecords.store(false, std::memory_order_relaxed);
 }
 
 void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, bool bKeep) {

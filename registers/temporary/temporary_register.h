@@ -286,6 +286,10 @@ public:
 
     // The most bytes of records a file may unpack to: what the register's budget could hold.
     [[nodiscard]] std::uint64_t LoadableBytes() const noexcept;
+    // The register holds records of a file that carried no check (written by an older version):
+    // a file saved from it must not vouch for them with a check of its own. Cleared with the
+    // whole register (Clear of mode 0).
+    [[nodiscard]] bool HoldsUncheckedRecords() const noexcept { return m_bUncheckedRecords.load(std::memory_order_relaxed); }
 
 private:
     template <int>
@@ -331,6 +335,7 @@ private:
     // sub-registers, counted in m_nSubRegisterBytes but not in the results.
     std::unique_ptr<TSubRegister> m_pClaims;
     std::atomic<bool> m_bHasClaims{false};
+    std::atomic<bool> m_bUncheckedRecords{false};
     std::map<std::int64_t, std::int32_t> m_keepCounts;
     CCriticalSection m_logSection{1000};
     CCriticalSection m_subRegistersSection{4000};

@@ -169,11 +169,25 @@ bool HasTrailer(const std::vector<std::uint8_t>& a) noexcept {
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
     // The register's own budget, else the one the settings give a register of this machine.
     std::uint64_t nUsable = UsableMemory();
-    if (nUsable == 0)
-        nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
-                      .m_nUsableMemory;
+    std::uint64_t nMaxElements = MaxElements();
+    if (nUsable == 0) {
+        const TRegisterBudget budget =
+            ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
+        nUsable = budget.m_nUsableMemory;
+        nMaxElements = budget.m_nMaxElements;
+    }
     const std::uint64_t nLimit = StorageByteLimit(nUsable);
-    return nLimit != 0 ? nLimit : std::uint64_t{1} << 32;
+    if (nLimit == 0) return std::uint64_t{1} << 32;
+    // No more is unpacked than the register can take of it: one result per record while it has
+    // room, and while the unpacked text, its parsed records and the results taken from them are
+    // held at once, all within the budget. A large budget alone let a small container name
+    // gigabytes that were unpacked only to be dropped.
+    const std::uint64_t nRoom = nMaxElements > ElementsIn() ? nMaxElements - ElementsIn() : 0;
+    const std::uint64_t nHeld = nUsable / (kBytesPerRegisterResult + kTmpRegItemBytes + sizeof(TParsedItem));
+    const std::uint64_t nRecords = std::min(nRoom, nHeld);
+    // Each record may come with a header of its own; the lead and the trailer besides.
+    const std::uint64_t nBytes = nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+    return std::min(nLimit, nBytes);
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
@@ -204,6 +218,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck) {
     const TTexts& texts = Texts();
+    // Records read from an unchecked file stay unchecked in every file saved from the register.
+    bWithCheck = bWithCheck && !reg.HoldsUncheckedRecords();
     std::uint8_t nResult = 1;
     bool bStopped = false;
     std::uint16_t nLast = 0;
@@ -438,6 +454,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
     stats.m_bChecked = bLead;
+    if (!bLead && !aItems.empty()) m_bUncheckedRecords.store(true, std::memory_order_relaxed);
     if (pStats != nullptr) *pStats = stats;
     return true;
 }

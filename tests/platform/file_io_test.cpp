@@ -215,11 +215,14 @@ TEST(FileIo, AFileWrittenOverALinkGetsTheModeOfANewFile) {
     EXPECT_EQ(Contents(path), "text");
 }
 
-// The temporary files of killed writers go at the next write in their folder: only names of
-// this program's register and database files, only when no writer holds the file's lock and
-// only when they have not changed for a while.
-TEST(FileIo, StaleTemporaryFilesGoAtTheNextWrite) {
+// The temporary files of killed writers go at the next write in their folder: only names this
+// program gives its temporaries, only when no writer holds the file's lock and only when they
+// have not changed for a while. A user's file is never one of them, whatever its name ends in:
+// a backup named "keep.tmpReg.backup" once went with the leftovers, and so may the leftovers of
+// older versions ("<name>.XXXXXX"), which could not be told from such a file.
+TEST(FileIo, StaleTemporaryFilesGoAtTheNextWriteAndUserFilesStay) {
     test::TTempDir dir;
+    std::filesystem::create_directory(dir / "db2");
     const auto Old = [](const std::filesystem::path& p) {
         const timeval aTimes[2] = {{std::time(nullptr) - 3600, 0}, {std::time(nullptr) - 3600, 0}};
         ASSERT_EQ(::utimes(p.c_str(), aTimes), 0);
@@ -231,13 +234,22 @@ TEST(FileIo, StaleTemporaryFilesGoAtTheNextWrite) {
         bool m_bRemoved;
     };
     const TCase aCases[] = {
-        {"a.tmpReg.AbC123", true, false, true},       // a killed register save
-        {"b.cspdb.XyZ789", true, false, true},        // a killed database write
-        {"b.cpdb.BAK.q1W2e3", true, false, true},     // a killed backup
-        {"c.tmpReg.Live12", true, true, false},       // a writer still holds it
-        {"d.cspdb.New123", false, false, false},      // changed a moment ago
-        {"notes.txt.AbC123", true, false, false},     // not a file of this program
-        {"e.tmpReg.short", true, false, false},       // not a temporary name
+        {".a.tmpReg.tarnwick-part.AbC123", true, false, true},      // a killed register save
+        {".b.cspdb.tarnwick-part.XyZ789", true, false, true},       // a killed database write
+        {".b.cpdb.BAK.tarnwick-part.q1W2e3", true, false, true},    // a killed backup
+        {".options.ini.tarnwick-part.Zz0099", true, false, true},   // any writer's temporary
+        {"db2/.m.tmpReg.tarnwick-part.Qq1234", true, false, true},  // in another folder written to
+        {".c.tmpReg.tarnwick-part.Live12", true, true, false},      // a writer still holds it
+        {".d.cspdb.tarnwick-part.New123", false, false, false},     // changed a moment ago
+        {"keep.tmpReg.backup", true, false, false},                 // the user's own files
+        {"keep.cspdb.before", true, false, false},
+        {"notes.cpdb.BAK.copy01", true, false, false},
+        {"db2/mine.tmpReg.backup", true, false, false},
+        {"a.tmpReg.AbC123", true, false, false},                    // older versions' leftovers
+        {"b.cpdb.BAK.q1W2e3", true, false, false},
+        {"tarnwick-part.AbC123", true, false, false},               // not hidden
+        {".tarnwick-part.AbC123", true, false, false},              // no name before the infix
+        {".e.tmpReg.tarnwick-part.short", true, false, false},      // not mkstemp's letters
     };
     std::vector<int> aLocks;
     for (const TCase& c : aCases) {
@@ -252,9 +264,34 @@ TEST(FileIo, StaleTemporaryFilesGoAtTheNextWrite) {
     }
     std::string sError;
     ASSERT_TRUE(WriteFileReplacing(dir / "f.tmpReg", "new", sError)) << sError;
+    ASSERT_TRUE(WriteFileReplacingWithBackup(dir / "db2" / "out.cspdb", "new", sError)) << sError;
     for (const TCase& c : aCases) EXPECT_EQ(std::filesystem::exists(dir / c.m_pName), !c.m_bRemoved) << c.m_pName;
     EXPECT_EQ(Contents(dir / "f.tmpReg"), "new");
     for (const int fd : aLocks) ::close(fd);
+}
+
+// While a writer writes, its temporary file carries the name the sweep takes for a leftover,
+// beside the target, and nothing of it is left afterwards (a long target name still fits).
+TEST(FileIo, WritersNameTheirTemporariesForTheSweep) {
+    test::TTempDir dir;
+    for (const std::string& sName : {std::string("r.tmpReg"), std::string(250, 'n')}) {
+        std::vector<std::string> aSeen;
+        std::string sError;
+        ASSERT_TRUE(WriteFileReplacing(
+            dir / sName,
+            [&](std::ostream& out) {
+                for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                    aSeen.push_back(entry.path().filename().string());
+                return static_cast<bool>(out << "text");
+            },
+            sError))
+            << sError;
+        ASSERT_EQ(aSeen.size(), 1u) << sName.size();
+        EXPECT_TRUE(IsProgramTemporaryName(aSeen[0])) << aSeen[0];
+        EXPECT_EQ(aSeen[0].rfind('.' + sName.substr(0, 20), 0), 0u) << aSeen[0];
+        EXPECT_EQ(Contents(dir / sName), "text");
+        std::filesystem::remove(dir / sName);
+    }
 }
 
 }  // namespace

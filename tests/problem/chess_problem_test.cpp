@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <limits>
+#include <thread>
+#include <vector>
 
 #include "core/fen.h"
 #include "platform/system_info.h"
@@ -162,6 +164,7 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
     hooks.fnReleaseRootData = [](TChessboard& root) noexcept {
         ++g_counts.m_nReleased;
         delete reinterpret_cast<TFakeSearchData*>(root.m_pSearchData);
+        root.m_pSearchData = nullptr;  // as the engine's release does
     };
     SetProblemEngineHooks(hooks);
     {
@@ -182,9 +185,50 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
     }
     EXPECT_EQ(g_counts.m_nRegisters, 0);
     EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
+    {
+        // What a reader of many problems holds: neither register nor root data nor the per-run
+        // tables, until the problem is solved; released, the problem is lean again.
+        TChessProblem lean(TChessProblem::TWithoutEngineData{});
+        EXPECT_EQ(g_counts.m_nRegisters, 0);
+        EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
+        EXPECT_EQ(lean.GetPosition()->m_pSearchData, nullptr);
+        lean.AttachEngineData();
+        EXPECT_EQ(g_counts.m_nRegisters, 1);
+        EXPECT_NE(lean.GetPosition()->m_pSearchData, nullptr);
+        lean.m_aPlyCounterMarks[7] = 3;
+        lean.m_PassEndTicks[1].store(5);
+        lean.ReleaseEngineData();
+        EXPECT_EQ(g_counts.m_nRegisters, 0);
+        EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
+        EXPECT_FALSE(lean.m_aPlyCounterMarks.IsAllocated());
+        EXPECT_FALSE(lean.m_PassEndTicks.IsAllocated());
+    }
     SetProblemEngineHooks({});
     EXPECT_EQ(TChessProblem::BucketsForPlies(14, 100000), 0x4000u);
     EXPECT_EQ(TChessProblem::BucketsForPlies(23, 9000), 0x400000u);
+}
+
+// The per-run tables take memory at the first write only: reading one that was never written
+// gives zeros without making it, and threads that write first at once share one table.
+TEST(ChessProblem, PerRunTablesAreMadeByTheirFirstWrite) {
+    TChessProblem p(TChessProblem::TWithoutEngineData{});
+    const TChessProblem& c = p;
+    EXPECT_EQ(c.m_aPlyCounterMarks[599], 0u);
+    std::uint64_t nSum = 0;
+    for (const auto& stamp : c.m_PassEndTicks) nSum += stamp.load();
+    EXPECT_EQ(nSum, 0u);
+    EXPECT_EQ(c.m_PassEndTicks.end() - c.m_PassEndTicks.begin(), 65);
+    EXPECT_FALSE(p.m_aPlyCounterMarks.IsAllocated());
+    EXPECT_FALSE(p.m_PassEndTicks.IsAllocated());
+
+    std::vector<std::thread> vThreads;
+    for (int i = 0; i < 8; ++i) vThreads.emplace_back([&p, i] { p.m_PassEndTicks[std::size_t(i)].fetch_add(1); });
+    for (std::thread& t : vThreads) t.join();
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(c.m_PassEndTicks[i].load(), 1u) << i;
+    EXPECT_EQ(c.m_PassEndTicks[8].load(), 0u);
+    p.m_aPlyCounterMarks[3] = 9;
+    EXPECT_EQ(c.m_aPlyCounterMarks[3], 9u);
+    EXPECT_EQ(c.m_aPlyCounterMarks[4], 0u);
 }
 
 TEST(ChessProblem, AnalysedPositionsAndFirstMoveSelection) {

@@ -1,4 +1,5 @@
 #include "problem/options.h"
+#include "platform/text.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -72,28 +73,48 @@ TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
     EXPECT_EQ(m_pPrompt->History().size(), 3u);  // the moves-log warning
 }
 
-// The register's share is cut where the machine stays usable, and a cut is said; the limit in MiB
-// follows the value held.
-TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapWithANote) {
+// The register's share is cut where the machine stays usable, and a cut is said; a value that is
+// no whole number of at least 1 is refused with a note naming it (it was read as its leading
+// digits, and 0 or less as 1, without a word) and the default is used. The limit in MiB follows
+// the value held.
+TEST_F(OptionsFile, TempRegisterRatioIsCutAtTheCapOrRefusedWithANote) {
+    enum class ENote { None, Cut, Refused };
+    constexpr std::uint8_t d = TOptions{}.m_nMaxMemRatioForTempReg;
     const struct {
-        int m_nGiven;
+        const char* m_szGiven;
         std::uint8_t m_nHeld;
-        bool m_bNote;
-    } aRows[] = {{0, 1, false}, {6, 6, false}, {50, 50, false}, {51, 50, true}, {100, 50, true}, {255, 50, true}};
+        ENote m_eNote;
+    } aRows[] = {{"6", 6, ENote::None},         {" 6 ", 6, ENote::None},     {"50", 50, ENote::None},
+                 {"51", 50, ENote::Cut},        {"100", 50, ENote::Cut},     {"255", 50, ENote::Cut},
+                 {"0", d, ENote::Refused},     {"-1", d, ENote::Refused},  {"0x64", d, ENote::Refused},
+                 {"1e3", d, ENote::Refused},   {"100abc", d, ENote::Refused}, {"", d, ENote::Refused},
+                 {"99999999999", d, ENote::Refused}};
     for (const auto& r : aRows) {
-        SCOPED_TRACE(r.m_nGiven);
-        Write("[chess]\nMaxMemRatioForTempReg=" + std::to_string(r.m_nGiven) + "\n");
+        SCOPED_TRACE(r.m_szGiven);
+        Write(std::string("[chess]\nMaxMemRatioForTempReg=") + r.m_szGiven + "\n");
         const std::size_t nBefore = m_pPrompt->History().size();
         TOptions o;
         ReadOptions(o, m_path, k16GiB);
         EXPECT_EQ(o.m_nMaxMemRatioForTempReg, r.m_nHeld);
         EXPECT_EQ(o.m_nTempRegMemoryLimitMB, 16384u * r.m_nHeld / 100);
-        ASSERT_EQ(m_pPrompt->History().size(), nBefore + (r.m_bNote ? 1 : 0));
-        if (r.m_bNote) {
-            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioCutText(1, r.m_nGiven));
+        ASSERT_EQ(m_pPrompt->History().size(), nBefore + (r.m_eNote != ENote::None ? 1 : 0));
+        if (r.m_eNote == ENote::Cut) {
+            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioCutText(1, std::stoll(r.m_szGiven)));
+        }
+        if (r.m_eNote == ENote::Refused) {
+            const std::wstring sGiven = platform::Utf8ToWide(r.m_szGiven);
+            EXPECT_EQ(m_pPrompt->History().back().m_sText, TempRegRatioRefusedText(1, sGiven, d));
+            EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"(" + sGiven + L")"), std::wstring::npos);
         }
     }
     EXPECT_NE(TempRegRatioCutText(1, 80).find(L"(80) is more than 50 percent"), std::wstring::npos);
+    // Without the key the default holds, silently.
+    Write("[chess]\nQuickMode=1\n");
+    const std::size_t nBefore = m_pPrompt->History().size();
+    TOptions o;
+    ReadOptions(o, m_path, k16GiB);
+    EXPECT_EQ(o.m_nMaxMemRatioForTempReg, TOptions{}.m_nMaxMemRatioForTempReg);
+    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
 }
 
 TEST_F(OptionsFile, WriteThenReadGivesTheSameValuesAndKeepsOtherKeys) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/fen.h"
+#include "platform/file_io.h"
 #include "platform/text.h"
 #include "problem/heuristic_options.h"
 #include "problem/moves_line.h"
@@ -140,6 +141,38 @@ TEST(ProblemFile, RoundTripOfTheSampleFile) {
         EXPECT_TRUE(p->m_nOptions & OPT_ANSWER) << nId;
         EXPECT_GE(p->GetMoveCount(), 2);
         EXPECT_LE(p->GetMoveCount(), 5);
+    }
+}
+
+// A file kept as texts gives the problems of the file, under the same numbers and with the same
+// skips and warnings, once each text is made into its record again.
+TEST(ProblemFile, ProblemsKeptAsTextsAreTheProblemsOfTheFile) {
+    std::ifstream in(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / "sample_problems.cp", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    // A repeated number (renumbered) and a bad problem (skipped) besides.
+    const std::string aTexts[] = {kEveryWord, ss.str(),
+                                  std::string(kEveryWord) + "\n1 #3 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n"
+                                                            "9 #2 { W: Kz1 B: Ka8 }\n"};
+    for (const std::string& sText : aTexts) {
+        TProblemMap map;
+        TProblemReadReport report;
+        ReadProblemText(sText, map, false, &report);
+        TProblemTextMap texts;
+        TProblemReadReport textReport;
+        ReadProblemTextAsTexts(sText, texts, &textReport);
+        EXPECT_EQ(textReport.m_vSkipped, report.m_vSkipped);
+        EXPECT_EQ(textReport.m_vWarnings, report.m_vWarnings);
+        ASSERT_EQ(texts.size(), map.size());
+        for (const auto& [nId, sProblem] : texts) {
+            ASSERT_TRUE(map.contains(nId)) << nId;
+            const std::unique_ptr<TChessProblem> pProblem = ProblemFromText(sProblem);
+            std::string sDifference;
+            EXPECT_TRUE(IsSameProblemRecord(*pProblem, *map.at(nId), &sDifference)) << nId << ": " << sDifference;
+            EXPECT_EQ(pProblem->GetTempRegister(), nullptr);
+            EXPECT_EQ(pProblem->GetPosition()->m_pSearchData, nullptr);
+        }
     }
 }
 
@@ -293,7 +326,8 @@ TEST(ProblemFile, MalformedInputsGiveTheirMessages) {
         {"//!default 3 AllSolutions\n1 #3 {", "Error in 'default' clause."},
         {"//!default #3 StopOnDual\n1 #3 {", "Unrecognizable option: StopOnDual"},
         {"1 #2 Bogus {", "Opening bracket expected { or unrecognized option encountered: BOGUS"},
-        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket or OFF)"},
+        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket \"(\" or OFF)"},
+        {"1 #2 SH_AREKINGSNEAR {", "Unexpected lexem after SH_AREKINGSNEAR: { (expected opening bracket \"(\" or OFF)"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1b2c3d4e5f6g7h8a2) {", "Error in ParseSetOfSquares: a1b2c3d4e5f6g7h8a2"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1,) {", "Error in ParseSetOfSquares: a1,"},
         {"1 #2 //!VARIANTS\n//!ENDVARIANTS\n}", "Opening bracket expected."},
@@ -490,6 +524,34 @@ TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
     EXPECT_THROW(ReadProblemText("1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n2 #2 { W: Kz1 B: Ka8\n", broken, false,
                                  &brokenReport),
                  std::string);
+}
+
+// A stop asked for while a long file is read ends the read between problems, saying where;
+// the problems of a file read in full come without the engine's data.
+TEST(ProblemFile, AStopEndsTheReadOfAFile) {
+    std::string sText = "UTF-8\n";
+    for (int i = 1; i <= 1000; ++i) sText += std::to_string(i) + " #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n";
+    int nAsked = 0;
+    platform::SetReadStopHook([&nAsked] { return ++nAsked > 3; });
+    TProblemMap map;
+    TProblemReadReport report;
+    try {
+        ReadProblemText(sText, map, false, &report);
+        ADD_FAILURE() << "the read was not stopped";
+    } catch (const std::string& s) {
+        EXPECT_EQ(s.rfind("reading was stopped (line ", 0), 0u) << s;
+    }
+    platform::SetReadStopHook({});
+    EXPECT_LT(map.size(), 1000u);
+
+    TProblemMap lean;
+    report.m_bLean = true;
+    ReadProblemText(sText, lean, false, &report);
+    ASSERT_EQ(lean.size(), 1000u);
+    for (const auto& [nId, pProblem] : lean) {
+        EXPECT_EQ(pProblem->GetTempRegister(), nullptr) << nId;
+        EXPECT_EQ(pProblem->GetPosition()->m_pSearchData, nullptr) << nId;
+    }
 }
 
 // An error before the problem's position (an unknown option word, a mate in none, a section

@@ -456,6 +456,26 @@ TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
     EXPECT_EQ(stopped.ClaimsIn(), 0u);
 }
 
+// A large budget alone does not let a small container unpack: no more is unpacked than the
+// register can take of it, a result per record, with the unpacked text and its parsed records
+// held beside the results.
+TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCanTake) {
+    TBytes aStream = Header(0);
+    const TBytes aItem = Item(0, 7, b);
+    while (aStream.size() < (std::size_t(10) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+    TBytes aPacked;
+    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
+    TAggregatedTemporaryChessboardRegister reg20;
+    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: room for 159,000 results
+    const std::uint64_t nRecords = aStream.size() / kTmpRegItemBytes;
+    ASSERT_GT(StorageByteLimit(reg20.UsableMemory()), aStream.size());  // the budget alone allowed it
+    EXPECT_LT(reg20.LoadableBytes(), aStream.size());
+    EXPECT_LT(reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes), reg20.MaxElements());
+    EXPECT_GT(nRecords, reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes));
+    EXPECT_THROW(reg20.LoadBytes(aPacked, 0x400, nullptr), TRegisterFileError);
+    EXPECT_EQ(reg20.ClaimsIn(), 0u);
+}
+
 // A save that cannot write (here: beyond the file-size limit, as a full disk) says why.
 TEST_F(TmpRegFile, AFailedSaveGivesItsCause) {
     const auto aBoards = test::DistinctBoards(400, 31);
@@ -491,6 +511,24 @@ TEST_F(TmpRegFile, AnUncheckedFileIsCopiedUnchecked) {
     EXPECT_FALSE(statsAgain.m_bChecked);
     EXPECT_EQ(statsAgain.m_nItems, stats.m_nItems);
     EXPECT_EQ(ContentsOf(again, {}), ContentsOf(copy, {}));
+
+    // The register keeps the mark of the records it took: a save that asks for a check (a solve's
+    // --register-save) writes them unchecked all the same, until the register is emptied.
+    EXPECT_TRUE(copy.HoldsUncheckedRecords());
+    ASSERT_EQ(SaveTempRegisterToFile(copy, stats.m_nLargest, dir.Path() / "out.tmpReg", false, true, 10), 1);
+    TAggregatedTemporaryChessboardRegister out;
+    TTmpRegLoadStats statsOut;
+    ASSERT_TRUE(LoadTempRegisterFromFile(out, dir.Path() / "out.tmpReg", 0x1000, &statsOut, true));
+    EXPECT_FALSE(statsOut.m_bChecked);
+    EXPECT_EQ(statsOut.m_nItems, stats.m_nItems);
+    copy.Clear(0, true);
+    EXPECT_FALSE(copy.HoldsUncheckedRecords());
+    copy.StoreResult(7, b, false, 0, 0, 1);
+    ASSERT_EQ(SaveTempRegisterToFile(copy, 7, dir.Path() / "fresh.tmpReg", false, true, 10), 1);
+    TAggregatedTemporaryChessboardRegister fresh;
+    TTmpRegLoadStats statsFresh;
+    ASSERT_TRUE(LoadTempRegisterFromFile(fresh, dir.Path() / "fresh.tmpReg", 0x1000, &statsFresh, true));
+    EXPECT_TRUE(statsFresh.m_bChecked);
 }
 
 }  // namespace

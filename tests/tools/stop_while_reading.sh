@@ -1,0 +1,36 @@
+#!/bin/sh
+# A stop signal while solve or regress reads a large problem file ends the run within moments,
+# saying that it stopped and why (the signal once waited until the whole file was read).
+# usage: stop_while_reading.sh CLI
+cli="$1"
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+# Two million mates in one: several seconds of reading.
+awk 'BEGIN { print "UTF-8"; for (i = 1; i <= 2000000; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
+    >"$tmp/many.cp" || exit 1
+for command in solve regress; do
+    for signal in TERM INT; do
+        rm -f "$tmp/out" "$tmp/err"
+        "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
+        pid=$!
+        sleep 1
+        kill -"$signal" "$pid"
+        # The read stops between problems: give it five seconds, then fail.
+        waited=0
+        while kill -0 "$pid" 2>/dev/null; do
+            waited=$((waited + 1))
+            if [ "$waited" -gt 500 ]; then
+                echo "$command, SIG$signal: the stop was not served while reading"; kill -KILL "$pid"; exit 1
+            fi
+            sleep 0.01
+        done
+        wait "$pid"
+        rc=$?
+        case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
+        if [ "$rc" -ne 1 ] || ! grep -qx "stopped ($reason) while reading $tmp/many.cp" "$tmp/out" ||
+            ! grep -q '^error: reading was stopped' "$tmp/err"; then
+            echo "$command, SIG$signal: exit $rc"; head -5 "$tmp/out" "$tmp/err"; exit 1
+        fi
+    done
+done
+echo "stops served while reading"
