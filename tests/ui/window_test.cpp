@@ -151,6 +151,8 @@ void TWindowTest::init() {
     QFile::remove(sCopy);
     QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
     m_pWindow = std::make_unique<TMainWindow>();
+    // One search thread whatever the machine, unless a test asks for more.
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
     m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
     platform::SetPrompt(m_pPrompt);

@@ -1,0 +1,39 @@
+// TWindowModel: the thread the progress panel peeks at during a run of several first-move
+// threads, and the requests for that one thread.
+#include "ui/model/window_model.h"
+
+#include <functional>
+
+namespace tarnwick::ui {
+
+bool TWindowModel::IsThreadPeekShown() const {
+    return IsSolvingCurrentProblem() && m_run.m_settings.m_nThreads > 1;
+}
+
+bool TWindowModel::StepPeekedThread(bool bUp) {
+    if (!IsThreadPeekShown()) return false;
+    // The numbers the panel gave this run's threads so far; before the first, only "A".
+    const std::int32_t nLast = HighestProgressThread();
+    const std::int32_t nNow = PeekedThread();
+    std::int32_t nNext = kAllThreads;
+    if (nLast >= 1) {
+        if (bUp)
+            nNext = nNow == kAllThreads ? 1 : nNow >= nLast ? kAllThreads : nNow + 1;
+        else
+            nNext = nNow == kAllThreads ? nLast : nNow <= 1 ? kAllThreads : nNow - 1;
+    }
+    SetPeekedThread(nNext);
+    // The line shown so far may be another thread's: the next report of the peeked one replaces
+    // it, and the status line gives way to it.
+    SetStatus(L"");
+    UpdateMenuState();
+    return nNext != nNow;
+}
+
+bool TWindowModel::WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite) {
+    if (nSelector != kPeekedThreadSelector) return fnWrite(nSelector);
+    if (PeekedThread() == kAllThreads) return fnWrite(kAllThreads);
+    return WithPeekedEngineThread(fnWrite);
+}
+
+}  // namespace tarnwick::ui
