@@ -57,6 +57,13 @@ void SetPeekedProgressThread(std::int32_t nThread);
 [[nodiscard]] std::int32_t PeekedProgressThread();
 // The highest panel number handed out since the run began (0 before any).
 [[nodiscard]] std::int32_t HighestProgressThread();
+// The peeked thread after a step (bUp: A, 1, ..., nHighest, A; downwards the reverse) from nNow;
+// with no thread numbered yet only A.
+[[nodiscard]] constexpr std::int32_t NextPeekedThread(std::int32_t nNow, std::int32_t nHighest, bool bUp) noexcept {
+    if (nHighest < 1) return kAllThreads;
+    if (bUp) return nNow == kAllThreads ? 1 : nNow >= nHighest ? kAllThreads : nNow + 1;
+    return nNow == kAllThreads ? nHighest : nNow <= 1 ? kAllThreads : nNow - 1;
+}
 // Calls fnWrite with the engine's number of the peeked thread while holding the lock under which
 // a thread's end is reported, so that a request written there names a thread still running (a
 // level thread that ended would never serve it). False, without the call, when no thread is

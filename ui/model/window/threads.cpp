@@ -12,16 +12,8 @@ bool TWindowModel::IsThreadPeekShown() const {
 
 bool TWindowModel::StepPeekedThread(bool bUp) {
     if (!IsThreadPeekShown()) return false;
-    // The numbers the panel gave this run's threads so far; before the first, only "A".
-    const std::int32_t nLast = HighestProgressThread();
     const std::int32_t nNow = PeekedThread();
-    std::int32_t nNext = kAllThreads;
-    if (nLast >= 1) {
-        if (bUp)
-            nNext = nNow == kAllThreads ? 1 : nNow >= nLast ? kAllThreads : nNow + 1;
-        else
-            nNext = nNow == kAllThreads ? nLast : nNow <= 1 ? kAllThreads : nNow - 1;
-    }
+    const std::int32_t nNext = NextPeekedThread(nNow, HighestProgressThread(), bUp);
     SetPeekedThread(nNext);
     // The line shown so far may be another thread's: the next report of the peeked one replaces
     // it, and the status line gives way to it.
