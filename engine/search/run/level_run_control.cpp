@@ -1,7 +1,6 @@
 #include "engine/search/run/level_run_control.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdint>
 
 #include "engine/search/main/search_thread_data.h"
@@ -14,8 +13,6 @@ namespace {
 
 // The window names the root by this ply.
 constexpr int kSwitchAtRootPly = 599;
-
-std::atomic<std::uint64_t> g_nOneThreadSwitchChecks{0};
 
 [[nodiscard]] int SwitchPly(const TSwitchRequest& req, const TChessboard& node) noexcept {
     return req.m_nPly == kSwitchAtRootPly ? int(node.m_nRootMoves) : int(req.m_nPly);
@@ -90,10 +87,7 @@ void EndSwitchOfThreadsUnderNode(const TChessboard& node) noexcept {
     if (!pProblem || !node.m_pSearchData) return;
     const TRunStateValue v = pProblem->m_RunControl.Load();
     if (v.m_eState != RunState::Switch || v.m_nSelector == kAllThreads) return;
-    g_nOneThreadSwitchChecks.fetch_add(1, std::memory_order_relaxed);
     if (IsThreadUnderNode(node, v.m_nSelector)) (void)pProblem->m_RunControl.FinishSwitch(v.m_nSelector);
 }
-
-std::uint64_t OneThreadSwitchChecks() noexcept { return g_nOneThreadSwitchChecks.load(std::memory_order_relaxed); }
 
 }  // namespace tarnwick

@@ -36,8 +36,5 @@ void EndSwitchLeftBelow(const TChessboard& node) noexcept;
 // ended, can no longer be served by them and ends now (otherwise it would stay in force for the
 // rest of the run and keep every later request out). A stop or pause that came meanwhile stays.
 void EndSwitchOfThreadsUnderNode(const TChessboard& node) noexcept;
-// How often a split's end met a switch for one thread and asked IsThreadUnderNode about it
-// (read by the window's tests; counted only there, off the search's hot path).
-[[nodiscard]] std::uint64_t OneThreadSwitchChecks() noexcept;
 
 }  // namespace tarnwick
