@@ -16,7 +16,8 @@ bool TWindowModel::StepPeekedThread(bool bUp) {
     const std::int32_t nNext = NextPeekedThread(nNow, HighestProgressThread(), bUp);
     SetPeekedThread(nNext);
     // The line shown so far may be another thread's: the next report of the peeked one replaces
-    // it, and the status line gives way to it.
+    // it (a row picked in it goes with it), and the status line gives way to it.
+    m_selectedRow.reset();
     SetStatus(L"");
     UpdateMenuState();
     return nNext != nNow;
