@@ -196,6 +196,10 @@ bool TBoardView::event(QEvent* pEvent) {
         if (!oListTip && marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
     for (const auto& [rCell, nPly] : m_vMoveCells)
         if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
+    if (m_rPeek.Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), Q(TipText(TTip::PeekedThread, GetLanguageIndex())), this);
+        return true;
+    }
     // A status or progress text cut to the panel: the whole text.
     if (!oListTip && !m_sPanelTip.isEmpty() && PanelRect().Contains(x, y)) {
         QToolTip::showText(pHelp->globalPos(), m_sPanelTip, this);
@@ -730,14 +734,44 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         line = ProgressRowsSnapshot();
         sLine = Q(ProgressLineText(line, bRemaining));
     }
+    // The peek indicator keeps the panel's top right corner to itself.
+    PaintThreadPeek(painter, PanelRect());
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
-    const QRect rInner = panel.adjusted(6, 1, -6, -1);
+    const QRect rInner = panel.adjusted(6, 1, m_rPeek.m_nWidth > 0 ? -(m_rPeek.m_nWidth + 4) : -6, -1);
     int nNextY = rInner.top();
     bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::PaintThreadPeek(QPainter& painter, const TRect& panel) {
+    // Whose progress the panel follows, while a run has several first-move threads: a small
+    // up/down mark and "A" (any thread) or the thread's number; a click at its top or bottom
+    // steps the thread.
+    m_rPeek = {};
+    const TWindowModel& model = m_window.Model();
+    if (!model.IsThreadPeekShown()) return;
+    const int nRight = panel.m_nLeft + panel.m_nWidth, nTop = panel.m_nTop;
+    m_rPeek = TRect{nRight - 37, nTop + 7, 35, 20};
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(50, 117, 168));
+    const int x = nRight - 36, y = nTop + 10;
+    painter.drawPolygon(QPolygon({QPoint(x, y + 4), QPoint(x + 5, y), QPoint(x + 10, y + 4)}));
+    painter.drawPolygon(QPolygon({QPoint(x, y + 7), QPoint(x + 10, y + 7), QPoint(x + 5, y + 11)}));
+    painter.restore();
+    const std::int32_t nPeeked = model.PeekedThread();
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(nPeeked >= 10 ? 10 : 12);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(nRight - 26, nTop + 7, 25, 20), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                     nPeeked == kAllThreads ? QStringLiteral("A") : QString::number(nPeeked));
+    font.setPixelSize(12);
+    painter.setFont(font);
 }
 
 bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining) {
@@ -907,6 +941,10 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     }
     ResetDrag();
 
+    if (m_rPeek.Contains(x, y)) {
+        model.StepPeekedThread(y < m_rPeek.m_nTop + m_rPeek.m_nHeight / 2);
+        return;
+    }
     if (kStartButton.Contains(x, y)) {
         const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
         // A click in the button's top-left corner lets the start answer from the position's record.
@@ -1616,12 +1654,12 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     }
     case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
     case kCmdSkipMove: model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1); break;
-    // The progress panel shows the run's root for the peeked thread (all threads when none is).
-    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, 1); break;
-    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 1, 1); break;
-    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 2, 1); break;
-    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, 5); break;
-    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, model.PeekedThread(), 0, -1); break;
+    // The progress panel's menu steers the thread the panel peeks at (every thread when none is).
+    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 1); break;
+    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 1, 1); break;
+    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 2, 1); break;
+    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 5); break;
+    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, -1); break;
     default: return false;
     }
     return true;

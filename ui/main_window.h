@@ -53,6 +53,8 @@ public:
     // The move-count arrows as last painted.
     [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
     [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
+    // The peek indicator in the progress panel's top right corner as last painted (empty: hidden).
+    [[nodiscard]] const TRect& PeekRect() const noexcept { return m_rPeek; }
     // The progress panel at the view's present size.
     [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
     // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
@@ -103,6 +105,8 @@ private:
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
     TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
+    TRect m_rPeek{};           // the peek indicator as last painted (empty: none shown)
+    void PaintThreadPeek(QPainter& painter, const TRect& panel);
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.

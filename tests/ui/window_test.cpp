@@ -24,6 +24,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "core/perft.h"
@@ -37,6 +38,8 @@
 #include "ui/main_window.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/progress_rows.h"
+#include "ui/model/tooltips.h"
 #include "problem/chess_problem.h"
 #include "core/fen.h"
 #include "problem/variant.h"
@@ -118,6 +121,7 @@ private slots:
     void MoveListColoursFollowTheVariants();
     void MoveListMenusOfVariantsCommentsAndTheMainVariant();
     void SwitchRequestsFromTheMenusAndTheEnterMoveDialog();
+    void ThePeekedThreadTakesTheProgressMenusSwitch();
     void TableStatusFromTheMenu();
     void IdentifierThreadsHelpDoubtfulMateAndPriorityFromTheMenus();
     void EditsShowTheMaterialInTheStatusLine();
@@ -154,6 +158,8 @@ void TWindowTest::init() {
     QFile::remove(sCopy);
     QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
     m_pWindow = std::make_unique<TMainWindow>();
+    // One search thread whatever the machine, unless a test asks for more.
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
     m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
     platform::SetPrompt(m_pPrompt);
@@ -1082,6 +1088,76 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
                                          model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, -1),
                                  20000);
     typer.stop();
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    Options().m_bEnableManualEngineControl = bManual;
+}
+
+// A run of several first-move threads shows the peek indicator in the progress panel; its clicks
+// step the thread the panel follows (its tooltip says so), and the requests of the window then
+// name that one engine thread: Ctrl with the right button on the start button pauses it alone,
+// and the panel menu's skip is served by it.
+void TWindowTest::ThePeekedThreadTakesTheProgressMenusSwitch() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    const QString sFile = m_dir.filePath(QStringLiteral("threads.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #8\n{\n\tFEN: 8/p5p1/4K2p/2p2Pb1/P1NkN1p1/1P1B4/p1P3P1/8\n}\n";
+    m_pWindow->OpenFile(sFile);
+    TChessProblem* pProblem = model.Problem();
+    QVERIFY(pProblem);
+    QVERIFY(!model.IsThreadPeekShown());
+    m_pWindow->Repaint();
+    QTest::qWait(20);
+    QCOMPARE(view.PeekRect(), TRect{});
+    model.SetFirstMoveThreadCount(4);
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsThreadPeekShown());
+    QTRY_VERIFY(view.PeekRect().m_nWidth > 0);
+    const TRect r = view.PeekRect();
+    const QPoint ptTop(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + 2), ptBottom(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + r.m_nHeight - 2);
+    QHelpEvent help(QEvent::ToolTip, ptTop, view.mapToGlobal(ptTop));
+    QApplication::sendEvent(&view, &help);
+    QCOMPARE(QToolTip::text(), QString::fromStdWString(TipText(TTip::PeekedThread, GetLanguageIndex())));
+
+    QTRY_VERIFY_WITH_TIMEOUT(HighestProgressThread() >= 1, 20000);
+    QCOMPARE(model.PeekedThread(), kAllThreads);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, ptTop);
+    QCOMPARE(model.PeekedThread(), 1);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, ptBottom);
+    QCOMPARE(model.PeekedThread(), kAllThreads);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, ptTop);
+    QCOMPARE(model.PeekedThread(), 1);
+    std::int32_t nEngine = kAllThreads;
+    QVERIFY(WithPeekedEngineThread([&](std::int32_t n) {
+        nEngine = n;
+        return true;
+    }));
+    QVERIFY(nEngine != kAllThreads);
+
+    // The pause of the peeked thread alone: the run goes on.
+    QTest::mouseClick(&view, Qt::RightButton, Qt::ControlModifier, QPoint(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 10));
+    QCOMPARE(pProblem->m_RunControl.Load(), (TRunStateValue{RunState::Pause, nEngine}));
+    QVERIFY(!model.IsPaused());
+    QVERIFY(model.ResumeSolving());
+    QCOMPARE(pProblem->m_RunControl.Load(), TRunStateValue{});
+
+    // The skip of the panel's menu for that thread: written (the status line gives way), then
+    // served by that thread, which puts the word back.
+    QAction* pSkip = m_pWindow->Action(kCmdSwitchSkip);
+    QVERIFY(m_pWindow->ProgressMenu()->actions().contains(pSkip));
+    m_pWindow->MenusChanged();
+    QVERIFY(pSkip->isEnabled());
+    model.SetStatusText(L"before the skip");
+    pSkip->trigger();
+    const TRunStateValue word = pProblem->m_RunControl.Load();
+    QVERIFY(word == TRunStateValue{} || word == (TRunStateValue{RunState::Switch, nEngine}));
+    QVERIFY(model.StatusText().empty());
+    QTRY_VERIFY_WITH_TIMEOUT(pProblem->m_RunControl.Load().m_eState != RunState::Switch ||
+                                 model.SolveState() != TSolveState::Running,
+                             30000);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     Options().m_bEnableManualEngineControl = bManual;

@@ -1,12 +1,15 @@
 #include "ui/model/progress_rows.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <new>
 #include <vector>
 
 #include "core/fen.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
 
@@ -21,17 +24,66 @@ std::atomic<std::uint64_t> g_nLastTick{0};
 std::atomic<TProgressLineCallback> g_fnWrapped{nullptr};
 bool g_bInstalled = false;
 
+// The panel's numbers of the running threads, by the key the engine reports a thread's end with
+// (its node stack). Guarded by its own lock: every report of a peeked run comes through it.
+struct TThreadSlot {
+    std::int32_t m_nShown = 0;
+    std::int32_t m_nEngine = 0;
+};
+std::mutex g_threadsMutex;
+std::map<const void*, TThreadSlot> g_mapThreads;
+std::int32_t g_nHighestShown = 0;
+std::atomic<std::int32_t> g_nPeeked{kAllThreads};
+
+[[nodiscard]] const void* ThreadKey(const TChessboard& node) noexcept {
+    return node.m_pSearchData ? static_cast<const void*>(node.m_pSearchData->m_pNodeStack.get()) : nullptr;
+}
+
+// The panel number of the reporting thread (0: none yet). A thread is numbered at its first
+// report below its search's root; the number is the smallest one no running thread holds.
+std::int32_t NumberOfThread(const TChessboard& node) {
+    const void* pKey = ThreadKey(node);
+    if (!pKey) return 0;
+    std::lock_guard lock(g_threadsMutex);
+    if (const auto it = g_mapThreads.find(pKey); it != g_mapThreads.end()) {
+        it->second.m_nEngine = node.m_pSearchData->m_State.m_Plain.m_nThreadNumber;
+        return it->second.m_nShown;
+    }
+    if (node.m_nMoves == node.m_nRootMoves) return 0;
+    std::int32_t nShown = 1;
+    for (bool bTaken = true; bTaken; ) {
+        bTaken = false;
+        for (const auto& [k, slot] : g_mapThreads)
+            if (slot.m_nShown == nShown) {
+                ++nShown;
+                bTaken = true;
+            }
+    }
+    g_mapThreads.emplace(pKey, TThreadSlot{nShown, node.m_pSearchData->m_State.m_Plain.m_nThreadNumber});
+    g_nHighestShown = std::max(g_nHighestShown, nShown);
+    return nShown;
+}
+
 void ReportRows(TChessboard* pNode, void* pExtra) {
     const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
     if (!pNode) {
-        // A finished thread's key: nothing to rebuild.
+        // A finished thread's key: its number is free again, nothing to rebuild.
+        {
+            std::lock_guard lock(g_threadsMutex);
+            g_mapThreads.erase(pExtra);
+        }
         if (fnWrapped) fnWrapped(pNode, pExtra);
         return;
     }
     // The same throttle as the snapshot's, so that both describe the same report: one time stamp
-    // for all threads, not advanced by reports from a search's root.
+    // for all threads, not advanced by reports from a search's root. While one thread is peeked,
+    // every report is numbered first and only that thread's reports count.
     const std::uint64_t nNow = platform::GetTickCount64();
     std::uint64_t nLast = g_nLastTick.load(std::memory_order_relaxed);
+    const std::int32_t nPeeked = g_nPeeked.load(std::memory_order_relaxed);
+    if (nPeeked == kAllThreads && nNow - nLast < 500) return;
+    const std::int32_t nShown = NumberOfThread(*pNode);
+    if (nPeeked != kAllThreads && nShown != nPeeked) return;
     if (nNow - nLast < 500) return;
     if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
     std::lock_guard lock(g_mutex);
@@ -91,6 +143,12 @@ void InstallProgressRows() {
     std::lock_guard lock(g_mutex);
     g_line = {};
     g_nLastTick = 0;
+    {
+        std::lock_guard threads(g_threadsMutex);
+        g_mapThreads.clear();
+        g_nHighestShown = 0;
+        g_nPeeked = kAllThreads;
+    }
     const TProgressLineCallback fnNow = ProgressLineCallback.load(std::memory_order_acquire);
     if (fnNow == &ReportRows) return;
     g_fnWrapped.store(fnNow, std::memory_order_release);
@@ -109,6 +167,27 @@ void RemoveProgressRows() {
 TProgressLine ProgressRowsSnapshot() {
     std::lock_guard lock(g_mutex);
     return g_line;
+}
+
+void SetPeekedProgressThread(std::int32_t nThread) {
+    g_nPeeked.store(nThread < 1 ? kAllThreads : nThread, std::memory_order_relaxed);
+    g_nLastTick.store(0, std::memory_order_relaxed);
+}
+
+std::int32_t PeekedProgressThread() { return g_nPeeked.load(std::memory_order_relaxed); }
+
+std::int32_t HighestProgressThread() {
+    std::lock_guard lock(g_threadsMutex);
+    return g_nHighestShown;
+}
+
+bool WithPeekedEngineThread(const std::function<bool(std::int32_t nEngineThread)>& fnWrite) {
+    const std::int32_t nPeeked = g_nPeeked.load(std::memory_order_relaxed);
+    if (nPeeked == kAllThreads) return false;
+    std::lock_guard lock(g_threadsMutex);
+    for (const auto& [pKey, slot] : g_mapThreads)
+        if (slot.m_nShown == nPeeked) return fnWrite(slot.m_nEngine);
+    return false;
 }
 
 }  // namespace tarnwick::ui

@@ -6,10 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/types.h"
+#include "problem/run_control_word.h"
 
 namespace tarnwick::ui {
 
@@ -41,11 +43,35 @@ struct TProgressLine {
 // The whole line as one text, the rows numbered as above.
 [[nodiscard]] std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves);
 
-// Call after InstallProgressSnapshot: the searches' progress callback then fills both (and the
-// line is emptied). Remove puts the snapshot's callback back.
+// Call after InstallProgressSnapshot: the searches' progress callback then fills both (the line
+// is emptied, the numbers of the threads are forgotten and no thread is peeked). Remove puts the
+// snapshot's callback back.
 void InstallProgressRows();
 void RemoveProgressRows();
 // The latest line (empty before the first report of a run).
 [[nodiscard]] TProgressLine ProgressRowsSnapshot();
+
+// The threads of a run as the panel numbers them: a search thread gets a number (1, 2, ...: the
+// smallest one no running thread holds) at its first report below its search's root, and gives
+// it back when it reports that it ended. The engine numbers its threads otherwise (level threads
+// take fresh numbers at every split), so these are the numbers the user can follow.
+// The thread whose reports the line follows: kAllThreads for any, else a panel number. Setting it
+// makes the next report of that thread due at once.
+void SetPeekedProgressThread(std::int32_t nThread);
+[[nodiscard]] std::int32_t PeekedProgressThread();
+// The highest panel number handed out since the run began (0 before any).
+[[nodiscard]] std::int32_t HighestProgressThread();
+// The peeked thread after a step (bUp: A, 1, ..., nHighest, A; downwards the reverse) from nNow;
+// with no thread numbered yet only A.
+[[nodiscard]] constexpr std::int32_t NextPeekedThread(std::int32_t nNow, std::int32_t nHighest, bool bUp) noexcept {
+    if (nHighest < 1) return kAllThreads;
+    if (bUp) return nNow == kAllThreads ? 1 : nNow >= nHighest ? kAllThreads : nNow + 1;
+    return nNow == kAllThreads ? nHighest : nNow <= 1 ? kAllThreads : nNow - 1;
+}
+// Calls fnWrite with the engine's number of the peeked thread while holding the lock under which
+// a thread's end is reported, so that a request written there names a thread still running (a
+// level thread that ended would never serve it). False, without the call, when no thread is
+// peeked or the peeked one has no running thread; else fnWrite's answer.
+bool WithPeekedEngineThread(const std::function<bool(std::int32_t nEngineThread)>& fnWrite);
 
 }  // namespace tarnwick::ui

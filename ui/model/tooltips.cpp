@@ -32,6 +32,9 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
     {RegisterSize, L"Ilość pozycji w rejestrze tymczasowym (mat/brak mata/mat wątpliwy/mat nie jest wątpliwy)",
      L"Number of positions in temporary register (either checkmate or not, mate doubtful or not doubtful)",
      L"Кількість позицій у тимчасовому реєстрі (мат чи ні, мат сумнівний чи ні)"},
+    {PeekedThread, L"Kliknij u dołu/u góry, aby zmienić podglądany wątek (A = losowo informacja z różnych wątków)",
+     L"Click at the bottom/top of the icon to change thread to peek (A = info from various threads)",
+     L"Клацніть унизу/угорі значка, щоб змінити потік, за яким стежите (A = інформація з різних потоків)"},
 }};
 
 constexpr bool InIdOrder() {

@@ -12,6 +12,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <map>
 #include <atomic>
 #include <mutex>
@@ -20,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/system_info.h"
 #include "problem/collection.h"
 #include "tables/global_register.h"
 #include "tables/table_files.h"
@@ -68,6 +70,15 @@ public:
 };
 
 enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
+
+// The selector of a request for the thread the progress panel peeks at (no engine thread has it).
+inline constexpr std::int32_t kPeekedThreadSelector = std::numeric_limits<std::int32_t>::min();
+
+// The first-move threads the window starts with on a machine of that many physical cores: the
+// count a new problem takes, min(cores, 255), within the window's 1 to 64.
+[[nodiscard]] constexpr int FirstMoveThreadsForCores(std::uint64_t nPhysicalCores) noexcept {
+    return nPhysicalCores < 1 ? 1 : nPhysicalCores > 64 ? 64 : int(nPhysicalCores);
+}
 
 class TWindowModel final : public IProblemWindow {
 public:
@@ -270,8 +281,19 @@ public:
     // Steers the shown problem's run by hand (see analysis_switch.h for the arguments); with a
     // count of 0 or less the move to go to is asked for first. True when the request was written;
     // the status line is then emptied.
+    // nSelector kPeekedThreadSelector names the thread the progress panel peeks at (every thread
+    // when none is peeked); the request is refused when that thread has ended.
     bool SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8_t nMode, std::int8_t nCount);
-    [[nodiscard]] std::int32_t PeekedThread() const noexcept { return m_nPeekedThread; }
+    // The thread the progress panel follows: kAllThreads ("A": reports of any thread), else the
+    // panel's number of one thread (1, 2, ...). Every run starts with kAllThreads.
+    [[nodiscard]] std::int32_t PeekedThread() const noexcept { return PeekedProgressThread(); }
+    void SetPeekedThread(std::int32_t nThread) { SetPeekedProgressThread(nThread); }
+    // The peek indicator of the progress panel: shown while the shown problem is solved with more
+    // than one first-move thread. A click at its top (bUp) or bottom steps the peeked thread:
+    // A, 1, ..., N, A upwards and back downwards, N the highest number the panel gave a thread of
+    // this run. The status line is emptied, so that the peeked thread's line shows at once.
+    [[nodiscard]] bool IsThreadPeekShown() const;
+    bool StepPeekedThread(bool bUp);
     [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
@@ -300,12 +322,13 @@ public:
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
     bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
-    // The engine thread a one-thread pause aims at (kAllThreads: none peeked).
-    void SetPeekedThread(std::int32_t nThread) noexcept { m_nPeekedThread = nThread; }
     [[nodiscard]] TSolveState SolveState() const noexcept;
-    // Engine threads for the first-move analysis (1 to 64). A step up is taken only while every
-    // partial sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
+    // Engine threads for the first-move analysis (1 to 64); the window starts with as many as a
+    // new problem takes (FirstMoveThreadsForCores). A step up is taken only while every partial
+    // sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
     [[nodiscard]] int FirstMoveThreadCount() const noexcept { return m_nFirstMoveThreads; }
+    // Sets the count (clamped to 1 to 64) without the button's conditions (test set-ups).
+    void SetFirstMoveThreadCount(int n) noexcept { m_nFirstMoveThreads = n < 1 ? 1 : n > 64 ? 64 : n; }
     bool StepThreadCount(bool bUp);
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
@@ -401,6 +424,9 @@ public:
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
 private:
+    // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
+    // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
+    bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
     bool RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork);
     void RunInBackground(const std::function<void()>& fnWork);
     bool RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped);
@@ -448,8 +474,7 @@ private:
     std::uint16_t m_nSolutionPlies = 0;
     void RecordSolutionProblem(const TChessProblem& problem);
     TSolvingIndicator m_indicator;
-    int m_nFirstMoveThreads = 1;
-    std::int32_t m_nPeekedThread = kAllThreads;
+    int m_nFirstMoveThreads = FirstMoveThreadsForCores(platform::GetPhysicalCoreCount());
     bool m_bIndicatorPaused = false;
     std::size_t m_nRunLineLength = 0;
     int m_nMainVariantRun = 0;

@@ -45,6 +45,9 @@ protected:
         m_pPrompt->SetSink(nullptr);
         platform::SetPrompt(m_pPrompt);
         m_pModel = std::make_unique<TWindowModel>();
+        // The runs of these tests search with one thread whatever the machine (the window itself
+        // starts with one per core).
+        m_pModel->SetFirstMoveThreadCount(1);
         m_pModel->Install();
     }
     void TearDown() override {

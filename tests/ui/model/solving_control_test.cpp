@@ -121,8 +121,8 @@ TEST_F(SolvingControlTest, RunsFromLaterPositionsReadTheProblemsRegister) {
 }
 
 // Pause and resume of the shown problem's run: the indicator stands still only for a pause of
-// every thread, a one-thread pause with no thread peeked pauses them all, and a stop of a paused
-// run leaves the indicator balanced.
+// every thread, a one-thread pause with no thread peeked pauses them all (one peeked pauses that
+// one, while it runs), and a stop of a paused run leaves the indicator balanced.
 TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
     Open(ProblemBlock(1, 6, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
     EXPECT_FALSE(m_pModel->PauseSolving(false)) << "nothing runs";
@@ -138,8 +138,13 @@ TEST_F(SolvingControlTest, PauseResumeAndStopKeepTheIndicatorBalanced) {
     ASSERT_TRUE(m_pModel->ResumeSolving());
     EXPECT_FALSE(m_pModel->ResumeSolving());
     EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
-    // One peeked engine thread: the others and the clock go on.
-    m_pModel->SetPeekedThread(0);
+    // One peeked thread: the others and the clock go on. A number no running thread holds
+    // pauses nothing.
+    for (int i = 0; i < 3000 && HighestProgressThread() < 1; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_GE(HighestProgressThread(), 1) << "the search thread reported";
+    m_pModel->SetPeekedThread(HighestProgressThread() + 1);
+    EXPECT_FALSE(m_pModel->PauseSolving(true));
+    m_pModel->SetPeekedThread(1);
     ASSERT_TRUE(m_pModel->PauseSolving(true));
     EXPECT_FALSE(m_pModel->IsPaused());
     EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);

@@ -311,8 +311,12 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
         m_nMainVariantRun = 2;
         bOneThread = false;
     }
-    const std::int32_t nThread = bOneThread ? m_nPeekedThread : kAllThreads;
-    if (!m_run.Pause(nThread)) return false;
+    std::int32_t nThread = kAllThreads;
+    if (!WriteRunRequest(bOneThread ? kPeekedThreadSelector : kAllThreads, [&](std::int32_t n) {
+            nThread = n;
+            return m_run.Pause(n);
+        }))
+        return false;
     if (nThread == kAllThreads && !m_bIndicatorPaused) {
         m_bIndicatorPaused = true;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
@@ -335,7 +339,10 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
         if (!asked || asked->IsPass() || !IsSolvingCurrentProblem()) return false;
         move = *asked;
     }
-    if (!m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, nSelector, nMode, nCount, move))) return false;
+    if (!WriteRunRequest(nSelector, [&](std::int32_t n) {
+            return m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, n, nMode, nCount, move));
+        }))
+        return false;
     SetStatus(L"");
     Repaint();
     return true;

@@ -222,9 +222,9 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
 }
 
 std::uint32_t TWindowModel::TableGenerationThreads() const {
-    // The window starts with one engine thread, which says nothing about the machine: the
-    // generation then takes one worker per physical core, as the command line does. A count the
-    // user raised is taken over every level, threads^levels, at most one worker per core.
+    // One engine thread says nothing about the machine: the generation then takes one worker per
+    // physical core, as the command line does. Another count is taken over every level,
+    // threads^levels, at most one worker per core.
     if (m_nFirstMoveThreads <= 1) return TableGeneratorThreads(0);
     const std::uint64_t nCores = std::max<std::uint32_t>(platform::GetPhysicalCoreCount(), 1);
     const std::uint64_t nThreads = std::uint64_t(m_nFirstMoveThreads);

@@ -1,0 +1,124 @@
+// The threads of a run as the progress panel numbers them, the thread it peeks at, and the
+// first-move threads the window starts with.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/search/run/progress.h"
+#include "engine/threads/thread_setup.h"
+#include "platform/system_info.h"
+#include "solving/progress_snapshot.h"
+#include "tests/support/fen_root.h"
+#include "ui/model/progress_rows.h"
+#include "ui/model/window_model.h"
+
+namespace tarnwick::ui {
+namespace {
+
+TEST(ThreadPeek, StepsCycleThroughAAndTheNumberedThreads) {
+    constexpr std::int32_t A = kAllThreads;
+    const struct {
+        std::int32_t m_nNow, m_nHighest;
+        bool m_bUp;
+        std::int32_t m_nNext;
+    } aRows[] = {
+        {A, 3, true, 1}, {1, 3, true, 2}, {2, 3, true, 3}, {3, 3, true, A},     // upwards
+        {A, 3, false, 3}, {3, 3, false, 2}, {2, 3, false, 1}, {1, 3, false, A},  // and back
+        {A, 1, true, 1}, {1, 1, true, A}, {A, 1, false, 1}, {1, 1, false, A},    // one thread
+        {A, 0, true, A}, {A, 0, false, A},                                        // none numbered yet
+    };
+    for (const auto& row : aRows)
+        EXPECT_EQ(NextPeekedThread(row.m_nNow, row.m_nHighest, row.m_bUp), row.m_nNext)
+            << row.m_nNow << (row.m_bUp ? " up" : " down") << " of " << row.m_nHighest;
+}
+
+// One search thread of a run, reporting from two plies below its root after White's move.
+struct TReportingThread {
+    TFenRoot m_root{"k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3};
+    TChessboard* m_pNode = nullptr;
+    TReportingThread(std::int32_t nEngineThread, const char* szWhiteMove) {
+        m_root.StartSearch(1);
+        m_root.m_pNode->m_pSearchData->m_State.m_Plain.m_nThreadNumber = nEngineThread;
+        TChessboard& child = PrepareChild(*m_root.m_pNode);
+        TMove move = MakeMove(MoveTextSquare(szWhiteMove), MoveTextSquare(szWhiteMove + 2), 0);
+        EXPECT_TRUE(MakeWhiteMove(child, move));
+        m_pNode = &PlayBlackReply(child, "a8a7");
+    }
+    void Report() const { ProgressLineCallback.load()(m_pNode, nullptr); }
+    void ReportFromRoot() const { ProgressLineCallback.load()(m_root.m_pNode, nullptr); }
+    void End() const { ProgressLineCallback.load()(nullptr, m_root.m_pNode->m_pSearchData->m_pNodeStack.get()); }
+};
+
+[[nodiscard]] std::string ShownLine() {
+    const TProgressLine line = ProgressRowsSnapshot();
+    return line.m_vRows.empty() ? std::string() : line.m_vRows.front().m_sText;
+}
+
+[[nodiscard]] std::int32_t PeekedEngineThread() {
+    std::int32_t nEngine = 0;
+    return WithPeekedEngineThread([&](std::int32_t n) {
+               nEngine = n;
+               return true;
+           })
+               ? nEngine
+               : -2;
+}
+
+// Threads are numbered from 1 at their first report below their search's root, a finished one's
+// number goes to the next new thread, and while one is peeked only its reports change the line;
+// the engine number a request for it takes is known only while it runs.
+TEST(ThreadPeek, NumbersFollowTheThreadsAndThePeekedOneAloneShows) {
+    InstallProgressSnapshot();
+    InstallProgressRows();
+    const TReportingThread first(3, "g1g2"), level(kLevelIdBase + 40, "g1g3"), later(kLevelIdBase + 90, "g1g4");
+    EXPECT_EQ(PeekedProgressThread(), kAllThreads);
+    EXPECT_EQ(PeekedEngineThread(), -2) << "no thread peeked";
+
+    SetPeekedProgressThread(9);   // nobody's: every report is numbered, none shown
+    first.ReportFromRoot();
+    EXPECT_EQ(HighestProgressThread(), 0) << "a search's root gets no number";
+    first.Report();
+    level.Report();
+    first.Report();
+    EXPECT_EQ(HighestProgressThread(), 2);
+    EXPECT_EQ(ShownLine(), "") << "the reports of other threads change nothing";
+
+    SetPeekedProgressThread(2);
+    first.Report();
+    EXPECT_EQ(ShownLine(), "");
+    level.Report();
+    EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g3");
+    EXPECT_EQ(PeekedEngineThread(), kLevelIdBase + 40);
+
+    level.End();
+    EXPECT_EQ(PeekedEngineThread(), -2) << "an ended thread takes no request";
+    later.Report();
+    EXPECT_EQ(HighestProgressThread(), 2) << "the free number 2 is given again";
+    EXPECT_EQ(PeekedEngineThread(), kLevelIdBase + 90);
+
+    SetPeekedProgressThread(0);
+    EXPECT_EQ(PeekedProgressThread(), kAllThreads);
+    SetPeekedProgressThread(1);
+    InstallProgressRows();   // the next run
+    EXPECT_EQ(PeekedProgressThread(), kAllThreads);
+    EXPECT_EQ(HighestProgressThread(), 0);
+    RemoveProgressRows();
+    RemoveProgressSnapshot();
+}
+
+TEST(ThreadPeek, TheWindowStartsWithTheThreadsOfANewProblem) {
+    const struct {
+        std::uint64_t m_nCores;
+        int m_nThreads;
+    } aRows[] = {{0, 1}, {1, 1}, {6, 6}, {32, 32}, {64, 64}, {65, 64}, {255, 64}, {4096, 64}};
+    for (const auto& row : aRows) EXPECT_EQ(FirstMoveThreadsForCores(row.m_nCores), row.m_nThreads) << row.m_nCores;
+    const TWindowModel model;
+    EXPECT_EQ(model.FirstMoveThreadCount(), FirstMoveThreadsForCores(platform::GetPhysicalCoreCount()));
+    EXPECT_EQ(model.FirstMoveThreadCount(), std::min<int>(TChessProblem().m_nThreads, 64))
+        << "as many as a new problem takes";
+}
+
+}  // namespace
+}  // namespace tarnwick::ui
