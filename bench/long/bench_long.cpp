@@ -203,12 +203,16 @@ struct TRun {
     double m_fStandstill = 0.0;         // with --watch: the longest time without new nodes
 };
 
-// The longest time the progress lines of a run showed no new nodes: a run of lines at "0
-// nodes/s" counts from the line before it (or the start) to its last line, or to the end of the
-// solve when it lasts to the end; a gap of more than two seconds between lines counts as well,
-// since nothing says the search moved meanwhile.
+// The longest time the progress lines of a run showed the search standing still: a run of
+// lines at "0 nodes/s" whose search text (after " | ": pass, register, line searched, share)
+// is the one of the line before counts from that line (or the start) to its last line, or to
+// the end of the solve when it lasts to the end; a gap of more than two seconds between lines
+// counts as well, since nothing says the search moved meanwhile. The node counter alone does
+// not tell: the nodes of a quicker-mate probe come off it when the probe ends, so it can stand
+// still for a while with the search moving on.
 double LongestStandstill(const std::string& sOutput, double fEnd) {
     double fLongest = 0.0, fLast = 0.0, fStill = -1.0;  // fStill: where the current standstill began
+    std::string sLastSearch;
     std::istringstream in(sOutput);
     for (std::string s; std::getline(in, s);) {
         if (s.rfind("progress: ", 0) != 0) continue;
@@ -216,7 +220,10 @@ double LongestStandstill(const std::string& sOutput, double fEnd) {
         const std::size_t nRate = s.find(" nodes/s");
         const std::size_t nComma = s.rfind(", ", nRate);
         if (nRate == std::string::npos || nComma == std::string::npos) continue;
-        const bool bStill = s.substr(nComma + 2, nRate - nComma - 2) == "0";
+        const std::size_t nBar = s.find(" | ", nRate);
+        const std::string sSearch = nBar == std::string::npos ? std::string() : s.substr(nBar + 3);
+        const bool bStill = s.substr(nComma + 2, nRate - nComma - 2) == "0" && sSearch == sLastSearch;
+        sLastSearch = sSearch;
         fLongest = std::max(fLongest, fAt - fLast);
         if (bStill && fStill < 0) fStill = fLast;
         if (!bStill) fStill = -1.0;
