@@ -64,7 +64,9 @@
 //   --relative-cap F the default road's cap is F x the plain time + 1 s (at most --cap), and
 //   --cap-unfinished S  its cap is S where the plain road was stopped (0: not run).
 // The end lists the rows where the default road took more than twice the plain time (SLOW:
-// beyond twice plus 0.25 s) and those above 1.5 times.
+// beyond twice plus 0.25 s) and those above 1.5 times. A pass over the three sets in about 40
+// minutes on 32 cores, one table per run:
+//   bench_long --threads 32 --first --watch --plain-first --relative-cap 3 --cap 20 --cap-unfinished 4 TSV
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
