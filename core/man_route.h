@@ -1,7 +1,14 @@
 // Piece route search: the shortest walk of a man that steps like a king from one square to
 // another through the squares a caller-made map allows, within the moves left in the search.
-// Depth-first with branch and bound; walks that come back next to their own earlier squares
-// (detours) are cut.
+// Walks never repeat a square, and a walk of 12 squares or more that comes back next to an
+// earlier square of its own (a detour) is cut; of several shortest walks the one that steps
+// towards the target first is given.
+//
+// When the squares a walk may enter do not depend on the walk (no Black pawn guards a square
+// the walk could open by passing over it), the answer is a breadth-first search of the square
+// graph: a few hundred steps whatever the map, also when the target cannot be reached. A walk
+// that must pass over guarding pawns is searched depth-first, cut by the steps it needs at
+// least with every guard passed.
 //
 // The core reads nothing of the thread data or the problem: whether the move limit applies, the
 // optional step cache and the run-control poll come in a TRouteContext (engine/search binds them

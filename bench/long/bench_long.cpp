@@ -1,6 +1,7 @@
 // bench_long [--threads 1,32] [--cap SECONDS] [--road default|plain|both] [--first] [--all]
 //            [--only ID[,ID...]] [--min-moves N] [--max-moves N] [--settled | --open]
-//            [--default-args "ARGS"] [--plain-args "ARGS"] [--presets] [--cli PATH] [TSV]
+//            [--default-args "ARGS"] [--plain-args "ARGS"] [--presets] [--cli PATH]
+//            [--watch] [--plain-first] [--relative-cap F] [--cap-unfinished S] [TSV]
 // bench_long --stipulate [--threads 16] [--cap SECONDS] [--hunt K] [--from N] [--max-n N]
 //            [--road default|plain|both] [--presets] [--only ...] [TSV] > NEW.tsv
 //
@@ -52,6 +53,20 @@
 //
 // The runs have a fresh temporary folder as working folder and XDG_RUNTIME_DIR: no options.ini,
 // no endgame tables and no other instance's lock come into a run.
+//
+// Other tables: a TSV whose header names the columns id, fen and n (and, optionally, the known
+// keys in keys_uci, space-separated, "-" for none) is read too: the peer table
+// (tests/data/directmates.tsv, its key sets then checked as the data file's) and
+// bench/long/public.tsv (public positions with a known mate in n). For the road comparison:
+//   --watch          the runs report progress (--progress for --quiet); a run whose node count
+//                    stood still for more than two seconds is listed (STANDSTILL);
+//   --plain-first    the plain road runs first, so that
+//   --relative-cap F the default road's cap is F x the plain time + 1 s (at most --cap), and
+//   --cap-unfinished S  its cap is S where the plain road was stopped (0: not run).
+// The end lists the rows where the default road took more than twice the plain time (SLOW:
+// beyond twice plus 0.25 s) and those above 1.5 times. A pass over the three sets in about 40
+// minutes on 32 cores, one table per run:
+//   bench_long --threads 32 --first --watch --plain-first --relative-cap 3 --cap 20 --cap-unfinished 4 TSV
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -97,8 +112,16 @@ struct TPosition {
     std::string m_sSeconds = "-";
     std::string m_sSource;
     std::string m_sNote = "-";
+    std::set<std::string> m_setKnownKeys;  // a table's whole key set, where it gives one
+    bool m_bKnownNoMate = false;           // a table's row without a key
     [[nodiscard]] bool HasMate() const { return m_sStatus != "open"; }
 };
+
+// The column of sName in a header row, -1 when there is none.
+int ColumnOf(const std::vector<std::string>& vHeader, const std::string& sName) {
+    const auto it = std::find(vHeader.begin(), vHeader.end(), sName);
+    return it == vHeader.end() ? -1 : int(it - vHeader.begin());
+}
 
 using tarnwick::bench::SplitCommas;
 using tarnwick::bench::SplitTabs;
@@ -113,6 +136,8 @@ std::vector<TPosition> ReadPositions(const std::string& sPath, std::vector<std::
         return v;
     }
     int nLine = 0;
+    // Another table than the bench's own: the columns its header names.
+    int nFen = -1, nN = -1, nKeys = -1;
     for (std::string s; std::getline(in, s);) {
         ++nLine;
         if (s.empty()) continue;
@@ -121,7 +146,39 @@ std::vector<TPosition> ReadPositions(const std::string& sPath, std::vector<std::
             continue;
         }
         const std::vector<std::string> f = SplitTabs(s);
-        if (f.size() >= 1 && f[0] == "id") continue;
+        if (f.size() >= 1 && f[0] == "id") {
+            if (ColumnOf(f, "status") < 0) {
+                nFen = ColumnOf(f, "fen");
+                nN = ColumnOf(f, "n");
+                nKeys = ColumnOf(f, "keys_uci");
+                if (nFen < 0 || nN < 0) {
+                    std::fprintf(stderr, "%s:%d: the header names no fen or n column\n", sPath.c_str(), nLine);
+                    return {};
+                }
+            }
+            continue;
+        }
+        if (nFen >= 0) {
+            if (int(f.size()) <= std::max({nFen, nN, nKeys}) || std::atoi(f[std::size_t(nN)].c_str()) < 1) {
+                std::fprintf(stderr, "%s:%d: not a row of the header's columns\n", sPath.c_str(), nLine);
+                return {};
+            }
+            TPosition p;
+            p.m_sId = f[0];
+            p.m_sFen = f[std::size_t(nFen)];
+            p.m_nMoves = std::atoi(f[std::size_t(nN)].c_str());
+            p.m_sStatus = "mate";
+            p.m_sSource = sPath;
+            if (nKeys >= 0) {
+                for (const std::string& k : SplitWords(f[std::size_t(nKeys)]))
+                    if (k != "-") p.m_setKnownKeys.insert(k);
+                p.m_bKnownNoMate = p.m_setKnownKeys.empty();
+                if (p.m_bKnownNoMate) p.m_sStatus = "open";
+                else p.m_sKey = *p.m_setKnownKeys.begin();
+            }
+            v.push_back(p);
+            continue;
+        }
         if (f.size() != 8 || (f[3] != "shortest" && f[3] != "mate" && f[3] != "open") || std::atoi(f[2].c_str()) < 1) {
             std::fprintf(stderr, "%s:%d: not a row (id fen n shortest|mate|open key seconds source note)\n", sPath.c_str(), nLine);
             return {};
@@ -145,7 +202,41 @@ struct TRun {
     long m_nPeakKiB = 0;                // the child's maximum resident set
     std::string m_sWhy;                 // a failure: how the process ended, its error line
     std::string m_sOutput;
+    double m_fStandstill = 0.0;         // with --watch: the longest time without new nodes
 };
+
+// The longest time the progress lines of a run showed the search standing still: a run of
+// lines at "0 nodes/s" whose search text (after " | ": pass, register, line searched, share)
+// is the one of the line before counts from that line (or the start) to its last line, or to
+// the end of the solve when it lasts to the end; a gap of more than two seconds between lines
+// counts as well, since nothing says the search moved meanwhile. The node counter alone does
+// not tell: the nodes of a quicker-mate probe come off it when the probe ends, so it can stand
+// still for a while with the search moving on.
+double LongestStandstill(const std::string& sOutput, double fEnd) {
+    double fLongest = 0.0, fLast = 0.0, fStill = -1.0;  // fStill: where the current standstill began
+    std::string sLastSearch;
+    std::istringstream in(sOutput);
+    for (std::string s; std::getline(in, s);) {
+        if (s.rfind("progress: ", 0) != 0) continue;
+        const double fAt = std::atof(s.c_str() + 10);
+        const std::size_t nRate = s.find(" nodes/s");
+        const std::size_t nComma = s.rfind(", ", nRate);
+        if (nRate == std::string::npos || nComma == std::string::npos) continue;
+        const std::size_t nBar = s.find(" | ", nRate);
+        const std::string sSearch = nBar == std::string::npos ? std::string() : s.substr(nBar + 3);
+        const bool bStill = s.substr(nComma + 2, nRate - nComma - 2) == "0" && sSearch == sLastSearch;
+        sLastSearch = sSearch;
+        fLongest = std::max(fLongest, fAt - fLast);
+        if (bStill && fStill < 0) fStill = fLast;
+        if (!bStill) fStill = -1.0;
+        if (fStill >= 0) fLongest = std::max(fLongest, fAt - fStill);
+        fLast = fAt;
+    }
+    // From the last line to the end: a gap, or the standstill going on.
+    if (fStill >= 0) fLongest = std::max(fLongest, fEnd - fStill);
+    if (fLast > 0) fLongest = std::max(fLongest, fEnd - fLast - 1.0);
+    return fLongest;
+}
 
 std::atomic<bool> g_bInterrupted{false};
 void OnInterrupt(int) { g_bInterrupted.store(true); }
@@ -186,6 +277,7 @@ TRun RunProgram(const std::string& sCli, const std::vector<std::string>& vArgs, 
         if (k != "none") run.m_setKeys.insert(k);
     const std::vector<std::string> vStatus = SplitWords(sStatus);
     if (vStatus.size() >= 2) run.m_fSeconds = std::atof(vStatus[1].c_str());
+    run.m_fStandstill = LongestStandstill(run.m_sOutput, run.m_fSeconds);
     const bool bExited = child.m_bExited;
     if (!vStatus.empty() && vStatus[0] == "complete" && bExited && child.m_nExitCode == 0) {
         run.m_eEnd = TEnd::Complete;
@@ -206,11 +298,13 @@ struct TRoad {
     std::vector<std::string> m_vArgs;
 };
 
+bool g_bWatch = false;  // --watch: progress lines instead of --quiet
+
 TRun Solve(const std::string& sCli, const TRoad& road, const std::string& sFen, int nMoves, int nThreads, bool bAll,
            double fCap) {
     std::vector<std::string> v{"solve", "--fen", sFen, "--mate", std::to_string(nMoves), "--threads", std::to_string(nThreads)};
     if (bAll) v.push_back("--all");
-    v.push_back("--quiet");
+    v.push_back(g_bWatch ? "--progress" : "--quiet");
     v.insert(v.end(), road.m_vArgs.begin(), road.m_vArgs.end());
     return RunProgram(sCli, v, fCap);
 }
@@ -245,6 +339,8 @@ struct TSummary {
     std::string m_sWorst;
     double m_fMaxMemDefault = 0.0, m_fMaxMemPlain = 0.0;
     std::vector<std::string> m_vOnlyDefault, m_vOnlyPlain;
+    std::vector<std::string> m_vAbove15, m_vAbove2, m_vSlow;  // default/plain above 1.5, above 2, beyond 2x + 0.25 s
+    std::vector<std::string> m_vStandstills;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -265,6 +361,9 @@ struct TConfig {
     int m_nHunt = 0;  // --hunt K: past the first stopped n, K longer n asked for a key
     int m_nFrom = 0;  // --from N: the search starts at N (0: an open row's bound, else 1)
     bool m_bPresets = false;  // --presets: the default road with the option of the known problems' presets
+    bool m_bPlainFirst = false;
+    double m_fRelativeCap = 0.0;     // --relative-cap F: the default road's cap F x plain + 1 s (0: --cap)
+    double m_fCapUnfinished = -1.0;  // --cap-unfinished S: its cap where plain was stopped (-1: --cap, 0: not run)
 };
 
 bool Selected(const TConfig& c, const TPosition& p) {
@@ -380,6 +479,7 @@ std::vector<std::string> CheckKeys(const TPosition& p, const std::vector<std::pa
             v.push_back(sLabel + " says " + (bMate ? "mate" : "no mate") + ", " + sMateFrom + " " + (*obMate ? "mate" : "no mate"));
         }
         if (p.HasMate() && !bMate) v.push_back(sLabel + " finds no mate in " + std::to_string(p.m_nMoves) + ", the data file one");
+        if (p.m_bKnownNoMate && bMate) v.push_back(sLabel + " finds a mate in " + std::to_string(p.m_nMoves) + ", the table none");
         if (sLabel.find("all") == std::string::npos) continue;
         if (pAll == nullptr) {
             pAll = &r;
@@ -394,6 +494,8 @@ std::vector<std::string> CheckKeys(const TPosition& p, const std::vector<std::pa
         for (const std::string& k : r.m_setKeys)
             if (pAll->m_setKeys.count(k) == 0) v.push_back(sLabel + " key " + k + " is not among " + sAll + " keys " + KeyText(pAll->m_setKeys));
     }
+    if (!p.m_setKnownKeys.empty() && pAll->m_setKeys != p.m_setKnownKeys)
+        v.push_back(sAll + " keys " + KeyText(pAll->m_setKeys) + ", the table's " + KeyText(p.m_setKnownKeys));
     if (p.HasMate() && p.m_sKey != "-" && pAll->m_setKeys.count(p.m_sKey) == 0)
         v.push_back("the data file's key " + p.m_sKey + " is not among " + sAll + " keys " + KeyText(pAll->m_setKeys));
     return v;
@@ -421,8 +523,17 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                 if (g_bInterrupted.load()) break;
                 const std::string sSuffix = " " + std::to_string(nThreads) + (bAll ? " all" : " first");
                 TRun d, pl;
-                if (c.m_bDefault) d = Solve(c.m_sCli, roadDefault, p.m_sFen, p.m_nMoves, nThreads, bAll, c.m_fCap);
-                if (c.m_bPlain) pl = Solve(c.m_sCli, roadPlain, p.m_sFen, p.m_nMoves, nThreads, bAll, c.m_fCap);
+                if (c.m_bPlainFirst && c.m_bPlain) {
+                    pl = Solve(c.m_sCli, roadPlain, p.m_sFen, p.m_nMoves, nThreads, bAll, c.m_fCap);
+                    double fCap = c.m_fCap;
+                    if (pl.m_eEnd == TEnd::Complete && c.m_fRelativeCap > 0)
+                        fCap = std::min(fCap, c.m_fRelativeCap * pl.m_fSeconds + 1.0);
+                    if (pl.m_eEnd != TEnd::Complete && c.m_fCapUnfinished >= 0) fCap = c.m_fCapUnfinished;
+                    if (c.m_bDefault && fCap > 0) d = Solve(c.m_sCli, roadDefault, p.m_sFen, p.m_nMoves, nThreads, bAll, fCap);
+                } else {
+                    if (c.m_bDefault) d = Solve(c.m_sCli, roadDefault, p.m_sFen, p.m_nMoves, nThreads, bAll, c.m_fCap);
+                    if (c.m_bPlain) pl = Solve(c.m_sCli, roadPlain, p.m_sFen, p.m_nMoves, nThreads, bAll, c.m_fCap);
+                }
                 TSummary& s = mapSummary[{nThreads, bAll}];
                 ++s.m_nRun;
                 const bool bD = d.m_bRan && d.m_eEnd == TEnd::Complete, bP = pl.m_bRan && pl.m_eEnd == TEnd::Complete;
@@ -442,6 +553,10 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                         s.m_fWorst = fRatio;
                         s.m_sWorst = p.m_sId;
                     }
+                } else if (bP && d.m_bRan && d.m_eEnd == TEnd::Stopped) {
+                    // Stopped at its cap while plain finished: slower than the cap says.
+                    fRatio = std::max(d.m_fWall, 0.01) / std::max(pl.m_fSeconds, 0.01);
+                    s.m_vOnlyPlain.push_back(p.m_sId);
                 } else if (bD && c.m_bPlain) {
                     s.m_vOnlyDefault.push_back(p.m_sId);
                 } else if (bP && c.m_bDefault) {
@@ -449,6 +564,23 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
                 }
                 char szRatio[16] = "-";
                 if (bD && bP) std::snprintf(szRatio, sizeof szRatio, "%.2f", fRatio);
+                else if (fRatio > 0) std::snprintf(szRatio, sizeof szRatio, ">%.2f", fRatio);
+                if (bP && fRatio > 1.5) {
+                    char sz[96];
+                    std::snprintf(sz, sizeof sz, "%s (%s / %.3f s = %s)", p.m_sId.c_str(), TimeText(d).c_str(),
+                                  pl.m_fSeconds, szRatio);
+                    s.m_vAbove15.emplace_back(sz);
+                    if (fRatio > 2.0) s.m_vAbove2.emplace_back(sz);
+                    if (!bD || d.m_fSeconds > 2.0 * pl.m_fSeconds + 0.25) s.m_vSlow.emplace_back(sz);
+                }
+                for (const auto* r : {&d, &pl})
+                    if (r->m_bRan && r->m_fStandstill > 2.0) {
+                        char sz[96];
+                        std::snprintf(sz, sizeof sz, "%s (%s road, %.0f s without new nodes)", p.m_sId.c_str(),
+                                      r == &d ? "default" : "plain", r->m_fStandstill);
+                        s.m_vStandstills.emplace_back(sz);
+                        std::printf("     STANDSTILL %s\n", sz);
+                    }
                 char szMemD[16] = "-", szMemP[16] = "-";
                 if (d.m_bRan) std::snprintf(szMemD, sizeof szMemD, "%.0f", MiB(d));
                 if (pl.m_bRan) std::snprintf(szMemP, sizeof szMemP, "%.0f", MiB(pl));
@@ -500,6 +632,10 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
         };
         fnList("finished by the default road only", s.m_vOnlyDefault);
         fnList("finished by the plain road only", s.m_vOnlyPlain);
+        fnList("default above 1.5 x plain", s.m_vAbove15);
+        fnList("default above 2 x plain", s.m_vAbove2);
+        fnList("SLOW: default beyond 2 x plain + 0.25 s", s.m_vSlow);
+        fnList("STANDSTILL: more than 2 s without new nodes", s.m_vStandstills);
     }
     if (nMismatches > 0) std::printf("MISMATCH: the keys disagree in %d positions\n", nMismatches);
     if (nFailures > 0) std::printf("FAILED: %d runs failed\n", nFailures);
@@ -545,6 +681,14 @@ int main(int argc, char** argv) {
             c.m_osDefaultArgs = argv[++i];
         } else if (s == "--plain-args" && bValue) {
             c.m_osPlainArgs = argv[++i];
+        } else if (s == "--watch") {
+            g_bWatch = true;
+        } else if (s == "--plain-first") {
+            c.m_bPlainFirst = true;
+        } else if (s == "--relative-cap" && bValue) {
+            c.m_fRelativeCap = std::max(0.0, std::atof(argv[++i]));
+        } else if (s == "--cap-unfinished" && bValue) {
+            c.m_fCapUnfinished = std::max(0.0, std::atof(argv[++i]));
         } else if (s == "--presets") {
             c.m_bPresets = true;
         } else if (s == "--cli" && bValue) {
