@@ -684,6 +684,8 @@ TEST(WhiteScorerEndings, CheckDrivingTheKingToTheEdge) {
         {"the queen checks again, but without its king the checks lead nowhere", "7k/8/8/8/8/8/8/1Q4K1 w - - 0 1",
          "b1a1", false},
         {"a Black knight takes the checking queen", "7k/8/6K1/8/8/1n6/8/1Q6 w - - 0 1", "b1a1", false},
+        // After either step of the king White mates in four, but by quiet moves: no forcing attack.
+        {"a mate in four that is no forcing attack", "k7/8/8/2K3B1/8/8/6R1/8 w - - 0 1", "g2a2", false},
     };
     for (const TRow& r : aRows) {
         SCOPED_TRACE(r.m_szWhat);
