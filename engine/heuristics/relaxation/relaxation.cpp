@@ -55,11 +55,16 @@ std::uint8_t Recompute1(TChessboard& node) {
     return 1;
 }
 
+// Whichever step switches the guard heuristic off: early in long lines the Black node then
+// retries a reply next to a guarded man with the list on.
+void NoteDLFUSwitchedOff(TSearchStatePlain& td) {
+    if (td.m_bKingOnEdgeRetry) td.m_bDLFURelaxed = 1;
+}
+
 // Clearing the guard heuristic and its dynamic use; with the fallback allowed the scorer is told.
 void DropDLFU(TChessboard& node, TSearchStatePlain& td, bool bFallbackRequest) {
     node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
-    // Early in long lines the Black node retries a reply next to a guarded man with the list on.
-    if (td.m_bKingOnEdgeRetry) td.m_bDLFURelaxed = 1;
+    NoteDLFUSwitchedOff(td);
     td.m_bDLFUDynamic = 0;
     td.m_bDLFUFromScorer = 0;
     if (bFallbackRequest && td.m_bHeuristicsFallback) td.m_bDLFUFallbackRequest = 1;
@@ -343,6 +348,7 @@ std::uint8_t RelaxStepBody(TChessboard& node, TRelaxContext& ctx) {
     if (td.m_bSwapDLFUForKeyFigure) {
         if (node.Heur & SH_DONTLETFIGUREUNBLOCK) {
             node.Heur = (node.Heur & ~SH_DONTLETFIGUREUNBLOCK) | SH_KEYWHITEFIGURE;
+            NoteDLFUSwitchedOff(td);
             return Recompute1(node);
         }
         node.Heur = (node.Heur | SH_DONTLETFIGUREUNBLOCK) & ~SH_KEYWHITEFIGURE;

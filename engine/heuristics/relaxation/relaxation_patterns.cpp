@@ -552,6 +552,8 @@ bool RelaxStrictEdgeForm(TChessboard& node, bool bDLFUPutBack, std::uint8_t& ucR
         td.m_DLFU.m_ucCount >= 3) {
         node.Heur &= ~SH_DONTLETFIGUREUNBLOCK;
         td.m_bRestoreDLFU = 1;
+        // For that pass a reply next to a guarded man is answered with the list on first.
+        if (td.m_bKingOnEdgeRetry) td.m_bDLFURelaxed = 1;
         node.HeurParams = ComputeHeurParams(node);
         ucResult = 1;
         return true;

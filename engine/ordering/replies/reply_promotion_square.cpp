@@ -3,10 +3,14 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
+#include "core/make_move.h"
 #include "core/material_gain.h"
 #include "core/pawn_promotion_tests.h"
 #include "core/pins.h"
 #include "core/safe_moves.h"
+#include "engine/heuristics/positions/checking_move_tests.h"
+#include "engine/ordering/replies/reply_pin_rating.h"
+#include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -42,6 +46,49 @@ int PromotionMoves(const TChessboard& b, int p, TMove* aOut) noexcept {
     return KingDistance(k, t) != 1 || BlackGuardsWithout(b, t, k);
 }
 
+// The third-rank pawn on p gets through: beside the White king on the first rank, with both
+// squares ahead held by Black and no White man to take on them; or one of its steps onto the
+// second rank leaves White unable to cover the promotion square and without a check.
+[[nodiscard]] bool ThirdRankPawnPromotes(TChessboard& node, int p) noexcept {
+    const int kf = node.m_cWhiteKingFile, kr = node.m_cWhiteKingRank;
+    if (kr == 0 && (kf - FileOf(p) == 1 || FileOf(p) - kf == 1)) {
+        node.m_board[p] = EMPTY;
+        bool bCovered = !IsPinnedToBlackKing(node, FileOf(p), RankOf(p));
+        for (const int s : {p - 8, p - 16}) {
+            std::uint8_t ucCapturer = 0;
+            if (bCovered && (!IsAttackedByBlack(node, FileOf(s), RankOf(s)) ||
+                             FindWhiteCapturer(node, FileOf(s), RankOf(s), &ucCapturer)))
+                bCovered = false;
+        }
+        node.m_board[p] = BLACK_PAWN;
+        if (bCovered) return true;
+    }
+    // The steps onto the second rank: the captures toward the a- and the h-file of a White man
+    // with the square below it empty, then the straight step with both squares ahead empty.
+    TMove aSteps[3];
+    int n = 0;
+    if (FileOf(p) > 0 && IsWhiteMan(node.m_board[p - 9]) && node.m_board[p - 9] != WHITE_KING &&
+        node.m_board[p - 17] == EMPTY)
+        aSteps[n++] = MakeMove(p, p - 9);
+    if (FileOf(p) < 7 && IsWhiteMan(node.m_board[p - 7]) && node.m_board[p - 7] != WHITE_KING &&
+        node.m_board[p - 15] == EMPTY)
+        aSteps[n++] = MakeMove(p, p - 7);
+    if (node.m_board[p - 8] == EMPTY && node.m_board[p - 16] == EMPTY) aSteps[n++] = MakeMove(p, p - 8);
+    for (int i = 0; i < n; ++i) {
+        const int t = aSteps[i].m_to;
+        if (IsAttackedByWhite(node, FileOf(t), RankOf(t))) continue;
+        TChessboard& child = PrepareChild(node);
+        TMove step = aSteps[i];
+        // A step the heuristics call hopeless is still made: the board after it is what counts.
+        if (MakeBlackMove(child, step, 0) == MAKE_REFUSED) continue;
+        const int q = t - 8;
+        if (!IsAttackedByWhite(child, FileOf(q), RankOf(q)) && !CanWhiteManReachSquare(child, FileOf(q), RankOf(q)) &&
+            !WhiteHasCheckingMove(child))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int FindBlackPromotionSquare(TChessboard& node) noexcept {
@@ -60,18 +107,7 @@ int FindBlackPromotionSquare(TChessboard& node) noexcept {
     int p = 16;
     while (p < 24 && node.m_board[p] != BLACK_PAWN) ++p;
     if (p == 24) return 255;
-    const int kf = node.m_cWhiteKingFile, kr = node.m_cWhiteKingRank;
-    if (kr != 0 || (kf - FileOf(p) != 1 && FileOf(p) - kf != 1)) return 255;
-    node.m_board[p] = EMPTY;
-    const bool bPinned = IsPinnedToBlackKing(node, FileOf(p), RankOf(p));
-    bool bCovered = !bPinned;
-    for (const int s : {p - 8, p - 16}) {
-        std::uint8_t ucCapturer = 0;
-        if (bCovered && (!IsAttackedByBlack(node, FileOf(s), RankOf(s)) || FindWhiteCapturer(node, FileOf(s), RankOf(s), &ucCapturer)))
-            bCovered = false;
-    }
-    node.m_board[p] = BLACK_PAWN;
-    return bCovered ? p : 255;
+    return ThirdRankPawnPromotes(node, p) ? p : 255;
 }
 
 void ScorePendingPromotionTerms(TChessboard& node, TChessboard& child, const TMove& reply,

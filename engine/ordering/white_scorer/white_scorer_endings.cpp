@@ -8,10 +8,10 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
+#include "engine/ordering/candidates/candidate_scorer_helpers.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/shortcuts/register_mate_searches.h"
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 
@@ -198,8 +198,8 @@ bool DoesCheckDriveKingToEdge(TChessboard& child) {
         const int e = std::min(std::min(to & 7, 7 - (to & 7)), std::min(to >> 3, 7 - (to >> 3)));
         if (e < nEdge) continue;  // towards the edge: what White wants
         if (r == MAKE_HOPELESS) return false;
-        // White keeps the attack going: a mate within four moves (the register-backed search).
-        if (!IsMateInFourWithRegister(g)) return false;
+        // White keeps the attack going from there.
+        if (!CanWhiteContinueAttack(g)) return false;
     }
     return true;
 }

@@ -32,7 +32,7 @@ int ListTrappedWhiteOfficers(TChessboard& node, std::uint8_t* pSquares);
 [[nodiscard]] bool CanWhiteWinLoneBlackOfficer(TChessboard& node, const TMove& move);
 
 // Black in check: the checker cannot be taken, every reply is a king move, and after each king move
-// that does not go nearer the edge White still mates within four moves.
+// that does not go nearer the edge White keeps a forcing attack (CanWhiteContinueAttack).
 [[nodiscard]] bool DoesCheckDriveKingToEdge(TChessboard& child);
 
 }  // namespace tarnwick

@@ -676,24 +676,47 @@ TEST(RelaxationForcedMate, PreliminaryPassEndsWithTheSavedSet) {
     }
 }
 
-// The step that drops the guard list marks it dropped for the Black nodes' retry with the list
-// on, in a thread whose king-on-edge retry is on; the dry run leaves the mark as it was.
+// Every step that switches the guard list off marks it for the Black nodes' retry with the list
+// on, in a thread whose king-on-edge retry is on: the drop of the ladder, the exchange for the key
+// figure and the one pass of the strict edge form without it. The dry run leaves the mark as it was.
 TEST(RelaxationLadder, DroppedGuardListIsMarkedForTheRetry) {
-    for (const std::uint8_t ucRetry : {std::uint8_t(1), std::uint8_t(0)}) {
-        SCOPED_TRACE(int(ucRetry));
-        TRoot root("k7/r7/8/8/8/8/8/1Q4K1 w - -", 21);
-        root.Td().m_bKingOnEdgeRetry = ucRetry;
-        root.Td().m_DLFU.m_ucCount = 1;
-        root.Td().m_DLFU.m_aucSquares[0] = 48;  // the rook on a7
-        root.Td().m_DLFU.m_aucOrigins[0] = 48;
-        root.m_node.DLFUSquares[0] = 48;
-        root.SetHeur(SH_DONTLETFIGUREUNBLOCK);
-        (void)CountRelaxationSteps(root.m_node, false);
-        EXPECT_EQ(root.Td().m_bDLFURelaxed, 0);
-        (void)TryRelaxSpecialHeuristics(root.m_node);
-        ASSERT_EQ(root.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
-        EXPECT_EQ(root.Td().m_bDLFURelaxed, ucRetry);
-    }
+    struct TRow {
+        const char* m_szWhat;
+        const char* m_szFen;
+        TSpecialHeuristicFlags m_uHeur;
+        bool m_bSwap;    // the exchange for the key figure is pending
+        bool m_bStrict;  // the strict edge form
+        std::uint8_t m_ucResult;
+    };
+    const TRow aRows[] = {
+        {"the ladder drops the list", "k7/r7/8/8/8/8/8/1Q4K1 w - -", SH_DONTLETFIGUREUNBLOCK, false, false, 0},
+        {"the list is exchanged for the key figure", "k7/r7/8/8/8/8/8/1Q4K1 w - -", SH_DONTLETFIGUREUNBLOCK, true,
+         false, 1},
+        {"the strict edge form lifts the list for a pass", "kn6/rb6/8/8/8/8/8/1Q4K1 w - -",
+         SH_DONTLETFIGUREUNBLOCK | SH_KEEPKINGONTHEEDGE, false, true, 1},
+    };
+    for (const TRow& r : aRows)
+        for (const std::uint8_t ucRetry : {std::uint8_t(1), std::uint8_t(0)}) {
+            SCOPED_TRACE(std::string(r.m_szWhat) + ", retry " + std::to_string(ucRetry));
+            TRoot root(r.m_szFen, 21);
+            root.Td().m_bKingOnEdgeRetry = ucRetry;
+            root.Td().m_bSwapDLFUForKeyFigure = r.m_bSwap ? 1 : 0;
+            root.Td().m_bStrictKingOnEdge = r.m_bStrict ? 1 : 0;
+            const int aGuarded[] = {48, 57, 49};  // a7, b8, b7
+            const int nGuarded = r.m_bStrict ? 3 : 1;
+            root.Td().m_DLFU.m_ucCount = std::uint8_t(nGuarded);
+            for (int i = 0; i < nGuarded; ++i) {
+                root.Td().m_DLFU.m_aucSquares[std::size_t(i)] = std::uint8_t(aGuarded[i]);
+                root.Td().m_DLFU.m_aucOrigins[std::size_t(i)] = std::uint8_t(aGuarded[i]);
+                root.m_node.DLFUSquares[std::size_t(i)] = std::uint8_t(aGuarded[i]);
+            }
+            root.SetHeur(r.m_uHeur);
+            (void)CountRelaxationSteps(root.m_node, false);
+            EXPECT_EQ(root.Td().m_bDLFURelaxed, 0);
+            EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), r.m_ucResult);
+            ASSERT_EQ(root.m_node.Heur & SH_DONTLETFIGUREUNBLOCK, 0u);
+            EXPECT_EQ(root.Td().m_bDLFURelaxed, ucRetry);
+        }
 }
 
 TEST(RelaxationPatterns, CountsAroundTheBlackKing) {

@@ -1,6 +1,7 @@
 // The Black pawn about to promote and the terms of the replies that leave it standing.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "core/make_move.h"
@@ -37,6 +38,39 @@ TEST(ReplyPromotionSquare, FindsThePawnWhiteCannotMeet) {
         // With one ply left the third-rank pawn is not looked at.
         root.m_pNode->m_nMoves = 1;
         EXPECT_EQ(FindBlackPromotionSquare(*root.m_pNode), row.m_nPawn < 16 ? row.m_nPawn : 255);
+    }
+}
+
+// The third-rank pawn whose step to the second rank leaves White no way to cover the square ahead
+// and no check: the step is made, Black to move after White's king move.
+TEST(ReplyPromotionSquare, ThirdRankPawnStepsThrough) {
+    const struct {
+        const char* m_szName;
+        const char* m_szFen;
+        const char* m_szWhite;  // White's move before the node
+        int m_nPawn;
+    } kRows[] = {
+        {"step_free", "4k3/8/8/7K/8/1p6/8/8 w - - 0 1", "h5h4", 17},
+        // The king two steps from b1 gets there over c2.
+        {"king_reaches_the_square", "4k3/8/8/8/8/1p6/4K3/8 w - - 0 1", "e2d2", 255},
+        // The rook covers neither square but checks on h8.
+        {"white_checks_after_it", "4k3/7R/8/7K/8/1p6/8/8 w - - 0 1", "h5h4", 255},
+        // The rook on the second rank holds b2: the step is not tried.
+        {"second_rank_square_held", "4k3/8/8/7K/8/1p6/7R/8 w - - 0 1", "h5h4", 255},
+        // The knight blocks the push; the capture of the a-pawn gets through.
+        {"capture_step", "4k3/8/8/7K/8/1p6/PN6/8 w - - 0 1", "h5h4", 17},
+        // The same capture with a1 occupied is no step that counts.
+        {"capture_square_below_occupied", "4k3/8/8/7K/8/1p6/PN6/B7 w - - 0 1", "h5h4", 255},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.m_szName);
+        TFenRoot root(row.m_szFen, 3);
+        TChessboard& node = root.BlackToMoveAfter(row.m_szWhite);
+        const TChessboard before = node;
+        EXPECT_EQ(FindBlackPromotionSquare(node), row.m_nPawn);
+        EXPECT_EQ(std::memcmp(before.m_board, node.m_board, sizeof node.m_board), 0);
+        node.m_nMoves = 1;
+        EXPECT_EQ(FindBlackPromotionSquare(node), 255);
     }
 }
 

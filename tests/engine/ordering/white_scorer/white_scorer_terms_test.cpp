@@ -676,14 +676,16 @@ TEST(WhiteScorerTerms, LoneQueenRegionWidth) {
 }
 
 // A check that drives the king: after each king move that does not go nearer the edge White must
-// still mate within four moves (the register-backed search); a further check alone is not enough.
+// keep a forcing attack (a further check that leads nowhere is not enough).
 TEST(WhiteScorerEndings, CheckDrivingTheKingToTheEdge) {
     struct TRow { const char* m_szWhat; const char* m_szFen; const char* m_szMove; bool m_bDrives; };
     const TRow aRows[] = {
         {"the king's only step lets the queen mate at once", "7k/8/6K1/8/8/8/8/1Q6 w - - 0 1", "b1a1", true},
-        {"the queen checks again, but its king is too far for a mate in four", "7k/8/8/8/8/8/8/1Q4K1 w - - 0 1",
+        {"the queen checks again, but without its king the checks lead nowhere", "7k/8/8/8/8/8/8/1Q4K1 w - - 0 1",
          "b1a1", false},
         {"a Black knight takes the checking queen", "7k/8/6K1/8/8/1n6/8/1Q6 w - - 0 1", "b1a1", false},
+        // After either step of the king White mates in four, but by quiet moves: no forcing attack.
+        {"a mate in four that is no forcing attack", "k7/8/8/2K3B1/8/8/6R1/8 w - - 0 1", "g2a2", false},
     };
     for (const TRow& r : aRows) {
         SCOPED_TRACE(r.m_szWhat);

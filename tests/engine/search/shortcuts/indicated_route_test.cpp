@@ -9,7 +9,11 @@
 #include <vector>
 
 #include "core/fen.h"
+#include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "engine/search/main/find_mate.h"
+#include "engine/search/main/heur_params.h"
+#include "engine/search/main/search_thread_data.h"
 #include "problem/sort_matching.h"
 #include "tests/support/fen_root.h"
 
@@ -205,6 +209,43 @@ TEST(IndicatedRoute, MovesTowardTheIndicatedPositions) {
     TFenRoot shallow("6k1/8/8/8/8/8/8/R5K1 w - - 0 1", 7);
     RememberCandidatePosition(shallow.m_problem, *shallow.m_pNode, MakeMove(Sq("a1"), Sq("a7")), TSquareList{});
     EXPECT_EQ(ListMovesTowardIndicatedPositions(*shallow.m_pNode, aOut), 0) << "13 plies left";
+}
+
+
+// A White node of the search with more than 13 plies left under the zugzwang heuristic takes as its
+// list the moves back towards the positions the problem names. Here the position after Nb1-a3 is
+// named; two plies later (Nd2, Kg8) the knight finds its way back through b1 or c4 while Black's
+// king can only step back to h8: the node searches that one move. Without the named position the
+// list is empty, and without the heuristic it is White's whole list.
+TEST(IndicatedRoute, WhiteNodeUnderTheHeuristicSearchesTheWayBack) {
+    for (const int nCase : {0, 1, 2}) {
+        SCOPED_TRACE(nCase);
+        TFenRoot root("7k/8/5K2/8/1B6/3B4/8/1N6 w - - 0 1", 9);
+        root.StartSearch(1);
+        TChessboard& start = *root.m_pNode;
+        if (nCase != 2) {
+            start.Heur = SH_ZUGZWANG;
+            start.HeurParams = ComputeHeurParams(start);
+        }
+        if (nCase != 1) RememberCandidatePosition(root.m_problem, start, MakeMove(Sq("b1"), Sq("a3")), TSquareList{});
+        TChessboard& after = PrepareChild(start);
+        TMove w = MakeMove(Sq("b1"), Sq("d2"));
+        ASSERT_TRUE(MakeWhiteMove(after, w));
+        TChessboard& node = PrepareChild(after);
+        TMove b = MakeMove(Sq("h8"), Sq("g8"));
+        ASSERT_NE(MakeBlackMove(node, b, 0), MAKE_REFUSED);
+        ASSERT_EQ(node.m_nMoves, 15);
+        const TSearchResult r = FindMate<false, 0, false>(node, true);
+        const int nListed = ThreadState(node).m_aucPlyMoveCount[15];
+        if (nCase == 0) {
+            EXPECT_EQ(nListed, 1);
+        } else if (nCase == 1) {
+            EXPECT_EQ(nListed, 0);
+            EXPECT_EQ(r, RESULT_DOUBTFUL) << "a narrowed list proves no \"no mate\"";
+        } else {
+            EXPECT_GT(nListed, 1);
+        }
+    }
 }
 
 }  // namespace
