@@ -77,16 +77,21 @@ namespace {
 
 template <typename FnRead>
 bool LoadProblemFileWith(std::string_view sFile, TProblemReadReport& report, std::size_t& nSkipped, FnRead&& fnRead) {
+    // A run stopped while its file was read says so where a finished run gives its summary,
+    // whether the stop came while the file's bytes were read or while its problems were parsed.
+    const auto fnSayIfStopped = [&] {
+        if (const int nSignal = StopSignalCaught(); nSignal != 0)
+            std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
+    };
     try {
         fnRead();
     } catch (const std::string& s) {
         std::cerr << "error: " << Printable(s) << '\n';
-        // A run stopped while its file was read says so where a finished run gives its summary.
-        if (const int nSignal = StopSignalCaught(); nSignal != 0)
-            std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
+        fnSayIfStopped();
         return false;
     } catch (const std::wstring& s) {
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
+        fnSayIfStopped();
         return false;
     }
     // Each message names the file: a run over several files, or a script's log, shows which one.

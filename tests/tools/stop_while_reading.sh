@@ -13,9 +13,20 @@ for command in solve regress; do
         rm -f "$tmp/out" "$tmp/err"
         "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
         pid=$!
-        sleep 1
+        # On a loaded machine the program may not have set its handlers a second after its start;
+        # a signal before that would end it unserved, which is not what this tests.
+        case $signal in TERM) bit=16384 ;; *) bit=2 ;; esac
+        tries=0
+        while :; do
+            caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
+            [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
+            tries=$((tries + 1))
+            [ "$tries" -gt 1000 ] && { echo "$command: no handler for SIG$signal after 10 s"; exit 1; }
+            sleep 0.01
+        done
+        sleep 0.5
         kill -"$signal" "$pid"
-        # The read stops between problems: give it five seconds, then fail.
+        # The read stops between chunks of the file or between problems: give it five seconds, then fail.
         waited=0
         while kill -0 "$pid" 2>/dev/null; do
             waited=$((waited + 1))
@@ -28,7 +39,7 @@ for command in solve regress; do
         rc=$?
         case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
         if [ "$rc" -ne 1 ] || ! grep -qx "stopped ($reason) while reading $tmp/many.cp" "$tmp/out" ||
-            ! grep -q '^error: reading was stopped' "$tmp/err"; then
+            ! grep -q '^error: .*reading was stopped' "$tmp/err"; then
             echo "$command, SIG$signal: exit $rc"; head -5 "$tmp/out" "$tmp/err"; exit 1
         fi
     done
