@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "problem/collection.h"
 #include "tables/global_register.h"
@@ -74,10 +75,11 @@ enum class TSolveState : std::uint8_t { Idle, Running, Stopping };
 // The selector of a request for the thread the progress panel peeks at (no engine thread has it).
 inline constexpr std::int32_t kPeekedThreadSelector = std::numeric_limits<std::int32_t>::min();
 
-// The first-move threads the window starts with on a machine of that many physical cores: the
-// count a new problem takes, min(cores, 255), within the window's 1 to 64.
-[[nodiscard]] constexpr int FirstMoveThreadsForCores(std::uint64_t nPhysicalCores) noexcept {
-    return nPhysicalCores < 1 ? 1 : nPhysicalCores > 64 ? 64 : int(nPhysicalCores);
+// The first-move threads the window starts with: the engine's threads per level as the program's
+// start set them (PhysicalCoreCount: the physical cores, or on a big machine their square root
+// over two levels), within the window's 1 to 64.
+[[nodiscard]] constexpr int FirstMoveThreadsForCores(std::uint64_t nThreadsPerLevel) noexcept {
+    return nThreadsPerLevel < 1 ? 1 : nThreadsPerLevel > 64 ? 64 : int(nThreadsPerLevel);
 }
 
 class TWindowModel final : public IProblemWindow {
@@ -323,8 +325,8 @@ public:
     bool CanSaveTempRegister();
     bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
     [[nodiscard]] TSolveState SolveState() const noexcept;
-    // Engine threads for the first-move analysis (1 to 64); the window starts with as many as a
-    // new problem takes (FirstMoveThreadsForCores). A step up is taken only while every partial
+    // Engine threads for the first-move analysis (1 to 64); the window starts with the engine's
+    // threads per level (FirstMoveThreadsForCores). A step up is taken only while every partial
     // sum (n+1) + (n+1)^2 + ... + (n+1)^L stays below 32767, L the multithreading levels.
     [[nodiscard]] int FirstMoveThreadCount() const noexcept { return m_nFirstMoveThreads; }
     // Sets the count (clamped to 1 to 64) without the button's conditions (test set-ups).
@@ -474,7 +476,7 @@ private:
     std::uint16_t m_nSolutionPlies = 0;
     void RecordSolutionProblem(const TChessProblem& problem);
     TSolvingIndicator m_indicator;
-    int m_nFirstMoveThreads = FirstMoveThreadsForCores(platform::GetPhysicalCoreCount());
+    int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
     bool m_bIndicatorPaused = false;
     std::size_t m_nRunLineLength = 0;
     int m_nMainVariantRun = 0;

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/search/run/progress.h"
+#include "engine/threads/processor_counts.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/system_info.h"
 #include "solving/progress_snapshot.h"
@@ -108,16 +109,26 @@ TEST(ThreadPeek, NumbersFollowTheThreadsAndThePeekedOneAloneShows) {
     RemoveProgressSnapshot();
 }
 
-TEST(ThreadPeek, TheWindowStartsWithTheThreadsOfANewProblem) {
+TEST(ThreadPeek, TheWindowStartsWithTheEnginesThreadsPerLevel) {
     const struct {
         std::uint64_t m_nCores;
         int m_nThreads;
     } aRows[] = {{0, 1}, {1, 1}, {6, 6}, {32, 32}, {64, 64}, {65, 64}, {255, 64}, {4096, 64}};
     for (const auto& row : aRows) EXPECT_EQ(FirstMoveThreadsForCores(row.m_nCores), row.m_nThreads) << row.m_nCores;
-    const TWindowModel model;
-    EXPECT_EQ(model.FirstMoveThreadCount(), FirstMoveThreadsForCores(platform::GetPhysicalCoreCount()));
-    EXPECT_EQ(model.FirstMoveThreadCount(), std::min<int>(TChessProblem().m_nThreads, 64))
-        << "as many as a new problem takes";
+    // The engine's threads per level as the program's start leaves them: all physical cores on a
+    // small machine, their square root over two levels on a big one (so that the levels' threads
+    // together stay within the cores).
+    const std::uint64_t nSaved = PhysicalCoreCount.load();
+    const struct {
+        std::uint64_t m_nPhysical, m_nLogical;
+        int m_nThreads;
+    } aMachines[] = {{4, 8, 4}, {6, 6, 6}, {6, 12, 4}, {8, 16, 4}, {32, 64, 5}, {36, 72, 6}};
+    for (const auto& m : aMachines) {
+        PhysicalCoreCount.store(StartupCoreRule(m.m_nPhysical, m.m_nLogical).value_or(m.m_nPhysical));
+        const TWindowModel model;
+        EXPECT_EQ(model.FirstMoveThreadCount(), m.m_nThreads) << m.m_nPhysical << " cores";
+    }
+    PhysicalCoreCount.store(nSaved);
 }
 
 }  // namespace
