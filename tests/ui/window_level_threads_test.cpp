@@ -139,7 +139,10 @@ void TWindowLevelThreadsTest::ASkipForAPeekedLevelThreadEndsWithItsSplit() {
     QTRY_VERIFY_WITH_TIMEOUT(g_held.Held(), 60000);
     const std::int32_t nLevelThread = g_held.m_nThread;
 
-    // The icon's clicks step the peek through the numbered threads to the held one.
+    // The icon's clicks step the peek through the numbered threads to the held one, with the run
+    // paused meanwhile so that its threads leave the window the processors.
+    window.RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
     QTRY_VERIFY(view.PeekRect().m_nWidth > 0);
     const TRect r = view.PeekRect();
     const QPoint ptTop(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + 2);
@@ -152,11 +155,13 @@ void TWindowLevelThreadsTest::ASkipForAPeekedLevelThreadEndsWithItsSplit() {
         return nEngine;
     };
     bool bPeeked = false;
-    for (int nClicks = 0; nClicks <= HighestProgressThread() + 1 && !bPeeked; ++nClicks) {
+    for (int nClicks = 0, nMax = HighestProgressThread() + 1; nClicks <= nMax && !bPeeked; ++nClicks) {
         bPeeked = peekedEngineThread() == nLevelThread;
         if (!bPeeked) QTest::mouseClick(&view, Qt::LeftButton, {}, ptTop);
     }
     QVERIFY2(bPeeked, "the held level thread has a number on the panel");
+    window.RunCommand(kCmdResume);
+    QVERIFY(!model.IsPaused());
 
     // The progress menu's skip for the peeked thread: written for that level thread alone.
     QAction* pSkip = window.Action(kCmdSwitchSkip);
