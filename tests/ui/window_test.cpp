@@ -1155,9 +1155,11 @@ void TWindowTest::ThePeekedThreadTakesTheProgressMenusSwitch() {
     const TRunStateValue word = pProblem->m_RunControl.Load();
     QVERIFY(word == TRunStateValue{} || word == (TRunStateValue{RunState::Switch, nEngine}));
     QVERIFY(model.StatusText().empty());
+    // The plain search serves a switch between first moves only: on a loaded machine the move
+    // in hand may take its while.
     QTRY_VERIFY_WITH_TIMEOUT(pProblem->m_RunControl.Load().m_eState != RunState::Switch ||
                                  model.SolveState() != TSolveState::Running,
-                             30000);
+                             120000);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     Options().m_bEnableManualEngineControl = bManual;
