@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -211,12 +212,14 @@ TEST(RegisterCleanup, ResultsUnderHeuristicsKeepToTheirShare) {
     for (std::size_t i = 0; i < nMain; ++i) ASSERT_TRUE(reg.StoreResultBudgeted(5, aBoards[i], false, 0, 0, 1));
     reg.KeepSubRegister(1, 0);  // its search runs: RemoveDoubtful spares it
     for (std::size_t i = nMain; i < nMain + nLong; ++i) reg.StoreResultBudgeted(11, aBoards[i], false, 1, 0, 1);
+    std::uint32_t nMostDoubtful = 0;
     for (std::size_t i = nMain + nLong; i < aBoards.size(); ++i) {
         reg.StoreResultBudgeted(5, aBoards[i], false, 1, 0, 1);
-        ASSERT_LE(reg.DoubtfulElementsIn(), DoubtfulShare(nMax) + 64) << "after store " << i;
+        nMostDoubtful = std::max(nMostDoubtful, reg.DoubtfulElementsIn());
         if (i % 10'000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(70));
     }
     EXPECT_EQ(reg.MainElementsIn(), nMain);
+    EXPECT_LE(nMostDoubtful, DoubtfulShare(nMax));
     EXPECT_LE(reg.DoubtfulStorageBytes(), DoubtfulShare(nByteLimit) + kStorageBytesOfBlock);
     EXPECT_GT(reg.DoubtfulElementsIn(), nLong);  // the cut leaves room, it does not empty them
     // The longer results under heuristics outlived the shorter ones.
