@@ -854,6 +854,8 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::CutDoubtfulToTheirShare() 
 
 bool TAggregatedTemporaryChessboardRegister::CutDoubtfulWhenPastTheirShare() {
     if (g_nCleanupBusy.load() != 0) return false;
+    // Within 64 ms of the last cut the stores go on at once, without waiting for the section.
+    if (platform::GetTickCount64() <= m_lastDoubtfulCutTick.load() + 64) return true;
     CCriticalSectionLock section(g_cleanupSection, true);
     const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
     if (platform::GetTickCount64() > m_lastDoubtfulCutTick.load() + 64) {
