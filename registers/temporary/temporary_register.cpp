@@ -382,7 +382,7 @@ void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoard
 bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
     if (!IsFullForStore()) return true;
     TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
-    pBudget->EmptySomeDataWhenRegisterFull(false);
+    pBudget->EmptySomeDataWhenStillFull();
     return !IsFull();
 }
 
@@ -465,7 +465,7 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     // stored), and a register that is still full after the clean-up drops the result.
     const std::uint32_t nMax = MaxElements();
     if (IsFullForStore()) {
-        EmptySomeDataWhenRegisterFull(false);
+        EmptySomeDataWhenStillFull();
         if (IsFull()) return;
     }
     // Past their share, the results under heuristics make room among themselves (never at the
@@ -885,10 +885,20 @@ void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
 }
 
 bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool bForced) {
+    return CleanUp(bForced, false);
+}
+
+bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenStillFull() { return CleanUp(false, true); }
+
+bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhenFull) {
     LogRegisterInfo("EmptySomeDataWhenRegisterFull started", bForced ? 1 : 0, 0);
     if (g_nCleanupBusy.load() != 0) return false;
     CCriticalSectionLock section(g_cleanupSection, true);
     const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
+    if (bOnlyWhenFull && !IsFull()) {
+        g_nCleanupBusy.store(nWasBusy);
+        return true;
+    }
     const std::uint32_t nMax = MaxElements();
     auto freeRoom = [&]() -> std::uint32_t {
         const std::uint32_t nIn = ElementsIn();

@@ -305,6 +305,11 @@ private:
     void StoreMain(std::uint16_t n, const std::uint8_t* pBoard, bool bMate, bool bAlwaysRepair,
                    std::uint8_t nPassCounter, const TChessboard* pNode);
     bool PassesStoreGuard();
+    // The clean-up as the store guards call it: once its turn comes (a store that found the
+    // register full may have waited for the section while another clean-up made room), it does
+    // nothing unless the register is still full.
+    bool EmptySomeDataWhenStillFull();
+    bool CleanUp(bool bForced, bool bOnlyWhenFull);
     // The step of the clean-up for the results under heuristics: past their share of the result
     // limit or of the byte limit (DoubtfulShare), those of every sub-register, kept or not, go
     // by move count under the sub-registers' own rule, shortest first, until they are within
