@@ -961,6 +961,10 @@ bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhe
         // its free pages go back to the system.
         TRegisterItemPools::TrimHeap();
         LogRegisterInfo("EmptySomeDataWhenRegisterFull complete", bForced ? 1 : 0, 0);
+        // The stamp is the end of the last clean-up that ran. Calls within 64 ms of it leave it:
+        // the stores of 32 threads call at every store while the register is full, so a clean-up
+        // that ended full again (the others store on while it runs) was followed by no other
+        // while they kept renewing it, and every later result was dropped.
         m_lastCleanupTick.store(platform::GetTickCount64());
     }
     g_nCleanupBusy.store(nWasBusy);
