@@ -28,6 +28,18 @@ inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the
     return nUsableMemory / 10 * 9;
 }
 
+// The part of a register's limits (its results and its storage bytes) that the results found
+// under heuristics may hold. They are kept while their searches run, so a clean-up by move count
+// spares them (their own rule spares two plies more) and, in blocks of 560 bytes that hold one or
+// two results each in their sparse tables, they cost three times what a result of the main store
+// does. Left alone they filled the budget beside an exhaustive pass: L43 of the long bench (32
+// threads, ratio 6: a byte limit of 995 MB) had 1.4 M of them in 500 MB, and each clean-up cut
+// 70 to 90 % of the main store, which the pass without heuristics needs. Past a quarter of either
+// limit they are cut, kept ones too, by move count to an eighth: by their own store (which drops
+// the result while they stay past it) and by the clean-up, before any other step by move count.
+[[nodiscard]] constexpr std::uint64_t DoubtfulShare(std::uint64_t nLimit) noexcept { return nLimit / 4; }
+[[nodiscard]] constexpr std::uint64_t DoubtfulCutTarget(std::uint64_t nLimit) noexcept { return nLimit / 8; }
+
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes
     std::uint64_t m_nUsableMemory = 0;  // bytes

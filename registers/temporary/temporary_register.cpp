@@ -251,6 +251,23 @@ thread_local TStoreGuardSkip t_storeGuardSkip;
 
 }  // namespace
 
+bool TAggregatedTemporaryChessboardRegister::DoubtfulPastTheirShareForStore() const {
+    // The record of the last exact check: room (left > 0) or no room (past > 0).
+    struct TSkip {
+        std::uint64_t m_nSerial = 0;
+        std::uint32_t m_nLeft = 0;
+        bool m_bPast = false;
+    };
+    thread_local TSkip t_skip;
+    if (t_skip.m_nSerial == m_nStoreGuardSerial && t_skip.m_nLeft != 0) {
+        --t_skip.m_nLeft;
+        return t_skip.m_bPast;
+    }
+    const bool bPast = DoubtfulPastTheirShare();
+    t_skip = {m_nStoreGuardSerial, kStoreGuardSkips, bPast};
+    return bPast;
+}
+
 bool TAggregatedTemporaryChessboardRegister::IsFullForStore() const noexcept {
     TStoreGuardSkip& skip = t_storeGuardSkip;
     if (skip.m_nSerial == m_nStoreGuardSerial && skip.m_nLeft != 0) {
@@ -365,7 +382,7 @@ void TAggregatedTemporaryChessboardRegister::StoreResult(std::uint16_t n, TBoard
 bool TAggregatedTemporaryChessboardRegister::PassesStoreGuard() {
     if (!IsFullForStore()) return true;
     TAggregatedTemporaryChessboardRegister* pBudget = m_pOwner != nullptr ? m_pOwner : this;
-    pBudget->EmptySomeDataWhenRegisterFull(false);
+    pBudget->EmptySomeDataWhenStillFull();
     return !IsFull();
 }
 
@@ -448,8 +465,14 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     // stored), and a register that is still full after the clean-up drops the result.
     const std::uint32_t nMax = MaxElements();
     if (IsFullForStore()) {
-        EmptySomeDataWhenRegisterFull(false);
+        EmptySomeDataWhenStillFull();
         if (IsFull()) return;
+    }
+    // Past their share, the results under heuristics make room among themselves (never at the
+    // cost of the main store); one that still finds no room is dropped.
+    if (DoubtfulPastTheirShareForStore()) {
+        CutDoubtfulWhenPastTheirShare();
+        if (DoubtfulPastTheirShare()) return;
     }
     if (!StoresShortResults() && n == 3 && bNoMate) return;
     const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
@@ -705,6 +728,16 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     if (m_pClaims) m_pClaims->ResizeMap(nCount, true);
 }
 
+std::uint64_t TAggregatedTemporaryChessboardRegister::DoubtfulStorageBytes() const {
+    CSharedLockGuard guard(m_lock);
+    std::uint64_t nBytes = 0;
+    for (const auto& [nKey, pSub] : m_subRegisters) {
+        const std::uint64_t nAll = pSub->m_map.StorageBytes(), nTable = StorageBytesOfTable(pSub->BucketCount());
+        nBytes += nAll > nTable ? nAll - nTable : 0;
+    }
+    return nBytes;
+}
+
 std::size_t TAggregatedTemporaryChessboardRegister::SubRegisterCount() const {
     CSharedLockGuard guard(m_lock);
     return m_subRegisters.size();
@@ -782,6 +815,57 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_
     return nRemoved;
 }
 
+namespace {
+// Whether the doubtful results and their bytes are within a share of the register's limits
+// (a limit of 0 is no limit).
+bool DoubtfulWithin(std::uint32_t nDoubtful, std::uint64_t nBytes, std::uint32_t nMax, std::uint64_t nByteLimit,
+                    std::uint64_t (*fnShare)(std::uint64_t)) noexcept {
+    return (nMax == 0 || nDoubtful < fnShare(nMax)) && (nByteLimit == 0 || nBytes < fnShare(nByteLimit));
+}
+}  // namespace
+
+bool TAggregatedTemporaryChessboardRegister::DoubtfulPastTheirShare() const {
+    return !DoubtfulWithin(DoubtfulElementsIn(), DoubtfulStorageBytes(), MaxElements(),
+                           StorageByteLimit(UsableMemory()), DoubtfulShare);
+}
+
+std::uint32_t TAggregatedTemporaryChessboardRegister::CutDoubtfulToTheirShare() {
+    const std::uint32_t nMax = MaxElements();
+    const std::uint64_t nByteLimit = StorageByteLimit(UsableMemory());
+    auto within = [&](std::uint64_t (*fnShare)(std::uint64_t)) {
+        return DoubtfulWithin(DoubtfulElementsIn(), DoubtfulStorageBytes(), nMax, nByteLimit, fnShare);
+    };
+    if (within(DoubtfulShare)) return 0;
+    std::uint32_t nRemoved = 0;
+    for (std::uint16_t n = 5;; n = static_cast<std::uint16_t>(n + 2)) {
+        if (StopOfAllThreadsRequested()) break;
+        {
+            CSharedLockGuard guard(m_lock);
+            for (auto& [nKey, pSub] : m_subRegisters) {
+                if (StopOfAllThreadsRequested()) break;
+                nRemoved += pSub->RemoveNMovers(n);
+                nRemoved += pSub->RemoveNMovers(static_cast<std::uint16_t>(n - 1));
+            }
+        }
+        if (within(DoubtfulCutTarget) || n >= 255) break;
+    }
+    return nRemoved;
+}
+
+bool TAggregatedTemporaryChessboardRegister::CutDoubtfulWhenPastTheirShare() {
+    if (g_nCleanupBusy.load() != 0) return false;
+    // Within 64 ms of the last cut the stores go on at once, without waiting for the section.
+    if (platform::GetTickCount64() <= m_lastDoubtfulCutTick.load() + 64) return true;
+    CCriticalSectionLock section(g_cleanupSection, true);
+    const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
+    if (platform::GetTickCount64() > m_lastDoubtfulCutTick.load() + 64) {
+        (void)CutDoubtfulToTheirShare();
+        m_lastDoubtfulCutTick.store(platform::GetTickCount64());
+    }
+    g_nCleanupBusy.store(nWasBusy);
+    return true;
+}
+
 void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
     if (m_pProblem == nullptr) return;
     const std::uint32_t nMinutes = RegisterSettings().m_nAutoSaveMinutes.load();
@@ -801,10 +885,20 @@ void TAggregatedTemporaryChessboardRegister::AutoSaveIfDue() {
 }
 
 bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool bForced) {
+    return CleanUp(bForced, false);
+}
+
+bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenStillFull() { return CleanUp(false, true); }
+
+bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhenFull) {
     LogRegisterInfo("EmptySomeDataWhenRegisterFull started", bForced ? 1 : 0, 0);
     if (g_nCleanupBusy.load() != 0) return false;
     CCriticalSectionLock section(g_cleanupSection, true);
     const std::uint8_t nWasBusy = g_nCleanupBusy.exchange(1);
+    if (bOnlyWhenFull && !IsFull()) {
+        g_nCleanupBusy.store(nWasBusy);
+        return true;
+    }
     const std::uint32_t nMax = MaxElements();
     auto freeRoom = [&]() -> std::uint32_t {
         const std::uint32_t nIn = ElementsIn();
@@ -827,6 +921,9 @@ bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool 
         AutoSaveIfDue();
         const std::uint32_t nBefore = ElementsIn();
         std::uint64_t nRemoved = RemoveDoubtful();
+        // The results under heuristics past their share go next, before any result the searches
+        // without heuristics need.
+        nRemoved += CutDoubtfulToTheirShare();
         bool bEnough = (bForced ? nRemoved > 0x40000 : nRemoved > 0x1000) && byteRoomAtLeast(25);
         if (!bEnough && StoresShortResults()) {
             nRemoved += RemoveNMovers(3);
@@ -864,8 +961,12 @@ bool TAggregatedTemporaryChessboardRegister::EmptySomeDataWhenRegisterFull(bool 
         // its free pages go back to the system.
         TRegisterItemPools::TrimHeap();
         LogRegisterInfo("EmptySomeDataWhenRegisterFull complete", bForced ? 1 : 0, 0);
+        // The stamp is the end of the last clean-up that ran. Calls within 64 ms of it leave it:
+        // the stores of 32 threads call at every store while the register is full, so a clean-up
+        // that ended full again (the others store on while it runs) was followed by no other
+        // while they kept renewing it, and every later result was dropped.
+        m_lastCleanupTick.store(platform::GetTickCount64());
     }
-    m_lastCleanupTick.store(platform::GetTickCount64());
     g_nCleanupBusy.store(nWasBusy);
     return true;
 }

@@ -252,6 +252,9 @@ public:
         const std::uint64_t nLimit = StorageByteLimit(UsableMemory());
         return nLimit != 0 && StorageBytes() >= nLimit;
     }
+    // The storage bytes of the sub-registers' results: their blocks and vectors, without their
+    // bucket tables and without the claims (neither is freed by removing results).
+    [[nodiscard]] std::uint64_t DoubtfulStorageBytes() const;
     [[nodiscard]] std::size_t SubRegisterCount() const;
     [[nodiscard]] std::int32_t KeepCount(std::int64_t nKey) const;
     [[nodiscard]] const TSubRegister* SubRegister(std::int64_t nKey) const;
@@ -302,6 +305,25 @@ private:
     void StoreMain(std::uint16_t n, const std::uint8_t* pBoard, bool bMate, bool bAlwaysRepair,
                    std::uint8_t nPassCounter, const TChessboard* pNode);
     bool PassesStoreGuard();
+    // The clean-up as the store guards call it: once its turn comes (a store that found the
+    // register full may have waited for the section while another clean-up made room), it does
+    // nothing unless the register is still full.
+    bool EmptySomeDataWhenStillFull();
+    bool CleanUp(bool bForced, bool bOnlyWhenFull);
+    // The step of the clean-up for the results under heuristics: past their share of the result
+    // limit or of the byte limit (DoubtfulShare), those of every sub-register, kept or not, go
+    // by move count under the sub-registers' own rule, shortest first, until they are within
+    // DoubtfulCutTarget. Returns how many went.
+    std::uint32_t CutDoubtfulToTheirShare();
+    // Whether the results under heuristics are past their share (DoubtfulShare): exactly, and as
+    // their stores ask it (with the skips of IsFullForStore: after an exact check the thread's
+    // next kStoreGuardSkips stores of a result under heuristics take its answer).
+    [[nodiscard]] bool DoubtfulPastTheirShare() const;
+    [[nodiscard]] bool DoubtfulPastTheirShareForStore() const;
+    // The clean-up of the results under heuristics alone, for a store that found them past their
+    // share while the register has room: the process-wide clean-up's turn (false, nothing done,
+    // when a clean-up runs), at most one every 64 ms.
+    bool CutDoubtfulWhenPastTheirShare();
     // IsFull as the stores ask it. The counters it reads are raised by every thread's stores, so
     // reading them at every store misses the cache once many threads run: after an exact check
     // that found ample room (kStoreGuardItemRoom results and kStoreGuardByteRoom bytes), the
@@ -340,6 +362,7 @@ private:
     CCriticalSection m_logSection{1000};
     CCriticalSection m_subRegistersSection{4000};
     std::atomic<std::uint64_t> m_lastCleanupTick{0};
+    std::atomic<std::uint64_t> m_lastDoubtfulCutTick{0};
     IRegisterOwner* m_pProblem = nullptr;
     std::atomic<std::uint32_t> m_nHashSize{0};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -194,6 +195,63 @@ TEST(RegisterCleanup, UnkeptDoubtfulResultsGoFirst) {
     EXPECT_EQ(reg.DoubtfulElementsIn(), 50u);
     EXPECT_EQ(reg.FindResult(9, aBoards[0], 2, 0), 255);
     EXPECT_EQ(reg.FindResult(9, aBoards[0], 1, 0), 254);
+}
+
+// Searches under heuristics store far faster than the exhaustive pass beside them, and their
+// results are kept while they run: they must not crowd out the main store. Past their share they
+// make room among themselves, the shortest first, and the main store keeps every result.
+TEST(RegisterCleanup, ResultsUnderHeuristicsKeepToTheirShare) {
+    ResetLastRemovedMoveCount();
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x400, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 4);  // 31,894 results, 2,755,656 bytes
+    const std::uint32_t nMax = reg.MaxElements();
+    const std::uint64_t nByteLimit = StorageByteLimit(reg.UsableMemory());
+    const auto aBoards = test::DistinctBoards(90'000, 77);
+    const std::size_t nMain = 8'000, nLong = 100;
+    for (std::size_t i = 0; i < nMain; ++i) ASSERT_TRUE(reg.StoreResultBudgeted(5, aBoards[i], false, 0, 0, 1));
+    reg.KeepSubRegister(1, 0);  // its search runs: RemoveDoubtful spares it
+    for (std::size_t i = nMain; i < nMain + nLong; ++i) reg.StoreResultBudgeted(11, aBoards[i], false, 1, 0, 1);
+    std::uint32_t nMostDoubtful = 0;
+    for (std::size_t i = nMain + nLong; i < aBoards.size(); ++i) {
+        reg.StoreResultBudgeted(5, aBoards[i], false, 1, 0, 1);
+        nMostDoubtful = std::max(nMostDoubtful, reg.DoubtfulElementsIn());
+        if (i % 10'000 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(70));
+    }
+    EXPECT_EQ(reg.MainElementsIn(), nMain);
+    EXPECT_LE(nMostDoubtful, DoubtfulShare(nMax));
+    EXPECT_LE(reg.DoubtfulStorageBytes(), DoubtfulShare(nByteLimit) + kStorageBytesOfBlock);
+    EXPECT_GT(reg.DoubtfulElementsIn(), nLong);  // the cut leaves room, it does not empty them
+    // The longer results under heuristics outlived the shorter ones.
+    for (std::size_t i = nMain; i < nMain + nLong; ++i) ASSERT_EQ(reg.FindResult(11, aBoards[i], 1, 0), 255);
+    // The rest of the budget is still the main store's.
+    for (std::size_t i = 0; i < nMain; ++i) ASSERT_TRUE(reg.StoreResultBudgeted(7, aBoards[i + nMain + nLong], true, 0, 0, 1));
+    EXPECT_EQ(reg.MainElementsIn(), 2 * nMain);
+    EXPECT_EQ(reg.FindResult(5, aBoards[0], 0, 0), 0);
+    ResetLastRemovedMoveCount();
+}
+
+// The searches call the clean-up at every store while the register is full. Were each such call
+// to renew the stamp, a clean-up that ended with the register full again (the other threads store
+// on meanwhile) would be followed by none: every later call comes within 64 ms of the last.
+TEST(RegisterCleanup, CallsWhileFullDoNotPutTheNextCleanupOff) {
+    ResetLastRemovedMoveCount();
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x4000, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 1);
+    const std::uint32_t nMax = reg.MaxElements();
+    const auto aBoards = test::DistinctBoards(nMax, 34);
+    for (const auto& board : aBoards) reg.StoreResult(9, board, false, 0, 0, 1);
+    ASSERT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    ASSERT_EQ(reg.ElementsIn(), 0u);
+    for (const auto& board : aBoards) reg.StoreResult(9, board, false, 0, 0, 1);
+    ASSERT_EQ(reg.ElementsIn(), nMax);
+    for (int i = 0; i < 50 && reg.ElementsIn() == nMax; ++i) {
+        EXPECT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_LT(reg.ElementsIn(), nMax);
+    ResetLastRemovedMoveCount();
 }
 
 // The clean-up writes the periodic autosave when the problem is being solved and its stamp is
