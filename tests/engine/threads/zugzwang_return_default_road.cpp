@@ -4,6 +4,8 @@
 // into it; the key stays the plain search's.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
