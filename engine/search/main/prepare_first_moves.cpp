@@ -15,6 +15,7 @@
 #include "core/movegen.h"
 #include "core/position_tests.h"
 #include "engine/search/main/first_move_indications.h"
+#include "engine/search/main/heur_params.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
@@ -298,6 +299,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
 
     // Heuristic reset, unless the heuristics a later position's run brought along were applied.
     bool bDetected = false;
+    bool bNoHeuristics = false;
     if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
         bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
         node.Heur = 0;
@@ -309,6 +311,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // A run without heuristics (a brute-force phase) drops the set before it searches.
         const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->m_pRunOverride &&
                                                          pProblem->m_pRunOverride->m_nNoHeuristics >= 1);
+        bNoHeuristics = bNone;
         // Only the problem's own root: searches nested in the run (the threats after the key)
         // prepare roots of their own.
         if (pProblem && !pProblem->m_bLaterPositionRun && &node == pProblem->GetPosition())
@@ -345,6 +348,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     std::int16_t nMoveNumber = 1;
     // They take part with the trial (the plain road counts answers only).
     const TSortIndications* const pIndications = fnTrial ? FirstMoveSortIndications(node, &nMoveNumber) : nullptr;
+    const bool bNoZugzwangYet = !pProblem || !pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty();
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
@@ -396,6 +400,15 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     if (fnTrial && pProblem && (!pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty())) {
         const TTrialRecord rec = RunFirstMoveTrial(fnTrial, node, MakeMove(0, 0), bShallow, false);
         if (rec.m_bZugzwang) RememberCandidatePosition(*pProblem, node, MakeMove(0, 0), rec.m_ZugzwangSquares);
+    }
+    // The heuristics were chosen before the trials: a zugzwang they found turns on the search for
+    // the way back into it, as positions the problem named beforehand do.
+    if (bDetected && !bNoHeuristics && bNoZugzwangYet && pProblem && pProblem->m_pFirstMoveIndications &&
+        !pProblem->m_pFirstMoveIndications->empty() && !(node.Heur & SH_ZUGZWANG)) {
+        node.Heur |= SH_ZUGZWANG;
+        node.HeurParams = ComputeHeurParams(node);
+        if (!pProblem->m_bLaterPositionRun && &node == pProblem->GetPosition())
+            pProblem->SetInitialHeuristics(FormatSpecialHeuristics(node, false));
     }
     if (pProblem && pProblem->AreAllFirstMovesSelected()) nFront = ListMovesTowardIndicatedPositions(node, aFront);
 

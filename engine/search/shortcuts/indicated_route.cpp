@@ -220,7 +220,17 @@ std::uint8_t ListMovesTowardIndicatedPositions(TChessboard& node, TMove* pOut) {
         if (n == kMaxMovesPerNode) break;
         pOut[n++] = m;
     }
+    if (node.m_nMoves < node.m_nRootMoves) {
+        TIndicatedRouteCounts& counts = IndicatedRouteCounts();
+        counts.m_nAskedBelowRoot.fetch_add(1, std::memory_order_relaxed);
+        if (n > 0) counts.m_nFoundBelowRoot.fetch_add(1, std::memory_order_relaxed);
+    }
     return n;
+}
+
+TIndicatedRouteCounts& IndicatedRouteCounts() noexcept {
+    static TIndicatedRouteCounts counts;
+    return counts;
 }
 
 }  // namespace tarnwick

@@ -5,6 +5,7 @@
 // forces the target or a quicker mate.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <set>
 
@@ -55,5 +56,13 @@ void ScoreMovesTowardTarget(TChessboard& node, TMove* pMoves, std::uint8_t nCoun
 // of the problem's indication map, in move order, written to pOut (room for 248). Returns the
 // count; 0 with fewer plies, no problem or no entries.
 std::uint8_t ListMovesTowardIndicatedPositions(TChessboard& node, TMove* pOut);
+
+// The lists asked for below the root (more than 13 plies left, entries to follow), and those that
+// named a move: nothing in a run's output shows the narrowing, so tests read these.
+struct TIndicatedRouteCounts {
+    std::atomic<std::uint64_t> m_nAskedBelowRoot{0};
+    std::atomic<std::uint64_t> m_nFoundBelowRoot{0};
+};
+[[nodiscard]] TIndicatedRouteCounts& IndicatedRouteCounts() noexcept;
 
 }  // namespace tarnwick
