@@ -241,30 +241,27 @@ constexpr std::uint32_t kStoreGuardSkips = 15;
 constexpr std::uint32_t kStoreGuardItemRoom = 1u << 14;
 constexpr std::uint64_t kStoreGuardByteRoom = std::uint64_t{16} << 20;
 
-// The calling thread's last exact budget check that found ample room: whose, and how many of
-// its next stores skip the check.
+// The calling thread's last exact check of a register: whose, how many of its next stores take
+// its answer instead of checking again, and the answer (the budget check skips only after ample
+// room; the share of the results under heuristics either way).
 struct TStoreGuardSkip {
     std::uint64_t m_nSerial = 0;
     std::uint32_t m_nLeft = 0;
+    bool m_bAnswer = false;
 };
 thread_local TStoreGuardSkip t_storeGuardSkip;
+thread_local TStoreGuardSkip t_doubtfulShareSkip;
 
 }  // namespace
 
 bool TAggregatedTemporaryChessboardRegister::DoubtfulPastTheirShareForStore() const {
-    // The record of the last exact check: room (left > 0) or no room (past > 0).
-    struct TSkip {
-        std::uint64_t m_nSerial = 0;
-        std::uint32_t m_nLeft = 0;
-        bool m_bPast = false;
-    };
-    thread_local TSkip t_skip;
-    if (t_skip.m_nSerial == m_nStoreGuardSerial && t_skip.m_nLeft != 0) {
-        --t_skip.m_nLeft;
-        return t_skip.m_bPast;
+    TStoreGuardSkip& skip = t_doubtfulShareSkip;
+    if (skip.m_nSerial == m_nStoreGuardSerial && skip.m_nLeft != 0) {
+        --skip.m_nLeft;
+        return skip.m_bAnswer;
     }
     const bool bPast = DoubtfulPastTheirShare();
-    t_skip = {m_nStoreGuardSerial, kStoreGuardSkips, bPast};
+    skip = {m_nStoreGuardSerial, kStoreGuardSkips, bPast};
     return bPast;
 }
 
@@ -285,7 +282,7 @@ bool TAggregatedTemporaryChessboardRegister::IsFullForStore() const noexcept {
         if (nBytes >= nLimit) return true;
         bAmpleRoom = bAmpleRoom && nLimit - nBytes >= kStoreGuardByteRoom;
     }
-    skip = {m_nStoreGuardSerial, bAmpleRoom ? kStoreGuardSkips : 0};
+    skip = {m_nStoreGuardSerial, bAmpleRoom ? kStoreGuardSkips : 0, false};
     return false;
 }
 
