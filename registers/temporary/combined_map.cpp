@@ -339,10 +339,15 @@ bool TRegisterCombinedMap::Rehash(std::uint32_t nCount) noexcept {
 }
 
 std::uint32_t TRegisterCombinedMap::RemoveItems(std::uint16_t nMateLimit, std::uint16_t nNoMateLimit) noexcept {
+    return RemoveItemsIn(0, m_nBuckets, nMateLimit, nNoMateLimit);
+}
+
+std::uint32_t TRegisterCombinedMap::RemoveItemsIn(std::uint32_t nFrom, std::uint32_t nTo, std::uint16_t nMateLimit,
+                                                  std::uint16_t nNoMateLimit) noexcept {
     if (m_pBuckets == nullptr || !m_bHasStorage.load(std::memory_order_acquire)) return 0;
     std::uint32_t nRemoved = 0;
     std::uint64_t nFreed = 0;
-    for (std::uint32_t i = 0; i < m_nBuckets; ++i) {
+    for (std::uint32_t i = nFrom; i < std::min(nTo, m_nBuckets); ++i) {
         TBucketLock bucket(*this, m_nCursor + i);
         const std::uint32_t n = RemoveBucketItems(bucket.m_nValue, nMateLimit, nNoMateLimit, nFreed);
         if (n == 0) continue;

@@ -92,6 +92,10 @@ public:
     // Removes every item with M <= nMateLimit and N <= nNoMateLimit, bucket by bucket starting
     // at the cursor; returns how many went.
     [[nodiscard]] std::uint32_t RemoveItems(std::uint16_t nMateLimit, std::uint16_t nNoMateLimit) noexcept;
+    // The same over a slice of that walk: its buckets nFrom to nTo - 1 (to the end of a table
+    // that has fewer).
+    [[nodiscard]] std::uint32_t RemoveItemsIn(std::uint32_t nFrom, std::uint32_t nTo, std::uint16_t nMateLimit,
+                                              std::uint16_t nNoMateLimit) noexcept;
     // Empties every bucket; vector storage at or above the cut-off capacity is freed, the rest
     // stays in the pools. Subtracts the items emptied from *pCounter (when given). Frees the
     // table unless bKeepTable. Returns how many items were emptied.

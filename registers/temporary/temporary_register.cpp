@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <limits>
 #include <vector>
 
 #include "core/fen.h"
@@ -205,15 +206,18 @@ std::uint32_t TTemporaryChessboardRegister<k>::RemoveNMovers(std::uint16_t n) {
     TAggregatedTemporaryChessboardRegister* pLog =
         m_pOwner != nullptr ? m_pOwner : dynamic_cast<TAggregatedTemporaryChessboardRegister*>(this);
     if (pLog != nullptr) pLog->LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", n, 0);
-    std::uint32_t nRemoved = 0;
-    {
-        CSharedLockGuard guard(m_mapLock);
-        const std::uint16_t nNoMateLimit = k == 0 ? n : static_cast<std::uint16_t>(n >= 2 ? n - 2 : 0);
-        nRemoved = m_map.RemoveItems(n, nNoMateLimit);
-        m_nMapElements.fetch_sub(nRemoved);
-        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nRemoved);
-    }
+    const std::uint32_t nRemoved = RemoveNMoversIn(n, 0, std::numeric_limits<std::uint32_t>::max());
     if (pLog != nullptr) pLog->LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
+    return nRemoved;
+}
+
+template <int k>
+std::uint32_t TTemporaryChessboardRegister<k>::RemoveNMoversIn(std::uint16_t n, std::uint32_t nFrom, std::uint32_t nTo) {
+    CSharedLockGuard guard(m_mapLock);
+    const std::uint16_t nNoMateLimit = k == 0 ? n : static_cast<std::uint16_t>(n >= 2 ? n - 2 : 0);
+    const std::uint32_t nRemoved = m_map.RemoveItemsIn(nFrom, nTo, n, nNoMateLimit);
+    m_nMapElements.fetch_sub(nRemoved);
+    if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nRemoved);
     return nRemoved;
 }
 
@@ -801,14 +805,39 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_t n) {
     LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers start.", n, 0);
     std::uint32_t nRemoved = TTemporaryChessboardRegister<0>::RemoveNMovers(n);
+    nRemoved += RemoveNMoversFromSubRegisters(n, false);
+    LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
+    return nRemoved;
+}
+
+// The walk holds the register's lock (shared) for one slice of one table at a time. Held over
+// the whole walk, as it once was, it kept the writers out (a worker's KeepSubRegister and
+// RemoveDoubtful at every pass), and a writer waiting for it holds every new reader back: with
+// 32 threads, a third of the processor time of a ten-mover went into probes spinning behind a
+// writer while the cut of the results under heuristics walked their tables. Between two slices
+// a sub-register may be emptied, replaced or resized: the walk then goes on in whatever stands
+// under the key, which can only remove results of the plies asked for, and a removed result is
+// only searched again.
+std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegisters(std::uint16_t n, bool bAlsoOneLess) {
+    constexpr std::uint32_t kSliceBuckets = 1u << 12;
+    std::vector<std::int64_t> vKeys;
     {
         CSharedLockGuard guard(m_lock);
-        for (auto& [nKey, pSub] : m_subRegisters) {
-            if (StopOfAllThreadsRequested()) break;
-            nRemoved += pSub->RemoveNMovers(n);
+        vKeys.reserve(m_subRegisters.size());
+        for (const auto& [nKey, pSub] : m_subRegisters) vKeys.push_back(nKey);
+    }
+    std::uint32_t nRemoved = 0;
+    for (const std::int64_t nKey : vKeys) {
+        for (std::uint32_t nFrom = 0;; nFrom += kSliceBuckets) {
+            if (StopOfAllThreadsRequested()) return nRemoved;
+            CSharedLockGuard guard(m_lock);
+            const auto it = m_subRegisters.find(nKey);
+            if (it == m_subRegisters.end() || nFrom >= it->second->BucketCount()) break;
+            TSubRegister& sub = *it->second;
+            nRemoved += sub.RemoveNMoversIn(n, nFrom, nFrom + kSliceBuckets);
+            if (bAlsoOneLess) nRemoved += sub.RemoveNMoversIn(static_cast<std::uint16_t>(n - 1), nFrom, nFrom + kSliceBuckets);
         }
     }
-    LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
     return nRemoved;
 }
 
@@ -836,14 +865,7 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::CutDoubtfulToTheirShare() 
     std::uint32_t nRemoved = 0;
     for (std::uint16_t n = 5;; n = static_cast<std::uint16_t>(n + 2)) {
         if (StopOfAllThreadsRequested()) break;
-        {
-            CSharedLockGuard guard(m_lock);
-            for (auto& [nKey, pSub] : m_subRegisters) {
-                if (StopOfAllThreadsRequested()) break;
-                nRemoved += pSub->RemoveNMovers(n);
-                nRemoved += pSub->RemoveNMovers(static_cast<std::uint16_t>(n - 1));
-            }
-        }
+        nRemoved += RemoveNMoversFromSubRegisters(n, true);
         if (within(DoubtfulCutTarget) || n >= 255) break;
     }
     return nRemoved;

@@ -84,6 +84,8 @@ public:
     // Removes the results of up to n plies: <0> every item with M <= n and N <= n; <1> every
     // item with M <= n and N <= n - 2 (N <= 0 when n < 2).
     virtual std::uint32_t RemoveNMovers(std::uint16_t n);
+    // The same over the table's buckets nFrom to nTo - 1 (see TRegisterCombinedMap::RemoveItemsIn).
+    std::uint32_t RemoveNMoversIn(std::uint16_t n, std::uint32_t nFrom, std::uint32_t nTo);
 
     // Empties the map under its lock held exclusive, counting down m_nMapElements and
     // *pOwnerCounter, clears the base part (short results stored again).
@@ -261,6 +263,9 @@ public:
 
     // ---- Memory budget and clean-up ------------------------------------------------------------
     std::uint32_t RemoveNMovers(std::uint16_t n) override;
+    // Removes from every sub-register the results of n plies (with bAlsoOneLess those of n - 1
+    // too), a slice of a table at a time; see the definition for why.
+    std::uint32_t RemoveNMoversFromSubRegisters(std::uint16_t n, bool bAlsoOneLess);
     // The one clean-up of the process: false when another one runs (nothing done), else true.
     bool EmptySomeDataWhenRegisterFull(bool bForced);
     // The vector-capacity cut-off used when whole stores are emptied.

@@ -1246,8 +1246,12 @@ struct TReplyFrame {
         ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
         ctx.bGuardedFollowReply = !bCheckHeuristics;
         ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
-        // The short rating reads nothing of the node's preparations.
-        bShort = nPlies < kShortRatingPlies;
+        // The short rating reads nothing of the node's preparations. The search's Black nodes in
+        // the pass without heuristics are rated short at every depth: there the terms, which put the
+        // stubbornest defence first, ordered the refutations of a position without a mate worse than
+        // checks and captures do (a ten-mover of the long problems without a mate in ten searched 1.7
+        // times the nodes with them and took 2.4 times as long). The best-defence root keeps them.
+        bShort = nPlies < kShortRatingPlies || (bCheckHeuristics && !bReportRefutations && node.m_ucSearchType >= 2);
         if (!bShort) PrepareTermFacts();
     }
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -180,6 +181,44 @@ TEST(RegisterCleanup, RemoveNMoversOnASubRegisterSparesLongerNoMates) {
     EXPECT_EQ(reg.FindResult(3, a, 1, 0), 254);
     EXPECT_EQ(reg.FindResult(4, b, 1, 0), 255);
     EXPECT_EQ(reg.FindResult(4, c, 1, 0), 255);
+}
+
+// The walk over the results under heuristics takes their tables a slice at a time: every slice
+// of a table larger than one is reached, in every sub-register, also while another thread
+// replaces one of them (a worker's RemoveDoubtful) and keeps another (KeepSubRegister).
+TEST(RegisterCleanup, RemoveNMoversWalksEverySliceOfEverySubRegister) {
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x10000, true);
+    const auto aBoards = test::DistinctBoards(12000, 11);
+    const std::vector<TBoard64> aShort(aBoards.begin(), aBoards.begin() + 6000), aLong(aBoards.begin() + 6000, aBoards.end());
+    for (const std::uint32_t nHeur : {1u, 2u, 3u}) {
+        for (const auto& board : aShort) reg.StoreSubRegisterResult(5, board, nHeur, 0);
+        for (const auto& board : aLong) reg.StoreSubRegisterResult(11, board, nHeur, 0);
+    }
+    ASSERT_EQ(reg.DoubtfulElementsIn(), 36000u);
+    EXPECT_EQ(reg.RemoveNMovers(7), 18000u);
+    EXPECT_EQ(reg.DoubtfulElementsIn(), 18000u);
+    for (const std::uint32_t nHeur : {1u, 2u, 3u})
+        for (std::size_t i = 0; i < aShort.size(); i += 97) {
+            EXPECT_EQ(reg.FindResult(5, aShort[i], nHeur, 0), 254) << nHeur << " " << i;
+            EXPECT_EQ(reg.FindResult(11, aLong[i], nHeur, 0), 255) << nHeur << " " << i;
+        }
+
+    for (const auto& board : aShort) reg.StoreSubRegisterResult(5, board, 1, 0);
+    std::atomic<bool> bDone{false};
+    std::thread writer([&] {
+        while (!bDone.load()) {
+            reg.KeepSubRegister(3, 0);
+            (void)reg.RemoveDoubtful(2, 0);
+            reg.StoreSubRegisterResult(5, aShort[0], 2, 0);
+        }
+    });
+    const std::uint32_t nRemoved = reg.RemoveNMovers(7);
+    bDone = true;
+    writer.join();
+    EXPECT_GE(nRemoved, 6000u);
+    for (std::size_t i = 0; i < aShort.size(); i += 97) EXPECT_EQ(reg.FindResult(5, aShort[i], 1, 0), 254) << i;
+    EXPECT_EQ(reg.FindResult(11, aLong[0], 3, 0), 255);
 }
 
 TEST(RegisterCleanup, UnkeptDoubtfulResultsGoFirst) {

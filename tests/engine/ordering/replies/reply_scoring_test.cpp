@@ -642,7 +642,7 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
         black.m_ucSearchType = 2;
         TMove aList[kMoveListCapacity + 8];
         const int nCount = GenerateAllBlackReplies(black, aList);
-        ASSERT_EQ((ScoreBlackReplies<false, true, false>(black, nCount, aList)), 13);
+        ASSERT_EQ((ScoreBlackReplies<false, false, false>(black, nCount, aList)), 13);
         // The checks (Rh8-c8+, Rh8-h7+) first, with the second pass's weight of a check.
         int nChecks = 0;
         for (int i = 0; i < 13; ++i) {
@@ -662,50 +662,63 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
 TEST(ReplyScoring, ShortRatingNearTheLeaves) {
     // After g3-g4 Black has one check (Ra3-h3+), four promotions on b1, two captures (Ra3xa5 of
     // a knight, Nd6xe4 of a pawn) and quiet moves. Near the leaves they come in that order, the
-    // equals in the generator's order; every reply stays. Higher up the terms reorder them.
+    // equals in the generator's order; every reply stays. In the search's pass without heuristics
+    // so at every depth; higher up under heuristics, and at a best-defence root, the terms reorder
+    // them.
     TRoot root("k7/8/3n4/N7/4P3/r5P1/1p6/4R2K w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
     TChessboard& child = PrepareChild(white);
     TMove m = MakeMove(22, 30);  // g3-g4
     ASSERT_TRUE(MakeWhiteMove(child, m));
     TChessboard& black = white.m_pSearchData->StackNode(kSearchStackSize - 1);
-    for (const int nPlies : {4, 6, 10, 16}) {
-        SCOPED_TRACE(nPlies);
+    struct TCase {
+        int m_nPlies;
+        std::uint8_t m_ucSearchType;
+        TScorer m_fn;
+        bool m_bShort;
+    };
+    const TScorer fnSearch = &ScoreBlackReplies<false, true, false>;
+    const TCase kCases[] = {
+        {4, 2, fnSearch, true},   {6, 2, fnSearch, true},   {10, 2, fnSearch, true},
+        {10, 1, fnSearch, true},  {16, 2, fnSearch, true},  {20, 2, fnSearch, true},
+        {16, 1, fnSearch, false}, {16, 2, &ScoreBlackReplies<false, true, true>, false},
+    };
+    for (const TCase& c : kCases) {
+        const int nPlies = c.m_nPlies;
+        SCOPED_TRACE(std::to_string(nPlies) + " plies, search type " + std::to_string(c.m_ucSearchType) +
+                     (c.m_fn == fnSearch ? "" : ", best-defence root"));
         black = child;
         black.m_nMoves = std::uint16_t(nPlies);
         black.m_nRootMoves = std::uint16_t(nPlies + 1);
-        black.m_ucSearchType = 2;
+        black.m_ucSearchType = c.m_ucSearchType;
         TMove aGenerated[kMoveListCapacity + 8];
         const int nCount = GenerateAllBlackReplies(black, aGenerated);
         TMove aList[kMoveListCapacity + 8];
         std::copy(aGenerated, aGenerated + nCount, aList);
         const TLegal legal = LegalReplies(black, aList, nCount);
-        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
+        const int r = c.m_fn(black, nCount, aList);
         ASSERT_EQ(std::size_t(r), legal.m_keys.size());
         std::set<std::string> kept;
         for (int i = 0; i < r; ++i) kept.insert(MoveKey(aList[i]));
         EXPECT_EQ(kept, legal.m_keys);
-        if (nPlies >= 12) continue;
-        std::vector<std::string> front;
-        for (int i = 0; i < 7; ++i) front.push_back(MoveKey(aList[i]));
-        const std::vector<std::string> kFront = {"16-23/0", "9-1/1", "9-1/2", "9-1/3", "9-1/4", "16-32/0", "43-28/0"};
-        // The promotions keep the generator's order among themselves.
-        std::vector<std::string> promotions;
+        // The short order: the check, the promotions in the generator's order, the captures by the
+        // man taken, then the quiet replies in the generator's order.
+        std::vector<std::string> shortOrder = {"16-23/0"};
         for (int i = 0; i < nCount; ++i)
-            if (aGenerated[i].PromotionKind() != 0) promotions.push_back(MoveKey(aGenerated[i]));
-        ASSERT_EQ(promotions.size(), 4u);
-        EXPECT_EQ(front[0], kFront[0]);
-        EXPECT_EQ(std::vector<std::string>(front.begin() + 1, front.begin() + 5), promotions);
-        EXPECT_EQ(front[5], kFront[5]);
-        EXPECT_EQ(front[6], kFront[6]);
-        // The quiet replies follow in the generator's order.
-        std::vector<std::string> quiet, quietScored;
-        const std::set<std::string> frontSet(front.begin(), front.end());
+            if (aGenerated[i].PromotionKind() != 0) shortOrder.push_back(MoveKey(aGenerated[i]));
+        ASSERT_EQ(shortOrder.size(), 5u);
+        shortOrder.push_back("16-32/0");
+        shortOrder.push_back("43-28/0");
+        const std::set<std::string> frontSet(shortOrder.begin(), shortOrder.end());
         for (int i = 0; i < nCount; ++i)
             if (!frontSet.count(MoveKey(aGenerated[i])) && legal.m_keys.count(MoveKey(aGenerated[i])))
-                quiet.push_back(MoveKey(aGenerated[i]));
-        for (int i = 7; i < r; ++i) quietScored.push_back(MoveKey(aList[i]));
-        EXPECT_EQ(quietScored, quiet);
+                shortOrder.push_back(MoveKey(aGenerated[i]));
+        std::vector<std::string> scored;
+        for (int i = 0; i < r; ++i) scored.push_back(MoveKey(aList[i]));
+        if (c.m_bShort)
+            EXPECT_EQ(scored, shortOrder);
+        else
+            EXPECT_NE(scored, shortOrder);
     }
 }
 
@@ -1147,7 +1160,7 @@ TEST(ReplyScoring, SweepingRookTerms) {
         black = child;
         black.m_nMoves = 16;
         black.m_nRootMoves = 17;
-        black.m_ucSearchType = 2;
+        black.m_ucSearchType = 1;
         std::map<std::string, int> aScores[2];
         for (int nOn = 0; nOn < 2; ++nOn) {
             black.Heur = nOn ? SH_SWEEPINGWHITEROOK : 0;
@@ -1237,7 +1250,7 @@ TEST(ReplyScoring, StoppingAPromotionComesFirst) {
         black.m_ucSearchType = 2;
         TMove aList[kMoveListCapacity + 8];
         const int nCount = GenerateAllBlackReplies(black, aList);
-        const int r = ScoreBlackReplies<false, true, false>(black, nCount, aList);
+        const int r = ScoreBlackReplies<false, false, false>(black, nCount, aList);
         ASSERT_GT(r, 10);
         for (int i = 0; i < r; ++i) aScores[nPawn][MoveKey(aList[i])] = aList[i].m_score;
     }
