@@ -65,6 +65,15 @@ constexpr int kShortRunPlies = 5;
 // pass under heuristics straight to the pass without them. Longer ones give every worker to the
 // passes under heuristics and their relaxation: there the plain pass may never end in time.
 constexpr int kSharedPassesPlies = 13;
+// In a longer search at most this many workers search one first move at once. Each further one
+// searches the move a relaxation step ahead of the others, a full-depth search of its own: with
+// more workers than first moves they piled onto the first moves of the list, and on a ten-mover
+// without a mate five searched its first move, four of them under heuristics for 20-39 s each,
+// while the whole plain search took 15 s. With three the run took 23-26 s instead of 31-32 s
+// (32 threads, alternated); the first keys of nine long problems with a mate took 6-12% longer
+// in geometric mean (two runs). With one (no second search of a move) those first keys took two
+// to four times as long.
+constexpr int kLongSearchWorkersPerMove = 3;
 
 // Counts the worker among the running root searches and searching threads for its lifetime.
 struct TWorkerCounters {
@@ -518,7 +527,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
     // for every worker's end mark before its run ends.)
 }
 
-int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd) noexcept {
+int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd, int nMostWorkers) noexcept {
     const int nMoves = int(root.m_vStates.size());
     int k = -1;
     for (int n = 0; n < nMoves; ++n) {
@@ -526,6 +535,7 @@ int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, boo
         const std::size_t u = std::size_t(i);
         if (root.m_vStates[u] >= 0 || root.m_vPassCounts[u] < nStep) continue;
         if (bFreeOnly && root.m_vThreadCounts[u] != 0) continue;
+        if (nMostWorkers > 0 && root.m_vThreadCounts[u] >= nMostWorkers) continue;
         if (k < 0 || root.m_vPassCounts[u] < root.m_vPassCounts[std::size_t(k)]) k = i;
         if (root.m_vPassCounts[u] == 0) break;
     }
@@ -702,7 +712,8 @@ struct TFirstMoveJob::TMoveLoop {
             }
         }
         if (!m_bInListOrder) {
-            k = PickFirstMoveForStep(m_root, m_nStep, bFreeOnly, m_bPlainFromTheEnd);
+            k = PickFirstMoveForStep(m_root, m_nStep, bFreeOnly, m_bPlainFromTheEnd,
+                                     m_bShortSearch ? 0 : kLongSearchWorkersPerMove);
             // Taken below this worker's step: searched at the step (see PickFirstMoveForStep).
             if (k >= 0 && m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
                 m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));

@@ -93,8 +93,10 @@ struct TSearchRoot {
 // those with at least nStep (bFreeOnly: only those no worker searches now; bFromTheEnd: the
 // list read from its end), else the open move no worker searches with the fewest passes, which
 // the worker then searches at its own step. A worker leaves only when every open move is in the
-// hands of another, which picks again once it gives the move back.
-[[nodiscard]] int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd) noexcept;
+// hands of another, which picks again once it gives the move back. nMostWorkers, when not 0: a
+// move that many workers search already is not shared.
+[[nodiscard]] int PickFirstMoveForStep(const TSearchRoot& root, int nStep, bool bFreeOnly, bool bFromTheEnd,
+                                       int nMostWorkers = 0) noexcept;
 
 // Result of a job (the worker's end state).
 enum class TFirstMoveJobResult : std::uint8_t { Running = 0, Mate = 1, NoMate = 2, Failed = 3 };

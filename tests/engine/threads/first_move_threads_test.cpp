@@ -427,6 +427,7 @@ TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
         int m_nStep;
         bool m_bFreeOnly, m_bFromTheEnd;
         int m_nPicked;
+        int m_nMostWorkers = 0;
     };
     const TCase aCases[] = {
         {"the fewest passes at or above the step", {O, O, O}, {7, 6, 8}, {0, 0, 0}, 6, false, false, 1},
@@ -437,6 +438,9 @@ TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
         {"the lowest of them", {O, O, O}, {4, 2, 3}, {0, 0, 0}, 6, false, false, 1},
         {"one below the step that another worker searches stays with it", {O, N}, {5, 9}, {1, 0}, 6, false, false, -1},
         {"decided moves are never taken", {N, M}, {9, 9}, {0, 0}, 0, false, false, -1},
+        {"a move with the most workers a long search lets share it is passed by", {O, O, O}, {6, 7, 8}, {3, 2, 0}, 6, false, false, 1, 3},
+        {"under that bound it is shared", {O, O}, {6, 7}, {2, 0}, 6, false, false, 0, 3},
+        {"every open move at the bound: none", {O, O}, {6, 7}, {3, 3}, 6, false, false, -1, 3},
     };
     TChessboard node{};
     for (const TCase& c : aCases) {
@@ -444,7 +448,8 @@ TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
         root.m_vStates = c.m_vStates;
         root.m_vPassCounts = c.m_vPasses;
         root.m_vThreadCounts = c.m_vThreads;
-        EXPECT_EQ(PickFirstMoveForStep(root, c.m_nStep, c.m_bFreeOnly, c.m_bFromTheEnd), c.m_nPicked) << c.m_szWhat;
+        EXPECT_EQ(PickFirstMoveForStep(root, c.m_nStep, c.m_bFreeOnly, c.m_bFromTheEnd, c.m_nMostWorkers), c.m_nPicked)
+            << c.m_szWhat;
     }
 }
 
