@@ -828,6 +828,7 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegist
     }
     std::uint32_t nRemoved = 0;
     for (const std::int64_t nKey : vKeys) {
+        bool bWalked = false;
         for (std::uint32_t nFrom = 0;; nFrom += kSliceBuckets) {
             if (StopOfAllThreadsRequested()) return nRemoved;
             CSharedLockGuard guard(m_lock);
@@ -836,7 +837,15 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegist
             TSubRegister& sub = *it->second;
             nRemoved += sub.RemoveNMoversIn(n, nFrom, nFrom + kSliceBuckets);
             if (bAlsoOneLess) nRemoved += sub.RemoveNMoversIn(static_cast<std::uint16_t>(n - 1), nFrom, nFrom + kSliceBuckets);
+            bWalked = true;
         }
+        // The register-info log keeps its lines of each sub-register's removal.
+        if (bWalked)
+            for (const std::uint16_t m : {n, static_cast<std::uint16_t>(n - 1)}) {
+                if (m != n && !bAlsoOneLess) break;
+                LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", m, 0);
+                LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", m, 0);
+            }
     }
     return nRemoved;
 }
