@@ -10,8 +10,8 @@
 #include <new>
 #include <set>
 #include <string>
-#include <thread>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "core/fen.h"
@@ -820,6 +820,12 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_
 // only searched again.
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegisters(std::uint16_t n, bool bAlsoOneLess) {
     constexpr std::uint32_t kSliceBuckets = 1u << 12;
+    const auto nLess = static_cast<std::uint16_t>(n - 1);
+    // The register-info log keeps its lines of each sub-register's removal.
+    auto LogRemoval = [this](std::uint16_t m) {
+        LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", m, 0);
+        LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", m, 0);
+    };
     std::vector<std::int64_t> vKeys;
     {
         CSharedLockGuard guard(m_lock);
@@ -836,16 +842,13 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegist
             if (it == m_subRegisters.end() || nFrom >= it->second->BucketCount()) break;
             TSubRegister& sub = *it->second;
             nRemoved += sub.RemoveNMoversIn(n, nFrom, nFrom + kSliceBuckets);
-            if (bAlsoOneLess) nRemoved += sub.RemoveNMoversIn(static_cast<std::uint16_t>(n - 1), nFrom, nFrom + kSliceBuckets);
+            if (bAlsoOneLess) nRemoved += sub.RemoveNMoversIn(nLess, nFrom, nFrom + kSliceBuckets);
             bWalked = true;
         }
-        // The register-info log keeps its lines of each sub-register's removal.
-        if (bWalked)
-            for (const std::uint16_t m : {n, static_cast<std::uint16_t>(n - 1)}) {
-                if (m != n && !bAlsoOneLess) break;
-                LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", m, 0);
-                LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", m, 0);
-            }
+        if (bWalked) {
+            LogRemoval(n);
+            if (bAlsoOneLess) LogRemoval(nLess);
+        }
     }
     return nRemoved;
 }
