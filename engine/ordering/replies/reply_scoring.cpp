@@ -1172,12 +1172,13 @@ void ScoreLightReplyTerms(TChessboard& node, TChessboard& child, const TMove& re
 }
 
 // The short rating of a reply (White to move in child), in primary points: a check 8, a capture
-// the small value of the man taken (a pawn 1, a rook 3), a promotion 3. The scores come in with
-// the node check's mark of a doubtful reply.
+// the small value of the man taken (a pawn 1, a rook 3) or, with bCapturesAlike, 1 whatever it
+// takes, a promotion 3. The scores come in with the node check's mark of a doubtful reply.
 [[nodiscard]] std::int8_t ShortReplyScore(const TChessboard& node, const TChessboard& child, const TMove& reply,
-                                          std::uint8_t ucCaptured, int nPrimary, int nFine) noexcept {
+                                          std::uint8_t ucCaptured, bool bCapturesAlike, int nPrimary,
+                                          int nFine) noexcept {
     if (child.IsWhiteInCheck()) nPrimary -= 8;
-    if (ucCaptured != 0) nPrimary -= ReplySmallValue(node, ucCaptured);
+    if (ucCaptured != 0) nPrimary -= bCapturesAlike ? 1 : ReplySmallValue(node, ucCaptured);
     if (reply.PromotionKind() != 0) nPrimary -= 3;
     return PackReplyScore(nPrimary, nFine);
 }
@@ -1200,6 +1201,7 @@ struct TReplyFrame {
     const int nPlies;
     TScoringContext ctx;
     bool bShort = false;  // the short rating: the terms and the preparations only they read are left out
+    bool bCapturesAlike = false;  // the short rating weighs every capture alike
     bool bRepetitionFound = false;
     std::uint16_t nRepetitionBound = kNoRepetitionBound;
     int nResult = 0;  // what the scorer returns when a step ends it
@@ -1251,7 +1253,13 @@ struct TReplyFrame {
         // stubbornest defence first, ordered the refutations of a position without a mate worse than
         // checks and captures do (a ten-mover of the long problems without a mate in ten searched 1.7
         // times the nodes with them and took 2.4 times as long). The best-defence root keeps them.
-        bShort = nPlies < kShortRatingPlies || (bCheckHeuristics && !bReportRefutations && node.m_ucSearchType >= 2);
+        // Up there the captures weigh alike, so they keep the generator's order: taking the biggest
+        // man first found the refutations later (an eight-mover without a mate in eight searched 2.5
+        // times the nodes); near the leaves the man taken orders them better.
+        const bool bFarInPlainPass =
+            bCheckHeuristics && !bReportRefutations && node.m_ucSearchType >= 2 && nPlies >= kShortRatingPlies;
+        bShort = nPlies < kShortRatingPlies || bFarInPlainPass;
+        bCapturesAlike = bFarInPlainPass;
         if (!bShort) PrepareTermFacts();
     }
 
@@ -1415,7 +1423,7 @@ struct TReplyFrame {
                                            std::uint8_t ucCaptured, int nPrimary, int nFine) {
         if (ucMover == BLACK_KING) ++ctx.nKingReplies;
         if (bShort) {
-            listed.m_score = ShortReplyScore(node, child, listed, ucCaptured, nPrimary, nFine);
+            listed.m_score = ShortReplyScore(node, child, listed, ucCaptured, bCapturesAlike, nPrimary, nFine);
             return;
         }
         if constexpr (bFull) {

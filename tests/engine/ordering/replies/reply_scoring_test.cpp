@@ -660,12 +660,12 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
 }
 
 TEST(ReplyScoring, ShortRatingNearTheLeaves) {
-    // After g3-g4 Black has one check (Ra3-h3+), four promotions on b1, two captures (Ra3xa5 of
-    // a knight, Nd6xe4 of a pawn) and quiet moves. Near the leaves they come in that order, the
+    // After g3-g4 Black has one check (Ra3-h3+), four promotions on b1, two captures (Nd6xe4 of
+    // a knight, Ra3xa5 of a pawn) and quiet moves. Near the leaves they come in that order, the
     // equals in the generator's order; every reply stays. In the search's pass without heuristics
-    // so at every depth; higher up under heuristics, and at a best-defence root, the terms reorder
-    // them.
-    TRoot root("k7/8/3n4/N7/4P3/r5P1/1p6/4R2K w - - 0 1", 3);
+    // so at every depth, but from 12 plies on the two captures weigh alike and keep the generator's
+    // order; higher up under heuristics, and at a best-defence root, the terms reorder them.
+    TRoot root("k7/8/3n4/P7/4N3/r5P1/1p6/4R2K w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
     TChessboard& child = PrepareChild(white);
     TMove m = MakeMove(22, 30);  // g3-g4
@@ -676,12 +676,15 @@ TEST(ReplyScoring, ShortRatingNearTheLeaves) {
         std::uint8_t m_ucSearchType;
         TScorer m_fn;
         bool m_bShort;
+        bool m_bCapturesAlike;
     };
     const TScorer fnSearch = &ScoreBlackReplies<false, true, false>;
     const TCase kCases[] = {
-        {4, 2, fnSearch, true},   {6, 2, fnSearch, true},   {10, 2, fnSearch, true},
-        {10, 1, fnSearch, true},  {16, 2, fnSearch, true},  {20, 2, fnSearch, true},
-        {16, 1, fnSearch, false}, {16, 2, &ScoreBlackReplies<false, true, true>, false},
+        {4, 2, fnSearch, true, false},   {6, 2, fnSearch, true, false},
+        {10, 2, fnSearch, true, false},  {10, 1, fnSearch, true, false},
+        {12, 2, fnSearch, true, true},   {16, 2, fnSearch, true, true},
+        {20, 2, fnSearch, true, true},   {16, 1, fnSearch, false, false},
+        {16, 2, &ScoreBlackReplies<false, true, true>, false, false},
     };
     for (const TCase& c : kCases) {
         const int nPlies = c.m_nPlies;
@@ -702,13 +705,20 @@ TEST(ReplyScoring, ShortRatingNearTheLeaves) {
         for (int i = 0; i < r; ++i) kept.insert(MoveKey(aList[i]));
         EXPECT_EQ(kept, legal.m_keys);
         // The short order: the check, the promotions in the generator's order, the captures by the
-        // man taken, then the quiet replies in the generator's order.
+        // man taken (or in the generator's order), then the quiet replies in the generator's order.
         std::vector<std::string> shortOrder = {"16-23/0"};
         for (int i = 0; i < nCount; ++i)
             if (aGenerated[i].PromotionKind() != 0) shortOrder.push_back(MoveKey(aGenerated[i]));
         ASSERT_EQ(shortOrder.size(), 5u);
-        shortOrder.push_back("16-32/0");
-        shortOrder.push_back("43-28/0");
+        const std::vector<std::string> byManTaken = {"43-28/0", "16-32/0"};
+        std::vector<std::string> captures;
+        for (int i = 0; i < nCount; ++i)
+            if (std::find(byManTaken.begin(), byManTaken.end(), MoveKey(aGenerated[i])) != byManTaken.end())
+                captures.push_back(MoveKey(aGenerated[i]));
+        // The generator lists the pawn's capture first: the rows weighing captures alike show it.
+        ASSERT_EQ(captures, (std::vector<std::string>{"16-32/0", "43-28/0"}));
+        if (!c.m_bCapturesAlike) captures = byManTaken;
+        shortOrder.insert(shortOrder.end(), captures.begin(), captures.end());
         const std::set<std::string> frontSet(shortOrder.begin(), shortOrder.end());
         for (int i = 0; i < nCount; ++i)
             if (!frontSet.count(MoveKey(aGenerated[i])) && legal.m_keys.count(MoveKey(aGenerated[i])))
