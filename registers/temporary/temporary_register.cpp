@@ -821,10 +821,11 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegisters(std::uint16_t n, bool bAlsoOneLess) {
     constexpr std::uint32_t kSliceBuckets = 1u << 12;
     const auto nLess = static_cast<std::uint16_t>(n - 1);
-    // The register-info log keeps its lines of each sub-register's removal.
-    auto LogRemoval = [this](std::uint16_t m) {
-        LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers start.", m, 0);
-        LogRegisterInfo("TTemporaryChessboardRegister::RemoveNMovers complete.", m, 0);
+    // The register-info log keeps its lines of each sub-register's removal, before and after the
+    // walk (outside the register's lock).
+    auto LogRemoval = [this, n, nLess, bAlsoOneLess](const char* pMessage) {
+        LogRegisterInfo(pMessage, n, 0);
+        if (bAlsoOneLess) LogRegisterInfo(pMessage, nLess, 0);
     };
     std::vector<std::int64_t> vKeys;
     {
@@ -834,7 +835,7 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegist
     }
     std::uint32_t nRemoved = 0;
     for (const std::int64_t nKey : vKeys) {
-        bool bWalked = false;
+        LogRemoval("TTemporaryChessboardRegister::RemoveNMovers start.");
         for (std::uint32_t nFrom = 0;; nFrom += kSliceBuckets) {
             if (StopOfAllThreadsRequested()) return nRemoved;
             CSharedLockGuard guard(m_lock);
@@ -843,12 +844,8 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromSubRegist
             TSubRegister& sub = *it->second;
             nRemoved += sub.RemoveNMoversIn(n, nFrom, nFrom + kSliceBuckets);
             if (bAlsoOneLess) nRemoved += sub.RemoveNMoversIn(nLess, nFrom, nFrom + kSliceBuckets);
-            bWalked = true;
         }
-        if (bWalked) {
-            LogRemoval(n);
-            if (bAlsoOneLess) LogRemoval(nLess);
-        }
+        LogRemoval("TTemporaryChessboardRegister::RemoveNMovers complete.");
     }
     return nRemoved;
 }
