@@ -15,6 +15,7 @@
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_engine.h"
@@ -22,6 +23,7 @@
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 #include "tests/engine/search/small_directmates.h"
 
@@ -471,6 +473,50 @@ TEST(MateSearch, HintsOfHeuristicMatesOrderButNeverDecide) {
             EXPECT_EQ(FindMate(root, true), bMate ? RESULT_MATE : RESULT_NO_MATE);
         }
     }
+}
+
+// The scorer of White's lists orders a node from nine plies left under heuristics, and in the
+// pass without them from thirteen: below that the exhaustive pass lists the checks first. The
+// stand-in scorer keeps the list as it comes and notes the nodes it was asked for.
+const TChessboard* g_pScoredNode = nullptr;
+int g_nScoredNodeCalls = 0;
+int NotingScorer(TChessboard& node, int nCount, TMove*, int* pMateFound, std::uint8_t* pProvedCount, bool,
+                 std::uint8_t*) {
+    *pMateFound = 0;
+    *pProvedCount = 0;
+    if (&node == g_pScoredNode) ++g_nScoredNodeCalls;
+    return nCount;
+}
+
+TEST(MateSearch, WhiteScorerDepthByPass) {
+    InstallSearchEngine();
+    const TWhiteMoveScorer fnInstalled = WhiteMoveScorerInUse();
+    SetWhiteMoveScorer(&NotingScorer);
+    struct TDepthCase {
+        std::uint8_t m_ucSearchType;
+        std::uint16_t m_nPlies;  // White's node
+        bool m_bScored;
+    };
+    for (const TDepthCase& c : {TDepthCase{1, 7, false}, TDepthCase{1, 9, true}, TDepthCase{1, 11, true},
+                                TDepthCase{1, 13, true}, TDepthCase{2, 7, false}, TDepthCase{2, 9, false},
+                                TDepthCase{2, 11, false}, TDepthCase{2, 13, true}, TDepthCase{2, 15, true}}) {
+        SCOPED_TRACE("search type " + std::to_string(c.m_ucSearchType) + ", " + std::to_string(c.m_nPlies) +
+                     " plies");
+        // White mates in two from the node (Kf6-f7 and Rg2-h2), never in one.
+        TFenRoot root("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 9);
+        TChessboard& black = root.BlackToMoveAfter("g1g2", std::uint16_t(c.m_nPlies + 1));
+        TChessboard& white = PlayBlackReply(black, "h8h7");
+        white.m_ucSearchType = c.m_ucSearchType;
+        white.Heur = 0;
+        white.HeurParams = 0;
+        g_pScoredNode = &white;
+        g_nScoredNodeCalls = 0;
+        const TSearchResult r = FindMate<false, 0, false>(white, true);
+        EXPECT_EQ(r, RESULT_MATE);
+        EXPECT_EQ(g_nScoredNodeCalls > 0, c.m_bScored);
+    }
+    g_pScoredNode = nullptr;
+    SetWhiteMoveScorer(fnInstalled);
 }
 
 // Under the sea snake, White's capture of a Black pawn that leaves a tracked White pawn beside
