@@ -51,12 +51,14 @@ constexpr int kRegisterRootPlies = 9;
 // The plies from which the pass without heuristics orders Black's replies by the scorer (the
 // plies below which the scorer takes its light form).
 constexpr int kPlainPassReplyScorerPlies = 8;
-// The plies from which White's lists are ordered by the scorer in the pass without heuristics
-// (under heuristics from nine). Below them that pass takes checks first: it searches every move
-// of a node without a mate whatever the order, and on an eight-mover without a mate the
-// scorer's trials at nine and eleven plies cost a fifth of the run (the run took 23 s instead
-// of 26-31 s, 32 threads, alternated), while the long problems with a mate kept their times.
-constexpr int kPlainPassWhiteScorerPlies = 13;
+// In a search of at least this many plies the pass without heuristics orders White's lists by
+// the scorer from this many plies left on (elsewhere it orders them from nine), and takes checks
+// first below. That pass searches every move of a node without a mate whatever the order: on an
+// eight-mover without a mate the scorer's trials at nine and eleven plies cost a fifth of the
+// run (23 s instead of 26-31 s, 32 threads, alternated), while the long problems with a mate
+// kept their times. In shorter searches the scorer at nine plies pays: without it the peer
+// set's six-movers searched 4% more nodes.
+constexpr int kLongPlainPassWhiteScorerPlies = 13;
 // Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
 constexpr std::uint32_t kNodeCountBatch = 512;
 
@@ -872,8 +874,9 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
     int nCount = GenerateAllWhiteMoves(node, pMoves);
     if (bKillerTried) DropListedMove(pMoves, nCount, killer);
     const TWhiteMoveScorer fnScore = WhiteMoveScorerInUse();
-    const bool bScoredDepth = node.m_ucSearchType == 2 ? nPlies >= kPlainPassWhiteScorerPlies
-                                                       : nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3);
+    const bool bScoredDepth = node.m_ucSearchType == 2 && node.m_nRootMoves >= kLongPlainPassWhiteScorerPlies
+                                  ? nPlies >= kLongPlainPassWhiteScorerPlies
+                                  : nPlies >= 9 || (nPlies == 7 && node.m_nWhiteQueens >= 3);
     if (fnScore && bScoredDepth) {
         // The scorer only orders; it proves nothing, so its mate count is not acted on.
         int nMateFound = 0;

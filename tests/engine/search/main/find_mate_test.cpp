@@ -475,9 +475,10 @@ TEST(MateSearch, HintsOfHeuristicMatesOrderButNeverDecide) {
     }
 }
 
-// The scorer of White's lists orders a node from nine plies left under heuristics, and in the
-// pass without them from thirteen: below that the exhaustive pass lists the checks first. The
-// stand-in scorer keeps the list as it comes and notes the nodes it was asked for.
+// The scorer of White's lists orders a node from nine plies left, and in the pass without
+// heuristics of a search of thirteen plies or more from thirteen: below that the pass lists the
+// checks first. The stand-in scorer keeps the list as it comes and notes the nodes it is asked
+// for.
 const TChessboard* g_pScoredNode = nullptr;
 int g_nScoredNodeCalls = 0;
 int NotingScorer(TChessboard& node, int nCount, TMove*, int* pMateFound, std::uint8_t* pProvedCount, bool,
@@ -494,19 +495,23 @@ TEST(MateSearch, WhiteScorerDepthByPass) {
     SetWhiteMoveScorer(&NotingScorer);
     struct TDepthCase {
         std::uint8_t m_ucSearchType;
+        std::uint16_t m_nRootPlies;
         std::uint16_t m_nPlies;  // White's node
         bool m_bScored;
     };
-    for (const TDepthCase& c : {TDepthCase{1, 7, false}, TDepthCase{1, 9, true}, TDepthCase{1, 11, true},
-                                TDepthCase{1, 13, true}, TDepthCase{2, 7, false}, TDepthCase{2, 9, false},
-                                TDepthCase{2, 11, false}, TDepthCase{2, 13, true}, TDepthCase{2, 15, true}}) {
-        SCOPED_TRACE("search type " + std::to_string(c.m_ucSearchType) + ", " + std::to_string(c.m_nPlies) +
-                     " plies");
-        // White mates in two from the node (Kf6-f7 and Rg2-h2), never in one.
+    for (const TDepthCase& c :
+         {TDepthCase{1, 15, 7, false}, TDepthCase{1, 15, 9, true}, TDepthCase{1, 15, 11, true},
+          TDepthCase{2, 15, 7, false}, TDepthCase{2, 15, 9, false}, TDepthCase{2, 15, 11, false},
+          TDepthCase{2, 15, 13, true}, TDepthCase{2, 13, 11, false}, TDepthCase{2, 11, 9, true},
+          TDepthCase{2, 11, 7, false}}) {
+        SCOPED_TRACE("search type " + std::to_string(c.m_ucSearchType) + ", " + std::to_string(c.m_nPlies) + " of " +
+                     std::to_string(c.m_nRootPlies) + " plies");
+        // King and rook against the king in the corner: White mates within four moves, not in one.
         TFenRoot root("7k/8/5K2/8/8/8/8/6R1 w - - 0 1", 9);
         TChessboard& black = root.BlackToMoveAfter("g1g2", std::uint16_t(c.m_nPlies + 1));
         TChessboard& white = PlayBlackReply(black, "h8h7");
         white.m_ucSearchType = c.m_ucSearchType;
+        white.m_nRootMoves = c.m_nRootPlies;
         white.Heur = 0;
         white.HeurParams = 0;
         g_pScoredNode = &white;
