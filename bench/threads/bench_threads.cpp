@@ -28,7 +28,8 @@
 // totals.
 // With --moves (implies --stats) each many-thread row lists the first-move searches that took at
 // least a tenth of the run's virtual end: move index, worker, pass (2 without heuristics, 3 the
-// proof without them of a mate found under them), result and virtual start and end.
+// proof without them of a mate found under them), result and virtual start and end; then the
+// searches of each pass and the sum of their spans in that clock (what each pass cost the workers).
 // --head-start-ms M: how long the first worker of a short or first-key run searches alone.
 // --same-move on|off sets the option that lets two first-move workers analyse one move (on by
 // default, as in the program).
@@ -351,6 +352,20 @@ int main(int argc, char** argv) {
                                 double(span.m_nEndUs) * 1e-6, fSpan);
                 }
                 std::printf("        and %d shorter searches of first moves\n", nShort);
+                // What each pass cost the workers: the searches of first moves by pass (1 under
+                // heuristics, 2 without them, 3 the proofs of keys found under heuristics) and the
+                // sum of their spans in the virtual clock.
+                double afPassSeconds[4] = {};
+                int anPassSearches[4] = {};
+                for (const tarnwick::TFirstMoveSpan& span : v) {
+                    const std::size_t k = std::min<std::size_t>(span.m_ucSearchType, 3);
+                    afPassSeconds[k] += double(span.m_nEndUs - span.m_nStartUs) * 1e-6;
+                    ++anPassSearches[k];
+                }
+                std::printf("        virtual seconds by pass:");
+                for (std::size_t k = 1; k < 4; ++k)
+                    std::printf(" %zu: %d searches %.3f s;", k, anPassSearches[k], afPassSeconds[k]);
+                std::printf("\n");
             }
         }
         std::fflush(stdout);
