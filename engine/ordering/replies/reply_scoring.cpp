@@ -1248,18 +1248,21 @@ struct TReplyFrame {
         ctx.bRepetitionBooking = td.m_bNoRepetitionBooking == 0;
         ctx.bGuardedFollowReply = !bCheckHeuristics;
         ctx.uGuardedHeur = !bCheckHeuristics && scope.Restricted() ? scope.EntryHeur() : node.Heur;
-        // The short rating reads nothing of the node's preparations. The search's Black nodes in
-        // the pass without heuristics are rated short at every depth: there the terms, which put the
-        // stubbornest defence first, ordered the refutations of a position without a mate worse than
-        // checks and captures do (a ten-mover of the long problems without a mate in ten searched 1.7
-        // times the nodes with them and took 2.4 times as long). The best-defence root keeps them.
-        // Up there the captures weigh alike, so they keep the generator's order: taking the biggest
-        // man first found the refutations later (an eight-mover without a mate in eight searched 2.5
-        // times the nodes); near the leaves the man taken orders them better.
-        const bool bFarInPlainPass =
-            bCheckHeuristics && !bReportRefutations && node.m_ucSearchType >= 2 && nPlies >= kShortRatingPlies;
-        bShort = nPlies < kShortRatingPlies || bFarInPlainPass;
-        bCapturesAlike = bFarInPlainPass;
+        // The short rating reads nothing of the node's preparations. The search's own Black nodes
+        // are rated short at every depth, in the passes under heuristics as in the pass without
+        // them: there the terms, which put the stubbornest defence first, ordered the refutations
+        // of a position without a mate worse than checks and captures do (a ten-mover of the long
+        // problems without a mate in ten searched 1.7 times the nodes with them and took 2.4 times
+        // as long; an eight-mover without a mate spent 1.5-1.9 times the exhaustive pass in one
+        // step under heuristics rated so, and the whole run took 19-22 s instead of 32-35 s rated
+        // short). The best-defence root keeps them. Up there the captures weigh alike, so they
+        // keep the generator's order: taking the biggest man first found the refutations later
+        // (an eight-mover without a mate in eight searched 2.5 times the nodes); near the leaves
+        // the man taken orders them better.
+        const bool bFarInSearch =
+            bCheckHeuristics && !bReportRefutations && node.m_ucSearchType >= 1 && nPlies >= kShortRatingPlies;
+        bShort = nPlies < kShortRatingPlies || bFarInSearch;
+        bCapturesAlike = bFarInSearch;
         if (!bShort) PrepareTermFacts();
     }
 

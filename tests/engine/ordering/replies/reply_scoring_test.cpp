@@ -662,9 +662,9 @@ TEST(ReplyScoring, OneMovingManIsScoredTwice) {
 TEST(ReplyScoring, ShortRatingNearTheLeaves) {
     // After g3-g4 Black has one check (Ra3-h3+), four promotions on b1, two captures (Nd6xe4 of
     // a knight, Ra3xa5 of a pawn) and quiet moves. Near the leaves they come in that order, the
-    // equals in the generator's order; every reply stays. In the search's pass without heuristics
-    // so at every depth, but from 12 plies on the two captures weigh alike and keep the generator's
-    // order; higher up under heuristics, and at a best-defence root, the terms reorder them.
+    // equals in the generator's order; every reply stays. In the search's passes (with or without
+    // heuristics) so at every depth, but from 12 plies on the two captures weigh alike and keep the
+    // generator's order; at a best-defence root the terms reorder them.
     TRoot root("k7/8/3n4/P7/4N3/r5P1/1p6/4R2K w - - 0 1", 3);
     TChessboard& white = *root.m_pNode;
     TChessboard& child = PrepareChild(white);
@@ -683,7 +683,8 @@ TEST(ReplyScoring, ShortRatingNearTheLeaves) {
         {4, 2, fnSearch, true, false},   {6, 2, fnSearch, true, false},
         {10, 2, fnSearch, true, false},  {10, 1, fnSearch, true, false},
         {12, 2, fnSearch, true, true},   {16, 2, fnSearch, true, true},
-        {20, 2, fnSearch, true, true},   {16, 1, fnSearch, false, false},
+        {20, 2, fnSearch, true, true},   {12, 1, fnSearch, true, true},
+        {16, 1, fnSearch, true, true},
         {16, 2, &ScoreBlackReplies<false, true, true>, false, false},
     };
     for (const TCase& c : kCases) {
@@ -1158,9 +1159,11 @@ TEST(ReplyScoring, ForcedMatePassesAskWhetherWhiteKeepsACandidate) {
 // The terms of the sweeping-rook heuristic, as the change of each reply's score byte when the
 // node holds it, in the full and the light scorer alike: quiet pawn steps are put back (+20, a double step +28), a man landing on the
 // Black king's open rank or file too (+12); checks, captures and king moves keep their score.
+// (The search's own Black nodes are rated short at every depth: the full terms are the
+// best-defence root's, the light ones those of the scorer without the node check.)
 TEST(ReplyScoring, SweepingRookTerms) {
-    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, true, false>), TScorer(&ScoreBlackRepliesLight<false, true>)}) {
-        SCOPED_TRACE(fnScore == TScorer(&ScoreBlackRepliesLight<false, true>) ? "light" : "full");
+    for (const TScorer fnScore : {TScorer(&ScoreBlackReplies<false, true, true>), TScorer(&ScoreBlackRepliesLight<false, false>)}) {
+        SCOPED_TRACE(fnScore == TScorer(&ScoreBlackRepliesLight<false, false>) ? "light" : "full");
         TRoot root("7k/p7/8/4r3/8/1p6/8/K1R5 w - - 0 1", 3);
         TChessboard& white = *root.m_pNode;
         TChessboard& child = PrepareChild(white);
