@@ -1254,8 +1254,9 @@ struct TReplyFrame {
         // of a position without a mate worse than checks and captures do (a ten-mover of the long
         // problems without a mate in ten searched 1.7 times the nodes with them and took 2.4 times
         // as long; an eight-mover without a mate spent 1.5-1.9 times the exhaustive pass in one
-        // step under heuristics rated so, and the whole run took 19-22 s instead of 32-35 s rated
-        // short). The best-defence root keeps them. Up there the captures weigh alike, so they
+        // step under heuristics with them, and rated short its run took 19-22 s instead of
+        // 32-35 s, while the long problems with a mate kept their first keys within a fifth).
+        // The best-defence root keeps them. Up there the captures weigh alike, so they
         // keep the generator's order: taking the biggest man first found the refutations later
         // (an eight-mover without a mate in eight searched 2.5 times the nodes); near the leaves
         // the man taken orders them better.
