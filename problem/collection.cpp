@@ -40,7 +40,7 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_nFileTime(std::exchange(other.m_nFileTime, 0)),
       m_sFolder(std::move(other.m_sFolder)),
       m_sFileName(std::move(other.m_sFileName)),
-      m_nSkippedOnRead(std::exchange(other.m_nSkippedOnRead, 0)),
+      m_vUnread(std::exchange(other.m_vUnread, {})),
       m_watch(std::move(other.m_watch)) {
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -57,7 +57,7 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_nFileTime = std::exchange(other.m_nFileTime, 0);
     m_sFolder = std::move(other.m_sFolder);
     m_sFileName = std::move(other.m_sFileName);
-    m_nSkippedOnRead = std::exchange(other.m_nSkippedOnRead, 0);
+    m_vUnread = std::exchange(other.m_vUnread, {});
     m_watch = std::move(other.m_watch);
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -75,15 +75,22 @@ std::int32_t ProblemCollection::GetLargestProblemId() const noexcept {
     return m_mapProblems.empty() ? -1 : m_mapProblems.rbegin()->first;
 }
 
+std::int32_t ProblemCollection::GetLargestNumberOfFile() const noexcept {
+    std::int32_t n = GetLargestProblemId();
+    for (const TUnreadProblem& u : m_vUnread)
+        if (u.m_nId) n = std::max(n, *u.m_nId);
+    return n;
+}
+
 void ProblemCollection::Clear() noexcept {
     std::lock_guard lock(*m_pMutex);
     m_mapProblems.clear();
+    m_vUnread.clear();
 }
 
 void ProblemCollection::SetFileName(const std::wstring& sPath) {
     StopWatching();
     m_sPath = sPath;
-    m_nSkippedOnRead = 0;
     StartWatching();
 }
 
@@ -212,36 +219,38 @@ std::wstring TextSearchesDidNotStop() {
 
 std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 
-// The problems an open skipped, one line each with its number, line and reason. A file with a
-// great many bad problems lists the first ones: the message must fit the screen.
-std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped) {
+// The problems a read skipped, one line each with its number, line and reason. A file with a
+// great many bad problems lists the first ones: the message must fit the screen. bKept: the
+// open file's own, which the window keeps as text and writes back; otherwise those of a file
+// whose readable problems were taken (append, removal).
+std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool bKept) {
     constexpr std::size_t kShown = 20;
-    std::wstring s = SelectLangText(L"Nie można odczytać problemów pliku (pominięte): ",
-                                    L"Problems of the file that cannot be read (skipped): ",
-                                    L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
-                     std::to_wstring(vSkipped.size()) + L"\n";
-    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) s += L"\n" + W(vSkipped[i]);
+    const std::wstring sCount = std::to_wstring(vSkipped.size());
+    std::wstring s =
+        bKept ? SelectLangText(L"Nie można odczytać problemów pliku: " + sCount +
+                                   L".\nSą zachowane tak, jak zapisano je w pliku, i każdy zapis pliku zapisuje je "
+                                   L"z powrotem bez zmian.\n",
+                               L"Problems of the file that cannot be read: " + sCount +
+                                   L".\nThey are kept as the file holds them, and every save of the file writes them "
+                                   L"back unchanged.\n",
+                               L"Задачі файлу, які не вдалося прочитати: " + sCount +
+                                   L".\nВони збережені так, як їх містить файл, і кожне збереження файлу записує їх "
+                                   L"назад без змін.\n")
+              : SelectLangText(L"Nie można odczytać problemów pliku (pominięte): ",
+                               L"Problems of the file that cannot be read (skipped): ",
+                               L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
+                    sCount + L"\n";
+    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) {
+        std::string sLine = vSkipped[i];
+        // The reader's line ends "(skipped)"; the window keeps these.
+        constexpr std::string_view kSkipped = " (skipped)";
+        if (bKept && sLine.ends_with(kSkipped)) sLine.resize(sLine.size() - kSkipped.size());
+        s += L"\n" + W(sLine);
+    }
     if (vSkipped.size() > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(vSkipped.size() - kShown);
     return s;
-}
-
-// Saving over a file some of whose problems could not be read writes it without them: the user
-// is asked first (the old file is kept as .BAK either way). False: the save does not go on.
-bool ConfirmSaveWithoutSkipped(const ProblemCollection& coll) {
-    if (coll.SkippedOnRead() == 0) return true;
-    const std::wstring sCount = std::to_wstring(coll.SkippedOnRead());
-    return ShowMessage(SelectLangText(L"Problemy tego pliku, których nie można było odczytać: " + sCount +
-                                          L".\nZapis zapisze plik bez nich (stary plik zostanie zachowany jako .BAK)."
-                                          L"\nCzy mimo to zapisać?",
-                                      L"Problems of this file that could not be read: " + sCount +
-                                          L".\nSaving writes the file without them (the old file is kept as .BAK)."
-                                          L"\nDo you want to save anyway?",
-                                      L"Задачі цього файлу, які не вдалося прочитати: " + sCount +
-                                          L".\nЗбереження запише файл без них (старий файл залишиться як .BAK)."
-                                          L"\nВсе одно зберегти?"),
-                       CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes;
 }
 
 // The message of a reading error, whatever its type.
@@ -351,9 +360,12 @@ bool SettleRunningSearches(bool bRegressionToo) {
     return bStopped;
 }
 
-void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate) {
+// Reads the file into the collection: a problem that cannot be read is skipped and noted in the
+// report (with its text when the report asks to keep it); only a file that cannot be read as a
+// whole fails.
+void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate, TProblemReadReport& report) {
     std::lock_guard lock(coll.Mutex());
-    ReadProblemFile(sPath, coll.Problems(), bCreate);
+    ReadProblemFile(sPath, coll.Problems(), bCreate, true, &report);
 }
 
 // Writes the open collection to its path; the folder watch is paused so that the program's own
@@ -365,7 +377,7 @@ void WriteOpenCollection() {
         ProblemCollection& c;
         ~TRewatch() { c.StartWatching(); }
     } rewatch{coll};
-    WriteProblemFile(coll.Path(), coll.Problems());
+    WriteProblemFile(coll.Path(), coll.Problems(), coll.UnreadProblems());
 }
 
 // Closes open inline edits the way Enter does: what was typed is kept.
@@ -380,10 +392,8 @@ TSaveResult SaveAsImpl();
 TSaveResult WriteAndSnapshot() {
     ProblemCollection& coll = OpenCollection();
     if (coll.Path().empty()) return SaveAsImpl();
-    if (!ConfirmSaveWithoutSkipped(coll)) return TSaveResult::Cancelled;
     try {
         WriteOpenCollection();
-        coll.SetSkippedOnRead(0);   // the file now holds what the window holds
     } catch (...) {
         ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
                                    L"Помилка запису у файл"),
@@ -404,15 +414,10 @@ TSaveResult SaveAsImpl() {
     // Keep the old name unless the save under the new one succeeds, so that a later plain save
     // does not go to a file the user never got.
     const std::wstring sOldPath = coll.Path();
-    const std::size_t nOldSkipped = coll.SkippedOnRead();
     coll.SetFileName(sPath);
-    // The same file under Save As would lose its unread problems as a plain save would.
-    if (std::filesystem::path(platform::WideToUtf8(sPath)) == std::filesystem::path(platform::WideToUtf8(sOldPath)))
-        coll.SetSkippedOnRead(nOldSkipped);
     const TSaveResult eResult = WriteAndSnapshot();
     if (eResult != TSaveResult::Saved) {
         coll.SetFileName(sOldPath);
-        coll.SetSkippedOnRead(nOldSkipped);
         return eResult;
     }
     GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
@@ -528,7 +533,11 @@ bool RevertCurrentProblem() {
     return false;
 }
 
-std::uint8_t AskToSaveChanges(bool bOkCancel) {
+namespace {
+
+// bRevertOnNo: "No" puts the problem back as it was saved (the window goes on with it); without
+// it "No" only leaves the changes unwritten, for a program that is about to end.
+std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo) {
     MainWindowState& state = WindowState();
     if (!IsCurrentProblemModified()) return kGoOn;
     TPromptAnswer eAnswer;
@@ -555,6 +564,9 @@ std::uint8_t AskToSaveChanges(bool bOkCancel) {
         return kCancelled;
     }
     case TPromptAnswer::No: {
+        // The file stays as it is. A search may still run on the problem until the program
+        // ends: its position is not touched.
+        if (!bRevertOnNo) return kGoOn;
         if (TChessProblem* p = CurrentProblem()) GetProblemWindow().ClearForwardList(p->m_nId);
         const bool bDropped = RevertCurrentProblem();
         GetProblemWindow().Repaint();
@@ -564,6 +576,12 @@ std::uint8_t AskToSaveChanges(bool bOkCancel) {
         return kCancelled;
     }
 }
+
+}  // namespace
+
+std::uint8_t AskToSaveChanges(bool bOkCancel) { return AskToSaveChangesWith(bOkCancel, true); }
+
+std::uint8_t AskToSaveChangesBeforeQuit() { return AskToSaveChangesWith(false, false); }
 
 // ------------------------------------------------------------------------------------------------
 // Stopping searches.
@@ -630,6 +648,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     // A problem that cannot be read is skipped and listed: the others open, as the command line
     // reads them. Only a file that cannot be read as a whole is refused.
     TProblemReadReport report;
+    report.m_bKeepUnread = true;
     const bool bRead = CatchReadError(
         [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {
@@ -655,7 +674,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             coll.Problems() = std::move(fresh);
         }
         coll.SetFileName(sPath);
-        coll.SetSkippedOnRead(report.m_vSkipped.size());
+        coll.SetUnreadProblems(std::move(report.m_vUnread));
         ShowFirstProblem(false);
         if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
@@ -667,7 +686,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         window.SetStatusText(OpenedFileSummaryText());
         window.Repaint();
         if (!report.m_vSkipped.empty())
-            ShowMessage(SkippedProblemsText(report.m_vSkipped), CaptionErrorOccurred(), TPromptButtons::Ok,
+            ShowMessage(SkippedProblemsText(report.m_vSkipped, true), CaptionErrorOccurred(), TPromptButtons::Ok,
                         TPromptIcon::Warning);
     } else {
         coll.Clear();
@@ -677,9 +696,11 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     }
 
     if (coll.Problems().empty()) {
-        // An empty or unreadable file leaves one problem: the two kings on their home squares.
+        // An empty or unreadable file leaves one problem: the two kings on their home squares,
+        // numbered 1 unless a problem the window could not read holds that number.
+        const std::int32_t nId = std::max(1, coll.GetLargestNumberOfFile() + 1);
         auto p = std::make_unique<TChessProblem>();
-        p->m_nId = 1;
+        p->m_nId = nId;
         if (TChessboard* pNode = p->m_pPosition.get()) {
             std::memset(pNode->m_board, 0, 64);
             pNode->m_board[4] = 0x41;   // White king e1
@@ -692,11 +713,11 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         }
         {
             std::lock_guard lock(coll.Mutex());
-            coll.Problems()[1] = std::move(p);
+            coll.Problems()[nId] = std::move(p);
         }
         coll.SetFileName(L"");
-        state.m_nCurrentProblem = 1;
-        ShowProblem(*coll.Find(1));
+        state.m_nCurrentProblem = nId;
+        ShowProblem(*coll.Find(nId));
         CopyProblemToEditor();
     }
     RebuildTagIndex();
@@ -726,16 +747,22 @@ bool ReloadProblemFile() {
     ClearPerFileState(false);
 
     std::wstring sError;
+    TProblemReadReport report;
+    report.m_bKeepUnread = true;
     const bool bRead = CatchReadError(
         [&] {
-            ReadInto(sPath, coll, false);
+            ReadInto(sPath, coll, false, report);
             if (coll.Problems().empty()) throw std::string("File cannot be empty.");
         },
         sError);
     if (bRead) {
         coll.SetFileName(sPath);
+        coll.SetUnreadProblems(std::move(report.m_vUnread));
         ShowFirstProblem(true);
         window.SetStatusText(OpenedFileSummaryText());
+        if (!report.m_vSkipped.empty())
+            ShowMessage(SkippedProblemsText(report.m_vSkipped, true), CaptionErrorOccurred(), TPromptButtons::Ok,
+                        TPromptIcon::Warning);
         return true;  // the backup and its problems go with this scope
     }
     coll = std::move(backup);  // the previous problems, their watch and the current problem
@@ -828,10 +855,15 @@ std::optional<ProblemCollection> ReadOtherFile() {
     ClearPerFileState(false);
     ProblemCollection other;
     std::wstring sError;
-    if (!CatchReadError([&] { ReadInto(sPath, other, false); }, sError)) {
+    // As an open does: the problems that can be read are taken, the others listed.
+    TProblemReadReport report;
+    if (!CatchReadError([&] { ReadInto(sPath, other, false, report); }, sError)) {
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         return std::nullopt;
     }
+    if (!report.m_vSkipped.empty())
+        ShowMessage(SkippedProblemsText(report.m_vSkipped, false), CaptionErrorOccurred(), TPromptButtons::Ok,
+                    TPromptIcon::Warning);
     return other;
 }
 
@@ -872,7 +904,7 @@ void AppendProblemsFromFile() {
                 mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
             continue;
         }
-        const std::int32_t nNewId = coll.GetLargestProblemId() + 1;
+        const std::int32_t nNewId = coll.GetLargestNumberOfFile() + 1;
         p->m_nId = nNewId;
         std::lock_guard lock(coll.Mutex());
         coll.Problems()[nNewId] = std::move(p);

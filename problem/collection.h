@@ -47,7 +47,7 @@ public:
     // The largest problem number, -1 for an empty collection.
     [[nodiscard]] std::int32_t GetLargestProblemId() const noexcept;
 
-    // Deletes every problem.
+    // Deletes every problem, and forgets those that could not be read.
     void Clear() noexcept;
     // Stops the watch, stores the path and starts watching it again.
     void SetFileName(const std::wstring& sPath);
@@ -65,10 +65,14 @@ public:
     [[nodiscard]] const std::wstring& FileName() const noexcept { return m_sFileName; }
     [[nodiscard]] bool IsWatching() const noexcept { return m_watch.IsActive(); }
 
-    // How many problems of the file at Path() could not be read when it was opened: a save over
-    // that file would write it without them. SetFileName sets it back to 0.
-    [[nodiscard]] std::size_t SkippedOnRead() const noexcept { return m_nSkippedOnRead; }
-    void SetSkippedOnRead(std::size_t n) noexcept { m_nSkippedOnRead = n; }
+    // The problems of the file that could not be read, as the file held them: every save writes
+    // them back in their places, so that a save loses no problem the user did not delete. They
+    // stay with the collection (a Save As takes them along) until it is cleared.
+    [[nodiscard]] const TUnreadProblems& UnreadProblems() const noexcept { return m_vUnread; }
+    void SetUnreadProblems(TUnreadProblems vUnread) noexcept { m_vUnread = std::move(vUnread); }
+    // The largest number a problem of the file has, read or not; -1 when there is none. A new
+    // problem is numbered above it, so that none takes the number of an unread one.
+    [[nodiscard]] std::int32_t GetLargestNumberOfFile() const noexcept;
 
     // Guards the map while a reader thread fills it.
     [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
@@ -79,7 +83,7 @@ private:
     std::uint64_t m_nFileTime = 0;
     std::wstring m_sFolder;
     std::wstring m_sFileName;
-    std::size_t m_nSkippedOnRead = 0;
+    TUnreadProblems m_vUnread;
     platform::TFolderWatch m_watch;
     std::unique_ptr<std::recursive_mutex> m_pMutex = std::make_unique<std::recursive_mutex>();
 };
@@ -205,6 +209,10 @@ bool RevertCurrentProblem();
 [[nodiscard]] bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b);
 // 0 go on, 1 the user cancelled or saving failed, 255 the shown new problem was dropped.
 std::uint8_t AskToSaveChanges(bool bOkCancel);
+// The question before the program ends, with Yes, No and Cancel: Yes saves, No ends without
+// saving (the file stays as it is, the problem as it was edited), Cancel and a failed save keep
+// the program open (1).
+std::uint8_t AskToSaveChangesBeforeQuit();
 
 // Asks every search of the open collection to stop and waits until all have finished (the
 // problems' done bytes and solving control's count), pumping messages meanwhile. False when they

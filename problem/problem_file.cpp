@@ -559,6 +559,18 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     };
     std::vector<TRepeated> vRepeated;
     std::set<std::int32_t> setRead;
+    // The number of the last problem read that kept it: where a bad one after it stands.
+    std::optional<std::int32_t> nLastKept;
+    const bool bKeepUnread = pReport && pReport->m_bKeepUnread;
+    auto keepUnread = [&](const char* pFrom, const char* pTo, std::optional<std::int32_t> nId) {
+        if (!bKeepUnread) return;
+        // The blanks after its block belong to the file's layout, not to the problem.
+        while (pTo > pFrom && IsLexerBlank(pTo[-1])) --pTo;
+        std::string sRaw(pFrom, pTo);
+        // A file without the UTF-8 mark is read in the system's code page; it is written as UTF-8.
+        if (!bUtf8) sRaw = platform::AnsiToUtf8(sRaw);
+        pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept});
+    };
     for (unsigned nProblem = 1;; ++nProblem) {
         if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
@@ -578,9 +590,11 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
             p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, lines.LineAt(p)), pReport,
                                 pStart);
+            keepUnread(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt);
             continue;
         } catch (const ChessException& e) {
             p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, lines.LineAt(p)), pReport, pStart);
+            keepUnread(pStart, p, pProblem->m_nId);
             continue;
         }
         const std::int32_t nId = pProblem->m_nId;
@@ -592,6 +606,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             continue;
         }
         map[nId] = fnKeep(std::move(pProblem));
+        nLastKept = nId;
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
     }
     // A repeated number loses no problem: the later one is kept under a new number.
@@ -794,10 +809,28 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     return s;
 }
 
-std::string ProblemFileText(const TProblemMap& map, bool bComments) {
+std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnreadProblems& vUnread) {
+    // The unread problems in the order of the places they stood, the file's start first; a
+    // problem they followed that is gone leaves them before the next one.
+    std::vector<const TUnreadProblem*> vOrder;
+    vOrder.reserve(vUnread.size());
+    for (const TUnreadProblem& u : vUnread) vOrder.push_back(&u);
+    auto place = [](const TUnreadProblem* u) {
+        return u->m_nAfter ? std::int64_t(*u->m_nAfter) : std::numeric_limits<std::int64_t>::min();
+    };
+    std::stable_sort(vOrder.begin(), vOrder.end(),
+                     [&](const TUnreadProblem* a, const TUnreadProblem* b) { return place(a) < place(b); });
     std::string s = "UTF-8\n\n";
-    for (const auto& [nId, pProblem] : map)
-        if (pProblem) s += ProblemToFileText(*pProblem, bComments);
+    std::size_t nNext = 0;
+    auto writeUnreadBefore = [&](std::int64_t nId) {
+        for (; nNext < vOrder.size() && place(vOrder[nNext]) < nId; ++nNext) s += "\n" + vOrder[nNext]->m_sText + "\n";
+    };
+    for (const auto& [nId, pProblem] : map) {
+        if (!pProblem) continue;
+        writeUnreadBefore(nId);
+        s += ProblemToFileText(*pProblem, bComments);
+    }
+    writeUnreadBefore(std::numeric_limits<std::int64_t>::max());
     return s;
 }
 
@@ -818,12 +851,12 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText)
 
 }  // namespace
 
-void WriteProblemFile(const std::wstring& sName, const TProblemMap& map) {
+void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const bool bTwo = Options().m_bCommentCompatibilityMode;
     for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
         std::wstring sFile = sName;
         if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
-        if (!WriteFileKeepingBackup(sFile, ProblemFileText(map, i == 0))) throw L"Error opening file: " + sFile;
+        if (!WriteFileKeepingBackup(sFile, ProblemFileText(map, i == 0, vUnread))) throw L"Error opening file: " + sFile;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,19 @@ using TProblemMap = std::map<std::int32_t, std::unique_ptr<TChessProblem>>;
 // Parses one problem at pCursor into P (freshly constructed); returns the cursor after it.
 const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, TDefaultOptionsMap& mapDefaults);
 
+// A problem of a file that could not be read, kept so that a save of the file writes it back.
+struct TUnreadProblem {
+    // As the file held it (in UTF-8), from its first character to the "}" that closes its block.
+    std::string m_sText;
+    // Its number, when the reader got that far.
+    std::optional<std::int32_t> m_nId;
+    // Where it stood: after the problem of this number (the last one read before it that kept
+    // its number), or at the file's start.
+    std::optional<std::int32_t> m_nAfter;
+    bool operator==(const TUnreadProblem&) const = default;
+};
+using TUnreadProblems = std::vector<TUnreadProblem>;
+
 // How a read goes on after a bad problem, and what it tells about it.
 struct TProblemReadReport {
     // In: the problems come without the engine's per-problem data (a root without search data,
@@ -39,6 +53,9 @@ struct TProblemReadReport {
     std::vector<std::string> m_vSkipped;
     // Out: warnings, e.g. a problem number used twice.
     std::vector<std::string> m_vWarnings;
+    // In: keep the text of each skipped problem in m_vUnread (the window writes them back).
+    bool m_bKeepUnread = false;
+    std::vector<TUnreadProblem> m_vUnread;
 };
 
 // Reads every problem of the file into the map. A number read twice keeps both problems: the
@@ -64,14 +81,17 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 // The record of a kept text; throws a std::string (or the core's ChessException) as the parser.
 [[nodiscard]] std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText);
 
-// The whole file text the writer produces for the map (bComments: variant comments).
-[[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true);
+// The whole file text the writer produces for the map (bComments: variant comments), with the
+// problems that could not be read written back as they were, each in its place: before the
+// first problem of a higher number than the one it followed.
+[[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true,
+                                          const TUnreadProblems& vUnread = {});
 // The text of one problem as the writer lays it out (starting with its empty line).
 [[nodiscard]] std::string ProblemToFileText(const TChessProblem& P, bool bComments = true);
 // Writes the map as a .cp file (two files, "x" with comments and plain without, while
 // CommentCompatibilityMode is on). An existing file is kept as name + ".BAK"; each file is
 // written beside the old one and renamed over it, so a failed write leaves the old file.
-void WriteProblemFile(const std::wstring& sName, const TProblemMap& map);
+void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread = {});
 
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
 void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);

@@ -1821,8 +1821,10 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     // A regression run ends first: a problem mirrored for its pass is put back before the
     // question about unsaved changes can write it.
     m_pModel->EndRegressionNow();
-    // Unsaved changes first (Cancel keeps the program open), then running searches.
-    if (AskToSaveChanges(true) == kCancelled || !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+    // Unsaved changes first (Yes saves, No quits without saving, Cancel keeps the program
+    // open), then running searches.
+    if (AskToSaveChangesBeforeQuit() == kCancelled ||
+        !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
         pEvent->ignore();
         return;
     }

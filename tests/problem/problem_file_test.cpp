@@ -526,6 +526,80 @@ TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
                  std::string);
 }
 
+// The text of each skipped problem is kept when asked for, and the writer puts it back where it
+// stood: a read of the written file skips the same problems and keeps the same texts, so that
+// saving again gives the same file.
+TEST(ProblemFile, SkippedProblemsAreWrittenBackInTheirPlaces) {
+    const std::string sBad2 = "2 #2 { W: Kz1 B: Ka8 }";
+    const std::string sBad4 = "4 #2 { W: Ke1 B: Ke8 Answer: x }";   // the "}" taken as its token
+    const std::string sNoNumber = "99999999999 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }";   // no number read
+    const std::string sText = "UTF-8\n" + sNoNumber + "\n1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n" + sBad2 +
+                              "\n3 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n" + sBad4 + "\n";
+    TProblemMap map;
+    TProblemReadReport report;
+    report.m_bKeepUnread = true;
+    ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report));
+    ASSERT_EQ(map.size(), 2u);
+    ASSERT_EQ(report.m_vUnread.size(), 3u);
+    EXPECT_EQ(report.m_vUnread[0], (TUnreadProblem{sNoNumber, std::nullopt, std::nullopt}));
+    EXPECT_EQ(report.m_vUnread[1], (TUnreadProblem{sBad2, 2, 1}));
+    EXPECT_EQ(report.m_vUnread[2], (TUnreadProblem{sBad4, 4, 3}));
+
+    struct TCase {
+        const char* m_szName;
+        std::vector<std::int32_t> m_vDeleted;   // problems the user deleted before the save
+        std::vector<std::string> m_vOrder;      // what the written file holds, in order
+    };
+    const TCase aCases[] = {
+        {"as read", {}, {sNoNumber, "\n1 #2", sBad2, "\n3 #2", sBad4}},
+        {"the problem before one deleted", {1}, {sNoNumber, sBad2, "\n3 #2", sBad4}},
+        {"every problem deleted", {1, 3}, {sNoNumber, sBad2, sBad4}},
+    };
+    for (const TCase& c : aCases) {
+        TProblemMap copy;
+        TProblemReadReport copyReport;
+        ReadProblemText(sText, copy, false, &copyReport);
+        for (std::int32_t n : c.m_vDeleted) copy.erase(n);
+        const std::string sWritten = ProblemFileText(copy, true, report.m_vUnread);
+        std::size_t nAt = 0;
+        for (const std::string& sPart : c.m_vOrder) {
+            const std::size_t nFound = sWritten.find(sPart, nAt);
+            ASSERT_NE(nFound, std::string::npos) << c.m_szName << ": " << sPart << " in\n" << sWritten;
+            nAt = nFound + sPart.size();
+        }
+        TProblemMap again;
+        TProblemReadReport againReport;
+        againReport.m_bKeepUnread = true;
+        ASSERT_NO_THROW(ReadProblemText(sWritten, again, false, &againReport)) << c.m_szName;
+        EXPECT_EQ(again.size(), copy.size()) << c.m_szName;
+        ASSERT_EQ(againReport.m_vSkipped.size(), 3u) << c.m_szName;
+        for (std::size_t i = 0; i < 3; ++i) {
+            // The same problem and reason, at the line it now stands on.
+            const std::string& a = report.m_vSkipped[i];
+            const std::string& b = againReport.m_vSkipped[i];
+            EXPECT_EQ(a.substr(0, a.find("line")), b.substr(0, b.find("line"))) << c.m_szName;
+            EXPECT_EQ(a.substr(a.find(':')), b.substr(b.find(':'))) << c.m_szName;
+            EXPECT_EQ(againReport.m_vUnread[i].m_sText, report.m_vUnread[i].m_sText) << c.m_szName;
+        }
+        EXPECT_EQ(ProblemFileText(again, true, againReport.m_vUnread), sWritten) << c.m_szName;
+    }
+
+    // A file without the UTF-8 line is read in the system's code page: its bad problem is written
+    // back in UTF-8, as the rest of the file.
+    TProblemMap ansi;
+    TProblemReadReport ansiReport;
+    ansiReport.m_bKeepUnread = true;
+    ReadProblemText("1 #2 { Description: \xB3\xF3\x64\x9F W: Kz1 B: Ka8 }\n", ansi, false, &ansiReport);
+    ASSERT_EQ(ansiReport.m_vUnread.size(), 1u);
+    EXPECT_EQ(ansiReport.m_vUnread[0].m_sText, "1 #2 { Description: \u0142\u00f3d\u017a W: Kz1 B: Ka8 }");
+    // Without the request nothing is kept.
+    TProblemMap plain;
+    TProblemReadReport plainReport;
+    ReadProblemText(sText, plain, false, &plainReport);
+    EXPECT_EQ(plainReport.m_vSkipped.size(), 3u);
+    EXPECT_TRUE(plainReport.m_vUnread.empty());
+}
+
 // A stop asked for while a long file is read ends the read between problems, saying where;
 // the problems of a file read in full come without the engine's data.
 TEST(ProblemFile, AStopEndsTheReadOfAFile) {

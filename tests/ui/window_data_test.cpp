@@ -1,5 +1,5 @@
 // The window on the offscreen platform, on what it keeps of the user's data: a file with a bad
-// problem, a pasted position over a problem, move comments, the FEN of a progress row, the counts
+// problem, the question before quitting, a pasted position over a problem, move comments, the FEN of a progress row, the counts
 // of a regression run and the board after copying variants.
 #include <QAction>
 #include <QLineEdit>
@@ -7,6 +7,8 @@
 #include <QClipboard>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,7 +57,9 @@ private slots:
     void init();
     void cleanup();
 
-    void AFileWithABadProblemOpensTheOthersAndGuardsTheSave();
+    void AFileWithABadProblemKeepsItThroughEverySave();
+    void AppendTakesTheReadableProblemsOfAFileWithABadOne();
+    void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
     void APastedPositionTakesNothingOfTheOldOne();
@@ -105,11 +109,12 @@ QString TWindowDataTest::OpenText(const char* szName, const QByteArray& sText) {
 }
 
 // The samples and one problem with three kings: the window opens the thirteen, names the bad one
-// with its line and reason, and a save over the file asks first, since it would drop that problem.
-void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
+// with its line and reason, and every save writes it back as the file held it, in its place.
+void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     const QByteArray sSamples = FileBytes(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"));
     QVERIFY(sSamples.startsWith("UTF-8\n"));
-    const QByteArray sFile = sSamples + "\n14 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n";
+    const QByteArray sBad = "14 #2 { FEN: K7/8/8/8/8/8/8/kk6 }";
+    const QByteArray sFile = sSamples + "\n" + sBad + "\n";
     const QString sPath = OpenText("bad.cp", sFile);
     QVERIFY(!sPath.isEmpty());
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(13));
@@ -119,44 +124,115 @@ void TWindowDataTest::AFileWithABadProblemOpensTheOthersAndGuardsTheSave() {
     const QString sMessage = QString::fromStdWString(LastPromptText(*m_pPrompt));
     QVERIFY2(sMessage.contains(QStringLiteral("problem 14, line ")), qPrintable(sMessage));
     QVERIFY2(sMessage.contains(QStringLiteral("Illegal number of kings.")), qPrintable(sMessage));
+    QVERIFY2(sMessage.contains(QStringLiteral("writes them back unchanged")), qPrintable(sMessage));
+    QVERIFY2(!sMessage.contains(QStringLiteral("(skipped)")), qPrintable(sMessage));
 
-    // An edit, then Save: "No" to the question leaves the file as it was.
-    CurrentProblem()->m_sDescription = L"edited";
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    m_pWindow->RunCommand(kCmdSave);
-    QVERIFY2(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("could not be read: 1")),
-             qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
-    QCOMPARE(FileBytes(sPath), sFile);
-    // Save As that names the same file asks as well.
-    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
-    dialog.Reset();
-    platform::SetFileDialog(&dialog);
-    dialog.PushAnswer(sPath.toStdWString());
-    const std::size_t nAsked = m_pPrompt->History().size();
-    m_pWindow->RunCommand(kCmdSaveAs);
-    platform::SetFileDialog(nullptr);
-    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
-    QCOMPARE(FileBytes(sPath), sFile);
-    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
-    // "Yes" writes it without the bad problem and keeps the old file beside it.
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
-    m_pWindow->RunCommand(kCmdSave);
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    QCOMPARE(FileBytes(sPath + QStringLiteral(".BAK")), sFile);
-    QVERIFY(FileBytes(sPath).contains("Description: edited"));
-    QVERIFY(!FileBytes(sPath).contains("6Kk"));
-    // The file now holds what the window holds: the next save asks nothing.
+    // Two saves, neither asks: the file and its backup both hold the bad problem as it was.
     const std::size_t nPrompts = m_pPrompt->History().size();
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY(FileBytes(sPath).contains("Description: edited"));
     CurrentProblem()->m_sDescription = L"edited again";
     m_pWindow->RunCommand(kCmdSave);
     QCOMPARE(m_pPrompt->History().size(), nPrompts);
     QVERIFY(FileBytes(sPath).contains("Description: edited again"));
+    QVERIFY(FileBytes(sPath).endsWith("\n" + sBad + "\n"));
+    QCOMPARE(FileBytes(sPath).count(sBad), 1);
+    QVERIFY(FileBytes(sPath + QStringLiteral(".BAK")).contains(sBad));
+    // Save As onto the same file and onto another keep it too.
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const QString sCopy = m_dir.filePath(QStringLiteral("copy.cp"));
+    dialog.PushAnswer(sPath.toStdWString());
+    dialog.PushAnswer(sCopy.toStdWString());
+    m_pWindow->RunCommand(kCmdSaveAs);
+    QVERIFY(FileBytes(sPath).endsWith("\n" + sBad + "\n"));
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QCOMPARE(OpenCollection().Path(), sCopy.toStdWString());
+    QVERIFY(FileBytes(sCopy).endsWith("\n" + sBad + "\n"));
 
-    // A file none of whose problems reads leaves the window's default problem, with no path.
+    // The command line reads the saved file as the window read it: the same problem is named,
+    // at its new line, and the thirteen others read.
+    QProcess cli;
+    cli.start(QStringLiteral(TARNWICK_CLI), {QStringLiteral("read"), sPath});
+    QVERIFY(cli.waitForFinished(60000));
+    const QString sOut = QString::fromUtf8(cli.readAllStandardOutput() + cli.readAllStandardError());
+    QVERIFY2(sOut.contains(QRegularExpression(QStringLiteral("problem 14, line \\d+: Illegal number of kings"))),
+             qPrintable(sOut));
+    QVERIFY2(sOut.contains(QStringLiteral("problem 13: ")), qPrintable(sOut));
+
+    // A file none of whose problems reads leaves the window's default problem, with no path; the
+    // bad problem keeps its number and the default one takes the next.
     OpenText("none.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n");
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
     QVERIFY(OpenCollection().Path().empty());
+    QVERIFY(OpenCollection().Find(2));
+    QCOMPARE(OpenCollection().UnreadProblems().size(), std::size_t(1));
     QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+}
+
+// Append and removal take the problems of the other file that can be read, and list the others.
+void TWindowDataTest::AppendTakesTheReadableProblemsOfAFileWithABadOne() {
+    const QString sPath = OpenText("open.cp", "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QVERIFY(!sPath.isEmpty());
+    const QString sOther = m_dir.filePath(QStringLiteral("other.cp"));
+    {
+        QFile file(sOther);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("UTF-8\n\n14 #2 { FEN: K7/8/8/8/8/8/8/kk6 }\n\n15 #2\n{\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n");
+    }
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(sOther.toStdWString());
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow->RunCommand(kCmdAppendProblems);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetFileDialog(nullptr);
+    const auto vHistory = m_pPrompt->History();
+    QCOMPARE(vHistory.size(), nAsked + 2);
+    const QString sSkipped = QString::fromStdWString(vHistory[nAsked].m_sText);
+    QVERIFY2(sSkipped.contains(QStringLiteral("problem 14, line 3: Illegal number of kings")), qPrintable(sSkipped));
+    QVERIFY2(QString::fromStdWString(vHistory[nAsked + 1].m_sText).startsWith(QStringLiteral("Appended problems: 1")),
+             qPrintable(QString::fromStdWString(vHistory[nAsked + 1].m_sText)));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QVERIFY(FileBytes(sPath).contains("8/8/8/8/8/1k6/8/1KQ5"));
+}
+
+// Quitting with unsaved changes asks Yes, No and Cancel: Cancel stays, No quits and leaves the
+// file byte for byte, Yes writes the changes.
+void TWindowDataTest::QuittingAsksToSaveAndCanDiscard() {
+    const QByteArray sFile = "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    const struct {
+        platform::TPromptAnswer m_eAnswer;
+        bool m_bClosed;
+        bool m_bWritten;
+    } aCases[] = {
+        {platform::TPromptAnswer::Cancel, false, false},
+        {platform::TPromptAnswer::No, true, false},
+        {platform::TPromptAnswer::Yes, true, true},
+    };
+    for (const auto& c : aCases) {
+        if (!m_pWindow) init();
+        const QString sPath = OpenText("quit.cp", sFile);
+        QVERIFY(!sPath.isEmpty());
+        CurrentProblem()->m_setTags.insert(L"a tag");
+        const std::size_t nAsked = m_pPrompt->History().size();
+        m_pPrompt->SetFixedAnswer(c.m_eAnswer);
+        const bool bClosed = m_pWindow->close();
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        const auto vHistory = m_pPrompt->History();
+        QCOMPARE(vHistory.size(), nAsked + 1);
+        QCOMPARE(vHistory.back().m_eButtons, platform::TPromptButtons::YesNoCancel);
+        QVERIFY(QString::fromStdWString(vHistory.back().m_sText).startsWith(QStringLiteral("There are changes")));
+        QCOMPARE(bClosed, c.m_bClosed);
+        QCOMPARE(FileBytes(sPath) != sFile, c.m_bWritten);
+        QCOMPARE(FileBytes(sPath).contains("a tag"), c.m_bWritten);
+        if (bClosed) m_pWindow.reset();
+    }
 }
 
 // A comment is typed into the editor of the last move, saved, and the file read again: it comes

@@ -185,7 +185,7 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
 
     ProblemCollection& coll = OpenCollection();
     auto p = std::make_unique<TChessProblem>();
-    p->m_nId = coll.GetLargestProblemId() + 1;
+    p->m_nId = coll.GetLargestNumberOfFile() + 1;
     if (p->m_nId < 1) p->m_nId = 1;
     TChessboard& start = *p->GetPosition();
     if (bWithoutStipulation) {
