@@ -335,6 +335,52 @@ TEST_F(CollectionTest, AskToSaveChangesAnswers) {
     EXPECT_NE(Read(OpenCollection().Path()).find("z"), std::string::npos);
 }
 
+// Before the program ends "No" only leaves the changes unwritten: a search may still run on the
+// problem, so its position is not put back.
+TEST_F(CollectionTest, TheQuestionBeforeQuittingLeavesTheFileAsItIs) {
+    const std::wstring sPath = Write("q.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)));
+    Open(sPath);
+    const std::string sFile = Read(sPath);
+    CurrentProblem()->m_sDescription = L"x";
+    m_pPrompt->Script({TPromptAnswer::Cancel, TPromptAnswer::No});
+    EXPECT_EQ(AskToSaveChangesBeforeQuit(), kCancelled);
+    EXPECT_EQ(Questions().back().m_eButtons, TPromptButtons::YesNoCancel);
+    EXPECT_EQ(AskToSaveChangesBeforeQuit(), kGoOn);
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"x");
+    EXPECT_EQ(Read(sPath), sFile);
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    EXPECT_EQ(AskToSaveChangesBeforeQuit(), kGoOn);
+    EXPECT_NE(Read(sPath).find("Description: x"), std::string::npos);
+}
+
+// A problem the window could not read keeps its number: problems appended or added later are
+// numbered above it, and a reload after an outside change keeps it as an open does.
+TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
+    const std::string sBad = "7 #2 { FEN: K7/8/8/8/8/8/8/kk6 }";
+    const std::wstring sPath = Write("u.cp", "UTF-8\n" + ProblemText(3, 2, KingsAt(1)) + sBad + "\n");
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().UnreadProblems().size(), 1u);
+    EXPECT_EQ(OpenCollection().GetLargestProblemId(), 3);
+    EXPECT_EQ(OpenCollection().GetLargestNumberOfFile(), 7);
+    const std::wstring sOther = Write("o.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(2)));
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    AppendProblemsFromFile();
+    ASSERT_NE(OpenCollection().Find(8), nullptr);
+    const std::string sSaved = Read(sPath);
+    EXPECT_LT(sSaved.find(sBad), sSaved.find("\n8 #2")) << sSaved;
+
+    Write("u.cp", sSaved + ProblemText(9, 2, KingsAt(3)));
+    EXPECT_TRUE(ReloadProblemFile());
+    EXPECT_EQ(OpenCollection().Problems().size(), 3u);
+    ASSERT_EQ(OpenCollection().UnreadProblems().size(), 1u);
+    EXPECT_EQ(OpenCollection().UnreadProblems()[0].m_sText, sBad);
+    EXPECT_NE(LastText().find(L"problem 7, line "), std::wstring::npos) << LastText();
+    CurrentProblem()->m_sDescription = L"after the reload";
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find(sBad), std::string::npos);
+}
+
 TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {
     Open(Write("main.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(1)) + ProblemText(9, 2, KingsAt(2))));
     const std::wstring sOther =
