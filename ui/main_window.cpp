@@ -731,7 +731,10 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
             for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
             sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
         }
-        line = ProgressRowsSnapshot();
+        // Under the open menu the line it was opened on stays, so that the panel shows the move
+        // the menu's commands take.
+        line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
+        m_paintedLine = line;
         sLine = Q(ProgressLineText(line, bRemaining));
     }
     // The peek indicator keeps the panel's top right corner to itself.
@@ -777,7 +780,7 @@ void TBoardView::PaintThreadPeek(QPainter& painter, const TRect& panel) {
 bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining) {
     // The head, each move of the line (the White ones numbered) and the counts flow left to right
     // and wrap between items; each move's rectangle is kept for the clicks. The selected move has
-    // a yellow ground.
+    // a yellow ground where the line still holds it (another move at its ply is not it).
     const QFontMetrics metrics = painter.fontMetrics();
     const int nLineHeight = metrics.height();
     const std::optional<TProgressRow>& selected = m_window.Model().SelectedProgressRow();
@@ -801,7 +804,7 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         const QRect r(nLeft, nTop, metrics.horizontalAdvance(s), nLineHeight);
         if (oRow) {
             const TProgressRow& row = line.m_vRows[*oRow];
-            if (selected && selected->m_nPly == row.m_nPly) painter.fillRect(r, QColor(255, 255, 0));
+            if (selected && IsSameProgressRow(*selected, row)) painter.fillRect(r, QColor(255, 255, 0));
             m_vRowRects.emplace_back(TRect{r.left(), r.top(), r.width(), r.height()}, row);
         }
         painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
@@ -898,7 +901,8 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             m_window.RunCommand(kCmdRemoveTag);
         } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
         } else if (bSolving && PanelRect().Contains(x, y)) {
-            // A move of the searched line: its menu acts on that row (none elsewhere).
+            // A move of the searched line: its menu acts on that row as it stands now (none
+            // elsewhere).
             if (const TProgressRow* pRow = ProgressRowAt(x, y)) {
                 model.SelectProgressRow(*pRow);
                 update();
@@ -1317,6 +1321,14 @@ void TMainWindow::BuildMenus() {
                         TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
+    // The model keeps the row the menu was opened on while it is open. The closing is taken once
+    // the command picked in the menu has run (the menu hides before it triggers), and not when
+    // the menu was shown again meanwhile.
+    QMenu* pProgressMenu = m_mapMenus[TMenu::Progress];
+    connect(pProgressMenu, &QMenu::aboutToShow, this, [this] { m_pModel->SetProgressMenuOpen(true); });
+    connect(pProgressMenu, &QMenu::aboutToHide, this, [this, pProgressMenu] {
+        if (!pProgressMenu->isVisible()) m_pModel->SetProgressMenuOpen(false);
+    }, Qt::QueuedConnection);
     for (const TCommand& c : kCommands) {
         QMenu* pMenu = m_mapMenus[c.m_eMenu];
         if (c.m_bSeparatorBefore) pMenu->addSeparator();

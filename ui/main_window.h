@@ -131,6 +131,7 @@ private:
     QString m_sPanelTip;
     QString m_sPanelStatus;
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
+    TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
 
 public:

@@ -55,6 +55,7 @@ private slots:
     }
     void OptionsDialogOpensFromTheModelAndWritesItOnOk();
     void OptionsDialogStaysOpenOnBadInput();
+    void OptionsDialogSaysWhatABadThreadCountBecame();
     void OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons();
     void AboutWindowOpensItsLinksThroughTheOpener();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
@@ -114,6 +115,39 @@ void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
     QVERIFY(!dialog.isVisible());
     QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 30);
     QCOMPARE(int(Options().m_nSchedulerLevels), 3);
+    Options() = before;
+    platform::SetPrompt(nullptr);
+}
+
+// A thread count that is no number from 1 to 64 is taken as the check adjusts it, and the user is
+// told the text and the count used, as for the memory ratio and the levels; a good one is quiet.
+void TDialogsTest::OptionsDialogSaysWhatABadThreadCountBecame() {
+    const TOptions before = Options();
+    TWindowModel model;
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    const struct {
+        const char* m_szTyped;
+        int m_nUsed;
+        bool m_bSaid;
+    } aCases[] = {{"", 1, true}, {"abc", 1, true}, {"99999", 64, true}, {"3", 3, false}};
+    for (const auto& c : aCases) {
+        const std::size_t nBefore = pPrompt->History().size();
+        TOptionsDialog dialog(model, nullptr);
+        dialog.show();
+        const QString sTyped = QString::fromLatin1(c.m_szTyped);
+        dialog.m_pThreads->setText(sTyped);
+        QVERIFY2(dialog.Submit(false), c.m_szTyped);
+        QCOMPARE(model.FirstMoveThreadCount(), c.m_nUsed);
+        const auto history = pPrompt->History();
+        QCOMPARE(history.size(), nBefore + (c.m_bSaid ? 1 : 0));
+        if (c.m_bSaid) {
+            QCOMPARE(QString::fromStdWString(history.back().m_sText),
+                     QString::fromStdWString(ThreadCountAdjustedText(kLanguageEnglish, sTyped.toStdWString(), c.m_nUsed)));
+            QCOMPARE(QString::fromStdWString(history.back().m_sCaption), QString::fromStdWString(Text(TText::Information)));
+        }
+    }
     Options() = before;
     platform::SetPrompt(nullptr);
 }

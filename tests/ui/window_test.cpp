@@ -131,6 +131,7 @@ private slots:
     void GameWithoutStipulationFromTheInitialPosition();
     void EnlargedProgressPanelFollowsTheStipulation();
     void ProgressRowMenuCopiesTheRowsPosition();
+    void ProgressRowMenuKeepsTheRowItWasOpenedOn();
     void LastMoveCommentFollowsTheVariantOfTheWholeLine();
     void ThePanelSaysPausedAndACancelledOpenSaysStopped();
     void F5BesideABackgroundRunSaysWhyAndStopReachesIt();
@@ -1469,6 +1470,99 @@ void TWindowTest::ProgressRowMenuCopiesTheRowsPosition() {
     // Pasted back, the row's FEN gives the row's men.
     QVERIFY(model.PasteText(sRowFen.toStdWString(), false));
     QCOMPARE(QString::fromStdString(GetFENString(*model.ShownPosition(), true)), sFen);
+}
+
+// The panel's menu acts on the move of the line as it stood when the menu opened: while the menu
+// is open the panel keeps that line, the move highlighted, however the search's line moves on, and
+// the menu's copies give that move's position; once the menu is closed only that same move is
+// highlighted. When the run ends under the open menu its copies still work (the steering, which
+// needs the run, does not), and closing the menu then drops the row.
+void TWindowTest::ProgressRowMenuKeepsTheRowItWasOpenedOn() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    QMenu* pMenu = m_pWindow->ProgressMenu();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    const auto SameRow = [](const TProgressRow& a, const TProgressRow& b) {
+        return a.m_nPly == b.m_nPly && a.m_sText == b.m_sText && a.m_aBoard == b.m_aBoard;
+    };
+    const auto Highlighted = [](const QImage& image, const TRect& r) {
+        for (int y = r.m_nTop; y < r.m_nTop + r.m_nHeight; ++y)
+            for (int x = r.m_nLeft; x < r.m_nLeft + r.m_nWidth; ++x)
+                if (image.pixelColor(x, y) == QColor(255, 255, 0)) return true;
+        return false;
+    };
+    // An item picked in the menu (Return on it): the menu closes, then the command runs.
+    const auto PickItem = [&](std::uint16_t nId) {
+        QAction* pAction = m_pWindow->Action(nId);
+        if (!pAction->isEnabled()) return false;
+        pMenu->setActiveAction(pAction);
+        QTest::keyClick(pMenu, Qt::Key_Return);
+        return !pMenu->isVisible() && QTest::qWaitFor([&] { return !model.IsProgressMenuOpen(); });
+    };
+    // A right click on the line's first move as last painted (row: that move).
+    const auto OpenOnFirstMove = [&](TProgressRow& row) {
+        if (!QTest::qWaitFor([&] { return !view.ProgressRowRects().empty(); }, 60000)) return false;
+        const TRect r = view.ProgressRowRects().front().first;
+        row = view.ProgressRowRects().front().second;
+        QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + r.m_nHeight / 2));
+        return QTest::qWaitFor([&] { return pMenu->isVisible(); }) && model.SelectedProgressRow() &&
+               SameRow(*model.SelectedProgressRow(), row);
+    };
+    // A #8 for all its solutions, far longer than the test, on four first-move threads: the line
+    // the panel follows is any thread's, so its first move keeps changing.
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(6));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    model.SetFirstMoveThreadCount(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+
+    TProgressRow row;
+    QVERIFY(OpenOnFirstMove(row));
+    QVERIFY(!row.m_sFen.empty());
+    const auto SearchedAnotherFirstMove = [&] {
+        const TProgressLine line = ProgressRowsSnapshot();
+        return !line.m_vRows.empty() && !SameRow(line.m_vRows.front(), row);
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(SearchedAnotherFirstMove(), 60000);
+    QImage image = Image();
+    QVERIFY(!view.ProgressRowRects().empty());
+    QVERIFY2(SameRow(view.ProgressRowRects().front().second, row), "the panel keeps the line the menu opened on");
+    QVERIFY(Highlighted(image, view.ProgressRowRects().front().first));
+    QVERIFY(PickItem(kCmdCopyRowFen));
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(row.m_sFen));
+    // Closed, the panel follows the search again and marks the row only where the line still
+    // holds that move.
+    QTRY_VERIFY(!ProgressRowsSnapshot().m_vRows.empty());
+    image = Image();
+    QVERIFY(!view.ProgressRowRects().empty());
+    for (const auto& [r, shown] : view.ProgressRowRects())
+        QCOMPARE(Highlighted(image, r), SameRow(shown, row));
+
+    // The run ends under the open menu.
+    QVERIFY(OpenOnFirstMove(row));
+    QVERIFY(m_pWindow->Action(kCmdSwitchSkip)->isEnabled());
+    model.SetStatusText(L"");
+    m_pWindow->RunCommand(kCmdStop);
+    // The run's report in the status line: the window has taken the run's end.
+    QTRY_VERIFY_WITH_TIMEOUT(!model.StatusText().empty(), 60000);
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QVERIFY(pMenu->isVisible());
+    QVERIFY(model.SelectedProgressRow().has_value());
+    QVERIFY(!m_pWindow->Action(kCmdSwitchSkip)->isEnabled());
+    QVERIFY(m_pWindow->Action(kCmdCopyRowPosition)->isEnabled());
+    m_pWindow->Action(kCmdCopyRowPosition)->trigger();
+    TChessboard node{};
+    std::memcpy(node.m_board, row.m_aBoard.data(), 64);
+    const QString sText = QApplication::clipboard()->text();
+    QVERIFY2(sText.contains(QString::fromStdString(GetFENString(node, true))), qPrintable(sText));
+    QApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(PickItem(kCmdCopyRowFen));
+    QCOMPARE(QApplication::clipboard()->text(), QString::fromStdString(row.m_sFen));
+    QVERIFY(!model.SelectedProgressRow().has_value());
+    QVERIFY(!m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
+    Options().m_bEnableManualEngineControl = bManual;
 }
 
 // Problem menu, "comment to last move": the comment edit opens on the shown position's last move

@@ -36,6 +36,9 @@ TLeading ReadLeading(const std::wstring& sField) {
     return r;
 }
 
+// The most first-move threads a run takes.
+constexpr long long kMostThreads = 64;
+
 // A level count in [nMin, nMax]; 0 only from a text that begins with "0".
 bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
     if (v.m_sText.empty() || v.m_n < nMin || v.m_n > nMax) return false;
@@ -53,6 +56,18 @@ std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField) {
         n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - L'0'), std::numeric_limits<std::uint32_t>::max());
     }
     return std::uint32_t(n);
+}
+
+std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed) {
+    std::wstring sShown = Trim(sGiven);
+    if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
+    const std::wstring sMost = std::to_wstring(kMostThreads), sUsed = std::to_wstring(nUsed);
+    return SelectLangText(nLanguage,
+                          L"Ilość wątków \"" + sShown + L"\" nie jest liczbą od 1 do " + sMost + L": użyto " + sUsed + L".",
+                          L"Number of threads \"" + sShown + L"\" is not a number from 1 to " + sMost + L": " + sUsed +
+                              L" is used.",
+                          L"Кількість потоків \"" + sShown + L"\" не є числом від 1 до " + sMost + L": використано " +
+                              sUsed + L".");
 }
 
 TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads) {
@@ -108,9 +123,12 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     const TLeading online = ReadLeading(f.m_sOnlineLevels);
     if (!LevelsFit(online, -1, 255)) return Refuse(Text(TText::OptOnlineLevels) + L"255).");
     o.m_nLichessLevels = std::int16_t(online.m_n);
-    // 5, 6: threads and levels, adjusted into range.
+    // 5, 6: threads and levels, adjusted into range. A count that is not just a number in range
+    // is said with the count used.
     long long nThreads = ReadLeading(f.m_sThreads).m_n;
-    nThreads = nThreads > 64 || nThreads < 0 ? 64 : nThreads == 0 ? 1 : nThreads;
+    nThreads = nThreads > kMostThreads || nThreads < 0 ? kMostThreads : nThreads == 0 ? 1 : nThreads;
+    if (const std::optional<std::uint32_t> nTyped = ReadDigitsField(f.m_sThreads); !nTyped || *nTyped != nThreads)
+        c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), f.m_sThreads, int(nThreads)), false});
     // With one thread the levels field is not read; the stored levels, which only more threads
     // use, stay as they were, so that saving another setting does not rewrite them.
     long long nLevels = nThreads > 1 ? 1 : std::max<long long>(before.m_nMultithreadingLevels, 1);

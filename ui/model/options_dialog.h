@@ -77,6 +77,10 @@ enum class TOptionsHelp {
 [[nodiscard]] std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes,
                                               std::uint64_t nCurrentBytes);
 
+// The note on a thread count field that does not read as a number from 1 to 64: the text given
+// (trimmed, a long one cut) and the count used instead.
+[[nodiscard]] std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed);
+
 // Checks the fields against the settings before; nPhysicalBytes derives the memory limits.
 [[nodiscard]] TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before, int nThreadsBefore,
                                                std::uint64_t nPhysicalBytes);

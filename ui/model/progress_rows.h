@@ -29,6 +29,11 @@ struct TProgressRow {
     std::string m_sFen;
 };
 
+// The same move of a line: at the same ply, the same move to the same position.
+[[nodiscard]] inline bool IsSameProgressRow(const TProgressRow& a, const TProgressRow& b) noexcept {
+    return a.m_nPly == b.m_nPly && IsSameMove(a.m_move, b.m_move) && a.m_aBoard == b.m_aBoard;
+}
+
 // The panel's progress line: "Pass n[SH:..], " (m_sHead), the rows, and "p% nodes" (m_sTail).
 struct TProgressLine {
     std::string m_sHead;

@@ -390,11 +390,18 @@ public:
     void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
 
     // ---- the progress panel's rows ----------------------------------------------------------------
-    // The row of the searched line the user picked in the progress panel (its menu acts on it);
-    // none once the run ends, another starts or the problem changes. While one is selected the
-    // copy commands and the position identifier take its position instead of the shown one.
-    void SelectProgressRow(std::optional<TProgressRow> row) { m_selectedRow = std::move(row); }
+    // The row of the searched line the user picked in the progress panel (its menu acts on it),
+    // kept as it stood at the click however the line moves on; none once the run ends, another
+    // starts or the problem changes. While the panel's menu is open on it, the run's end (or the
+    // start of the next run) leaves it to the menu's copies, and the menu's closing drops it. While
+    // one is selected the copy commands and the position identifier take its position instead of
+    // the shown one.
+    void SelectProgressRow(std::optional<TProgressRow> row);
     [[nodiscard]] const std::optional<TProgressRow>& SelectedProgressRow() const noexcept { return m_selectedRow; }
+    // The panel's menu was shown (true) or has closed; the panel keeps the line it was opened on
+    // while it is open.
+    void SetProgressMenuOpen(bool bOpen);
+    [[nodiscard]] bool IsProgressMenuOpen() const noexcept { return m_bProgressMenuOpen; }
     // The selected row's position as a problem text ("After n move(s): " before the shown
     // problem's description) and as a whole FEN; empty without a selected row.
     [[nodiscard]] std::wstring SelectedRowProblemText() const;
@@ -481,6 +488,10 @@ private:
     std::size_t m_nRunLineLength = 0;
     int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
+    bool m_bProgressMenuOpen = false;
+    bool m_bSelectedRowEnded = false;   // its run ended, or another began, under the open menu
+    // The run's rows go: the selected one at once, or under the open menu when the menu closes.
+    void DropRunsSelectedRow();
     // The regression run: the passes still to come, the one running, the mirror it holds.
     std::deque<TRegressionPass> m_regressionPasses;
     std::optional<TRegressionPass> m_regressionCurrent;

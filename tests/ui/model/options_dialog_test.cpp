@@ -45,10 +45,29 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
          [](const TOptionsCheck& c) { return c.m_options.m_nLichessLevels == -1; }},
         {"online -2", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-2"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
         {"online 256", [](TOptionsFields& f) { f.m_sOnlineLevels = L"256"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
-        {"threads 0: one thread, levels unread", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"999"; }, true, L"",
+        {"threads 0: one thread, said, levels unread", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"999"; }, true,
+         ThreadCountAdjustedText(1, L"0", 1),
          [](const TOptionsCheck& c) { return c.m_nThreads == 1 && c.m_options.m_nMultithreadingLevels == 1 && c.m_bThreadSettingsChanged; }},
-        {"threads 100", [](TOptionsFields& f) { f.m_sThreads = L"100"; }, true, L"", [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
-        {"threads -3", [](TOptionsFields& f) { f.m_sThreads = L"-3"; }, true, L"", [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
+        {"threads 100", [](TOptionsFields& f) { f.m_sThreads = L"100"; }, true, ThreadCountAdjustedText(1, L"100", 64),
+         [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
+        {"threads 99999", [](TOptionsFields& f) { f.m_sThreads = L"99999"; }, true,
+         L"Number of threads \"99999\" is not a number from 1 to 64: 64 is used.",
+         [](const TOptionsCheck& c) { return c.m_nThreads == 64 && c.m_vNotices.size() == 1; }},
+        {"threads -3", [](TOptionsFields& f) { f.m_sThreads = L"-3"; }, true, ThreadCountAdjustedText(1, L"-3", 64),
+         [](const TOptionsCheck& c) { return c.m_nThreads == 64; }},
+        {"threads empty", [](TOptionsFields& f) { f.m_sThreads = L" "; }, true, ThreadCountAdjustedText(1, L"", 1),
+         [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
+        {"threads abc", [](TOptionsFields& f) { f.m_sThreads = L"abc"; }, true, ThreadCountAdjustedText(1, L"abc", 1),
+         [](const TOptionsCheck& c) { return c.m_nThreads == 1; }},
+        {"threads 3x: its leading number, said", [](TOptionsFields& f) { f.m_sThreads = L"3x"; }, true,
+         ThreadCountAdjustedText(1, L"3x", 3), [](const TOptionsCheck& c) { return c.m_nThreads == 3; }},
+        {"threads 8 quietly", [](TOptionsFields& f) { f.m_sThreads = L" 8 "; }, true, L"",
+         [](const TOptionsCheck& c) { return c.m_nThreads == 8 && c.m_vNotices.empty(); }},
+        {"threads abc, levels 0: both said", [](TOptionsFields& f) { f.m_sThreads = L"abc"; f.m_sLevels = L"0"; }, true,
+         ThreadCountAdjustedText(1, L"abc", 1), nullptr},
+        {"threads 99, levels 0: both said", [](TOptionsFields& f) { f.m_sThreads = L"99"; f.m_sLevels = L"0"; }, true,
+         Text(TText::OptLevelsAdjusted, 1),
+         [](const TOptionsCheck& c) { return c.m_vNotices.size() == 2 && c.m_vNotices.front().m_sText == ThreadCountAdjustedText(1, L"99", 64); }},
         {"64 threads on 2 levels", [](TOptionsFields& f) { f.m_sThreads = L"64"; f.m_sLevels = L"2"; }, true, L"", nullptr},
         {"64 threads on 3 levels", [](TOptionsFields& f) { f.m_sThreads = L"64"; f.m_sLevels = L"3"; }, false, Text(TText::OptTooManyThreads), nullptr},
         {"2 threads on 14 levels", [](TOptionsFields& f) { f.m_sThreads = L"2"; f.m_sLevels = L"14"; }, true, L"",
@@ -75,6 +94,33 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
             EXPECT_TRUE(r.m_fnResult(c)) << r.m_szName;
         }
     }
+}
+
+// The thread count's note is in the user's language and names what was typed (a long text cut)
+// and the count used, its leading number here.
+TEST(OptionsCheck, ThreadCountNoteNamesTheTextAndTheCountInEachLanguage) {
+    TOptions before;
+    TOptionsFields f = FieldsFromOptions(before, 4);
+    f.m_sThreads = L"  7 threads, if you please ";
+    std::vector<std::wstring> vTexts;
+    for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        const TOptionsCheck c = CheckOptionsFields(f, before, 4, kPhysical);
+        ASSERT_TRUE(c.m_bOk);
+        EXPECT_EQ(c.m_nThreads, 7);
+        ASSERT_EQ(c.m_vNotices.size(), 1u) << nLanguage;
+        EXPECT_FALSE(c.m_vNotices.front().m_bWarning);
+        const std::wstring& s = c.m_vNotices.front().m_sText;
+        const std::size_t nGiven = s.find(L"\"7 threads, if you pl...\"");
+        ASSERT_NE(nGiven, std::wstring::npos) << nLanguage;
+        EXPECT_NE(s.find(L'7', nGiven + 25), std::wstring::npos) << nLanguage;   // after the quoted text
+        vTexts.push_back(s);
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    EXPECT_EQ(vTexts[1], L"Number of threads \"7 threads, if you pl...\" is not a number from 1 to 64: 7 is used.");
+    EXPECT_NE(vTexts[0], vTexts[1]);
+    EXPECT_NE(vTexts[2], vTexts[1]);
+    EXPECT_NE(vTexts[0], vTexts[2]);
 }
 
 class OptionsModelTest : public TModelTest {};

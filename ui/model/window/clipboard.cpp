@@ -1,5 +1,5 @@
-// TWindowModel: copy and paste of positions, moves and problems, and a new instance of the
-// program on the shown position.
+// TWindowModel: copy and paste of positions, moves and problems, the row of the progress panel
+// they may take instead, and a new instance of the program on the shown position.
 #include "ui/model/window_model.h"
 
 #include <algorithm>
@@ -40,6 +40,32 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
 }
 
 }  // namespace
+
+// ---- the progress panel's row -----------------------------------------------------------------
+
+void TWindowModel::SelectProgressRow(std::optional<TProgressRow> row) {
+    m_selectedRow = std::move(row);
+    m_bSelectedRowEnded = false;
+}
+
+void TWindowModel::SetProgressMenuOpen(bool bOpen) {
+    if (bOpen == m_bProgressMenuOpen) return;
+    m_bProgressMenuOpen = bOpen;
+    // The menu's commands have run by now: a row whose run ended under the menu goes with it.
+    if (!bOpen && m_bSelectedRowEnded) {
+        m_bSelectedRowEnded = false;
+        m_selectedRow.reset();
+    }
+    Repaint();
+    UpdateMenuState();
+}
+
+void TWindowModel::DropRunsSelectedRow() {
+    if (m_bProgressMenuOpen && m_selectedRow)
+        m_bSelectedRowEnded = true;
+    else
+        m_selectedRow.reset();
+}
 
 // ---- clipboard --------------------------------------------------------------------------------
 

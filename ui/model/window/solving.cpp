@@ -170,7 +170,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     }
     InstallProgressSnapshot();
     InstallProgressRows();
-    m_selectedRow.reset();
+    DropRunsSelectedRow();
     m_run.m_settings = SettingsOfRun(*p, request);
     m_run.m_eBruteForce = eBrute;
     m_run.m_bUseDatabase = bUseDatabase;
@@ -260,7 +260,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_nRunLineLength = m_line.Line().size();
     InstallProgressSnapshot();
     InstallProgressRows();
-    m_selectedRow.reset();
+    DropRunsSelectedRow();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
@@ -535,7 +535,7 @@ void TWindowModel::OnSolveFinished() {
     const TSolveOutcome outcome = m_run.Outcome();
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
-    m_selectedRow.reset();   // the rows were the run's
+    DropRunsSelectedRow();   // the rows were the run's
     if (!pSolved) return;
     if (m_bIndicatorPaused) {
         m_bIndicatorPaused = false;
