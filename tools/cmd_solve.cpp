@@ -369,6 +369,10 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
+    // A register file that would be refused is refused now, not after the solve (the best
+    // defence writes none).
+    if (!a.m_bDefence && !a.m_Register.m_sSave.empty() && !CheckRegisterTarget(a.m_Register.m_sSave, a.m_sFile))
+        return kExitFailed;
     InstallEngineFamilies();
     // The road: the default (every layer) or the plain search, then each layer's own switch.
     TEngineRoad road = a.m_bPlain ? TEngineRoad::Plain() : TEngineRoad{};
