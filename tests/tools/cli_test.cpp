@@ -262,8 +262,9 @@ TEST_F(CliTest, KeysComeInOneOrder) {
     }
 }
 
-// A stop signal during a problem of a file ends the whole run: the problem reports stopped, the
-// rest are not run, the summary says stopped, and the process ends normally with exit 1.
+// A stop signal during a problem of a file ends the whole run: the problem reports stopped, one
+// line counts the rest as not run and names the signal, the summary says stopped, and the
+// process ends normally with exit 1.
 TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
     const fs::path file =
         Write("l.cp", "1 #2 { FEN: " + kQuick + " Answer: Qa7-f2 }\n2 #6 { FEN: " + kLong + " Answer: Qe1-b1 }\n3 #2 { FEN: " +
@@ -276,13 +277,13 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
         const char* m_szSummary;
     };
     const TRow aRows[] = {
-        {"solve", SIGINT, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"solve", SIGTERM, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"solve", SIGHUP, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"regress", SIGINT, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
-         " (stopped)"},
-        {"regress", SIGTERM, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
-         " (stopped)"},
+        {"solve", SIGINT, "status: stopped", "stopped (interrupted) before problem 3: 1 problem not run", "; run stopped"},
+        {"solve", SIGTERM, "status: stopped", "stopped (terminated) before problem 3: 1 problem not run", "; run stopped"},
+        {"solve", SIGHUP, "status: stopped", "stopped (hangup) before problem 3: 1 problem not run", "; run stopped"},
+        {"regress", SIGINT, "problem 2: failed (search stopped",
+         "stopped (interrupted) before problem 3: 1 problem not run", " (stopped)"},
+        {"regress", SIGTERM, "problem 2: failed (search stopped",
+         "stopped (terminated) before problem 3: 1 problem not run", " (stopped)"},
     };
     for (const TRow& row : aRows) {
         // The plain search: the default road may finish problem 2 before the signal comes.
