@@ -129,8 +129,17 @@ std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_
     return nullptr;
 }
 
+bool FileRunStopped() noexcept { return StopSignalCaught() != 0 || !std::cout; }
+
+void SayProblemsNotRun(std::int32_t nFirstId, std::size_t nNotRun) {
+    const int nSignal = StopSignalCaught();
+    if (nSignal == 0 || nNotRun == 0) return;
+    std::cout << "stopped (" << StopSignalName(nSignal) << ") before problem " << nFirstId << ": " << nNotRun
+              << (nNotRun == 1 ? " problem" : " problems") << " not run\n";
+}
+
 TProblemGate GateProblem(const TChessProblem& problem) {
-    if (StopSignalCaught() != 0 || !std::cout) return TProblemGate::RunStopped;
+    if (FileRunStopped()) return TProblemGate::RunStopped;
     if (problem.GetKind() == ProblemKind::NoStipulation) return TProblemGate::NoStipulation;
     if (problem.GetKind() != ProblemKind::Mate) return TProblemGate::NotDirectmate;
     return TProblemGate::Solve;

@@ -70,6 +70,13 @@ bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& 
 // text is not read back (the writer and the reader keep every record the same, so it is not).
 [[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);
 
+// Whether a file run takes no further problem: a stop signal was caught (the command catches
+// them) or the standard output failed. Two loads: cheap enough to ask before every problem.
+[[nodiscard]] bool FileRunStopped() noexcept;
+// After a stop: says in one line which problems the run did not reach, however many they are,
+// "stopped (terminated) before problem 3: 1999998 problems not run". Nothing without a signal.
+void SayProblemsNotRun(std::int32_t nFirstId, std::size_t nNotRun);
+
 // Whether a problem of a file run is solved: a stop signal ends the whole run, a problem without
 // stipulation or of another kind than a directmate is not solved. Each command words the verdict.
 enum class TProblemGate : std::uint8_t { Solve, RunStopped, NoStipulation, NotDirectmate };

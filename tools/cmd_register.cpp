@@ -14,6 +14,7 @@
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tools/cli_commands.h"
+#include "tools/register_options.h"
 
 namespace tarnwick::cli {
 namespace {
@@ -81,6 +82,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     }
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
+    if (!CheckRegisterTarget(sFile)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true)) return kExitFailed;
     // A check over the copy would vouch for records nobody checked: the copy of an unchecked
     // file is written without one, as IN was.
@@ -91,6 +93,8 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     const std::uint16_t nPlies = stats.m_nItems != 0 ? stats.m_nLargest : 1;
     const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
     std::string sWhy;
+    // Asked again: the file may have changed while IN was read.
+    if (!CheckRegisterTarget(sFile)) return kExitFailed;
     if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB, &sWhy, bWithCheck) == 0) {
         std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
         return kExitFailed;

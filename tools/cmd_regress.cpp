@@ -56,8 +56,15 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;
     }
-    int nPassed = 0, nFailed = 0, nNotSolved = 0, nNotRun = 0;
+    std::size_t nPassed = 0, nFailed = 0, nNotSolved = 0, nNotRun = 0, nReached = 0;
     for (const auto& [nId, sText] : map) {
+        // After a stop the rest are counted, not made from their texts one by one.
+        if (FileRunStopped()) {
+            nNotRun += map.size() - nReached;
+            SayProblemsNotRun(nId, map.size() - nReached);
+            break;
+        }
+        ++nReached;
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
         std::cout << "problem " << nId << ": ";
         if (!pProblem) {
@@ -142,7 +149,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     const bool bStopped = StopSignalCaught() != 0;
     if (bStopped) std::cout << " (stopped)";
     std::cout << '\n';
-    return nFailed == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed;
+    // Everything is printed: the texts of a large file go back with the process, not one by one.
+    EndProgramNow("regress", nFailed == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
 }
 
 const TCommandRegistration s_registration{TCommand{

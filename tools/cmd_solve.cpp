@@ -270,8 +270,8 @@ void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request
 }
 
 // Solves the problems of a file one after another. Each problem gets the engine's memory only
-// while it is solved. A stop signal ends the whole run: the problems not reached are listed as
-// not run and the summary says the run stopped.
+// while it is solved. A stop signal ends the whole run: one line counts the problems not
+// reached as not run and the summary says the run stopped.
 int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     // The problems are held as their texts and made into records one at a time.
     TProblemTextMap map;
@@ -287,8 +287,18 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     }
     std::size_t nComplete = 0, nIncomplete = 0, nNotSolved = 0, nNotRun = 0;
     std::uint64_t nTableBudget = TableMemoryBudget();
+    const std::size_t nToRun = a.m_onProblem ? 1 : map.size();
+    std::size_t nReached = 0;
     for (const auto& [nId, sText] : map) {
         if (a.m_onProblem && nId != *a.m_onProblem) continue;
+        // After a stop no problem is made from its text again: the rest are counted, not taken
+        // one by one, so that a stop ends a file of millions as soon as a file of ten.
+        if (FileRunStopped()) {
+            nNotRun += nToRun - nReached;
+            SayProblemsNotRun(nId, nToRun - nReached);
+            break;
+        }
+        ++nReached;
         std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
         if (!pProblem) {
             std::cout << "problem " << nId << ": not read back: skipped\n";
@@ -369,6 +379,10 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     const TSolveArgs a = ParseArgs(aArgs);
+    // A register file that would be refused is refused now, not after the solve (the best
+    // defence writes none).
+    if (!a.m_bDefence && !a.m_Register.m_sSave.empty() && !CheckRegisterTarget(a.m_Register.m_sSave, a.m_sFile))
+        return kExitFailed;
     InstallEngineFamilies();
     // The road: the default (every layer) or the plain search, then each layer's own switch.
     TEngineRoad road = a.m_bPlain ? TEngineRoad::Plain() : TEngineRoad{};

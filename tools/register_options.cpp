@@ -31,6 +31,18 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
     return true;
 }
 
+bool CheckRegisterTarget(const std::string& sFile, const std::string& sProblemFile) {
+    std::string sWhy;
+    std::error_code ec;
+    // The problem file is never a register file; the name it goes by here says so more plainly.
+    if (!sProblemFile.empty() && std::filesystem::equivalent(sFile, sProblemFile, ec))
+        sWhy = "it is the problem file of this run";
+    else if (MayWriteRegisterOver(sFile, sWhy))
+        return true;
+    std::cerr << "error: refused to write the register over " << sFile << ": " << sWhy << '\n';
+    return false;
+}
+
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (options.m_sLoad.empty()) return true;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
@@ -68,7 +80,8 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         const TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
         // Written silently (the autosave form): the driver reports the outcome itself.
         std::string sWhy = "no register";
-        const bool bWritten = pRegister && SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves,
+        const bool bAllowed = CheckRegisterTarget(options.m_sSave);
+        const bool bWritten = bAllowed && pRegister && SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves,
                                                                  options.m_sSave, false, true,
                                                                  std::numeric_limits<std::uint32_t>::max(), &sWhy) != 0;
         if (bWritten) {
@@ -77,7 +90,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
         } else {
-            std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
+            if (bAllowed) std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
             bOk = false;
         }
     }

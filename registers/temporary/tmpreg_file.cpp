@@ -1,10 +1,14 @@
 #include "registers/temporary/tmpreg_file.h"
 
+#include <unistd.h>
+
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <ostream>
+#include <span>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -152,9 +156,14 @@ void WriteLead(std::ostream& out) {
     out.write(reinterpret_cast<const char*>(a), sizeof a);
 }
 
-bool HasLead(const std::vector<std::uint8_t>& a) noexcept {
-    return a.size() >= kTmpRegItemBytes && std::all_of(a.begin(), a.begin() + 66, [](std::uint8_t c) { return c == 0; }) &&
-           a[66] == kLeadTag[0] && a[67] == kLeadTag[1];
+// A first record whose first 66 bytes are zero: the lead of a checked file, or the leading
+// record an older file may start with.
+bool HasLeadingZeroRecord(std::span<const std::uint8_t> a) noexcept {
+    return a.size() >= kTmpRegItemBytes && std::all_of(a.begin(), a.begin() + 66, [](std::uint8_t c) { return c == 0; });
+}
+
+bool HasLead(std::span<const std::uint8_t> a) noexcept {
+    return HasLeadingZeroRecord(a) && a[66] == kLeadTag[0] && a[67] == kLeadTag[1];
 }
 
 bool HasTrailer(const std::vector<std::uint8_t>& a) noexcept {
@@ -193,6 +202,49 @@ std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noex
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
     return std::memcmp(p, "LZ4 ", 4) == 0 || std::memcmp(p, "lz4 ", 4) == 0 || std::memcmp(p, "LZ4e", 4) == 0 ||
            std::memcmp(p, "lz4e", 4) == 0;
+}
+
+bool IsRegisterFileStart(std::span<const std::uint8_t> aHead) noexcept {
+    if (aHead.size() >= 4 && IsPackedRegisterTag(aHead.data())) return true;
+    if (HasLeadingZeroRecord(aHead)) return true;
+    // Without a lead the stream opens with a header: every writer puts the main store's group
+    // (key 0) first, so a header with another key starts no file the program wrote.
+    return aHead.size() >= kTmpRegHeaderBytes && std::memcmp(aHead.data(), "\xFF\xFF\xFF\xFF", 4) == 0 &&
+           Get64(aHead.data() + 4) == 0;
+}
+
+bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) {
+    std::error_code ec;
+    if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return true;
+    // Opened without waiting: a pipe without a writer or a device is refused by what it is.
+    std::string sError;
+    const int fd = platform::OpenRegularFileForReading(path, sError);
+    if (fd < 0) {
+        if (errno == ENOENT) sWhy = "it is a link to a file that does not exist";
+        else if (std::filesystem::is_regular_file(path, ec)) sWhy = "it cannot be read (" + sError + ")";
+        else sWhy = sError;
+        return false;
+    }
+    std::array<std::uint8_t, kTmpRegItemBytes> aHead{};
+    std::size_t nRead = 0;
+    bool bReadError = false;
+    while (nRead < aHead.size()) {
+        const ::ssize_t n = ::read(fd, aHead.data() + nRead, aHead.size() - nRead);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            sError = platform::LastErrorText();
+            bReadError = true;
+        }
+        if (n <= 0) break;
+        nRead += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (bReadError) sWhy = "it cannot be read (" + sError + ")";
+    // An empty file is no register either: it may be a user's, made for something else.
+    else if (nRead == 0) sWhy = "it is empty, not a register file";
+    else if (!IsRegisterFileStart(std::span(aHead.data(), nRead))) sWhy = "it is not a register file";
+    else return true;
+    return false;
 }
 
 bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten,
@@ -356,8 +408,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
             throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
         nPos = kTmpRegItemBytes;
         nEnd = aData.size() - kTrailerBytes;
-    } else if (aData.size() >= kTmpRegItemBytes &&
-               std::all_of(aData.begin(), aData.begin() + 66, [](std::uint8_t c) { return c == 0; })) {
+    } else if (HasLeadingZeroRecord(aData)) {
         nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
     }
 

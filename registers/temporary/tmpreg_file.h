@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <stdexcept>
 #include <string>
 
@@ -45,6 +46,19 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 
 // Whether the first four bytes name a packed container.
 [[nodiscard]] bool IsPackedRegisterTag(const std::uint8_t* p) noexcept;
+
+// Whether the first bytes of a file (up to kTmpRegItemBytes of them) open a register file as the
+// loader reads one: a packed container's tag, the lead of a checked file, the leading record of
+// zeros of an older one, or the main store's header that starts a file without a lead. The
+// contents are not checked: a damaged register still starts as one.
+[[nodiscard]] bool IsRegisterFileStart(std::span<const std::uint8_t> aHead) noexcept;
+
+// Whether a register may be written to path: nothing of that name exists yet, or it names a
+// regular file that starts as a register file (through a link too). False with the reason in
+// sWhy ("it is not a register file", "it is a folder, not a file", ...) for anything else: a
+// file of another kind, an empty one, one that cannot be read, a folder, a pipe, a device, a
+// link to nothing. Asked before a register is written, so that it never replaces another file.
+[[nodiscard]] bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy);
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is

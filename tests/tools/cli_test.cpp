@@ -1,6 +1,7 @@
 // tarnwick-cli run as a separate process: what it prints and how it exits for input that is bad,
 // odd or endless, for numbers that do not fit, and for stop signals at every moment of a run.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -261,8 +262,9 @@ TEST_F(CliTest, KeysComeInOneOrder) {
     }
 }
 
-// A stop signal during a problem of a file ends the whole run: the problem reports stopped, the
-// rest are not run, the summary says stopped, and the process ends normally with exit 1.
+// A stop signal during a problem of a file ends the whole run: the problem reports stopped, one
+// line counts the rest as not run and names the signal, the summary says stopped, and the
+// process ends normally with exit 1.
 TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
     const fs::path file =
         Write("l.cp", "1 #2 { FEN: " + kQuick + " Answer: Qa7-f2 }\n2 #6 { FEN: " + kLong + " Answer: Qe1-b1 }\n3 #2 { FEN: " +
@@ -275,13 +277,13 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
         const char* m_szSummary;
     };
     const TRow aRows[] = {
-        {"solve", SIGINT, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"solve", SIGTERM, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"solve", SIGHUP, "status: stopped", "problem 3: not run (the run was stopped)", "; run stopped"},
-        {"regress", SIGINT, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
-         " (stopped)"},
-        {"regress", SIGTERM, "problem 2: failed (search stopped", "problem 3: not run (the run was stopped)",
-         " (stopped)"},
+        {"solve", SIGINT, "status: stopped", "stopped (interrupted) before problem 3: 1 problem not run", "; run stopped"},
+        {"solve", SIGTERM, "status: stopped", "stopped (terminated) before problem 3: 1 problem not run", "; run stopped"},
+        {"solve", SIGHUP, "status: stopped", "stopped (hangup) before problem 3: 1 problem not run", "; run stopped"},
+        {"regress", SIGINT, "problem 2: failed (search stopped",
+         "stopped (interrupted) before problem 3: 1 problem not run", " (stopped)"},
+        {"regress", SIGTERM, "problem 2: failed (search stopped",
+         "stopped (terminated) before problem 3: 1 problem not run", " (stopped)"},
     };
     for (const TRow& row : aRows) {
         // The plain search: the default road may finish problem 2 before the signal comes.
@@ -320,6 +322,83 @@ TEST_F(CliTest, SignalsBetweenProblemsAndAfterTheEnd) {
         });
         EXPECT_EQ(run.m_nSignal, 0);
         EXPECT_EQ(run.m_nExit, 0) << run.m_sOut;
+    }
+}
+
+// A register is written onto a new name or over a register file, never over any other file:
+// the problem file of the run however it is named (./, a link, a hard link), a text file, an
+// empty file, a folder, a pipe, a link to nothing. Each is refused by name before the solve or
+// the copy starts (no problem announced, exit 1), and is left as it was.
+TEST_F(CliTest, ARegisterIsWrittenOnlyOverARegisterFile) {
+    const std::string sProblem = "UTF-8\n1 #2 { FEN: " + kQuick + " }\n";
+    const fs::path problem = Write("w.cp", sProblem);
+    const fs::path notes = Write("notes.txt", "the keys of my problems\n");
+    const fs::path empty = Write("empty.tmpReg", "");
+    const fs::path other = Write("other.cp", sProblem);
+    fs::create_symlink(problem, m_dir / "link.cp");
+    fs::create_hard_link(problem, m_dir / "hard.cp");
+    fs::create_symlink(m_dir / "gone.tmpReg", m_dir / "dangling.tmpReg");
+    fs::create_directory(m_dir / "folder");
+    ASSERT_EQ(::mkfifo((m_dir / "fifo").c_str(), 0644), 0);
+    const std::string sDir = m_dir.string();
+    // A register to copy, written onto a new name.
+    const fs::path saved = m_dir / "saved.tmpReg";
+    TRun first = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save", saved.string()});
+    ASSERT_EQ(first.m_nExit, 0) << first.m_sErr;
+    ASSERT_TRUE(fs::is_regular_file(saved));
+
+    const std::vector<std::string> vFromFile{"solve", problem.string(), "--problem", "1", "--register-save"};
+    const std::vector<std::string> vFromFen{"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save"};
+    const std::vector<std::string> vCopy{"register", "save"};
+    struct TRefusal {
+        const char* m_szName;
+        std::vector<std::string> m_vArgs;  // the target is added last, or after "register save"
+        std::string m_sTarget;
+        const char* m_szWhy;
+    };
+    const TRefusal aRefusals[] = {
+        {"the problem file", vFromFile, problem.string(), "it is the problem file of this run"},
+        {"the problem file through ./", vFromFile, sDir + "/./w.cp", "it is the problem file of this run"},
+        {"a link to the problem file", vFromFile, sDir + "/link.cp", "it is the problem file of this run"},
+        {"a hard link to the problem file", vFromFile, sDir + "/hard.cp", "it is the problem file of this run"},
+        {"a link to the problem file, FEN run", vFromFen, sDir + "/link.cp", "it is not a register file"},
+        {"a text file", vFromFen, notes.string(), "it is not a register file"},
+        {"another problem file", vCopy, other.string(), "it is not a register file"},
+        {"an empty file", vCopy, empty.string(), "it is empty, not a register file"},
+        {"a folder", vFromFen, sDir + "/folder", "it is a folder, not a file"},
+        {"a pipe", vFromFile, sDir + "/fifo", "it is a pipe (FIFO), not a regular file"},
+        {"a link to nothing", vCopy, sDir + "/dangling.tmpReg", "it is a link to a file that does not exist"},
+    };
+    for (const TRefusal& c : aRefusals) {
+        std::vector<std::string> vArgs = c.m_vArgs;
+        vArgs.push_back(c.m_sTarget);
+        if (vArgs[0] == "register") vArgs.insert(vArgs.end(), {"--from", saved.string()});
+        const TRun run = Run(vArgs);
+        EXPECT_EQ(run.m_nExit, 1) << c.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sErr.find("error: refused to write the register over " + c.m_sTarget + ": " + c.m_szWhy + "\n"),
+                  std::string::npos)
+            << c.m_szName << "\n" << run.m_sErr;
+        EXPECT_EQ(run.m_sOut, "") << c.m_szName << ": the work started";
+        EXPECT_EQ(Contents(problem), sProblem) << c.m_szName;
+        EXPECT_EQ(Contents(other), sProblem) << c.m_szName;
+        EXPECT_EQ(Contents(notes), "the keys of my problems\n") << c.m_szName;
+        EXPECT_TRUE(fs::is_regular_file(problem) && !fs::is_symlink(problem)) << c.m_szName;
+        EXPECT_TRUE(fs::is_symlink(m_dir / "link.cp") && fs::is_symlink(m_dir / "dangling.tmpReg")) << c.m_szName;
+        EXPECT_EQ(fs::hard_link_count(problem), 2u) << c.m_szName;
+        EXPECT_TRUE(fs::is_empty(empty) && fs::is_directory(m_dir / "folder") && fs::is_fifo(m_dir / "fifo"))
+            << c.m_szName;
+    }
+
+    // A register file is written over, by a solve of a file and by a copy, and then loads.
+    for (const std::vector<std::string>& vArgs :
+         {std::vector<std::string>{"solve", problem.string(), "--problem", "1", "--register-save", saved.string()},
+          {"register", "save", saved.string(), "--from", saved.string()}}) {
+        const TRun run = Run(vArgs);
+        EXPECT_EQ(run.m_nExit, 0) << vArgs[0] << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_EQ(run.m_sErr.find("refused"), std::string::npos) << run.m_sErr;
+        const TRun load = Run({"register", "load", saved.string()});
+        EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
+        EXPECT_TRUE(HasLine(load.m_sOut, "  check: matched")) << load.m_sOut;
     }
 }
 

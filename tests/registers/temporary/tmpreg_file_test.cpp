@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <cstring>
@@ -529,6 +530,70 @@ TEST_F(TmpRegFile, AnUncheckedFileIsCopiedUnchecked) {
     TTmpRegLoadStats statsFresh;
     ASSERT_TRUE(LoadTempRegisterFromFile(fresh, dir.Path() / "fresh.tmpReg", 0x1000, &statsFresh, true));
     EXPECT_TRUE(statsFresh.m_bChecked);
+}
+
+// A register may replace only a file that starts as one: whatever a version of the writer made
+// (checked, packed, unchecked, an older file, an empty register, a damaged one), never a file
+// that merely comes close, or one that is no regular file.
+TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("replace");
+    auto fnWrite = [&](const std::string& sName, const TBytes& a) {
+        std::ofstream(dir.Path() / sName, std::ios::binary).write(reinterpret_cast<const char*>(a.data()),
+                                                                  static_cast<std::streamsize>(a.size()));
+    };
+    reg.StoreResult(3, b, false, 0, 0, 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 5, dir.Path() / "checked.tmpReg", false, true, 10), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 5, dir.Path() / "packed.tmpReg", true, true, 10), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 5, dir.Path() / "unchecked.tmpReg", false, true, 10, nullptr, false), 1);
+    TAggregatedTemporaryChessboardRegister empty;
+    ASSERT_EQ(SaveTempRegisterToFile(empty, 1, dir.Path() / "empty_register.tmpReg", false, true, 10, nullptr, false), 1);
+    fs::copy_file(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg", dir.Path() / "older.tmpReg");
+    TBytes aDamaged = Framed(Concat({Header(0), Item(0, 3, b)}));
+    aDamaged[80] ^= 0x40;
+    fnWrite("damaged.tmpReg", aDamaged);
+    fnWrite("zero_record.tmpReg", Concat({TBytes(kTmpRegItemBytes, 0), Header(0), Item(0, 3, b)}));
+    fnWrite("problem.cp", {'U', 'T', 'F', '-', '8', '\n', '1', ' ', '#', '2'});
+    fnWrite("nothing.tmpReg", {});
+    fnWrite("sub_header_first.tmpReg", Concat({Header(SubRegisterKey(kHeur, kParams)), Item(0, 3, b)}));
+    fnWrite("cut_header.tmpReg", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0});
+    fnWrite("zeros_short.tmpReg", TBytes(40, 0));
+    fnWrite("short_tag.tmpReg", {'L', 'Z', '4'});
+    fs::create_symlink(dir.Path() / "checked.tmpReg", dir.Path() / "link_to_register");
+    fs::create_symlink(dir.Path() / "problem.cp", dir.Path() / "link_to_problem");
+    fs::create_symlink(dir.Path() / "missing", dir.Path() / "link_to_nothing");
+    fs::create_directory(dir.Path() / "folder");
+    ASSERT_EQ(::mkfifo((dir.Path() / "fifo").c_str(), 0644), 0);
+
+    const std::string sNotRegister = "it is not a register file";
+    const std::pair<const char*, std::string> aCases[] = {
+        {"new.tmpReg", ""},
+        {"checked.tmpReg", ""},
+        {"packed.tmpReg", ""},
+        {"unchecked.tmpReg", ""},
+        {"empty_register.tmpReg", ""},
+        {"older.tmpReg", ""},
+        {"damaged.tmpReg", ""},
+        {"zero_record.tmpReg", ""},
+        {"link_to_register", ""},
+        {"problem.cp", sNotRegister},
+        {"sub_header_first.tmpReg", sNotRegister},
+        {"cut_header.tmpReg", sNotRegister},
+        {"zeros_short.tmpReg", sNotRegister},
+        {"short_tag.tmpReg", sNotRegister},
+        {"link_to_problem", sNotRegister},
+        {"nothing.tmpReg", "it is empty, not a register file"},
+        {"link_to_nothing", "it is a link to a file that does not exist"},
+        {"folder", "it is a folder, not a file"},
+        {"fifo", "it is a pipe (FIFO), not a regular file"},
+        {"/dev/null", "it is a device, not a regular file"},
+    };
+    for (const auto& [szName, sWhy] : aCases) {
+        std::string sGot;
+        const bool bMay = MayWriteRegisterOver(dir.Path() / szName, sGot);
+        EXPECT_EQ(bMay, sWhy.empty()) << szName << ": " << sGot;
+        EXPECT_EQ(sGot, sWhy) << szName;
+    }
 }
 
 }  // namespace
