@@ -240,13 +240,7 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
-    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) {
-        std::string sLine = vSkipped[i];
-        // The reader's line ends "(skipped)"; the window keeps these.
-        constexpr std::string_view kSkipped = " (skipped)";
-        if (bKept && sLine.ends_with(kSkipped)) sLine.resize(sLine.size() - kSkipped.size());
-        s += L"\n" + W(sLine);
-    }
+    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) s += L"\n" + W(vSkipped[i]);
     if (vSkipped.size() > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(vSkipped.size() - kShown);

@@ -502,7 +502,8 @@ const char* AfterBadProblem(const char* pText, const char* p, const std::string&
     const char* pNext = pReport ? SkipBadProblem(pText, p) : nullptr;
     // A skip must move on, or the read would never end.
     if (!pNext || pNext <= pProblemStart) throw sMessage + " (" + sWhere + ")";
-    pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + " (skipped)");
+    // A problem whose text is kept for the writer is not lost, only unread.
+    pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + (pReport->m_bKeepUnread ? "" : " (skipped)"));
     return pNext;
 }
 

@@ -49,7 +49,8 @@ struct TProblemReadReport {
     // no register): TChessProblem::AttachEngineData gives it back to the one being solved, so
     // that a file of many problems does not hold that memory for each of them.
     bool m_bLean = false;
-    // Out: one line per problem skipped for an error ("problem 5, line 23: ...: skipped").
+    // Out: one line per problem skipped for an error ("problem 5, line 23: ... (skipped)"; without
+    // "(skipped)" when its text is kept in m_vUnread).
     std::vector<std::string> m_vSkipped;
     // Out: warnings, e.g. a problem number used twice.
     std::vector<std::string> m_vWarnings;
