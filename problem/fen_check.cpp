@@ -226,9 +226,11 @@ void BeginDescriptionEdit() {
 void EndDescriptionEdit(bool bRestore) {
     MainWindowState& state = WindowState();
     if (!state.m_pDescriptionEdit) return;
+    // A pasted line break becomes a blank, as in move comments: the file holds the description
+    // on one line.
     if (TChessProblem* pProblem = CurrentProblem())
         pProblem->m_sDescription = bRestore ? state.m_sDescriptionBeforeEdit
-                                            : state.m_pDescriptionEdit->GetText(std::wstring::npos);
+                                            : OneLineText(state.m_pDescriptionEdit->GetText(std::wstring::npos));
     state.m_pDescriptionEdit.reset();
     GetProblemWindow().Repaint();
 }

@@ -780,7 +780,8 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     if (!P.m_FileSortIndications.IsEmpty())
         s += "//@SortIndications: " + SortIndicationsToText(P.m_FileSortIndications) + "\n";
     s += "{\n";
-    if (!P.m_sDescription.empty()) s += "\tDescription: " + platform::WideToUtf8(P.m_sDescription) + "\n";
+    // Whoever set the description, a line break in it would end it early in the file.
+    if (!P.m_sDescription.empty()) s += "\tDescription: " + platform::WideToUtf8(OneLineText(P.m_sDescription)) + "\n";
     const TChessboard& root = *P.GetPosition();
     s += "\tFEN: " + GetFENString(root, true) + "\n";
     // The moves come before the answer list: the list's "}" ends the block. Only a game keeps
@@ -903,7 +904,7 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
 std::wstring TagsToText(const TChessProblem& P) {
     if (P.m_setTags.empty()) return {};
     std::wstring s = L"//#TAGS\n";
-    for (const std::wstring& sTag : P.m_setTags) s += L"//#" + sTag + L"\n";
+    for (const std::wstring& sTag : P.m_setTags) s += L"//#" + OneLineText(sTag) + L"\n";
     return s;
 }
 
@@ -911,7 +912,7 @@ std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFl
     if (mapVariants.empty()) return {};
     std::wstring s = L"//!VARIANTS\n";
     for (const auto& [sName, variant] : mapVariants)
-        s += L"//!" + VariantToText(variant, bComments, nNameFlags, false) + L"\n";
+        s += L"//!" + OneLineText(VariantToText(variant, bComments, nNameFlags, false)) + L"\n";
     s += L"//!ENDVARIANTS\n";
     return s;
 }
@@ -967,8 +968,8 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
         if (!P.m_FileSortIndications.IsEmpty())
             s += L"//@SortIndications: " + platform::Utf8ToWide(SortIndicationsToText(P.m_FileSortIndications)) + L"\n";
     }
-    std::wstring sDescription =
-        bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves));
+    std::wstring sDescription = OneLineText(
+        bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves)));
     if (sDescription.size() > 512) sDescription.resize(512);
     s += L"{  Description: " + sDescription + L"\n  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
     return s;

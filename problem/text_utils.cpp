@@ -41,6 +41,16 @@ std::string Trim(std::string_view s) {
     return std::string(s.substr(nFirst, nLast - nFirst + 1));
 }
 
+std::wstring OneLineText(std::wstring_view s) {
+    std::wstring sOut;
+    sOut.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') continue;   // the LF of CR LF stands for both
+        sOut += s[i] == L'\r' || s[i] == L'\n' ? L' ' : s[i];
+    }
+    return sOut;
+}
+
 std::string Int2String(int n, std::uint16_t nWidth) {
     char aBuffer[32];
     if (nWidth == 0)

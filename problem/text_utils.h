@@ -29,6 +29,11 @@ void SetLanguageIndex(int nLanguage) noexcept;
 // Copy without leading and trailing blanks (' ' only).
 [[nodiscard]] std::string Trim(std::string_view s);
 
+// Copy with each line break (LF, CR or CR LF) turned into one blank: a description, a tag, a
+// variant's name and the like stand on one line of a problem file, and a line break inside
+// one would end the field there and leave the rest as text the reader cannot read.
+[[nodiscard]] std::wstring OneLineText(std::wstring_view s);
+
 // Decimal text of n ("%d"), padded with leading zeros to nWidth when nWidth is not 0.
 [[nodiscard]] std::string Int2String(int n, std::uint16_t nWidth = 0);
 // Decimal text of n.

@@ -275,7 +275,8 @@ bool FillTagBox(TTagBoxMode eMode) {
 bool ApplyTagCommand() {
     MainWindowState& state = WindowState();
     if (!state.m_pTagBox) return false;
-    const std::wstring sTag = state.m_pTagBox->GetText(512);
+    // A tag is one line of the file: a pasted line break becomes a blank.
+    const std::wstring sTag = OneLineText(state.m_pTagBox->GetText(512));
     const bool bKnown = TagIndex().contains(sTag);
     TChessProblem* pProblem = CurrentProblem();
     const bool bRemove = state.m_eTagBoxMode == TTagBoxMode::Remove;

@@ -138,6 +138,8 @@ TVariantCommandResult ApplyVariantNameCommand(TChessProblem& problem, const TChe
                                               const TForwardList& forward, std::wstring sBoxText,
                                               TVariantCommand eCommand, const TVariant* pChosen, int n) {
     TVariantCommandResult r;
+    // A variant is one line of the file: a pasted line break in the name becomes a blank.
+    sBoxText = OneLineText(sBoxText);
     if (sBoxText.size() > 512) sBoxText.resize(512);
     const std::wstring sRaw = TrimBlanks(sBoxText);
     std::wstring sName;
