@@ -1033,6 +1033,8 @@ std::wstring OpenedFileSummaryText() {
             L"\nYou can search the contents of the file using Ctrl+F or from menu: Problem -> Find "
             L"problem",
             L"\nШукати у файлі можна за допомогою Ctrl+F або з меню: Задача -> Знайти задачу");
+    // With the comment format on, which of the two files was read.
+    if (const std::wstring sNote = CommentFormatReadNote(OpenCollection().Path()); !sNote.empty()) s += L"\n" + sNote;
     return s;
 }
 

@@ -663,8 +663,7 @@ namespace {
 // Reads the file's text and hands it to fnRead; failures as ReadProblemFile says.
 template <typename FnRead>
 void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, FnRead&& fnRead) {
-    std::wstring sName = sNameIn;
-    if (Options().m_bCommentCompatibilityMode) SetCommentFormatSuffix(sName, true);
+    const std::wstring sName = CommentFormatFileToRead(sNameIn);
     const std::filesystem::path path = platform::PathOf(sName);
     const std::string sNarrowName = platform::WideToUtf8(sName);
     const std::string sSuffix = "\nwhen loading file " + sNarrowName;
@@ -840,6 +839,40 @@ void SetCommentFormatSuffix(std::wstring& sName, bool bAppend) {
     const bool bEndsWithX = !sName.empty() && sName.back() == L'x';
     if (bAppend && !bEndsWithX) sName += L'x';
     if (!bAppend && bEndsWithX) sName.pop_back();
+}
+
+std::wstring CommentFormatFileToRead(const std::wstring& sName) {
+    if (!Options().m_bCommentCompatibilityMode) return sName;
+    std::wstring sX = sName;
+    SetCommentFormatSuffix(sX, true);
+    std::error_code ec;
+    if (!std::filesystem::exists(platform::PathOf(sX), ec) && std::filesystem::exists(platform::PathOf(sName), ec))
+        return sName;
+    return sX;
+}
+
+std::wstring CommentFormatReadNote(const std::wstring& sName) {
+    if (!Options().m_bCommentCompatibilityMode) return {};
+    const std::wstring sRead = CommentFormatFileToRead(sName);
+    std::wstring sX = sName;
+    SetCommentFormatSuffix(sX, true);
+    auto leaf = [](const std::wstring& s) { return platform::Utf8ToWide(platform::PathOf(s).filename().string()); };
+    const std::wstring sReadLeaf = leaf(sRead);
+    if (sRead == sX)
+        return SelectLangText(L"Format komentarzy: odczytano plik ", L"Comment format: read from ",
+                              L"\u0424\u043e\u0440\u043c\u0430\u0442 \u043a\u043e\u043c\u0435\u043d\u0442\u0430\u0440\u0456\u0432: "
+                              L"\u043f\u0440\u043e\u0447\u0438\u0442\u0430\u043d\u043e \u0444\u0430\u0439\u043b ") +
+               sReadLeaf;
+    const std::wstring sXLeaf = leaf(sX);
+    return SelectLangText(L"Format komentarzy: brak pliku " + sXLeaf + L", odczytano plik " + sReadLeaf +
+                              L" (zapisanie utworzy oba pliki)",
+                          L"Comment format: no file " + sXLeaf + L", read from " + sReadLeaf +
+                              L" (saving writes both)",
+                          L"\u0424\u043e\u0440\u043c\u0430\u0442 \u043a\u043e\u043c\u0435\u043d\u0442\u0430\u0440\u0456\u0432: "
+                          L"\u043d\u0435\u043c\u0430\u0454 \u0444\u0430\u0439\u043b\u0443 " + sXLeaf +
+                              L", \u043f\u0440\u043e\u0447\u0438\u0442\u0430\u043d\u043e \u0444\u0430\u0439\u043b " + sReadLeaf +
+                              L" (\u0437\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u043d\u044f \u0437\u0430\u043f\u0438\u0448\u0435 "
+                              L"\u043e\u0431\u0438\u0434\u0432\u0430)");
 }
 
 namespace {

@@ -96,6 +96,13 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const T
 
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
 void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
+// The file the reader reads for a name: while CommentCompatibilityMode is on, the name with "x"
+// appended, unless only the name itself exists: a file never saved in that format opens as it
+// stands (its next save writes both). With the option off, the name.
+[[nodiscard]] std::wstring CommentFormatFileToRead(const std::wstring& sName);
+// What the status line adds after opening the name: which of the two files was read. Empty while
+// CommentCompatibilityMode is off.
+[[nodiscard]] std::wstring CommentFormatReadNote(const std::wstring& sName);
 
 // The template of a new file: mode 0 only when the file does not exist, 1 asks before
 // replacing an existing one, other modes always write. True when every file was written.
