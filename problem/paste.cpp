@@ -11,6 +11,7 @@
 #include <regex>
 #include <vector>
 
+#include "core/attacks.h"
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "core/types.h"
@@ -229,6 +230,38 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
     return info;
 }
 
+// ------------------------------------------------------------------------------------------------
+// Pasted FEN.
+
+std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sText);
+    if (vFields.empty()) return std::nullopt;
+    const TChessboard savedNode = node;
+    bool bCastlingMismatch = false, bEnPassantGiven = false;
+    // The placement alone: the problem takes every castling its men allow.
+    bool bRead = false;
+    try {
+        bRead = ParseFEN(node, vFields[0], bCastlingMismatch, bEnPassantGiven);
+    } catch (...) {
+        node = savedNode;
+        throw;
+    }
+    if (!bRead) return std::nullopt;
+    TPastedFenDrops drops;
+    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
+    drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
+    if (drops.m_bBlackToMove && IsAttackedByWhiteScan(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
+        node = savedNode;
+        throw SelectLangText(
+            L"Niepoprawna pozycja: FEN podaje ruch czarnych, a czarny król jest szachowany; w problemie ruch "
+            L"mają białe, a wtedy czarny król nie może być szachowany.",
+            L"Invalid position: the FEN gives Black to move with the Black king in check; a problem is White to "
+            L"move, and then the Black king cannot be checked.",
+            L"Неправильна позиція: у FEN хід чорних, а чорному королю дано шах; у задачі хід білих, і тоді "
+            L"чорному королю не можна давати шах.");
+    }
+    return drops;
+}
 
 // ------------------------------------------------------------------------------------------------
 // Pasted problem text.

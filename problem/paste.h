@@ -4,6 +4,7 @@
 // description is the heading of a problem as databases, magazines and award lists print it.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,19 @@ struct TAwardInfo {
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText);
 
 [[nodiscard]] TAwardInfo ParseAwardText(std::wstring_view sText);
+
+// What the fields of a pasted FEN after the placement said that the problem does not keep: a
+// problem is White to move, with every castling its men allow and no en passant capture open.
+struct TPastedFenDrops {
+    bool m_bCastlingOrEnPassant = false;   // a castling field other than "-", or an en passant square
+    bool m_bBlackToMove = false;           // the side-to-move field said Black
+};
+
+// Reads a pasted FEN's placement into the node (ParseFEN); nullopt when the text is no FEN. A FEN
+// of Black to move with the Black king in check is refused: with White to move it is no
+// position. Failures are thrown (a ChessException from the board, a wide string for that
+// refusal) and leave the node as it was.
+std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText);
 
 // Applies a recognised award description to a node that belongs to a problem: stipulation,
 // description, prize tag and the position. Everything is checked before anything is changed, so a

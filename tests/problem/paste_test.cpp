@@ -165,6 +165,49 @@ TEST_F(PasteTest, InvalidChessboardTextFollowsTheLanguage) {
     SetLanguageIndex(kLanguageEnglish);
 }
 
+TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
+    const struct {
+        const char* m_szFen;
+        bool m_bRead, m_bCastlingOrEnPassant, m_bBlackToMove;
+    } aRows[] = {
+        {"4k3/8/8/8/8/8/8/R3K3", true, false, false},
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true, false, false},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, true, false},
+        {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", true, true, true},
+        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", true, false, true},
+        // White in check with Black to move: with White to move the check is White's to meet.
+        {"4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", true, false, true},
+        // Black in check with White to move was never a position; it is left for the search to say.
+        {"4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1", true, false, false},
+        {"no FEN at all", false, false, false},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szFen);
+        TChessboard node = Node();
+        const std::optional<TPastedFenDrops> drops = ReadPastedFEN(node, row.m_szFen);
+        ASSERT_EQ(drops.has_value(), row.m_bRead);
+        if (!drops) continue;
+        EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find(' ')));
+        EXPECT_EQ(drops->m_bCastlingOrEnPassant, row.m_bCastlingOrEnPassant);
+        EXPECT_EQ(drops->m_bBlackToMove, row.m_bBlackToMove);
+    }
+    // Black to move in check: refused in the user's language, the node as it was.
+    for (const int nLanguage : {kLanguageEnglish, kLanguagePolish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        TChessboard node = Node();
+        try {
+            (void)ReadPastedFEN(node, "4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1");
+            FAIL() << nLanguage;
+        } catch (const std::wstring& s) {
+            EXPECT_TRUE(s.starts_with(SelectLangText(L"Niepoprawna pozycja: ", L"Invalid position: ",
+                                                     L"\u041d\u0435\u043f\u0440\u0430\u0432\u0438\u043b\u044c\u043d\u0430 "
+                                                     L"\u043f\u043e\u0437\u0438\u0446\u0456\u044f: ")));
+        }
+        EXPECT_EQ(BoardPlacement(node), "7k/8/8/8/8/8/8/K7");
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 TEST(PasteWithoutProblem, SpecialLinesAreOrdinaryComments) {
     TChessboard node;
     const std::wstring s = ParsePastedProblemText(

@@ -215,6 +215,13 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Увага: програма не враховує додаткову інформацію про рокіровку чи взяття на проході (задачі "
      L"розв'язуються стандартно: усі доступні рокіровки вважаються можливими; взяття на проході неможливе "
      L"першим ходом)"},
+    {SideToMoveNote,
+     L"Uwaga: program nie uwzględnia strony na posunięciu podanej w FEN (w problemach ruch mają białe: wklejona "
+     L"pozycja została przyjęta z ruchem białych)",
+     L"Note: Program does not consider the side to move given in FEN (problems are White to move: the pasted "
+     L"position is taken with White to move)",
+     L"Увага: програма не враховує сторону, що ходить, указану у FEN (у задачах хід білих: вставлену позицію "
+     L"прийнято з ходом білих)"},
     {SolutionsSoFar, L"Dotychczas znalezione rozwiązania: ", L"Solutions found so far: ", L"Знайдені розв'язки: "},
     {NoSolution, L"brak rozwiązania", L"no solution", L"немає розв'язку"},
     {SearchStopped, L"Poszukiwanie przerwane", L"Search stopped", L"Пошук зупинено"},

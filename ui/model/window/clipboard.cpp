@@ -202,7 +202,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     StoreLineInProblem();
 
     TChessboard& start = *p->GetPosition();
-    bool bFenExtras = false;
+    TPastedFenDrops fenDrops;
     std::wstring sDescription;
     std::exception_ptr pFailure;
     bool bRead = false;
@@ -212,11 +212,9 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     std::set<std::wstring> setAwardTags;
     std::wstring sAwardDescription;
     try {
-        bool bCastling = false, bEnPassant = false;
-        const std::vector<std::string_view> vFields = SplitFENFields(sText);
-        if (!vFields.empty() && ParseFEN(start, vFields[0], bCastling, bEnPassant)) {
+        if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
             bRead = true;
-            bFenExtras = (vFields.size() > 2 && vFields[2] != "-") || bEnPassant;
+            fenDrops = *drops;
         } else if (sText.find_first_of(" \n") == std::string::npos && SetBoardFromAlphanum6(start, sText)) {
             bRead = true;
         } else {
@@ -296,7 +294,11 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
-    if (bFenExtras) Inform(Text(TText::CastlingNote));
+    // What the FEN said that the problem does not keep, in one note.
+    std::wstring sNote;
+    if (fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
+    if (fenDrops.m_bBlackToMove) sNote += (sNote.empty() ? L"" : L"\n\n") + Text(TText::SideToMoveNote);
+    if (!sNote.empty()) Inform(sNote);
     return true;
 }
 
