@@ -27,6 +27,7 @@
 #include <fstream>
 #include <thread>
 
+#include "core/attacks.h"
 #include "core/perft.h"
 #include "engine/search/main/search_engine.h"
 #include "platform/threads.h"
@@ -39,6 +40,7 @@
 #include "ui/model/analysis_switch.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
+#include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
 #include "problem/chess_problem.h"
 #include "core/fen.h"
@@ -1467,9 +1469,17 @@ void TWindowTest::ProgressRowMenuCopiesTheRowsPosition() {
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QTRY_VERIFY(!model.SelectedProgressRow().has_value());
     QVERIFY(!m_pWindow->Action(kCmdCopyRowFen)->isEnabled());
-    // Pasted back, the row's FEN gives the row's men.
-    QVERIFY(model.PasteText(sRowFen.toStdWString(), false));
-    QCOMPARE(QString::fromStdString(GetFENString(*model.ShownPosition(), true)), sFen);
+    // Pasted back, the row's FEN gives the row's men, taken with White to move and said so; a key
+    // that checks leaves Black in check, which with White to move is no position: refused.
+    (void)node.UpdateFromBoard(true);
+    const bool bBlackInCheck = IsAttackedByWhiteScan(node, node.m_cBlackKingFile, node.m_cBlackKingRank);
+    QCOMPARE(model.PasteText(sRowFen.toStdWString(), false), !bBlackInCheck);
+    if (bBlackInCheck) {
+        QVERIFY(m_pPrompt->History().back().m_sText.starts_with(L"Operation failed:\nInvalid position: the FEN gives Black to move"));
+    } else {
+        QCOMPARE(QString::fromStdString(GetFENString(*model.ShownPosition(), true)), sFen);
+        QCOMPARE(m_pPrompt->History().back().m_sText, Text(TText::SideToMoveNote));
+    }
 }
 
 // The panel's menu acts on the move of the line as it stood when the menu opened: while the menu
