@@ -562,6 +562,7 @@ TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulat
     EXPECT_EQ(OpenCollection().Find(11)->m_nId, 11);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 4);
     EXPECT_NE(Read(OpenCollection().Path()).find(KingsAt(4)), std::string::npos) << "saved";
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 4 chess problem(s)\n")) << "the count after it";
 
     // Nothing new: information only.
     platform::HeadlessFileDialog().PushAnswer(sOther);
@@ -599,6 +600,7 @@ TEST_F(CollectionTest, RemoveKeepsTheShownProblemAndPutsBackOnNo) {
     EXPECT_EQ(OpenCollection().Find(3), nullptr);
     EXPECT_EQ(Read(OpenCollection().Path()).find(KingsAt(3)), std::string::npos) << "saved";
     EXPECT_EQ(WindowState().m_nCurrentProblem, 1);
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 2 chess problem(s)\n")) << "the count after it";
 }
 
 TEST_F(CollectionTest, StopAllSearchesWaitsForTheSearchesToFinish) {

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -60,6 +61,7 @@ private slots:
     void AFileWithABadProblemKeepsItThroughEverySave();
     void SaveAsAsksBeforeReplacingAnotherFile();
     void ANewProblemTakesNoNumberInUse();
+    void AFailedSaveSaysSoOnce();
     void AppendTakesTheReadableProblemsOfAFileWithABadOne();
     void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
@@ -232,6 +234,21 @@ void TWindowDataTest::SaveAsAsksBeforeReplacingAnotherFile() {
     platform::SetFileDialog(nullptr);
     QCOMPARE(m_pPrompt->History().size(), nAsked);
     QVERIFY(FileBytes(sOther).contains("Description: saved over itself"));
+}
+
+// A Ctrl+S whose write fails (the file's folder is gone) says so in one message.
+void TWindowDataTest::AFailedSaveSaysSoOnce() {
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("gone")));
+    const QString sPath = OpenText("gone/g.cp", "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("gone"))).removeRecursively());
+    CurrentProblem()->m_sDescription = L"not written";
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSave);
+    const auto vHistory = m_pPrompt->History();
+    QCOMPARE(vHistory.size(), nAsked + 1);
+    QCOMPARE(QString::fromStdWString(vHistory.back().m_sText), QStringLiteral("Error writing to file"));
 }
 
 // The highest problem number held by a problem the window cannot read: Ctrl+N says that no number
