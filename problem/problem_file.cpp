@@ -562,6 +562,10 @@ template <typename Fn>
 void ForEachHeader(const char* pFrom, const char* pTo, bool bAtLineStart, Fn&& fn) {
     bool bLineStart = bAtLineStart;
     const char* p = pFrom;
+    // No "/*" after the last "*/" closes: those are not searched for one, so that a text of many
+    // of them costs its length once.
+    const std::size_t nLastClose = std::string_view(pFrom, std::size_t(pTo - pFrom)).rfind("*/");
+    const char* const pLastClose = nLastClose == std::string_view::npos ? pFrom : pFrom + nLastClose;
     while (p < pTo) {
         if (bLineStart) {
             bLineStart = false;
@@ -578,12 +582,16 @@ void ForEachHeader(const char* pFrom, const char* pTo, bool bAtLineStart, Fn&& f
             bLineStart = true;
             ++p;
         } else if (p[0] == '/' && p + 1 < pTo && p[1] == '*') {
-            const char* pEnd = std::strstr(p + 2, "*/");
+            const char* pEnd = p + 2 <= pLastClose ? std::strstr(p + 2, "*/") : nullptr;
             p = pEnd && pEnd + 2 <= pTo ? pEnd + 2 : p + 2;
         } else if (p[0] == '/' && p + 1 < pTo && p[1] == '/') {
             while (p < pTo && *p != '\n') ++p;
         } else if (*p == '{') {
-            const char* q = std::min(AfterDescriptionLine(p + 1), pTo);
+            // A description line right after the bracket (a comment between them is too rare to
+            // be looked through here).
+            const char* q = p + 1;
+            while (q < pTo && (*q == ' ' || *q == '\t' || *q == '\n')) ++q;
+            q = q < pTo && *q != '/' ? std::min(AfterDescriptionLine(p + 1), pTo) : p + 1;
             bLineStart = q > p + 1 && q[-1] == '\n';
             p = q > p + 1 ? q : p + 1;
         } else {
