@@ -483,6 +483,9 @@ TEST(ProblemFile, FailuresNameTheProblemAndLine) {
         {"//!default #0 AllSolutions\n", "(line 1)"},
         {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n\n#2 { FEN: 8/8/8/8/8/8/8/k1K5 }", "(line 3)"},
         {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n2 #2 { FEN: 8/8/8/8/8/8/8/k1K5 \n", "(problem 2, line 3)"},
+        // A comment that never closes ends no read silently when it hides a problem.
+        {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n/* a note\n2 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n",
+         "the comment opened at line 2 is not closed (problem 2, line 3)"},
     };
     for (const auto& [sText, sWhere] : aRows) {
         const std::string sError = ErrorOf(sText);

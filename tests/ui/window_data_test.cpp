@@ -295,6 +295,9 @@ void TWindowDataTest::AppendTakesTheReadableProblemsOfAFileWithABadOne() {
              qPrintable(QString::fromStdWString(vHistory[nAsked + 1].m_sText)));
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
     QVERIFY(FileBytes(sPath).contains("8/8/8/8/8/1k6/8/1KQ5"));
+    // The status line counts the problems the file now holds.
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 2 chess problem(s)\n"),
+             qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
 }
 
 // Quitting with unsaved changes asks Yes, No and Cancel: Cancel stays, No quits and leaves the
