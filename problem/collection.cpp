@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstring>
 #include <cwctype>
+#include <limits>
 #include <thread>
 
 #include "core/chessboard.h"
@@ -77,8 +78,22 @@ std::int32_t ProblemCollection::GetLargestProblemId() const noexcept {
 
 std::int32_t ProblemCollection::GetLargestNumberOfFile() const noexcept {
     std::int32_t n = GetLargestProblemId();
-    for (const TUnreadProblem& u : m_vUnread)
+    for (const TUnreadProblem& u : m_vUnread) {
         if (u.m_nId) n = std::max(n, *u.m_nId);
+        for (const std::int32_t nInner : u.m_vInnerIds) n = std::max(n, nInner);
+    }
+    return n;
+}
+
+std::optional<std::int32_t> ProblemCollection::NumberAboveTheFile() const noexcept {
+    const std::int32_t n = GetLargestNumberOfFile();
+    if (n == std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+    return n + 1;
+}
+
+std::size_t ProblemCollection::UnreadProblemCount() const noexcept {
+    std::size_t n = 0;
+    for (const TUnreadProblem& u : m_vUnread) n += u.m_nProblems;
     return n;
 }
 
@@ -226,6 +241,7 @@ std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool bKept) {
     constexpr std::size_t kShown = 20;
     const std::wstring sCount = std::to_wstring(vSkipped.size());
+    if (vSkipped.empty()) return {};
     std::wstring s =
         bKept ? SelectLangText(L"Nie można odczytać problemów pliku: " + sCount +
                                    L".\nSą zachowane tak, jak zapisano je w pliku, i każdy zapis pliku zapisuje je "
@@ -245,6 +261,27 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(vSkipped.size() - kShown);
     return s;
+}
+
+// The message after reading the open file: the problems it could not read, then the warnings
+// of the read (a number given twice, and the number the later problem got). Empty when there is
+// nothing to say.
+std::wstring ReadReportText(const TProblemReadReport& report) {
+    constexpr std::size_t kShown = 20;
+    std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
+    if (report.m_vWarnings.empty()) return s;
+    if (!s.empty()) s += L"\n\n";
+    s += SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:");
+    for (std::size_t i = 0; i < report.m_vWarnings.size() && i < kShown; ++i) s += L"\n" + W(report.m_vWarnings[i]);
+    if (report.m_vWarnings.size() > kShown)
+        s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
+             std::to_wstring(report.m_vWarnings.size() - kShown);
+    return s;
+}
+
+void ShowReadReport(const TProblemReadReport& report) {
+    if (const std::wstring s = ReadReportText(report); !s.empty())
+        ShowMessage(s, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
 }
 
 // The message of a reading error, whatever its type.
@@ -401,10 +438,39 @@ TSaveResult WriteAndSnapshot() {
     return TSaveResult::Saved;
 }
 
+// The files a save under the name writes: two in the comment compatibility mode.
+std::vector<std::wstring> FilesWrittenFor(const std::wstring& sName) {
+    if (!Options().m_bCommentCompatibilityMode) return {sName};
+    std::wstring sWith = sName, sWithout = sName;
+    SetCommentFormatSuffix(sWith, true);
+    SetCommentFormatSuffix(sWithout, false);
+    return {sWith, sWithout};
+}
+
+// The save dialog does not ask before overwriting: a save under a new name asks before it
+// replaces a file other than the open one (whose last copy would otherwise live only in a
+// backup the next save replaces). True when the save may go on.
+bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath) {
+    const std::vector<std::wstring> vTargets = FilesWrittenFor(sPath);
+    const std::vector<std::wstring> vOwn = sOpenPath.empty() ? std::vector<std::wstring>{} : FilesWrittenFor(sOpenPath);
+    for (std::size_t i = 0; i < vTargets.size(); ++i) {
+        std::error_code ec;
+        const std::filesystem::path target = platform::PathOf(vTargets[i]);
+        if (!std::filesystem::exists(target, ec)) continue;
+        if (i < vOwn.size() && std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)) continue;
+        return ShowMessage(SelectLangText(L"Plik " + vTargets[i] + L" już istnieje.\nCzy chcesz go zastąpić?",
+                                          L"File " + vTargets[i] + L" already exists.\nDo you want to replace it?",
+                                          L"Файл " + vTargets[i] + L" вже існує.\nЗамінити його?"),
+                           CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes;
+    }
+    return true;
+}
+
 TSaveResult SaveAsImpl() {
     const std::wstring sPath = AskSaveFileName(L"cp");
     if (sPath.empty()) return TSaveResult::Cancelled;
     ProblemCollection& coll = OpenCollection();
+    if (!MayReplaceOnSaveAs(sPath, coll.Path())) return TSaveResult::Cancelled;
     // Keep the old name unless the save under the new one succeeds, so that a later plain save
     // does not go to a file the user never got.
     const std::wstring sOldPath = coll.Path();
@@ -602,6 +668,48 @@ bool StopAllSearches(std::chrono::milliseconds timeout) {
 // ------------------------------------------------------------------------------------------------
 // Opening, reloading.
 
+namespace {
+
+// The problem of an open collection that holds none: the two kings on their home squares,
+// numbered 1 unless a problem the window could not read holds that number (then above the
+// numbers of the file, or the lowest free one when none is left above).
+void AddDefaultProblem(bool bPushHistory) {
+    MainWindowState& state = WindowState();
+    ProblemCollection& coll = OpenCollection();
+    std::int32_t nId = std::max(1, coll.NumberAboveTheFile().value_or(0));
+    if (!coll.NumberAboveTheFile()) {
+        std::set<std::int32_t> setUsed;
+        for (const TUnreadProblem& u : coll.UnreadProblems()) {
+            if (u.m_nId) setUsed.insert(*u.m_nId);
+            setUsed.insert(u.m_vInnerIds.begin(), u.m_vInnerIds.end());
+        }
+        while (setUsed.contains(nId)) ++nId;
+    }
+    auto p = std::make_unique<TChessProblem>();
+    p->m_nId = nId;
+    if (TChessboard* pNode = p->m_pPosition.get()) {
+        std::memset(pNode->m_board, 0, 64);
+        pNode->m_board[4] = 0x41;   // White king e1
+        pNode->m_board[60] = 0x81;  // Black king e8
+        p->SetPlies(p->m_nPlies);
+        try {
+            pNode->InitFromBoard(true);
+        } catch (...) {
+        }
+    }
+    {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems()[nId] = std::move(p);
+    }
+    state.m_nCurrentProblem = nId;
+    state.m_bCurrentIsNew = false;
+    if (bPushHistory) state.PushHistory(nId);
+    ShowProblem(*coll.Find(nId));
+    CopyProblemToEditor();
+}
+
+}  // namespace
+
 void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     MainWindowState& state = WindowState();
     IProblemWindow& window = GetProblemWindow();
@@ -679,9 +787,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         window.SetWindowTitle(window.ProgramTitle() + L" - " + sPath);
         window.SetStatusText(OpenedFileSummaryText());
         window.Repaint();
-        if (!report.m_vSkipped.empty())
-            ShowMessage(SkippedProblemsText(report.m_vSkipped, true), CaptionErrorOccurred(), TPromptButtons::Ok,
-                        TPromptIcon::Warning);
+        ShowReadReport(report);
     } else {
         coll.Clear();
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
@@ -690,29 +796,10 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     }
 
     if (coll.Problems().empty()) {
-        // An empty or unreadable file leaves one problem: the two kings on their home squares,
-        // numbered 1 unless a problem the window could not read holds that number.
-        const std::int32_t nId = std::max(1, coll.GetLargestNumberOfFile() + 1);
-        auto p = std::make_unique<TChessProblem>();
-        p->m_nId = nId;
-        if (TChessboard* pNode = p->m_pPosition.get()) {
-            std::memset(pNode->m_board, 0, 64);
-            pNode->m_board[4] = 0x41;   // White king e1
-            pNode->m_board[60] = 0x81;  // Black king e8
-            p->SetPlies(p->m_nPlies);
-            try {
-                pNode->InitFromBoard(true);
-            } catch (...) {
-            }
-        }
-        {
-            std::lock_guard lock(coll.Mutex());
-            coll.Problems()[nId] = std::move(p);
-        }
-        coll.SetFileName(L"");
-        state.m_nCurrentProblem = nId;
-        ShowProblem(*coll.Find(nId));
-        CopyProblemToEditor();
+        AddDefaultProblem(false);
+        // A file whose problems could not be read stays the open file: a save writes them back
+        // into it. An empty or unreadable one leaves no file open.
+        if (coll.UnreadProblems().empty()) coll.SetFileName(L"");
     }
     RebuildTagIndex();
 }
@@ -746,17 +833,18 @@ bool ReloadProblemFile() {
     const bool bRead = CatchReadError(
         [&] {
             ReadInto(sPath, coll, false, report);
-            if (coll.Problems().empty()) throw std::string("File cannot be empty.");
+            if (coll.Problems().empty() && report.m_vUnread.empty()) throw std::string("File cannot be empty.");
         },
         sError);
     if (bRead) {
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
-        ShowFirstProblem(true);
+        if (coll.Problems().empty())
+            AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
+        else
+            ShowFirstProblem(true);
         window.SetStatusText(OpenedFileSummaryText());
-        if (!report.m_vSkipped.empty())
-            ShowMessage(SkippedProblemsText(report.m_vSkipped, true), CaptionErrorOccurred(), TPromptButtons::Ok,
-                        TPromptIcon::Warning);
+        ShowReadReport(report);
         return true;  // the backup and its problems go with this scope
     }
     coll = std::move(backup);  // the previous problems, their watch and the current problem
@@ -890,6 +978,7 @@ void AppendProblemsFromFile() {
     ProblemCollection& coll = OpenCollection();
 
     std::vector<std::int32_t> vAppended;
+    std::size_t nNoNumber = 0;                          // problems left out for want of a number
     std::map<std::int32_t, int> mapStipulationDiffers;  // Q's id -> P's move number
     for (auto& [nId, p] : other->Problems()) {
         if (!p) continue;
@@ -898,11 +987,17 @@ void AppendProblemsFromFile() {
                 mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
             continue;
         }
-        const std::int32_t nNewId = coll.GetLargestNumberOfFile() + 1;
-        p->m_nId = nNewId;
+        // No number above the file's is left: the problem is not appended, rather than given a
+        // number in use.
+        const std::optional<std::int32_t> nNewId = coll.NumberAboveTheFile();
+        if (!nNewId) {
+            ++nNoNumber;
+            continue;
+        }
+        p->m_nId = *nNewId;
         std::lock_guard lock(coll.Mutex());
-        coll.Problems()[nNewId] = std::move(p);
-        vAppended.push_back(nNewId);
+        coll.Problems()[*nNewId] = std::move(p);
+        vAppended.push_back(*nNewId);
     }
 
     std::wstring sText = SelectLangText(L"Dołączone problemy: ", L"Appended problems: ",
@@ -921,6 +1016,14 @@ void AppendProblemsFromFile() {
                      L" vs. #" + std::to_wstring(nPMoves);
         }
     }
+    if (nNoNumber != 0) {
+        const std::wstring sCount = std::to_wstring(nNoNumber);
+        const std::wstring sMost = std::to_wstring(std::numeric_limits<std::int32_t>::max());
+        sText += SelectLangText(L"\nNie dołączone problemy: " + sCount + L" (żaden numer powyżej " + sMost +
+                                    L" nie jest wolny)",
+                                L"\nProblems not appended: " + sCount + L" (no number above " + sMost + L" is free)",
+                                L"\nНе додані задачі: " + sCount + L" (жоден номер понад " + sMost + L" не вільний)");
+    }
     if (vAppended.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
@@ -931,6 +1034,18 @@ void AppendProblemsFromFile() {
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
     }
     RestoreCurrent(nCurrent);
+    GetProblemWindow().SetStatusText(OpenedFileSummaryText());
+}
+
+void ShowNoFreeNumberMessage() {
+    const std::wstring sMost = std::to_wstring(std::numeric_limits<std::int32_t>::max());
+    ShowMessage(SelectLangText(L"Żaden numer problemu powyżej " + sMost +
+                                   L" nie jest wolny: nie można dodać nowego problemu do tego pliku.",
+                               L"No problem number above " + sMost +
+                                   L" is free: a new problem cannot be added to this file.",
+                               L"Жоден номер задачі понад " + sMost +
+                                   L" не вільний: нову задачу не можна додати до цього файлу."),
+                CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Warning);
 }
 
 void RemoveProblemsFoundInOtherFile() {
@@ -977,6 +1092,7 @@ void RemoveProblemsFoundInOtherFile() {
     }
     mapTakenOut.clear();
     RestoreCurrent(nCurrent);
+    GetProblemWindow().SetStatusText(OpenedFileSummaryText());
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -1018,6 +1134,13 @@ std::wstring OpenedFileSummaryText() {
                      std::to_wstring(n) +
                      SelectLangText(L" problem(ów) szachowy(ch)", L" chess problem(s)",
                                     L" шахових задач(і)");
+    // The problems it could not read are the file's too: a save writes them back.
+    if (const std::size_t nUnread = OpenCollection().UnreadProblemCount(); nUnread != 0) {
+        const std::wstring sUnread = std::to_wstring(nUnread);
+        s += SelectLangText(L" oraz " + sUnread + L", których nie można odczytać",
+                            L" and " + sUnread + L" that cannot be read",
+                            L" і " + sUnread + L", які не вдалося прочитати");
+    }
     if (n < 10)
         s += SelectLangText(
             L"\nPrzykładowe kompozycje znajdziesz w pliku sample_problems.cp (Ctrl+O lub z menu: "

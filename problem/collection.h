@@ -73,6 +73,10 @@ public:
     // The largest number a problem of the file has, read or not; -1 when there is none. A new
     // problem is numbered above it, so that none takes the number of an unread one.
     [[nodiscard]] std::int32_t GetLargestNumberOfFile() const noexcept;
+    // The number above it; none when the file holds the highest number there is.
+    [[nodiscard]] std::optional<std::int32_t> NumberAboveTheFile() const noexcept;
+    // How many problems of the file could not be read (a kept text may hold several).
+    [[nodiscard]] std::size_t UnreadProblemCount() const noexcept;
 
     // Guards the map while a reader thread fills it.
     [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
@@ -227,6 +231,9 @@ TSaveResult SaveCurrentProblem();
 TSaveResult SaveProblemFileAs();
 void AppendProblemsFromFile();
 void RemoveProblemsFoundInOtherFile();
+// Says that no problem number is free above the file's highest, so that nothing new can be
+// numbered (a new problem is refused).
+void ShowNoFreeNumberMessage();
 // The main loop's test of the open file: on an outside change, warns (unsaved changes) or offers
 // the reload. True when the file was reloaded.
 bool CheckOpenFileForOutsideChange();

@@ -459,52 +459,151 @@ private:
 constexpr unsigned kProblemsBetweenStopChecks = 64;
 
 // "problem 5, line 23" (the number once it was read).
-std::string WhereInFile(const TChessProblem& P, bool bNumberRead, std::size_t nLine) {
+std::string WhereInFile(std::optional<std::int32_t> nId, std::size_t nLine) {
     std::string s;
-    if (bNumberRead) s = "problem " + std::to_string(P.m_nId) + ", ";
+    if (nId) s = "problem " + std::to_string(*nId) + ", ";
     return s + "line " + std::to_string(nLine);
 }
 
-// The next problem of a tolerant read, or the failure thrown: the message keeps its text first
-// (callers match on it) and says where after it.
-const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
-                            TProblemReadReport* pReport, const char* pProblemStart);
+// Skips blanks and comments as the lexer does. Stops at the next token, at the end of the text,
+// or at a "/*" that never closes (pOpen then points at it; null otherwise).
+const char* SkipBlanksAndComments(const char* p, const char*& pOpen) noexcept {
+    pOpen = nullptr;
+    for (;;) {
+        while (*p && IsLexerBlank(*p)) ++p;
+        if (p[0] != '/') return p;
+        if (p[1] == '*') {
+            const char* pEnd = std::strstr(p + 2, "*/");
+            if (!pEnd) {
+                pOpen = p;
+                return p;
+            }
+            p = pEnd + 2;
+        } else if (p[1] == '/') {
+            const char* pLf = std::strchr(p, '\n');
+            if (!pLf) return p + std::strlen(p);
+            p = pLf + 1;
+        } else {
+            return p;
+        }
+    }
+}
 
-// After a failure inside a problem: the cursor after the "}" that closes its block, or null
-// when no block closes (the structure of the file is broken). A "}" the parser already took
-// as its failing token closes the block itself.
-const char* SkipBadProblem(const char* pText, const char* pFailure) {
-    const char* q = pFailure;
-    while (q > pText && IsLexerBlank(q[-1])) --q;
-    if (q > pText && q[-1] == '}') return pFailure;
+// After the "{" of a block (p just after it): past the description line when the block starts
+// with one, else p. The parser takes that line whole, so that a "}" or a comment mark in it is
+// text: a skip must not take it for the end of the block or the start of a comment.
+const char* AfterDescriptionLine(const char* p) noexcept {
+    const char* pOpen = nullptr;
+    const char* q = SkipBlanksAndComments(p, pOpen);
+    if (pOpen) return p;
+    const char* pWord = q;
+    while (IsLexerAlnum(*q) || *q == '^' || *q == '_') ++q;
+    const std::string_view w(pWord, std::size_t(q - pWord));
+    if (!EqualsNoCase(w, "D") && !EqualsNoCase(w, "DESC") && !EqualsNoCase(w, "DESCRIPTION")) return p;
+    q = SkipBlanksAndComments(q, pOpen);
+    if (pOpen || *q != ':') return p;
+    const char* pLf = std::strchr(q, '\n');
+    return pLf ? pLf + 1 : q + std::strlen(q);
+}
+
+// After a failure inside the problem that begins at pStart: the cursor after the "}" that
+// closes its block, found as the reader would have found it had the problem been good, or the
+// end of the text when no block closes (bToEnd). A "}" the parser already took as its failing
+// token closes the block itself.
+const char* SkipBadProblem(const char* pStart, const char* pFailure, bool& bToEnd) {
+    bToEnd = false;
+    // The opening of the block with its description line: the skip starts after them whatever
+    // the point of failure, so that a failure in the header does not walk through that line.
+    const char* pBody = pStart;
+    for (const char* q = pStart;;) {
+        const char* pOpen = nullptr;
+        q = SkipBlanksAndComments(q, pOpen);
+        if (pOpen || !*q || *q == '}') break;
+        if (*q == '{') {
+            pBody = AfterDescriptionLine(q + 1);
+            break;
+        }
+        ++q;
+    }
+    if (pFailure > pBody) {
+        const char* q = pFailure;
+        while (q > pBody && IsLexerBlank(q[-1])) --q;
+        if (q > pBody && q[-1] == '}') return pFailure;
+    }
     // A character walk, not the lexer: the rest of a bad problem may hold what the lexer refuses
     // (the slashes of its FEN), and the skip must still find the block's end. Comments are
     // passed over as the lexer passes them, so a "}" inside one closes nothing.
-    const char* p = pFailure;
+    const char* p = std::max(pFailure, pBody);
     while (*p) {
         if (p[0] == '/' && p[1] == '*') {
             const char* pEnd = std::strstr(p + 2, "*/");
-            if (!pEnd) return nullptr;
+            if (!pEnd) break;
             p = pEnd + 2;
         } else if (p[0] == '/' && p[1] == '/') {
             const char* pLf = std::strchr(p, '\n');
-            if (!pLf) return nullptr;
+            if (!pLf) break;
             p = pLf + 1;
+        } else if (*p == '{') {
+            p = AfterDescriptionLine(p + 1);
         } else if (*p++ == '}') {
             return p;
         }
     }
-    return nullptr;
+    bToEnd = true;
+    return p + std::strlen(p);
 }
 
-const char* AfterBadProblem(const char* pText, const char* p, const std::string& sMessage, const std::string& sWhere,
-                            TProblemReadReport* pReport, const char* pProblemStart) {
-    const char* pNext = pReport ? SkipBadProblem(pText, p) : nullptr;
-    // A skip must move on, or the read would never end.
-    if (!pNext || pNext <= pProblemStart) throw sMessage + " (" + sWhere + ")";
-    // A problem whose text is kept for the writer is not lost, only unread.
-    pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + (pReport->m_bKeepUnread ? "" : " (skipped)"));
-    return pNext;
+// Calls fn(first, end) for the number of each problem header in [pFrom, pTo): a line whose first
+// token is a number (a digit, then letters, digits, "^" or "_", followed by a blank, "#", "{",
+// a comment or the end), outside comments and description lines. pFrom itself counts as a line
+// start only with bAtLineStart. A "/*" that does not close before pTo hides nothing: what
+// follows it is what the read left unread.
+template <typename Fn>
+void ForEachHeader(const char* pFrom, const char* pTo, bool bAtLineStart, Fn&& fn) {
+    bool bLineStart = bAtLineStart;
+    const char* p = pFrom;
+    // No "/*" after the last "*/" closes: those are not searched for one, so that a text of many
+    // of them costs its length once.
+    const std::size_t nLastClose = std::string_view(pFrom, std::size_t(pTo - pFrom)).rfind("*/");
+    const char* const pLastClose = nLastClose == std::string_view::npos ? pFrom : pFrom + nLastClose;
+    while (p < pTo) {
+        if (bLineStart) {
+            bLineStart = false;
+            while (p < pTo && (*p == ' ' || *p == '\t')) ++p;
+            if (p < pTo && *p >= '0' && *p <= '9') {
+                const char* e = p;
+                while (e < pTo && (IsLexerAlnum(*e) || *e == '^' || *e == '_')) ++e;
+                if (e == pTo || IsLexerBlank(*e) || *e == '#' || *e == '{' || *e == '/') fn(p, e);
+                p = e;
+            }
+            continue;
+        }
+        if (*p == '\n') {
+            bLineStart = true;
+            ++p;
+        } else if (p[0] == '/' && p + 1 < pTo && p[1] == '*') {
+            const char* pEnd = p + 2 <= pLastClose ? std::strstr(p + 2, "*/") : nullptr;
+            p = pEnd && pEnd + 2 <= pTo ? pEnd + 2 : p + 2;
+        } else if (p[0] == '/' && p + 1 < pTo && p[1] == '/') {
+            while (p < pTo && *p != '\n') ++p;
+        } else if (*p == '{') {
+            // A description line right after the bracket (a comment between them is too rare to
+            // be looked through here).
+            const char* q = p + 1;
+            while (q < pTo && (*q == ' ' || *q == '\t' || *q == '\n')) ++q;
+            q = q < pTo && *q != '/' ? std::min(AfterDescriptionLine(p + 1), pTo) : p + 1;
+            bLineStart = q > p + 1 && q[-1] == '\n';
+            p = q > p + 1 ? q : p + 1;
+        } else {
+            ++p;
+        }
+    }
+}
+
+// The number a header's digits give, when a problem can have it.
+std::optional<std::int32_t> HeaderNumber(const char* p, const char* e) noexcept {
+    const long long n = ToNumber(std::string_view(p, std::size_t(e - p)));
+    return n <= 0x7FFFFFFFLL ? std::optional(std::int32_t(n)) : std::nullopt;
 }
 
 constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
@@ -514,11 +613,14 @@ constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min()
 template <typename TMap, typename FnKeep, typename FnRenumber>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber) {
-    // Text mode: "\r\n" line ends read as "\n".
+    // Text mode: "\r\n" line ends read as "\n", and so does a lone "\r" (the line end of old
+    // Macintosh files).
     std::string sNormal;
     sNormal.reserve(sText.size());
-    for (std::size_t i = 0; i < sText.size(); ++i)
-        if (!(sText[i] == '\r' && i + 1 < sText.size() && sText[i + 1] == '\n')) sNormal += sText[i];
+    for (std::size_t i = 0; i < sText.size(); ++i) {
+        if (sText[i] != '\r') sNormal += sText[i];
+        else if (i + 1 == sText.size() || sText[i + 1] != '\n') sNormal += '\n';
+    }
     sText.clear();
     sText.shrink_to_fit();
     // A zero byte would end the text early for the lexer: it is no part of a problem file.
@@ -552,75 +654,140 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             throw s + " (line " + std::to_string(lines.LineAt(pClause)) + ")";
         }
     }
-    // Problems whose number an earlier one holds, numbered once the whole file is read.
+    // Problems whose number another holds, numbered once the whole file is read.
     struct TRepeated {
         typename TMap::mapped_type m_value;
         std::int32_t m_nId;
         std::size_t m_nLine;
+        std::string m_sWhy;   // the warning up to ": kept as problem N"
     };
     std::vector<TRepeated> vRepeated;
     std::set<std::int32_t> setRead;
+    // The numbers of the headers the read did not read, with their lines: no read problem keeps
+    // one of them, and a renumbered one goes above them all.
+    std::vector<std::pair<std::int32_t, std::size_t>> vUnreadNumbers;
+    std::set<std::int32_t> setUnread;
     // The number of the last problem read that kept it: where a bad one after it stands.
     std::optional<std::int32_t> nLastKept;
     const bool bKeepUnread = pReport && pReport->m_bKeepUnread;
-    auto keepUnread = [&](const char* pFrom, const char* pTo, std::optional<std::int32_t> nId) {
+    const char* const szSkipped = bKeepUnread ? "" : " (skipped)";
+    // Names each header in [pFrom, pTo) as unread for sReason; their numbers go to vIds.
+    auto nameHeaders = [&](const char* pFrom, const char* pTo, bool bAtLineStart, const std::string& sReason,
+                           std::vector<std::int32_t>& vIds) {
+        std::size_t nNamed = 0;
+        ForEachHeader(pFrom, pTo, bAtLineStart, [&](const char* q, const char* e) {
+            const std::optional<std::int32_t> nId = HeaderNumber(q, e);
+            const std::size_t nLine = lines.LineAt(q);
+            const std::string sWhere = WhereInFile(nId, nLine);
+            if (!pReport) throw sReason + " (" + sWhere + ")";
+            pReport->m_vSkipped.push_back(sWhere + ": " + sReason + szSkipped);
+            if (nId) {
+                vIds.push_back(*nId);
+                vUnreadNumbers.emplace_back(*nId, nLine);
+                setUnread.insert(*nId);
+            }
+            ++nNamed;
+        });
+        return nNamed;
+    };
+    auto keepUnread = [&](const char* pFrom, const char* pTo, std::optional<std::int32_t> nId,
+                          std::vector<std::int32_t> vInnerIds, std::size_t nProblems, bool bToEnd) {
         if (!bKeepUnread) return;
         // The blanks after its block belong to the file's layout, not to the problem.
         while (pTo > pFrom && IsLexerBlank(pTo[-1])) --pTo;
         std::string sRaw(pFrom, pTo);
         // A file without the UTF-8 mark is read in the system's code page; it is written as UTF-8.
         if (!bUtf8) sRaw = platform::AnsiToUtf8(sRaw);
-        pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept});
+        pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
+    };
+    // A bad problem from pStart, failed at p: named with its reason, skipped as far as it would
+    // have been read, and the headers in its text named too.
+    auto skipBadProblem = [&](const char* pStart, const char* pFailure, std::optional<std::int32_t> nId,
+                              const std::string& sMessage) {
+        const std::string sWhere = WhereInFile(nId, lines.LineAt(pFailure));
+        if (!pReport) throw sMessage + " (" + sWhere + ")";
+        bool bToEnd = false;
+        const char* pNext = SkipBadProblem(pStart, pFailure, bToEnd);
+        pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
+        if (nId) {
+            vUnreadNumbers.emplace_back(*nId, lines.LineAt(pStart));
+            setUnread.insert(*nId);
+        }
+        const std::string sInside = "inside the unread text of " +
+                                    (nId ? "problem " + std::to_string(*nId)
+                                         : "line " + std::to_string(lines.LineAt(pStart)));
+        std::vector<std::int32_t> vInner;
+        const std::size_t nInner = nameHeaders(pStart, pNext, false, sInside, vInner);
+        keepUnread(pStart, pNext, nId, std::move(vInner), 1 + nInner, bToEnd);
+        return pNext;
     };
     for (unsigned nProblem = 1;; ++nProblem) {
         if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
-        {
-            const char* pLook = p;
-            if (ReadToken(pLook, false).empty()) break;
+        const char* pOpen = nullptr;
+        const char* const pStart = SkipBlanksAndComments(p, pOpen);
+        if (pOpen) {
+            // A comment that never closes hides the rest of the file: each problem in it is
+            // named, and the whole of it kept.
+            const std::string sReason =
+                "the comment opened at line " + std::to_string(lines.LineAt(pOpen)) + " is not closed";
+            std::vector<std::int32_t> vInner;
+            const char* const pEnd = pOpen + std::strlen(pOpen);
+            if (const std::size_t nNamed = nameHeaders(pOpen + 2, pEnd, false, sReason, vInner); nNamed != 0)
+                keepUnread(pOpen, pEnd, std::nullopt, std::move(vInner), nNamed, true);
+            break;
         }
+        if (!*pStart) break;
         const bool bLean = pReport && pReport->m_bLean;
         auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
                               : std::make_unique<TChessProblem>();
-        const char* pStart = p;
-        while (IsLexerBlank(*pStart)) ++pStart;
         pProblem->m_nId = kNumberNotRead;
         try {
             ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
         } catch (const std::string& sMessage) {
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = AfterBadProblem(pText, p, sMessage, WhereInFile(*pProblem, bNumberRead, lines.LineAt(p)), pReport,
-                                pStart);
-            keepUnread(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt);
+            p = skipBadProblem(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt, sMessage);
             continue;
         } catch (const ChessException& e) {
-            p = AfterBadProblem(pText, p, e.GetText(), WhereInFile(*pProblem, true, lines.LineAt(p)), pReport, pStart);
-            keepUnread(pStart, p, pProblem->m_nId);
+            p = skipBadProblem(pStart, p, pProblem->m_nId, e.GetText());
             continue;
         }
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
-        // A number already in the map from before this text is replaced (a file read again).
-        if (!setRead.insert(nId).second) {
-            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, lines.LineAt(pStart)});
+        if (setRead.contains(nId) || setUnread.contains(nId)) {
+            const std::size_t nLine = lines.LineAt(pStart);
+            const std::string sOf = setRead.contains(nId) ? "an earlier problem" : "a problem that cannot be read";
+            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, nLine,
+                                 "problem " + std::to_string(nId) + " at line " + std::to_string(nLine) +
+                                     " repeats the number of " + sOf});
             continue;
         }
+        setRead.insert(nId);
+        // A number already in the map from before this text is replaced (a file read again).
         map[nId] = fnKeep(std::move(pProblem));
         nLastKept = nId;
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
     }
-    // A repeated number loses no problem: the later one is kept under a new number.
-    for (auto& [value, nOld, nLine] : vRepeated) {
-        const std::int32_t nHighest = map.empty() ? 0 : map.rbegin()->first;
+    // A problem read before an unread one of its number gives the number up as well.
+    for (const auto& [nId, nLine] : vUnreadNumbers) {
+        if (!setRead.erase(nId)) continue;
+        auto node = map.extract(nId);
+        vRepeated.push_back({std::move(node.mapped()), nId, nLine,
+                             "problem " + std::to_string(nId) + " has the number of a problem at line " +
+                                 std::to_string(nLine) + " that cannot be read"});
+    }
+    // A repeated number loses no problem: the later one is kept under a number above every
+    // number of the file, read or not.
+    const std::int32_t nHighestUnread = setUnread.empty() ? std::numeric_limits<std::int32_t>::min() : *setUnread.rbegin();
+    for (auto& [value, nOld, nLine, sWhy] : vRepeated) {
+        const std::int32_t nHighest = std::max(map.empty() ? 0 : map.rbegin()->first, nHighestUnread);
         if (nHighest == std::numeric_limits<std::int32_t>::max())
             throw "Problem " + std::to_string(nOld) + " repeats a number and no higher number is free. (line " +
                 std::to_string(nLine) + ")";
         const std::int32_t nNew = std::max(nHighest + 1, 1);
         fnRenumber(value, nOld, nNew);
-        const std::string sWarning = "problem " + std::to_string(nOld) + " at line " + std::to_string(nLine) +
-                                     " repeats the number of an earlier problem: kept as problem " +
-                                     std::to_string(nNew);
+        const std::string sWarning = sWhy + ": kept as problem " + std::to_string(nNew);
         if (pReport) pReport->m_vWarnings.push_back(sWarning);
         if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
         map[nNew] = std::move(value);
@@ -819,12 +986,18 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     auto place = [](const TUnreadProblem* u) {
         return u->m_nAfter ? std::int64_t(*u->m_nAfter) : std::numeric_limits<std::int64_t>::min();
     };
-    std::stable_sort(vOrder.begin(), vOrder.end(),
-                     [&](const TUnreadProblem* a, const TUnreadProblem* b) { return place(a) < place(b); });
+    // A text that ran to the end of the file goes last: a problem written after it would be read
+    // as part of it.
+    std::stable_sort(vOrder.begin(), vOrder.end(), [&](const TUnreadProblem* a, const TUnreadProblem* b) {
+        return std::pair(a->m_bToEnd, place(a)) < std::pair(b->m_bToEnd, place(b));
+    });
     std::string s = "UTF-8\n\n";
     std::size_t nNext = 0;
     auto writeUnreadBefore = [&](std::int64_t nId) {
-        for (; nNext < vOrder.size() && place(vOrder[nNext]) < nId; ++nNext) s += "\n" + vOrder[nNext]->m_sText + "\n";
+        for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||
+                                         (!vOrder[nNext]->m_bToEnd && place(vOrder[nNext]) < nId));
+             ++nNext)
+            s += "\n" + vOrder[nNext]->m_sText + "\n";
     };
     for (const auto& [nId, pProblem] : map) {
         if (!pProblem) continue;

@@ -32,13 +32,23 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 
 // A problem of a file that could not be read, kept so that a save of the file writes it back.
 struct TUnreadProblem {
-    // As the file held it (in UTF-8), from its first character to the "}" that closes its block.
+    // As the file held it (in UTF-8), from its first character to the "}" that closes its block,
+    // or to the end of the file when no block closes. A comment that never closes is kept as
+    // one such text, from its "/*" on.
     std::string m_sText;
     // Its number, when the reader got that far.
     std::optional<std::int32_t> m_nId;
     // Where it stood: after the problem of this number (the last one read before it that kept
     // its number), or at the file's start.
     std::optional<std::int32_t> m_nAfter;
+    // The numbers of the problem headers further on in its text: a block that does not close
+    // takes the problems after it along, a comment that does not close all of them.
+    std::vector<std::int32_t> m_vInnerIds;
+    // The problems its text holds, each named in the read's report.
+    std::size_t m_nProblems = 1;
+    // It runs to the end of the file: it is written after every problem, so that none written
+    // after it becomes part of it.
+    bool m_bToEnd = false;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
@@ -49,10 +59,11 @@ struct TProblemReadReport {
     // no register): TChessProblem::AttachEngineData gives it back to the one being solved, so
     // that a file of many problems does not hold that memory for each of them.
     bool m_bLean = false;
-    // Out: one line per problem skipped for an error ("problem 5, line 23: ... (skipped)"; without
-    // "(skipped)" when its text is kept in m_vUnread).
+    // Out: one line per problem header of the file that was not read ("problem 5, line 23: ...
+    // (skipped)"; without "(skipped)" when its text is kept in m_vUnread): a bad problem, a header
+    // in the unread text of one, a header hidden by a comment that never closes.
     std::vector<std::string> m_vSkipped;
-    // Out: warnings, e.g. a problem number used twice.
+    // Out: warnings, e.g. a problem number used twice (or one a problem that cannot be read holds).
     std::vector<std::string> m_vWarnings;
     // In: keep the text of each skipped problem in m_vUnread (the window writes them back).
     bool m_bKeepUnread = false;
@@ -60,10 +71,13 @@ struct TProblemReadReport {
 };
 
 // Reads every problem of the file into the map. A number read twice keeps both problems: the
-// later one gets the next number above the highest of the file, with a warning. Failures name
-// the problem number and the line. Without a report the first failure ends the read; with one,
-// a bad problem is skipped and noted, and only a broken structure (a block that never closes,
-// an unreadable or oversized file) ends it. With bCreate a missing file is first created from
+// later one gets the next number above the highest of the file, read or not, with a warning;
+// so does a read problem whose number a problem that cannot be read holds. Failures name the
+// problem number and the line. Without a report the first failure ends the read; with one, a
+// bad problem is skipped and noted as far as it would have been read (to the end of the file
+// when its block never closes), and so is each problem header in its text or after a comment
+// that never closes; only an unreadable or oversized file ends it. Lone carriage returns are
+// line ends, as carriage return and line feed are. With bCreate a missing file is first created from
 // the new-file template. With bConsole the reader prints "Problem %d read from file." lines on
 // the standard output.
 void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true,
@@ -84,7 +98,8 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 
 // The whole file text the writer produces for the map (bComments: variant comments), with the
 // problems that could not be read written back as they were, each in its place: before the
-// first problem of a higher number than the one it followed.
+// first problem of a higher number than the one it followed (one that ran to the end of the
+// file after every problem).
 [[nodiscard]] std::string ProblemFileText(const TProblemMap& map, bool bComments = true,
                                           const TUnreadProblems& vUnread = {});
 // The text of one problem as the writer lays it out (starting with its empty line).

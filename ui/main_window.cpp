@@ -1560,9 +1560,8 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
                               platform::TPromptIcon::Information);
             break;
         }
-        if (SaveCurrentProblem() == TSaveResult::Failed)
-            platform::AskUser(Text(TText::ErrorSaving), Text(TText::Error), platform::TPromptButtons::Ok,
-                              platform::TPromptIcon::Warning);
+        // A failed write says so itself.
+        (void)SaveCurrentProblem();
         break;
     case kCmdSaveAs:
         if (!model.IsMirrorPassActive()) SaveProblemFileAs();

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -187,7 +189,8 @@ TEST_F(CollectionTest, NewFileWritesTheTemplateButNeverReplacesAFileUnasked) {
 }
 
 TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
-    Open(Write("bad.cp", "UTF-8\n1 #2 { FEN: 4k3/8/8/8/8/8/8/4K3 }\n2 #2 {"));
+    // A default clause the reader refuses refuses the whole file.
+    Open(Write("bad.cp", "UTF-8\n//!default #0 AllSolutions\n1 #2 { FEN: 4k3/8/8/8/8/8/8/4K3 }\n"));
     EXPECT_EQ(OpenCollection().Problems().size(), 1u);
     ASSERT_FALSE(Questions().empty());
     EXPECT_EQ(Questions().front().m_sCaption, L"An error occurred");
@@ -200,7 +203,7 @@ TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
     Open(sGood);
     ASSERT_EQ(OpenCollection().Problems().size(), 2u);
     WindowState().m_nCurrentProblem = 5;
-    Open(Write("bad2.cp", "UTF-8\n2 #2 {"));
+    Open(Write("bad2.cp", "UTF-8\n//!default #0 AllSolutions\n"));
     EXPECT_EQ(m_window.m_sStatus, L"Error opening file");
     EXPECT_EQ(OpenCollection().Path(), sGood);
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
@@ -235,7 +238,7 @@ TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
     EXPECT_EQ(OpenCollection().Path(), sPath);
     EXPECT_TRUE(OpenCollection().IsWatching());
 
-    Write("a.cp", "UTF-8\n{");  // a syntax error keeps them as well
+    Write("a.cp", std::string("UTF-8\n1 #2 {\0}", 13));  // a file refused as a whole keeps them as well
     EXPECT_FALSE(ReloadProblemFile());
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
 
@@ -381,6 +384,162 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     EXPECT_NE(Read(sPath).find(sBad), std::string::npos);
 }
 
+// Damaged copies of the samples, each through the reader and through the window's open and save:
+// every problem header of the file is read or named in the report, the text of what was not read
+// is in the saved file byte for byte, no number is held twice, and a problem added before the
+// save is read back from the saved file (none is taken into an unread text that runs to the end).
+TEST_F(CollectionTest, DamagedCopiesOfTheSamplesLoseNoProblem) {
+    std::string sSamples;
+    {
+        std::ifstream in(TARNWICK_SOURCE_DIR "/data/sample_problems.cp", std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        sSamples = s.str();
+    }
+    ASSERT_TRUE(sSamples.starts_with("UTF-8\n"));
+    auto replaced = [&](const std::string& sFrom, const std::string& sTo) {
+        std::string s = sSamples;
+        const std::size_t n = s.find(sFrom);
+        EXPECT_NE(n, std::string::npos) << sFrom;
+        return n == std::string::npos ? s : s.replace(n, sFrom.size(), sTo);
+    };
+    auto lineOf = [](const std::string& s, const std::string& sPart) {
+        return std::to_string(1 + std::count(s.begin(), s.begin() + std::ptrdiff_t(s.find(sPart)), '\n'));
+    };
+    const std::string sOpenComment = replaced("\n5 #2\n", "\n/* a note the user meant to close\n\n5 #2\n");
+    const std::string sNo7Brace = [&] {
+        std::string s = sSamples;
+        return s.erase(s.find('}', s.find("\n7 #3")), 1);
+    }();
+    const std::string sCut = sSamples.substr(0, sSamples.find("FEN: 6K1/6p") + 11);
+    std::string sCr = replaced("UTF-8\n", "UTF-8\n// a file of an old Mac\n");
+    std::replace(sCr.begin(), sCr.end(), '\n', '\r');
+    const std::string sRepeated = [&] {
+        std::string s = sSamples;
+        s.replace(s.find("\n3 #2\n"), 6, "\n2 #2\n");
+        s.replace(s.find("\n4 #2\n"), 6, "\n4 #Z\n");
+        return s.replace(s.find("\n5 #2\n"), 6, "\n3 #2\n");
+    }();
+
+    struct TCase {
+        const char* m_szName;
+        std::string m_sFile;
+        std::size_t m_nRead;
+        std::vector<std::string> m_vSaid;   // in the report and in the window's message
+    };
+    const TCase aCases[] = {
+        {"a comment left open between problems 4 and 5", sOpenComment, 4,
+         {"problem 5, line " + lineOf(sOpenComment, "5 #2") + ": the comment opened at line " +
+              lineOf(sOpenComment, "/* a note") + " is not closed",
+          "problem 13, line " + lineOf(sOpenComment, "13 #5") + ": the comment opened at line "}},
+        {"a comment left open before the first problem", replaced("UTF-8\n", "UTF-8\n/* about the file\n"), 0,
+         {"problem 1, line 5: the comment opened at line 2 is not closed"}},
+        {"a copy cut inside the FEN of problem 13", sCut, 12, {"problem 13, line " + lineOf(sCut, "FEN: 6K1")}},
+        {"lone carriage returns with a comment line at the top", sCr, 13, {}},
+        {"problem 7 without its closing bracket", sNo7Brace, 11,
+         {"problem 7, line ", "problem 8, line " + lineOf(sNo7Brace, "8 #3") + ": inside the unread text of problem 7"}},
+        {"a bad problem whose description opens a comment",
+         replaced("3 #2\n{\n\tDescription: cp24", "3 #Z\n{\n\tDescription: see /* note; cp24"), 12,
+         {"problem 3, line "}},
+        {"a bad problem whose description holds a bracket",
+         replaced("3 #2\n{\n\tDescription: cp24", "3 #Z\n{\n\tDescription: a } in it; cp24"), 12, {"problem 3, line "}},
+        {"a number repeated, and the next one unread", sRepeated, 12,
+         {"problem 4, line ", "problem 2 at line " + lineOf(sRepeated, "2 #2\n{\n\tDescription: cp24") +
+                                  " repeats the number of an earlier problem: kept as problem 14"}},
+        {"an unread problem with the highest number", replaced("\n13 #5\n", "\n2147483647 #Z\n"), 12,
+         {"problem 2147483647, line "}},
+    };
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE(c.m_szName);
+        std::size_t nHeaders = 0;
+        {
+            std::istringstream in(c.m_sFile);
+            for (std::string sLine; std::getline(in, sLine, c.m_sFile.find('\r') != std::string::npos ? '\r' : '\n');)
+                nHeaders += !sLine.empty() && sLine[0] >= '0' && sLine[0] <= '9';
+        }
+        ASSERT_EQ(nHeaders, 13u);
+
+        // The reader, as the command line reads.
+        TProblemMap map;
+        TProblemReadReport report;
+        ASSERT_NO_THROW(ReadProblemText(c.m_sFile, map, false, &report));
+        EXPECT_EQ(map.size(), c.m_nRead);
+        EXPECT_EQ(map.size() + report.m_vSkipped.size(), nHeaders);
+        std::string sSaid;
+        for (const std::string& s : report.m_vSkipped) {
+            EXPECT_TRUE(s.ends_with(" (skipped)")) << s;
+            sSaid += s + "\n";
+        }
+        for (const std::string& s : report.m_vWarnings) sSaid += s + "\n";
+        for (const std::string& s : c.m_vSaid) EXPECT_NE(sSaid.find(s), std::string::npos) << s << " in\n" << sSaid;
+
+        // The window: the same problems read, the others kept, no number twice.
+        const std::wstring sPath = Write("damaged.cp", c.m_sFile);
+        const std::size_t nAsked = Questions().size();
+        Open(sPath);
+        ProblemCollection& coll = OpenCollection();
+        EXPECT_EQ(coll.Path(), sPath);
+        EXPECT_EQ(coll.Problems().size(), std::max<std::size_t>(c.m_nRead, 1));   // the default problem
+        EXPECT_EQ(coll.UnreadProblemCount(), report.m_vSkipped.size());
+        std::multiset<std::int32_t> setNumbers;
+        for (const auto& [nId, p] : coll.Problems()) setNumbers.insert(nId);
+        for (const TUnreadProblem& u : coll.UnreadProblems()) {
+            if (u.m_nId) setNumbers.insert(*u.m_nId);
+            setNumbers.insert(u.m_vInnerIds.begin(), u.m_vInnerIds.end());
+        }
+        EXPECT_EQ(std::set<std::int32_t>(setNumbers.begin(), setNumbers.end()).size(), setNumbers.size());
+        EXPECT_GE(setNumbers.size(), nHeaders);
+        const std::wstring sMessage = Questions().size() > nAsked ? Questions().back().m_sText : L"";
+        for (const std::string& s : c.m_vSaid)
+            EXPECT_NE(sMessage.find(platform::Utf8ToWide(s)), std::wstring::npos) << s;
+        if (c.m_vSaid.empty()) {
+            EXPECT_EQ(Questions().size(), nAsked);
+        }
+        if (report.m_vSkipped.size() != 0) {
+            EXPECT_NE(m_window.m_sStatus.find(L" and " + std::to_wstring(report.m_vSkipped.size()) + L" that cannot be read"),
+                      std::wstring::npos) << platform::WideToUtf8(m_window.m_sStatus);
+        }
+
+        // A problem added, then the save.
+        std::optional<std::int32_t> nAdded = coll.NumberAboveTheFile();
+        if (nAdded) {
+            auto p = std::make_unique<TChessProblem>();
+            p->m_nId = *nAdded;
+            bool bCastlingMismatch = false, bEnPassant = false;
+            ASSERT_TRUE(ParseFEN(*p->GetPosition(), KingsAt(5), bCastlingMismatch, bEnPassant));
+            coll.Problems()[*nAdded] = std::move(p);
+        }
+        ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+        const std::string sSaved = Read(sPath);
+        for (const TUnreadProblem& u : coll.UnreadProblems())
+            EXPECT_NE(sSaved.find(u.m_sText), std::string::npos) << u.m_sText.substr(0, 80) << "\n--- in\n" << sSaved;
+        TProblemMap again;
+        TProblemReadReport againReport;
+        ASSERT_NO_THROW(ReadProblemText(sSaved, again, false, &againReport));
+        EXPECT_EQ(again.size(), coll.Problems().size());
+        EXPECT_EQ(againReport.m_vSkipped.size(), report.m_vSkipped.size());
+        if (nAdded) {
+            EXPECT_TRUE(again.contains(*nAdded)) << sSaved;
+        }
+    }
+}
+
+// With the highest number held by a problem the window cannot read, an append takes no number in
+// use: it says so and leaves the problems out.
+TEST_F(CollectionTest, AnAppendTakesNoNumberInUse) {
+    Open(Write("top.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + "\n2147483647 #Z { FEN: " + KingsAt(2) + " }\n"));
+    ASSERT_EQ(OpenCollection().UnreadProblems().size(), 1u);
+    EXPECT_FALSE(OpenCollection().NumberAboveTheFile());
+    const std::wstring sOther = Write("other.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(3)) + ProblemText(2, 2, KingsAt(4)));
+    platform::HeadlessFileDialog().PushAnswer(sOther);
+    AppendProblemsFromFile();
+    EXPECT_EQ(LastText(), L"Appended problems: 0\nProblems not appended: 2 (no number above 2147483647 is free)");
+    EXPECT_EQ(Questions().back().m_sCaption, L"Information");
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    EXPECT_EQ(Placement(*OpenCollection().Find(1)), KingsAt(1));
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 1 chess problem(s) and 1 that cannot be read"));
+}
+
 TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {
     Open(Write("main.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(1)) + ProblemText(9, 2, KingsAt(2))));
     const std::wstring sOther =
@@ -403,6 +562,7 @@ TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulat
     EXPECT_EQ(OpenCollection().Find(11)->m_nId, 11);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 4);
     EXPECT_NE(Read(OpenCollection().Path()).find(KingsAt(4)), std::string::npos) << "saved";
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 4 chess problem(s)\n")) << "the count after it";
 
     // Nothing new: information only.
     platform::HeadlessFileDialog().PushAnswer(sOther);
@@ -440,6 +600,7 @@ TEST_F(CollectionTest, RemoveKeepsTheShownProblemAndPutsBackOnNo) {
     EXPECT_EQ(OpenCollection().Find(3), nullptr);
     EXPECT_EQ(Read(OpenCollection().Path()).find(KingsAt(3)), std::string::npos) << "saved";
     EXPECT_EQ(WindowState().m_nCurrentProblem, 1);
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 2 chess problem(s)\n")) << "the count after it";
 }
 
 TEST_F(CollectionTest, StopAllSearchesWaitsForTheSearchesToFinish) {

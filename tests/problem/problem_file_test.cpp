@@ -483,6 +483,9 @@ TEST(ProblemFile, FailuresNameTheProblemAndLine) {
         {"//!default #0 AllSolutions\n", "(line 1)"},
         {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n\n#2 { FEN: 8/8/8/8/8/8/8/k1K5 }", "(line 3)"},
         {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n2 #2 { FEN: 8/8/8/8/8/8/8/k1K5 \n", "(problem 2, line 3)"},
+        // A comment that never closes ends no read silently when it hides a problem.
+        {"1 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n/* a note\n2 #2 { FEN: 8/8/8/8/8/8/8/k1K5 }\n",
+         "the comment opened at line 2 is not closed (problem 2, line 3)"},
     };
     for (const auto& [sText, sWhere] : aRows) {
         const std::string sError = ErrorOf(sText);
@@ -518,12 +521,6 @@ TEST(ProblemFile, ToleratedReadSkipsBadProblems) {
     // Without a report the first bad problem ends the read.
     TProblemMap strict;
     EXPECT_THROW(ReadProblemText(sText, strict, false), std::string);
-    // A block that never closes is a broken file, report or not.
-    TProblemMap broken;
-    TProblemReadReport brokenReport;
-    EXPECT_THROW(ReadProblemText("1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R }\n2 #2 { W: Kz1 B: Ka8\n", broken, false,
-                                 &brokenReport),
-                 std::string);
 }
 
 // The text of each skipped problem is kept when asked for, and the writer puts it back where it
@@ -541,9 +538,9 @@ TEST(ProblemFile, SkippedProblemsAreWrittenBackInTheirPlaces) {
     ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report));
     ASSERT_EQ(map.size(), 2u);
     ASSERT_EQ(report.m_vUnread.size(), 3u);
-    EXPECT_EQ(report.m_vUnread[0], (TUnreadProblem{sNoNumber, std::nullopt, std::nullopt}));
-    EXPECT_EQ(report.m_vUnread[1], (TUnreadProblem{sBad2, 2, 1}));
-    EXPECT_EQ(report.m_vUnread[2], (TUnreadProblem{sBad4, 4, 3}));
+    EXPECT_EQ(report.m_vUnread[0], (TUnreadProblem{sNoNumber, std::nullopt, std::nullopt, {}, 1, false}));
+    EXPECT_EQ(report.m_vUnread[1], (TUnreadProblem{sBad2, 2, 1, {}, 1, false}));
+    EXPECT_EQ(report.m_vUnread[2], (TUnreadProblem{sBad4, 4, 3, {}, 1, false}));
 
     struct TCase {
         const char* m_szName;

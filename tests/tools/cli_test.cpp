@@ -179,8 +179,12 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"problem 6: #2  FEN " + kQuick, "summary: 3 complete, 0 not complete, 0 not solved, 0 not run, 1 skipped "
                                           "for errors; run finished"},
          {"problem 4, line 5"}},
-        {"broken structure", {{"x.cp", "1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + "\n"}},
-         {"read", "{dir}/x.cp"}, 1, {}, {"(problem 2, line 3)", "x.cp"}},
+        {"a block that never closes", {{"x.cp", "1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + "\n"}},
+         {"read", "{dir}/x.cp"}, 1, {"1 problem read, 1 skipped for errors"},
+         {"x.cp: problem 2, line 3: Unexpected end of file. (skipped)"}},
+        {"a comment that never closes", {{"c.cp", sOne + "/* note\n2 #2 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/c.cp"}, 1, {"1 problem read, 1 skipped for errors"},
+         {"c.cp: problem 2, line 4: the comment opened at line 3 is not closed (skipped)"}},
         // Key limits of the file: a cut-short run says so; --all wins over them.
         {"StopOnDual cuts the run short", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp"}, 1,
          {"status: stopped", "keys: d1h5 d1b3"}, {}},

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
@@ -58,6 +59,9 @@ private slots:
     void cleanup();
 
     void AFileWithABadProblemKeepsItThroughEverySave();
+    void SaveAsAsksBeforeReplacingAnotherFile();
+    void ANewProblemTakesNoNumberInUse();
+    void AFailedSaveSaysSoOnce();
     void AppendTakesTheReadableProblemsOfAFileWithABadOne();
     void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
@@ -163,14 +167,105 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
              qPrintable(sOut));
     QVERIFY2(sOut.contains(QStringLiteral("problem 13: ")), qPrintable(sOut));
 
-    // A file none of whose problems reads leaves the window's default problem, with no path; the
-    // bad problem keeps its number and the default one takes the next.
-    OpenText("none.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}\n");
+    // A file none of whose problems reads leaves the window's default problem; the bad problem
+    // keeps its number and the default one takes the next. The file stays open: the status line
+    // counts its unread problem and Ctrl+S writes into it, the bad problem kept.
+    const QByteArray sNone = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}";
+    const QString sNonePath = OpenText("none.cp", sNone + "\n");
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
-    QVERIFY(OpenCollection().Path().empty());
+    QCOMPARE(OpenCollection().Path(), sNonePath.toStdWString());
     QVERIFY(OpenCollection().Find(2));
     QCOMPARE(OpenCollection().UnreadProblems().size(), std::size_t(1));
     QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"),
+             qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    CurrentProblem()->m_sDescription = L"the default problem";
+    m_pWindow->RunCommand(kCmdSave);
+    platform::SetFileDialog(nullptr);
+    QVERIFY(dialog.Requests().empty());
+    QVERIFY(FileBytes(sNonePath).contains("Description: the default problem"));
+    QVERIFY(FileBytes(sNonePath).contains(sNone.mid(int(sizeof("UTF-8\n\n")) - 1)));
+}
+
+// Save As onto another existing file asks first: No leaves that file byte for byte and the window
+// on its own file, Yes replaces it. Onto the open file's own name nothing is asked.
+void TWindowDataTest::SaveAsAsksBeforeReplacingAnotherFile() {
+    const QString sPath = OpenText("mine.cp", "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QVERIFY(!sPath.isEmpty());
+    const QString sOther = m_dir.filePath(QStringLiteral("theirs.cp"));
+    const QByteArray sTheirs = "UTF-8\n\n7 #2\n{\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n";
+    {
+        QFile file(sOther);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(sTheirs);
+    }
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const QString sTitle = m_pWindow->windowTitle();
+    const struct {
+        platform::TPromptAnswer m_eAnswer;
+        bool m_bReplaced;
+    } aCases[] = {{platform::TPromptAnswer::No, false}, {platform::TPromptAnswer::Yes, true}};
+    for (const auto& c : aCases) {
+        const std::size_t nAsked = m_pPrompt->History().size();
+        dialog.PushAnswer(sOther.toStdWString());
+        m_pPrompt->SetFixedAnswer(c.m_eAnswer);
+        m_pWindow->RunCommand(kCmdSaveAs);
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        const auto vHistory = m_pPrompt->History();
+        QCOMPARE(vHistory.size(), nAsked + 1);
+        QCOMPARE(vHistory.back().m_eButtons, platform::TPromptButtons::YesNo);
+        QCOMPARE(QString::fromStdWString(vHistory.back().m_sText),
+                 QStringLiteral("File ") + sOther + QStringLiteral(" already exists.\nDo you want to replace it?"));
+        QCOMPARE(FileBytes(sOther) == sTheirs, !c.m_bReplaced);
+        QCOMPARE(FileBytes(sOther).contains("8/3Q4/5k2/8/8/3PB1P1/8/K2B4"), c.m_bReplaced);
+        QCOMPARE(OpenCollection().Path(), (c.m_bReplaced ? sOther : sPath).toStdWString());
+        if (!c.m_bReplaced) QCOMPARE(m_pWindow->windowTitle(), sTitle);
+    }
+    QVERIFY(m_pWindow->windowTitle().endsWith(sOther));
+    // Its own name again: written without a question.
+    const std::size_t nAsked = m_pPrompt->History().size();
+    CurrentProblem()->m_sDescription = L"saved over itself";
+    dialog.PushAnswer(sOther.toStdWString());
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QCOMPARE(m_pPrompt->History().size(), nAsked);
+    QVERIFY(FileBytes(sOther).contains("Description: saved over itself"));
+}
+
+// A Ctrl+S whose write fails (the file's folder is gone) says so in one message.
+void TWindowDataTest::AFailedSaveSaysSoOnce() {
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("gone")));
+    const QString sPath = OpenText("gone/g.cp", "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QVERIFY(QDir(m_dir.filePath(QStringLiteral("gone"))).removeRecursively());
+    CurrentProblem()->m_sDescription = L"not written";
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSave);
+    const auto vHistory = m_pPrompt->History();
+    QCOMPARE(vHistory.size(), nAsked + 1);
+    QCOMPARE(QString::fromStdWString(vHistory.back().m_sText), QStringLiteral("Error writing to file"));
+}
+
+// The highest problem number held by a problem the window cannot read: Ctrl+N says that no number
+// is free and adds nothing, so problem 1 stays as it is.
+void TWindowDataTest::ANewProblemTakesNoNumberInUse() {
+    const QString sPath = OpenText("top.cp", "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n"
+                                             "\n2147483647 #2 { FEN: K7/8/8/8/8/8/8/kk6 }\n");
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdNewProblem);
+    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
+    QVERIFY2(LastPromptText(*m_pPrompt).starts_with(L"No problem number above 2147483647 is free"),
+             qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    QCOMPARE(GetFENString(*OpenCollection().Find(1)->GetPosition(), true), std::string("8/3Q4/5k2/8/8/3PB1P1/8/K2B4"));
+    QCOMPARE(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(1));
 }
 
 // Append and removal take the problems of the other file that can be read, and list the others.
@@ -200,6 +295,9 @@ void TWindowDataTest::AppendTakesTheReadableProblemsOfAFileWithABadOne() {
              qPrintable(QString::fromStdWString(vHistory[nAsked + 1].m_sText)));
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
     QVERIFY(FileBytes(sPath).contains("8/8/8/8/8/1k6/8/1KQ5"));
+    // The status line counts the problems the file now holds.
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 2 chess problem(s)\n"),
+             qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
 }
 
 // Quitting with unsaved changes asks Yes, No and Cancel: Cancel stays, No quits and leaves the

@@ -126,7 +126,8 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     // 5, 6: threads and levels, adjusted into range. A count that is not just a number in range
     // is said with the count used.
     long long nThreads = ReadLeading(f.m_sThreads).m_n;
-    nThreads = nThreads > kMostThreads || nThreads < 0 ? kMostThreads : nThreads == 0 ? 1 : nThreads;
+    // A negative count is no count at all: one thread, as 0 gives.
+    nThreads = nThreads > kMostThreads ? kMostThreads : nThreads < 1 ? 1 : nThreads;
     if (const std::optional<std::uint32_t> nTyped = ReadDigitsField(f.m_sThreads); !nTyped || *nTyped != nThreads)
         c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), f.m_sThreads, int(nThreads)), false});
     // With one thread the levels field is not read; the stored levels, which only more threads

@@ -184,9 +184,15 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
 
     ProblemCollection& coll = OpenCollection();
+    // Numbered above every number of the file, read or not; with none left, nothing is added
+    // (a number in use would replace that problem).
+    const std::optional<std::int32_t> nAbove = coll.NumberAboveTheFile();
+    if (!nAbove) {
+        ShowNoFreeNumberMessage();
+        return false;
+    }
     auto p = std::make_unique<TChessProblem>();
-    p->m_nId = coll.GetLargestNumberOfFile() + 1;
-    if (p->m_nId < 1) p->m_nId = 1;
+    p->m_nId = std::max(*nAbove, 1);
     TChessboard& start = *p->GetPosition();
     if (bWithoutStipulation) {
         // The game's initial position, played on move by move (the engine answers each move).
