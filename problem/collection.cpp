@@ -839,11 +839,13 @@ bool ReloadProblemFile() {
     if (bRead) {
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
+        // The count is the file's, as an open gives it: without the window's default problem.
+        const std::wstring sSummary = OpenedFileSummaryText();
         if (coll.Problems().empty())
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
         else
             ShowFirstProblem(true);
-        window.SetStatusText(OpenedFileSummaryText());
+        window.SetStatusText(sSummary);
         ShowReadReport(report);
         return true;  // the backup and its problems go with this scope
     }

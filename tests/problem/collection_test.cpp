@@ -382,6 +382,17 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     CurrentProblem()->m_sDescription = L"after the reload";
     EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
     EXPECT_NE(Read(sPath).find(sBad), std::string::npos);
+
+    // Another program leaves only the bad problem: the reload keeps it, as an open does, and the
+    // window shows its default problem numbered above it, the file still open.
+    Write("u.cp", "UTF-8\n" + sBad + "\n");
+    EXPECT_TRUE(ReloadProblemFile());
+    EXPECT_EQ(OpenCollection().Path(), sPath);
+    ASSERT_EQ(OpenCollection().UnreadProblems().size(), 1u);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    EXPECT_NE(OpenCollection().Find(8), nullptr);
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"));
 }
 
 // Damaged copies of the samples, each through the reader and through the window's open and save:
