@@ -16,6 +16,8 @@
 
 namespace tarnwick {
 
+class TReplyMates;
+
 // The node as the register analyses take it for the solved problem `subject`: a plain copy
 // (no heuristics, no search data) that reads subject's register, with the root plies of the
 // problem whose line it lies on (nRootPlies; 0 keeps the node's own).
@@ -49,7 +51,10 @@ struct TRegisterReplies {
 // P - 1 plies: by the register (every reply at once, or the reply's own position, or a White move
 // after it that mates by the registers), or by an exact short mate (one to three moves on a
 // plain copy). False when some reply is not proved (the search decides then).
-[[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known);
+// With pMates (what the run knows of node's replies) the short mates come from it and its
+// searches, which its stop ends (then false).
+[[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known,
+                                            TReplyMates* pMates = nullptr);
 
 // The best defence as the solved problem's register knows it, for node (Black to move, P plies;
 // a register-analysis node of the solved problem) without a search. Each reply's mate length is

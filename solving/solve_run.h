@@ -126,6 +126,9 @@ public:
     // A lost position whose longest defence was not found (stopped or failed): the defence shown
     // instead, found by striking out the replies proved to lose quickly.
     [[nodiscard]] std::optional<TEliminatedDefence> EliminatedDefence() const;
+    // The seconds of the engine's defence search of the last best-defence run (0 when it ran none):
+    // the run's own time (Outcome) holds every step of it.
+    [[nodiscard]] double DefenceSearchSeconds() const;
     // The best-defence run knew the mate without the engine's search (the register and quick checks).
     [[nodiscard]] bool MateProvedWithoutSearch() const noexcept { return m_bMateWithoutSearch.load(); }
     // The mate length (moves) of each key of a later-position run, in the order of the keys.
@@ -174,7 +177,8 @@ private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;
-    [[nodiscard]] std::optional<TOnlyReply> OnlyReplyOf(TChessProblem& problem, bool bAllSolutions) const;
+    [[nodiscard]] std::optional<TOnlyReply> OnlyReplyOf(TChessProblem& problem, bool bAllSolutions, TReplyMates& mates,
+                                                        bool& bUndecided) const;
     static std::optional<TTableKeys> KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders);
 
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
@@ -200,6 +204,10 @@ private:
     std::atomic<int> m_nPhase{0};
     std::atomic<bool> m_bFromTables{false};
     std::atomic<bool> m_bStopRequested{false};
+    // The nodes of a best-defence run's searches beside the engine's defence search (which counts
+    // on the work problem): the panel shows both.
+    std::atomic<std::uint64_t> m_nStepNodes{0};
+    double m_fDefenceSearchSeconds = 0.0;   // under m_mutex
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tStart{};
     mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar
