@@ -143,6 +143,13 @@ void TReplyMates::TakeDefenceSearch(TChessProblem& defence) {
     m_pSearcher->Borrow(defence);
 }
 
+std::optional<std::size_t> TReplyMates::LikeliestLongest() const noexcept {
+    std::optional<std::size_t> best;
+    for (const std::size_t i : m_vOrder)
+        if (!MatesWhite(i) && (!best || m_vLower[i] > m_vLower[*best])) best = i;
+    return best;
+}
+
 std::optional<bool> TReplyMates::MatesWithin(std::size_t i, int nMoves) {
     if (nMoves < m_vLower[i]) return false;
     if (nMoves >= m_vUpper[i]) return true;

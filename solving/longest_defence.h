@@ -75,6 +75,9 @@ public:
     void TakeDefenceSearch(TChessProblem& defence);
     // The replies in the order the longest defence searches them.
     [[nodiscard]] const std::vector<std::size_t>& SearchOrder() const noexcept { return m_vOrder; }
+    // The reply that looks longest by what is known so far: the longest known to hold out (its
+    // lower bound), of those the first in the search order; none when every reply mates White.
+    [[nodiscard]] std::optional<std::size_t> LikeliestLongest() const noexcept;
 
 private:
     [[nodiscard]] std::optional<bool> Search(std::size_t i, int nMoves);

@@ -342,6 +342,7 @@ struct TSolveRun::TRunSteps {
             if (problem.GetPosition())
                 r.m_pMates = std::make_unique<TReplyMates>(*problem.GetPosition(), &run.m_bStopRequested, &run.m_nStepNodes);
             bool bUndecided = false;
+            TellStep(run, TDefenceStep::ShortMateProbes);
             if (r.m_pMates) r.m_onlyReply = run.OnlyReplyOf(problem, bAllSolutions, *r.m_pMates, bUndecided);
             if (bUndecided) {
                 // Stopped before anything was found: no further step.
@@ -382,6 +383,10 @@ struct TSolveRun::TRunSteps {
     }
 
     // Every reply decided by a verified table: no search.
+    static void TellStep(const TSolveRun& run, TDefenceStep eStep) {
+        if (run.m_fnDefenceStep) run.m_fnDefenceStep(eStep);
+    }
+
     static void TakeTableDefence(TSolveRun& run, TFindings& r) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
@@ -403,6 +408,7 @@ struct TSolveRun::TRunSteps {
         const TChessboard* pPos = problem.GetPosition();
         // A long position the solved problem's register knows well enough is answered from it.
         std::optional<TRegisterDefence> fromRegister;
+        if (!run.m_bStopRequested.load()) TellStep(run, TDefenceStep::Register);
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
@@ -425,6 +431,7 @@ struct TSolveRun::TRunSteps {
             r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
             r.m_ucDefence = RESULT_MATE;
         } else {
+            TellStep(run, TDefenceStep::Engine);
             SearchBestDefence(subject, problem, r);
         }
         // A lost position: which replies hold out longest.
@@ -470,6 +477,7 @@ struct TSolveRun::TRunSteps {
                 TReplyMates& mates = *r.m_pMates;
                 mates.TakeAllMated();
                 if (!run.m_bMateWithoutSearch.load()) mates.TakeDefenceSearch(problem);
+                TellStep(run, TDefenceStep::LongestDefence);
                 r.m_longest = FindLongestDefence(mates);
                 bool bUndecided = false;
                 if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1)
@@ -479,13 +487,22 @@ struct TSolveRun::TRunSteps {
             }
         }
         // Stopped while the longest was searched: the best of the replies decided so far is what
-        // the run has, and it is shown as the best it looks; no further step.
-        if (!r.m_longest.m_bComplete && run.m_bStopRequested.load() && !r.m_longest.m_vBest.empty()) {
-            r.m_eliminated = TEliminatedDefence{r.m_longest.m_vBest.front(), false};
-            return;
+        // the run has (before any was decided, the one that looks longest by what is known of
+        // them: the defence search's work), and it is shown as the best it looks; no further step.
+        if (!r.m_longest.m_bComplete && run.m_bStopRequested.load() && r.m_pMates) {
+            std::optional<TMove> soFar;
+            if (!r.m_longest.m_vBest.empty())
+                soFar = r.m_longest.m_vBest.front();
+            else if (const std::optional<std::size_t> i = r.m_pMates->LikeliestLongest())
+                soFar = r.m_pMates->Reply(*i);
+            if (soFar) {
+                r.m_eliminated = TEliminatedDefence{*soFar, false};
+                return;
+            }
         }
         // Not found (stopped or failed): a defence by elimination is shown instead.
         if (!r.m_longest.m_bComplete) {
+            TellStep(run, TDefenceStep::Elimination);
             try {
                 r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested);
             } catch (...) {

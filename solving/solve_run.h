@@ -64,6 +64,15 @@ struct TOnlyReply {
     bool m_bMateKnown = false;         // the solved problem's register proves White's mate after it
 };
 
+// The steps of a best-defence run, in the order they may come.
+enum class TDefenceStep : std::uint8_t {
+    ShortMateProbes,   // the only reply, or the only one that escapes White's short mates
+    Register,          // the solved problem's register and the quick checks of every reply
+    Engine,            // the engine's defence search
+    LongestDefence,    // the replies that hold out longest in a lost position
+    Elimination,       // the defence shown when the longest was not found
+};
+
 struct TSolveSnapshot {
     bool m_bRunning = false;
     bool m_bStopRequested = false;
@@ -161,6 +170,9 @@ public:
     // is taken (true) or the run goes on with its own (false); null: the engine is never asked
     // for one. A regression pass takes it without asking. The time spent asking is not the run's.
     std::function<bool(int nThreads)> m_fnAcceptThreads;
+    // Called on the run's thread as each step of a best-defence run begins (set before Start;
+    // null: none is told). Tests and benches watch the steps with it.
+    std::function<void(TDefenceStep)> m_fnDefenceStep;
     // The engine's solve entry the run's searches go through (set before Start; null: the
     // first-move threads' entry, as the product runs them).
     TPhaseSolver m_fnEngine;
