@@ -116,7 +116,7 @@ bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& k
 }
 
 TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegisterReplies* pKnown,
-                                            const std::atomic<bool>* pStop) {
+                                            const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
     TEliminatedDefence result;
     if (node.WhiteToMove() || node.m_nMoves < 2) return result;
     const std::vector<TMove> vReplies = GuiLegalMoves(node);
@@ -142,7 +142,7 @@ TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegi
                 bMated = IsQuickMateWithin(after, (w + 1) / 2);
             } else if (!pStop || !pStop->load()) {
                 // The search is exact, as the quick checks are. Undecided (stopped) keeps the reply.
-                bMated = MatesWithin(after, (w + 1) / 2, pStop).value_or(false);
+                bMated = MatesWithin(after, (w + 1) / 2, pStop, pNodes).value_or(false);
             }
             if (!bMated) vKept.push_back(i);
             // The last reply standing is the answer: never strike out every reply.
@@ -161,8 +161,9 @@ namespace {
 
 // White mates within three moves at the copy (no register): the search, which a stop ends (then
 // false, and the caller asks IsStopped).
-[[nodiscard]] bool PlainMateWithinThree(const TChessboard& copy, const std::atomic<bool>* pStop) {
-    return MatesWithin(copy, 3, pStop).value_or(false);
+[[nodiscard]] bool PlainMateWithinThree(const TChessboard& copy, const std::atomic<bool>* pStop,
+                                        std::atomic<std::uint64_t>* pNodes) {
+    return MatesWithin(copy, 3, pStop, pNodes).value_or(false);
 }
 
 // A copy for the quick checks: they search and never write the solved problem's register.
@@ -186,7 +187,7 @@ int RegisterMateLength(TChessboard& position) {
 }  // namespace
 
 TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool bAllSolutions,
-                                               const std::atomic<bool>* pStop) {
+                                               const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
     TRegisterDefence result;
     if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
     TChessboard node = nodeIn;
@@ -223,7 +224,7 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             } else if (n == 5) {
             } else if (C >= 5 && IsStopped(pStop)) {
                 return result;
-            } else if (C >= 5 && PlainMateWithinThree(quick, pStop)) {
+            } else if (C >= 5 && PlainMateWithinThree(quick, pStop, pNodes)) {
                 n = 5;
             } else if (n < 0) {
                 // Last: a White move that mates by the registers within the plies left.
@@ -268,7 +269,7 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             // not among the longest.
             std::vector<int> vKept;
             for (const int i : vLongest) {
-                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop);
+                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop, pNodes);
                 if (!o) return result;
                 if (!*o) vKept.push_back(i);
             }
@@ -285,11 +286,12 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
 
 std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position, TChessProblem& subject,
                                                         int nRootPlies, bool bAllSolutions,
-                                                        const std::atomic<bool>* pStop) {
+                                                        const std::atomic<bool>* pStop,
+                                                        std::atomic<std::uint64_t>* pNodes) {
     if (position.m_nMoves <= 11) return std::nullopt;
     try {
         TRegisterDefence d =
-            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop);
+            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop, pNodes);
         if (d.m_ucAnswer == 0xFE) return std::nullopt;
         return d;
     } catch (...) {

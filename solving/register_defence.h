@@ -74,8 +74,10 @@ struct TRegisterDefence {
     int m_nMatePlies = 0;
     int m_nLegalReplies = 0;
 };
+// pNodes (may be null) counts the nodes of its searches.
 [[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, bool bAllSolutions,
-                                                             const std::atomic<bool>* pStop);
+                                                             const std::atomic<bool>* pStop,
+                                                             std::atomic<std::uint64_t>* pNodes = nullptr);
 
 // The best defence of position (Black to move) as the register of `subject` answers it, where
 // the register is asked: more than 11 plies left. subject is the problem whose solves filled the
@@ -85,7 +87,8 @@ struct TRegisterDefence {
 [[nodiscard]] std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position,
                                                                       TChessProblem& subject, int nRootPlies,
                                                                       bool bAllSolutions,
-                                                                      const std::atomic<bool>* pStop);
+                                                                      const std::atomic<bool>* pStop,
+                                                                      std::atomic<std::uint64_t>* pNodes = nullptr);
 
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved
@@ -96,7 +99,9 @@ struct TEliminatedDefence {
     std::optional<TMove> m_move;     // none when Black has no legal move
     bool m_bRegisterSilent = false;  // the register stage ran and proved nothing
 };
+// pNodes (may be null) counts the nodes of its searches.
 [[nodiscard]] TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegisterReplies* pKnown,
-                                                          const std::atomic<bool>* pStop);
+                                                          const std::atomic<bool>* pStop,
+                                                          std::atomic<std::uint64_t>* pNodes = nullptr);
 
 }  // namespace tarnwick

@@ -412,7 +412,7 @@ struct TSolveRun::TRunSteps {
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                   bAllSolutions, &run.m_bStopRequested);
+                                                   bAllSolutions, &run.m_bStopRequested, &run.m_nStepNodes);
         }
         bool bProvedWithoutSearch = false;
         if (!fromRegister && !run.m_bStopRequested.load() && pPos && pPos->m_nMoves > 11)
@@ -504,7 +504,8 @@ struct TSolveRun::TRunSteps {
         if (!r.m_longest.m_bComplete) {
             TellStep(run, TDefenceStep::Elimination);
             try {
-                r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested);
+                r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested,
+                                                          &run.m_nStepNodes);
             } catch (...) {
                 r.m_eliminated.reset();
             }
