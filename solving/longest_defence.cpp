@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <map>
+#include <mutex>
 #include <string>
 
 #include "core/fen.h"
@@ -11,6 +12,7 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/solve.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "solving/stoppable_solve.h"
@@ -29,6 +31,37 @@ std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std:
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     return !outcome.m_vKeys.empty();
 }
+
+namespace {
+
+// The engine's detection of special heuristics is off while a search of a reply runs: those
+// searches drop whatever it chooses (see TReplyMates::Search), and its work at the roots of the
+// subtrees costs them about as much again. The switch is the engine's, one for the process; the
+// first of the searches running at once turns it off, the last puts back what the first found.
+// Without it the engine's searches are the plain exhaustive ones: exact, only slower.
+class TDetectionOffWhileSearching {
+public:
+    TDetectionOffWhileSearching() {
+        std::lock_guard lock(s_mutex);
+        if (s_nSearches++ == 0) {
+            s_bWasOn = IsSpecialHeuristicsDetectionOn();
+            SetSpecialHeuristicsDetection(false);
+        }
+    }
+    ~TDetectionOffWhileSearching() {
+        std::lock_guard lock(s_mutex);
+        if (--s_nSearches == 0) SetSpecialHeuristicsDetection(s_bWasOn);
+    }
+    TDetectionOffWhileSearching(const TDetectionOffWhileSearching&) = delete;
+    TDetectionOffWhileSearching& operator=(const TDetectionOffWhileSearching&) = delete;
+
+private:
+    static inline std::mutex s_mutex;
+    static inline int s_nSearches = 0;
+    static inline bool s_bWasOn = false;
+};
+
+}  // namespace
 
 // The problem the searches of the replies run on, one after another: its register keeps what each
 // proved for the next (its results are plain chess, true whatever root they were found from), or
@@ -187,7 +220,11 @@ std::optional<bool> TReplyMates::Search(std::size_t i, int nMoves) {
     ov.m_nClearRegister = 0;
     ov.m_nNoHeuristics = 1;
     s.m_problem.m_pRunOverride = &ov;
-    const TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{false, 1}, m_pStop, m_pNodes);
+    TSolveOutcome outcome;
+    {
+        const TDetectionOffWhileSearching detectionOff;
+        outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{false, 1}, m_pStop, m_pNodes);
+    }
     s.m_problem.m_pRunOverride = nullptr;
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     const bool bMate = !outcome.m_vKeys.empty();
