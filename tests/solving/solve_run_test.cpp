@@ -19,6 +19,7 @@
 #include "solving/regression.h"
 #include "registers/temporary/temporary_register.h"
 #include "engine/search/main/solve.h"
+#include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/threads/first_move_threads.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
@@ -490,8 +491,10 @@ TEST(SolveRun, BestDefenceReportsTheTimeAndNodesOfEveryStep) {
     TChessProblem shown;
     TSolveRun run;
     TLongestStepWatch watch;
+    const bool bDetection = IsSpecialHeuristicsDetectionOn();
     StartLongestStepRun(run, shown, watch);
     run.Join();
+    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), bDetection) << "the step's searches put the engine's switch back";
     ASSERT_TRUE(watch.m_bLongest) << "the position is lost and its longest defence is searched";
     const TSolveOutcome outcome = run.Outcome();
     ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
@@ -513,6 +516,7 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     TChessProblem shown;
     TSolveRun run;
     TLongestStepWatch watch;
+    const bool bDetection = IsSpecialHeuristicsDetectionOn();
     StartLongestStepRun(run, shown, watch);
     while (run.IsRunning() && !watch.m_bLongest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(watch.m_bLongest);
@@ -523,6 +527,7 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     const int nStepsBefore = watch.m_nSteps.load();
     run.RequestStop();
     run.Join();
+    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), bDetection) << "a stopped search puts the engine's switch back";
     EXPECT_EQ(watch.m_nSteps.load(), nStepsBefore) << "no step starts after the stop";
     EXPECT_TRUE(run.Snapshot().m_bStopRequested);
     EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << "the engine's search had ended";
