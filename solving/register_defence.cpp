@@ -86,7 +86,7 @@ bool IsMateKnownAfterBlackMove(const TRegisterReplies& known, const TMove& move)
     return i >= 0 && known.m_vMateKnown[std::size_t(i)] != 0;
 }
 
-bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known) {
+bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known, TReplyMates* pMates) {
     if (node.WhiteToMove() || node.m_nMoves <= 2) return false;
     const int nChildPlies = int(node.m_nMoves) - 1;
     const std::vector<TMove> vReplies = GuiLegalMoves(node);
@@ -97,6 +97,15 @@ bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& k
         if (const int i = ReplyIndex(known, reply);
             i >= 0 && (known.m_vMateKnown[std::size_t(i)] != 0 || known.m_vRegisterMating[std::size_t(i)] != 0))
             continue;
+        if (pMates) {
+            // The same short mates from what the run knows, or its stoppable searches.
+            std::size_t j = 0;
+            while (j < pMates->Count() && !IsSameMove(pMates->Reply(j), reply)) ++j;
+            if (j == pMates->Count()) return false;
+            const std::optional<bool> o = pMates->MatesWithin(j, std::min(3, pMates->MovesAfterReply()));
+            if (!o || !*o) return false;
+            continue;
+        }
         TChessboard after;
         if (!MakeGuiMove(node, reply, after)) return false;
         bool bMated = false;
@@ -107,7 +116,7 @@ bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& k
 }
 
 TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegisterReplies* pKnown,
-                                            const std::atomic<bool>* pStop) {
+                                            const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
     TEliminatedDefence result;
     if (node.WhiteToMove() || node.m_nMoves < 2) return result;
     const std::vector<TMove> vReplies = GuiLegalMoves(node);
@@ -129,11 +138,11 @@ TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegi
             } else if (w == 0) {
                 bMated = pKnown && IsMateKnownAfterBlackMove(*pKnown, vReplies[i]);
                 bRegisterHit = bRegisterHit || bMated;
-            } else if (w <= 9 && IsQuickMateWithin(after, (w + 1) / 2)) {
-                bMated = true;
-            } else if (w > 3) {
-                // Undecided (stopped) keeps the reply.
-                bMated = MatesWithin(after, (w + 1) / 2, pStop).value_or(false);
+            } else if (w <= 3) {
+                bMated = IsQuickMateWithin(after, (w + 1) / 2);
+            } else if (!pStop || !pStop->load()) {
+                // The search is exact, as the quick checks are. Undecided (stopped) keeps the reply.
+                bMated = MatesWithin(after, (w + 1) / 2, pStop, pNodes).value_or(false);
             }
             if (!bMated) vKept.push_back(i);
             // The last reply standing is the answer: never strike out every reply.
@@ -147,6 +156,15 @@ TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegi
 }
 
 namespace {
+
+[[nodiscard]] bool IsStopped(const std::atomic<bool>* pStop) noexcept { return pStop && pStop->load(); }
+
+// White mates within three moves at the copy (no register): the search, which a stop ends (then
+// false, and the caller asks IsStopped).
+[[nodiscard]] bool PlainMateWithinThree(const TChessboard& copy, const std::atomic<bool>* pStop,
+                                        std::atomic<std::uint64_t>* pNodes) {
+    return MatesWithin(copy, 3, pStop, pNodes).value_or(false);
+}
 
 // A copy for the quick checks: they search and never write the solved problem's register.
 TChessboard QuickCheckCopy(const TChessboard& node, int nPlies) {
@@ -169,7 +187,7 @@ int RegisterMateLength(TChessboard& position) {
 }  // namespace
 
 TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool bAllSolutions,
-                                               const std::atomic<bool>* pStop) {
+                                               const std::atomic<bool>* pStop, std::atomic<std::uint64_t>* pNodes) {
     TRegisterDefence result;
     if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
     TChessboard node = nodeIn;
@@ -185,6 +203,7 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
     std::vector<TChessboard> vAfter(static_cast<std::size_t>(nCount));
     bool bRefuted = false;
     for (int i = 0; i < nCount; ++i) {
+        if (IsStopped(pStop)) return result;
         TChessboard& child = vAfter[std::size_t(i)];
         CopyChild(child, node);
         TMove m = aMoves[i];
@@ -202,7 +221,10 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             } else if (n == 3) {
             } else if (C >= 3 && IsMateInTwoPlain(three)) {
                 n = 3;
-            } else if (n == 5 || (C >= 5 && PlainMateCheck(quick))) {
+            } else if (n == 5) {
+            } else if (C >= 5 && IsStopped(pStop)) {
+                return result;
+            } else if (C >= 5 && PlainMateWithinThree(quick, pStop, pNodes)) {
                 n = 5;
             } else if (n < 0) {
                 // Last: a White move that mates by the registers within the plies left.
@@ -247,7 +269,7 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             // not among the longest.
             std::vector<int> vKept;
             for (const int i : vLongest) {
-                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop);
+                const std::optional<bool> o = MatesWithin(vAfter[std::size_t(i)], (B + 1) / 2, pStop, pNodes);
                 if (!o) return result;
                 if (!*o) vKept.push_back(i);
             }
@@ -264,11 +286,12 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
 
 std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position, TChessProblem& subject,
                                                         int nRootPlies, bool bAllSolutions,
-                                                        const std::atomic<bool>* pStop) {
+                                                        const std::atomic<bool>* pStop,
+                                                        std::atomic<std::uint64_t>* pNodes) {
     if (position.m_nMoves <= 11) return std::nullopt;
     try {
         TRegisterDefence d =
-            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop);
+            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), bAllSolutions, pStop, pNodes);
         if (d.m_ucAnswer == 0xFE) return std::nullopt;
         return d;
     } catch (...) {

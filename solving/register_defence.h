@@ -16,6 +16,8 @@
 
 namespace tarnwick {
 
+class TReplyMates;
+
 // The node as the register analyses take it for the solved problem `subject`: a plain copy
 // (no heuristics, no search data) that reads subject's register, with the root plies of the
 // problem whose line it lies on (nRootPlies; 0 keeps the node's own).
@@ -49,7 +51,10 @@ struct TRegisterReplies {
 // P - 1 plies: by the register (every reply at once, or the reply's own position, or a White move
 // after it that mates by the registers), or by an exact short mate (one to three moves on a
 // plain copy). False when some reply is not proved (the search decides then).
-[[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known);
+// With pMates (what the run knows of node's replies) the short mates come from it and its
+// searches, which its stop ends (then false).
+[[nodiscard]] bool AreAllRepliesProvedMated(const TChessboard& node, const TRegisterReplies& known,
+                                            TReplyMates* pMates = nullptr);
 
 // The best defence as the solved problem's register knows it, for node (Black to move, P plies;
 // a register-analysis node of the solved problem) without a search. Each reply's mate length is
@@ -69,8 +74,10 @@ struct TRegisterDefence {
     int m_nMatePlies = 0;
     int m_nLegalReplies = 0;
 };
+// pNodes (may be null) counts the nodes of its searches.
 [[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, bool bAllSolutions,
-                                                             const std::atomic<bool>* pStop);
+                                                             const std::atomic<bool>* pStop,
+                                                             std::atomic<std::uint64_t>* pNodes = nullptr);
 
 // The best defence of position (Black to move) as the register of `subject` answers it, where
 // the register is asked: more than 11 plies left. subject is the problem whose solves filled the
@@ -80,7 +87,8 @@ struct TRegisterDefence {
 [[nodiscard]] std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position,
                                                                       TChessProblem& subject, int nRootPlies,
                                                                       bool bAllSolutions,
-                                                                      const std::atomic<bool>* pStop);
+                                                                      const std::atomic<bool>* pStop,
+                                                                      std::atomic<std::uint64_t>* pNodes = nullptr);
 
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved
@@ -91,7 +99,9 @@ struct TEliminatedDefence {
     std::optional<TMove> m_move;     // none when Black has no legal move
     bool m_bRegisterSilent = false;  // the register stage ran and proved nothing
 };
+// pNodes (may be null) counts the nodes of its searches.
 [[nodiscard]] TEliminatedDefence FindDefenceByElimination(const TChessboard& node, const TRegisterReplies* pKnown,
-                                                          const std::atomic<bool>* pStop);
+                                                          const std::atomic<bool>* pStop,
+                                                          std::atomic<std::uint64_t>* pNodes = nullptr);
 
 }  // namespace tarnwick

@@ -4,6 +4,7 @@
 
 #include "core/mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
+#include "solving/longest_defence.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {
@@ -84,6 +85,42 @@ std::optional<TMove> FindOnlyReplyAvoidingShortMate(const TChessboard& nodeIn) {
         escape = reply;
     }
     return escape;
+}
+
+std::optional<TMove> FindOnlyReplyAvoidingShortMate(TReplyMates& mates, bool* pbUndecided) {
+    if (pbUndecided) *pbUndecided = false;
+    // The length of a quick mate by the plies after the reply: one move with 3 plies or fewer,
+    // then one more for every two plies more, up to four.
+    const int nPlies = 2 * mates.MovesAfterReply() - 1;
+    const int nQuick = nPlies <= 3 ? 1 : std::min(4, (nPlies - 1) / 2);
+    std::vector<char> vState(mates.Count(), 0);   // 0 open, 1 mated quickly, 2 escapes
+    int nEscapes = 0;
+    // What is known first, then the checks of mates in one and two, then the searches: two
+    // escapes end it at the first point they are known.
+    for (const int nStage : {0, 1, 2}) {
+        for (const std::size_t i : mates.SearchOrder()) {
+            if (vState[i] != 0) continue;
+            std::optional<bool> o;
+            if (mates.Lower(i) > nQuick)
+                o = false;
+            else if (mates.Upper(i) <= nQuick)
+                o = true;
+            else if (nStage == 1 && nQuick > 2)
+                o = mates.MatesWithin(i, 2).value_or(false) ? std::optional<bool>(true) : std::nullopt;
+            else if (nStage >= 1)
+                o = mates.MatesWithin(i, nQuick);
+            if (!o && nStage == 2) {
+                if (pbUndecided) *pbUndecided = true;
+                return std::nullopt;
+            }
+            if (!o) continue;
+            vState[i] = *o ? 1 : 2;
+            if (!*o && ++nEscapes > 1) return std::nullopt;
+        }
+    }
+    for (std::size_t i = 0; i < mates.Count(); ++i)
+        if (vState[i] == 2) return mates.Reply(i);
+    return std::nullopt;
 }
 
 }  // namespace tarnwick

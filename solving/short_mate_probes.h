@@ -11,10 +11,16 @@
 
 namespace tarnwick {
 
+class TReplyMates;
+
 // Black to move at node. A reply is mated quickly when White then mates in one, or (with more
 // than 3 plies left after it) in two, or (more than 5) within three moves, or (more than 7)
 // within four. Exactly one reply escaping: that reply; none or several: nothing.
 [[nodiscard]] std::optional<TMove> FindOnlyReplyAvoidingShortMate(const TChessboard& node);
+// The same answer from what a run knows of the replies of its node, and its searches for what it
+// does not know yet (exact, as the checks are; stoppable). *pbUndecided (may be null) is set when
+// a stop or a failed search left the answer open: it is then none.
+[[nodiscard]] std::optional<TMove> FindOnlyReplyAvoidingShortMate(TReplyMates& mates, bool* pbUndecided = nullptr);
 
 // White to move at node: White mates within five moves (within the plies left when fewer): some
 // White move after which every Black reply is mated within four. A move that stalemates does not

@@ -113,6 +113,9 @@ struct TSolveRun::TRunSteps {
         std::optional<TOnlyReply> m_onlyReply;
         std::optional<TEliminatedDefence> m_eliminated;
         std::optional<TStoredAnswer> m_stored;
+        // A best-defence run: what its steps learn of White's mates after each reply, for the next.
+        std::unique_ptr<TReplyMates> m_pMates;
+        double m_fEngineSeconds = 0.0;
     };
 
     static void ResetRunState(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind) {
@@ -121,6 +124,7 @@ struct TSolveRun::TRunSteps {
         run.m_eKind = eKind;
         run.m_bFinished = false;
         run.m_bStopRequested = false;
+        run.m_nStepNodes = 0;
         {
             std::lock_guard control(run.m_controlMutex);
             run.m_bPauseWanted = false;
@@ -141,6 +145,7 @@ struct TSolveRun::TRunSteps {
             run.m_onlyReply.reset();
             run.m_eliminated.reset();
             run.m_stored.reset();
+            run.m_fDefenceSearchSeconds = 0.0;
         }
         run.m_bMateWithoutSearch = false;
     }
@@ -248,9 +253,17 @@ struct TSolveRun::TRunSteps {
         DecideRootTableUse(run, problem, params.m_eKind, nStartPlies);
         ReadDefenceFromTables(problem, params, r);
         AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
+        r.m_pMates.reset();   // the defence search's register goes back to its problem
         bEnded.store(true, std::memory_order_release);
         watcher.join();
         DeductPausedTime(run, r.m_outcome);
+        if (params.m_eKind == TRunKind::BestDefence) {
+            // The run's time is every step's, from its start to now less the pauses, as the panel's
+            // clock counts it; its nodes are every search's.
+            r.m_fEngineSeconds = r.m_outcome.m_fSeconds;
+            r.m_outcome.m_fSeconds = run.RunSeconds();
+            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+        }
         problem.m_fnSolutions = run.m_fnPreviousSolutions;
         problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
         TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
@@ -325,13 +338,23 @@ struct TSolveRun::TRunSteps {
         const bool bAllSolutions = params.m_request.m_bAllSolutions;
         if (r.m_fromTables) {
             TakeTableDefence(run, r);
-        } else if (eKind == TRunKind::BestDefence && (r.m_onlyReply = run.OnlyReplyOf(problem, bAllSolutions))) {
-            // Reported without a search: the only reply (with all solutions wanted, only when the
-            // register proves that it does not defend either).
-            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
-            if (r.m_onlyReply->m_bMateKnown) r.m_ucDefence = RESULT_MATE;
         } else if (eKind == TRunKind::BestDefence) {
-            AnswerBestDefence(run, subject, problem, bAllSolutions, r);
+            if (problem.GetPosition())
+                r.m_pMates = std::make_unique<TReplyMates>(*problem.GetPosition(), &run.m_bStopRequested, &run.m_nStepNodes);
+            bool bUndecided = false;
+            TellStep(run, TDefenceStep::ShortMateProbes);
+            if (r.m_pMates) r.m_onlyReply = run.OnlyReplyOf(problem, bAllSolutions, *r.m_pMates, bUndecided);
+            if (bUndecided) {
+                // Stopped before anything was found: no further step.
+                r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
+            } else if (r.m_onlyReply) {
+                // Reported without a search: the only reply (with all solutions wanted, only when
+                // the register proves that it does not defend either).
+                r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+                if (r.m_onlyReply->m_bMateKnown) r.m_ucDefence = RESULT_MATE;
+            } else {
+                AnswerBestDefence(run, subject, problem, bAllSolutions, r);
+            }
         } else if (eKind == TRunKind::StartPosition && params.m_eBrute != TBruteForceMode::Off) {
             r.m_outcome = SolveBruteForce(problem, params.m_request, params.m_eBrute, params.m_bRegression,
                                           params.m_fnEngine, [&run](int nPhase) {
@@ -360,6 +383,10 @@ struct TSolveRun::TRunSteps {
     }
 
     // Every reply decided by a verified table: no search.
+    static void TellStep(const TSolveRun& run, TDefenceStep eStep) {
+        if (run.m_fnDefenceStep) run.m_fnDefenceStep(eStep);
+    }
+
     static void TakeTableDefence(TSolveRun& run, TFindings& r) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
@@ -381,32 +408,39 @@ struct TSolveRun::TRunSteps {
         const TChessboard* pPos = problem.GetPosition();
         // A long position the solved problem's register knows well enough is answered from it.
         std::optional<TRegisterDefence> fromRegister;
+        if (!run.m_bStopRequested.load()) TellStep(run, TDefenceStep::Register);
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                   bAllSolutions, &run.m_bStopRequested);
+                                                   bAllSolutions, &run.m_bStopRequested, &run.m_nStepNodes);
         }
+        bool bProvedWithoutSearch = false;
+        if (!fromRegister && !run.m_bStopRequested.load() && pPos && pPos->m_nMoves > 11)
+            bProvedWithoutSearch = AreAllRepliesProvedMated(PlainCopy(*pPos), run.m_registerReplies, r.m_pMates.get());
         if (fromRegister && fromRegister->m_ucAnswer == 0) {
             r.m_outcome.m_vKeys = fromRegister->m_vMoves;
             r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         } else if (fromRegister) {
-            TakeRegisterMate(run, *fromRegister, pPos, r);
-        } else if (pPos && pPos->m_nMoves > 11 && AreAllRepliesProvedMated(PlainCopy(*pPos), run.m_registerReplies)) {
+            TakeRegisterMate(run, *fromRegister, r);
+        } else if (run.m_bStopRequested.load()) {
+            // Stopped before the engine's search: no further step.
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
+        } else if (bProvedWithoutSearch) {
             // The register and the quick checks prove every reply mated: no engine run.
             run.m_bMateWithoutSearch = true;
             r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
             r.m_ucDefence = RESULT_MATE;
         } else {
+            TellStep(run, TDefenceStep::Engine);
             SearchBestDefence(subject, problem, r);
         }
         // A lost position: which replies hold out longest.
         if (r.m_ucDefence == RESULT_MATE && r.m_outcome.m_eCompletion == TSearchCompletion::Complete && pPos &&
             !fromRegister)
-            FindLongestOrEliminatedDefence(run, pPos, r);
+            FindLongestOrEliminatedDefence(run, problem, pPos, r);
     }
 
-    static void TakeRegisterMate(TSolveRun& run, const TRegisterDefence& fromRegister, const TChessboard* pPos,
-                                 TFindings& r) {
+    static void TakeRegisterMate(TSolveRun& run, const TRegisterDefence& fromRegister, TFindings& r) {
         run.m_bMateWithoutSearch = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         r.m_ucDefence = RESULT_MATE;
@@ -414,9 +448,9 @@ struct TSolveRun::TRunSteps {
         r.m_longest.m_nMateMoves = (fromRegister.m_nMatePlies + 1) / 2;
         r.m_longest.m_nLegalReplies = fromRegister.m_nLegalReplies;
         r.m_longest.m_bComplete = true;
-        if (r.m_longest.m_nLegalReplies > 1 && !run.m_bStopRequested.load()) {
+        if (r.m_longest.m_nLegalReplies > 1 && !run.m_bStopRequested.load() && r.m_pMates) {
             try {
-                r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+                r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*r.m_pMates);
             } catch (...) {
                 r.m_longest.m_onlyShortMateEscape.reset();
             }
@@ -431,23 +465,47 @@ struct TSolveRun::TRunSteps {
         r.m_outcome.m_fSeconds = defence.m_fSeconds;
         r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
         r.m_ucDefence = defence.m_ucResult;
+        r.m_fEngineSeconds = defence.m_fSeconds;
     }
 
-    static void FindLongestOrEliminatedDefence(TSolveRun& run, const TChessboard* pPos, TFindings& r) {
-        if (!run.m_bStopRequested.load()) {
+    static void FindLongestOrEliminatedDefence(TSolveRun& run, TChessProblem& problem, const TChessboard* pPos,
+                                               TFindings& r) {
+        if (!run.m_bStopRequested.load() && r.m_pMates) {
             try {
-                r.m_longest = FindLongestDefence(PlainCopy(*pPos), &run.m_bStopRequested);
-                if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1 &&
-                    !run.m_bStopRequested.load())
-                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pPos);
+                // Every reply is mated within the moves left; the defence search's register and its
+                // work per reply say more.
+                TReplyMates& mates = *r.m_pMates;
+                mates.TakeAllMated();
+                if (!run.m_bMateWithoutSearch.load()) mates.TakeDefenceSearch(problem);
+                TellStep(run, TDefenceStep::LongestDefence);
+                r.m_longest = FindLongestDefence(mates);
+                bool bUndecided = false;
+                if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1)
+                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates, &bUndecided);
             } catch (...) {
                 r.m_longest = TLongestDefence{};
             }
         }
+        // Stopped while the longest was searched: the best of the replies decided so far is what
+        // the run has (before any was decided, the one that looks longest by what is known of
+        // them: the defence search's work), and it is shown as the best it looks; no further step.
+        if (!r.m_longest.m_bComplete && run.m_bStopRequested.load() && r.m_pMates) {
+            std::optional<TMove> soFar;
+            if (!r.m_longest.m_vBest.empty())
+                soFar = r.m_longest.m_vBest.front();
+            else if (const std::optional<std::size_t> i = r.m_pMates->LikeliestLongest())
+                soFar = r.m_pMates->Reply(*i);
+            if (soFar) {
+                r.m_eliminated = TEliminatedDefence{*soFar, false};
+                return;
+            }
+        }
         // Not found (stopped or failed): a defence by elimination is shown instead.
         if (!r.m_longest.m_bComplete) {
+            TellStep(run, TDefenceStep::Elimination);
             try {
-                r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested);
+                r.m_eliminated = FindDefenceByElimination(PlainCopy(*pPos), &run.m_registerReplies, &run.m_bStopRequested,
+                                                          &run.m_nStepNodes);
             } catch (...) {
                 r.m_eliminated.reset();
             }
@@ -540,6 +598,7 @@ struct TSolveRun::TRunSteps {
         run.m_onlyReply = r.m_onlyReply;
         run.m_eliminated = r.m_eliminated;
         run.m_stored = std::move(r.m_stored);
+        run.m_fDefenceSearchSeconds = r.m_fEngineSeconds;
     }
 };
 
@@ -648,14 +707,16 @@ std::optional<TEliminatedDefence> TSolveRun::EliminatedDefence() const {
     return m_eliminated;
 }
 
-std::optional<TOnlyReply> TSolveRun::OnlyReplyOf(TChessProblem& problem, bool bAllSolutions) const {
+std::optional<TOnlyReply> TSolveRun::OnlyReplyOf(TChessProblem& problem, bool bAllSolutions, TReplyMates& mates,
+                                                 bool& bUndecided) const {
+    bUndecided = false;
     const TChessboard* pPos = problem.GetPosition();
     if (!pPos || pPos->WhiteToMove() || pPos->m_nMoves == 0) return std::nullopt;
     const std::vector<TMove> vLegal = GuiLegalMoves(*pPos);
     TOnlyReply only;
     if (vLegal.size() == 1) {
         only.m_move = vLegal.front();
-    } else if (const std::optional<TMove> escape = FindOnlyReplyAvoidingShortMate(*pPos)) {
+    } else if (const std::optional<TMove> escape = FindOnlyReplyAvoidingShortMate(mates, &bUndecided)) {
         only.m_move = *escape;
         only.m_bShortMateEscape = true;
     } else {
@@ -669,6 +730,11 @@ std::optional<TOnlyReply> TSolveRun::OnlyReplyOf(TChessProblem& problem, bool bA
 TThreatMap TSolveRun::Threats() const {
     std::lock_guard lock(m_mutex);
     return m_threats;
+}
+
+double TSolveRun::DefenceSearchSeconds() const {
+    std::lock_guard lock(m_mutex);
+    return m_fDefenceSearchSeconds;
 }
 
 TSearchResult TSolveRun::DefenceResult() const {
@@ -704,7 +770,7 @@ TSolveSnapshot TSolveRun::Snapshot() const {
     if (!m_pWork) return s;
     if (s.m_bRunning) {
         s.m_bPaused = IsPaused();
-        s.m_nNodes = m_pWork->m_nNodeCounter.load(std::memory_order_relaxed);
+        s.m_nNodes = m_pWork->m_nNodeCounter.load(std::memory_order_relaxed) + m_nStepNodes.load(std::memory_order_relaxed);
         s.m_fPercent = m_pWork->m_fProgressPercent.load(std::memory_order_relaxed);
         s.m_fSeconds = RunSeconds();
         std::lock_guard lock(m_mutex);

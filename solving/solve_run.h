@@ -64,6 +64,15 @@ struct TOnlyReply {
     bool m_bMateKnown = false;         // the solved problem's register proves White's mate after it
 };
 
+// The steps of a best-defence run, in the order they may come.
+enum class TDefenceStep : std::uint8_t {
+    ShortMateProbes,   // the only reply, or the only one that escapes White's short mates
+    Register,          // the solved problem's register and the quick checks of every reply
+    Engine,            // the engine's defence search
+    LongestDefence,    // the replies that hold out longest in a lost position
+    Elimination,       // the defence shown when the longest was not found
+};
+
 struct TSolveSnapshot {
     bool m_bRunning = false;
     bool m_bStopRequested = false;
@@ -126,6 +135,9 @@ public:
     // A lost position whose longest defence was not found (stopped or failed): the defence shown
     // instead, found by striking out the replies proved to lose quickly.
     [[nodiscard]] std::optional<TEliminatedDefence> EliminatedDefence() const;
+    // The seconds of the engine's defence search of the last best-defence run (0 when it ran none):
+    // the run's own time (Outcome) holds every step of it.
+    [[nodiscard]] double DefenceSearchSeconds() const;
     // The best-defence run knew the mate without the engine's search (the register and quick checks).
     [[nodiscard]] bool MateProvedWithoutSearch() const noexcept { return m_bMateWithoutSearch.load(); }
     // The mate length (moves) of each key of a later-position run, in the order of the keys.
@@ -158,6 +170,9 @@ public:
     // is taken (true) or the run goes on with its own (false); null: the engine is never asked
     // for one. A regression pass takes it without asking. The time spent asking is not the run's.
     std::function<bool(int nThreads)> m_fnAcceptThreads;
+    // Called on the run's thread as each step of a best-defence run begins (set before Start;
+    // null: none is told). Tests and benches watch the steps with it.
+    std::function<void(TDefenceStep)> m_fnDefenceStep;
     // The engine's solve entry the run's searches go through (set before Start; null: the
     // first-move threads' entry, as the product runs them).
     TPhaseSolver m_fnEngine;
@@ -174,7 +189,8 @@ private:
     bool Launch(TChessProblem& subject, TChessProblem& work, TRunKind eKind, const TSolveRequest& request,
                 std::function<void()> fnDone);
     [[nodiscard]] double RunSeconds() const;
-    [[nodiscard]] std::optional<TOnlyReply> OnlyReplyOf(TChessProblem& problem, bool bAllSolutions) const;
+    [[nodiscard]] std::optional<TOnlyReply> OnlyReplyOf(TChessProblem& problem, bool bAllSolutions, TReplyMates& mates,
+                                                        bool& bUndecided) const;
     static std::optional<TTableKeys> KeysOfTables(TChessProblem& problem, const std::optional<tables::TTableFolders>& folders);
 
     TChessProblem* m_pProblem = nullptr;   // the shown problem the run is for
@@ -200,6 +216,10 @@ private:
     std::atomic<int> m_nPhase{0};
     std::atomic<bool> m_bFromTables{false};
     std::atomic<bool> m_bStopRequested{false};
+    // The nodes of a best-defence run's searches beside the engine's defence search (which counts
+    // on the work problem): the panel shows both.
+    std::atomic<std::uint64_t> m_nStepNodes{0};
+    double m_fDefenceSearchSeconds = 0.0;   // under m_mutex
     bool m_bFinished = false;
     std::chrono::steady_clock::time_point m_tStart{};
     mutable std::mutex m_mutex;   // guards m_outcome and m_vKeysSoFar

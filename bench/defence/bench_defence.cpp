@@ -1,0 +1,237 @@
+// bench_defence [--threads T] [--stop-after S] FILE.tsv: Black's best defence as the window finds it
+// (F5 on a position with Black to move), headless: the run of solving/ with its steps (the register
+// and the quick answers, the engine's defence search, the longest defence or the elimination), one
+// row after another. FILE.tsv has a header and the columns id, fen (Black to move) and n (White's
+// moves left). Prints a tab-separated table:
+//   id  whole  engine  nodes  stop  best
+// whole: the run from its start to its end (s, wall clock); engine: the engine's defence search
+// (s); nodes: the run's node count as the window's panel shows it at the end; stop: with
+// --stop-after S, the seconds from a stop asked for S s after the row's start to the run's end
+// ("-" when the row ended first); best: the moves the run names as the best defence (the
+// refutations of a refuted mate), UCI, space-separated, as the window lists them. The mate length of
+// a lost position's longest defence goes to stderr ("id: mate in k").
+//
+// bench_defence --after-key SOURCE.tsv: the rows of such a table made from a table of White-to-move
+// problems (columns id, fen, n and key or keys_uci): the position after the first key, n - 1.
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "bench/common/text_split.h"
+#include "core/fen.h"
+#include "engine/search/main/solve.h"
+#include "engine/search/modes/best_defence.h"
+#include "engine/threads/processor_counts.h"
+#include "problem/chess_problem.h"
+#include "solving/engine_setup.h"
+#include "solving/solve_run.h"
+#include "solving/user_moves.h"
+
+namespace {
+
+using namespace tarnwick;
+using Clock = std::chrono::steady_clock;
+
+struct TRow {
+    std::string m_sId, m_sFen;
+    int m_nMoves = 0;
+    std::string m_sKey;   // --after-key only
+};
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr, "usage: bench_defence [--threads T] [--stop-after S] FILE.tsv\n"
+                         "       bench_defence --after-key SOURCE.tsv\n");
+    std::exit(2);
+}
+
+// The rows of a table by its header's names; comment lines (#) are skipped.
+std::vector<TRow> ReadRows(const std::string& sPath, bool bWithKey) {
+    std::ifstream in(sPath);
+    if (!in) {
+        std::fprintf(stderr, "bench_defence: cannot read %s\n", sPath.c_str());
+        std::exit(1);
+    }
+    std::vector<TRow> vRows;
+    int nId = -1, nFen = -1, nMoves = -1, nKey = -1;
+    bool bHeader = true;
+    for (std::string sLine; std::getline(in, sLine);) {
+        if (sLine.empty() || sLine[0] == '#') continue;
+        const std::vector<std::string> v = bench::SplitTabs(sLine);
+        if (bHeader) {
+            for (int i = 0; i < int(v.size()); ++i) {
+                if (v[i] == "id") nId = i;
+                if (v[i] == "fen") nFen = i;
+                if (v[i] == "n") nMoves = i;
+                if (v[i] == "key" || (v[i] == "keys_uci" && nKey < 0)) nKey = i;
+            }
+            if (nId < 0 || nFen < 0 || nMoves < 0 || (bWithKey && nKey < 0)) {
+                std::fprintf(stderr, "bench_defence: %s lacks a column id, fen, n%s\n", sPath.c_str(),
+                             bWithKey ? " or key" : "");
+                std::exit(1);
+            }
+            bHeader = false;
+            continue;
+        }
+        const int nNeed = std::max({nId, nFen, nMoves, nKey});
+        if (int(v.size()) <= nNeed) continue;
+        TRow r{v[std::size_t(nId)], v[std::size_t(nFen)], std::atoi(v[std::size_t(nMoves)].c_str()), {}};
+        if (bWithKey) r.m_sKey = bench::SplitWords(v[std::size_t(nKey)]).empty() ? "" : bench::SplitWords(v[std::size_t(nKey)]).front();
+        vRows.push_back(std::move(r));
+    }
+    return vRows;
+}
+
+// The position after each row's first key, Black to move with n - 1 moves for White.
+int PrintAfterKey(const std::string& sPath) {
+    std::printf("id\tfen\tn\n");
+    for (const TRow& r : ReadRows(sPath, true)) {
+        if (r.m_nMoves < 2 || r.m_sKey.empty() || r.m_sKey == "-") continue;
+        TChessProblem problem;
+        TRootHistory history;
+        std::string sError;
+        if (!SetUpProblemFromFen(problem, history, r.m_sFen, r.m_nMoves, sError)) {
+            std::fprintf(stderr, "%s: %s\n", r.m_sId.c_str(), sError.c_str());
+            continue;
+        }
+        const TChessboard start = PlainCopy(*problem.GetPosition());
+        std::optional<TChessboard> after;
+        for (const TMove& m : GuiLegalMoves(start)) {
+            TChessboard child;
+            if (MoveToLongAlgebraic(m) == r.m_sKey && MakeGuiMove(start, m, child)) after = child;
+        }
+        if (!after || GuiLegalMoves(*after).empty()) continue;
+        const std::string sAfter = GetFENString(*after, false);
+        // A best defence is set up without the line that made it: an open en-passant capture is
+        // refused, in the window as here.
+        if (const std::vector<std::string> vFields = bench::SplitWords(sAfter); vFields.size() > 3 && vFields[3] != "-") {
+            std::fprintf(stderr, "%s: skipped, en passant open after the key\n", r.m_sId.c_str());
+            continue;
+        }
+        std::printf("%s\t%s\t%d\n", r.m_sId.c_str(), sAfter.c_str(), r.m_nMoves - 1);
+    }
+    return 0;
+}
+
+// The moves the window names as the run's best defence, in its order.
+std::vector<TMove> NamedDefence(const TSolveRun& run) {
+    const TSolveOutcome outcome = run.Outcome();
+    if (const std::optional<TOnlyReply> only = run.OnlyReply()) return {only->m_move};
+    if (!outcome.m_vKeys.empty()) return outcome.m_vKeys;
+    const TLongestDefence longest = run.LongestDefence();
+    if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+        std::vector<TMove> v = longest.m_vBest;
+        // The one reply that escapes the short mates, when it is among them, is named first.
+        if (const std::optional<TMove> escape = longest.m_onlyShortMateEscape)
+            for (std::size_t i = 0; i < v.size(); ++i)
+                if (IsSameMove(v[i], *escape)) std::rotate(v.begin(), v.begin() + std::ptrdiff_t(i), v.begin() + std::ptrdiff_t(i) + 1);
+        return v;
+    }
+    if (const std::optional<TEliminatedDefence> elim = run.EliminatedDefence(); elim && elim->m_move)
+        return {*elim->m_move};
+    return {};
+}
+
+// The engine's defence search of the run (s).
+double EngineSeconds(const TSolveRun& run) { return run.DefenceSearchSeconds(); }
+
+void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
+    std::string sError;
+    // The shown problem, as the window holds a position set up with Black to move.
+    TChessProblem shown;
+    if (!SetUpDefenceFromFen(shown, r.m_sFen, r.m_nMoves, sError)) {
+        std::fprintf(stderr, "%s: %s\n", r.m_sId.c_str(), sError.c_str());
+        return;
+    }
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*shown.GetPosition(), 2 * r.m_nMoves, sError);
+    if (!pWork) {
+        std::fprintf(stderr, "%s: %s\n", r.m_sId.c_str(), sError.c_str());
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool bEnded = false;
+    Clock::time_point tEnd{};
+    TSolveRun run;
+    TSolveRequest request;
+    request.m_bAllSolutions = false;   // F5
+    request.m_nThreads = nThreads;
+    const Clock::time_point tStart = Clock::now();
+    if (!run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, request, [&] {
+            std::lock_guard lock(mutex);
+            tEnd = Clock::now();
+            bEnded = true;
+            ended.notify_all();
+        })) {
+        std::fprintf(stderr, "%s: the run did not start\n", r.m_sId.c_str());
+        return;
+    }
+    std::optional<Clock::time_point> tStop;
+    {
+        std::unique_lock lock(mutex);
+        if (stopAfter) {
+            const auto tAsk = tStart + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*stopAfter));
+            if (!ended.wait_until(lock, tAsk, [&] { return bEnded; })) {
+                tStop = Clock::now();
+                run.RequestStop();
+            }
+        }
+        ended.wait(lock, [&] { return bEnded; });
+    }
+    run.Join();
+    const double fWhole = std::chrono::duration<double>(tEnd - tStart).count();
+    std::string sStop = "-";
+    if (tStop) {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "%.3f", std::chrono::duration<double>(tEnd - *tStop).count());
+        sStop = sz;
+    }
+    std::string sBest;
+    for (const TMove& m : NamedDefence(run)) sBest += (sBest.empty() ? "" : " ") + MoveToLongAlgebraic(m);
+    if (sBest.empty()) sBest = "-";
+    std::printf("%s\t%.3f\t%.3f\t%llu\t%s\t%s\n", r.m_sId.c_str(), fWhole, EngineSeconds(run),
+                static_cast<unsigned long long>(run.Snapshot().m_nNodes), sStop.c_str(), sBest.c_str());
+    std::fflush(stdout);
+    const TLongestDefence longest = run.LongestDefence();
+    if (longest.m_bComplete && longest.m_nMateMoves > 0)
+        std::fprintf(stderr, "%s: mate in %d\n", r.m_sId.c_str(), longest.m_nMateMoves);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    InstallEngineFamilies();   // as the programs start
+    (void)ApplyStartupCoreRule();
+    int nThreads = 1;
+    std::optional<double> stopAfter;
+    std::string sPath;
+    bool bAfterKey = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string s = argv[i];
+        if (s == "--threads" && i + 1 < argc) {
+            nThreads = std::max(1, std::atoi(argv[++i]));
+        } else if (s == "--stop-after" && i + 1 < argc) {
+            stopAfter = std::atof(argv[++i]);
+        } else if (s == "--after-key") {
+            bAfterKey = true;
+        } else if (!s.empty() && s[0] != '-' && sPath.empty()) {
+            sPath = s;
+        } else {
+            Usage();
+        }
+    }
+    if (sPath.empty()) Usage();
+    if (bAfterKey) return PrintAfterKey(sPath);
+    std::printf("id\twhole\tengine\tnodes\tstop\tbest\n");
+    for (const TRow& r : ReadRows(sPath, false)) RunRow(r, nThreads, stopAfter);
+    return 0;
+}
