@@ -496,18 +496,23 @@ std::wstring Text(TText eId, int nLanguage) {
 
 std::wstring Text(TText eId) { return Text(eId, GetLanguageIndex()); }
 
-std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked) {
+std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun, int nLanguage) {
     const auto n = [](int i) { return std::to_wstring(i); };
-    std::wstring s = SelectLangText(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
-                                    n(nPassed) + L" passed, " + n(nFailed) + L" failed",
-                                    L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
+    const auto L = [nLanguage](const std::wstring& sPolish, const std::wstring& sEnglish, const std::wstring& sUkrainian) {
+        return SelectLangText(nLanguage, sPolish, sEnglish, sUkrainian);
+    };
+    std::wstring s = L(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
+                       n(nPassed) + L" passed, " + n(nFailed) + L" failed",
+                       L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
     if (nNotSolved > 0)
-        s += SelectLangText(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
-                            L", не розв'язано: " + n(nNotSolved));
+        s += L(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
+               L", не розв'язано: " + n(nNotSolved));
     if (nNotChecked > 0)
-        s += SelectLangText(L", bez oczekiwanego wyniku: " + n(nNotChecked),
-                            L", " + n(nNotChecked) + L" without an expected result",
-                            L", без очікуваного результату: " + n(nNotChecked));
+        s += L(L", bez oczekiwanego wyniku: " + n(nNotChecked), L", " + n(nNotChecked) + L" without an expected result",
+               L", без очікуваного результату: " + n(nNotChecked));
+    // Passes a stop left out, as the command line's regress counts its problems not run.
+    if (nNotRun > 0)
+        s += L(L", nieuruchomione: " + n(nNotRun), L", " + n(nNotRun) + L" not run", L", не запущено: " + n(nNotRun));
     return s;
 }
 

@@ -359,6 +359,7 @@ public:
     [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
     [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
     void StopSearch() noexcept { m_bSearchRunning = false; }
+    [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
 
     // ---- precalculated data ----------------------------------------------------------------------
     // The material of the shown position as a table type ("Qr"); empty when it has none.
@@ -503,6 +504,8 @@ private:
     // line, made a failure by a main-variant check that fails; none when it was not solved).
     struct TRegressionCounts {
         int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
+        int m_nNotRun = 0;       // passes a stop left out (the one it cut short among them)
+        bool m_bStarted = false; // a run began and has not said how it ended yet
     } m_regressionCounts;
     std::optional<TRegressionVerdict> m_passVerdict;
     void CountRegressionPass();
@@ -543,6 +546,7 @@ private:
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
+    TFindProgress m_findProgress;
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

@@ -236,6 +236,7 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     }
     TSearchHooks hooks;
     hooks.m_pbRunning = &m_bSearchRunning;
+    hooks.m_pProgress = &m_findProgress;
     std::error_code ec;
     hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
