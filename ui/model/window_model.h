@@ -359,6 +359,10 @@ public:
     [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
     [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
     void StopSearch() noexcept { m_bSearchRunning = false; }
+    // Before the current problem is left while it is solved: asks whether to stop the run (false:
+    // Cancel, stay). While the question is open IsAskingToStopRun() is true.
+    bool AskToStopRunBeforeLeaving();
+    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_bAskingToStopRun; }
     [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
 
     // ---- precalculated data ----------------------------------------------------------------------
@@ -547,6 +551,8 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;
+    bool m_bAskingToStopRun = false;
+    std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
