@@ -486,11 +486,14 @@ private:
     const TChessProblem* m_pSolutionProblem = nullptr;
     std::array<std::uint8_t, 64> m_aSolutionBoard{};
     std::uint16_t m_nSolutionPlies = 0;
-    void RecordSolutionProblem(const TChessProblem& problem);
+    // and the moves from the start to the position searched (none for the start itself).
+    std::vector<TMove> m_vSolutionLine;
+    void RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
     bool m_bIndicatorPaused = false;
     std::size_t m_nRunLineLength = 0;
+    std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
     int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
     bool m_bProgressMenuOpen = false;

@@ -60,6 +60,32 @@ TEST_F(ShownResultsTest, KeysAndStatusLeaveWithTheirProblem) {
 }
 
 // The words the status line adds to a result (time, heuristics, threat) are the user's language's.
+// A later position's keys go with the line they were found on: shown while the board passes
+// through that position, gone once other moves are played instead.
+TEST_F(ShownResultsTest, ALaterPositionsKeysGoWithTheirLine) {
+    Open(kTwoProblems);
+    for (const char* sz : {"a6b6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_pModel->OnSolveFinished();
+    ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
+    EXPECT_EQ(m_pModel->SolutionTexts().front().rfind("Ne8-c7", 0), 0u);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u) << "the mate is played";
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    EXPECT_FALSE(m_pModel->SolutionTexts().empty()) << "still the position it was found for";
+    m_pModel->TakeBackAllMoves();
+    for (const char* sz : {"e8d6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+    // The line found on, played again: its keys are true for it again.
+    m_pModel->TakeBackAllMoves();
+    for (const char* sz : {"a6b6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+}
+
 TEST_F(ShownResultsTest, TheResultLineSpeaksTheUsersLanguage) {
     const struct {
         int m_nLanguage;

@@ -261,6 +261,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_bRunForgotten = false;
     m_bIndicatorPaused = false;
     m_nRunLineLength = m_line.Line().size();
+    m_vRunLine = m_line.Line();
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
@@ -607,7 +608,7 @@ void TWindowModel::OnSolveFinished() {
         (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                 TPromptIcon::Warning);
     m_vSolutionTexts = vTexts;
-    RecordSolutionProblem(*pSolved);
+    RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     bool bPlayed = false;
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.
