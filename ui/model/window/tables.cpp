@@ -248,11 +248,10 @@ bool TWindowModel::GenerateShownTables() {
         tables::TGeneratorOptions options;
         options.m_nThreads = nThreads;
         options.m_pbStop = &bStop;
-        options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
-            const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
-                                  std::to_string(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + "%";
+        options.m_fnProgress = [this, nLanguage = GetLanguageIndex()](const tables::TGeneratorProgress& p) {
+            std::wstring s = GeneratorProgressText(p, nLanguage);
             std::lock_guard lock(m_mxTableStatus);
-            m_sTableStatus = platform::Utf8ToWide(s);
+            m_sTableStatus = std::move(s);
         };
         result = GenerateTables(map, *sType, options, tables::TContinuation::Resume);
     });
