@@ -318,12 +318,15 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
      L"Примітка: Оскільки SchedulerLevels=0, індивідуальний планувальник не буде активним"},
     {OptThreadsNotSaved,
-     L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje; program zawsze startuje z jednym "
-     L"wątkiem). Pozostałe ustawienia zostały zapisane.",
-     L"Note that the thread count will not be saved (the options file does not keep it; the program always starts with "
-     L"one thread). The other settings were saved.",
-     L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає; програма завжди запускається з "
-     L"одним потоком). Інші налаштування збережено."},
+     L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje): każdy start bierze ją z komputera, "
+     L"jeden wątek na rdzeń fizyczny, a na komputerze z 8 lub więcej rdzeniami ich pierwiastek kwadratowy, co najmniej 4, "
+     L"na dwóch poziomach. Pozostałe ustawienia zostały zapisane.",
+     L"Note that the thread count will not be saved (the options file does not keep it): each start takes it from the "
+     L"machine, one thread per physical core, or on a machine of 8 cores or more their square root, at least 4, over two "
+     L"levels. The other settings were saved.",
+     L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає): кожен запуск бере її з "
+     L"комп'ютера, один потік на фізичне ядро, а на комп'ютері з 8 або більше ядрами їх квадратний корінь, щонайменше 4, "
+     L"на двох рівнях. Інші налаштування збережено."},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
