@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1457,6 +1458,26 @@ void TMainWindow::PumpWithoutInput() {
 }
 
 void TMainWindow::PumpWithInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TMainWindow::PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) {
+    // The window's thread sleeps in an event loop of its own while the job runs: a poll of the
+    // pending events every millisecond took it a tenth of a core for nothing. The job's end is
+    // seen (and a Stop pressed meanwhile reaches it) within a tick.
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (bDone.load(std::memory_order_acquire))
+            loop.quit();
+        else if (fnTick)
+            fnTick();
+    });
+    tick.start();
+    if (!bDone.load(std::memory_order_acquire)) loop.exec();
+    tick.stop();
+    // A loop left early (the application is quitting) polls until the job has ended, as before.
+    IWindowView::PumpUntil(bDone, fnTick);
+}
 
 bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     // The dialog runs on the window's thread; the engine thread waits for the answer (the

@@ -166,6 +166,7 @@ public:
     void MenusChanged() override;
     void PumpWithoutInput() override;
     void PumpWithInput() override;
+    void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;

@@ -4,8 +4,10 @@
 // tables, dialogs.
 #include "ui/model/window_model.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
@@ -126,6 +128,14 @@ void TWindowModel::Repaint() {
 
 void TWindowModel::UpdateMenuState() {
     if (m_pView) m_pView->MenusChanged();
+}
+
+void IWindowView::PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) {
+    while (!bDone.load(std::memory_order_acquire)) {
+        PumpWithInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fnTick) fnTick();
+    }
 }
 
 void TWindowModel::DispatchPendingMessages() {

@@ -56,6 +56,10 @@ public:
     // Handles every pending event, input included (a long table job stays stoppable; the
     // window's commands are disabled meanwhile).
     virtual void PumpWithInput() { PumpWithoutInput(); }
+    // Handles every event, input included, until bDone (a job on another thread has ended),
+    // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
+    // a window that can wait for its events sleeps between them instead.
+    virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
     // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);

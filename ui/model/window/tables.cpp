@@ -71,16 +71,23 @@ void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
         }
         bDone.store(true, std::memory_order_release);
     });
-    // The window stays live (Stop included) while the job runs; its commands wait.
+    // The window stays live (Stop included) while the job runs; its commands wait. A table job's
+    // status line follows the job five times a second.
     std::uint64_t nLastPaint = 0;
-    while (!bDone.load(std::memory_order_acquire)) {
-        if (m_pView) m_pView->PumpWithInput();
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_pView ? 1 : 5));
+    const auto fnTick = [&] {
         const std::uint64_t nNow = platform::GetTickCount64();
         if (m_bTableJob && nNow - nLastPaint >= 200) {
             nLastPaint = nNow;
             std::lock_guard lock(m_mxTableStatus);
             if (m_sTableStatus != m_sStatus) SetStatus(m_sTableStatus);
+        }
+    };
+    if (m_pView) {
+        m_pView->PumpUntil(bDone, fnTick);
+    } else {
+        while (!bDone.load(std::memory_order_acquire)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fnTick();
         }
     }
     worker.join();
