@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "tables/recompression.h"
@@ -12,6 +13,34 @@ namespace tarnwick {
 std::uint32_t TableGeneratorThreads(std::uint32_t nAsked) {
     const std::uint32_t n = nAsked != 0 ? nAsked : platform::GetPhysicalCoreCount();
     return std::clamp<std::uint32_t>(n, 1, kMostGeneratorThreads);
+}
+
+std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) {
+    const std::wstring sType = platform::Utf8ToWide(p.m_sPosType) + L": ";
+    const auto N = [](int n) { return L"#" + std::to_wstring(n); };
+    const std::wstring sLongest = N(p.m_nLongestFound);
+    switch (p.m_ePhase) {
+    case tables::TGeneratorPhase::Writing:
+        if (p.m_nLongestFound <= 0)
+            return sType + SelectLangText(nL, L"zapisywanie tablicy", L"writing the table", L"запис таблиці");
+        return sType + SelectLangText(nL, L"najdłuższy mat ", L"longest mate ", L"найдовший мат ") + sLongest +
+               SelectLangText(nL, L", zapisywanie tablicy", L", writing the table", L", запис таблиці");
+    case tables::TGeneratorPhase::Verifying:
+        return sType + SelectLangText(nL, L"sprawdzanie kontynuowanej tablicy", L"checking the continued table",
+                                      L"перевірка продовженої таблиці");
+    case tables::TGeneratorPhase::Level: break;
+    }
+    const std::wstring sShare = std::to_wstring(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + L"%";
+    // The next level after the longest found (or any while that is not known) may still hold
+    // the table's mates; later ones are a search through the successors' longer mates.
+    if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + L" " + sShare;
+    const std::wstring sSoFar =
+        p.m_nLongestFound == 0
+            ? SelectLangText(nL, L"dotąd bez mata", L"no mate so far", L"поки що без мату")
+            : SelectLangText(nL, L"najdłuższy mat dotąd ", L"longest mate so far ", L"найдовший мат поки що ") + sLongest;
+    const int nUpTo = std::max(p.m_nLevel, p.m_nAtLeast + 1);
+    return sType + sSoFar + SelectLangText(nL, L", szukanie ", L", looking for ", L", пошук ") + N(p.m_nLevel) + L" (" +
+           SelectLangText(nL, L"do ", L"up to ", L"до ") + N(nUpTo) + L") " + sShare;
 }
 
 tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "tables/generator.h"
@@ -26,6 +27,13 @@ inline constexpr std::uint32_t kMostGeneratorThreads = 64;
 [[nodiscard]] tables::TGeneratorResult GenerateTables(tables::TGlobalRegisterMap& map, std::string_view sPosType,
                                                       tables::TGeneratorOptions options,
                                                       tables::TContinuation eContinuation);
+
+// The window's line for a generation's progress, in the language given: "KQK: #7 40%" while the
+// levels reach for the table's own mates; past its longest mate found so far, the level is named
+// as a search for a longer one through the successor tables ("KQK: longest mate #10 so far,
+// looking for #26 (up to #31) 40%"), never as a mate the table has; then the phase that writes
+// (or checks) the finished table.
+[[nodiscard]] std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nLanguage);
 
 // Hands the options' questions about copies ("AskForGlobalRegisterRecompression",
 // "AskIfSaveAfterDecompressAllToMem") and the language to the tables' loader; called before

@@ -31,6 +31,10 @@ bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic
                  const std::function<void(std::uint64_t)>& fnTick) {
     std::atomic<std::uint64_t> nNext{0};
     std::atomic<bool> bStopped{false};
+    // One worker is the calling thread: it reports between its chunks, as often as the waiting
+    // caller of several workers does.
+    const bool bAlone = nThreads <= 1;
+    auto tLastTick = std::chrono::steady_clock::now();
     auto fnWork = [&] {
         for (;;) {
             if (pbStop && pbStop->load(std::memory_order_relaxed)) {
@@ -40,9 +44,16 @@ bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic
             const std::uint64_t nFirst = nNext.fetch_add(kChunk);
             if (nFirst >= nCount) return;
             fn(nFirst, std::min(nCount, nFirst + kChunk));
+            if (bAlone && fnTick) {
+                const auto tNow = std::chrono::steady_clock::now();
+                if (tNow - tLastTick >= std::chrono::milliseconds(250)) {
+                    tLastTick = tNow;
+                    fnTick(std::min(nCount, nFirst + kChunk));
+                }
+            }
         }
     };
-    if (nThreads <= 1) {
+    if (bAlone) {
         fnWork();
     } else {
         std::vector<platform::TThread> aThreads;
@@ -837,6 +848,7 @@ struct TGeneration {
     std::uint32_t m_nThreads = 1;
     TRunFiles m_files;
     int m_nSaved = 0;   // the levels an unfinished run left saved
+    int m_nLongestFound = 0;   // the last level of this run that found a White mate
     // The finished values: streamed to the data file (a state map) or held in m_aBytes.
     bool m_bStreamed = false;
     std::uint8_t m_ucBaseFlags = 0;
@@ -956,7 +968,14 @@ bool SaveLevel(TGeneration& g, int nDone) {
 
 void ReportLevelProgress(const TGeneration& g, std::uint64_t nDone) {
     if (g.m_options.m_fnProgress)
-        g.m_options.m_fnProgress({g.m_sPosType, g.m_nLevel, g.m_nLongestSuccessor + 1, nDone, 2 * g.m_nCount});
+        g.m_options.m_fnProgress({g.m_sPosType, g.m_nLevel, g.m_nLongestSuccessor + 1, nDone, 2 * g.m_nCount,
+                                  TGeneratorPhase::Level, g.m_nLongestFound});
+}
+
+// The phases after the levels, named as they begin (they report no share of their own).
+void ReportPhase(const TGeneration& g, TGeneratorPhase ePhase) {
+    if (g.m_options.m_fnProgress)
+        g.m_options.m_fnProgress({g.m_sPosType, g.m_nLevel, g.m_nLongestSuccessor + 1, 0, 0, ePhase, g.m_nLongestFound});
 }
 
 // Black to move, lost within nLevel - 1: reads White values of earlier levels only.
@@ -1037,6 +1056,8 @@ bool ValueWhiteMoves(TGeneration& g, std::atomic<std::uint64_t>& nNewWhite) {
 bool RunLevels(TGeneration& g) {
     TGeneratorResult& result = g.m_result;
     int& nLevel = g.m_nLevel;
+    // Continued after saved levels: which of them found mates is not known until one finds more.
+    if (g.m_nSaved > 0) g.m_nLongestFound = -1;
     for (nLevel = g.m_nSaved + 1;; ++nLevel) {
         if (nLevel > kMostLevels) {
             result.m_sError = g.m_sPosType + ": mates longer than " + std::to_string(kMostLevels) + " moves do not fit";
@@ -1054,6 +1075,7 @@ bool RunLevels(TGeneration& g) {
             return false;
         }
         if (g.m_state.IsStateMap() && !g.m_state.EnterWhite(nLevel, result.m_sError)) return false;
+        if (nNewWhite != 0) g.m_nLongestFound = nLevel;
         // An en-passant capture reads a successor's mate one move further on.
         // A level redone after a resume may find its results already there and nothing new:
         // it never ends the run (the next level, unchanged, ends it when this one would have).
@@ -1176,8 +1198,13 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
     result.m_nFirstLevel = g.m_nSaved + 1;
     if (!RunLevels(g)) return false;
+    ReportPhase(g, TGeneratorPhase::Writing);
     if (!TakeFinalValues(g)) return false;
-    if (g.m_nSaved > 0 && !VerifyContinuedTable(g)) return false;
+    if (g.m_nSaved > 0) {
+        ReportPhase(g, TGeneratorPhase::Verifying);
+        if (!VerifyContinuedTable(g)) return false;
+        ReportPhase(g, TGeneratorPhase::Writing);
+    }
     if (!WriteFinishedTable(g)) return false;
     EnterFinishedTable(g);
     return true;

@@ -27,12 +27,19 @@
 
 namespace tarnwick::tables {
 
+// What a generation is doing: a level (the mates of one length), then the finished table's
+// writing (its data, manifest and copies) and, for a continued run, the check of what it read.
+enum class TGeneratorPhase : std::uint8_t { Level, Writing, Verifying };
+
 struct TGeneratorProgress {
     std::string m_sPosType;
     int m_nLevel = 0;          // the mate length being searched for
     int m_nAtLeast = 0;        // the longest mate known to be reachable through successors
     std::uint64_t m_nDone = 0; // indexes of this level done
     std::uint64_t m_nTotal = 0;
+    TGeneratorPhase m_ePhase = TGeneratorPhase::Level;
+    int m_nLongestFound = 0;   // the table's longest mate found so far (0: none yet; -1: not known,
+                               // the run continued levels saved before)
 };
 
 // What a run does with an unfinished generation of a type (its level file or save marker

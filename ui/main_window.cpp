@@ -6,7 +6,9 @@
 #include <QClipboard>
 #include <QMimeData>
 #include <QCloseEvent>
+#include <QEventLoop>
 #include <QLayout>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
@@ -691,7 +693,8 @@ void TBoardView::PaintPositionDetails(QPainter& painter) {
 void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
-    DrawButton(painter, kStartButton, bBusy ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
+    // The button shows what a click does: Stop while anything it stops goes on.
+    DrawButton(painter, kStartButton, StartButtonStops() ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
     // The temporary register's size, small and green, over the foot of the start button.
     m_rRegisterSize = {};
     if (const TChessProblem* p = model.Problem(); p && !bBusy && p->GetTempRegister()) {
@@ -833,9 +836,22 @@ void TBoardView::ResetDrag() {
     update();
 }
 
+bool TBoardView::StartButtonStops() const {
+    const TWindowModel& model = m_window.Model();
+    return model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+           model.IsPresentingVariant();
+}
+
 void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
+    // The start button acts on its release, as what it showed at the press: a Stop (or a pause)
+    // aimed at a run that ends before the release must not start the next one.
+    m_eStartPress = TStartPress::None;
+    if (kStartButton.Contains(pt.x(), pt.y())) {
+        const bool bBusy = pEvent->button() == Qt::RightButton ? model.IsSolvingCurrentProblem() : StartButtonStops();
+        m_eStartPress = bBusy ? TStartPress::Stop : TStartPress::Start;
+    }
     const TChessboard* pShown = model.ShownPosition();
     if (!pShown || pEvent->button() != Qt::LeftButton) return;
     const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
@@ -874,6 +890,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
     const int x = pt.x(), y = pt.y();
     const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
     const TChessboard* pShown = model.ShownPosition();
+    const TStartPress ePress = std::exchange(m_eStartPress, TStartPress::None);
 
     if (pEvent->button() == Qt::RightButton) {
         ResetDrag();
@@ -883,10 +900,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             model.OpenProblemBox(true);   // the list with the descriptions
         } else if (kStartButton.Contains(x, y)) {
             // While the shown problem is solved the right button pauses it (with Ctrl only the
-            // peeked engine thread); otherwise it starts a run for all solutions.
-            if (!bSolving)
-                m_window.RunCommand(kCmdSolveAll);
-            else if (!model.IsPaused())
+            // peeked engine thread); otherwise it starts a run for all solutions. A press while
+            // it was solved never starts one, even when the run has ended since.
+            const bool bPressedToPause = ePress == TStartPress::Stop;
+            if (!bSolving) {
+                if (!bPressedToPause) m_window.RunCommand(kCmdSolveAll);
+            } else if (!model.IsPaused())
                 m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
         } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
@@ -950,7 +969,10 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         return;
     }
     if (kStartButton.Contains(x, y)) {
-        const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+        const bool bBusy = StartButtonStops();
+        // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
+        if (ePress == TStartPress::Stop && !bBusy) return;
+        if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
         // A click in the button's top-left corner lets the start answer from the position's record.
         model.SetStartCornerClick(x < 15 && y < 477);
         m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
@@ -1437,6 +1459,26 @@ void TMainWindow::PumpWithoutInput() {
 
 void TMainWindow::PumpWithInput() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void TMainWindow::PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) {
+    // The window's thread sleeps in an event loop of its own while the job runs: a poll of the
+    // pending events every millisecond took it a tenth of a core for nothing. The job's end is
+    // seen (and a Stop pressed meanwhile reaches it) within a tick.
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(10);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (bDone.load(std::memory_order_acquire))
+            loop.quit();
+        else if (fnTick)
+            fnTick();
+    });
+    tick.start();
+    if (!bDone.load(std::memory_order_acquire)) loop.exec();
+    tick.stop();
+    // A loop left early (the application is quitting) polls until the job has ended, as before.
+    IWindowView::PumpUntil(bDone, fnTick);
+}
+
 bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     // The dialog runs on the window's thread; the engine thread waits for the answer (the
     // window keeps handling this call while it waits for searches).
@@ -1477,7 +1519,16 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
 
 void TMainWindow::PostSolveFinished() {
     QMetaObject::invokeMethod(this, [this] {
+        const bool bAsking = m_pModel->IsAskingToStopRun();
         m_pModel->OnSolveFinished();
+        // A question whether to stop the run has no object now: it closes as if answered No (the
+        // problem is left, nothing is stopped).
+        if (bAsking && m_pModel->IsAskingToStopRun()) {
+            const QString sQuestion = Q(Text(TText::SearchPendingStop));
+            for (QWidget* p : QApplication::topLevelWidgets())
+                if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible() && pBox->text() == sQuestion)
+                    pBox->done(QMessageBox::No);
+        }
         // The walk through the main variant starts its next run from there.
         if (m_pModel->SolveState() != TSolveState::Idle) m_progressTimer.start();
         MenusChanged();
@@ -1826,6 +1877,15 @@ void TMainWindow::ShowHelpText(bool bReadme) {
     if (const QScreen* pScreen = screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width());
     pDialog->resize(std::max(640, nWidth), 560);
     pDialog->show();
+}
+
+void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
+    // Escape ends a variant presented move by move (an open editor takes its own Escape first).
+    if (pEvent->key() == Qt::Key_Escape && m_pModel->IsPresentingVariant()) {
+        RunCommand(kCmdStop);
+        return;
+    }
+    QMainWindow::keyPressEvent(pEvent);
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {

@@ -89,6 +89,8 @@ private:
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
+    // The start button stops something now (a run, a table job, a search, a presentation).
+    [[nodiscard]] bool StartButtonStops() const;
     void PlaceRemainingMovesBox();
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
@@ -99,6 +101,10 @@ private:
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
+    // What the start button did when it was pressed (none: the press was elsewhere): its release
+    // does that, or nothing once the run it would stop or pause has ended meanwhile.
+    enum class TStartPress : std::uint8_t { None, Start, Stop };
+    TStartPress m_eStartPress = TStartPress::None;
     int m_nHoverSquare = 255;
     bool m_bHoverIllegal = false;
     bool m_bHoverPromotion = false;
@@ -160,6 +166,7 @@ public:
     void MenusChanged() override;
     void PumpWithoutInput() override;
     void PumpWithInput() override;
+    void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
@@ -188,10 +195,14 @@ public:
     bool ToggleEnlargedProgressPanel(bool bToggle);
     [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
     // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
-    void StartPresentationTimer() { m_presentationTimer.start(); }
+    void StartPresentationTimer() {
+        m_presentationTimer.start();
+        MenusChanged();   // Stop ends it
+    }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
 
 private:

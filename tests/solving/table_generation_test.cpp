@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "problem/options.h"
+#include "problem/text_utils.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 
@@ -42,6 +46,69 @@ TEST(TableGeneration, StoppedRunIsContinuedAndGetsItsCopies) {
     std::string sError;
     EXPECT_TRUE(tables::CheckManifest(tables::Lz4CopyOf(r.m_dataFile), "Q", r.m_nIndexes, sError)) << sError;
     EXPECT_EQ(std::filesystem::exists(tables::PackedLzwCopyOf(r.m_dataFile)), bPacked);
+}
+
+// The progress line names the levels that can hold the table's mates; past its longest mate found
+// so far a level is a search for a longer one, never a mate of the table; then the phases that
+// write or check the finished table.
+TEST(TableGeneration, TheProgressNamesOnlyWhatTheTableHas) {
+    using tables::TGeneratorPhase;
+    const struct {
+        int m_nLevel, m_nAtLeast, m_nLongestFound;
+        TGeneratorPhase m_ePhase;
+        int m_nLanguage;
+        const wchar_t* m_szText;
+    } aRows[] = {
+        {7, 0, 6, TGeneratorPhase::Level, 1, L"QP: #7 40%"},
+        {11, 0, 10, TGeneratorPhase::Level, 1, L"QP: #11 40%"},
+        {26, 30, 10, TGeneratorPhase::Level, 1, L"QP: longest mate so far #10, looking for #26 (up to #31) 40%"},
+        {26, 30, 10, TGeneratorPhase::Level, 0, L"QP: najdłuższy mat dotąd #10, szukanie #26 (do #31) 40%"},
+        {26, 30, 10, TGeneratorPhase::Level, 2, L"QP: найдовший мат поки що #10, пошук #26 (до #31) 40%"},
+        {2, 0, 0, TGeneratorPhase::Level, 1, L"QP: no mate so far, looking for #2 (up to #2) 40%"},
+        {9, 0, -1, TGeneratorPhase::Level, 1, L"QP: #9 40%"},   // continued: the saved levels' mates not known
+        {31, 30, 10, TGeneratorPhase::Writing, 1, L"QP: longest mate #10, writing the table"},
+        {2, 0, 0, TGeneratorPhase::Writing, 1, L"QP: writing the table"},
+        {31, 30, 10, TGeneratorPhase::Verifying, 1, L"QP: checking the continued table"},
+    };
+    for (const auto& r : aRows) {
+        tables::TGeneratorProgress p;
+        p.m_sPosType = "QP";
+        p.m_nLevel = r.m_nLevel;
+        p.m_nAtLeast = r.m_nAtLeast;
+        p.m_nLongestFound = r.m_nLongestFound;
+        p.m_ePhase = r.m_ePhase;
+        p.m_nDone = 40;
+        p.m_nTotal = 100;
+        EXPECT_EQ(GeneratorProgressText(p, r.m_nLanguage), r.m_szText) << r.m_nLevel << " " << int(r.m_ePhase);
+    }
+}
+
+// A real run reports what it does: the levels up to one past the longest mate (KQK: #10), the
+// level that confirms no longer mate named as the search it is, then the writing.
+TEST(TableGeneration, ARunReportsItsLevelsAndThenTheWriting) {
+    for (const bool bOneWorker : {false, true}) {
+        platform::test::TTempDir dir;
+        tables::TGlobalRegisterMap map({dir.Path(), {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = bOneWorker ? 1 : 2;
+        std::vector<tables::TGeneratorProgress> vReports;
+        options.m_fnProgress = [&](const tables::TGeneratorProgress& p) { vReports.push_back(p); };
+        const auto r = GenerateTables(map, "Q", options, tables::TContinuation::Restart);
+        ASSERT_TRUE(r.m_bOk) << r.m_sError;
+        ASSERT_FALSE(vReports.empty());
+        EXPECT_EQ(vReports.back().m_ePhase, tables::TGeneratorPhase::Writing);
+        EXPECT_EQ(GeneratorProgressText(vReports.back(), kLanguageEnglish), L"Q: longest mate #10, writing the table");
+        for (const auto& p : vReports) {
+            if (p.m_ePhase != tables::TGeneratorPhase::Level) continue;
+            EXPECT_LE(p.m_nDone, p.m_nTotal);
+            const std::wstring sText = GeneratorProgressText(p, kLanguageEnglish);
+            if (p.m_nLevel <= 11)
+                EXPECT_EQ(sText.find(L"looking for"), std::wstring::npos) << platform::WideToUtf8(sText);
+            else
+                EXPECT_EQ(sText.rfind(L"Q: longest mate so far #10, looking for #" + std::to_wstring(p.m_nLevel), 0), 0u)
+                    << platform::WideToUtf8(sText);
+        }
+    }
 }
 
 }  // namespace

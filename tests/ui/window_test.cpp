@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QToolTip>
 #include <QHelpEvent>
 
@@ -37,6 +39,8 @@
 #include "solving/progress_snapshot.h"
 #include "ui/diagram.h"
 #include "ui/main_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/qt_platform.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
@@ -138,6 +142,11 @@ private slots:
     void ThePanelSaysPausedAndACancelledOpenSaysStopped();
     void F5BesideABackgroundRunSaysWhyAndStopReachesIt();
     void LanguageSwitchSaysTheStatusAndQtsButtonsAnew();
+    void AStoppedFindSaysHowFarItCame();
+    void AStoppedRegressionRunEndsWithItsSummary();
+    void TheStartButtonDoesWhatItShowedAtThePress();
+    void StopEscapeAndF5EndAVariantPresentation();
+    void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
     void Grab(const char* szName);
@@ -1621,6 +1630,200 @@ void TWindowTest::LastMoveCommentFollowsTheVariantOfTheWholeLine() {
     QVERIFY(WindowState().m_pRemainingMovesCheckBox->IsChecked());
     pBox->click();
     QVERIFY(!WindowState().m_pRemainingMovesCheckBox->IsChecked());
+}
+
+namespace {
+
+// A file of problems written for one test and opened in the window.
+void OpenWritten(TMainWindow& window, const QString& sFile, const QByteArray& sText) {
+    QFile f(sFile);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("UTF-8\n" + sText);
+    f.close();
+    window.OpenFile(sFile);
+}
+
+// The first visible top-level widget of the type (a dialog the window opened).
+template <class T>
+T* OpenTopLevel() {
+    for (QWidget* p : QApplication::topLevelWidgets())
+        if (auto* pT = qobject_cast<T*>(p); pT && pT->isVisible()) return pT;
+    return nullptr;
+}
+
+}  // namespace
+
+// A Find by heuristics over many problems, stopped from its dialog while it runs: the dialog's
+// line counts the problems as it goes, and the status says the search was stopped and how far
+// it came; what it found is kept for F3.
+void TWindowTest::AStoppedFindSaysHowFarItCame() {
+    QByteArray sText;
+    for (int i = 1; i <= 4000; ++i)
+        sText += QByteArray::number(i) + " #3 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n";
+    OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("many.cp")), sText);
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(4000));
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);   // yes to the slow search by heuristics
+    QString sProgress;
+    bool bStopped = false;
+    // One timer fills the dialog and presses OK (the search runs inside that call, handling the
+    // window's events); another, beside it, presses Stop once the search is under way.
+    QTimer start;
+    start.setInterval(10);
+    connect(&start, &QTimer::timeout, [&] {
+        auto* pDialog = OpenTopLevel<TFindDialog>();
+        if (!pDialog || !pDialog->m_pOk->isEnabled()) return;
+        start.stop();
+        pDialog->m_pSafeMode->setChecked(true);
+        pDialog->m_pOk->click();
+    });
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, [&] {
+        auto* pDialog = OpenTopLevel<TFindDialog>();
+        if (!pDialog || !model.IsSearchRunning() || bStopped) return;
+        if (model.FindProgress().m_nSearched >= 20 && !pDialog->m_pProgress->text().isEmpty()) {
+            sProgress = pDialog->m_pProgress->text();
+            bStopped = true;
+            pDialog->m_pStop->click();
+        }
+    });
+    start.start();
+    poll.start();
+    m_pWindow->RunCommand(kCmdFind);
+    poll.stop();
+    QVERIFY(bStopped);
+    QVERIFY2(sProgress.startsWith(QStringLiteral("Problems searched: ")) && sProgress.contains(QStringLiteral(" of 4000, found: ")),
+             qPrintable(sProgress));
+    const TFoundProblems& found = model.FoundProblems();
+    QVERIFY(found.m_bStopped);
+    QVERIFY(found.m_nSearched < 4000);
+    // Said in the status line, or in a box when nothing was found before the stop.
+    const QString sSaid = QString::fromStdWString(found.m_setFound.empty() ? m_pPrompt->History().back().m_sText
+                                                                            : model.StatusText());
+    const QString sStart = QStringLiteral("Search stopped after %1 of 4000 problems: %2 found so far")
+                               .arg(found.m_nSearched)
+                               .arg(found.m_setFound.size());
+    QVERIFY2(sSaid.startsWith(sStart), qPrintable(sSaid + QStringLiteral(" / ") + sStart));
+}
+
+// A regression run stopped after its first problem: the status line and the log's last line say
+// it was stopped, with what passed and what was not run.
+void TWindowTest::AStoppedRegressionRunEndsWithItsSummary() {
+    OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("regress.cp")),
+                "1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+                "2 #6 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 Answer: Qa7-b6 }\n"
+                "3 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    const auto Log = [&] {
+        QFile f(QString::fromStdString(log.string()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Log().contains(QStringLiteral("] Test #1 M0 ok (")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.IsSolvingCurrentProblem() && model.Problem()->m_nId == 2, 60000);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(50);
+    const QString sSummary = QStringLiteral("Regression test stopped: 1 passed, 0 failed, 2 not run");
+    QCOMPARE(QString::fromStdWString(model.StatusText()), sSummary);
+    QVERIFY2(Log().endsWith(QStringLiteral("\n") + sSummary + QStringLiteral("\n")), qPrintable(Log()));
+    QCOMPARE(Log().count(QLatin1Char('[')), 1);
+}
+
+// A press on the start button while it shows Stop (or, with the right button, while the run can
+// be paused) does that on release, and nothing when the run has ended before the release: it
+// never starts the next run.
+void TWindowTest::TheStartButtonDoesWhatItShowedAtThePress() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView* pView = &m_pWindow->View();
+    const QPoint at(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20);
+    for (const Qt::MouseButton eButton : {Qt::LeftButton, Qt::RightButton}) {
+        StartLongRun(*m_pWindow);
+        QTest::mousePress(pView, eButton, Qt::NoModifier, at);
+        m_pWindow->RunCommand(kCmdStop);   // the run ends between the press and the release
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        QTest::qWait(20);
+        QTest::mouseRelease(pView, eButton, Qt::NoModifier, at);
+        QTest::qWait(50);
+        QVERIFY2(model.SolveState() == TSolveState::Idle, eButton == Qt::LeftButton ? "left" : "right");
+        QVERIFY(model.Line().AtStart());
+        // A press while it shows Start starts; a press while it shows Stop stops what runs.
+        QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY(model.SolveState() == TSolveState::Running);
+        QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+}
+
+// A variant presented move by move stops by Problem > Stop and by Escape; F5 during it ends the
+// presentation, and the run it starts shows its result on the board.
+void TWindowTest::StopEscapeAndF5EndAVariantPresentation() {
+    TWindowModel& model = m_pWindow->Model();
+    TChessProblem* pProblem = CurrentProblem();
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    pProblem->m_mapVariants[main.GetName()] = main;
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    const auto Present = [&] {
+        model.TakeBackAllMoves();
+        QVERIFY(model.StartVariantPresentation(main.GetName()));
+        m_pWindow->StartPresentationTimer();
+        QVERIFY(model.IsPresentingVariant());
+    };
+    const auto Ends = [&](const char* szHow) {
+        QVERIFY2(!model.IsPresentingVariant(), szHow);
+        const std::size_t nShown = model.Line().Line().size();
+        QTest::qWait(1000);   // longer than a step of the presentation
+        QVERIFY2(model.Line().Line().size() == nShown, szHow);
+    };
+    Present();
+    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
+    m_pWindow->Action(kCmdStop)->trigger();
+    Ends("Stop");
+    Present();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_Escape);
+    Ends("Escape");
+    Present();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QVERIFY(!model.IsPresentingVariant());
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QTest::qWait(1000);
+    // The key found is on the board and in the status line.
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    const QString sStatus = QString::fromStdWString(model.StatusText());
+    QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+}
+
+// Leaving a problem while it is solved asks whether to stop the run; when the run ends while the
+// question is open, the question closes by itself and the problem is left, nothing stopped.
+void TWindowTest::TheQuestionToStopARunClosesWhenTheRunEnds() {
+    TWindowModel& model = m_pWindow->Model();
+    StartLongRun(*m_pWindow);
+    const std::int32_t nSolved = model.Problem()->m_nId;
+    auto pQt = std::make_shared<TQtPrompt>(m_pWindow.get());
+    platform::SetPrompt(pQt);
+    bool bSeen = false;
+    // The run ends while the question is open (as if it had found its mate).
+    QTimer::singleShot(300, [&] {
+        auto* pBox = OpenTopLevel<QMessageBox>();
+        bSeen = pBox && pBox->text() == QString::fromStdWString(Text(TText::SearchPendingStop));
+        model.StopSolving();
+    });
+    // Never hang: whatever is still open after a long while is cancelled.
+    QTimer::singleShot(20000, [&] {
+        if (auto* pBox = OpenTopLevel<QMessageBox>()) pBox->done(QMessageBox::Cancel);
+    });
+    m_pWindow->RunCommand(kCmdNext);
+    platform::SetPrompt(m_pPrompt);
+    QVERIFY(bSeen);
+    QVERIFY(OpenTopLevel<QMessageBox>() == nullptr);
+    QVERIFY(model.SolveState() == TSolveState::Idle);
+    QVERIFY(model.Problem()->m_nId != nSolved);
 }
 
 #include "window_test.moc"

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/prompt.h"
@@ -207,7 +208,15 @@ bool TFindDialog::Submit() {
                                         platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)
         return false;
     m_pOk->setEnabled(false);
+    // The search runs while the window's events are handled: the line below says how far it is.
+    QTimer progress;
+    progress.setInterval(100);
+    connect(&progress, &QTimer::timeout, this,
+            [this] { m_pProgress->setText(Q(FindProgressText(m_model.FindProgress(), GetLanguageIndex()))); });
+    progress.start();
     const bool bRan = m_model.FindProblems(c);
+    progress.stop();
+    m_pProgress->setText(Q(FindProgressText(m_model.FindProgress(), GetLanguageIndex())));
     m_pOk->setEnabled(true);
     if (!bRan) return false;
     accept();

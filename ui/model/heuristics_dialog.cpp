@@ -539,6 +539,12 @@ std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChes
                        L"Sea snake: Only after\"";
             t.m_vOnlyAfter.push_back(*o);
         }
+        // The root keeps so many moves; more are refused, never cut to what fits.
+        constexpr std::size_t nKept = std::tuple_size_v<decltype(TSearchStatePlain::m_aSeaSnakeKeyMoves)>;
+        if (t.m_vOnlyAfter.size() > nKept)
+            return std::wstring(L3(nL, L"Sea snake: Only after - najwyżej ", L"Sea snake: Only after - at most ",
+                                   L"Sea snake: Only after - не більше ")) +
+                   std::to_wstring(nKept) + L3(nL, L" ruchów", L" moves", L" ходів");
         if (f.m_nHeur & SH_FINDFORCEDMATE)
             return std::wstring(L3(nL, L"FindForcedMate nie może być użyta razem z Sea Snake'iem.",
                                    L"FindForcedMate cannot be used together with SeaSnake.",
@@ -576,8 +582,9 @@ std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChess
         const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
         if (sTyped.empty() || sTyped != sStored) {
             t.m_oZugzwang.emplace();
+            // A refused entry leaves the moves set before as they were.
             if (!PlayZugzwangMoves(node, sTyped, *t.m_oZugzwang)) {
-                if (p->m_pFirstMoveIndications) p->m_pFirstMoveIndications->clear();
+                t.m_oZugzwang.reset();
                 return std::wstring(L3(nL, L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
                                        L"Недійсний хід для SH_ZUGZWANG"));
             }

@@ -406,4 +406,11 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
     return sz;
 }
 
+std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {
+    if (nLevelsSaved == nLevelsBefore || !bMachineSetsLevels || nLevelsSaved == 2) return std::nullopt;
+    return SelectLangText(nL, L"Poziomy wielowątkowości zostały zapisane, ale na tym komputerze każdy start ustawia je na 2.",
+                          L"The multithreading levels were saved, but on this machine each start sets them to 2.",
+                          L"Рівні багатопотоковості збережено, але на цьому комп'ютері кожен запуск встановлює їх на 2.");
+}
+
 }  // namespace tarnwick::ui

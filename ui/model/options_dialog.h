@@ -85,4 +85,10 @@ enum class TOptionsHelp {
 [[nodiscard]] TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before, int nThreadsBefore,
                                                std::uint64_t nPhysicalBytes);
 
+// The note of Save settings on levels that were saved yet will not be what the next start takes:
+// on a machine whose many cores the start spreads over two levels (bMachineSetsLevels), any
+// other saved value. None when the saved levels stand.
+[[nodiscard]] std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels,
+                                                          int nLanguage);
+
 }  // namespace tarnwick::ui

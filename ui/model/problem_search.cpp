@@ -248,11 +248,23 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
         std::vector<std::wstring> vCriteria = CriteriaLines(c, nLanguage);
         std::set<std::int32_t> setFound;
         bool bSimilar = false;
-        for (int nScan = 0; nScan < 2; ++nScan) {
+        found.m_nTotal = problems.size();
+        if (hooks.m_pProgress) hooks.m_pProgress->m_nTotal = problems.size();
+        for (int nScan = 0; nScan < 2 && !found.m_bStopped; ++nScan) {
             const int nTolerance = nScan == 0 ? 0 : nLetters / 5 + 1;
             if (nScan == 1 && (!setFound.empty() || !bFen || c.m_nHeuristicMask != 0)) break;
+            // The scan for similar positions starts the count again: it looks at every problem anew.
+            found.m_nSearched = 0;
             for (const auto& [nId, pProblem] : problems) {
-                if (hooks.m_pbRunning && !hooks.m_pbRunning->load()) break;
+                if (hooks.m_pbRunning && !hooks.m_pbRunning->load()) {
+                    found.m_bStopped = true;
+                    break;
+                }
+                if (hooks.m_pProgress) {
+                    hooks.m_pProgress->m_nSearched = found.m_nSearched;
+                    hooks.m_pProgress->m_nFound = setFound.size();
+                }
+                ++found.m_nSearched;
                 TChessProblem& p = *pProblem;
                 const TChessboard* pPos = p.GetPosition();
                 if (!pPos) continue;
@@ -314,6 +326,10 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
             }
             if (nScan == 1 && !setFound.empty()) bSimilar = true;
         }
+        if (hooks.m_pProgress) {
+            hooks.m_pProgress->m_nSearched = found.m_nSearched;
+            hooks.m_pProgress->m_nFound = setFound.size();
+        }
         found.m_setFound = std::move(setFound);
         found.m_vCriteria = std::move(vCriteria);
         found.m_nIndex = 0;
@@ -344,6 +360,14 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
         }
     }
     return found;
+}
+
+std::wstring FindProgressText(const TFindProgress& progress, int nL) {
+    const std::wstring sSearched = std::to_wstring(progress.m_nSearched.load()),
+                       sTotal = std::to_wstring(progress.m_nTotal.load()), sFound = std::to_wstring(progress.m_nFound.load());
+    return nL == 0   ? L"Przeszukano problemów: " + sSearched + L" z " + sTotal + L", znaleziono: " + sFound
+           : nL == 2 ? L"Переглянуто проблем: " + sSearched + L" з " + sTotal + L", знайдено: " + sFound
+                     : L"Problems searched: " + sSearched + L" of " + sTotal + L", found: " + sFound;
 }
 
 TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, bool bQuietSimilar, int nL) {
@@ -392,7 +416,17 @@ TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, 
     }
     jump.m_nTarget = target;
     const std::wstring sN = std::to_wstring(s.size());
-    if (!target) {
+    if (f.m_bStopped && eStep == TFindStep::First) {
+        // What a stopped search found is a part: it never reads as the answer of a whole search.
+        const std::wstring sSearched = std::to_wstring(f.m_nSearched), sTotal = std::to_wstring(f.m_nTotal);
+        jump.m_sText = nL == 0   ? L"Wyszukiwanie przerwane po " + sSearched + L" z " + sTotal + L" problemów: dotąd znaleziono " + sN
+                       : nL == 2 ? L"Пошук зупинено після " + sSearched + L" з " + sTotal + L" проблем: знайдено досі " + sN
+                                 : L"Search stopped after " + sSearched + L" of " + sTotal + L" problems: " + sN + L" found so far";
+        if (s.size() > 1)
+            jump.m_sText += L3(nL, L" (F3/Shift+F3 aby przejść do następnego/poprzedniego problemu)",
+                               L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
+                               L" (F3/Shift+F3 щоб перейти до наступної/попередньої проблеми)");
+    } else if (!target) {
         jump.m_sText = L3(nL, L"Nie znaleziono problemu spełniającego kryteria", L"No problem found that matches search criteria",
                           L"Не знайдено жодної проблеми, яка відповідає критеріям пошуку");
         if (!f.m_vCriteria.empty()) {

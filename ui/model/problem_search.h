@@ -66,10 +66,21 @@ struct TFoundProblems {
     std::size_t m_nIndex = 0;
     std::uint8_t m_nSimilarState = 0;   // 0 exact, 1 similar only (not announced yet), 2 announced
     std::wstring m_sError;
+    // A search the user stopped: how far it came (problems looked at of all of them).
+    bool m_bStopped = false;
+    std::size_t m_nSearched = 0, m_nTotal = 0;
 };
+
+// How far a running search is, for the dialog that waits for it (written by the search's thread).
+struct TFindProgress {
+    std::atomic<std::size_t> m_nSearched{0}, m_nTotal{0}, m_nFound{0};
+};
+// "Problems searched: N of M, found: K", the dialog's line while a search runs.
+[[nodiscard]] std::wstring FindProgressText(const TFindProgress& progress, int nLanguage);
 
 struct TSearchHooks {
     const std::atomic<bool>* m_pbRunning = nullptr;   // cleared: the remaining problems are skipped
+    TFindProgress* m_pProgress = nullptr;              // kept up to date while the search runs
     // The special heuristics a problem's start position is detected with (0 none); null: no
     // heuristic criterion can hold.
     std::function<std::uint32_t(TChessProblem&)> m_fnDetect;

@@ -1,5 +1,8 @@
 #include "ui/model/progress_rows.h"
 
+#include <cmath>
+#include <cstdio>
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -12,6 +15,7 @@
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -115,7 +119,11 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         const std::string sFrame = FormatProgressLine(*pNode, "\x01");
         const std::size_t i = sFrame.find('\x01');
         line.m_sHead = sFrame.substr(0, i);
-        if (i != std::string::npos) line.m_sTail = sFrame.substr(i + 1);
+        if (const TChessProblem* pProblem = pNode->m_pProblem; i != std::string::npos && pProblem)
+            line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
+                                            static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
+        else if (i != std::string::npos)
+            line.m_sTail = sFrame.substr(i + 1);
         g_line = std::move(line);
     } catch (const std::bad_alloc&) {
         // The previous line stays.
@@ -128,6 +136,15 @@ int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, boo
     if (i >= vRows.size() || i % 2 != 0) return 0;
     const TProgressRow& row = vRows[i];
     return bRemainingMoves ? int(row.m_nPliesLeft) : (int(row.m_nPly) + 2) / 2;
+}
+
+std::string ProgressTailText(float fPercent, unsigned long long nNodes) {
+    char sz[64];
+    if (std::isfinite(fPercent) && fPercent >= 0.0f && fPercent < 100.05f)
+        std::snprintf(sz, sizeof sz, "%0.1f%% %llu", double(fPercent), nNodes);
+    else
+        std::snprintf(sz, sizeof sz, "%llu", nNodes);
+    return sz;
 }
 
 std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {

@@ -42,6 +42,11 @@ struct TProgressLine {
     [[nodiscard]] bool Empty() const noexcept { return m_sHead.empty() && m_vRows.empty() && m_sTail.empty(); }
 };
 
+// The line's end: "p% nodes" ("%0.1f%%"), or the nodes alone when the search has no true share
+// done to show (a later position's search counts its moves against no planned total: an
+// infinite or a greater than whole share).
+[[nodiscard]] std::string ProgressTailText(float fPercent, unsigned long long nNodes);
+
 // The number written before row i (every White move of the line, i even): its move number from
 // the run's root, or with bRemainingMoves the plies left after it. 0: none before this row.
 [[nodiscard]] int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves);

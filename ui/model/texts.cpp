@@ -325,12 +325,15 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
      L"Примітка: Оскільки SchedulerLevels=0, індивідуальний планувальник не буде активним"},
     {OptThreadsNotSaved,
-     L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje; program zawsze startuje z jednym "
-     L"wątkiem). Pozostałe ustawienia zostały zapisane.",
-     L"Note that the thread count will not be saved (the options file does not keep it; the program always starts with "
-     L"one thread). The other settings were saved.",
-     L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає; програма завжди запускається з "
-     L"одним потоком). Інші налаштування збережено."},
+     L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje): każdy start bierze ją z komputera, "
+     L"jeden wątek na rdzeń fizyczny, a na komputerze z 8 lub więcej rdzeniami ich pierwiastek kwadratowy, co najmniej 4, "
+     L"na dwóch poziomach. Pozostałe ustawienia zostały zapisane.",
+     L"Note that the thread count will not be saved (the options file does not keep it): each start takes it from the "
+     L"machine, one thread per physical core, or on a machine of 8 cores or more their square root, at least 4, over two "
+     L"levels. The other settings were saved.",
+     L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає): кожен запуск бере її з "
+     L"комп'ютера, один потік на фізичне ядро, а на комп'ютері з 8 або більше ядрами їх квадратний корінь, щонайменше 4, "
+     L"на двох рівнях. Інші налаштування збережено."},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
@@ -503,18 +506,23 @@ std::wstring Text(TText eId, int nLanguage) {
 
 std::wstring Text(TText eId) { return Text(eId, GetLanguageIndex()); }
 
-std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked) {
+std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun, int nLanguage) {
     const auto n = [](int i) { return std::to_wstring(i); };
-    std::wstring s = SelectLangText(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
-                                    n(nPassed) + L" passed, " + n(nFailed) + L" failed",
-                                    L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
+    const auto L = [nLanguage](const std::wstring& sPolish, const std::wstring& sEnglish, const std::wstring& sUkrainian) {
+        return SelectLangText(nLanguage, sPolish, sEnglish, sUkrainian);
+    };
+    std::wstring s = L(L"zaliczone: " + n(nPassed) + L", niezaliczone: " + n(nFailed),
+                       n(nPassed) + L" passed, " + n(nFailed) + L" failed",
+                       L"пройдено: " + n(nPassed) + L", не пройдено: " + n(nFailed));
     if (nNotSolved > 0)
-        s += SelectLangText(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
-                            L", не розв'язано: " + n(nNotSolved));
+        s += L(L", nierozwiązane: " + n(nNotSolved), L", " + n(nNotSolved) + L" not solved",
+               L", не розв'язано: " + n(nNotSolved));
     if (nNotChecked > 0)
-        s += SelectLangText(L", bez oczekiwanego wyniku: " + n(nNotChecked),
-                            L", " + n(nNotChecked) + L" without an expected result",
-                            L", без очікуваного результату: " + n(nNotChecked));
+        s += L(L", bez oczekiwanego wyniku: " + n(nNotChecked), L", " + n(nNotChecked) + L" without an expected result",
+               L", без очікуваного результату: " + n(nNotChecked));
+    // Passes a stop left out, as the command line's regress counts its problems not run.
+    if (nNotRun > 0)
+        s += L(L", nieuruchomione: " + n(nNotRun), L", " + n(nNotRun) + L" not run", L", не запущено: " + n(nNotRun));
     return s;
 }
 

@@ -81,6 +81,7 @@ struct TTextRow {
 // The counts of a finished regression run, as the command line's regress gives them: passes that
 // passed and failed, then those not solved (a requirement unmet, the time limit, a failed run) and
 // those without an expected result (keys listed only), each only when there is one.
-[[nodiscard]] std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked);
+[[nodiscard]] std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun,
+                                               int nLanguage);
 
 }  // namespace tarnwick::ui

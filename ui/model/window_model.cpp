@@ -4,8 +4,10 @@
 // tables, dialogs.
 #include "ui/model/window_model.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
@@ -128,6 +130,14 @@ void TWindowModel::UpdateMenuState() {
     if (m_pView) m_pView->MenusChanged();
 }
 
+void IWindowView::PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) {
+    while (!bDone.load(std::memory_order_acquire)) {
+        PumpWithInput();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fnTick) fnTick();
+    }
+}
+
 void TWindowModel::DispatchPendingMessages() {
     if (m_pView) m_pView->PumpWithoutInput();
 }
@@ -200,8 +210,9 @@ void TWindowModel::ToggleRotation() {
 
 bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
-void TWindowModel::RecordSolutionProblem(const TChessProblem& problem) {
+void TWindowModel::RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine) {
     m_nSolutionProblem = problem.m_nId;
+    m_vSolutionLine = vLine;
     m_pSolutionProblem = &problem;
     if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(m_aSolutionBoard.data(), pStart->m_board, 64);
     m_nSolutionPlies = problem.m_nPlies;
@@ -215,6 +226,13 @@ const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
     if (!pStart || p != m_pSolutionProblem || p->m_nId != m_nSolutionProblem || p->m_nPlies != m_nSolutionPlies ||
         std::memcmp(pStart->m_board, m_aSolutionBoard.data(), 64) != 0)
+        return s_vNone;
+    // A later position's keys go with the line they were found on: shown while the board's line
+    // passes through that position, not after other moves were played instead.
+    const std::vector<TMove>& vShown = m_line.Line();
+    if (vShown.size() < m_vSolutionLine.size() ||
+        !std::equal(m_vSolutionLine.begin(), m_vSolutionLine.end(), vShown.begin(),
+                    [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
         return s_vNone;
     return m_vSolutionTexts;
 }

@@ -56,6 +56,10 @@ public:
     // Handles every pending event, input included (a long table job stays stoppable; the
     // window's commands are disabled meanwhile).
     virtual void PumpWithInput() { PumpWithoutInput(); }
+    // Handles every event, input included, until bDone (a job on another thread has ended),
+    // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
+    // a window that can wait for its events sleeps between them instead.
+    virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
     // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);
@@ -359,6 +363,11 @@ public:
     [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
     [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
     void StopSearch() noexcept { m_bSearchRunning = false; }
+    // Before the current problem is left while it is solved: asks whether to stop the run (false:
+    // Cancel, stay). While the question is open IsAskingToStopRun() is true.
+    bool AskToStopRunBeforeLeaving();
+    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_bAskingToStopRun; }
+    [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
 
     // ---- precalculated data ----------------------------------------------------------------------
     // The material of the shown position as a table type ("Qr"); empty when it has none.
@@ -481,11 +490,14 @@ private:
     const TChessProblem* m_pSolutionProblem = nullptr;
     std::array<std::uint8_t, 64> m_aSolutionBoard{};
     std::uint16_t m_nSolutionPlies = 0;
-    void RecordSolutionProblem(const TChessProblem& problem);
+    // and the moves from the start to the position searched (none for the start itself).
+    std::vector<TMove> m_vSolutionLine;
+    void RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
     bool m_bIndicatorPaused = false;
     std::size_t m_nRunLineLength = 0;
+    std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
     int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
     bool m_bProgressMenuOpen = false;
@@ -503,6 +515,8 @@ private:
     // line, made a failure by a main-variant check that fails; none when it was not solved).
     struct TRegressionCounts {
         int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
+        int m_nNotRun = 0;       // passes a stop left out (the one it cut short among them)
+        bool m_bStarted = false; // a run began and has not said how it ended yet
     } m_regressionCounts;
     std::optional<TRegressionVerdict> m_passVerdict;
     void CountRegressionPass();
@@ -543,6 +557,9 @@ private:
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
+    TFindProgress m_findProgress;
+    bool m_bAskingToStopRun = false;
+    std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

@@ -501,6 +501,13 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
          L"Invalid move: \nSea snake: Only after\""},
         {"with the forced-mate pass", [](THeuristicsFields& g) { g.m_nHeur |= SH_FINDFORCEDMATE; },
          L"FindForcedMate cannot be used together with SeaSnake."},
+        // The root keeps 16: a 17th is refused, not cut off.
+        {"more moves than the root keeps",
+         [](THeuristicsFields& g) {
+             g.m_sSeaSnakeOnlyAfter.clear();
+             for (int i = 0; i < 17; ++i) g.m_sSeaSnakeOnlyAfter += L"Rd1-d8 ";
+         },
+         L"Sea snake: Only after - at most 16 moves"},
     };
     for (const auto& r : rows) {
         THeuristicsFields g = f;
@@ -593,12 +600,15 @@ TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
         EXPECT_FALSE(sRead) << platform::WideToUtf8(sz) << ": " << platform::WideToUtf8(sRead.value_or(L""));
         EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
     }
-    // A move that does not read: the map is emptied and the fault named.
-    g.m_sZugzwangMoves = L"Rd1-d9";
-    const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
-    ASSERT_TRUE(sMessage);
-    EXPECT_EQ(*sMessage, L"Invalid move for SH_ZUGZWANG");
-    EXPECT_TRUE(root.m_problem.m_pFirstMoveIndications->empty());
+    // A move that does not read: the fault is named and the moves set before stay as they were.
+    for (const wchar_t* sz : {L"Rd1-d9", L"Rd1-d7 Kg1-g3"}) {
+        g.m_sZugzwangMoves = sz;
+        const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
+        ASSERT_TRUE(sMessage) << platform::WideToUtf8(sz);
+        EXPECT_EQ(*sMessage, L"Invalid move for SH_ZUGZWANG");
+        EXPECT_EQ(root.m_problem.m_pFirstMoveIndications->size(), 2u) << platform::WideToUtf8(sz);
+        EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
+    }
 }
 
 // Two plies below the root, a line that answered the named move with a listed pawn move looks

@@ -2,6 +2,7 @@
 // the find dialog's fields.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -140,6 +141,55 @@ TEST_F(ProblemSearchTest, NavigationThroughTheFoundProblems) {
     (void)m_pModel->GoToFoundProblem(TFindStep::Next);
     ASSERT_GE(m_pPrompt->History().size(), nAsked + 1);
     EXPECT_EQ(m_pPrompt->History()[nAsked].m_sText, L"Only similar positions found");
+}
+
+// A search stopped during the third problem (detection clears the running flag there) keeps
+// what it found before, says how far it came and never reads as a finished search; the
+// progress it leaves is the dialog's last line.
+TEST_F(ProblemSearchTest, AStoppedSearchSaysHowFarItCame) {
+    std::atomic<bool> bRunning{true};
+    TFindProgress progress;
+    TSearchHooks hooks;
+    hooks.m_pbRunning = &bRunning;
+    hooks.m_pProgress = &progress;
+    hooks.m_fnDetect = [&](TChessProblem& p) -> std::uint32_t {
+        if (p.m_nId == 3) bRunning = false;
+        return p.m_nId == 2 ? 0u : 1u;   // 1, 3 and 4 have the heuristic
+    };
+    TFindCriteria c;
+    c.m_nHeuristicMask = 1;
+    TFoundProblems f = SearchProblems(OpenCollection().Problems(), c, hooks, 1);
+    EXPECT_TRUE(f.m_bStopped);
+    EXPECT_EQ(f.m_setFound, (std::set<std::int32_t>{1, 3}));
+    EXPECT_EQ(f.m_nSearched, 3u);
+    EXPECT_EQ(f.m_nTotal, 4u);
+    EXPECT_EQ(FindProgressText(progress, 1), L"Problems searched: 3 of 4, found: 2");
+    const struct {
+        int m_nLanguage;
+        std::wstring m_sText;
+    } aTexts[] = {
+        {1, L"Search stopped after 3 of 4 problems: 2 found so far (use F3/Shift+F3 to navigate to next/previous matching problem)"},
+        {0, L"Wyszukiwanie przerwane po 3 z 4 problemów: dotąd znaleziono 2 (F3/Shift+F3 aby przejść do następnego/poprzedniego problemu)"},
+        {2, L"Пошук зупинено після 3 з 4 проблем: знайдено досі 2 (F3/Shift+F3 щоб перейти до наступної/попередньої проблеми)"}};
+    for (const auto& t : aTexts) {
+        const TFindJump j = StepFoundProblems(f, 4, TFindStep::First, false, t.m_nLanguage);
+        EXPECT_EQ(j.m_nTarget, 1);
+        EXPECT_EQ(j.m_sText, t.m_sText);
+    }
+    // F3 steps through what was found, as after a whole search.
+    const TFindJump next = StepFoundProblems(f, 1, TFindStep::Next, false, 1);
+    EXPECT_EQ(next.m_nTarget, 3);
+    EXPECT_EQ(next.m_sText, L"Problem 2 of 2 that match criteria");
+    // Stopped before anything was found: said so, not "No problem found".
+    bRunning = true;
+    hooks.m_fnDetect = [&](TChessProblem&) -> std::uint32_t {
+        bRunning = false;
+        return 0;
+    };
+    f = SearchProblems(OpenCollection().Problems(), c, hooks, 1);
+    const TFindJump none = StepFoundProblems(f, 1, TFindStep::First, false, 1);
+    EXPECT_FALSE(none.m_nTarget);
+    EXPECT_EQ(none.m_sText, L"Search stopped after 1 of 4 problems: 0 found so far");
 }
 
 TEST_F(ProblemSearchTest, RelaxedHeuristicsCountWhenAskedAndAreLogged) {

@@ -9,8 +9,10 @@
 #include <thread>
 
 #include "model_fixture.h"
+#include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "solving/table_generation.h"
+#include "ui/model/options_dialog.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -60,6 +62,32 @@ TEST_F(ShownResultsTest, KeysAndStatusLeaveWithTheirProblem) {
 }
 
 // The words the status line adds to a result (time, heuristics, threat) are the user's language's.
+// A later position's keys go with the line they were found on: shown while the board passes
+// through that position, gone once other moves are played instead.
+TEST_F(ShownResultsTest, ALaterPositionsKeysGoWithTheirLine) {
+    Open(kTwoProblems);
+    for (const char* sz : {"a6b6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    m_pModel->OnSolveFinished();
+    ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
+    EXPECT_EQ(m_pModel->SolutionTexts().front().rfind("Ne8-c7", 0), 0u);
+    EXPECT_EQ(m_pModel->Line().Line().size(), 3u) << "the mate is played";
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    EXPECT_FALSE(m_pModel->SolutionTexts().empty()) << "still the position it was found for";
+    m_pModel->TakeBackAllMoves();
+    for (const char* sz : {"e8d6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty());
+    // The line found on, played again: its keys are true for it again.
+    m_pModel->TakeBackAllMoves();
+    for (const char* sz : {"a6b6", "h6h5"})
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
+    EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+}
+
 TEST_F(ShownResultsTest, TheResultLineSpeaksTheUsersLanguage) {
     const struct {
         int m_nLanguage;
@@ -107,6 +135,39 @@ TEST_F(ShownResultsTest, SavedSettingsNoteOnlyWhatIsNotSaved) {
     ASSERT_EQ(d.m_vNotices.size(), 1u);
     EXPECT_EQ(d.m_vNotices.back().m_sText, Text(TText::OptThreadsNotSaved));
     EXPECT_NE(platform::WideToUtf8(d.m_vNotices.back().m_sText).find("thread count"), std::string::npos);
+    Options().m_nMultithreadingLevels = 1;
+}
+
+// The notes of Save settings say what the next start does: the thread count comes from the
+// machine (never "one thread"), and levels saved on a machine whose start sets two are named.
+TEST_F(ShownResultsTest, TheSaveNotesSayWhatTheNextStartDoes) {
+    const std::string sThreads = platform::WideToUtf8(Text(TText::OptThreadsNotSaved));
+    EXPECT_NE(sThreads.find("each start takes it from the machine"), std::string::npos) << sThreads;
+    EXPECT_EQ(sThreads.find("one thread)"), std::string::npos) << sThreads;
+    const struct {
+        int m_nBefore, m_nSaved;
+        bool m_bMachineSetsLevels;
+        bool m_bNote;
+    } aRows[] = {{2, 1, true, true}, {2, 3, true, true}, {1, 2, true, false}, {2, 2, true, false},
+                 {2, 1, false, false}, {1, 3, false, false}};
+    for (const auto& r : aRows) {
+        const std::optional<std::wstring> sNote = SavedLevelsNote(r.m_nBefore, r.m_nSaved, r.m_bMachineSetsLevels, 1);
+        EXPECT_EQ(sNote.has_value(), r.m_bNote) << r.m_nBefore << " -> " << r.m_nSaved << " " << r.m_bMachineSetsLevels;
+        if (sNote) {
+            EXPECT_EQ(*sNote, L"The multithreading levels were saved, but on this machine each start sets them to 2.");
+        }
+    }
+    // Through the dialog: the note comes exactly when this machine's start sets the levels.
+    Options().m_nMultithreadingLevels = 2;
+    TOptionsFields f = m_pModel->OptionsFields();
+    f.m_sThreads = std::to_wstring(std::max(2, m_pModel->FirstMoveThreadCount()));
+    f.m_sLevels = L"3";
+    const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
+    ASSERT_TRUE(c.m_bOk);
+    const bool bMachine = StartupCoreRule(PhysicalCoreCountAtStart, LogicalProcessorCount).has_value();
+    const bool bNoted = std::any_of(c.m_vNotices.begin(), c.m_vNotices.end(),
+                                    [](const TOptionsNotice& n) { return n.m_sText.find(L"multithreading levels") != std::wstring::npos; });
+    EXPECT_EQ(bNoted, bMachine);
     Options().m_nMultithreadingLevels = 1;
 }
 

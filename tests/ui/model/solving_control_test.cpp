@@ -373,6 +373,8 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     EXPECT_EQ(sBak, "old run");
     // The final status keeps its text and counts the passes.
     EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 2 passed, 2 failed, 1 without an expected result");
+    // The log ends with the same summary, in English as its other lines.
+    EXPECT_TRUE(sLog.ends_with("\nRegression test finished: 2 passed, 2 failed, 1 without an expected result\n")) << sLog;
 }
 
 // The window's regression run and the command line's on the same file give each problem the same
@@ -529,7 +531,9 @@ TEST_F(RegressionRunTest, AStopInTheMirroredPassLeavesTheProblemAsItWas) {
     EXPECT_FALSE(m_pModel->IsMirrorPassActive());
     EXPECT_EQ(ProblemToText(*p, *p->GetPosition(), true, 0, true), sBefore);
     EXPECT_EQ(p->m_bMirrored, 0);
-    EXPECT_EQ(Log(), "") << "a stopped pass writes no line";
+    // A stopped pass writes no result line; the run ends with its summary all the same.
+    EXPECT_EQ(Log(), "Regression test stopped: 0 passed, 0 failed, 1 not run\n");
+    EXPECT_EQ(m_pModel->StatusText(), L"Regression test stopped: 0 passed, 0 failed, 1 not run");
     EXPECT_EQ(SolveTimeLimitSeconds.load(), -1) << "the quick run's limit is gone";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -17,6 +18,22 @@
 
 namespace tarnwick::ui {
 namespace {
+
+// The panel's share done: shown while it is one, else the node count alone (a later position's
+// search has no planned total: its share comes out infinite).
+TEST(ProgressRows, TheShareDoneIsShownOnlyWhenItIsTrue) {
+    const struct {
+        float m_fPercent;
+        const char* m_szTail;
+    } aRows[] = {{0.0f, "0.0% 1234"},
+                 {42.4f, "42.4% 1234"},
+                 {100.0f, "100.0% 1234"},
+                 {std::numeric_limits<float>::infinity(), "1234"},
+                 {std::numeric_limits<float>::quiet_NaN(), "1234"},
+                 {250.0f, "1234"},
+                 {-1.0f, "1234"}};
+    for (const auto& r : aRows) EXPECT_EQ(ProgressTailText(r.m_fPercent, 1234), r.m_szTail) << r.m_fPercent;
+}
 
 TEST(ThreadPeek, StepsCycleThroughAAndTheNumberedThreads) {
     constexpr std::int32_t A = kAllThreads;

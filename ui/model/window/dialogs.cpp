@@ -3,8 +3,10 @@
 
 #include <algorithm>
 
+#include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
+#include "problem/text_utils.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/model/tmpreg_files.h"
 #include "ui/model/window/internal.h"
@@ -62,11 +64,19 @@ TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, boo
     const TOptions& before = m_pendingOptions ? *m_pendingOptions : Options();
     TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
     if (!check.m_bOk) return check;
+    const int nLevelsBefore = before.m_nMultithreadingLevels;   // `before` may be the pending set, replaced next
     m_nFirstMoveThreads = check.m_nThreads;
     m_pendingOptions = check.m_options;
     if (bSave) {
         // The levels are written with the rest; the thread count has no key in the options file.
         if (check.m_bThreadCountChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
+        // A machine of many cores starts over two levels whatever the file says: saved otherwise,
+        // the levels would not be what the next start takes, and the note says so.
+        const bool bMachineSetsLevels = StartupCoreRule(PhysicalCoreCountAtStart, LogicalProcessorCount).has_value();
+        if (const std::optional<std::wstring> sNote =
+                SavedLevelsNote(nLevelsBefore, check.m_options.m_nMultithreadingLevels, bMachineSetsLevels,
+                                GetLanguageIndex()))
+            check.m_vNotices.push_back({*sNote, false});
         WriteOptions(check.m_options, OptionsFilePath());
     }
     if (!m_run.IsRunning()) ApplyPendingOptions();

@@ -91,12 +91,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
 
-    if (IsSolvingCurrentProblem()) {
-        const TPromptAnswer e =
-            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
-        if (e == TPromptAnswer::Cancel) return false;
-        if (e == TPromptAnswer::Yes) StopSolving();
-    }
+    if (!AskToStopRunBeforeLeaving()) return false;
     m_bPositionSetting = false;
     const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
     if (nSave == kCancelled) return false;
@@ -175,12 +170,7 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     // The editors belong to the problem shown so far: what was typed stays with it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
-    if (IsSolvingCurrentProblem()) {
-        const TPromptAnswer e =
-            Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
-        if (e == TPromptAnswer::Cancel) return false;
-        if (e == TPromptAnswer::Yes) StopSolving();
-    }
+    if (!AskToStopRunBeforeLeaving()) return false;
     if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
 
     ProblemCollection& coll = OpenCollection();
@@ -242,6 +232,7 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     }
     TSearchHooks hooks;
     hooks.m_pbRunning = &m_bSearchRunning;
+    hooks.m_pProgress = &m_findProgress;
     std::error_code ec;
     hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its

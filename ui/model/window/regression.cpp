@@ -8,6 +8,7 @@
 
 #include "engine/threads/first_move_threads.h"
 #include "online/lichess_lookup.h"
+#include "platform/text.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "solving/table_use.h"
@@ -35,6 +36,7 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     m_regressionPasses.assign(vPasses.begin(), vPasses.end());
     m_regressionRequirements.clear();
     m_regressionCounts = {};
+    m_regressionCounts.m_bStarted = true;
     m_passVerdict.reset();
     m_bQuickRegression = bQuick;
     m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
@@ -106,7 +108,10 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion == TSearchCompletion::Failed) m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
-    if (bRegressionStillOn) CountRegressionPass();
+    if (bRegressionStillOn)
+        CountRegressionPass();
+    else
+        ++m_regressionCounts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
     m_passVerdict.reset();
     m_regressionCurrent.reset();
     // The mirror goes back before anything else may see the problem.
@@ -243,6 +248,8 @@ void TWindowModel::CountRegressionPass() {
 }
 
 void TWindowModel::EndRegression() {
+    // The passes a stop left out: those not begun, and the one under way when the run ended.
+    const int nLeft = int(m_regressionPasses.size()) + (m_regressionCurrent ? 1 : 0);
     m_bRegressionSingle = false;
     m_eRegressionStep = TRegressionStep::Key;
     m_regressionPasses.clear();
@@ -253,10 +260,22 @@ void TWindowModel::EndRegression() {
         SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
         m_bQuickRegression = false;
     }
-    if (bWasOn) {
-        const TRegressionCounts& c = m_regressionCounts;
-        SetStatus(Text(TText::RegressionFinished) + L": " +
-                  RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked));
+    // Every run says how it ended, complete or stopped (a stop clears the flag before this), in
+    // the status line and as the last line of the log.
+    if (std::exchange(m_regressionCounts.m_bStarted, false)) {
+        m_regressionCounts.m_nNotRun += nLeft;
+        const TRegressionCounts c = m_regressionCounts;
+        const bool bStopped = !bWasOn || c.m_nNotRun > 0;
+        const auto Summary = [c, bStopped](int nLanguage) {
+            const std::wstring sHead =
+                bStopped ? SelectLangText(nLanguage, L"Test regresyjny przerwany", L"Regression test stopped",
+                                          L"Регресійний тест зупинено")
+                         : Text(TText::RegressionFinished, nLanguage);
+            return sHead + L": " +
+                   RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked, c.m_nNotRun, nLanguage);
+        };
+        (void)AppendRegressionLog(m_regressionLog, platform::WideToUtf8(Summary(kLanguageEnglish)) + "\n");
+        SetStatus([Summary] { return Summary(GetLanguageIndex()); });
     }
     Repaint();
     UpdateMenuState();

@@ -101,6 +101,9 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     // A corner click counts for the start it asks for only.
     const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
+    // A variant presented move by move ends here: the run is of the position it has reached, and
+    // no presented move may take the board from under the run's result.
+    m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
     if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
     if (!p || !m_bHasPosition) return false;
@@ -258,6 +261,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_bRunForgotten = false;
     m_bIndicatorPaused = false;
     m_nRunLineLength = m_line.Line().size();
+    m_vRunLine = m_line.Line();
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
@@ -287,6 +291,7 @@ bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
 
 void TWindowModel::StopSolving() {
     m_nMainVariantRun = 0;
+    m_bPresenting = false;   // a presentation stops with the rest
     if (m_bTableJob) m_bTableStop = true;
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
@@ -302,6 +307,20 @@ void TWindowModel::StopSolving() {
     }
     m_run.RequestStop();
     Repaint();
+}
+
+bool TWindowModel::AskToStopRunBeforeLeaving() {
+    if (!IsSolvingCurrentProblem()) return true;
+    const std::uint64_t nEndedBefore = m_nRunsEnded;
+    m_bAskingToStopRun = true;
+    const TPromptAnswer e =
+        Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    m_bAskingToStopRun = false;
+    if (e == TPromptAnswer::Cancel) return false;
+    // The run asked about may have ended while the question was open (the window then closes
+    // it): Yes stops nothing then, least of all a run begun since.
+    if (e == TPromptAnswer::Yes && m_nRunsEnded == nEndedBefore && IsSolvingCurrentProblem()) StopSolving();
+    return true;
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
@@ -530,6 +549,7 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
 
 void TWindowModel::OnSolveFinished() {
     if (m_run.IsRunning() || !m_nSolvingId) return;   // reported once per run
+    ++m_nRunsEnded;
     m_run.Join();
     TChessProblem* pSolved = m_run.Problem();
     const TSolveOutcome outcome = m_run.Outcome();
@@ -588,7 +608,7 @@ void TWindowModel::OnSolveFinished() {
         (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                 TPromptIcon::Warning);
     m_vSolutionTexts = vTexts;
-    RecordSolutionProblem(*pSolved);
+    RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     bool bPlayed = false;
     if (pSolved == CurrentProblem()) {
         // The key is played on the board, as the solver shows its result.

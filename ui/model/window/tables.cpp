@@ -71,16 +71,23 @@ void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
         }
         bDone.store(true, std::memory_order_release);
     });
-    // The window stays live (Stop included) while the job runs; its commands wait.
+    // The window stays live (Stop included) while the job runs; its commands wait. A table job's
+    // status line follows the job five times a second.
     std::uint64_t nLastPaint = 0;
-    while (!bDone.load(std::memory_order_acquire)) {
-        if (m_pView) m_pView->PumpWithInput();
-        std::this_thread::sleep_for(std::chrono::milliseconds(m_pView ? 1 : 5));
+    const auto fnTick = [&] {
         const std::uint64_t nNow = platform::GetTickCount64();
         if (m_bTableJob && nNow - nLastPaint >= 200) {
             nLastPaint = nNow;
             std::lock_guard lock(m_mxTableStatus);
             if (m_sTableStatus != m_sStatus) SetStatus(m_sTableStatus);
+        }
+    };
+    if (m_pView) {
+        m_pView->PumpUntil(bDone, fnTick);
+    } else {
+        while (!bDone.load(std::memory_order_acquire)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            fnTick();
         }
     }
     worker.join();
@@ -248,11 +255,10 @@ bool TWindowModel::GenerateShownTables() {
         tables::TGeneratorOptions options;
         options.m_nThreads = nThreads;
         options.m_pbStop = &bStop;
-        options.m_fnProgress = [this](const tables::TGeneratorProgress& p) {
-            const std::string s = p.m_sPosType + ": #" + std::to_string(p.m_nLevel) + " " +
-                                  std::to_string(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + "%";
+        options.m_fnProgress = [this, nLanguage = GetLanguageIndex()](const tables::TGeneratorProgress& p) {
+            std::wstring s = GeneratorProgressText(p, nLanguage);
             std::lock_guard lock(m_mxTableStatus);
-            m_sTableStatus = platform::Utf8ToWide(s);
+            m_sTableStatus = std::move(s);
         };
         result = GenerateTables(map, *sType, options, tables::TContinuation::Resume);
     });
