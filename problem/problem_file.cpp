@@ -517,8 +517,11 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     // Text mode: "\r\n" line ends read as "\n".
     std::string sNormal;
     sNormal.reserve(sText.size());
-    for (std::size_t i = 0; i < sText.size(); ++i)
+    for (std::size_t i = 0; i < sText.size(); ++i) {
+        // A file of hundreds of MiB takes a while here too: a stop is not kept waiting.
+        if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
         if (!(sText[i] == '\r' && i + 1 < sText.size() && sText[i + 1] == '\n')) sNormal += sText[i];
+    }
     sText.clear();
     sText.shrink_to_fit();
     // A zero byte would end the text early for the lexer: it is no part of a problem file.

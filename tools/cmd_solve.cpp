@@ -276,7 +276,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     // The problems are held as their texts and made into records one at a time.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(a.m_sFile, map, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile("solve", a.m_sFile, map, nSkipped)) return kExitFailed;
     if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
         std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
         return kExitFailed;
