@@ -331,6 +331,30 @@ TFileIdentity IdentityOf(const std::filesystem::path& path) {
     return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
+namespace {
+
+// The replacements prepared and not yet committed or discarded: a program that ends at once
+// (without its destructors) removes their temporary files first.
+std::mutex& PendingMutex() {
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+std::set<TPendingReplacement*>& Pending() {
+    static std::set<TPendingReplacement*> s_pending;
+    return s_pending;
+}
+
+}  // namespace
+
+void DiscardPendingReplacements() noexcept {
+    std::set<TPendingReplacement*> pending;
+    {
+        const std::lock_guard lock(PendingMutex());
+        pending.swap(Pending());
+    }
+    for (TPendingReplacement* p : pending) p->Discard();
+}
+
 bool TPendingReplacement::Prepare(const std::filesystem::path& path, std::string& sError) {
     Discard();
     // A name of its own beside the target: two writers of one file never share a temporary one.
@@ -338,15 +362,23 @@ bool TPendingReplacement::Prepare(const std::filesystem::path& path, std::string
     if (m_fd < 0) return false;
     m_target = path;
     m_seen = IdentityOf(path);
+    const std::lock_guard lock(PendingMutex());
+    Pending().insert(this);
     return true;
+}
+
+void TPendingReplacement::Forget() noexcept {
+    ::close(m_fd);
+    m_fd = -1;
+    m_bWritten = false;
+    const std::lock_guard lock(PendingMutex());
+    Pending().erase(this);
 }
 
 void TPendingReplacement::Discard() noexcept {
     if (m_fd < 0) return;
     ::unlink(m_sTemp.c_str());
-    ::close(m_fd);
-    m_fd = -1;
-    m_bWritten = false;
+    Forget();
 }
 
 bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrite, std::string& sError) {
@@ -421,9 +453,7 @@ bool TPendingReplacement::Rename(bool bAsSeen, bool& bChanged, std::string& sErr
     } else if (::rename(m_sTemp.c_str(), m_target.c_str()) != 0) {
         return fail(ErrnoText(errno));
     }
-    ::close(m_fd);
-    m_fd = -1;
-    m_bWritten = false;
+    Forget();
     return true;
 }
 

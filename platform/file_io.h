@@ -67,6 +67,9 @@ bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sTex
 // replaced only when fnWrite returns true and every write succeeded.
 bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
                         std::string& sError);
+// The same, keeping the file it replaces as name + ".BAK" (an older backup is replaced).
+bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError);
+
 // What a name stood for when it was looked at: nothing, or the file (device and inode, after
 // following links). A file replaced under the same name is another one.
 struct TFileIdentity {
@@ -76,6 +79,10 @@ struct TFileIdentity {
     friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
 };
 [[nodiscard]] TFileIdentity IdentityOf(const std::filesystem::path& path);
+
+// Discards every replacement prepared and not yet committed (their temporary files removed): for
+// a program about to end without running its destructors.
+void DiscardPendingReplacements() noexcept;
 
 // A replacement of a file made in three steps, for a file whose contents come from long work:
 // Prepare makes the temporary file beside the target at once (a target that cannot be written
@@ -107,6 +114,7 @@ public:
 
 private:
     bool Rename(bool bAsSeen, bool& bChanged, std::string& sError);
+    void Forget() noexcept;  // closes the temporary file, leaving it where it is
 
     std::filesystem::path m_target;
     std::string m_sTemp;
@@ -114,8 +122,5 @@ private:
     int m_fd = -1;  // the temporary file, locked while it lives
     bool m_bWritten = false;
 };
-
-// The same, keeping the file it replaces as name + ".BAK" (an older backup is replaced).
-bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError);
 
 }  // namespace tarnwick::platform

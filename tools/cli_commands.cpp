@@ -20,6 +20,8 @@ std::vector<TCommand>& Commands() {
 }
 
 void EndProgramNow(std::string_view sCommand, int nExit) {
+    // A register file prepared for a write that did not come: its temporary file goes.
+    platform::DiscardPendingReplacements();
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "tarnwick-cli " << sCommand << ": error: cannot write to the standard output\n";

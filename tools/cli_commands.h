@@ -40,7 +40,7 @@ struct TCommandRegistration {
 // process holds (a register of gigabytes, the item pools, the pool fillers' threads) goes back
 // to the system with the process, at once, instead of block by block. Standard output is
 // flushed and checked first (output that never arrived fails the job, as for any command), and
-// every other output stream is flushed.
+// every other output stream is flushed. Temporary files of writes never committed are removed.
 [[noreturn]] void EndProgramNow(std::string_view sCommand, int nExit);
 
 // Small helpers for sub-command argument parsing.

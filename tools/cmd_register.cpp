@@ -125,7 +125,12 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     }
     TChessProblem written;
     TTmpRegLoadStats check;
-    if (!LoadInto(written, sFile, check, true)) return fnStopped() ? fnSayStopped() : kExitFailed;
+    // OUT is written by now: a stop during its reading back ends only that.
+    if (!LoadInto(written, sFile, check, true)) {
+        if (!fnStopped()) return kExitFailed;
+        std::cerr << "note: " << sFile << " was written; it was not read back\n";
+        return fnSayStopped();
+    }
     PrintStats(sFile, check);
     return kExitOk;
 }

@@ -1,6 +1,7 @@
 #include "registers/temporary/tmpreg_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -396,11 +397,18 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
             return TReady::CannotWrite;
         }
     }
-    // Replacing needs only the folder's permission; a register its owner made read-only is not
-    // replaced all the same.
-    if (std::filesystem::exists(m_file, ec) && ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0) {
-        sWhy = errno == EROFS ? "it lies on a read-only file system" : "it is read-only";
-        return TReady::CannotWrite;
+    // Replacing needs only the folder's permission; a register made read-only is not replaced
+    // all the same, not even by a user the permission bits do not bind (root).
+    struct stat st {};
+    if (::stat(m_file.c_str(), &st) == 0) {
+        if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS) {
+            sWhy = "it lies on a read-only file system";
+            return TReady::CannotWrite;
+        }
+        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0) {
+            sWhy = "it is read-only";
+            return TReady::CannotWrite;
+        }
     }
     if (!m_replacement.Prepare(m_file, sWhy)) return TReady::CannotWrite;
     return TReady::Ready;
