@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "core/fen.h"
 #include "platform/file_io.h"
@@ -509,6 +510,27 @@ const char* AfterBadProblem(const char* pText, const char* p, const std::string&
 
 constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
 
+// The numbers read from one text, to tell a repeated one. Numbers that rise (the usual file)
+// go to the end of a sorted vector, the others to a set: a file of millions is one block, freed
+// at once. A node per problem held the end of a large read for a tenth of a second, freeing them
+// and then gathering the freed nodes at the next large allocation, with a stop already waiting.
+class TNumbersRead {
+public:
+    // False when n was read before.
+    bool Insert(std::int32_t n) {
+        if (m_vRising.empty() || n > m_vRising.back()) {
+            m_vRising.push_back(n);
+            return true;
+        }
+        if (std::binary_search(m_vRising.begin(), m_vRising.end(), n)) return false;
+        return m_setOthers.insert(n).second;
+    }
+
+private:
+    std::vector<std::int32_t> m_vRising;
+    std::set<std::int32_t> m_setOthers;  // each below a number of m_vRising read before it
+};
+
 // The reader proper, for either form of the map: a record per number, or the record's text.
 // fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
 template <typename TMap, typename FnKeep, typename FnRenumber>
@@ -562,7 +584,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         std::size_t m_nLine;
     };
     std::vector<TRepeated> vRepeated;
-    std::set<std::int32_t> setRead;
+    TNumbersRead numbersRead;
     // The number of the last problem read that kept it: where a bad one after it stands.
     std::optional<std::int32_t> nLastKept;
     const bool bKeepUnread = pReport && pReport->m_bKeepUnread;
@@ -605,7 +627,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
         // A number already in the map from before this text is replaced (a file read again).
-        if (!setRead.insert(nId).second) {
+        if (!numbersRead.Insert(nId)) {
             vRepeated.push_back({fnKeep(std::move(pProblem)), nId, lines.LineAt(pStart)});
             continue;
         }
