@@ -116,7 +116,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         if (fnStopped()) return fnSayStopped();
         if (target.Changed()) {
             std::string sNow;
-            SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was written"
+            SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was made"
                                                                          : sNow);
         } else {
             std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";

@@ -123,7 +123,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 // Another file took the name while the register was written: it stays.
                 std::string sNow;
                 SayRegisterRefused(options.m_sSave, MayWriteRegisterOver(options.m_sSave, sNow)
-                                                        ? "it was replaced while the register was written"
+                                                        ? "it was replaced while the register was made"
                                                         : sNow);
             } else if (bAllowed) {
                 std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";

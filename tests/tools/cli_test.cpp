@@ -533,7 +533,7 @@ TEST_F(CliTest, TheRegisterCheckReadsTheFileAsTheLoaderDoes) {
 }
 
 // A register file that cannot be written is said before the solve, which then never starts (a
-// long problem: the solve would take a minute): a missing folder, a path under a file or ending
+// long problem: the plain search would take a minute): a missing folder, a path under a file or ending
 // in a slash, a read-only register, a folder without write permission. Nothing is left behind.
 TEST_F(CliTest, AnUnwritableRegisterFileIsRefusedBeforeTheSolve) {
     const std::string sRegister = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
@@ -560,8 +560,8 @@ TEST_F(CliTest, AnUnwritableRegisterFileIsRefusedBeforeTheSolve) {
     for (const TRow& row : vRows) {
         for (const bool bSolve : {true, false}) {
             const std::vector<std::string> vArgs =
-                bSolve ? std::vector<std::string>{"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--register-save",
-                                                  row.m_sTarget}
+                bSolve ? std::vector<std::string>{"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain",
+                                                  "--register-save", row.m_sTarget}
                        : std::vector<std::string>{"register", "save", row.m_sTarget, "--from", sDir + "/r.tmpReg"};
             const TRun run = Run(vArgs);
             EXPECT_EQ(run.m_nExit, 1) << row.m_sTarget << "\n" << run.m_sOut << run.m_sErr;
@@ -575,6 +575,46 @@ TEST_F(CliTest, AnUnwritableRegisterFileIsRefusedBeforeTheSolve) {
     EXPECT_FALSE(fs::exists(m_dir / "new.tmpReg"));
     EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{});
     fs::permissions(m_dir / "closed", fs::perms::owner_all);
+}
+
+// The register replaces only the file that was checked before the solve: a problem file or
+// another register moved onto the name meanwhile, or put where there was none, stays as it is,
+// the refusal says why, and no temporary file is left.
+TEST_F(CliTest, AFileMovedOntoTheTargetDuringTheSolveStays) {
+    const std::string sRegister = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    const std::string sProblem = "UTF-8\n1 #2 { FEN: " + kQuick + " }\n";
+    const fs::path target = m_dir / "r.tmpReg";
+    struct TRow {
+        const char* m_szName;
+        bool m_bTargetBefore;
+        bool m_bRegisterMovedIn;
+        const char* m_szWhy;
+    };
+    const TRow aRows[] = {
+        {"a problem file over the register", true, false, "it is not a register file"},
+        {"a problem file on the free name", false, false, "it is not a register file"},
+        {"another register over the register", true, true, "it was replaced while the register was made"},
+        {"a register on the free name", false, true, "it was replaced while the register was made"},
+    };
+    for (const TRow& row : aRows) {
+        fs::remove(target);
+        if (row.m_bTargetBefore) Write("r.tmpReg", sRegister);
+        const std::string sMovedIn = row.m_bRegisterMovedIn ? Checked(sRegister) : sProblem;
+        const TRun run = Run({"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain", "--register-save", target.string()},
+                             {}, [&](pid_t pid, const fs::path& out) {
+                                 ASSERT_TRUE(WaitForOutput(out, "problem: #6"));
+                                 Write("moved.tmp", sMovedIn);
+                                 fs::rename(m_dir / "moved.tmp", target);
+                                 ::kill(pid, SIGINT);
+                             });
+        EXPECT_EQ(run.m_nExit, 1) << row.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sOut.find("\nstatus: stopped "), std::string::npos) << row.m_szName << "\n" << run.m_sOut;
+        EXPECT_NE(run.m_sErr.find("error: refused to write the register over " + target.string() + ": " + row.m_szWhy + "\n"),
+                  std::string::npos)
+            << row.m_szName << "\n" << run.m_sErr;
+        EXPECT_EQ(Contents(target), sMovedIn) << row.m_szName;
+        EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << row.m_szName;
+    }
 }
 
 // A link to a register writes the register it names, in its own folder; the link stays a link.
