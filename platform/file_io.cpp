@@ -325,20 +325,74 @@ int MakeLockedTemporary(const std::filesystem::path& path, std::string& sTemp, s
 
 }  // namespace
 
-bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
-                        std::string& sError) {
+TFileIdentity IdentityOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+}
+
+namespace {
+
+// The replacements prepared and not yet committed or discarded: a program that ends at once
+// (without its destructors) removes their temporary files first.
+std::mutex& PendingMutex() {
+    static std::mutex s_mutex;
+    return s_mutex;
+}
+std::set<TPendingReplacement*>& Pending() {
+    static std::set<TPendingReplacement*> s_pending;
+    return s_pending;
+}
+
+}  // namespace
+
+void DiscardPendingReplacements() noexcept {
+    std::set<TPendingReplacement*> pending;
+    {
+        const std::lock_guard lock(PendingMutex());
+        pending.swap(Pending());
+    }
+    for (TPendingReplacement* p : pending) p->Discard();
+}
+
+bool TPendingReplacement::Prepare(const std::filesystem::path& path, std::string& sError) {
+    Discard();
     // A name of its own beside the target: two writers of one file never share a temporary one.
-    std::string sTemp;
-    const TFileDescriptor lockFd(MakeLockedTemporary(path, sTemp, sError));
-    if (lockFd.Get() < 0) return false;
-    const std::filesystem::path tmp(sTemp);
+    m_fd = MakeLockedTemporary(path, m_sTemp, sError);
+    if (m_fd < 0) return false;
+    m_target = path;
+    m_seen = IdentityOf(path);
+    const std::lock_guard lock(PendingMutex());
+    Pending().insert(this);
+    return true;
+}
+
+void TPendingReplacement::Forget() noexcept {
+    ::close(m_fd);
+    m_fd = -1;
+    m_bWritten = false;
+    const std::lock_guard lock(PendingMutex());
+    Pending().erase(this);
+}
+
+void TPendingReplacement::Discard() noexcept {
+    if (m_fd < 0) return;
+    ::unlink(m_sTemp.c_str());
+    Forget();
+}
+
+bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrite, std::string& sError) {
+    if (m_fd < 0) {
+        sError = "no file was prepared";
+        return false;
+    }
     auto fail = [&](std::string sWhy) {
         sError = std::move(sWhy);
-        ::unlink(tmp.c_str());
+        Discard();
         return false;
     };
     {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        std::ofstream out(m_sTemp, std::ios::binary | std::ios::trunc);
         if (!out) return fail(ErrnoText(errno));
         bool bWritten = false;
         // A failed write leaves its cause in errno (a full disk: "No space left on device").
@@ -356,13 +410,57 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::function<b
         if (!out) return fail("cannot write (" + ErrnoText(errno) + ")");
     }
     // On the disk before it takes the name, so that a crash leaves the old file or the new one.
-    {
-        TFileDescriptor fd(::open(tmp.c_str(), O_RDONLY | O_CLOEXEC));
-        if (fd.Get() < 0 || (::fsync(fd.Get()) != 0 && errno != EINVAL && errno != EROFS))
-            return fail(ErrnoText(errno));
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) return fail(ErrnoText(errno));
+    if (::fsync(m_fd) != 0 && errno != EINVAL && errno != EROFS) return fail(ErrnoText(errno));
+    m_bWritten = true;
     return true;
+}
+
+bool TPendingReplacement::Commit(bool& bChanged, std::string& sError) { return Rename(true, bChanged, sError); }
+
+bool TPendingReplacement::CommitOverAny(std::string& sError) {
+    bool bChanged = false;
+    return Rename(false, bChanged, sError);
+}
+
+bool TPendingReplacement::Rename(bool bAsSeen, bool& bChanged, std::string& sError) {
+    bChanged = false;
+    if (m_fd < 0 || !m_bWritten) {
+        sError = "nothing was written";
+        Discard();
+        return false;
+    }
+    auto fail = [&](std::string sWhy) {
+        sError = std::move(sWhy);
+        Discard();
+        return false;
+    };
+    if (!bAsSeen) {
+        if (::rename(m_sTemp.c_str(), m_target.c_str()) != 0) return fail(ErrnoText(errno));
+    } else if (IdentityOf(m_target) != m_seen) {
+        bChanged = true;
+        return fail("the file changed since it was looked at");
+    } else if (!m_seen.m_bExists) {
+        // A name that was free is taken only while it still is: whatever arrived meanwhile stays.
+        if (::renameat2(AT_FDCWD, m_sTemp.c_str(), AT_FDCWD, m_target.c_str(), RENAME_NOREPLACE) != 0) {
+            if (errno == EEXIST) {
+                bChanged = true;
+                return fail("the file changed since it was looked at");
+            }
+            // A file system without the flag: the look just above is all there is.
+            if ((errno != EINVAL && errno != ENOSYS) || ::rename(m_sTemp.c_str(), m_target.c_str()) != 0)
+                return fail(ErrnoText(errno));
+        }
+    } else if (::rename(m_sTemp.c_str(), m_target.c_str()) != 0) {
+        return fail(ErrnoText(errno));
+    }
+    Forget();
+    return true;
+}
+
+bool WriteFileReplacing(const std::filesystem::path& path, const std::function<bool(std::ostream&)>& fnWrite,
+                        std::string& sError) {
+    TPendingReplacement replacement;
+    return replacement.Prepare(path, sError) && replacement.Write(fnWrite, sError) && replacement.CommitOverAny(sError);
 }
 
 bool WriteFileReplacing(const std::filesystem::path& path, std::string_view sText, std::string& sError) {

@@ -70,4 +70,57 @@ bool WriteFileReplacing(const std::filesystem::path& path, const std::function<b
 // The same, keeping the file it replaces as name + ".BAK" (an older backup is replaced).
 bool WriteFileReplacingWithBackup(const std::filesystem::path& path, std::string_view sText, std::string& sError);
 
+// What a name stood for when it was looked at: nothing, or the file (device and inode, after
+// following links). A file replaced under the same name is another one.
+struct TFileIdentity {
+    bool m_bExists = false;
+    std::uint64_t m_nDevice = 0;
+    std::uint64_t m_nInode = 0;
+    friend bool operator==(const TFileIdentity&, const TFileIdentity&) = default;
+};
+[[nodiscard]] TFileIdentity IdentityOf(const std::filesystem::path& path);
+
+// Discards every replacement prepared and not yet committed (their temporary files removed): for
+// a program about to end without running its destructors.
+void DiscardPendingReplacements() noexcept;
+
+// A replacement of a file made in three steps, for a file whose contents come from long work:
+// Prepare makes the temporary file beside the target at once (a target that cannot be written
+// is known before the work), Write fills it and puts it on the disk, Commit renames it over the
+// target only when the target is still what Prepare saw (a file put there meanwhile is not
+// replaced, a name that was free is taken only while it is free). Until Commit succeeds, the
+// temporary file is removed on every way out, Discard and the destructor included.
+class TPendingReplacement {
+public:
+    TPendingReplacement() = default;
+    TPendingReplacement(const TPendingReplacement&) = delete;
+    TPendingReplacement& operator=(const TPendingReplacement&) = delete;
+    ~TPendingReplacement() { Discard(); }
+
+    // False with the system's reason in sError ("No such file or directory", "Permission
+    // denied", ...) when no file can be made beside path.
+    bool Prepare(const std::filesystem::path& path, std::string& sError);
+    // False with the cause in sError when fnWrite returns false, throws or a write fails; the
+    // temporary file is then removed.
+    bool Write(const std::function<bool(std::ostream&)>& fnWrite, std::string& sError);
+    // False with the cause when the rename fails, or (bChanged true) when the target is no
+    // longer what Prepare saw; the temporary file is then removed and the target left as it is.
+    bool Commit(bool& bChanged, std::string& sError);
+    // Renames over whatever the target is now (a replacement made and committed at once).
+    bool CommitOverAny(std::string& sError);
+    void Discard() noexcept;
+    [[nodiscard]] bool IsPrepared() const noexcept { return m_fd >= 0; }
+    [[nodiscard]] const std::filesystem::path& Target() const noexcept { return m_target; }
+
+private:
+    bool Rename(bool bAsSeen, bool& bChanged, std::string& sError);
+    void Forget() noexcept;  // closes the temporary file, leaving it where it is
+
+    std::filesystem::path m_target;
+    std::string m_sTemp;
+    TFileIdentity m_seen;
+    int m_fd = -1;  // the temporary file, locked while it lives
+    bool m_bWritten = false;
+};
+
 }  // namespace tarnwick::platform

@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <vector>
 
 #include "core/fen.h"
 #include "platform/file_io.h"
@@ -608,6 +609,36 @@ std::optional<std::int32_t> HeaderNumber(const char* p, const char* e) noexcept 
 
 constexpr std::int32_t kNumberNotRead = std::numeric_limits<std::int32_t>::min();
 
+// The numbers read from one text, to tell a repeated one. Numbers that rise (the usual file)
+// go to the end of a sorted vector, the others to a set: a file of millions is one block, freed
+// at once. A node per problem held the end of a large read for a tenth of a second, freeing them
+// and then gathering the freed nodes at the next large allocation, with a stop already waiting.
+class TNumbersRead {
+public:
+    // False when n was read before.
+    bool Insert(std::int32_t n) {
+        if (m_setGivenUp.erase(n) != 0) return true;
+        if (m_vRising.empty() || n > m_vRising.back()) {
+            m_vRising.push_back(n);
+            return true;
+        }
+        if (std::binary_search(m_vRising.begin(), m_vRising.end(), n)) return false;
+        return m_setOthers.insert(n).second;
+    }
+    [[nodiscard]] bool Contains(std::int32_t n) const {
+        if (m_setGivenUp.contains(n)) return false;
+        return std::binary_search(m_vRising.begin(), m_vRising.end(), n) || m_setOthers.contains(n);
+    }
+    // False when n was not read. A number given up is marked, not taken out of the vector: a
+    // file may give up many, each would move the rest of the vector.
+    bool Erase(std::int32_t n) { return Contains(n) && m_setGivenUp.insert(n).second; }
+
+private:
+    std::vector<std::int32_t> m_vRising;
+    std::set<std::int32_t> m_setOthers;   // each below a number of m_vRising read before it
+    std::set<std::int32_t> m_setGivenUp;  // read, then given up to an unread problem of the number
+};
+
 // The reader proper, for either form of the map: a record per number, or the record's text.
 // fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
 template <typename TMap, typename FnKeep, typename FnRenumber>
@@ -618,6 +649,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     std::string sNormal;
     sNormal.reserve(sText.size());
     for (std::size_t i = 0; i < sText.size(); ++i) {
+        // A file of hundreds of MiB takes a while here too: a stop is not kept waiting.
+        if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
         if (sText[i] != '\r') sNormal += sText[i];
         else if (i + 1 == sText.size() || sText[i + 1] != '\n') sNormal += '\n';
     }
@@ -662,7 +695,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         std::string m_sWhy;   // the warning up to ": kept as problem N"
     };
     std::vector<TRepeated> vRepeated;
-    std::set<std::int32_t> setRead;
+    TNumbersRead numbersRead;
     // The numbers of the headers the read did not read, with their lines: no read problem keeps
     // one of them, and a renumbered one goes above them all.
     std::vector<std::pair<std::int32_t, std::size_t>> vUnreadNumbers;
@@ -755,15 +788,15 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
-        if (setRead.contains(nId) || setUnread.contains(nId)) {
+        if (numbersRead.Contains(nId) || setUnread.contains(nId)) {
             const std::size_t nLine = lines.LineAt(pStart);
-            const std::string sOf = setRead.contains(nId) ? "an earlier problem" : "a problem that cannot be read";
+            const std::string sOf = numbersRead.Contains(nId) ? "an earlier problem" : "a problem that cannot be read";
             vRepeated.push_back({fnKeep(std::move(pProblem)), nId, nLine,
                                  "problem " + std::to_string(nId) + " at line " + std::to_string(nLine) +
                                      " repeats the number of " + sOf});
             continue;
         }
-        setRead.insert(nId);
+        numbersRead.Insert(nId);
         // A number already in the map from before this text is replaced (a file read again).
         map[nId] = fnKeep(std::move(pProblem));
         nLastKept = nId;
@@ -771,7 +804,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     }
     // A problem read before an unread one of its number gives the number up as well.
     for (const auto& [nId, nLine] : vUnreadNumbers) {
-        if (!setRead.erase(nId)) continue;
+        if (!numbersRead.Erase(nId)) continue;
         auto node = map.extract(nId);
         vRepeated.push_back({std::move(node.mapped()), nId, nLine,
                              "problem " + std::to_string(nId) + " has the number of a problem at line " +

@@ -211,6 +211,10 @@ constexpr bool kComparing = std::is_const_v<typename TOut::element_type>;
 struct TUnpackControl {
     std::uint64_t m_nMaxUnpacked = ~std::uint64_t{0};
     const std::function<bool()>* m_pfnStop = nullptr;
+    // Set: only the start of the output is wanted (DecodeLZ4StreamStart); the decoding ends
+    // without a fault where the output is full or the stream's bytes end, and the bytes written
+    // go here.
+    std::size_t* m_pnStartOut = nullptr;
 };
 constexpr std::size_t kStopPollBytes = std::size_t(1) << 20;
 
@@ -220,6 +224,11 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
     TReader in{spStream};
     std::size_t nOut = 0;
     std::size_t nNextPoll = kStopPollBytes;
+    const bool bStartOnly = control.m_pnStartOut != nullptr;
+    const auto StartDone = [&] {
+        *control.m_pnStartOut = nOut;
+        return true;
+    };
     while (in.m_nPos < spStream.size()) {
         if (control.m_pfnStop != nullptr && nOut >= nNextPoll) {
             if ((*control.m_pfnStop)()) return Fail(sError, "unpacking was stopped");
@@ -227,7 +236,14 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
         }
         const std::uint8_t nToken = spStream[in.m_nPos++];
         std::size_t nLit = nToken >> 4;
-        if (nLit == 15 && !in.Length255(nLit)) return Fail(sError, "literal length runs past the stream");
+        if (nLit == 15 && !in.Length255(nLit))
+            return bStartOnly ? StartDone() : Fail(sError, "literal length runs past the stream");
+        if (bStartOnly && (!in.Left(nLit) || spOut.size() - nOut < nLit)) {
+            const std::size_t n = std::min({nLit, spStream.size() - in.m_nPos, spOut.size() - nOut});
+            if constexpr (!kComparing<TOut>) std::memcpy(spOut.data() + nOut, spStream.data() + in.m_nPos, n);
+            nOut += n;
+            return StartDone();
+        }
         if (!in.Left(nLit)) return Fail(sError, "literals run past the stream");
         if (spOut.size() - nOut < nLit) return Fail(sError, "output longer than the unpacked size");
         if constexpr (kComparing<TOut>) {
@@ -243,17 +259,20 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
         std::size_t nMatch = nToken & 15;
         std::uint32_t nOffset = 0;
         if (eFlavour == TLz4Flavour::Standard || nMatch < 15) {
-            if (!in.Left(2)) return Fail(sError, "match offset runs past the stream");
+            if (!in.Left(2)) return bStartOnly ? StartDone() : Fail(sError, "match offset runs past the stream");
             nOffset = LoadLE<std::uint16_t>(spStream.data() + in.m_nPos);
             in.m_nPos += 2;
-            if (nMatch == 15 && !in.Length255(nMatch)) return Fail(sError, "match length runs past the stream");
+            if (nMatch == 15 && !in.Length255(nMatch))
+                return bStartOnly ? StartDone() : Fail(sError, "match length runs past the stream");
         } else {
-            if (!in.Left(1)) return Fail(sError, "match length runs past the stream");
+            if (!in.Left(1)) return bStartOnly ? StartDone() : Fail(sError, "match length runs past the stream");
             const std::uint8_t x = spStream[in.m_nPos++];
             nMatch += x & 0x7F;
-            if ((x & 0x7F) == 127 && !in.Length255(nMatch)) return Fail(sError, "match length runs past the stream");
+            if ((x & 0x7F) == 127 && !in.Length255(nMatch))
+                return bStartOnly ? StartDone() : Fail(sError, "match length runs past the stream");
             const std::size_t nOffsetBytes = (x & 0x80) ? 3 : 2;
-            if (!in.Left(nOffsetBytes)) return Fail(sError, "match offset runs past the stream");
+            if (!in.Left(nOffsetBytes))
+                return bStartOnly ? StartDone() : Fail(sError, "match offset runs past the stream");
             nOffset = LoadLE<std::uint16_t>(spStream.data() + in.m_nPos);
             if (nOffsetBytes == 3) nOffset |= std::uint32_t(spStream[in.m_nPos + 2]) << 16;
             in.m_nPos += nOffsetBytes;
@@ -262,6 +281,7 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
         if (nOffset < 4) return Fail(sError, "match offset below 4");
         if (nOffset > nOut) return Fail(sError, "match reaches before the start of the output");
         if (nOffset < 16 && nMatch > nOffset) return Fail(sError, "match longer than its short offset");
+        if (bStartOnly) nMatch = std::min(nMatch, spOut.size() - nOut);
         if (spOut.size() - nOut < nMatch) return Fail(sError, "output longer than the unpacked size");
         // Overlapping copies (offset below the length) repeat the pattern, byte by byte.
         if constexpr (kComparing<TOut>) {
@@ -271,7 +291,9 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
             for (std::size_t i = 0; i < nMatch; ++i) spOut[nOut + i] = spOut[nOut - nOffset + i];
         }
         nOut += nMatch;
+        if (bStartOnly && nOut == spOut.size()) break;
     }
+    if (bStartOnly) return StartDone();
     if (nOut != spOut.size()) return Fail(sError, "output shorter than the unpacked size");
     return true;
 }
@@ -349,6 +371,14 @@ bool UnpackInto(std::span<const std::uint8_t> spContainer, TOutput& out, std::st
 bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, std::span<std::uint8_t> spOut,
                      std::string& sError) {
     return DecodeStream(spStream, eFlavour, spOut, sError);
+}
+
+bool DecodeLZ4StreamStart(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, std::span<std::uint8_t> spOut,
+                          std::size_t& nOut, std::string& sError) {
+    nOut = 0;
+    TUnpackControl control;
+    control.m_pnStartOut = &nOut;
+    return DecodeStream(spStream, eFlavour, spOut, sError, control);
 }
 
 bool CompareLZ4Container(std::span<const std::uint8_t> spContainer, std::span<const std::uint8_t> spExpected,

@@ -84,4 +84,10 @@ std::size_t WriteLZ4eSequence(TByteBuffer& aOut, std::span<const std::uint8_t> s
 [[nodiscard]] bool DecodeLZ4Stream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour,
                                    std::span<std::uint8_t> spOut, std::string& sError);
 
+// Decodes the start of a token stream into spOut, as DecodeLZ4Stream does, until spOut is full
+// or the bytes given end (spStream may be the first part of a longer stream); nOut receives the
+// bytes written. False (with the reason in sError) only when what was read breaks the layout.
+[[nodiscard]] bool DecodeLZ4StreamStart(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour,
+                                        std::span<std::uint8_t> spOut, std::size_t& nOut, std::string& sError);
+
 }  // namespace tarnwick::tables

@@ -20,6 +20,8 @@ std::vector<TCommand>& Commands() {
 }
 
 void EndProgramNow(std::string_view sCommand, int nExit) {
+    // A register file prepared for a write that did not come: its temporary file goes.
+    platform::DiscardPendingReplacements();
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "tarnwick-cli " << sCommand << ": error: cannot write to the standard output\n";
@@ -76,22 +78,37 @@ const char* StopSignalName(int nSignal) noexcept {
 namespace {
 
 template <typename FnRead>
-bool LoadProblemFileWith(std::string_view sFile, TProblemReadReport& report, std::size_t& nSkipped, FnRead&& fnRead) {
-    // A run stopped while its file was read says so where a finished run gives its summary,
-    // whether the stop came while the file's bytes were read or while its problems were parsed.
-    const auto fnSayIfStopped = [&] {
-        if (const int nSignal = StopSignalCaught(); nSignal != 0)
-            std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
+bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TProblemReadReport& report,
+                         std::size_t& nSkipped, FnRead&& fnRead) {
+    // A run stopped while its file is read says so where a finished run gives its summary, and
+    // ends at the reader's next look at the stop, whether it was reading the file's bytes or
+    // parsing its problems: what was read is not freed (for two million problems that held the
+    // stop for half a second), the process is simply ended.
+    const auto fnEndIfStopped = [&](const std::string& sError) {
+        const int nSignal = StopSignalCaught();
+        if (nSignal == 0) return;
+        std::cerr << "error: " << sError << '\n';
+        std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
+        EndProgramNow(sCommand, kExitFailed);
     };
+    platform::SetReadStopHook([&] {
+        fnEndIfStopped(Printable(sFile) + ": reading was stopped");
+        return false;
+    });
+    struct TRestoreHook {
+        ~TRestoreHook() {
+            platform::SetReadStopHook([] { return StopSignalCaught() != 0; });
+        }
+    } restore;
     try {
         fnRead();
     } catch (const std::string& s) {
+        fnEndIfStopped(Printable(s));
         std::cerr << "error: " << Printable(s) << '\n';
-        fnSayIfStopped();
         return false;
     } catch (const std::wstring& s) {
+        fnEndIfStopped(Printable(platform::PathBytes(s)));
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
-        fnSayIfStopped();
         return false;
     }
     // Each message names the file: a run over several files, or a script's log, shows which one.
@@ -104,16 +121,17 @@ bool LoadProblemFileWith(std::string_view sFile, TProblemReadReport& report, std
 
 }  // namespace
 
-bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped) {
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemMap& map, bool bLean,
+                     std::size_t& nSkipped) {
     TProblemReadReport report;
     report.m_bLean = bLean;
-    return LoadProblemFileWith(sFile, report, nSkipped,
+    return LoadProblemFileWith(sCommand, sFile, report, nSkipped,
                                [&] { ReadProblemFile(FileNameArgument(sFile), map, false, false, &report); });
 }
 
-bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
     TProblemReadReport report;
-    return LoadProblemFileWith(sFile, report, nSkipped,
+    return LoadProblemFileWith(sCommand, sFile, report, nSkipped,
                                [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
 }
 

@@ -40,7 +40,7 @@ struct TCommandRegistration {
 // process holds (a register of gigabytes, the item pools, the pool fillers' threads) goes back
 // to the system with the process, at once, instead of block by block. Standard output is
 // flushed and checked first (output that never arrived fails the job, as for any command), and
-// every other output stream is flushed.
+// every other output stream is flushed. Temporary files of writes never committed are removed.
 [[noreturn]] void EndProgramNow(std::string_view sCommand, int nExit);
 
 // Small helpers for sub-command argument parsing.
@@ -59,13 +59,14 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 
 // Reads a problem file for a sub-command. Problems skipped for an error and the reader's
 // warnings are printed on standard error; nSkipped counts the skipped ones. False (the
-// message printed) when the file cannot be read at all, or a stop signal (caught by the
-// command) ended the read: the standard output then says the run stopped, and why. bLean: see
-// TProblemReadReport.
-bool LoadProblemFile(std::string_view sFile, TProblemMap& map, bool bLean, std::size_t& nSkipped);
+// message printed) when the file cannot be read at all. A stop signal (caught by the command)
+// that ends the read ends the program (EndProgramNow for sCommand, exit 1) after the standard
+// output says the run stopped, and why. bLean: see TProblemReadReport.
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemMap& map, bool bLean,
+                     std::size_t& nSkipped);
 // The same keeping each problem as its text (see ReadProblemFileAsTexts), for a command that
 // takes the problems one at a time: a file of a million problems holds a million short texts.
-bool LoadProblemFile(std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
 // The record of a kept problem (without the engine's data), or null after a message when the
 // text is not read back (the writer and the reader keep every record the same, so it is not).
 [[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);

@@ -33,7 +33,7 @@ int RunRead(std::span<const std::string_view> aArgs) {
     // A listing takes one problem at a time: the file's problems are held as their texts.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(aArgs[0], map, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile("read", aArgs[0], map, nSkipped)) return kExitFailed;
     for (const auto& [nId, sProblemText] : map) {
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sProblemText, nId);
         if (!pProblem) {

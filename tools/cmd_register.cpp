@@ -3,13 +3,15 @@
 //   register load FILE                 reads the file as a solve would and says what it holds
 //   register save OUT --from IN [--mb N]
 //                                      writes the results of IN to OUT, the longest searches
-//                                      first, within N MiB when given
+//                                      first, within N MiB when given; Ctrl-C or SIGTERM
+//                                      stops it, OUT left as it was
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
 
 #include "engine/search/main/search_engine.h"
+#include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -82,8 +84,19 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     }
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
-    if (!CheckRegisterTarget(sFile)) return kExitFailed;
-    if (!LoadInto(problem, sFrom, stats, true)) return kExitFailed;
+    // A stop signal ends the copy as it ends a solve: the temporary file goes, OUT stays as it
+    // was, and the output says why.
+    CatchStopSignals();
+    TRegisterFileTarget target;
+    const auto fnStopped = [] { return StopSignalCaught() != 0; };
+    // Ended at once: the millions of results read are not freed one by one.
+    const auto fnSayStopped = [&target]() -> int {
+        target.Replacement().Discard();
+        std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ")\n";
+        EndProgramNow("register", kExitFailed);
+    };
+    if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
+    if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
     // A check over the copy would vouch for records nobody checked: the copy of an unchecked
     // file is written without one, as IN was.
     const bool bWithCheck = stats.m_bChecked || stats.m_nItems == 0;
@@ -94,14 +107,30 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     const std::uint32_t nMB = onMB ? std::uint32_t(*onMB) : std::numeric_limits<std::uint32_t>::max();
     std::string sWhy;
     // Asked again: the file may have changed while IN was read.
-    if (!CheckRegisterTarget(sFile)) return kExitFailed;
-    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, sFile, false, true, nMB, &sWhy, bWithCheck) == 0) {
-        std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
+    if (!MayWriteRegisterOver(sFile, sWhy)) {
+        SayRegisterRefused(sFile, sWhy);
+        return kExitFailed;
+    }
+    if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, target.File(), false, true, nMB, &sWhy, bWithCheck,
+                               &target, fnStopped) == 0) {
+        if (fnStopped()) return fnSayStopped();
+        if (target.Changed()) {
+            std::string sNow;
+            SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was made"
+                                                                         : sNow);
+        } else {
+            std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
+        }
         return kExitFailed;
     }
     TChessProblem written;
     TTmpRegLoadStats check;
-    if (!LoadInto(written, sFile, check, true)) return kExitFailed;
+    // OUT is written by now: a stop during its reading back ends only that.
+    if (!LoadInto(written, sFile, check, true)) {
+        if (!fnStopped()) return kExitFailed;
+        std::cerr << "note: " << sFile << " was written; it was not read back\n";
+        return fnSayStopped();
+    }
     PrintStats(sFile, check);
     return kExitOk;
 }

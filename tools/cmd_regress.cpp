@@ -51,7 +51,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     // The problems are held as their texts and made into records one at a time.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(aArgs[0], map, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile("regress", aArgs[0], map, nSkipped)) return kExitFailed;
     if (map.empty() && nSkipped == 0) {
         std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;

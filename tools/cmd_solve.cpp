@@ -171,6 +171,10 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     if (!a.m_sFen.empty() && (*a.m_onMate < 1 || *a.m_onMate > 300)) throw TUsageError{"--mate must be 1 to 300"};
     if (!a.m_sFile.empty() && a.m_onMate) throw TUsageError{"--mate goes with --fen"};
     if (a.m_bDefence && a.m_sFen.empty()) throw TUsageError{"--defence goes with --fen (Black to move)"};
+    // The best defence answers from the register and a search of its own; what it leaves in
+    // the register is not what a register file holds (White to move, before a solve).
+    if (a.m_bDefence && !a.m_Register.m_sSave.empty())
+        throw TUsageError{"--register-save does not go with --defence (the best defence writes no register)"};
     if (!a.m_sFen.empty() && a.m_onProblem) throw TUsageError{"--problem goes with FILE.cp"};
     if (!a.m_Register.m_sSave.empty() && !a.m_sFile.empty() && !a.m_onProblem)
         throw TUsageError{"--register-save with FILE.cp needs --problem N (one register, one file)"};
@@ -276,7 +280,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     // The problems are held as their texts and made into records one at a time.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile(a.m_sFile, map, nSkipped)) return kExitFailed;
+    if (!LoadProblemFile("solve", a.m_sFile, map, nSkipped)) return kExitFailed;
     if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
         std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
         return kExitFailed;
@@ -374,15 +378,16 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
               << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
               << (bStopped ? "stopped" : "finished") << '\n';
+    // The problem of the register file may not have been solved (stopped, skipped).
+    DiscardRegisterSave(a.m_Register);
     EndProgramNow("solve", nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
 }
 
 int RunSolve(std::span<const std::string_view> aArgs) {
-    const TSolveArgs a = ParseArgs(aArgs);
-    // A register file that would be refused is refused now, not after the solve (the best
-    // defence writes none).
-    if (!a.m_bDefence && !a.m_Register.m_sSave.empty() && !CheckRegisterTarget(a.m_Register.m_sSave, a.m_sFile))
-        return kExitFailed;
+    TSolveArgs a = ParseArgs(aArgs);
+    // A register file that would be refused, or cannot be written, is said now, not after the
+    // solve: its temporary file is made beside it and kept until the write.
+    if (!PrepareRegisterSave(a.m_Register, a.m_sFile)) return kExitFailed;
     InstallEngineFamilies();
     // The road: the default (every layer) or the plain search, then each layer's own switch.
     TEngineRoad road = a.m_bPlain ? TEngineRoad::Plain() : TEngineRoad{};

@@ -31,16 +31,35 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
     return true;
 }
 
-bool CheckRegisterTarget(const std::string& sFile, const std::string& sProblemFile) {
+void SayRegisterRefused(const std::string& sFile, const std::string& sWhy) {
+    std::cerr << "error: refused to write the register over " << sFile << ": " << sWhy << '\n';
+}
+
+bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblemFile, TRegisterFileTarget& target) {
     std::string sWhy;
     std::error_code ec;
     // The problem file is never a register file; the name it goes by here says so more plainly.
-    if (!sProblemFile.empty() && std::filesystem::equivalent(sFile, sProblemFile, ec))
-        sWhy = "it is the problem file of this run";
-    else if (MayWriteRegisterOver(sFile, sWhy))
-        return true;
-    std::cerr << "error: refused to write the register over " << sFile << ": " << sWhy << '\n';
+    if (!sProblemFile.empty() && std::filesystem::equivalent(sFile, sProblemFile, ec)) {
+        SayRegisterRefused(sFile, "it is the problem file of this run");
+        return false;
+    }
+    switch (target.Prepare(sFile, sWhy)) {
+    case TRegisterFileTarget::TReady::Ready: return true;
+    case TRegisterFileTarget::TReady::Refused: SayRegisterRefused(sFile, sWhy); return false;
+    case TRegisterFileTarget::TReady::CannotWrite: break;
+    }
+    std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
     return false;
+}
+
+bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile) {
+    if (options.m_sSave.empty()) return true;
+    options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
+    return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
+}
+
+void DiscardRegisterSave(const TRegisterOptions& options) {
+    if (options.m_pSaveTarget) options.m_pSaveTarget->Replacement().Discard();
 }
 
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
@@ -78,19 +97,38 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
     bool bOk = true;
     if (!options.m_sSave.empty()) {
         const TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
-        // Written silently (the autosave form): the driver reports the outcome itself.
+        TRegisterFileTarget* pTarget = options.m_pSaveTarget.get();
+        // Written silently (the autosave form): the driver reports the outcome itself. Judged
+        // again first: the file may have been rewritten in place during the solve.
         std::string sWhy = "no register";
-        const bool bAllowed = CheckRegisterTarget(options.m_sSave);
-        const bool bWritten = bAllowed && pRegister && SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves,
-                                                                 options.m_sSave, false, true,
-                                                                 std::numeric_limits<std::uint32_t>::max(), &sWhy) != 0;
+        bool bAllowed = MayWriteRegisterOver(options.m_sSave, sWhy);
+        if (!bAllowed) SayRegisterRefused(options.m_sSave, sWhy);
+        // Prepared before the solve (PrepareRegisterSave); a caller that did not is served now.
+        TRegisterFileTarget lateTarget;
+        if (bAllowed && pTarget == nullptr) {
+            pTarget = &lateTarget;
+            bAllowed = PrepareRegisterTarget(options.m_sSave, {}, lateTarget);
+        }
+        const bool bWritten = bAllowed && pRegister &&
+                              SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves, pTarget->File(),
+                                                     false, true, std::numeric_limits<std::uint32_t>::max(), &sWhy,
+                                                     true, pTarget) != 0;
         if (bWritten) {
             std::cerr << "register: written to " << options.m_sSave << '\n';
             if (pRegister->HoldsUncheckedRecords())
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
         } else {
-            if (bAllowed) std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
+            if (bAllowed && pTarget->Changed()) {
+                // Another file took the name while the register was written: it stays.
+                std::string sNow;
+                SayRegisterRefused(options.m_sSave, MayWriteRegisterOver(options.m_sSave, sNow)
+                                                        ? "it was replaced while the register was made"
+                                                        : sNow);
+            } else if (bAllowed) {
+                std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
+            }
+            DiscardRegisterSave(options);
             bOk = false;
         }
     }

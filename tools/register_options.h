@@ -4,6 +4,7 @@
 // (--register-save FILE), and the solved-problems database that records each finished problem
 // (--solved-db FOLDER). Messages go to standard error; standard output keeps its lines.
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -12,6 +13,7 @@
 
 namespace tarnwick {
 class TChessProblem;
+class TRegisterFileTarget;
 }
 
 namespace tarnwick::cli {
@@ -20,6 +22,8 @@ struct TRegisterOptions {
     std::string m_sLoad;
     std::string m_sSave;
     std::string m_sSolvedDb;
+    // The prepared target of m_sSave (PrepareRegisterTarget), written by FinishRegister.
+    std::shared_ptr<TRegisterFileTarget> m_pSaveTarget;
 };
 
 // When aArgs[i] is one of the register flags: takes it and its value (i moves on) and returns
@@ -27,17 +31,28 @@ struct TRegisterOptions {
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options);
 
 // Before the work that makes a register: whether sFile may receive it (a new name or a register
-// file, never the problem file of the run, however either is named). False after a message
-// naming the file and why it is refused; the file is then left as it is.
-[[nodiscard]] bool CheckRegisterTarget(const std::string& sFile, const std::string& sProblemFile = {});
+// file, never the problem file of the run, however either is named) and can be written (its
+// temporary file is made beside it now). False after a message naming the file and why it is
+// refused or cannot be written; the file is then left as it is. The target is kept in
+// target for the write.
+[[nodiscard]] bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblemFile,
+                                         TRegisterFileTarget& target);
+// The same for the register file of --register-save, kept in options.m_pSaveTarget.
+[[nodiscard]] bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile);
+// "error: refused to write the register over FILE: WHY" after the register file was judged again
+// before its write, or changed while it was written.
+void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
+// Drops the prepared register file of options (its temporary file), for a run that ends without
+// writing it.
+void DiscardRegisterSave(const TRegisterOptions& options);
 
 // Before a solve: loads the register file into the problem's register. False (after a message
 // naming the file) when the file cannot be read or is refused; nothing of it is then loaded and
 // the problem is solved without it.
 [[nodiscard]] bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options);
 // After a solve: writes the register file and records the run in the database. False (after a
-// message) when a file could not be written, or the register file is refused (CheckRegisterTarget,
-// asked again: the file may have changed during the solve).
+// message) when a file could not be written, or the register file is refused (judged again: the
+// file may have changed during the solve, or while it was written).
 [[nodiscard]] bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const TRegisterOptions& options);
 
 // "<folder of the executable>/SavedTmpRegisterData": where a long solve autosaves its register.

@@ -1,5 +1,7 @@
 #include "registers/temporary/tmpreg_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -17,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
+#include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 
 namespace tarnwick {
@@ -108,10 +111,12 @@ struct TParsedItem {
     std::size_t m_nBoardOffset;
 };
 
-// Passes every byte on to the file and keeps the CRC of what went through.
+// Passes every byte on to the file and keeps the CRC of what went through. A stop (fnStop,
+// asked after every MiB) fails the stream, and with it the write.
 class TCrcStreamBuf final : public std::streambuf {
 public:
-    explicit TCrcStreamBuf(std::streambuf* pTarget) noexcept : m_pTarget(pTarget) {}
+    TCrcStreamBuf(std::streambuf* pTarget, const std::function<bool()>& fnStop) noexcept
+        : m_pTarget(pTarget), m_fnStop(fnStop) {}
     [[nodiscard]] std::uint64_t Crc() const noexcept { return m_nCrc; }
 
 protected:
@@ -121,6 +126,11 @@ protected:
         return xsputn(&ch, 1) == 1 ? c : traits_type::eof();
     }
     std::streamsize xsputn(const char* p, std::streamsize n) override {
+        m_nSincePoll += static_cast<std::uint64_t>(n);
+        if (m_fnStop && m_nSincePoll >= kStopPollBytes) {
+            m_nSincePoll = 0;
+            if (m_fnStop()) return 0;
+        }
         const std::streamsize nDone = m_pTarget->sputn(p, n);
         if (nDone > 0)
             m_nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(p), static_cast<std::size_t>(nDone)), m_nCrc);
@@ -128,8 +138,11 @@ protected:
     }
 
 private:
+    static constexpr std::uint64_t kStopPollBytes = std::uint64_t{1} << 20;
     std::streambuf* m_pTarget;
+    const std::function<bool()>& m_fnStop;
     std::uint64_t m_nCrc = 0;
+    std::uint64_t m_nSincePoll = 0;
 };
 
 // The framing of a checked file around the record stream. Both parts read as records an older
@@ -166,11 +179,148 @@ bool HasLead(std::span<const std::uint8_t> a) noexcept {
     return HasLeadingZeroRecord(a) && a[66] == kLeadTag[0] && a[67] == kLeadTag[1];
 }
 
-bool HasTrailer(const std::vector<std::uint8_t>& a) noexcept {
+bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
     if (a.size() < kTrailerBytes) return false;
     const std::uint8_t* p = a.data() + a.size() - kTrailerBytes;
     return std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0 && std::memcmp(p + 4, kTrailerTag, 8) == 0 &&
            std::memcmp(p + 12, "\xFF\xFF\xFF\xFF", 4) == 0;
+}
+
+// Reads the record at nPos (before nEnd) as the loader takes it: a header makes its key the
+// current one, an item is checked and described in item. Returns the bytes of the record (a
+// header's or an item's); throws TRegisterFileError for anything no writer of the program puts
+// in a file. nPrevious: the larger count of the item before (the writer's order).
+std::size_t ReadRecord(std::span<const std::uint8_t> aData, std::size_t nPos, std::size_t nEnd, std::int64_t& nKey,
+                       std::uint16_t& nPrevious, TParsedItem& item) {
+    const std::size_t nLeft = nEnd - nPos;
+    const std::uint8_t* p = aData.data() + nPos;
+    const auto At = [nPos] { return " at byte " + std::to_string(nPos); };
+    if (nLeft >= 4 && std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0) {
+        if (nLeft < kTmpRegHeaderBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside a header");
+        nKey = Get64(p + 4);
+        return kTmpRegHeaderBytes;
+    }
+    if (nLeft < kTmpRegItemBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside an item" + At());
+    const std::uint16_t nMate = Get16(p), nNoMate = Get16(p + 2);
+    if (nMate == 0 && nNoMate == 0) throw TRegisterFileError(kErrorReadingLoad, "item without a result" + At());
+    // One record, one board: "mate within M plies" and "no mate within N >= M plies" cannot
+    // both hold.
+    if (nMate != 0 && nNoMate >= nMate)
+        throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " says mate within " + Plies(nMate) +
+                                                        " and no mate within " + Plies(nNoMate));
+    const std::uint16_t nLarger = std::max(nMate, nNoMate);
+    if (nLarger > kMaxStoredPlies || (nLarger & 1) == 0)
+        throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " has a count no search stores (" +
+                                                        std::to_string(nLarger) + " plies)");
+    // The writer puts the groups of the largest count first: a count larger than one before it
+    // is not in a file the program wrote.
+    if (nLarger > nPrevious)
+        throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " is out of the order the program writes");
+    nPrevious = nLarger;
+    // Marked pawns exist only under special heuristics: never in the main store.
+    if (!IsStorableBoard(p + 4, nKey != 0)) throw TRegisterFileError(kErrorReadingLoad, "invalid board" + At());
+    item = {nKey, nMate, nNoMate, nPos + 4};
+    return kTmpRegItemBytes;
+}
+
+// How much of a target the register check reads: its first records (of the unpacked stream,
+// for a packed file) and, for a checked file, the trailer at its end. A register of gigabytes
+// costs no more than one of a few records.
+constexpr std::size_t kCheckedStartBytes = std::size_t{64} << 10;
+
+[[nodiscard]] std::uint32_t Get32(const std::uint8_t* p) noexcept {
+    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
+// Whether the start of a record stream (a the whole stream when bWhole) reads as a register
+// file does: a checked file's lead and trailer (the records between them are the check's to
+// judge, so a damaged register is still one), or the main store's header that every writer puts
+// first (after an older file's leading record of zeros) and records the loader takes up to where
+// the part read ends.
+bool StreamReadsAsRegister(std::span<const std::uint8_t> a, bool bWhole) {
+    if (bWhole && HasLead(a) && HasTrailer(a)) return true;
+    std::size_t nPos = HasLeadingZeroRecord(a) ? kTmpRegItemBytes : 0;
+    if (a.size() - std::min(nPos, a.size()) < kTmpRegHeaderBytes ||
+        std::memcmp(a.data() + nPos, "\xFF\xFF\xFF\xFF", 4) != 0 || Get64(a.data() + nPos + 4) != 0)
+        return false;
+    std::int64_t nKey = 0;
+    std::uint16_t nPrevious = kMaxStoredPlies;
+    TParsedItem item{};
+    try {
+        while (nPos < a.size()) {
+            // A record that goes on past the part read is not judged.
+            if (!bWhole && a.size() - nPos < kTmpRegItemBytes) break;
+            nPos += ReadRecord(a, nPos, a.size(), nKey, nPrevious, item);
+        }
+    } catch (const TRegisterFileError&) {
+        return false;
+    }
+    return true;
+}
+
+// The same for a packed file, from its first bytes (aHead) and its size: the container's header
+// as the unpacker checks it, and the start of what its first block unpacks to.
+bool PackedReadsAsRegister(std::span<const std::uint8_t> aHead, std::uint64_t nSize) {
+    const std::uint8_t* p = aHead.data();
+    std::size_t nBlock = 0;  // where the first single-block container starts
+    std::uint64_t nBlockEnd = nSize, nWhole = 0;
+    if (p[0] == 'l') {
+        if (aHead.size() < tables::kChunkedHeaderBytes + tables::kContainerHeaderBytes) return false;
+        nWhole = Get32(p + 4);
+        if (Get32(p + 12) == 0 || std::uint64_t{Get32(p + 8)} + tables::kChunkedHeaderBytes != nSize) return false;
+        nBlock = tables::kChunkedHeaderBytes;
+        if (std::memcmp(p + nBlock, "LZ4", 3) != 0) return false;
+        const std::uint32_t nLen = Get32(p + nBlock + 8);
+        if (nLen < tables::kContainerHeaderBytes || nLen > nSize - nBlock) return false;
+        nBlockEnd = nBlock + nLen;
+    } else {
+        if (aHead.size() < tables::kContainerHeaderBytes || Get32(p + 8) != nSize) return false;
+        nWhole = Get32(p + (p[3] == '2' ? 12 : 4));
+    }
+    const std::uint8_t* q = p + nBlock;
+    const std::uint32_t nBlockOut = Get32(q + (q[3] == '2' ? 12 : 4));
+    // Each packed byte yields at most 256 unpacked ones.
+    if (nWhole > nSize * 256 || nBlockOut > nWhole) return false;
+    std::vector<std::uint8_t> aOut(std::min<std::size_t>(nBlockOut, kCheckedStartBytes));
+    const std::size_t nStream = nBlock + tables::kContainerHeaderBytes;
+    const std::size_t nStreamEnd = static_cast<std::size_t>(std::min<std::uint64_t>(aHead.size(), nBlockEnd));
+    if (nStreamEnd < nStream) return false;
+    std::size_t nOut = 0;
+    std::string sError;
+    if (!tables::DecodeLZ4StreamStart(aHead.subspan(nStream, nStreamEnd - nStream),
+                                      q[3] == 'e' ? tables::TLz4Flavour::Extended : tables::TLz4Flavour::Standard, aOut,
+                                      nOut, sError))
+        return false;
+    aOut.resize(nOut);
+    if (aOut.size() >= 4 && IsPackedRegisterTag(aOut.data())) return false;  // the loader refuses a nested one
+    return StreamReadsAsRegister(aOut, nOut == nWhole);
+}
+
+// Whether the open file (nSize bytes) reads as a register file; false with sError set when it
+// cannot be read.
+bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
+    const auto ReadAt = [&](std::uint8_t* p, std::size_t n, std::uint64_t nAt) {
+        for (std::size_t nDone = 0; nDone < n;) {
+            const ::ssize_t r = ::pread(fd, p + nDone, n - nDone, static_cast<off_t>(nAt + nDone));
+            if (r < 0 && errno == EINTR) continue;
+            if (r <= 0) {
+                sError = r < 0 ? platform::LastErrorText() : "the file ended early";
+                return false;
+            }
+            nDone += static_cast<std::size_t>(r);
+        }
+        return true;
+    };
+    std::vector<std::uint8_t> aHead(static_cast<std::size_t>(std::min<std::uint64_t>(nSize, kCheckedStartBytes)));
+    if (!ReadAt(aHead.data(), aHead.size(), 0)) return false;
+    const bool bWhole = aHead.size() == nSize;
+    if (aHead.size() >= 4 && IsPackedRegisterTag(aHead.data())) return PackedReadsAsRegister(aHead, nSize);
+    if (!bWhole && HasLead(aHead)) {
+        std::array<std::uint8_t, kTrailerBytes> aTail{};
+        if (!ReadAt(aTail.data(), aTail.size(), nSize - kTrailerBytes)) return false;
+        if (HasTrailer(aTail)) return true;
+    }
+    return StreamReadsAsRegister(aHead, bWhole);
 }
 
 }  // namespace
@@ -204,48 +354,67 @@ bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
            std::memcmp(p, "lz4e", 4) == 0;
 }
 
-bool IsRegisterFileStart(std::span<const std::uint8_t> aHead) noexcept {
-    if (aHead.size() >= 4 && IsPackedRegisterTag(aHead.data())) return true;
-    if (HasLeadingZeroRecord(aHead)) return true;
-    // Without a lead the stream opens with a header: every writer puts the main store's group
-    // (key 0) first, so a header with another key starts no file the program wrote.
-    return aHead.size() >= kTmpRegHeaderBytes && std::memcmp(aHead.data(), "\xFF\xFF\xFF\xFF", 4) == 0 &&
-           Get64(aHead.data() + 4) == 0;
-}
-
 bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) {
     std::error_code ec;
     if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return true;
     // Opened without waiting: a pipe without a writer or a device is refused by what it is.
     std::string sError;
-    const int fd = platform::OpenRegularFileForReading(path, sError);
+    std::uint64_t nSize = 0;
+    const int fd = platform::OpenRegularFileForReading(path, sError, &nSize);
     if (fd < 0) {
         if (errno == ENOENT) sWhy = "it is a link to a file that does not exist";
         else if (std::filesystem::is_regular_file(path, ec)) sWhy = "it cannot be read (" + sError + ")";
         else sWhy = sError;
         return false;
     }
-    std::array<std::uint8_t, kTmpRegItemBytes> aHead{};
-    std::size_t nRead = 0;
-    bool bReadError = false;
-    while (nRead < aHead.size()) {
-        const ::ssize_t n = ::read(fd, aHead.data() + nRead, aHead.size() - nRead);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            sError = platform::LastErrorText();
-            bReadError = true;
-        }
-        if (n <= 0) break;
-        nRead += static_cast<std::size_t>(n);
-    }
+    const bool bRegister = nSize != 0 && FileReadsAsRegister(fd, nSize, sError);
     ::close(fd);
-    if (bReadError) sWhy = "it cannot be read (" + sError + ")";
     // An empty file is no register either: it may be a user's, made for something else.
-    else if (nRead == 0) sWhy = "it is empty, not a register file";
-    else if (!IsRegisterFileStart(std::span(aHead.data(), nRead))) sWhy = "it is not a register file";
+    if (nSize == 0) sWhy = "it is empty, not a register file";
+    else if (!sError.empty()) sWhy = "it cannot be read (" + sError + ")";
+    else if (!bRegister) sWhy = "it is not a register file";
     else return true;
     return false;
 }
+
+TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::path& path, std::string& sWhy) {
+    m_replacement.Discard();
+    m_bChanged = false;
+    if (!MayWriteRegisterOver(path, sWhy)) return TReady::Refused;
+    const std::string sName = path.string();
+    if (sName.empty() || sName.back() == '/') {
+        sWhy = "the name ends in a slash: a folder, not a file";
+        return TReady::CannotWrite;
+    }
+    // A link keeps its place: the register goes into the file it names (MayWriteRegisterOver
+    // judged that one), its temporary file beside it.
+    std::error_code ec;
+    m_file = path;
+    if (std::filesystem::is_symlink(path, ec)) {
+        m_file = std::filesystem::canonical(path, ec);
+        if (ec) {
+            sWhy = ec.message();
+            return TReady::CannotWrite;
+        }
+    }
+    // Replacing needs only the folder's permission; a register made read-only is not replaced
+    // all the same, not even by a user the permission bits do not bind (root).
+    struct stat st {};
+    if (::stat(m_file.c_str(), &st) == 0) {
+        if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS) {
+            sWhy = "it lies on a read-only file system";
+            return TReady::CannotWrite;
+        }
+        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0) {
+            sWhy = "it is read-only";
+            return TReady::CannotWrite;
+        }
+    }
+    if (!m_replacement.Prepare(m_file, sWhy)) return TReady::CannotWrite;
+    return TReady::Ready;
+}
+
+bool TRegisterFileTarget::Commit(std::string& sError) { return m_replacement.Commit(m_bChanged, sError); }
 
 bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten,
                                                        std::uint16_t n) const {
@@ -268,7 +437,8 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck) {
+                                    std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck,
+                                    TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop) {
     const TTexts& texts = Texts();
     // Records read from an unchecked file stay unchecked in every file saved from the register.
     bWithCheck = bWithCheck && !reg.HoldsUncheckedRecords();
@@ -279,7 +449,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // Writes the records of the largest stipulation first until the limit is reached, framed by
     // the lead and the trailer with the check of everything written.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
-        TCrcStreamBuf crc(file.rdbuf());
+        TCrcStreamBuf crc(file.rdbuf(), fnStop);
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
@@ -330,17 +500,27 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         }
     }
     // Written beside the target and renamed over it: a failed save leaves the previous file.
+    // A prepared target was judged before the work and is replaced only when it is still the
+    // file that was judged, and when no stop came.
     std::string sError;
-    const bool bSaved = platform::WriteFileReplacing(
-        path,
-        [&](std::ostream& out) {
-            if (bPacked)
-                out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
-            else
-                fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
-            return static_cast<bool>(out);
-        },
-        sError);
+    const auto fnWrite = [&](std::ostream& out) {
+        if (bPacked)
+            out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+        else
+            fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
+        return static_cast<bool>(out);
+    };
+    bool bSaved = false;
+    if (pTarget == nullptr) {
+        bSaved = platform::WriteFileReplacing(path, fnWrite, sError);
+    } else if (pTarget->Replacement().Write(fnWrite, sError)) {
+        if (fnStop && fnStop()) {
+            pTarget->Replacement().Discard();
+            sError = "the writing was stopped";
+        } else {
+            bSaved = pTarget->Commit(sError);
+        }
+    }
     if (!bSaved) {
         if (psError != nullptr) *psError = sError;
         if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
@@ -414,8 +594,6 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
 
     std::vector<TParsedItem> aItems;
     std::int64_t nKey = 0;
-    // The writer puts the groups of the largest count first: a count larger than one before it
-    // is not in a file the program wrote.
     std::uint16_t nPrevious = kMaxStoredPlies;
     std::uint32_t nSincePoll = 0;
     while (nPos < nEnd) {
@@ -423,34 +601,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
             nSincePoll = 0;
             if (platform::IsReadStopRequested()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
         }
-        const std::size_t nLeft = nEnd - nPos;
-        const std::uint8_t* p = aData.data() + nPos;
-        const auto At = [nPos] { return " at byte " + std::to_string(nPos); };
-        if (nLeft >= 4 && std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0) {
-            if (nLeft < kTmpRegHeaderBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside a header");
-            nKey = Get64(p + 4);
-            nPos += kTmpRegHeaderBytes;
-            continue;
-        }
-        if (nLeft < kTmpRegItemBytes) throw TRegisterFileError(kErrorReadingLoad, "file cut inside an item" + At());
-        const std::uint16_t nMate = Get16(p), nNoMate = Get16(p + 2);
-        if (nMate == 0 && nNoMate == 0) throw TRegisterFileError(kErrorReadingLoad, "item without a result" + At());
-        // One record, one board: "mate within M plies" and "no mate within N >= M plies" cannot
-        // both hold.
-        if (nMate != 0 && nNoMate >= nMate)
-            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " says mate within " + Plies(nMate) +
-                                                            " and no mate within " + Plies(nNoMate));
-        const std::uint16_t nLarger = std::max(nMate, nNoMate);
-        if (nLarger > kMaxStoredPlies || (nLarger & 1) == 0)
-            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " has a count no search stores (" +
-                                                            std::to_string(nLarger) + " plies)");
-        if (nLarger > nPrevious)
-            throw TRegisterFileError(kErrorReadingLoad, "the item" + At() + " is out of the order the program writes");
-        nPrevious = nLarger;
-        // Marked pawns exist only under special heuristics: never in the main store.
-        if (!IsStorableBoard(p + 4, nKey != 0)) throw TRegisterFileError(kErrorReadingLoad, "invalid board" + At());
-        aItems.push_back({nKey, nMate, nNoMate, nPos + 4});
-        nPos += kTmpRegItemBytes;
+        TParsedItem item{};
+        const std::size_t nRecord = ReadRecord(aData, nPos, nEnd, nKey, nPrevious, item);
+        if (nRecord == kTmpRegItemBytes) aItems.push_back(item);
+        nPos += nRecord;
     }
 
     SetHashSize(nHashSize, true);

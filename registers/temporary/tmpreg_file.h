@@ -22,10 +22,12 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 #include <stdexcept>
 #include <string>
 
+#include "platform/file_io.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
@@ -47,18 +49,40 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 // Whether the first four bytes name a packed container.
 [[nodiscard]] bool IsPackedRegisterTag(const std::uint8_t* p) noexcept;
 
-// Whether the first bytes of a file (up to kTmpRegItemBytes of them) open a register file as the
-// loader reads one: a packed container's tag, the lead of a checked file, the leading record of
-// zeros of an older one, or the main store's header that starts a file without a lead. The
-// contents are not checked: a damaged register still starts as one.
-[[nodiscard]] bool IsRegisterFileStart(std::span<const std::uint8_t> aHead) noexcept;
-
 // Whether a register may be written to path: nothing of that name exists yet, or it names a
-// regular file that starts as a register file (through a link too). False with the reason in
+// regular file that reads as a register file (through a link too): its first records (for a
+// packed file, the container's header and what the start of its first block unpacks to) as the
+// loader reads them, or a checked file's lead and trailer. Only those parts are read, whatever
+// the file's size; the records of a checked file are not judged, so a damaged register is
+// still one. False with the reason in
 // sWhy ("it is not a register file", "it is a folder, not a file", ...) for anything else: a
 // file of another kind, an empty one, one that cannot be read, a folder, a pipe, a device, a
 // link to nothing. Asked before a register is written, so that it never replaces another file.
 [[nodiscard]] bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy);
+
+// A register file to be written after long work (a solve, a copy): judged and prepared before
+// the work, so that neither a refusal nor a target that cannot be written waits for its end.
+class TRegisterFileTarget {
+public:
+    enum class TReady : std::uint8_t { Ready, Refused, CannotWrite };
+    // Judges path (MayWriteRegisterOver: Refused) and makes the temporary file the register is
+    // written to beside the file to be replaced, which for a link is the file it names
+    // (CannotWrite: a missing or unwritable folder, a path under a file or ending in a slash, a
+    // read-only register). sWhy says why when it is not Ready.
+    TReady Prepare(const std::filesystem::path& path, std::string& sWhy);
+    // The file the register replaces: the path, or the file its link names.
+    [[nodiscard]] const std::filesystem::path& File() const noexcept { return m_file; }
+    [[nodiscard]] platform::TPendingReplacement& Replacement() noexcept { return m_replacement; }
+    // Renames the written register over the file, unless the file is not the one Prepare judged
+    // (Changed() then says so); see platform::TPendingReplacement::Commit.
+    bool Commit(std::string& sError);
+    [[nodiscard]] bool Changed() const noexcept { return m_bChanged; }
+
+private:
+    std::filesystem::path m_file;
+    platform::TPendingReplacement m_replacement;
+    bool m_bChanged = false;
+};
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
@@ -68,9 +92,14 @@ inline constexpr std::size_t kTmpRegItemBytes = 68;
 // The file carries a check (see tmpreg_file.cpp) that the loader verifies; without bWithCheck
 // it is written as files were before checks (no lead, no trailer): the form of a copy of an
 // unchecked file, whose check would vouch for records nobody checked.
+// pTarget, when given, is the prepared target of path (TRegisterFileTarget::Prepare): the
+// register goes to its temporary file and replaces the file only when it is still the one
+// judged. fnStop, when set, is asked after every MiB written and before the file is replaced:
+// true fails the save, the file left as it was.
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
-                                    std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true);
+                                    std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
+                                    TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {});
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -13,6 +13,7 @@
 #include <ctime>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <vector>
@@ -107,6 +108,76 @@ TEST(FileIo, ReplacingKeepsTheOldFileOnFailure) {
     EXPECT_EQ(Contents(path), "new");
     EXPECT_EQ(Contents(dir / "target.BAK"), "old");
     EXPECT_FALSE(WriteFileReplacing(dir / "no-such-folder" / "x", "text", sError));
+}
+
+// A replacement prepared before long work takes the target only while it is the file that was
+// looked at: a file moved onto the name, or put where there was none, stays; the temporary file
+// goes on every way out (a failed commit, a discard, the end of the program).
+TEST(FileIo, APendingReplacementTakesOnlyTheFileItSaw) {
+    test::TTempDir dir;
+    const auto target = dir / "r.tmpReg";
+    const auto FileCount = [&] {
+        return std::distance(std::filesystem::directory_iterator(dir.Path()), std::filesystem::directory_iterator());
+    };
+    const auto fnWrite = [](std::ostream& out) { return static_cast<bool>(out << "register"); };
+    std::string sError;
+    bool bChanged = false;
+    struct TCase {
+        const char* m_szName;
+        bool m_bExistsBefore;
+        std::function<void()> fnMeanwhile;  // what happens to the name during the work
+        bool m_bTaken;
+    };
+    const TCase aCases[] = {
+        {"an existing file, unchanged", true, [] {}, true},
+        {"a free name, still free", false, [] {}, true},
+        {"an existing file, replaced by a problem file", true,
+         [&] {
+             test::WriteFile(dir / "moved.cp", "problem");
+             std::filesystem::rename(dir / "moved.cp", target);
+         },
+         false},
+        {"a free name, taken by a problem file", false, [&] { test::WriteFile(target, "problem"); }, false},
+        {"an existing file, removed", true, [&] { std::filesystem::remove(target); }, false},
+    };
+    for (const TCase& c : aCases) {
+        std::filesystem::remove(target);
+        if (c.m_bExistsBefore) test::WriteFile(target, "old");
+        TPendingReplacement replacement;
+        ASSERT_TRUE(replacement.Prepare(target, sError)) << c.m_szName << ": " << sError;
+        EXPECT_EQ(FileCount(), c.m_bExistsBefore ? 2 : 1) << c.m_szName << ": the temporary file is made at once";
+        c.fnMeanwhile();
+        ASSERT_TRUE(replacement.Write(fnWrite, sError)) << c.m_szName << ": " << sError;
+        EXPECT_EQ(replacement.Commit(bChanged, sError), c.m_bTaken) << c.m_szName;
+        EXPECT_EQ(bChanged, !c.m_bTaken) << c.m_szName;
+        const std::string sAfter = c.m_bTaken ? "register" : std::filesystem::exists(target) ? "problem" : "";
+        EXPECT_EQ(Contents(target), sAfter) << c.m_szName;
+        EXPECT_EQ(FileCount(), std::filesystem::exists(target) ? 1 : 0) << c.m_szName << ": a temporary file stayed";
+    }
+
+    // Nothing written: discarded by hand, by the destructor, or when the program ends at once.
+    test::WriteFile(target, "old");
+    {
+        TPendingReplacement first, second;
+        ASSERT_TRUE(first.Prepare(target, sError) && second.Prepare(target, sError)) << sError;
+        EXPECT_EQ(FileCount(), 3);
+        first.Discard();
+        EXPECT_EQ(FileCount(), 2);
+    }
+    EXPECT_EQ(FileCount(), 1);
+    TPendingReplacement left;
+    ASSERT_TRUE(left.Prepare(target, sError)) << sError;
+    DiscardPendingReplacements();
+    EXPECT_FALSE(left.IsPrepared());
+    EXPECT_EQ(FileCount(), 1);
+    EXPECT_EQ(Contents(target), "old");
+
+    // What cannot be written is known at once.
+    TPendingReplacement nowhere;
+    EXPECT_FALSE(nowhere.Prepare(dir / "no-such-folder" / "r.tmpReg", sError));
+    EXPECT_EQ(sError, "No such file or directory");
+    EXPECT_FALSE(nowhere.Prepare(target / "r.tmpReg", sError));
+    EXPECT_EQ(sError, "Not a directory");
 }
 
 // Special files are refused by what they are, at once: a FIFO without a writer never holds the

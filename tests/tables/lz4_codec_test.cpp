@@ -135,6 +135,46 @@ TEST(Lz4Container, RoundTripsBothFlavours) {
     }
 }
 
+// The start of a stream, from its first bytes or the whole of it, unpacks to the start of the
+// input: decoding ends where the output is full or the bytes given end, wherever that falls in
+// a sequence. What was read must still keep to the layout.
+TEST(Lz4Container, TheStartOfAStreamUnpacksToTheStartOfTheInput) {
+    const TByteBuffer aIn = MixedInput(300000, 80);
+    for (const auto& [fn, eFlavour] : {std::pair{&PackLZ4, TLz4Flavour::Standard}, std::pair{&PackLZ4e, TLz4Flavour::Extended}}) {
+        TByteBuffer a;
+        ASSERT_TRUE(fn(aIn, a));
+        const std::span<const std::uint8_t> spStream = std::span<const std::uint8_t>(a).subspan(kContainerHeaderBytes);
+        ASSERT_GT(spStream.size(), 20000u);
+        for (const std::size_t nBytes : {std::size_t{0}, std::size_t{1}, std::size_t{7}, std::size_t{1000}, std::size_t{20000},
+                                         spStream.size() - 1, spStream.size()}) {
+            for (const std::size_t nOutBytes : {std::size_t{1}, std::size_t{68}, std::size_t{65536}, aIn.size()}) {
+                TByteBuffer aOut(nOutBytes, 0);
+                std::size_t nOut = 0;
+                std::string sError;
+                ASSERT_TRUE(DecodeLZ4StreamStart(spStream.first(nBytes), eFlavour, aOut, nOut, sError))
+                    << nBytes << " " << nOutBytes << ": " << sError;
+                EXPECT_LE(nOut, nOutBytes);
+                // The whole stream fills the output; a part of it gives at most what it holds.
+                if (nBytes == spStream.size()) {
+                    EXPECT_EQ(nOut, nOutBytes) << nBytes << " " << nOutBytes;
+                }
+                if (nBytes >= 1000 && nOutBytes >= 68) {
+                    EXPECT_GE(nOut, 68u) << nBytes << " " << nOutBytes;
+                }
+                EXPECT_TRUE(std::equal(aOut.begin(), aOut.begin() + std::ptrdiff_t(nOut), aIn.begin()))
+                    << nBytes << " " << nOutBytes;
+            }
+        }
+    }
+    // A match that reaches before the output is a fault even in the start of a stream.
+    const TByteBuffer aBad = Bytes({0x10, 'a', 0x40, 0x00});
+    TByteBuffer aOut(100, 0);
+    std::size_t nOut = 0;
+    std::string sError;
+    EXPECT_FALSE(DecodeLZ4StreamStart(aBad, TLz4Flavour::Standard, aOut, nOut, sError));
+    EXPECT_EQ(sError, "match reaches before the start of the output");
+}
+
 // Repeats far apart: the standard flavour never reaches beyond 65,535, the extended one only
 // with long matches, and then always with bit 7 of the length byte.
 TEST(Lz4Container, FarMatchesOnlyInTheExtendedFlavour) {

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -20,6 +21,9 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
 #include "problem/problem_file.h"
+#include "registers/temporary/file_checksum.h"
+#include "tables/lz4_codec.h"
+#include "tables/lz4_files.h"
 
 namespace tarnwick {
 namespace {
@@ -198,6 +202,10 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"--quicker-mates with a word for its value", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--quicker-mates", "yes"},
          2, {}, {"--quicker-mates takes on or off, not yes"}},
         {"--tables before the file", {{"1.cp", sOne}}, {"solve", "--tables", "{dir}/1.cp"}, 0, {"keys: a7f2"}, {}},
+        // The best defence builds no register file: asking for one is refused before it runs.
+        {"--register-save with --defence", {}, {"solve", "--fen", kQuick + " b - - 0 1", "--mate", "2", "--defence",
+                                                "--register-save", "{dir}/d.tmpReg"},
+         2, {}, {"--register-save does not go with --defence"}},
         // Settings out of their range are said, and taken in the safe form.
         {"OnlineTablebase neither 0 nor 1", {{"o.ini", "[chess]\nOnlineTablebase=7\n"}},
          {"--options", "{dir}/o.ini", "solve", "--fen", kQuick + " w K - 0 1", "--mate", "2"}, 0, {"keys: a7f2"},
@@ -403,6 +411,297 @@ TEST_F(CliTest, ARegisterIsWrittenOnlyOverARegisterFile) {
         const TRun load = Run({"register", "load", saved.string()});
         EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
         EXPECT_TRUE(HasLine(load.m_sOut, "  check: matched")) << load.m_sOut;
+    }
+}
+
+std::string Bytes(std::span<const std::uint8_t> sp) { return {reinterpret_cast<const char*>(sp.data()), sp.size()}; }
+std::span<const std::uint8_t> Span(const std::string& s) {
+    return {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()};
+}
+
+// A register of a checked file: the lead, the records, and the trailer with the CRC of all before.
+std::string Checked(const std::string& sRecords) {
+    std::string s(66, '\0');
+    s += "TW" + sRecords + std::string("\xFF\xFF\xFF\xFF" "TWCRC64", 11) + std::string(1, '\0') + "\xFF\xFF\xFF\xFF";
+    const std::uint64_t nCrc = Crc64(Span(s));
+    for (int i = 0; i < 8; ++i) s.push_back(static_cast<char>(nCrc >> (8 * i)));
+    return s;
+}
+
+ino_t Inode(const fs::path& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// The temporary files a writer makes beside its target: none may stay after a run.
+std::vector<std::string> TemporaryFiles(const fs::path& dir) {
+    std::vector<std::string> v;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        if (entry.path().filename().string().starts_with(".")) v.push_back(entry.path().string());
+    return v;
+}
+
+// A file is a register when it reads as one: the loader's rules on its first records (of what a
+// packed file's first block unpacks to) and a checked file's framing, not its first bytes. So a
+// table copy, text that opens like a packed file, a disk image of zeros and a file that opens
+// with a header are refused, left as they were; a register of every form a writer makes or made
+// (checked or not, packed or not, small or beyond what the check reads, with an old leading
+// record of zeros) is written over, by a solve and by a copy.
+TEST_F(CliTest, TheRegisterCheckReadsTheFileAsTheLoaderDoes) {
+    const std::string sOlder = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    ASSERT_GT(sOlder.size(), 200000u);
+    const TRun made = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save", (m_dir / "q.tmpReg").string()});
+    ASSERT_EQ(made.m_nExit, 0) << made.m_sErr;
+    const std::string sSmall = Contents(m_dir / "q.tmpReg");
+    const TRun tables = Run({"tables", "generate", "Q", "--dir", (m_dir / "tb").string(), "--threads", "2"});
+    ASSERT_EQ(tables.m_nExit, 0) << tables.m_sOut << tables.m_sErr;
+    const fs::path precalc = m_dir / "tb" / "Precalc" / "Q.precalc.lz4";
+    ASSERT_TRUE(fs::is_regular_file(precalc));
+
+    const auto Packed = [](const std::string& s, int nKind) {
+        tables::TByteBuffer a;
+        const bool bPacked = nKind == 0   ? tables::PackLZ4(Span(s), a)
+                             : nKind == 1 ? tables::PackLZ4e(Span(s), a)
+                                          : tables::PackLZ4Chunked(Span(s), a, 3);
+        EXPECT_TRUE(bPacked);
+        return Bytes(a);
+    };
+    std::string sHeaderThenText("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
+    sHeaderThenText += "My notes on the problems of the week, written by hand, long enough to fill a record.\n";
+    struct TTarget {
+        const char* m_szName;
+        std::string m_sBytes;  // empty: the table copy
+        bool m_bRegister;
+    };
+    const TTarget aTargets[] = {
+        {"a table copy", "", false},
+        {"text opening as a packed file", "LZ4 compressed archives are listed below, one a line\n", false},
+        {"text opening as a chunked file", "lz4 is the codec these notes are about\n" + std::string(200, 'x'), false},
+        {"68 zero bytes", std::string(68, '\0'), false},
+        {"a disk image of zeros", std::string(1 << 20, '\0'), false},
+        {"a header, then text", sHeaderThenText, false},
+        {"zeros, then a header, then text", std::string(68, '\0') + sHeaderThenText, false},
+        {"a packed text", Packed(std::string(100000, 'a') + "LZ4 ", 0), false},
+        {"checked", sSmall, true},
+        {"checked, beyond what is read", Checked(sOlder), true},
+        {"unchecked (an older version's)", sOlder, true},
+        {"unchecked, small", sOlder.substr(0, 24 + 68 * 10), true},
+        {"an old leading record of zeros", std::string(68, '\0') + sOlder, true},
+        {"packed, checked", Packed(sSmall, 0), true},
+        {"packed, unchecked, beyond what is read", Packed(sOlder, 0), true},
+        {"packed extended", Packed(Checked(sOlder), 1), true},
+        {"packed in chunks", Packed(sOlder, 2), true},
+        {"packed in chunks, checked", Packed(Checked(sOlder), 2), true},
+    };
+    const fs::path from = m_dir / "from.tmpReg";
+    fs::copy_file(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg", from);
+    int nFile = 0;
+    for (const TTarget& t : aTargets) {
+        for (const bool bSolve : {true, false}) {
+            fs::path target = m_dir / ("t" + std::to_string(++nFile) + ".tmpReg");
+            if (t.m_sBytes.empty()) {
+                target = precalc;
+            } else {
+                Write(target.filename().string(), t.m_sBytes);
+                // The fixture is what it claims: the loader takes each register.
+                if (bSolve && t.m_bRegister) {
+                    EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << t.m_szName;
+                }
+            }
+            const std::string sBefore = Contents(target);
+            const ino_t nInode = Inode(target);
+            const std::vector<std::string> vArgs =
+                bSolve ? std::vector<std::string>{"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save",
+                                                  target.string()}
+                       : std::vector<std::string>{"register", "save", target.string(), "--from", from.string()};
+            const TRun run = Run(vArgs);
+            const std::string sWhat = std::string(t.m_szName) + (bSolve ? ", solve" : ", register save");
+            if (t.m_bRegister) {
+                EXPECT_EQ(run.m_nExit, 0) << sWhat << "\n" << run.m_sErr;
+                EXPECT_NE(Inode(target), nInode) << sWhat << ": not replaced";
+                EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << sWhat;
+            } else {
+                EXPECT_EQ(run.m_nExit, 1) << sWhat << "\n" << run.m_sOut << run.m_sErr;
+                EXPECT_EQ(run.m_sErr, "error: refused to write the register over " + target.string() +
+                                          ": it is not a register file\n")
+                    << sWhat;
+                EXPECT_EQ(run.m_sOut, "") << sWhat << ": the work started";
+                EXPECT_EQ(Contents(target), sBefore) << sWhat;
+                EXPECT_EQ(Inode(target), nInode) << sWhat;
+            }
+        }
+    }
+    const TRun verify = Run({"tables", "verify", "Q", "--dir", (m_dir / "tb").string()});
+    EXPECT_EQ(verify.m_nExit, 0) << verify.m_sOut << verify.m_sErr;
+    EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{});
+}
+
+// A register file that cannot be written is said before the solve, which then never starts (a
+// long problem: the plain search would take a minute): a missing folder, a path under a file or ending
+// in a slash, a read-only register, a folder without write permission. Nothing is left behind.
+TEST_F(CliTest, AnUnwritableRegisterFileIsRefusedBeforeTheSolve) {
+    const std::string sRegister = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    Write("notes.txt", "notes\n");
+    Write("r.tmpReg", sRegister);
+    const fs::path readOnly = Write("ro.tmpReg", sRegister);
+    fs::permissions(readOnly, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::create_directory(m_dir / "closed");
+    fs::permissions(m_dir / "closed", fs::perms::owner_read | fs::perms::owner_exec);
+    const std::string sDir = m_dir.string();
+    struct TRow {
+        std::string m_sTarget;
+        const char* m_szWhy;
+    };
+    std::vector<TRow> vRows = {
+        {sDir + "/no-such-folder/r.tmpReg", "No such file or directory"},
+        {sDir + "/notes.txt/r.tmpReg", "Not a directory"},
+        {sDir + "/new.tmpReg/", "the name ends in a slash: a folder, not a file"},
+        {sDir + "/r.tmpReg/", "the name ends in a slash: a folder, not a file"},
+        {readOnly.string(), "it is read-only"},
+    };
+    // The permission bits do not bind root: its folder is always writable.
+    if (::geteuid() != 0) vRows.push_back({sDir + "/closed/r.tmpReg", "Permission denied"});
+    for (const TRow& row : vRows) {
+        for (const bool bSolve : {true, false}) {
+            const std::vector<std::string> vArgs =
+                bSolve ? std::vector<std::string>{"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain",
+                                                  "--register-save", row.m_sTarget}
+                       : std::vector<std::string>{"register", "save", row.m_sTarget, "--from", sDir + "/r.tmpReg"};
+            const TRun run = Run(vArgs);
+            EXPECT_EQ(run.m_nExit, 1) << row.m_sTarget << "\n" << run.m_sOut << run.m_sErr;
+            EXPECT_EQ(run.m_sErr, "error: cannot write the register file " + row.m_sTarget + " (" + row.m_szWhy + ")\n")
+                << row.m_sTarget;
+            EXPECT_EQ(run.m_sOut, "") << row.m_sTarget << ": the work started";
+        }
+    }
+    EXPECT_EQ(Contents(readOnly), sRegister);
+    EXPECT_EQ(Contents(m_dir / "r.tmpReg"), sRegister);
+    EXPECT_FALSE(fs::exists(m_dir / "new.tmpReg"));
+    EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{});
+    fs::permissions(m_dir / "closed", fs::perms::owner_all);
+}
+
+// The register replaces only the file that was checked before the solve: a problem file or
+// another register moved onto the name meanwhile, or put where there was none, stays as it is,
+// the refusal says why, and no temporary file is left.
+TEST_F(CliTest, AFileMovedOntoTheTargetDuringTheSolveStays) {
+    const std::string sRegister = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    const std::string sProblem = "UTF-8\n1 #2 { FEN: " + kQuick + " }\n";
+    const fs::path target = m_dir / "r.tmpReg";
+    struct TRow {
+        const char* m_szName;
+        bool m_bTargetBefore;
+        bool m_bRegisterMovedIn;
+        const char* m_szWhy;
+    };
+    const TRow aRows[] = {
+        {"a problem file over the register", true, false, "it is not a register file"},
+        {"a problem file on the free name", false, false, "it is not a register file"},
+        {"another register over the register", true, true, "it was replaced while the register was made"},
+        {"a register on the free name", false, true, "it was replaced while the register was made"},
+    };
+    for (const TRow& row : aRows) {
+        fs::remove(target);
+        if (row.m_bTargetBefore) Write("r.tmpReg", sRegister);
+        const std::string sMovedIn = row.m_bRegisterMovedIn ? Checked(sRegister) : sProblem;
+        const TRun run = Run({"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain", "--register-save", target.string()},
+                             {}, [&](pid_t pid, const fs::path& out) {
+                                 ASSERT_TRUE(WaitForOutput(out, "problem: #6"));
+                                 Write("moved.tmp", sMovedIn);
+                                 fs::rename(m_dir / "moved.tmp", target);
+                                 ::kill(pid, SIGINT);
+                             });
+        EXPECT_EQ(run.m_nExit, 1) << row.m_szName << "\n" << run.m_sOut << run.m_sErr;
+        EXPECT_NE(run.m_sOut.find("\nstatus: stopped "), std::string::npos) << row.m_szName << "\n" << run.m_sOut;
+        EXPECT_NE(run.m_sErr.find("error: refused to write the register over " + target.string() + ": " + row.m_szWhy + "\n"),
+                  std::string::npos)
+            << row.m_szName << "\n" << run.m_sErr;
+        EXPECT_EQ(Contents(target), sMovedIn) << row.m_szName;
+        EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << row.m_szName;
+    }
+}
+
+// A link to a register writes the register it names, in its own folder; the link stays a link.
+TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
+    const std::string sOlder = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    fs::create_directory(m_dir / "elsewhere");
+    const fs::path real = Write("elsewhere/real.tmpReg", sOlder);
+    const fs::path link = m_dir / "link.tmpReg";
+    fs::create_symlink("elsewhere/real.tmpReg", link);
+    const fs::path from = Write("from.tmpReg", sOlder);
+    for (const bool bSolve : {true, false}) {
+        const std::vector<std::string> vArgs =
+            bSolve ? std::vector<std::string>{"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save",
+                                              link.string()}
+                   : std::vector<std::string>{"register", "save", link.string(), "--from", from.string()};
+        Write("elsewhere/real.tmpReg", sOlder);
+        const TRun run = Run(vArgs);
+        EXPECT_EQ(run.m_nExit, 0) << vArgs[0] << "\n" << run.m_sErr;
+        EXPECT_TRUE(fs::is_symlink(link)) << vArgs[0];
+        EXPECT_EQ(fs::read_symlink(link), "elsewhere/real.tmpReg") << vArgs[0];
+        const TRun load = Run({"register", "load", real.string()});
+        EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
+        // The solve wrote its own register (checked); the copy of an unchecked file is unchecked.
+        EXPECT_EQ(HasLine(load.m_sOut, "  check: matched"), bSolve) << load.m_sOut;
+        if (bSolve) {
+            EXPECT_NE(Contents(real), sOlder);
+        }
+        EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << vArgs[0];
+    }
+}
+
+// register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
+// its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
+// The delays after the handlers are set reach the read, the parse, the storing and the write.
+TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
+    // About 40 MB of distinct results, no mate in 1 ply each: a copy of a second or more.
+    std::string sBig("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
+    std::mt19937_64 rng(80);
+    static constexpr char aMen[] = {'\x44', '\x48', '\x4C', '\x50', '\x84', '\x88', '\x8C', '\x90'};
+    while (sBig.size() < (std::size_t{40} << 20)) {
+        char aItem[68] = {0, 0, 1, 0};
+        char* pBoard = aItem + 4;
+        const auto nWhite = rng() % 64;
+        pBoard[nWhite] = '\x41';
+        const auto nBlack = (nWhite + 1 + rng() % 63) % 64;
+        pBoard[nBlack] = '\x81';
+        for (int i = 0; i < 4; ++i)
+            if (const auto sq = rng() % 64; pBoard[sq] == 0) pBoard[sq] = aMen[rng() % 8];
+        sBig.append(aItem, sizeof aItem);
+    }
+    const fs::path from = Write("big.tmpReg", sBig);
+    sBig.clear();
+    const std::string sOld = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    const fs::path target = Write("target.tmpReg", sOld);
+    // The handlers are set (the signal is caught, not fatal) before the signal is sent.
+    const auto HandlersSet = [](pid_t pid) {
+        std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+        for (std::string s; std::getline(in, s);)
+            if (s.starts_with("SigCgt:")) return (std::stoull(s.substr(7), nullptr, 16) & (1u << (SIGTERM - 1))) != 0;
+        return false;
+    };
+    for (const int nDelayMs : {0, 20, 100, 250, 450, 700}) {
+        for (const int nSignal : {SIGINT, SIGTERM}) {
+            const TRun run = Run({"register", "save", target.string(), "--from", from.string()}, {}, [&](pid_t pid, const fs::path&) {
+                const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+                while (!HandlersSet(pid) && std::chrono::steady_clock::now() < tEnd)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
+                ::kill(pid, nSignal);
+            });
+            const std::string sWhen = std::to_string(nDelayMs) + " ms, signal " + std::to_string(nSignal);
+            EXPECT_EQ(run.m_nSignal, 0) << sWhen;
+            EXPECT_EQ(run.m_nExit, 1) << sWhen << "\n" << run.m_sOut << run.m_sErr;
+            EXPECT_TRUE(HasLine(run.m_sOut, nSignal == SIGINT ? "stopped (interrupted)" : "stopped (terminated)"))
+                << sWhen << "\n" << run.m_sOut;
+            // Late, the signal may find the copy written and being read back: the run says so.
+            if (run.m_sErr.find("note: " + target.string() + " was written; it was not read back\n") != std::string::npos) {
+                EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << sWhen;
+                Write("target.tmpReg", sOld);
+            }
+            EXPECT_EQ(Contents(target), sOld) << sWhen;
+            EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << sWhen;
+        }
     }
 }
 

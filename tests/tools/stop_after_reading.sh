@@ -2,7 +2,8 @@
 # A stop signal once solve or regress has read a large problem file and started on its problems
 # ends the run within moments, whatever the number of problems left: the rest are counted as not
 # run in one line that names the signal, never made from their texts or listed one by one (that
-# took seconds for two million problems).
+# took seconds for two million problems). A stop while the file is still read ends the run as
+# promptly, with the line that says so; the times are measured in bench/stops/read_stops.py.
 # usage: stop_after_reading.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
@@ -53,4 +54,48 @@ for command in solve regress; do
     # Generous on a busy machine: the stop is served between problems of a millisecond.
     if [ "$ms" -gt 2000 ]; then echo "$command: the run ended $ms ms after the signal"; exit 1; fi
     echo "$command: ended $ms ms after the signal, $taken problems taken"
+done
+
+# The handlers are set (the signal caught, not fatal) before the signal is sent.
+caught() {
+    mask=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$1/status" 2>/dev/null)
+    [ -n "$mask" ] && [ $((0x$mask & 0x4002)) -eq $((0x4002)) ]  # SIGINT and SIGTERM
+}
+for command in solve regress; do
+    for delay in 0.05 0.5 1; do
+        rm -f "$tmp/out" "$tmp/err"
+        "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
+        pid=$!
+        waited=0
+        until caught "$pid"; do
+            waited=$((waited + 1))
+            if ! kill -0 "$pid" 2>/dev/null || [ "$waited" -gt 6000 ]; then
+                echo "$command: no handlers set"; kill -KILL "$pid" 2>/dev/null; exit 1
+            fi
+            sleep 0.01
+        done
+        sleep "$delay"
+        kill -INT "$pid"
+        waited=0
+        while kill -0 "$pid" 2>/dev/null; do
+            waited=$((waited + 1))
+            if [ "$waited" -gt 2000 ]; then echo "$command: the stop during the read was lost"; kill -KILL "$pid"; exit 1; fi
+            sleep 0.01
+        done
+        wait "$pid"
+        rc=$?
+        if [ "$rc" -ne 1 ]; then echo "$command: exit $rc after a stop during the read"; tail -n 3 "$tmp/out" "$tmp/err"; exit 1; fi
+        if grep -q "^stopped (interrupted) while reading $tmp/many.cp\$" "$tmp/out"; then
+            # Nothing was started: the one line, and the reason on the error output.
+            if [ "$(wc -l <"$tmp/out")" -ne 1 ] || ! grep -q 'reading was stopped' "$tmp/err"; then
+                echo "$command: more than the stop line after a stop during the read"; head -3 "$tmp/out" "$tmp/err"; exit 1
+            fi
+            echo "$command: stopped while reading, $delay s after the handlers were set"
+        elif grep -q '^stopped (interrupted) before problem [0-9]*: [0-9]* problems not run$' "$tmp/out"; then
+            # The read may be over on a fast machine: the run then stops before a problem.
+            echo "$command: the read was over $delay s after the handlers were set"
+        else
+            echo "$command: no stop line after a stop during the read"; tail -n 3 "$tmp/out" "$tmp/err"; exit 1
+        fi
+    done
 done
