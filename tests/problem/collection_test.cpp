@@ -1,10 +1,8 @@
 #include "problem/collection.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +18,7 @@
 #include "platform/text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "tests/problem/open_file_fixture.h"
 
 namespace tarnwick {
 namespace {
@@ -27,19 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using platform::TPromptAnswer;
 using platform::TPromptButtons;
-
-// Records what the file commands ask of the window.
-class TRecordingWindow : public IProblemWindow {
-public:
-    void SetWindowTitle(const std::wstring& s) override { m_sTitle = s; }
-    void SetStatusText(const std::wstring& s) override { m_sStatus = s; }
-    std::size_t GetRunningSearchCount() override { return m_nRunning; }
-    void ClearRunningSearches() override { ++m_nClears; }
-    std::wstring m_sTitle;
-    std::wstring m_sStatus;
-    std::atomic<std::size_t> m_nRunning{0};
-    int m_nClears = 0;
-};
 
 std::string Placement(const TChessProblem& p) { return GetFENString(*p.m_pPosition, true); }
 
@@ -76,46 +62,8 @@ std::string KingsAt(int nWhiteKingSquare) {
     return s;
 }
 
-class CollectionTest : public ::testing::Test {
+class CollectionTest : public test::OpenFileTest {
 protected:
-    void SetUp() override {
-        SetLanguageIndex(kLanguageEnglish);
-        m_dir = fs::temp_directory_path() /
-                ("tarnwick_collection_" + std::to_string(::getpid()) + "_" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_dir);
-        fs::create_directories(m_dir);
-        m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-        m_pPrompt->SetSink(nullptr);
-        platform::SetPrompt(m_pPrompt);
-        platform::HeadlessFileDialog().Reset();
-        SetProblemWindow(&m_window);
-        ResetState();
-    }
-    void TearDown() override {
-        ResetState();
-        SetProblemWindow(nullptr);
-        platform::SetPrompt(nullptr);
-        fs::remove_all(m_dir);
-    }
-    static void ResetState() {
-        OpenCollection() = ProblemCollection();
-        MainWindowState& s = WindowState();
-        s.m_nCurrentProblem.reset();
-        s.m_bCurrentIsNew = false;
-        s.m_Snapshot = {};
-        s.ClearHistory();
-        s.m_bRegressionRunActive = false;
-        s.m_bRegressionCheckActive = false;
-        CloseSidePanelBoxes();
-        TagIndex().clear();
-    }
-
-    std::wstring Write(const std::string& sName, const std::string& sText) {
-        const fs::path p = m_dir / sName;
-        std::ofstream(p, std::ios::binary) << sText;
-        return p.wstring();
-    }
     static std::string Read(const std::wstring& sPath) {
         std::ifstream in(fs::path(sPath), std::ios::binary);
         std::ostringstream s;
@@ -128,10 +76,6 @@ protected:
         const auto h = m_pPrompt->History();
         return h.empty() ? L"" : h.back().m_sText;
     }
-
-    fs::path m_dir;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
-    TRecordingWindow m_window;
 };
 
 TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndSaveAsksForAName) {
