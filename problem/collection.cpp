@@ -234,14 +234,22 @@ std::wstring TextSearchesDidNotStop() {
 
 std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 
-// The problems a read skipped, one line each with its number, line and reason. A file with a
-// great many bad problems lists the first ones: the message must fit the screen. bKept: the
-// open file's own, which the window keeps as text and writes back; otherwise those of a file
-// whose readable problems were taken (append, removal).
-std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool bKept) {
+// The first lines of a read's report, one a line, and how many more there are: a file of a
+// great many has a message that must still fit the screen.
+void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines) {
     constexpr std::size_t kShown = 20;
-    const std::wstring sCount = std::to_wstring(vSkipped.size());
+    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + W(vLines[i]);
+    if (vLines.size() > kShown)
+        s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
+             std::to_wstring(vLines.size() - kShown);
+}
+
+// The problems a read skipped, one line each with its number, line and reason (the first ones
+// of a great many). bKept: the open file's own, which the window keeps as text and writes back;
+// otherwise those of a file whose readable problems were taken (append, removal).
+std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool bKept) {
     if (vSkipped.empty()) return {};
+    const std::wstring sCount = std::to_wstring(vSkipped.size());
     std::wstring s =
         bKept ? SelectLangText(L"Nie można odczytać problemów pliku: " + sCount +
                                    L".\nSą zachowane tak, jak zapisano je w pliku, i każdy zapis pliku zapisuje je "
@@ -256,10 +264,7 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
-    for (std::size_t i = 0; i < vSkipped.size() && i < kShown; ++i) s += L"\n" + W(vSkipped[i]);
-    if (vSkipped.size() > kShown)
-        s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
-             std::to_wstring(vSkipped.size() - kShown);
+    AppendFirstLines(s, vSkipped);
     return s;
 }
 
@@ -267,15 +272,11 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
 // of the read (a number given twice, and the number the later problem got). Empty when there is
 // nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
-    constexpr std::size_t kShown = 20;
     std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
     if (report.m_vWarnings.empty()) return s;
     if (!s.empty()) s += L"\n\n";
     s += SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:");
-    for (std::size_t i = 0; i < report.m_vWarnings.size() && i < kShown; ++i) s += L"\n" + W(report.m_vWarnings[i]);
-    if (report.m_vWarnings.size() > kShown)
-        s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
-             std::to_wstring(report.m_vWarnings.size() - kShown);
+    AppendFirstLines(s, report.m_vWarnings);
     return s;
 }
 
