@@ -677,8 +677,9 @@ namespace {
 void AddDefaultProblem(bool bPushHistory) {
     MainWindowState& state = WindowState();
     ProblemCollection& coll = OpenCollection();
-    std::int32_t nId = std::max(1, coll.NumberAboveTheFile().value_or(0));
-    if (!coll.NumberAboveTheFile()) {
+    const std::optional<std::int32_t> nAbove = coll.NumberAboveTheFile();
+    std::int32_t nId = std::max(1, nAbove.value_or(1));
+    if (!nAbove) {
         std::set<std::int32_t> setUsed;
         for (const TUnreadProblem& u : coll.UnreadProblems()) {
             if (u.m_nId) setUsed.insert(*u.m_nId);
