@@ -495,6 +495,29 @@ TEST_F(CollectionTest, AnAppendTakesNoNumberInUse) {
     EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 1 chess problem(s) and 1 that cannot be read"));
 }
 
+// A file none of whose problems reads, the highest number among them: the window's default
+// problem takes the lowest number no unread problem holds, and a save keeps them all.
+TEST_F(CollectionTest, TheDefaultProblemOfAnUnreadFileTakesTheLowestFreeNumberWhenNoneIsLeftAbove) {
+    const std::string sTop = "2147483647 #Z { FEN: " + KingsAt(2) + " }";
+    const std::string sOne = "1 #Z { FEN: " + KingsAt(3) + " }";
+    const std::wstring sPath = Write("unread.cp", "UTF-8\n\n" + sOne + "\n\n" + sTop + "\n");
+    Open(sPath);
+    ProblemCollection& coll = OpenCollection();
+    ASSERT_EQ(coll.UnreadProblems().size(), 2u);
+    ASSERT_EQ(coll.Problems().size(), 1u);
+    const TChessProblem* p = coll.Find(2);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(Placement(*p), "4k3/8/8/8/8/8/8/4K3");
+    EXPECT_EQ(WindowState().m_nCurrentProblem, 2);
+    EXPECT_EQ(coll.Path(), sPath);
+
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    const std::string sSaved = Read(sPath);
+    EXPECT_NE(sSaved.find(sOne), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find(sTop), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("\n2 #"), std::string::npos) << sSaved;
+}
+
 TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {
     Open(Write("main.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(1)) + ProblemText(9, 2, KingsAt(2))));
     const std::wstring sOther =
