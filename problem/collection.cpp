@@ -439,21 +439,13 @@ TSaveResult WriteAndSnapshot() {
     return TSaveResult::Saved;
 }
 
-// The files a save under the name writes: two in the comment compatibility mode.
-std::vector<std::wstring> FilesWrittenFor(const std::wstring& sName) {
-    if (!Options().m_bCommentCompatibilityMode) return {sName};
-    std::wstring sWith = sName, sWithout = sName;
-    SetCommentFormatSuffix(sWith, true);
-    SetCommentFormatSuffix(sWithout, false);
-    return {sWith, sWithout};
-}
-
 // The save dialog does not ask before overwriting: a save under a new name asks before it
 // replaces a file other than the open one (whose last copy would otherwise live only in a
 // backup the next save replaces). True when the save may go on.
 bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath) {
-    const std::vector<std::wstring> vTargets = FilesWrittenFor(sPath);
-    const std::vector<std::wstring> vOwn = sOpenPath.empty() ? std::vector<std::wstring>{} : FilesWrittenFor(sOpenPath);
+    const std::vector<std::wstring> vTargets = CommentFormatFilesToWrite(sPath);
+    const std::vector<std::wstring> vOwn =
+        sOpenPath.empty() ? std::vector<std::wstring>{} : CommentFormatFilesToWrite(sOpenPath);
     for (std::size_t i = 0; i < vTargets.size(); ++i) {
         std::error_code ec;
         const std::filesystem::path target = platform::PathOf(vTargets[i]);

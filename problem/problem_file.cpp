@@ -1047,6 +1047,14 @@ void SetCommentFormatSuffix(std::wstring& sName, bool bAppend) {
     if (!bAppend && bEndsWithX) sName.pop_back();
 }
 
+std::vector<std::wstring> CommentFormatFilesToWrite(const std::wstring& sName) {
+    if (!Options().m_bCommentCompatibilityMode) return {sName};
+    std::wstring sWith = sName, sWithout = sName;
+    SetCommentFormatSuffix(sWith, true);
+    SetCommentFormatSuffix(sWithout, false);
+    return {sWith, sWithout};
+}
+
 std::wstring CommentFormatFileToRead(const std::wstring& sName) {
     if (!Options().m_bCommentCompatibilityMode) return sName;
     std::wstring sX = sName;
@@ -1093,12 +1101,10 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText)
 }  // namespace
 
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
-    const bool bTwo = Options().m_bCommentCompatibilityMode;
-    for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
-        std::wstring sFile = sName;
-        if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
-        if (!WriteFileKeepingBackup(sFile, ProblemFileText(map, i == 0, vUnread))) throw L"Error opening file: " + sFile;
-    }
+    const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
+    for (std::size_t i = 0; i < vFiles.size(); ++i)
+        if (!WriteFileKeepingBackup(vFiles[i], ProblemFileText(map, i == 0, vUnread)))
+            throw L"Error opening file: " + vFiles[i];
 }
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
@@ -1126,11 +1132,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
         L"\u0437\u043c\u0456\u043d\u0438\u0442\u0438 \u043e\u043f\u0438\u0441 \u043f\u0440\u043e\u0431\u043b\u0435"
         L"\u043c\u0438 \n");
     const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
-    const bool bTwo = Options().m_bCommentCompatibilityMode;
     bool bOk = true;
-    for (int i = 0; i < (bTwo ? 2 : 1); ++i) {
-        std::wstring sFile = sName;
-        if (bTwo) SetCommentFormatSuffix(sFile, i == 0);
+    for (const std::wstring& sFile : CommentFormatFilesToWrite(sName)) {
         std::string sError;
         if (!platform::WriteFileReplacing(platform::PathOf(sFile), sText, sError)) bOk = false;
     }

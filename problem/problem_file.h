@@ -111,6 +111,9 @@ void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const T
 
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
 void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
+// The files a write under the name makes: the name, or while CommentCompatibilityMode is on the
+// name with "x" (the one with variant comments) and then the name without it.
+[[nodiscard]] std::vector<std::wstring> CommentFormatFilesToWrite(const std::wstring& sName);
 // The file the reader reads for a name: while CommentCompatibilityMode is on, the name with "x"
 // appended, unless only the name itself exists: a file never saved in that format opens as it
 // stands (its next save writes both). With the option off, the name.
