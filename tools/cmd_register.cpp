@@ -114,13 +114,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, target.File(), false, true, nMB, &sWhy, bWithCheck,
                                &target, fnStopped) == 0) {
         if (fnStopped()) return fnSayStopped();
-        if (target.Changed()) {
-            std::string sNow;
-            SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was made"
-                                                                         : sNow);
-        } else {
-            std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
-        }
+        SayRegisterNotWritten(sFile, target, sWhy);
         return kExitFailed;
     }
     TChessProblem written;
