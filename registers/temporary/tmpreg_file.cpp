@@ -401,11 +401,12 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     // all the same, not even by a user the permission bits do not bind (root).
     struct stat st {};
     if (::stat(m_file.c_str(), &st) == 0) {
-        if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS) {
+        const bool bWritable = ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) == 0;
+        if (!bWritable && errno == EROFS) {
             sWhy = "it lies on a read-only file system";
             return TReady::CannotWrite;
         }
-        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (!bWritable || (st.st_mode & 0222) == 0) {
             sWhy = "it is read-only";
             return TReady::CannotWrite;
         }
