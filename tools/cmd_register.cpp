@@ -89,9 +89,9 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     TRegisterFileTarget target;
     const auto fnStopped = [] { return StopSignalCaught() != 0; };
-    // Ended at once: the millions of results read are not freed one by one.
-    const auto fnSayStopped = [&target]() -> int {
-        target.Replacement().Discard();
+    // Ended at once: the millions of results read are not freed one by one (EndProgramNow
+    // removes the temporary file of the target).
+    const auto fnSayStopped = []() -> int {
         std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ")\n";
         EndProgramNow("register", kExitFailed);
     };
