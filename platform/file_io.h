@@ -110,7 +110,6 @@ public:
     bool CommitOverAny(std::string& sError);
     void Discard() noexcept;
     [[nodiscard]] bool IsPrepared() const noexcept { return m_fd >= 0; }
-    [[nodiscard]] const std::filesystem::path& Target() const noexcept { return m_target; }
 
 private:
     bool Rename(bool bAsSeen, bool& bChanged, std::string& sError);

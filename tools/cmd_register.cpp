@@ -89,9 +89,9 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     TRegisterFileTarget target;
     const auto fnStopped = [] { return StopSignalCaught() != 0; };
-    // Ended at once: the millions of results read are not freed one by one.
-    const auto fnSayStopped = [&target]() -> int {
-        target.Replacement().Discard();
+    // Ended at once: the millions of results read are not freed one by one (EndProgramNow
+    // removes the temporary file of the target).
+    const auto fnSayStopped = []() -> int {
         std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ")\n";
         EndProgramNow("register", kExitFailed);
     };
@@ -114,13 +114,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, target.File(), false, true, nMB, &sWhy, bWithCheck,
                                &target, fnStopped) == 0) {
         if (fnStopped()) return fnSayStopped();
-        if (target.Changed()) {
-            std::string sNow;
-            SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was made"
-                                                                         : sNow);
-        } else {
-            std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
-        }
+        SayRegisterNotWritten(sFile, target, sWhy);
         return kExitFailed;
     }
     TChessProblem written;

@@ -378,8 +378,8 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
               << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
               << (bStopped ? "stopped" : "finished") << '\n';
-    // The problem of the register file may not have been solved (stopped, skipped).
-    DiscardRegisterSave(a.m_Register);
+    // The problem of the register file may not have been solved (stopped, skipped): EndProgramNow
+    // removes the temporary file prepared for it.
     EndProgramNow("solve", nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
 }
 

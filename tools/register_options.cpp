@@ -35,6 +35,16 @@ void SayRegisterRefused(const std::string& sFile, const std::string& sWhy) {
     std::cerr << "error: refused to write the register over " << sFile << ": " << sWhy << '\n';
 }
 
+void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy) {
+    if (!target.Changed()) {
+        std::cerr << "error: cannot write the register file " << sFile << " (" << sWhy << ")\n";
+        return;
+    }
+    // Another file took the name while the register was written: it stays.
+    std::string sNow;
+    SayRegisterRefused(sFile, MayWriteRegisterOver(sFile, sNow) ? "it was replaced while the register was made" : sNow);
+}
+
 bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblemFile, TRegisterFileTarget& target) {
     std::string sWhy;
     std::error_code ec;
@@ -119,15 +129,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
         } else {
-            if (bAllowed && pTarget->Changed()) {
-                // Another file took the name while the register was written: it stays.
-                std::string sNow;
-                SayRegisterRefused(options.m_sSave, MayWriteRegisterOver(options.m_sSave, sNow)
-                                                        ? "it was replaced while the register was made"
-                                                        : sNow);
-            } else if (bAllowed) {
-                std::cerr << "error: cannot write the register file " << options.m_sSave << " (" << sWhy << ")\n";
-            }
+            if (bAllowed) SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);
             DiscardRegisterSave(options);
             bOk = false;
         }

@@ -42,6 +42,9 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
 // "error: refused to write the register over FILE: WHY" after the register file was judged again
 // before its write, or changed while it was written.
 void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
+// After a failed write to a prepared target: the refusal when another file took the name while
+// the register was written (that file stays), else "cannot write the register file FILE (WHY)".
+void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy);
 // Drops the prepared register file of options (its temporary file), for a run that ends without
 // writing it.
 void DiscardRegisterSave(const TRegisterOptions& options);

@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
+#include "tables/byte_order.h"
 #include "tables/lz4_codec.h"
 #include "tables/lz4_files.h"
 
@@ -228,11 +229,10 @@ std::size_t ReadRecord(std::span<const std::uint8_t> aData, std::size_t nPos, st
 // costs no more than one of a few records.
 constexpr std::size_t kCheckedStartBytes = std::size_t{64} << 10;
 
-[[nodiscard]] std::uint32_t Get32(const std::uint8_t* p) noexcept {
-    return static_cast<std::uint32_t>(p[0] | (p[1] << 8) | (p[2] << 16)) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
+// The container's size fields, as the unpacker reads them.
+[[nodiscard]] std::uint32_t Get32(const std::uint8_t* p) noexcept { return tables::LoadLE<std::uint32_t>(p); }
 
-// Whether the start of a record stream (a the whole stream when bWhole) reads as a register
+// Whether the start of a record stream (the whole stream when bWhole) reads as a register
 // file does: a checked file's lead and trailer (the records between them are the check's to
 // judge, so a damaged register is still one), or the main store's header that every writer puts
 // first (after an older file's leading record of zeros) and records the loader takes up to where
@@ -401,11 +401,12 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     // all the same, not even by a user the permission bits do not bind (root).
     struct stat st {};
     if (::stat(m_file.c_str(), &st) == 0) {
-        if (::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0 && errno == EROFS) {
+        const bool bWritable = ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) == 0;
+        if (!bWritable && errno == EROFS) {
             sWhy = "it lies on a read-only file system";
             return TReady::CannotWrite;
         }
-        if ((st.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) != 0) {
+        if (!bWritable || (st.st_mode & 0222) == 0) {
             sWhy = "it is read-only";
             return TReady::CannotWrite;
         }

@@ -12,6 +12,16 @@ total=2000000
 awk -v n="$total" 'BEGIN { print "UTF-8"; for (i = 1; i <= n; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
     >"$tmp/many.cp" || exit 1
 now() { date +%s%N; }
+# Waits for the run PID to end after its signal; 20 seconds (a busy machine) before the stop
+# counts as lost, which ends the test with MESSAGE.
+await_end() {
+    waited=0
+    while kill -0 "$1" 2>/dev/null; do
+        waited=$((waited + 1))
+        if [ "$waited" -gt 2000 ]; then echo "$2"; kill -KILL "$1"; exit 1; fi
+        sleep 0.01
+    done
+}
 for command in solve regress; do
     rm -f "$tmp/out" "$tmp/err"
     "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
@@ -27,13 +37,8 @@ for command in solve regress; do
     done
     start=$(now)
     kill -TERM "$pid"
-    # Served between two problems: give it 20 seconds before it counts as lost.
-    waited=0
-    while kill -0 "$pid" 2>/dev/null; do
-        waited=$((waited + 1))
-        if [ "$waited" -gt 2000 ]; then echo "$command: the stop was lost"; kill -KILL "$pid"; exit 1; fi
-        sleep 0.01
-    done
+    # Served between two problems.
+    await_end "$pid" "$command: the stop was lost"
     ms=$((($(now) - start) / 1000000))
     wait "$pid"
     rc=$?
@@ -76,12 +81,7 @@ for command in solve regress; do
         done
         sleep "$delay"
         kill -INT "$pid"
-        waited=0
-        while kill -0 "$pid" 2>/dev/null; do
-            waited=$((waited + 1))
-            if [ "$waited" -gt 2000 ]; then echo "$command: the stop during the read was lost"; kill -KILL "$pid"; exit 1; fi
-            sleep 0.01
-        done
+        await_end "$pid" "$command: the stop during the read was lost"
         wait "$pid"
         rc=$?
         if [ "$rc" -ne 1 ]; then echo "$command: exit $rc after a stop during the read"; tail -n 3 "$tmp/out" "$tmp/err"; exit 1; fi
