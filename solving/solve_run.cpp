@@ -382,11 +382,11 @@ struct TSolveRun::TRunSteps {
         }
     }
 
-    // Every reply decided by a verified table: no search.
     static void TellStep(const TSolveRun& run, TDefenceStep eStep) {
         if (run.m_fnDefenceStep) run.m_fnDefenceStep(eStep);
     }
 
+    // Every reply decided by a verified table: no search.
     static void TakeTableDefence(TSolveRun& run, TFindings& r) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
