@@ -266,10 +266,9 @@ TLongestDefence FindLongestDefence(TReplyMates& mates) {
                 return result;
             }
         }
-        // Its length lies between what is known of it and the best so far: searched from the
-        // longest down (the longest is the likely one), never below the best so far.
-        const int nFloor = std::max(nLongest, 1);
-        while (mates.Upper(i) > std::max(nFloor, mates.Lower(i))) {
+        // Its length lies between its bounds, the lower one at least the best so far (the check
+        // above raised it there): searched from the longest down (the longest is the likely one).
+        while (mates.Upper(i) > mates.Lower(i)) {
             const std::optional<bool> o = mates.MatesWithin(i, mates.Upper(i) - 1);
             if (!o) {
                 bUndecided = true;
