@@ -260,7 +260,6 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_nSolvingId = problem.m_nId;
     m_bRunForgotten = false;
     m_bIndicatorPaused = false;
-    m_nRunLineLength = m_line.Line().size();
     m_vRunLine = m_line.Line();
     InstallProgressSnapshot();
     InstallProgressRows();
@@ -614,7 +613,7 @@ void TWindowModel::OnSolveFinished() {
         // The key is played on the board, as the solver shows its result.
         // After a run from a later position its first key (or refutation) is played there, when
         // the board still shows that position.
-        const bool bStillThere = bPositionRun ? m_line.Line().size() == m_nRunLineLength : m_line.AtStart();
+        const bool bStillThere = bPositionRun ? m_line.Line().size() == m_vRunLine.size() : m_line.AtStart();
         if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             bPlayed = m_line.Play(outcome.m_vKeys.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
