@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <map>
 #include <mutex>
 #include <string>
 
@@ -161,17 +160,14 @@ void TReplyMates::TakeDefenceSearch(TChessProblem& defence) {
     }
     // The replies the search worked on longest first: those are the likely longest defences, and
     // the longest found first spares the others every search but one.
-    std::map<std::size_t, std::uint64_t> work;
+    std::vector<std::uint64_t> vWork(Count(), 0);
     {
         std::lock_guard lock(defence.m_csProblem);
         for (const auto& [nMove, nNodes] : defence.m_mapFirstMoveStats)
             for (std::size_t i = 0; i < Count(); ++i)
-                if (IsSameMove(std::bit_cast<TMove>(nMove), m_vReplies[i])) work[i] = nNodes;
+                if (IsSameMove(std::bit_cast<TMove>(nMove), m_vReplies[i])) vWork[i] = nNodes;
     }
-    std::stable_sort(m_vOrder.begin(), m_vOrder.end(), [&](std::size_t a, std::size_t b) {
-        const std::uint64_t na = work.contains(a) ? work[a] : 0, nb = work.contains(b) ? work[b] : 0;
-        return na > nb;
-    });
+    std::stable_sort(m_vOrder.begin(), m_vOrder.end(), [&](std::size_t a, std::size_t b) { return vWork[a] > vWork[b]; });
     if (!m_pSearcher) m_pSearcher = std::make_unique<TSearcher>();
     m_pSearcher->Borrow(defence);
 }
@@ -270,10 +266,9 @@ TLongestDefence FindLongestDefence(TReplyMates& mates) {
                 return result;
             }
         }
-        // Its length lies between what is known of it and the best so far: searched from the
-        // longest down (the longest is the likely one), never below the best so far.
-        const int nFloor = std::max(nLongest, 1);
-        while (mates.Upper(i) > std::max(nFloor, mates.Lower(i))) {
+        // Its length lies between its bounds, the lower one at least the best so far (the check
+        // above raised it there): searched from the longest down (the longest is the likely one).
+        while (mates.Upper(i) > mates.Lower(i)) {
             const std::optional<bool> o = mates.MatesWithin(i, mates.Upper(i) - 1);
             if (!o) {
                 bUndecided = true;

@@ -222,10 +222,12 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, bool b
             } else if (C >= 3 && IsMateInTwoPlain(three)) {
                 n = 3;
             } else if (n == 5) {
-            } else if (C >= 5 && IsStopped(pStop)) {
-                return result;
             } else if (C >= 5 && PlainMateWithinThree(quick, pStop, pNodes)) {
                 n = 5;
+            } else if (IsStopped(pStop)) {
+                // The search may have been cut short: its "no" is no answer (nor, for the last
+                // reply, is there a check at the loop's head to catch it).
+                return result;
             } else if (n < 0) {
                 // Last: a White move that mates by the registers within the plies left.
                 if (FindWhiteMoveMatingByRegisters(child, nullptr, std::uint16_t(C)).IsPass()) return result;

@@ -382,11 +382,11 @@ struct TSolveRun::TRunSteps {
         }
     }
 
-    // Every reply decided by a verified table: no search.
     static void TellStep(const TSolveRun& run, TDefenceStep eStep) {
         if (run.m_fnDefenceStep) run.m_fnDefenceStep(eStep);
     }
 
+    // Every reply decided by a verified table: no search.
     static void TakeTableDefence(TSolveRun& run, TFindings& r) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
@@ -465,7 +465,6 @@ struct TSolveRun::TRunSteps {
         r.m_outcome.m_fSeconds = defence.m_fSeconds;
         r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
         r.m_ucDefence = defence.m_ucResult;
-        r.m_fEngineSeconds = defence.m_fSeconds;
     }
 
     static void FindLongestOrEliminatedDefence(TSolveRun& run, TChessProblem& problem, const TChessboard* pPos,
@@ -479,9 +478,8 @@ struct TSolveRun::TRunSteps {
                 if (!run.m_bMateWithoutSearch.load()) mates.TakeDefenceSearch(problem);
                 TellStep(run, TDefenceStep::LongestDefence);
                 r.m_longest = FindLongestDefence(mates);
-                bool bUndecided = false;
                 if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1)
-                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates, &bUndecided);
+                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates);
             } catch (...) {
                 r.m_longest = TLongestDefence{};
             }

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdint>
+
+#include "core/perft.h"
+#include "solving/longest_defence.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
@@ -54,6 +59,41 @@ TEST(ShortMateProbes, TheOnlyEscapeIsTheReferencesOnly) {
     }
     EXPECT_GT(nPositions, 20);
     EXPECT_GT(nNamed, 0);
+}
+
+// What a best-defence run asks: the same answer from what it knows of the replies and its own
+// searches, on the five-movers' positions after a White move, long enough for the searches (a
+// mate within three moves after a reply).
+TEST(ShortMateProbes, TheRunsAnswerIsTheProbesAnswer) {
+    int nPositions = 0, nNamed = 0, nSearched = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 5 || nPositions >= 24) continue;
+        TFenRoot root(row.m_sFen, row.m_nMoves);
+        const TChessboard start = PlainCopy(*root.m_pNode);
+        int nTaken = 0;
+        for (const TMove& m : GuiLegalMoves(start)) {
+            if (nTaken >= 3) break;
+            TChessboard node;
+            if (!MakeGuiMove(start, m, node) || GuiLegalMoves(node).empty()) continue;
+            ++nTaken;
+            ++nPositions;
+            const std::optional<TMove> probed = FindOnlyReplyAvoidingShortMate(node);
+            std::atomic<std::uint64_t> nNodes{0};
+            TReplyMates mates(node, nullptr, &nNodes);
+            bool bUndecided = true;
+            const std::optional<TMove> known = FindOnlyReplyAvoidingShortMate(mates, &bUndecided);
+            EXPECT_FALSE(bUndecided) << row.m_sId;
+            ASSERT_EQ(known.has_value(), probed.has_value()) << row.m_sId << " after " << MoveToUci(m);
+            if (probed) {
+                EXPECT_TRUE(IsSameMove(*known, *probed)) << row.m_sId << " after " << MoveToUci(m);
+                ++nNamed;
+            }
+            if (nNodes.load() > 0) ++nSearched;
+        }
+    }
+    EXPECT_GT(nPositions, 20);
+    EXPECT_GT(nNamed, 0);
+    EXPECT_GT(nSearched, 0) << "some answer took the run's searches";
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "engine/threads/first_move_threads.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
+#include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -464,7 +465,18 @@ struct TLongestStepWatch {
     std::uint64_t m_nNodesAtLongest = 0;  // the panel's count then
 };
 
-void StartLongestStepRun(TSolveRun& run, TChessProblem& shown, TLongestStepWatch& watch) {
+// The run of that position, as the tests watch it (the engine installed before its problems are
+// made).
+struct TLongestStepRun : TSearchEngineInstalled {
+    TChessProblem m_shown;
+    TSolveRun m_run;
+    TLongestStepWatch m_watch;
+    const bool m_bDetection = IsSpecialHeuristicsDetectionOn();   // the engine's switch before the run
+};
+
+void StartLongestStepRun(TLongestStepRun& r) {
+    TSolveRun& run = r.m_run;
+    TLongestStepWatch& watch = r.m_watch;
     TChessProblem source;
     std::string sError;
     ASSERT_TRUE(SetUpDefenceFromFen(source, "5N2/r1r1p2q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 b - - 0 1", 5, sError))
@@ -481,62 +493,54 @@ void StartLongestStepRun(TSolveRun& run, TChessProblem& shown, TLongestStepWatch
         }
         if (eStep == TDefenceStep::Elimination && watch.m_bLongest) watch.m_bEliminationAfterLongest = true;
     };
-    ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, 1}, nullptr));
+    ASSERT_TRUE(run.StartPosition(r.m_shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, 1}, nullptr));
 }
 
 // The run's time and nodes are every step's: the longest-defence step after the engine's search
 // adds to both (the engine's own search is told apart).
 TEST(SolveRun, BestDefenceReportsTheTimeAndNodesOfEveryStep) {
-    InstallSearchEngine();
-    TChessProblem shown;
-    TSolveRun run;
-    TLongestStepWatch watch;
-    const bool bDetection = IsSpecialHeuristicsDetectionOn();
-    StartLongestStepRun(run, shown, watch);
-    run.Join();
-    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), bDetection) << "the step's searches put the engine's switch back";
-    ASSERT_TRUE(watch.m_bLongest) << "the position is lost and its longest defence is searched";
-    const TSolveOutcome outcome = run.Outcome();
+    TLongestStepRun r;
+    StartLongestStepRun(r);
+    r.m_run.Join();
+    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), r.m_bDetection) << "the step's searches put the engine's switch back";
+    ASSERT_TRUE(r.m_watch.m_bLongest) << "the position is lost and its longest defence is searched";
+    const TSolveOutcome outcome = r.m_run.Outcome();
     ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete);
-    ASSERT_TRUE(run.LongestDefence().m_bComplete);
-    EXPECT_GT(run.LongestDefence().m_nMateMoves, 1);
-    EXPECT_GT(run.DefenceSearchSeconds(), 0.0);
-    EXPECT_LE(run.DefenceSearchSeconds(), watch.m_fSecondsAtLongest);
-    EXPECT_GT(outcome.m_fSeconds, watch.m_fSecondsAtLongest) << "the time reported covers the step";
-    EXPECT_GT(outcome.m_nNodes, watch.m_nNodesAtLongest) << "the step's searches count on the run's nodes";
-    EXPECT_EQ(run.Snapshot().m_nNodes, outcome.m_nNodes);
-    EXPECT_FALSE(watch.m_bEliminationAfterLongest);
+    ASSERT_TRUE(r.m_run.LongestDefence().m_bComplete);
+    EXPECT_GT(r.m_run.LongestDefence().m_nMateMoves, 1);
+    EXPECT_GT(r.m_run.DefenceSearchSeconds(), 0.0);
+    EXPECT_LE(r.m_run.DefenceSearchSeconds(), r.m_watch.m_fSecondsAtLongest);
+    EXPECT_GT(outcome.m_fSeconds, r.m_watch.m_fSecondsAtLongest) << "the time reported covers the step";
+    EXPECT_GT(outcome.m_nNodes, r.m_watch.m_nNodesAtLongest) << "the step's searches count on the run's nodes";
+    EXPECT_EQ(r.m_run.Snapshot().m_nNodes, outcome.m_nNodes);
+    EXPECT_FALSE(r.m_watch.m_bEliminationAfterLongest);
 }
 
 // A stop while the longest defence is searched ends the step at once: the run reports the best
 // of the replies decided so far (as the best it looks, stopped by the user) and starts no
 // elimination after it.
 TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
-    InstallSearchEngine();
-    TChessProblem shown;
-    TSolveRun run;
-    TLongestStepWatch watch;
-    const bool bDetection = IsSpecialHeuristicsDetectionOn();
-    StartLongestStepRun(run, shown, watch);
-    while (run.IsRunning() && !watch.m_bLongest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(watch.m_bLongest);
+    TLongestStepRun r;
+    StartLongestStepRun(r);
+    while (r.m_run.IsRunning() && !r.m_watch.m_bLongest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(r.m_watch.m_bLongest);
     // Once the step's searches count (the step is under way), stop.
-    while (run.IsRunning() && run.Snapshot().m_nNodes <= watch.m_nNodesAtLongest)
+    while (r.m_run.IsRunning() && r.m_run.Snapshot().m_nNodes <= r.m_watch.m_nNodesAtLongest)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ASSERT_TRUE(run.IsRunning()) << "the step takes long enough to be stopped";
-    const int nStepsBefore = watch.m_nSteps.load();
-    run.RequestStop();
-    run.Join();
-    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), bDetection) << "a stopped search puts the engine's switch back";
-    EXPECT_EQ(watch.m_nSteps.load(), nStepsBefore) << "no step starts after the stop";
-    EXPECT_TRUE(run.Snapshot().m_bStopRequested);
-    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << "the engine's search had ended";
-    EXPECT_EQ(run.DefenceResult(), RESULT_MATE);
-    EXPECT_FALSE(run.LongestDefence().m_bComplete) << "the step was cut short";
-    const std::optional<TEliminatedDefence> reported = run.EliminatedDefence();
+    ASSERT_TRUE(r.m_run.IsRunning()) << "the step takes long enough to be stopped";
+    const int nStepsBefore = r.m_watch.m_nSteps.load();
+    r.m_run.RequestStop();
+    r.m_run.Join();
+    EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), r.m_bDetection) << "a stopped search puts the engine's switch back";
+    EXPECT_EQ(r.m_watch.m_nSteps.load(), nStepsBefore) << "no step starts after the stop";
+    EXPECT_TRUE(r.m_run.Snapshot().m_bStopRequested);
+    EXPECT_EQ(r.m_run.Outcome().m_eCompletion, TSearchCompletion::Complete) << "the engine's search had ended";
+    EXPECT_EQ(r.m_run.DefenceResult(), RESULT_MATE);
+    EXPECT_FALSE(r.m_run.LongestDefence().m_bComplete) << "the step was cut short";
+    const std::optional<TEliminatedDefence> reported = r.m_run.EliminatedDefence();
     ASSERT_TRUE(reported && reported->m_move) << "a reply is reported as the best it looks";
     // The best of the replies decided so far, when one was.
-    const std::vector<TMove> vSoFar = run.LongestDefence().m_vBest;
+    const std::vector<TMove> vSoFar = r.m_run.LongestDefence().m_vBest;
     if (!vSoFar.empty()) {
         EXPECT_TRUE(IsSameMove(*reported->m_move, vSoFar.front()));
     }

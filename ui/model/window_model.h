@@ -496,7 +496,6 @@ private:
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
     bool m_bIndicatorPaused = false;
-    std::size_t m_nRunLineLength = 0;
     std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
     int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;

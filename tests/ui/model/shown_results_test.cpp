@@ -88,6 +88,27 @@ TEST_F(ShownResultsTest, ALaterPositionsKeysGoWithTheirLine) {
     EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
 }
 
+// A later position's key is played when the run ends only while the board shows the position it
+// was found for: another line of the same length (Ka6-b5 instead of Ka6-b6), where the key
+// Ne8-c7 is a legal move too, gets no move played.
+TEST_F(ShownResultsTest, ALaterPositionsKeyIsPlayedOnlyOnItsOwnLine) {
+    Open(kTwoProblems);
+    const auto Play = [&](std::initializer_list<const char*> vMoves) {
+        m_pModel->TakeBackAllMoves();
+        for (const char* sz : vMoves)
+            ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made) << sz;
+    };
+    Play({"a6b6", "h6h5"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    // The run has ended; before its end is reported, the board goes to the other line.
+    Play({"a6b5", "h6h5"});
+    m_pModel->OnSolveFinished();
+    ASSERT_EQ(m_pModel->Line().Line().size(), 2u) << "no key played on the other line";
+    EXPECT_TRUE(IsSameMove(m_pModel->Line().Line().front(), MakeMove(Sq("a6"), Sq("b5"))));
+}
+
 TEST_F(ShownResultsTest, TheResultLineSpeaksTheUsersLanguage) {
     const struct {
         int m_nLanguage;
