@@ -33,6 +33,30 @@ bool ReadUpperSquare(std::string_view s, std::uint8_t& sq) noexcept {
 
 }  // namespace
 
+namespace {
+thread_local TCommentTally* t_pCommentTally = nullptr;
+
+void NoteComment(const char* p) {
+    if (t_pCommentTally) t_pCommentTally->Note(p);
+}
+}  // namespace
+
+TCommentTally::TCommentTally() : m_pOuter(t_pCommentTally) { t_pCommentTally = this; }
+TCommentTally::~TCommentTally() { t_pCommentTally = m_pOuter; }
+
+std::size_t CountLexerComments(const std::string& sText) {
+    TCommentTally tally;
+    const char* p = sText.c_str();
+    while (*p) {
+        try {
+            if (NextToken(p, false, true).empty()) break;
+        } catch (const std::string&) {
+            ++p;  // a lone slash: not a comment
+        }
+    }
+    return tally.Count();
+}
+
 bool IsLexerBlank(char c) noexcept {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) == 0xA0;
 }
@@ -56,6 +80,7 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
         if (*p != '/') return std::string(1, *p++);
 
         if (p[1] == '*') {
+            NoteComment(p);
             const char* pEnd = std::strstr(p + 2, "*/");
             if (!pEnd) {
                 if (bRequired) throw std::string("Unexpected end of file before comment closed.");
@@ -71,9 +96,13 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
                 const char* pLf = std::strchr(p, '\n');
                 std::string sLine = pLf ? std::string(pStart, pLf) : std::string(pStart);
                 p = pLf ? pLf + 1 : p + std::strlen(p);
-                if (sLine[2] == '@' && !StartsWithNoCase(sLine, kSortIndicationsLine)) continue;
+                if (sLine[2] == '@' && !StartsWithNoCase(sLine, kSortIndicationsLine)) {
+                    NoteComment(pStart);
+                    continue;
+                }
                 return sLine;
             }
+            NoteComment(p);
             const char* pLf = std::strchr(p, '\n');
             if (!pLf) {
                 if (bRequired) throw std::string("Unexpected end of file before comment closed.");
