@@ -976,6 +976,9 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     if (choice.m_bCancelled) return;
     window.SetStatusText(TextOpeningFile());
     window.Repaint();
+    // The file being let go is not watched while the window waits: no question about it comes
+    // in the middle of the open. A failed open watches it again.
+    coll.StopWatching();
     window.DispatchPendingMessages();
 
     // The file is read before the open one is let go: a file that cannot be opened or read
@@ -991,6 +994,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     const bool bRead = CatchReadError(
         [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {
+        coll.StartWatching();
         RebuildTagIndex();   // the reader noted the tags of what it read
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",

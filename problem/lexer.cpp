@@ -41,6 +41,8 @@ void NoteComment(const char* p) {
 }
 }  // namespace
 
+void NoteSkippedComment(const char* p) { NoteComment(p); }
+
 TCommentTally::TCommentTally() : m_pOuter(t_pCommentTally) { t_pCommentTally = this; }
 TCommentTally::~TCommentTally() { t_pCommentTally = m_pOuter; }
 

@@ -40,6 +40,8 @@ private:
     std::set<const char*> m_setPlaces;
     TCommentTally* m_pOuter;
 };
+// Notes a comment skipped outside the lexer (the reader's own walk between problems).
+void NoteSkippedComment(const char* p);
 // The comments of a text read as a run of tokens (special lines kept), as the lexer finds them.
 [[nodiscard]] std::size_t CountLexerComments(const std::string& sText);
 

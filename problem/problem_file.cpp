@@ -479,8 +479,10 @@ const char* SkipBlanksAndComments(const char* p, const char*& pOpen) noexcept {
                 pOpen = p;
                 return p;
             }
+            NoteSkippedComment(p);
             p = pEnd + 2;
         } else if (p[1] == '/') {
+            NoteSkippedComment(p);
             const char* pLf = std::strchr(p, '\n');
             if (!pLf) return p + std::strlen(p);
             p = pLf + 1;
