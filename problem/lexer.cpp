@@ -46,17 +46,8 @@ void NoteSkippedComment(const char* p) { NoteComment(p); }
 TCommentTally::TCommentTally() : m_pOuter(t_pCommentTally) { t_pCommentTally = this; }
 TCommentTally::~TCommentTally() { t_pCommentTally = m_pOuter; }
 
-std::size_t CountLexerComments(const std::string& sText) {
-    TCommentTally tally;
-    const char* p = sText.c_str();
-    while (*p) {
-        try {
-            if (NextToken(p, false, true).empty()) break;
-        } catch (const std::string&) {
-            ++p;  // a lone slash: not a comment
-        }
-    }
-    return tally.Count();
+void ForgetNotedComments(const char* pFrom, const char* pTo) {
+    if (t_pCommentTally) t_pCommentTally->Forget(pFrom, pTo);
 }
 
 bool IsLexerBlank(char c) noexcept {

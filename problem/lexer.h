@@ -35,6 +35,9 @@ public:
     TCommentTally& operator=(const TCommentTally&) = delete;
     [[nodiscard]] std::size_t Count() const noexcept { return m_setPlaces.size(); }
     void Note(const char* p) { m_setPlaces.insert(p); }
+    void Forget(const char* pFrom, const char* pTo) {
+        m_setPlaces.erase(m_setPlaces.lower_bound(pFrom), m_setPlaces.lower_bound(pTo));
+    }
 
 private:
     std::set<const char*> m_setPlaces;
@@ -42,8 +45,8 @@ private:
 };
 // Notes a comment skipped outside the lexer (the reader's own walk between problems).
 void NoteSkippedComment(const char* p);
-// The comments of a text read as a run of tokens (special lines kept), as the lexer finds them.
-[[nodiscard]] std::size_t CountLexerComments(const std::string& sText);
+// Forgets the comments noted in [pFrom, pTo): a text written back as it stands keeps them.
+void ForgetNotedComments(const char* pFrom, const char* pTo);
 
 [[nodiscard]] bool IsLexerBlank(char c) noexcept;
 [[nodiscard]] bool IsLexerAlnum(char c) noexcept;  // ASCII letters and digits only

@@ -731,6 +731,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         // The blanks after its block belong to the file's layout, not to the problem.
         while (pTo > pFrom && IsLexerBlank(pTo[-1])) --pTo;
         std::string sRaw(pFrom, pTo);
+        // Its comments go back into the file with it.
+        ForgetNotedComments(pFrom, pTo);
         // A file without the UTF-8 mark is read in the system's code page; it is written as UTF-8.
         if (!bUtf8) sRaw = platform::AnsiToUtf8(sRaw);
         pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
@@ -836,10 +838,7 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
     ReadProblemsInto(
         std::move(sText), map, bConsole, pReport, [](std::unique_ptr<TChessProblem> p) { return p; },
         [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; });
-    if (pReport == nullptr) return;
-    std::size_t nKept = 0;
-    for (const TUnreadProblem& u : pReport->m_vUnread) nKept += CountLexerComments(u.m_sText);
-    pReport->m_nDroppedComments = tally.Count() > nKept ? tally.Count() - nKept : 0;
+    if (pReport != nullptr) pReport->m_nDroppedComments = tally.Count();
 }
 
 void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemReadReport* pReport) {

@@ -365,5 +365,40 @@ TEST(FileIo, WritersNameTheirTemporariesForTheSweep) {
     }
 }
 
+// The file a write under a name goes into: the name, or what a chain of links finally names
+// (relative links from their own folder, a missing end included); a loop is refused.
+TEST(FileIo, ALinkResolvesToTheFileItNames) {
+    test::TTempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "real" / "deeper");
+    std::ofstream(dir / "real" / "deeper" / "file.cp") << "x";
+    fs::create_symlink("deeper/file.cp", dir / "real" / "inner.cp");
+    fs::create_symlink("real/inner.cp", dir / "chain.cp");
+    fs::create_symlink(dir / "real" / "gone.cp", dir / "dangling.cp");
+    fs::create_symlink("loop_b.cp", dir / "loop_a.cp");
+    fs::create_symlink("loop_a.cp", dir / "loop_b.cp");
+    const struct {
+        const char* m_szName;
+        fs::path m_expected;  // empty: refused
+    } aCases[] = {
+        {"plain.cp", dir / "plain.cp"},
+        {"chain.cp", dir / "real" / "deeper" / "file.cp"},
+        {"dangling.cp", dir / "real" / "gone.cp"},
+        {"loop_a.cp", {}},
+    };
+    for (const auto& c : aCases) {
+        fs::path target;
+        std::string sError;
+        const bool bResolved = ResolveLinkTarget(dir / c.m_szName, target, sError);
+        EXPECT_EQ(bResolved, !c.m_expected.empty()) << c.m_szName;
+        if (!bResolved) {
+            EXPECT_EQ(sError, "Too many levels of symbolic links") << c.m_szName;
+            continue;
+        }
+        EXPECT_TRUE(fs::equivalent(target.parent_path(), c.m_expected.parent_path())) << c.m_szName << " " << target;
+        EXPECT_EQ(target.filename(), c.m_expected.filename()) << c.m_szName;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::platform
