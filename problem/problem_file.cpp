@@ -1144,8 +1144,12 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
     bool bOk = true;
     for (const std::wstring& sFile : CommentFormatFilesToWrite(sName)) {
+        // Through a link, as every save of the file goes.
         std::string sError;
-        if (!platform::WriteFileReplacing(platform::PathOf(sFile), sText, sError)) bOk = false;
+        std::filesystem::path target;
+        if (!platform::ResolveLinkTarget(platform::PathOf(sFile), target, sError) ||
+            !platform::WriteFileReplacing(target, sText, sError))
+            bOk = false;
     }
     return bOk;
 }

@@ -248,6 +248,17 @@ void TWindowSaveTest::ALinkIsWrittenThroughAndStaysALink() {
         }
     }
     QVERIFY(fs::is_symlink(Dir() / "alias.cp"));
+
+    // A new file over a link asks as over any file and writes its template where the link points.
+    dialog.PushAnswer((Dir() / "theirs.cp").wstring());
+    const std::size_t nAsked = Prompts();
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdNewFile);
+    QCOMPARE(Prompts(), nAsked + 1);
+    QVERIFY(LastPrompt().ends_with(L"already exists.\nDo you want to replace it with a new file?"));
+    VerifyLinkKept(Dir() / "theirs.cp");
+    QVERIFY(FileBytes(Dir() / "real" / "theirs.cp").startsWith("UTF-8\n1 #2\n{\n"));
+    QCOMPARE(OpenCollection().Path(), (Dir() / "theirs.cp").wstring());
 }
 
 // With the comment format on, a plain file changed after the pair was written is offered: No reads
