@@ -557,25 +557,25 @@ TSaveResult SaveAsImpl();
 TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
     ProblemCollection& coll = OpenCollection();
     if (coll.Path().empty()) return SaveAsImpl();
+    if (!MayWriteOpenCollection()) return TSaveResult::Cancelled;
     MainWindowState& state = WindowState();
+    // Taken out only for the write itself: the window shows it all the time around.
     TProblemMap held;
     if (const TChessProblem* p = CurrentProblem(); p && bLeaveUntouchedNew && state.m_bCurrentIsNew &&
                                                    !IsCurrentProblemModified()) {
         std::lock_guard lock(coll.Mutex());
         held.insert(coll.Problems().extract(p->m_nId));
     }
-    struct TPutBack {
-        ProblemCollection& c;
-        TProblemMap& m;
-        ~TPutBack() {
-            std::lock_guard lock(c.Mutex());
-            c.Problems().merge(m);
-        }
-    } putBack{coll, held};
-    if (!MayWriteOpenCollection()) return TSaveResult::Cancelled;
+    const bool bLeftOut = !held.empty();
+    auto putBack = [&] {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems().merge(held);
+    };
     try {
         WriteOpenCollection();
+        putBack();
     } catch (...) {
+        putBack();
         std::wstring sWhy;
         try {
             throw;
@@ -590,7 +590,7 @@ TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
                     CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
         return TSaveResult::Failed;
     }
-    if (!held.empty()) {
+    if (bLeftOut) {
         GetProblemWindow().RepaintSaveButton();
         return TSaveResult::Saved;
     }
@@ -635,6 +635,7 @@ TSaveResult SaveAsImpl() {
     const std::wstring sOldPath = coll.Path();
     ProblemCollection::TKnownFiles mapOldKnown = coll.KnownFiles();
     const std::size_t nComments = coll.DroppedComments();
+    const std::wstring sFileRead = coll.FileRead();
     std::wstring sCommentsFile;
     // What the window knows of its files holds under any name of them: the same file named
     // anew is still asked about when it changed outside, and still holds its comments.
@@ -655,6 +656,7 @@ TSaveResult SaveAsImpl() {
         coll.SetFileName(sOldPath);
         coll.SetKnownFiles(std::move(mapOldKnown));
         if (!sCommentsFile.empty()) coll.SetDroppedComments(nComments, sCommentsFile);
+        coll.SetFileRead(sFileRead);
         return eResult;
     }
     GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
