@@ -148,6 +148,11 @@ void TWindowSaveTest::AChangeOutsideIsAskedAboutBeforeTheSave() {
     CurrentProblem()->m_sDescription = L"edited in the window";
     QVERIFY(ChangeLater(link, kAppended));
     const QByteArray sOutside = FileBytes(real);
+    // The watch is on the folder of the file the link names: the window notices the change and
+    // warns (the problem has unsaved changes, so it offers no reload).
+    QTRY_VERIFY_WITH_TIMEOUT(LastPrompt().starts_with(L"The opened file has been changed by an external application."),
+                             10000);
+    QVERIFY(LastPrompt().find(L"Any unsaved changes will be lost.") != std::wstring::npos);
 
     const std::size_t nBefore = Prompts();
     m_pPrompt->Script({TPromptAnswer::No});
