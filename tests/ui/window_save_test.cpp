@@ -181,6 +181,31 @@ void TWindowSaveTest::AChangeOutsideIsAskedAboutBeforeTheSave() {
     QCOMPARE(Prompts(), nBefore + 2);
     QVERIFY(FileBytes(real).contains("Description: again"));
 
+    // Save As onto the open file's own name (or through another link to it) is no way around the
+    // question: the window still knows what it read there.
+    QVERIFY(ChangeLater(real, "\n// a note\n"));
+    const QByteArray sNoted = FileBytes(real);
+    fs::create_symlink(fs::path("real") / "changed.cp", Dir() / "also.cp");
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    for (const fs::path& name : {link, Dir() / "also.cp"}) {
+        CurrentProblem()->m_sDescription = L"saved as over itself";
+        dialog.PushAnswer(name.wstring());
+        // The other link: "already exists" first (Yes), then the change (No).
+        if (name == link) m_pPrompt->Script({TPromptAnswer::No});
+        else m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+        const std::size_t nAsked = Prompts();
+        m_pWindow->RunCommand(kCmdSaveAs);
+        QVERIFY2(LastPrompt().find(L"has been changed outside the program") != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        QCOMPARE(Prompts(), nAsked + (name == link ? 1 : 2));
+        QCOMPARE(FileBytes(real), sNoted);
+        QCOMPARE(OpenCollection().Path(), link.wstring());
+    }
+    platform::SetFileDialog(nullptr);
+    RevertCurrentProblem();
+
     // Deleted outside: the reload says so and keeps the problems; a save writes the file again
     // (nothing there to lose, so nothing is asked).
     QVERIFY(fs::remove(real));
