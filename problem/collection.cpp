@@ -495,9 +495,12 @@ bool MayWriteOpenCollection() {
     for (const std::wstring& sName : coll.FilesChangedOutside()) {
         const std::wstring sText =
             coll.IsKnownFile(sName)
-                ? SelectLangText(L"Plik " + sName + L" został zmieniony poza programem, odkąd okno go odczytało lub zapisało.\n\n",
-                                 L"File " + sName + L" has been changed outside the program since the window read or saved it.\n\n",
-                                 L"Файл " + sName + L" змінено поза програмою відтоді, як вікно його прочитало або зберегло.\n\n")
+                ? SelectLangText(L"Plik " + sName +
+                                     L" został zmieniony poza programem, odkąd okno go odczytało lub zapisało.\n\n",
+                                 L"File " + sName +
+                                     L" has been changed outside the program since the window read or saved it.\n\n",
+                                 L"Файл " + sName +
+                                     L" змінено поза програмою відтоді, як вікно його прочитало або зберегло.\n\n")
                 : SelectLangText(L"Okno nie odczytało pliku " + sName + L" (odczytało drugi plik pary).\n\n",
                                  L"The window did not read file " + sName + L" (it read the other file of the pair).\n\n",
                                  L"Вікно не читало файл " + sName + L" (воно прочитало інший файл пари).\n\n");
@@ -505,7 +508,8 @@ bool MayWriteOpenCollection() {
                                     L"Zapis zastąpi go problemami z okna (stary plik zostanie jako .BAK).\n"
                                     L"Wybierz 'Nie', aby zostawić plik bez zmian (Zapisz jako lub ponowne otwarcie).\n\n"
                                     L"Czy chcesz go zastąpić?",
-                                    L"Saving replaces it with the problems of the window (the old file is kept as .BAK).\n"
+                                    L"Saving replaces it with the problems of the window (the old file is kept as "
+                                    L".BAK).\n"
                                     L"Choose 'No' to leave the file as it is (then Save As, or open it again).\n\n"
                                     L"Do you want to replace it?",
                                     L"Збереження замінить його задачами з вікна (старий файл залишиться як .BAK).\n"
@@ -614,9 +618,10 @@ bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath
         if (!std::filesystem::exists(target, ec)) continue;
         // The open file under another name of it is not asked about; a link is, as any file the
         // name does not itself stand for.
-        if (i < vOwn.size() && (vTargets[i] == vOwn[i] || (!std::filesystem::is_symlink(target, ec) &&
-                                                           std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec))))
-            continue;
+        const bool bOwn = i < vOwn.size() && (vTargets[i] == vOwn[i] ||
+                                              (!std::filesystem::is_symlink(target, ec) &&
+                                               std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)));
+        if (bOwn) continue;
         return ShowMessage(SelectLangText(L"Plik " + vTargets[i] + L" już istnieje.\nCzy chcesz go zastąpić?",
                                           L"File " + vTargets[i] + L" already exists.\nDo you want to replace it?",
                                           L"Файл " + vTargets[i] + L" вже існує.\nЗамінити його?"),
@@ -1066,7 +1071,8 @@ bool ReloadProblemFile() {
     const std::wstring sPath = coll.Path();
     // A file deleted or renamed outside: said as such, and the window keeps its problems.
     if (std::error_code ec; !std::filesystem::exists(platform::PathOf(CommentFormatFileToRead(sPath)), ec)) {
-        const std::wstring sGone = SelectLangText(L"Plik " + sPath + L" już nie istnieje", L"File " + sPath + L" no longer exists",
+        const std::wstring sGone = SelectLangText(L"Plik " + sPath + L" już nie istnieje",
+                                                  L"File " + sPath + L" no longer exists",
                                                   L"Файл " + sPath + L" більше не існує");
         ShowMessage(sGone + SelectLangText(L": usunięto go lub przeniesiono poza programem.\nOkno zachowuje swoje "
                                            L"problemy; zapis zapisze je ponownie do pliku.",
