@@ -336,7 +336,8 @@ TFileStamp StampOf(const std::filesystem::path& path) {
     if (::stat(path.c_str(), &st) != 0) return {};
     return {{true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
             std::uint64_t(st.st_size),
-            std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+            std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
 }
 
 bool ResolveLinkTarget(const std::filesystem::path& path, std::filesystem::path& target, std::string& sError) {

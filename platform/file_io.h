@@ -80,13 +80,14 @@ struct TFileIdentity {
 };
 [[nodiscard]] TFileIdentity IdentityOf(const std::filesystem::path& path);
 
-// What a name held when it was looked at: the file (after following links), its size and its
-// last change to the nanosecond. Another program's write, a replacement and a removal all give
-// another stamp.
+// What a name held when it was looked at: the file (after following links), its size, its last
+// write and its last change of any kind (which no program can set back), to the nanosecond.
+// Another program's write, a replacement and a removal all give another stamp.
 struct TFileStamp {
     TFileIdentity m_identity;
     std::uint64_t m_nSize = 0;
     std::int64_t m_nModifiedNs = 0;
+    std::int64_t m_nChangedNs = 0;
     friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
 };
 [[nodiscard]] TFileStamp StampOf(const std::filesystem::path& path);

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/temp_dir.h"
@@ -398,6 +399,27 @@ TEST(FileIo, ALinkResolvesToTheFileItNames) {
         EXPECT_TRUE(fs::equivalent(target.parent_path(), c.m_expected.parent_path())) << c.m_szName << " " << target;
         EXPECT_EQ(target.filename(), c.m_expected.filename()) << c.m_szName;
     }
+}
+
+// A stamp tells another content apart even when the writer kept the size and set the old write
+// time back (as "touch -r" or a copy keeping times does); a missing file has the empty stamp.
+TEST(FileIo, AStampSeesEveryChange) {
+    test::TTempDir dir;
+    const auto path = dir / "a.cp";
+    std::ofstream(path) << "one";
+    const TFileStamp before = StampOf(path);
+    EXPECT_TRUE(before.m_identity.m_bExists);
+    EXPECT_EQ(before.m_nSize, 3u);
+    EXPECT_EQ(StampOf(path), before);
+    const auto tWritten = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(path) << "two";
+    std::filesystem::last_write_time(path, tWritten);
+    const TFileStamp after = StampOf(path);
+    EXPECT_EQ(after.m_nSize, before.m_nSize);
+    EXPECT_EQ(after.m_nModifiedNs, before.m_nModifiedNs);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(StampOf(dir / "missing.cp"), TFileStamp{});
 }
 
 }  // namespace
