@@ -331,6 +331,38 @@ TFileIdentity IdentityOf(const std::filesystem::path& path) {
     return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
 }
 
+TFileStamp StampOf(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    return {{true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)},
+            std::uint64_t(st.st_size),
+            std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec,
+            std::int64_t(st.st_ctim.tv_sec) * 1'000'000'000 + st.st_ctim.tv_nsec};
+}
+
+bool ResolveLinkTarget(const std::filesystem::path& path, std::filesystem::path& target, std::string& sError) {
+    // As many links as the system itself follows before it gives up (ELOOP).
+    constexpr int kMaxLinks = 40;
+    std::filesystem::path p = path;
+    for (int i = 0; i <= kMaxLinks; ++i) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(p, ec)) {
+            target = p;
+            return true;
+        }
+        std::filesystem::path next = std::filesystem::read_symlink(p, ec);
+        if (ec) {
+            sError = ec.message();
+            return false;
+        }
+        // A relative link names a file from the link's own folder.
+        if (next.is_relative()) next = p.parent_path() / next;
+        p = std::move(next);
+    }
+    sError = ErrnoText(ELOOP);
+    return false;
+}
+
 namespace {
 
 // The replacements prepared and not yet committed or discarded: a program that ends at once

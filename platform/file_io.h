@@ -80,6 +80,23 @@ struct TFileIdentity {
 };
 [[nodiscard]] TFileIdentity IdentityOf(const std::filesystem::path& path);
 
+// What a name held when it was looked at: the file (after following links), its size, its last
+// write and its last change of any kind (which no program can set back), to the nanosecond.
+// Another program's write, a replacement and a removal all give another stamp.
+struct TFileStamp {
+    TFileIdentity m_identity;
+    std::uint64_t m_nSize = 0;
+    std::int64_t m_nModifiedNs = 0;
+    std::int64_t m_nChangedNs = 0;
+    friend bool operator==(const TFileStamp&, const TFileStamp&) = default;
+};
+[[nodiscard]] TFileStamp StampOf(const std::filesystem::path& path);
+
+// The file a write under the name goes into: the name itself, or for a symbolic link (or a chain
+// of them) the file it finally names, which need not exist yet. Writing there keeps the link a
+// link. False with the reason when a link cannot be read or the chain does not end.
+bool ResolveLinkTarget(const std::filesystem::path& path, std::filesystem::path& target, std::string& sError);
+
 // Discards every replacement prepared and not yet committed (their temporary files removed): for
 // a program about to end without running its destructors.
 void DiscardPendingReplacements() noexcept;

@@ -226,11 +226,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     std::lock_guard lock(WriteMutex());
     // Write through a link to its target, so the link stays a link.
     std::error_code ec;
-    fs::path path = pathIn;
-    if (fs::is_symlink(path, ec)) {
-        path = fs::canonical(path, ec);
-        if (ec) return false;
-    }
+    fs::path path;
+    if (std::string sWhy; !ResolveLinkTarget(pathIn, path, sWhy)) return false;
     std::string sOld;
     if (fs::exists(path, ec)) {
         auto osBytes = ReadWholeFile(path);

@@ -42,6 +42,10 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_sFolder(std::move(other.m_sFolder)),
       m_sFileName(std::move(other.m_sFileName)),
       m_vUnread(std::exchange(other.m_vUnread, {})),
+      m_mapKnown(std::exchange(other.m_mapKnown, {})),
+      m_nDroppedComments(std::exchange(other.m_nDroppedComments, 0)),
+      m_commentsFile(std::exchange(other.m_commentsFile, {})),
+      m_sFileRead(std::exchange(other.m_sFileRead, {})),
       m_watch(std::move(other.m_watch)) {
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -59,6 +63,10 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_sFolder = std::move(other.m_sFolder);
     m_sFileName = std::move(other.m_sFileName);
     m_vUnread = std::exchange(other.m_vUnread, {});
+    m_mapKnown = std::exchange(other.m_mapKnown, {});
+    m_nDroppedComments = std::exchange(other.m_nDroppedComments, 0);
+    m_commentsFile = std::exchange(other.m_commentsFile, {});
+    m_sFileRead = std::exchange(other.m_sFileRead, {});
     m_watch = std::move(other.m_watch);
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -107,6 +115,37 @@ void ProblemCollection::SetFileName(const std::wstring& sPath) {
     StopWatching();
     m_sPath = sPath;
     StartWatching();
+    RememberFiles();
+    m_nDroppedComments = 0;
+    m_commentsFile = {};
+    m_sFileRead.clear();
+}
+
+void ProblemCollection::RememberFiles() {
+    m_mapKnown.clear();
+    if (m_sPath.empty()) return;
+    for (const std::wstring& sName : CommentFormatFilesToWrite(m_sPath))
+        m_mapKnown[sName] = platform::StampOf(platform::PathOf(sName));
+}
+
+void ProblemCollection::ForgetFile(const std::wstring& sName) { m_mapKnown.erase(sName); }
+
+std::vector<std::wstring> ProblemCollection::FilesChangedOutside() const {
+    std::vector<std::wstring> v;
+    if (m_sPath.empty()) return v;
+    for (const std::wstring& sName : CommentFormatFilesToWrite(m_sPath)) {
+        const platform::TFileStamp now = platform::StampOf(platform::PathOf(sName));
+        // A file that is gone loses nothing when it is written again.
+        if (!now.m_identity.m_bExists) continue;
+        const auto it = m_mapKnown.find(sName);
+        if (it == m_mapKnown.end() || it->second != now) v.push_back(sName);
+    }
+    return v;
+}
+
+void ProblemCollection::SetDroppedComments(std::size_t n, const std::wstring& sFileRead) {
+    m_nDroppedComments = n;
+    m_commentsFile = n != 0 ? platform::IdentityOf(platform::PathOf(sFileRead)) : platform::TFileIdentity{};
 }
 
 void ProblemCollection::StartWatching() {
@@ -123,6 +162,16 @@ void ProblemCollection::StartWatching() {
     // A collection not tied to a file has nothing to watch.
     if (m_sPath.empty()) {
         m_watch.Stop();
+        return;
+    }
+    // A link's own folder does not see the writes to the file it names: the watch goes where
+    // that file lies.
+    std::filesystem::path target;
+    std::string sWhy;
+    if (platform::ResolveLinkTarget(platform::PathOf(m_sPath), target, sWhy) && target != platform::PathOf(m_sPath)) {
+        std::filesystem::path folder = target.parent_path();
+        if (folder.empty()) folder = ".";
+        m_watch.Start(folder);
         return;
     }
     m_watch.Start(platform::WideToUtf8(m_sFolder));
@@ -400,8 +449,18 @@ void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate, 
     ReadProblemFile(sPath, coll.Problems(), bCreate, true, &report);
 }
 
+// The file a write under the name goes into (through a link to the file it names).
+std::filesystem::path WrittenFile(const std::wstring& sName) {
+    std::filesystem::path target;
+    std::string sWhy;
+    if (!platform::ResolveLinkTarget(platform::PathOf(sName), target, sWhy)) return platform::PathOf(sName);
+    return target;
+}
+
+std::wstring TextOfPath(const std::filesystem::path& path) { return platform::PathFromBytes(path.string()); }
+
 // Writes the open collection to its path; the folder watch is paused so that the program's own
-// write is not taken for an outside change.
+// write is not taken for an outside change. Afterwards the files are what the window knows.
 void WriteOpenCollection() {
     ProblemCollection& coll = OpenCollection();
     coll.StopWatching();
@@ -410,6 +469,82 @@ void WriteOpenCollection() {
         ~TRewatch() { c.StartWatching(); }
     } rewatch{coll};
     WriteProblemFile(coll.Path(), coll.Problems(), coll.UnreadProblems());
+    // The pair of the comment format is written "x" first: it takes the time of the other, so
+    // that only a later change of the plain file makes that one the newer.
+    if (const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(coll.Path()); vFiles.size() == 2) {
+        std::error_code ec;
+        const auto tPlain = std::filesystem::last_write_time(WrittenFile(vFiles[1]), ec);
+        if (!ec) std::filesystem::last_write_time(WrittenFile(vFiles[0]), tPlain, ec);
+    }
+    coll.RememberFiles();
+    coll.SetDroppedComments(0, {});
+}
+
+// The files whose dropped comments the user has agreed to, by the file written: asked once per
+// file in a session.
+std::set<std::wstring>& CommentDropsAgreed() {
+    static std::set<std::wstring> s_set;
+    return s_set;
+}
+
+// Before the open collection replaces its files: a file that holds what the window did not read
+// and comments of the file that the write would drop are asked about first. False when the user
+// says No: nothing is written and the window stays as it is.
+bool MayWriteOpenCollection() {
+    ProblemCollection& coll = OpenCollection();
+    for (const std::wstring& sName : coll.FilesChangedOutside()) {
+        const std::wstring sText =
+            coll.IsKnownFile(sName)
+                ? SelectLangText(L"Plik " + sName +
+                                     L" został zmieniony poza programem, odkąd okno go odczytało lub zapisało.\n\n",
+                                 L"File " + sName +
+                                     L" has been changed outside the program since the window read or saved it.\n\n",
+                                 L"Файл " + sName +
+                                     L" змінено поза програмою відтоді, як вікно його прочитало або зберегло.\n\n")
+                : SelectLangText(L"Okno nie odczytało pliku " + sName + L" (odczytało drugi plik pary).\n\n",
+                                 L"The window did not read file " + sName + L" (it read the other file of the pair).\n\n",
+                                 L"Вікно не читало файл " + sName + L" (воно прочитало інший файл пари).\n\n");
+        if (ShowMessage(sText + SelectLangText(
+                                    L"Zapis zastąpi go problemami z okna (stary plik zostanie jako .BAK).\n"
+                                    L"Wybierz 'Nie', aby zostawić plik bez zmian (Zapisz jako lub ponowne otwarcie).\n\n"
+                                    L"Czy chcesz go zastąpić?",
+                                    L"Saving replaces it with the problems of the window (the old file is kept as "
+                                    L".BAK).\n"
+                                    L"Choose 'No' to leave the file as it is (then Save As, or open it again).\n\n"
+                                    L"Do you want to replace it?",
+                                    L"Збереження замінить його задачами з вікна (старий файл залишиться як .BAK).\n"
+                                    L"Виберіть 'Ні', щоб залишити файл як є (потім Зберегти як або відкрити знову).\n\n"
+                                    L"Замінити його?"),
+                        CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Warning) != TPromptAnswer::Yes)
+            return false;
+    }
+    if (coll.DroppedComments() != 0) {
+        for (const std::wstring& sName : CommentFormatFilesToWrite(coll.Path())) {
+            const std::filesystem::path file = WrittenFile(sName);
+            if (platform::IdentityOf(file) != coll.CommentsFile()) continue;
+            const std::wstring sFile = TextOfPath(file);
+            if (CommentDropsAgreed().contains(sFile)) break;
+            const std::wstring sCount = std::to_wstring(coll.DroppedComments());
+            if (ShowMessage(
+                    SelectLangText(L"Plik " + sName + L" zawiera komentarze (// lub /* */), których program nie "
+                                       L"zapisuje: " + sCount + L".\nZapis zapisze problemy bez nich.\n\n"
+                                       L"Aby je zachować, wybierz 'Nie' i zapisz pod inną nazwą (Zapisz jako): "
+                                       L"oryginał zostanie z komentarzami.\n\nCzy zapisać bez komentarzy?",
+                                   L"File " + sName + L" holds comments (// or /* */) that the program does not "
+                                       L"write back: " + sCount + L".\nSaving writes the problems without them.\n\n"
+                                       L"To keep them, choose 'No' and save under another name (Save As): the "
+                                       L"original keeps its comments.\n\nDo you want to save without the comments?",
+                                   L"Файл " + sName + L" містить коментарі (// або /* */), які програма не "
+                                       L"записує: " + sCount + L".\nЗбереження запише задачі без них.\n\n"
+                                       L"Щоб їх зберегти, виберіть 'Ні' і збережіть під іншим ім'ям (Зберегти як): "
+                                       L"оригінал залишиться з коментарями.\n\nЗберегти без коментарів?"),
+                    CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Warning) != TPromptAnswer::Yes)
+                return false;
+            CommentDropsAgreed().insert(sFile);
+            break;
+        }
+    }
+    return true;
 }
 
 // Closes open inline edits the way Enter does: what was typed is kept.
@@ -420,19 +555,50 @@ void CloseInlineEdits() {
 
 TSaveResult SaveAsImpl();
 
-// Step 2 onwards of saving: the duplicate question has been settled.
-TSaveResult WriteAndSnapshot() {
+// Step 2 onwards of saving: the duplicate question has been settled. bLeaveUntouchedNew: a save
+// another command asks for leaves out a new problem the user has not touched (it stays shown,
+// new and unsaved).
+TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
     ProblemCollection& coll = OpenCollection();
     if (coll.Path().empty()) return SaveAsImpl();
+    if (!MayWriteOpenCollection()) return TSaveResult::Cancelled;
+    MainWindowState& state = WindowState();
+    // Taken out only for the write itself: the window shows it all the time around.
+    TProblemMap held;
+    if (const TChessProblem* p = CurrentProblem(); p && bLeaveUntouchedNew && state.m_bCurrentIsNew &&
+                                                   !IsCurrentProblemModified()) {
+        std::lock_guard lock(coll.Mutex());
+        held.insert(coll.Problems().extract(p->m_nId));
+    }
+    const bool bLeftOut = !held.empty();
+    auto putBack = [&] {
+        std::lock_guard lock(coll.Mutex());
+        coll.Problems().merge(held);
+    };
     try {
         WriteOpenCollection();
+        putBack();
     } catch (...) {
-        ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file",
-                                   L"Помилка запису у файл"),
+        putBack();
+        std::wstring sWhy;
+        try {
+            throw;
+        } catch (const std::wstring& s) {
+            sWhy = s;
+        } catch (const std::exception& e) {
+            sWhy = W(e.what());
+        } catch (...) {
+        }
+        ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file", L"Помилка запису у файл") +
+                        (sWhy.empty() ? L"" : L"\n" + sWhy),
                     CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
         return TSaveResult::Failed;
     }
-    WindowState().m_bCurrentIsNew = false;
+    if (bLeftOut) {
+        GetProblemWindow().RepaintSaveButton();
+        return TSaveResult::Saved;
+    }
+    state.m_bCurrentIsNew = false;
     CopyProblemToEditor();
     GetProblemWindow().RepaintSaveButton();
     CloseInlineEdits();
@@ -450,7 +616,12 @@ bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath
         std::error_code ec;
         const std::filesystem::path target = platform::PathOf(vTargets[i]);
         if (!std::filesystem::exists(target, ec)) continue;
-        if (i < vOwn.size() && std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)) continue;
+        // The open file under another name of it is not asked about; a link is, as any file the
+        // name does not itself stand for.
+        const bool bOwn = i < vOwn.size() && (vTargets[i] == vOwn[i] ||
+                                              (!std::filesystem::is_symlink(target, ec) &&
+                                               std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)));
+        if (bOwn) continue;
         return ShowMessage(SelectLangText(L"Plik " + vTargets[i] + L" już istnieje.\nCzy chcesz go zastąpić?",
                                           L"File " + vTargets[i] + L" already exists.\nDo you want to replace it?",
                                           L"Файл " + vTargets[i] + L" вже існує.\nЗамінити його?"),
@@ -467,10 +638,30 @@ TSaveResult SaveAsImpl() {
     // Keep the old name unless the save under the new one succeeds, so that a later plain save
     // does not go to a file the user never got.
     const std::wstring sOldPath = coll.Path();
+    ProblemCollection::TKnownFiles mapOldKnown = coll.KnownFiles();
+    const std::size_t nComments = coll.DroppedComments();
+    const std::wstring sFileRead = coll.FileRead();
+    std::wstring sCommentsFile;
+    // What the window knows of its files holds under any name of them: the same file named
+    // anew is still asked about when it changed outside, and still holds its comments.
+    std::map<std::wstring, platform::TFileStamp> mapByFile;
+    for (const auto& [sName, stamp] : mapOldKnown) {
+        const std::wstring sFile = TextOfPath(WrittenFile(sName));
+        mapByFile[sFile] = stamp;
+        if (nComments != 0 && platform::IdentityOf(WrittenFile(sName)) == coll.CommentsFile()) sCommentsFile = sName;
+    }
     coll.SetFileName(sPath);
+    ProblemCollection::TKnownFiles mapKnown = coll.KnownFiles();
+    for (auto& [sName, stamp] : mapKnown)
+        if (const auto it = mapByFile.find(TextOfPath(WrittenFile(sName))); it != mapByFile.end()) stamp = it->second;
+    coll.SetKnownFiles(std::move(mapKnown));
+    if (!sCommentsFile.empty()) coll.SetDroppedComments(nComments, sCommentsFile);
     const TSaveResult eResult = WriteAndSnapshot();
     if (eResult != TSaveResult::Saved) {
         coll.SetFileName(sOldPath);
+        coll.SetKnownFiles(std::move(mapOldKnown));
+        if (!sCommentsFile.empty()) coll.SetDroppedComments(nComments, sCommentsFile);
+        coll.SetFileRead(sFileRead);
         return eResult;
     }
     GetProblemWindow().SetWindowTitle(GetProblemWindow().ProgramTitle() + L" - " + sPath);
@@ -704,6 +895,62 @@ void AddDefaultProblem(bool bPushHistory) {
 
 }  // namespace
 
+namespace {
+
+// Which file of the comment format's pair a read takes. With both files there and the plain one
+// changed after the pair was written last (by a text editor: the program writes both at once),
+// the user chooses. m_sNotRead: the other file of the pair when the user chose, which a save then
+// does not replace unasked.
+struct TReadChoice {
+    std::wstring m_sFile;
+    std::wstring m_sNotRead;
+    bool m_bCancelled = false;
+};
+
+TReadChoice ChooseFileToRead(const std::wstring& sPath) {
+    TReadChoice choice;
+    choice.m_sFile = CommentFormatFileToRead(sPath);
+    const std::vector<std::wstring> vPair = CommentFormatFilesToWrite(sPath);
+    if (vPair.size() != 2 || vPair[0] == vPair[1]) return choice;
+    const platform::TFileStamp x = platform::StampOf(platform::PathOf(vPair[0]));
+    const platform::TFileStamp plain = platform::StampOf(platform::PathOf(vPair[1]));
+    if (!x.m_identity.m_bExists || !plain.m_identity.m_bExists || plain.m_nModifiedNs <= x.m_nModifiedNs) return choice;
+    const std::wstring sX = vPair[0], sPlain = vPair[1];
+    switch (ShowMessage(
+        SelectLangText(L"Plik " + sPlain + L" jest nowszy niż " + sX + L": zmieniono go po ostatnim zapisie obu.\n\n"
+                           L"Tak: odczytaj " + sPlain + L" (bez komentarzy wariantów)\nNie: odczytaj " + sX +
+                           L"\n\nZapis nie zastąpi drugiego pliku bez pytania.",
+                       L"File " + sPlain + L" is newer than " + sX + L": it was changed after both were last saved.\n\n"
+                           L"Yes: read " + sPlain + L" (without variant comments)\nNo: read " + sX +
+                           L"\n\nA save does not replace the other file without asking.",
+                       L"Файл " + sPlain + L" новіший за " + sX + L": його змінено після останнього збереження обох.\n\n"
+                           L"Так: прочитати " + sPlain + L" (без коментарів варіантів)\nНі: прочитати " + sX +
+                           L"\n\nЗбереження не замінить інший файл без запитання."),
+        CaptionQuestion(), TPromptButtons::YesNoCancel, TPromptIcon::Question)) {
+    case TPromptAnswer::Yes:
+        choice.m_sFile = sPlain;
+        choice.m_sNotRead = sX;
+        break;
+    case TPromptAnswer::No:
+        choice.m_sFile = sX;
+        choice.m_sNotRead = sPlain;
+        break;
+    default: choice.m_bCancelled = true; break;
+    }
+    return choice;
+}
+
+// After a read of the open file: its comments that a save drops, and the file of a pair the
+// user did not choose.
+void NoteFileRead(const TReadChoice& choice, const TProblemReadReport& report) {
+    ProblemCollection& coll = OpenCollection();
+    coll.SetDroppedComments(report.m_nDroppedComments, choice.m_sFile);
+    coll.SetFileRead(choice.m_sFile);
+    if (!choice.m_sNotRead.empty()) coll.ForgetFile(choice.m_sNotRead);
+}
+
+}  // namespace
+
 void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     MainWindowState& state = WindowState();
     IProblemWindow& window = GetProblemWindow();
@@ -732,8 +979,13 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             return;
         }
     }
+    const TReadChoice choice = ChooseFileToRead(sPath);
+    if (choice.m_bCancelled) return;
     window.SetStatusText(TextOpeningFile());
     window.Repaint();
+    // The file being let go is not watched while the window waits: no question about it comes
+    // in the middle of the open. A failed open watches it again.
+    coll.StopWatching();
     window.DispatchPendingMessages();
 
     // The file is read before the open one is let go: a file that cannot be opened or read
@@ -745,9 +997,11 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     // reads them. Only a file that cannot be read as a whole is refused.
     TProblemReadReport report;
     report.m_bKeepUnread = true;
+    if (!choice.m_sNotRead.empty()) report.m_sFileToRead = choice.m_sFile;
     const bool bRead = CatchReadError(
         [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {
+        coll.StartWatching();
         RebuildTagIndex();   // the reader noted the tags of what it read
         ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
@@ -771,6 +1025,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         }
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
+        NoteFileRead(choice, report);
         ShowFirstProblem(false);
         if (state.m_nCurrentProblem && Options().m_bShowMainVariant) {
             try {
@@ -814,6 +1069,26 @@ bool ReloadProblemFile() {
 
     ProblemCollection& coll = OpenCollection();
     const std::wstring sPath = coll.Path();
+    // A file deleted or renamed outside: said as such, and the window keeps its problems.
+    if (std::error_code ec; !std::filesystem::exists(platform::PathOf(CommentFormatFileToRead(sPath)), ec)) {
+        const std::wstring sGone = SelectLangText(L"Plik " + sPath + L" już nie istnieje",
+                                                  L"File " + sPath + L" no longer exists",
+                                                  L"Файл " + sPath + L" більше не існує");
+        ShowMessage(sGone + SelectLangText(L": usunięto go lub przeniesiono poza programem.\nOkno zachowuje swoje "
+                                           L"problemy; zapis zapisze je ponownie do pliku.",
+                                           L": it was deleted or renamed outside the program.\nThe window keeps its "
+                                           L"problems; a save writes them to the file again.",
+                                           L": його видалено або перейменовано поза програмою.\nВікно зберігає свої "
+                                           L"задачі; збереження знову запише їх у файл."),
+                    CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(sGone);
+        return false;
+    }
+    const TReadChoice choice = ChooseFileToRead(sPath);
+    if (choice.m_bCancelled) {
+        window.SetStatusText(L"");
+        return false;
+    }
     ProblemCollection backup = std::move(coll);
     const std::optional<std::int32_t> nOldCurrent = state.m_nCurrentProblem;
     const bool bOldCurrentIsNew = state.m_bCurrentIsNew;
@@ -824,6 +1099,7 @@ bool ReloadProblemFile() {
     std::wstring sError;
     TProblemReadReport report;
     report.m_bKeepUnread = true;
+    if (!choice.m_sNotRead.empty()) report.m_sFileToRead = choice.m_sFile;
     const bool bRead = CatchReadError(
         [&] {
             ReadInto(sPath, coll, false, report);
@@ -833,6 +1109,7 @@ bool ReloadProblemFile() {
     if (bRead) {
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
+        NoteFileRead(choice, report);
         // The count is the file's, as an open gives it: without the window's default problem.
         const std::wstring sSummary = OpenedFileSummaryText();
         if (coll.Problems().empty())
@@ -917,6 +1194,12 @@ TSaveResult SaveCurrentProblem() {
 }
 
 TSaveResult SaveProblemFileAs() { return SaveAsImpl(); }
+
+TSaveResult SaveForOtherCommand() {
+    const MainWindowState& state = WindowState();
+    if (state.m_bCurrentIsNew && !IsCurrentProblemModified()) return WriteAndSnapshot(true);
+    return SaveCurrentProblem();
+}
 
 // ------------------------------------------------------------------------------------------------
 // Appending and removing.
@@ -1024,7 +1307,7 @@ void AppendProblemsFromFile() {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
-        SaveCurrentProblem();
+        SaveForOtherCommand();
     } else {
         std::lock_guard lock(coll.Mutex());
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
@@ -1078,7 +1361,7 @@ void RemoveProblemsFoundInOtherFile() {
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
         // A save that did not happen keeps them: memory and file stay alike.
-        bPutBack = SaveCurrentProblem() != TSaveResult::Saved;
+        bPutBack = SaveForOtherCommand() != TSaveResult::Saved;
     } else {
         bPutBack = true;
     }
@@ -1153,7 +1436,16 @@ std::wstring OpenedFileSummaryText() {
             L"problem",
             L"\nШукати у файлі можна за допомогою Ctrl+F або з меню: Задача -> Знайти задачу");
     // With the comment format on, which of the two files was read.
-    if (const std::wstring sNote = CommentFormatReadNote(OpenCollection().Path()); !sNote.empty()) s += L"\n" + sNote;
+    const ProblemCollection& coll = OpenCollection();
+    if (Options().m_bCommentCompatibilityMode && !coll.FileRead().empty() &&
+        coll.FileRead() != CommentFormatFileToRead(coll.Path())) {
+        const std::wstring sLeaf = platform::PathFromBytes(platform::PathOf(coll.FileRead()).filename().string());
+        s += L"\n" + SelectLangText(L"Format komentarzy: odczytano nowszy plik ", L"Comment format: read the newer file ",
+                                    L"Формат коментарів: прочитано новіший файл ") +
+             sLeaf;
+    } else if (const std::wstring sNote = CommentFormatReadNote(coll.Path()); !sNote.empty()) {
+        s += L"\n" + sNote;
+    }
     return s;
 }
 

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/file_watch.h"
 #include "platform/inline_edit.h"
 #include "platform/prompt.h"
@@ -78,6 +79,25 @@ public:
     // How many problems of the file could not be read (a kept text may hold several).
     [[nodiscard]] std::size_t UnreadProblemCount() const noexcept;
 
+    // What each file a save writes held when the window last read or wrote it. A file that holds
+    // something else now, or one the window did not read (ForgetFile), is not replaced unasked.
+    void RememberFiles();
+    void ForgetFile(const std::wstring& sName);
+    // The files of a save that exist and are not what the window last read or wrote.
+    [[nodiscard]] std::vector<std::wstring> FilesChangedOutside() const;
+    [[nodiscard]] bool IsKnownFile(const std::wstring& sName) const { return m_mapKnown.contains(sName); }
+    using TKnownFiles = std::map<std::wstring, platform::TFileStamp>;
+    [[nodiscard]] const TKnownFiles& KnownFiles() const noexcept { return m_mapKnown; }
+    void SetKnownFiles(TKnownFiles map) { m_mapKnown = std::move(map); }
+
+    // The comments of the file as read that a save does not write back, and the file read.
+    void SetDroppedComments(std::size_t n, const std::wstring& sFileRead);
+    [[nodiscard]] std::size_t DroppedComments() const noexcept { return m_nDroppedComments; }
+    [[nodiscard]] const platform::TFileIdentity& CommentsFile() const noexcept { return m_commentsFile; }
+    // The file a read took for the path (with the comment format, one of the pair).
+    void SetFileRead(std::wstring sName) { m_sFileRead = std::move(sName); }
+    [[nodiscard]] const std::wstring& FileRead() const noexcept { return m_sFileRead; }
+
     // Guards the map while a reader thread fills it.
     [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
 
@@ -88,6 +108,10 @@ private:
     std::wstring m_sFolder;
     std::wstring m_sFileName;
     TUnreadProblems m_vUnread;
+    TKnownFiles m_mapKnown;
+    std::size_t m_nDroppedComments = 0;
+    platform::TFileIdentity m_commentsFile;
+    std::wstring m_sFileRead;
     platform::TFolderWatch m_watch;
     std::unique_ptr<std::recursive_mutex> m_pMutex = std::make_unique<std::recursive_mutex>();
 };
@@ -229,6 +253,9 @@ void NewProblemFile();
 bool ReloadProblemFile();
 TSaveResult SaveCurrentProblem();
 TSaveResult SaveProblemFileAs();
+// The save that another command asks for (append, removal): as SaveCurrentProblem, except that
+// a new problem the user has not touched is not written (it stays shown and new).
+TSaveResult SaveForOtherCommand();
 void AppendProblemsFromFile();
 void RemoveProblemsFoundInOtherFile();
 // Says that no problem number is free above the file's highest, so that nothing new can be

@@ -33,6 +33,23 @@ bool ReadUpperSquare(std::string_view s, std::uint8_t& sq) noexcept {
 
 }  // namespace
 
+namespace {
+thread_local TCommentTally* t_pCommentTally = nullptr;
+
+void NoteComment(const char* p) {
+    if (t_pCommentTally) t_pCommentTally->Note(p);
+}
+}  // namespace
+
+void NoteSkippedComment(const char* p) { NoteComment(p); }
+
+TCommentTally::TCommentTally() : m_pOuter(t_pCommentTally) { t_pCommentTally = this; }
+TCommentTally::~TCommentTally() { t_pCommentTally = m_pOuter; }
+
+void ForgetNotedComments(const char* pFrom, const char* pTo) {
+    if (t_pCommentTally) t_pCommentTally->Forget(pFrom, pTo);
+}
+
 bool IsLexerBlank(char c) noexcept {
     return c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) == 0xA0;
 }
@@ -56,6 +73,7 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
         if (*p != '/') return std::string(1, *p++);
 
         if (p[1] == '*') {
+            NoteComment(p);
             const char* pEnd = std::strstr(p + 2, "*/");
             if (!pEnd) {
                 if (bRequired) throw std::string("Unexpected end of file before comment closed.");
@@ -71,9 +89,13 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
                 const char* pLf = std::strchr(p, '\n');
                 std::string sLine = pLf ? std::string(pStart, pLf) : std::string(pStart);
                 p = pLf ? pLf + 1 : p + std::strlen(p);
-                if (sLine[2] == '@' && !StartsWithNoCase(sLine, kSortIndicationsLine)) continue;
+                if (sLine[2] == '@' && !StartsWithNoCase(sLine, kSortIndicationsLine)) {
+                    NoteComment(pStart);
+                    continue;
+                }
                 return sLine;
             }
+            NoteComment(p);
             const char* pLf = std::strchr(p, '\n');
             if (!pLf) {
                 if (bRequired) throw std::string("Unexpected end of file before comment closed.");

@@ -24,6 +24,30 @@ namespace tarnwick {
 // Number of moves -> option words of the "//!default" clauses at the head of a file.
 using TDefaultOptionsMap = std::map<std::int32_t, std::set<std::string>>;
 
+// While one lives, the lexer notes every comment it skips on this thread ("/* */", "//", and the
+// special lines it does not keep), each place once however often it is read: what a read of a
+// file met that the writer does not write back.
+class TCommentTally {
+public:
+    TCommentTally();
+    ~TCommentTally();
+    TCommentTally(const TCommentTally&) = delete;
+    TCommentTally& operator=(const TCommentTally&) = delete;
+    [[nodiscard]] std::size_t Count() const noexcept { return m_setPlaces.size(); }
+    void Note(const char* p) { m_setPlaces.insert(p); }
+    void Forget(const char* pFrom, const char* pTo) {
+        m_setPlaces.erase(m_setPlaces.lower_bound(pFrom), m_setPlaces.lower_bound(pTo));
+    }
+
+private:
+    std::set<const char*> m_setPlaces;
+    TCommentTally* m_pOuter;
+};
+// Notes a comment skipped outside the lexer (the reader's own walk between problems).
+void NoteSkippedComment(const char* p);
+// Forgets the comments noted in [pFrom, pTo): a text written back as it stands keeps them.
+void ForgetNotedComments(const char* pFrom, const char* pTo);
+
 [[nodiscard]] bool IsLexerBlank(char c) noexcept;
 [[nodiscard]] bool IsLexerAlnum(char c) noexcept;  // ASCII letters and digits only
 

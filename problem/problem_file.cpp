@@ -479,8 +479,10 @@ const char* SkipBlanksAndComments(const char* p, const char*& pOpen) noexcept {
                 pOpen = p;
                 return p;
             }
+            NoteSkippedComment(p);
             p = pEnd + 2;
         } else if (p[1] == '/') {
+            NoteSkippedComment(p);
             const char* pLf = std::strchr(p, '\n');
             if (!pLf) return p + std::strlen(p);
             p = pLf + 1;
@@ -729,6 +731,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         // The blanks after its block belong to the file's layout, not to the problem.
         while (pTo > pFrom && IsLexerBlank(pTo[-1])) --pTo;
         std::string sRaw(pFrom, pTo);
+        // Its comments go back into the file with it.
+        ForgetNotedComments(pFrom, pTo);
         // A file without the UTF-8 mark is read in the system's code page; it is written as UTF-8.
         if (!bUtf8) sRaw = platform::AnsiToUtf8(sRaw);
         pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
@@ -830,9 +834,11 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
 }  // namespace
 
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
+    TCommentTally tally;
     ReadProblemsInto(
         std::move(sText), map, bConsole, pReport, [](std::unique_ptr<TChessProblem> p) { return p; },
         [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; });
+    if (pReport != nullptr) pReport->m_nDroppedComments = tally.Count();
 }
 
 void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemReadReport* pReport) {
@@ -862,8 +868,10 @@ namespace {
 
 // Reads the file's text and hands it to fnRead; failures as ReadProblemFile says.
 template <typename FnRead>
-void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, FnRead&& fnRead) {
-    const std::wstring sName = CommentFormatFileToRead(sNameIn);
+void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProblemReadReport* pReport,
+                         FnRead&& fnRead) {
+    const std::wstring sName =
+        pReport && !pReport->m_sFileToRead.empty() ? pReport->m_sFileToRead : CommentFormatFileToRead(sNameIn);
     const std::filesystem::path path = platform::PathOf(sName);
     const std::string sNarrowName = platform::WideToUtf8(sName);
     const std::string sSuffix = "\nwhen loading file " + sNarrowName;
@@ -889,12 +897,12 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, FnRead&& fnR
 
 void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole,
                      TProblemReadReport* pReport) {
-    ReadProblemFileWith(sName, bCreate,
+    ReadProblemFileWith(sName, bCreate, pReport,
                         [&](std::string sText) { ReadProblemText(std::move(sText), map, bConsole, pReport); });
 }
 
 void ReadProblemFileAsTexts(const std::wstring& sName, TProblemTextMap& map, TProblemReadReport* pReport) {
-    ReadProblemFileWith(sName, false,
+    ReadProblemFileWith(sName, false, pReport,
                         [&](std::string sText) { ReadProblemTextAsTexts(std::move(sText), map, pReport); });
 }
 
@@ -1092,10 +1100,12 @@ std::wstring CommentFormatReadNote(const std::wstring& sName) {
 namespace {
 
 // Keeps an existing file as name + ".BAK" (an older backup is replaced) and writes the
-// text beside it, renamed over the name once it is complete.
-bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText) {
-    std::string sError;
-    return platform::WriteFileReplacingWithBackup(platform::PathOf(sName), sText, sError);
+// text beside it, renamed over the name once it is complete. A link stays a link: the file it
+// names is written, its backup and temporary file beside it.
+bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText, std::string& sError) {
+    std::filesystem::path target;
+    if (!platform::ResolveLinkTarget(platform::PathOf(sName), target, sError)) return false;
+    return platform::WriteFileReplacingWithBackup(target, sText, sError);
 }
 
 }  // namespace
@@ -1103,8 +1113,8 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText)
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
     for (std::size_t i = 0; i < vFiles.size(); ++i)
-        if (!WriteFileKeepingBackup(vFiles[i], ProblemFileText(map, i == 0, vUnread)))
-            throw L"Error opening file: " + vFiles[i];
+        if (std::string sError; !WriteFileKeepingBackup(vFiles[i], ProblemFileText(map, i == 0, vUnread), sError))
+            throw L"Error opening file: " + vFiles[i] + L" (" + platform::Utf8ToWide(sError) + L")";
 }
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
@@ -1134,8 +1144,12 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
     const std::string sText = "UTF-8\n1 #2\n{\n" + platform::WideToUtf8(sDesc) + "\tWhite: Ke1\n\tBlack: Ke8\n}\n";
     bool bOk = true;
     for (const std::wstring& sFile : CommentFormatFilesToWrite(sName)) {
+        // Through a link, as every save of the file goes.
         std::string sError;
-        if (!platform::WriteFileReplacing(platform::PathOf(sFile), sText, sError)) bOk = false;
+        std::filesystem::path target;
+        if (!platform::ResolveLinkTarget(platform::PathOf(sFile), target, sError) ||
+            !platform::WriteFileReplacing(target, sText, sError))
+            bOk = false;
     }
     return bOk;
 }

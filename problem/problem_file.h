@@ -10,7 +10,7 @@
 // ReadProblemFile re-throws every failure with "\nwhen loading file " and the name added: as a
 // narrow std::string (UTF-8), or as a std::wstring for "Error opening file: " + name + " (why)"
 // (missing, a folder, beyond the size limits of a file or a line).
-// WriteProblemFile throws the std::wstring "Error opening file: " + name.
+// WriteProblemFile throws the std::wstring "Error opening file: " + name + " (why)".
 
 #include <cstdint>
 #include <map>
@@ -68,6 +68,11 @@ struct TProblemReadReport {
     // In: keep the text of each skipped problem in m_vUnread (the window writes them back).
     bool m_bKeepUnread = false;
     std::vector<TUnreadProblem> m_vUnread;
+    // In: read this file as it is named, not the one the comment format would pick for the name.
+    std::wstring m_sFileToRead;
+    // Out: the comments of the text that a save does not write back (those inside the kept texts
+    // of m_vUnread are written back with them and not counted).
+    std::size_t m_nDroppedComments = 0;
 };
 
 // Reads every problem of the file into the map. A number read twice keeps both problems: the
@@ -106,7 +111,8 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 [[nodiscard]] std::string ProblemToFileText(const TChessProblem& P, bool bComments = true);
 // Writes the map as a .cp file (two files, "x" with comments and plain without, while
 // CommentCompatibilityMode is on). An existing file is kept as name + ".BAK"; each file is
-// written beside the old one and renamed over it, so a failed write leaves the old file.
+// written beside the old one and renamed over it, so a failed write leaves the old file. A name
+// that is a symbolic link writes the file it names (the backup beside that file).
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread = {});
 
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".

@@ -245,10 +245,10 @@ void ParseSortIndications(TSortIndications& ind, std::string_view sText, int nLa
     try {
         const std::string_view s = Trim(sText);
         if (s.empty()) return;
-        const char cSep = s.find(',') != std::string_view::npos ? ',' : ';';
+        // Either separator ends a move, mixed as the user likes: no element's own text holds one.
         std::size_t nStart = 0;
         for (;;) {
-            const std::size_t nEnd = s.find(cSep, nStart);
+            const std::size_t nEnd = s.find_first_of(",;", nStart);
             const std::string_view sPiece = Trim(s.substr(nStart, nEnd == std::string_view::npos ? s.npos : nEnd - nStart));
             SortIndication e;
             e.Parse(sPiece, nLanguage);

@@ -388,15 +388,7 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     }
     // A link keeps its place: the register goes into the file it names (MayWriteRegisterOver
     // judged that one), its temporary file beside it.
-    std::error_code ec;
-    m_file = path;
-    if (std::filesystem::is_symlink(path, ec)) {
-        m_file = std::filesystem::canonical(path, ec);
-        if (ec) {
-            sWhy = ec.message();
-            return TReady::CannotWrite;
-        }
-    }
+    if (!platform::ResolveLinkTarget(path, m_file, sWhy)) return TReady::CannotWrite;
     // Replacing needs only the folder's permission; a register made read-only is not replaced
     // all the same, not even by a user the permission bits do not bind (root).
     struct stat st {};

@@ -16,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <sstream>
+#include <thread>
 #include <vector>
 
 #include "tests/platform/temp_dir.h"
@@ -363,6 +364,62 @@ TEST(FileIo, WritersNameTheirTemporariesForTheSweep) {
         EXPECT_EQ(Contents(dir / sName), "text");
         std::filesystem::remove(dir / sName);
     }
+}
+
+// The file a write under a name goes into: the name, or what a chain of links finally names
+// (relative links from their own folder, a missing end included); a loop is refused.
+TEST(FileIo, ALinkResolvesToTheFileItNames) {
+    test::TTempDir dir;
+    namespace fs = std::filesystem;
+    fs::create_directories(dir / "real" / "deeper");
+    std::ofstream(dir / "real" / "deeper" / "file.cp") << "x";
+    fs::create_symlink("deeper/file.cp", dir / "real" / "inner.cp");
+    fs::create_symlink("real/inner.cp", dir / "chain.cp");
+    fs::create_symlink(dir / "real" / "gone.cp", dir / "dangling.cp");
+    fs::create_symlink("loop_b.cp", dir / "loop_a.cp");
+    fs::create_symlink("loop_a.cp", dir / "loop_b.cp");
+    const struct {
+        const char* m_szName;
+        fs::path m_expected;  // empty: refused
+    } aCases[] = {
+        {"plain.cp", dir / "plain.cp"},
+        {"chain.cp", dir / "real" / "deeper" / "file.cp"},
+        {"dangling.cp", dir / "real" / "gone.cp"},
+        {"loop_a.cp", {}},
+    };
+    for (const auto& c : aCases) {
+        fs::path target;
+        std::string sError;
+        const bool bResolved = ResolveLinkTarget(dir / c.m_szName, target, sError);
+        EXPECT_EQ(bResolved, !c.m_expected.empty()) << c.m_szName;
+        if (!bResolved) {
+            EXPECT_EQ(sError, "Too many levels of symbolic links") << c.m_szName;
+            continue;
+        }
+        EXPECT_TRUE(fs::equivalent(target.parent_path(), c.m_expected.parent_path())) << c.m_szName << " " << target;
+        EXPECT_EQ(target.filename(), c.m_expected.filename()) << c.m_szName;
+    }
+}
+
+// A stamp tells another content apart even when the writer kept the size and set the old write
+// time back (as "touch -r" or a copy keeping times does); a missing file has the empty stamp.
+TEST(FileIo, AStampSeesEveryChange) {
+    test::TTempDir dir;
+    const auto path = dir / "a.cp";
+    std::ofstream(path) << "one";
+    const TFileStamp before = StampOf(path);
+    EXPECT_TRUE(before.m_identity.m_bExists);
+    EXPECT_EQ(before.m_nSize, 3u);
+    EXPECT_EQ(StampOf(path), before);
+    const auto tWritten = std::filesystem::last_write_time(path);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::ofstream(path) << "two";
+    std::filesystem::last_write_time(path, tWritten);
+    const TFileStamp after = StampOf(path);
+    EXPECT_EQ(after.m_nSize, before.m_nSize);
+    EXPECT_EQ(after.m_nModifiedNs, before.m_nModifiedNs);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(StampOf(dir / "missing.cp"), TFileStamp{});
 }
 
 }  // namespace

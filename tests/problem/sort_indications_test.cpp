@@ -81,11 +81,31 @@ TEST(SortIndications, ListsSplitRestoreAndWrite) {
     ParseSortIndications(ind, "1.Kd4-e5; 2.Nf6-g8; 6.Ne3:f1");
     EXPECT_EQ(SortIndicationsToText(ind), "1.Kd4-e5; 2.Nf6-g8; 6.Ne3:f1");
     EXPECT_FALSE(ind.HasUnnumberedElement());
-    // A comma splits and semicolons stay inside the pieces.
-    TSortIndications byComma;
-    EXPECT_THROW(ParseSortIndications(byComma, "3.Qa1-h8, 5.Rc1:c8; 6.Qh8"), std::string);
-    ParseSortIndications(byComma, "3.Qa1-h8, 5.Rc1:c8");
-    EXPECT_EQ(SortIndicationsToText(byComma), "3.Qa1-h8; 5.Rc1:c8");
+    // Commas and semicolons separate alike, mixed too, as the dialog tells the user; either at
+    // the end (or two touching) leaves an empty move and refuses the list.
+    const struct {
+        const char* m_szText;
+        const char* m_szWritten;  // null: refused
+    } aLists[] = {
+        {"3.Qa1-h8, 5.Rc1:c8", "3.Qa1-h8; 5.Rc1:c8"},
+        {"3.Qa1-h8, 5.Rc1:c8; 6.Qh8", "3.Qa1-h8; 5.Rc1:c8; 6.Qh8"},
+        {"Bd1-h5; Bd1-b3, Qd7-d4", "Bd1-h5; Bd1-b3; Qd7-d4"},
+        {"1.Bd1-h5 ;2.Bd1-b3 ,3.Qd7-d4", "1.Bd1-h5; 2.Bd1-b3; 3.Qd7-d4"},
+        {"1.Qa1-h8,", nullptr},
+        {"1.Qa1-h8;, 2.Qb2", nullptr},
+        {"1.Qa1-h8 2.Qb2, 3.Qc3", nullptr},
+    };
+    for (const auto& c : aLists) {
+        TSortIndications list;
+        ParseSortIndications(list, "7.Kb1");
+        if (c.m_szWritten) {
+            EXPECT_NO_THROW(ParseSortIndications(list, c.m_szText)) << c.m_szText;
+            EXPECT_EQ(SortIndicationsToText(list), c.m_szWritten) << c.m_szText;
+        } else {
+            EXPECT_THROW(ParseSortIndications(list, c.m_szText), std::string) << c.m_szText;
+            EXPECT_EQ(SortIndicationsToText(list), "7.Kb1") << c.m_szText;
+        }
+    }
     // A trailing separator refuses the whole list; the previous one stays.
     EXPECT_THROW(ParseSortIndications(ind, "1.Qa1-h8;"), std::string);
     EXPECT_EQ(SortIndicationsToText(ind), "1.Kd4-e5; 2.Nf6-g8; 6.Ne3:f1");

@@ -322,20 +322,21 @@ void TWindowTest::PaletteRightClickAndUndo() {
 }
 
 void TWindowTest::PasteFenFromClipboard() {
-    QApplication::clipboard()->setText(QStringLiteral("8/8/8/8/8/2k5/8/K1Q5 w - - 0 1"));
+    // A legal start: the queen on d1 does not check (on c1 it would, and the paste is refused).
+    QApplication::clipboard()->setText(QStringLiteral("8/8/8/8/8/2k5/8/K2Q4 w - - 0 1"));
     m_pWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
     QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
     const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
     QCOMPARE(start.m_board[Sq("a1")], WHITE_KING);
-    QCOMPARE(start.m_board[Sq("c1")], WHITE_QUEEN);
+    QCOMPARE(start.m_board[Sq("d1")], WHITE_QUEEN);
     QCOMPARE(start.m_board[Sq("c3")], BLACK_KING);
     const QImage image = Image();
     QVERIFY(SeeSquare(image, Sq("c3"), false) == TSeen::Black);
     QVERIFY(SeeSquare(image, Sq("a8"), false) == TSeen::Empty);
     // The copy of the FEN gives the pasted placement back.
     m_pWindow->RunCommand(kCmdCopyFen);
-    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K1Q5"));
+    QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K2Q4"));
 }
 
 void TWindowTest::LanguageSwitchRewritesMenus() {

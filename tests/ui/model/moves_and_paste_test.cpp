@@ -31,8 +31,13 @@ TEST_F(MovesTest, TheStipulationAndAnInvalidStartStopMoves) {
     ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e2"), Sq("e3"))), TUserMoveResult::Made);
     EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e8"), Sq("d7"))), TUserMoveResult::NoPliesLeft);
     EXPECT_EQ(m_pModel->StatusText(), L"No more moves can be made because of stipulation #1");
-    // The Black king in check with White to move: no first move is accepted.
-    ASSERT_TRUE(m_pModel->PasteText(L"4k3/8/8/8/8/8/4R3/4K3", false));
+    // The Black king in check with White to move: a paste refuses it; set up on the board (as a
+    // file's problem may be), no first move is accepted.
+    EXPECT_FALSE(m_pModel->PasteText(L"4k3/8/8/8/8/8/4R3/4K3", false));
+    m_pModel->TakeBackAllMoves();
+    TChessboard& start = *CurrentProblem()->GetPosition();
+    start.m_board[Sq("e2")] = WHITE_ROOK;
+    m_pModel->ShowPosition(start);
     EXPECT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("e1"), Sq("d1"))), TUserMoveResult::InvalidStart);
     EXPECT_EQ(m_pModel->StatusText(), L"Invalid position: Black king cannot be checked in starting position.");
 }
@@ -73,10 +78,10 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         const wchar_t* m_szDescription;
     } aRows[] = {
         // The description was the old position's: another position goes without it.
-        {"FEN", L"8/8/8/8/8/2k5/8/K1Q5 w - - 0 1", "8/8/8/8/8/2k5/8/K1Q5", L""},
+        {"FEN", L"8/8/8/8/8/2k5/8/K2Q4 w - - 0 1", "8/8/8/8/8/2k5/8/K2Q4", L""},
         {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L""},
-        {"problem text with its number", L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K6R\n}",
-         "7k/8/8/8/8/8/8/K6R", L"Pasted"},
+        {"problem text with its number", L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}",
+         "7k/8/8/8/8/8/8/K5R1", L"Pasted"},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_szName);

@@ -139,14 +139,20 @@ TEST_F(OneLineEntry, APastedFenOfBlackToMoveIsSaidAndRefusedWhenBlackIsInCheck) 
         }
     }
     // Black to move and in check: with White to move that is no position; refused with the reason,
-    // the problem as it was. The same placement without the side to move stays accepted.
+    // the problem as it was. The same placement without the side to move, or with White to move,
+    // is refused as well: a problem starts with White to move.
     const std::string sStart = StartPlacement();
     EXPECT_FALSE(m_pModel->PasteText(L"4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1", false));
     EXPECT_EQ(StartPlacement(), sStart);
     EXPECT_EQ(m_pPrompt->History().back().m_sText,
               L"Operation failed:\nInvalid position: the FEN gives Black to move with the Black king in check; a "
               L"problem is White to move, and then the Black king cannot be checked.");
-    EXPECT_TRUE(m_pModel->PasteText(L"4k3/8/8/8/8/8/4Q3/4K3", false));
+    for (const wchar_t* szText : {L"4k3/8/8/8/8/8/4Q3/4K3", L"4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1"}) {
+        EXPECT_FALSE(m_pModel->PasteText(szText, false));
+        EXPECT_EQ(StartPlacement(), sStart);
+        EXPECT_EQ(m_pPrompt->History().back().m_sText,
+                  L"Operation failed:\nInvalid position: Black king cannot be checked in starting position.");
+    }
 }
 
 }  // namespace

@@ -160,6 +160,18 @@ std::string DropMoveNumbers(const std::string& sText) {
     return s;
 }
 
+// Throws the reason (the text the solve would give) when the node, as a problem's start with White
+// to move, is not a legal position.
+void RefuseIllegalStart(const TChessboard& start) {
+    TChessboard check = start;
+    try {
+        check.InitFromBoard(false);
+    } catch (const ChessException& e) {
+        throw Text(TText::InvalidPosition) + Widen(e.GetText());
+    }
+    if (!check.WhiteToMove() || check.IsBlackInCheck()) throw Text(TText::BlackKingInCheck);
+}
+
 }  // namespace
 
 bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
@@ -250,6 +262,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
             if (!sDescription.empty())
                 sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
         }
+        // A problem starts with White to move, whatever side the text named (or none): a position
+        // that cannot stand there is refused now, with its reason, rather than taken, saved and
+        // refused only when it is solved.
+        if (bRead) RefuseIllegalStart(start);
     } catch (...) {
         pFailure = std::current_exception();
     }
@@ -288,7 +304,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     try {
         start.InitFromBoard(true);
     } catch (...) {
-        // An invalid pasted position stays on the board; it is reported when it is used.
+        // Refused above; kept for the heuristics it clears.
     }
     SyncShownLine();
     ShowMaterialSummary();

@@ -1,0 +1,494 @@
+// The window on the offscreen platform, on where and what a save writes: a file changed outside
+// since the window read it, a file opened through a link, the newer file of the comment format's
+// pair, the comments a save drops, and the smaller cases of pasting, appending and failing.
+//
+// Every file is opened through a link into a folder of its own ("link.cp" -> "real/NAME"): a save
+// that replaced the link by a file, or wrote its backup beside the link, shows at once.
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <filesystem>
+
+#include "core/fen.h"
+#include "engine/search/main/search_engine.h"
+#include "platform/file_dialog.h"
+#include "platform/text.h"
+#include "problem/chess_problem.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+namespace fs = std::filesystem;
+using platform::TPromptAnswer;
+
+namespace {
+
+QByteArray FileBytes(const fs::path& path) {
+    QFile file(QString::fromStdString(path.string()));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool WriteBytes(const fs::path& path, const QByteArray& sBytes, bool bAppend = false) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(bAppend ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(sBytes) == sBytes.size();
+}
+
+// A change made by a text editor some seconds after the program's own write: its time differs
+// even on a file system that keeps whole seconds.
+bool ChangeLater(const fs::path& path, const QByteArray& sAppended) {
+    if (!WriteBytes(path, sAppended, true)) return false;
+    std::error_code ec;
+    fs::last_write_time(path, fs::last_write_time(path, ec) + std::chrono::seconds(5), ec);
+    return !ec;
+}
+
+const QByteArray kOneProblem = "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+const QByteArray kAppended = "\n2 #2\n{\n\tDescription: added outside\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n";
+
+}  // namespace
+
+class TWindowSaveTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void AChangeOutsideIsAskedAboutBeforeTheSave();
+    void ALinkIsWrittenThroughAndStaysALink();
+    void TheNewerFileOfTheCommentPairIsOffered();
+    void CommentsAreDroppedOnlyAfterAQuestion();
+    void SmallerCasesOfPastingAppendingAndFailing();
+
+private:
+    // Writes real/NAME and the link NAME beside the folder pointing to it, and opens the link.
+    fs::path OpenThroughLink(const std::string& sName, const QByteArray& sText);
+    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
+    [[nodiscard]] std::wstring LastPrompt() const {
+        const auto v = m_pPrompt->History();
+        return v.empty() ? std::wstring() : v.back().m_sText;
+    }
+    [[nodiscard]] std::size_t Prompts() const { return m_pPrompt->History().size(); }
+    // The link still names its target as it was made (real/ and its own name unless given), and
+    // nothing was written beside it.
+    void VerifyLinkKept(const fs::path& link, const fs::path& target = {});
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowSaveTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Dir() / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowSaveTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TWindowSaveTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    m_pWindow.reset();
+    platform::SetFileDialog(nullptr);
+    Options().m_bCommentCompatibilityMode = false;
+}
+
+fs::path TWindowSaveTest::OpenThroughLink(const std::string& sName, const QByteArray& sText) {
+    std::error_code ec;
+    fs::create_directories(Dir() / "real", ec);
+    const fs::path link = Dir() / sName;
+    fs::remove(link, ec);
+    fs::remove(Dir() / "real" / sName, ec);
+    fs::remove(Dir() / "real" / (sName + ".BAK"), ec);
+    if (!WriteBytes(Dir() / "real" / sName, sText)) return {};
+    fs::create_symlink(fs::path("real") / sName, link);
+    m_pWindow->OpenFile(QString::fromStdString(link.string()));
+    return link;
+}
+
+void TWindowSaveTest::VerifyLinkKept(const fs::path& link, const fs::path& target) {
+    QVERIFY2(fs::is_symlink(link), link.c_str());
+    QCOMPARE(fs::read_symlink(link), target.empty() ? fs::path("real") / link.filename() : target);
+    std::error_code ec;
+    QVERIFY2(!fs::exists(fs::symlink_status(fs::path(link.string() + ".BAK"), ec)), link.c_str());
+    // No temporary file was left in either folder.
+    for (const fs::path& folder : {Dir(), Dir() / "real"})
+        for (const auto& entry : fs::directory_iterator(folder))
+            QVERIFY2(!entry.path().filename().string().starts_with("."), entry.path().c_str());
+}
+
+// The file changes on disk while the window holds an edit: the save asks; No leaves the file byte
+// for byte and the edit in the window; Yes writes through the link, the file's previous text in
+// the backup beside the real file. A file deleted outside is said so on reload.
+void TWindowSaveTest::AChangeOutsideIsAskedAboutBeforeTheSave() {
+    const fs::path link = OpenThroughLink("changed.cp", kOneProblem);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "changed.cp";
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    CurrentProblem()->m_sDescription = L"edited in the window";
+    QVERIFY(ChangeLater(link, kAppended));
+    const QByteArray sOutside = FileBytes(real);
+    // The watch is on the folder of the file the link names: the window notices the change and
+    // warns (the problem has unsaved changes, so it offers no reload).
+    QTRY_VERIFY_WITH_TIMEOUT(LastPrompt().starts_with(L"The opened file has been changed by an external application."),
+                             10000);
+    QVERIFY(LastPrompt().find(L"Any unsaved changes will be lost.") != std::wstring::npos);
+
+    const std::size_t nBefore = Prompts();
+    m_pPrompt->Script({TPromptAnswer::No});
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nBefore + 1);
+    QVERIFY2(LastPrompt().find(L"has been changed outside the program") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(LastPrompt())));
+    QVERIFY(LastPrompt().find(link.wstring()) != std::wstring::npos);
+    QCOMPARE(FileBytes(real), sOutside);
+    QVERIFY(IsCurrentProblemModified());
+    QCOMPARE(CurrentProblem()->m_sDescription, std::wstring(L"edited in the window"));
+    VerifyLinkKept(link);
+
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nBefore + 2);
+    QVERIFY(FileBytes(real).contains("Description: edited in the window"));
+    QVERIFY(!FileBytes(real).contains("added outside"));
+    QCOMPARE(FileBytes(Dir() / "real" / "changed.cp.BAK"), sOutside);
+    QVERIFY(!IsCurrentProblemModified());
+    VerifyLinkKept(link);
+
+    // Its own write is known: the next save asks nothing.
+    CurrentProblem()->m_sDescription = L"again";
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nBefore + 2);
+    QVERIFY(FileBytes(real).contains("Description: again"));
+
+    // Save As onto the open file's own name (or through another link to it) is no way around the
+    // question: the window still knows what it read there.
+    QVERIFY(ChangeLater(real, "\n// a note\n"));
+    const QByteArray sNoted = FileBytes(real);
+    fs::create_symlink(fs::path("real") / "changed.cp", Dir() / "also.cp");
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    for (const fs::path& name : {link, Dir() / "also.cp"}) {
+        CurrentProblem()->m_sDescription = L"saved as over itself";
+        dialog.PushAnswer(name.wstring());
+        // The other link: "already exists" first (Yes), then the change (No).
+        if (name == link) m_pPrompt->Script({TPromptAnswer::No});
+        else m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+        const std::size_t nAsked = Prompts();
+        m_pWindow->RunCommand(kCmdSaveAs);
+        QVERIFY2(LastPrompt().find(L"has been changed outside the program") != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        QCOMPARE(Prompts(), nAsked + (name == link ? 1 : 2));
+        QCOMPARE(FileBytes(real), sNoted);
+        QCOMPARE(OpenCollection().Path(), link.wstring());
+    }
+    platform::SetFileDialog(nullptr);
+    RevertCurrentProblem();
+
+    // Deleted outside: the reload says so and keeps the problems; a save writes the file again
+    // (nothing there to lose, so nothing is asked).
+    QVERIFY(fs::remove(real));
+    QVERIFY(!ReloadProblemFile());
+    QVERIFY2(LastPrompt().starts_with(L"File " + link.wstring() + L" no longer exists"),
+             qPrintable(QString::fromStdWString(LastPrompt())));
+    QVERIFY(m_pWindow->Model().StatusText().starts_with(L"File " + link.wstring() + L" no longer exists"));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    CurrentProblem()->m_sDescription = L"written again";
+    const std::size_t nAfterReload = Prompts();
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nAfterReload);
+    QVERIFY(FileBytes(real).contains("Description: written again"));
+    VerifyLinkKept(link);
+}
+
+// Ctrl+S and Save As through links: the file a link names is written and the link stays; Save As
+// onto a link asks as for any existing file (also when it names the open file), No leaves the
+// file it names byte for byte, Yes writes through it.
+void TWindowSaveTest::ALinkIsWrittenThroughAndStaysALink() {
+    const fs::path link = OpenThroughLink("mine.cp", kOneProblem);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "mine.cp";
+    CurrentProblem()->m_sDescription = L"through the link";
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nBefore);
+    QVERIFY(FileBytes(real).contains("Description: through the link"));
+    QCOMPARE(FileBytes(Dir() / "real" / "mine.cp.BAK"), kOneProblem);
+    VerifyLinkKept(link);
+
+    // Another file behind a link, and a second link to the open file.
+    const QByteArray sTheirs = "UTF-8\n\n7 #2\n{\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n";
+    QVERIFY(WriteBytes(Dir() / "real" / "theirs.cp", sTheirs));
+    fs::create_symlink(fs::path("real") / "theirs.cp", Dir() / "theirs.cp");
+    fs::create_symlink(fs::path("real") / "mine.cp", Dir() / "alias.cp");
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const struct {
+        const char* m_szLink;
+        TPromptAnswer m_eAnswer;
+    } aCases[] = {{"theirs.cp", TPromptAnswer::No}, {"alias.cp", TPromptAnswer::No},
+                  {"theirs.cp", TPromptAnswer::Yes}, {"alias.cp", TPromptAnswer::Yes}};
+    for (const auto& c : aCases) {
+        const fs::path target = Dir() / c.m_szLink;
+        const fs::path targetLink = fs::read_symlink(target);
+        const fs::path targetReal = Dir() / targetLink;
+        const QByteArray sOld = FileBytes(targetReal);
+        const std::wstring sOpenBefore = OpenCollection().Path();
+        CurrentProblem()->m_sDescription = L"saved as " + platform::Utf8ToWide(c.m_szLink);
+        dialog.PushAnswer(target.wstring());
+        const std::size_t nAsked = Prompts();
+        m_pPrompt->Script({c.m_eAnswer});
+        m_pWindow->RunCommand(kCmdSaveAs);
+        QCOMPARE(Prompts(), nAsked + 1);
+        QVERIFY2(LastPrompt() == L"File " + target.wstring() + L" already exists.\nDo you want to replace it?",
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        VerifyLinkKept(target, targetLink);
+        VerifyLinkKept(link);
+        if (c.m_eAnswer == TPromptAnswer::No) {
+            QCOMPARE(FileBytes(targetReal), sOld);
+            QCOMPARE(OpenCollection().Path(), sOpenBefore);
+            QVERIFY(IsCurrentProblemModified());
+        } else {
+            QVERIFY(FileBytes(targetReal).contains("Description: saved as " + QByteArray(c.m_szLink)));
+            QCOMPARE(FileBytes(targetReal.string() + ".BAK"), sOld);
+            QCOMPARE(OpenCollection().Path(), target.wstring());
+            QVERIFY(!IsCurrentProblemModified());
+        }
+    }
+    QVERIFY(fs::is_symlink(Dir() / "alias.cp"));
+
+    // A new file over a link asks as over any file and writes its template where the link points.
+    dialog.PushAnswer((Dir() / "theirs.cp").wstring());
+    const std::size_t nAsked = Prompts();
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdNewFile);
+    QCOMPARE(Prompts(), nAsked + 1);
+    QVERIFY(LastPrompt().ends_with(L"already exists.\nDo you want to replace it with a new file?"));
+    VerifyLinkKept(Dir() / "theirs.cp");
+    QVERIFY(FileBytes(Dir() / "real" / "theirs.cp").startsWith("UTF-8\n1 #2\n{\n"));
+    QCOMPARE(OpenCollection().Path(), (Dir() / "theirs.cp").wstring());
+}
+
+// With the comment format on, a plain file changed after the pair was written is offered: No reads
+// the "x" file, and a save then asks before replacing the plain one (No: both files byte for
+// byte); Yes reads the plain file, and the save asks before replacing the "x" one.
+void TWindowSaveTest::TheNewerFileOfTheCommentPairIsOffered() {
+    Options().m_bCommentCompatibilityMode = true;
+    const fs::path link = OpenThroughLink("pair.cp", kOneProblem);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "pair.cp";
+    const fs::path x = Dir() / "pair.cpx";
+    // The first save writes both; opening the pair again asks nothing.
+    CurrentProblem()->m_sDescription = L"saved as a pair";
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY(FileBytes(x).contains("Description: saved as a pair"));
+    QVERIFY(FileBytes(real).contains("Description: saved as a pair"));
+    VerifyLinkKept(link);
+    std::size_t nAsked = Prompts();
+    m_pWindow->OpenFile(QString::fromStdString(link.string()));
+    QCOMPARE(Prompts(), nAsked);
+
+    // A text editor adds a problem to the plain file.
+    QVERIFY(ChangeLater(real, kAppended));
+    const QByteArray sPlain = FileBytes(real), sX = FileBytes(x);
+    const struct {
+        TPromptAnswer m_eRead;       // Yes: the plain file
+        TPromptAnswer m_eReplace;    // the save's question about the other file
+        std::size_t m_nProblems;
+    } aCases[] = {{TPromptAnswer::No, TPromptAnswer::No, 1},
+                  {TPromptAnswer::Yes, TPromptAnswer::No, 2},
+                  {TPromptAnswer::Yes, TPromptAnswer::Yes, 2}};
+    for (const auto& c : aCases) {
+        nAsked = Prompts();
+        m_pPrompt->Script({c.m_eRead});
+        m_pWindow->OpenFile(QString::fromStdString(link.string()));
+        QCOMPARE(Prompts(), nAsked + 1);
+        QVERIFY2(LastPrompt().starts_with(L"File " + link.wstring() + L" is newer than " + x.wstring()),
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        QCOMPARE(OpenCollection().Problems().size(), c.m_nProblems);
+        const std::wstring sStatus = m_pWindow->Model().StatusText();
+        QVERIFY2((sStatus.find(L"read the newer file pair.cp") != std::wstring::npos) ==
+                     (c.m_eRead == TPromptAnswer::Yes),
+                 qPrintable(QString::fromStdWString(sStatus)));
+
+        CurrentProblem()->m_sDescription = L"edited";
+        nAsked = Prompts();
+        m_pPrompt->Script({c.m_eReplace});
+        m_pWindow->RunCommand(kCmdSave);
+        QCOMPARE(Prompts(), nAsked + 1);
+        const std::wstring sOther = c.m_eRead == TPromptAnswer::Yes ? x.wstring() : link.wstring();
+        QVERIFY2(LastPrompt().starts_with(L"The window did not read file " + sOther),
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        VerifyLinkKept(link);
+        if (c.m_eReplace == TPromptAnswer::No) {
+            QCOMPARE(FileBytes(real), sPlain);
+            QCOMPARE(FileBytes(x), sX);
+            RevertCurrentProblem();
+            continue;
+        }
+        QVERIFY(FileBytes(real).contains("added outside") && FileBytes(real).contains("Description: edited"));
+        QVERIFY(FileBytes(x).contains("added outside") && FileBytes(x).contains("Description: edited"));
+    }
+    // Written together again: the next open reads the "x" file without a question.
+    nAsked = Prompts();
+    m_pWindow->OpenFile(QString::fromStdString(link.string()));
+    QCOMPARE(Prompts(), nAsked);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+}
+
+// A file with comments between problems, after a header and inside a problem: the first save
+// says how many it drops and that Save As keeps them; No leaves the file byte for byte (and asks
+// again next time), Yes writes (through the link) and is not asked again for the file. A "//"
+// inside a description is text, not a comment; a Save As to another name asks nothing.
+void TWindowSaveTest::CommentsAreDroppedOnlyAfterAQuestion() {
+    const QByteArray sText = "UTF-8\n// between problems\n\n1 #2 // after a header\n{\n"
+                             "\tDescription: see http://example.org\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n"
+                             "\t/* inside */\n}\n\n/* at the end */\n";
+    const fs::path link = OpenThroughLink("notes.cp", sText);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "notes.cp";
+
+    // Save As to another name first: the original keeps its comments, and nothing is asked.
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const fs::path copy = Dir() / "copy.cp";
+    dialog.PushAnswer(copy.wstring());
+    std::size_t nAsked = Prompts();
+    CurrentProblem()->m_sDescription = L"a copy";
+    m_pWindow->RunCommand(kCmdSaveAs);
+    QCOMPARE(Prompts(), nAsked);
+    QVERIFY(FileBytes(copy).contains("Description: a copy"));
+    QCOMPARE(FileBytes(real), sText);
+    m_pWindow->OpenFile(QString::fromStdString(link.string()));
+
+    CurrentProblem()->m_sDescription = L"see http://example.org/edited";
+    for (const TPromptAnswer eAnswer : {TPromptAnswer::No, TPromptAnswer::No, TPromptAnswer::Yes}) {
+        nAsked = Prompts();
+        m_pPrompt->Script({eAnswer});
+        m_pWindow->RunCommand(kCmdSave);
+        QCOMPARE(Prompts(), nAsked + 1);
+        const QString sQuestion = QString::fromStdWString(LastPrompt());
+        QVERIFY2(sQuestion.startsWith(QString::fromStdWString(L"File " + link.wstring() +
+                                                              L" holds comments (// or /* */) that the program does "
+                                                              L"not write back: 4.")),
+                 qPrintable(sQuestion));
+        QVERIFY2(sQuestion.contains(QStringLiteral("save under another name (Save As)")), qPrintable(sQuestion));
+        VerifyLinkKept(link);
+        if (eAnswer == TPromptAnswer::No) {
+            QCOMPARE(FileBytes(real), sText);
+            QVERIFY(IsCurrentProblemModified());
+        }
+    }
+    const QByteArray sSaved = FileBytes(real);
+    QVERIFY(sSaved.contains("Description: see http://example.org/edited"));
+    QVERIFY(!sSaved.contains("between problems") && !sSaved.contains("inside"));
+    QCOMPARE(FileBytes(Dir() / "real" / "notes.cp.BAK"), sText);
+
+    // Once a file's comments were let go, a comment added to it later goes without a question in
+    // this session.
+    QVERIFY(WriteBytes(real, sSaved + "// added later\n"));
+    QVERIFY(ReloadProblemFile());
+    CurrentProblem()->m_sDescription = L"after the reload";
+    nAsked = Prompts();
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nAsked);
+    QVERIFY(FileBytes(real).contains("Description: after the reload"));
+    VerifyLinkKept(link);
+}
+
+// Pasted positions that cannot start a problem are refused with their reason, whatever their
+// side-to-move field says (a legal one is taken); an untouched new problem is not written by the
+// save an append asks for; a failed save names the file and the system's reason.
+void TWindowSaveTest::SmallerCasesOfPastingAppendingAndFailing() {
+    const fs::path link = OpenThroughLink("small.cp", kOneProblem);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "small.cp";
+    const struct {
+        const char* m_szPasted;
+        const wchar_t* m_szReason;  // null: taken
+    } aPastes[] = {
+        {"4k3/8/8/8/8/8/4Q3/4K3 w - - 0 1", L"Invalid position: Black king cannot be checked in starting position."},
+        {"4k3/8/8/8/8/8/4Q3/4K3", L"Invalid position: Black king cannot be checked in starting position."},
+        {"4k3/8/8/8/8/8/4Q3/4K3 b - - 0 1", L"Invalid position: the FEN gives Black to move"},
+        {"#2\n{\nFEN: 4k3/8/8/8/8/8/4Q3/4K3\n}", L"Invalid position: Black king cannot be checked in starting position."},
+        {"4k3/8/8/8/8/8/8/Q7 w - - 0 1", L"Illegal number of kings."},
+        {"4k3/8/8/8/8/8/8/Q3K3 w - - 0 1", nullptr},
+    };
+    for (const auto& c : aPastes) {
+        const std::string sBefore = GetFENString(*CurrentProblem()->GetPosition(), true);
+        const std::size_t nAsked = Prompts();
+        QApplication::clipboard()->setText(QString::fromUtf8(c.m_szPasted));
+        m_pWindow->RunCommand(kCmdPaste);
+        const std::string sAfter = GetFENString(*CurrentProblem()->GetPosition(), true);
+        if (!c.m_szReason) {
+            QCOMPARE(QString::fromStdString(sAfter), QStringLiteral("4k3/8/8/8/8/8/8/Q3K3"));
+            continue;
+        }
+        QCOMPARE(Prompts(), nAsked + 1);
+        QVERIFY2(LastPrompt().starts_with(std::wstring(L"Operation failed:\n") + c.m_szReason),
+                 qPrintable(QString::fromUtf8(c.m_szPasted) + " -> " + QString::fromStdWString(LastPrompt())));
+        QCOMPARE(sAfter, sBefore);
+    }
+    RevertCurrentProblem();
+
+    // Ctrl+N, untouched, then an append whose save the user confirms: the file gets the appended
+    // problem, not the bare kings of the new one, which stays shown and new.
+    QVERIFY(WriteBytes(Dir() / "other.cp", "UTF-8\n\n5 #2\n{\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n"));
+    m_pWindow->RunCommand(kCmdNewProblem);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QVERIFY(WindowState().m_bCurrentIsNew);
+    const std::int32_t nNew = *WindowState().m_nCurrentProblem;
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer((Dir() / "other.cp").wstring());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdAppendProblems);
+    const QByteArray sWritten = FileBytes(real);
+    QVERIFY2(sWritten.contains("8/8/8/8/8/1k6/8/1KQ5"), sWritten.constData());
+    QVERIFY2(!sWritten.contains("4k3/8/8/8/8/8/8/4K3"), sWritten.constData());
+    QVERIFY(OpenCollection().Find(nNew));
+    QCOMPARE(*WindowState().m_nCurrentProblem, nNew);
+    QVERIFY(WindowState().m_bCurrentIsNew);
+    VerifyLinkKept(link);
+    // Ctrl+S of the new problem is a save of it.
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY(FileBytes(real).contains("4k3/8/8/8/8/8/8/4K3"));
+
+    // The folder the link points into is gone: the message names the file and the reason.
+    CurrentProblem()->m_sDescription = L"not written";
+    QVERIFY(QDir(QString::fromStdString((Dir() / "real").string())).removeRecursively());
+    const std::size_t nAsked = Prompts();
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nAsked + 1);
+    QVERIFY2(LastPrompt().starts_with(L"Error writing to file\n"), qPrintable(QString::fromStdWString(LastPrompt())));
+    QVERIFY2(LastPrompt().find(link.wstring()) != std::wstring::npos, qPrintable(QString::fromStdWString(LastPrompt())));
+    QVERIFY2(LastPrompt().find(L"No such file or directory") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(LastPrompt())));
+}
+
+QTEST_MAIN(TWindowSaveTest)
+#include "window_save_test.moc"
