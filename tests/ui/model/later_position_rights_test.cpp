@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "registers/temporary/temporary_register.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
 #include "ui/model/texts.h"
@@ -121,6 +122,30 @@ TEST_F(LaterPositionRightsTest, ACastlingRightIsTheLinesNotTheBoards) {
             EXPECT_EQ(ReferenceKeys(), r.m_vKeys) << r.m_szName;
         }
     }
+}
+
+// The register holds boards alone: a later position whose line withheld a right the board shows
+// is not answered from it. Here the shown problem's register knows the board as a mate (as it is
+// with the right kept: 0-0 mates at once); after the rook's way there and back it must not give
+// 0-0 as a key.
+TEST_F(LaterPositionRightsTest, TheRegisterIsNotAskedAboutAPositionItsBoardDoesNotTell) {
+    Open(ProblemBlock(1, 8, "8/p7/8/4Q3/8/5k1P/8/4K2R"));
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    if (pRegister->HashSize() == 0) pRegister->SetHashSize(0x4000, false);
+    Play({"e5d6", "a7a6", "d6e5", "a6a5"});
+    ASSERT_EQ(m_pModel->Line().Shown().m_nMoves, 11);
+    pRegister->StoreResult(11, m_pModel->Line().Shown().m_board, true, 0, 0, 1);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::vector<std::string> vKept = ShownKeys();
+    EXPECT_NE(std::find(vKept.begin(), vKept.end(), "0-0"), vKept.end()) << Status();
+    Play({"h1h2", "a7a6", "h2h1", "a6a5"});
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::vector<std::string> vLost = ShownKeys();
+    EXPECT_FALSE(vLost.empty()) << Status();
+    EXPECT_EQ(std::find(vLost.begin(), vLost.end(), "0-0"), vLost.end()) << Status();
 }
 
 }  // namespace
