@@ -97,29 +97,36 @@ TEST_F(LaterPositionRightsTest, TheMainVariantWalkGoesThroughTheEnPassantCapture
     EXPECT_TRUE(IsCheckmated(m_pModel->Line().Shown())) << ShownPlacement();
 }
 
-// The same board, White to move with one ply left, reached by two lines: the king and rook stayed
-// at home (0-0 mates), or the rook went to h2 and back (the right is gone: no mate). The board
-// alone would allow the castling in both.
-TEST_F(LaterPositionRightsTest, ACastlingRightIsTheLinesNotTheBoards) {
-    Open(ProblemBlock(1, 3, "8/p7/8/4Q3/8/5k1P/8/4K2R"));
+// White to move with one ply left, the mate the line's rights allow, as the reference solver
+// finds it on the shown line. The castling rows reach the same board twice: the king and rook
+// stayed at home (0-0 mates), or the rook went to h2 and back (the right is gone). The board alone
+// would allow the castling in both. In the en-passant rows Black's pawn reaches f5 by its double
+// step (e5xf6 e.p. mates) or by two single steps (no capture, no mate).
+TEST_F(LaterPositionRightsTest, TheRightsTheLineLeavesDecideTheMate) {
     const struct {
         const char* m_szName;
+        const char* m_szStart;
         std::vector<const char*> m_vLine;
+        const char* m_szShown;
         std::vector<std::string> m_vKeys;
     } aRows[] = {
-        {"the right kept", {"e5d6", "a7a6", "d6e5", "a6a5"}, {"0-0"}},
-        {"the rook came back", {"h1h2", "a7a6", "h2h1", "a6a5"}, {}},
+        {"the castling right kept", "8/p7/8/4Q3/8/5k1P/8/4K2R", {"e5d6", "a7a6", "d6e5", "a6a5"}, "8/8/8/p3Q3/8/5k1P/8/4K2R",
+         {"0-0"}},
+        {"the rook came back", "8/p7/8/4Q3/8/5k1P/8/4K2R", {"h1h2", "a7a6", "h2h1", "a6a5"}, "8/8/8/p3Q3/8/5k1P/8/4K2R", {}},
+        {"the double step", "5B2/p4p2/8/R3P2k/8/8/8/1K2B1R1", {"b1a2", "a7a6", "a2a1", "f7f5"}, "5B2/8/p7/R3Pp1k/8/8/8/K3B1R1",
+         {"e5:f6"}},
+        {"two single steps", "5B2/p4p2/8/R3P2k/8/8/8/1K2B1R1", {"b1a2", "f7f6", "a2a1", "f6f5"}, "5B2/p7/8/R3Pp1k/8/8/8/K3B1R1",
+         {}},
     };
     for (const auto& r : aRows) {
-        Play(r.m_vLine);
-        ASSERT_EQ(ShownPlacement(), "8/8/8/p3Q3/8/5k1P/8/4K2R") << r.m_szName;
+        Open(ProblemBlock(1, 3, r.m_szStart));
         for (const bool bAll : {false, true}) {
+            Play(r.m_vLine);
+            ASSERT_EQ(ShownPlacement(), r.m_szShown) << r.m_szName;
+            EXPECT_EQ(ReferenceKeys(), r.m_vKeys) << r.m_szName;
             ASSERT_TRUE(m_pModel->StartSolving(bAll)) << r.m_szName;
             Finish();
             EXPECT_EQ(ShownKeys(), r.m_vKeys) << r.m_szName << (bAll ? ", all solutions: " : ": ") << Status();
-            m_pModel->TakeBackAllMoves();
-            Play(r.m_vLine);
-            EXPECT_EQ(ReferenceKeys(), r.m_vKeys) << r.m_szName;
         }
     }
 }
@@ -146,6 +153,36 @@ TEST_F(LaterPositionRightsTest, TheRegisterIsNotAskedAboutAPositionItsBoardDoesN
     const std::vector<std::string> vLost = ShownKeys();
     EXPECT_FALSE(vLost.empty()) << Status();
     EXPECT_EQ(std::find(vLost.begin(), vLost.end(), "0-0"), vLost.end()) << Status();
+}
+
+// Black's castling in a best defence is the line's too: the same board, Black to move with White's
+// mate in one to come, where only 0-0 defends. Reached with the rook at home all along, 0-0 is the
+// refutation; after the rook's way to g8 and back it is no move at all and the mate stands.
+TEST_F(LaterPositionRightsTest, BlacksCastlingInABestDefenceIsTheLines) {
+    const struct {
+        const char* m_szName;
+        int m_nMoves;
+        std::vector<const char*> m_vLine;
+        bool m_bRefuted;
+    } aRows[] = {
+        {"the rook at home", 2, {"c2c7"}, true},
+        {"the rook came back", 4, {"c2c3", "h8g8", "c3c4", "g8h8", "c4c7"}, false},
+    };
+    for (const auto& r : aRows) {
+        Open(ProblemBlock(1, r.m_nMoves, "4k2r/5ppp/8/8/8/8/2Q5/1K1R4"));
+        Play(r.m_vLine);
+        ASSERT_EQ(ShownPlacement(), "4k2r/2Q2ppp/8/8/8/8/8/1K1R4") << r.m_szName;
+        ASSERT_EQ(m_pModel->Line().Shown().m_nMoves, 2) << r.m_szName;
+        ASSERT_TRUE(m_pModel->StartSolving(false)) << r.m_szName;
+        Finish();
+        // Named (as the only reply that prevents the short mate), or the mate stands.
+        EXPECT_EQ(Status().find("0-0") != std::string::npos, r.m_bRefuted) << r.m_szName << ": " << Status();
+        if (!r.m_bRefuted) {
+            EXPECT_EQ(m_pModel->StatusText().rfind(Text(TText::MatesWhateverBlackDoes), 0), 0u) << r.m_szName << ": " << Status();
+        }
+        ASSERT_EQ(Ply(), r.m_vLine.size() + 1) << r.m_szName << ": " << Status();
+        EXPECT_EQ(IsSameMove(m_pModel->Line().Line().back(), MakeMove(Sq("e8"), Sq("g8"))), r.m_bRefuted) << r.m_szName;
+    }
 }
 
 }  // namespace
