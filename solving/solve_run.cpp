@@ -62,7 +62,7 @@ std::unique_ptr<TPositionProblem> MakePositionProblem(const TChessboard& node, i
     const std::string sFen = GetFENString(node, false);
     const bool bWhite = (nPliesLeft & 1) != 0;
     const bool bOk = bWhite ? SetUpProblemFromFen(p->m_problem, p->m_history, sFen, (nPliesLeft + 1) / 2, sError)
-                            : SetUpDefenceFromFen(p->m_problem, sFen, nPliesLeft / 2, sError);
+                            : SetUpDefenceFromFen(p->m_problem, p->m_history, sFen, nPliesLeft / 2, sError);
     if (!bOk) return nullptr;
     if (bWhite) KeepShownLine(*p, node);
     return p;
@@ -278,11 +278,10 @@ struct TSolveRun::TRunSteps {
     static void ReadRegisterBeforeSearch(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind) {
         if (&subject != &problem && problem.GetPosition()) {
             if (eKind == TRunKind::BestDefence) run.m_registerReplies = ReadRegisterReplies(*problem.GetPosition(), subject);
-            if (eKind == TRunKind::LaterPosition) {
-                TChessboard root = PlainCopy(*problem.GetPosition());
-                root.m_pParent = nullptr;
-                run.m_registerKeys = MatingMovesFromRegister(root, subject);
-            }
+            // The root keeps the line its FEN tells of (an open en-passant capture, castling rights
+            // withheld): the register, which holds boards alone, is not asked about such a position.
+            if (eKind == TRunKind::LaterPosition)
+                run.m_registerKeys = MatingMovesFromRegister(PlainCopy(*problem.GetPosition()), subject);
         }
     }
 

@@ -413,8 +413,9 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bDefence) {
         // The best-defence analysis runs in one thread.
         TChessProblem problem;
+        TRootHistory history;
         std::string sError;
-        if (!SetUpDefenceFromFen(problem, a.m_sFen, int(*a.m_onMate), sError)) {
+        if (!SetUpDefenceFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
             std::cerr << "error: " << sError << '\n';
             return kExitFailed;
         }

@@ -8,8 +8,10 @@
 // (s); nodes: the run's node count as the window's panel shows it at the end; stop: with
 // --stop-after S, the seconds from a stop asked for S s after the row's start to the run's end
 // ("-" when the row ended first); best: the moves the run names as the best defence (the
-// refutations of a refuted mate), UCI, space-separated, as the window lists them. The mate length of
-// a lost position's longest defence goes to stderr ("id: mate in k").
+// refutations of a refuted mate), UCI, space-separated, as the window lists them, or "failed: "
+// and the reason for a row whose run failed or could not be set up (its other columns "-"): every
+// row of FILE.tsv has its line. The mate length of a lost position's longest defence goes to
+// stderr ("id: mate in k").
 //
 // bench_defence --after-key SOURCE.tsv: the rows of such a table made from a table of White-to-move
 // problems (columns id, fen, n and key or keys_uci): the position after the first key, n - 1.
@@ -46,6 +48,7 @@ struct TRow {
     std::string m_sId, m_sFen;
     int m_nMoves = 0;
     std::string m_sKey;   // --after-key only
+    std::string m_sFault; // a row that cannot be run: why
 };
 
 [[noreturn]] void Usage() {
@@ -83,8 +86,12 @@ std::vector<TRow> ReadRows(const std::string& sPath, bool bWithKey) {
             continue;
         }
         const int nNeed = std::max({nId, nFen, nMoves, nKey});
-        if (int(v.size()) <= nNeed) continue;
-        TRow r{v[std::size_t(nId)], v[std::size_t(nFen)], std::atoi(v[std::size_t(nMoves)].c_str()), {}};
+        if (int(v.size()) <= nNeed) {
+            // Kept, so that the table still has a line for it: its run fails for the reason.
+            if (!bWithKey) vRows.push_back(TRow{int(v.size()) > nId ? v[std::size_t(nId)] : "?", {}, 0, {}, "the row lacks a column"});
+            continue;
+        }
+        TRow r{v[std::size_t(nId)], v[std::size_t(nFen)], std::atoi(v[std::size_t(nMoves)].c_str()), {}, {}};
         if (bWithKey) r.m_sKey = bench::SplitWords(v[std::size_t(nKey)]).empty() ? "" : bench::SplitWords(v[std::size_t(nKey)]).front();
         vRows.push_back(std::move(r));
     }
@@ -111,12 +118,6 @@ int PrintAfterKey(const std::string& sPath) {
         }
         if (!after || GuiLegalMoves(*after).empty()) continue;
         const std::string sAfter = GetFENString(*after, false);
-        // A best defence is set up without the line that made it: an open en-passant capture is
-        // refused, in the window as here.
-        if (const std::vector<std::string> vFields = bench::SplitWords(sAfter); vFields.size() > 3 && vFields[3] != "-") {
-            std::fprintf(stderr, "%s: skipped, en passant open after the key\n", r.m_sId.c_str());
-            continue;
-        }
         std::printf("%s\t%s\t%d\n", r.m_sId.c_str(), sAfter.c_str(), r.m_nMoves - 1);
     }
     return 0;
@@ -144,17 +145,28 @@ std::vector<TMove> NamedDefence(const TSolveRun& run) {
 // The engine's defence search of the run (s).
 double EngineSeconds(const TSolveRun& run) { return run.DefenceSearchSeconds(); }
 
+// A row whose run could not be made: its reason stands in the best column.
+void PrintFailedRow(const TRow& r, const std::string& sWhy) {
+    std::printf("%s\t-\t-\t-\t-\tfailed: %s\n", r.m_sId.c_str(), sWhy.c_str());
+    std::fflush(stdout);
+}
+
 void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
     std::string sError;
+    if (!r.m_sFault.empty()) {
+        PrintFailedRow(r, r.m_sFault);
+        return;
+    }
     // The shown problem, as the window holds a position set up with Black to move.
     TChessProblem shown;
-    if (!SetUpDefenceFromFen(shown, r.m_sFen, r.m_nMoves, sError)) {
-        std::fprintf(stderr, "%s: %s\n", r.m_sId.c_str(), sError.c_str());
+    TRootHistory history;
+    if (!SetUpDefenceFromFen(shown, history, r.m_sFen, r.m_nMoves, sError)) {
+        PrintFailedRow(r, sError);
         return;
     }
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*shown.GetPosition(), 2 * r.m_nMoves, sError);
     if (!pWork) {
-        std::fprintf(stderr, "%s: %s\n", r.m_sId.c_str(), sError.c_str());
+        PrintFailedRow(r, sError);
         return;
     }
     std::mutex mutex;
@@ -172,7 +184,7 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
             bEnded = true;
             ended.notify_all();
         })) {
-        std::fprintf(stderr, "%s: the run did not start\n", r.m_sId.c_str());
+        PrintFailedRow(r, "the run did not start");
         return;
     }
     std::optional<Clock::time_point> tStop;
@@ -197,6 +209,8 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
     }
     std::string sBest;
     for (const TMove& m : NamedDefence(run)) sBest += (sBest.empty() ? "" : " ") + MoveToLongAlgebraic(m);
+    if (const TSolveOutcome outcome = run.Outcome(); outcome.m_eCompletion == TSearchCompletion::Failed)
+        sBest = "failed: " + (outcome.m_sError.empty() ? std::string("no reason given") : outcome.m_sError);
     if (sBest.empty()) sBest = "-";
     std::printf("%s\t%.3f\t%.3f\t%llu\t%s\t%s\n", r.m_sId.c_str(), fWhole, EngineSeconds(run),
                 static_cast<unsigned long long>(run.Snapshot().m_nNodes), sStop.c_str(), sBest.c_str());

@@ -120,6 +120,8 @@ bool HasLine(const std::string& sText, const std::string& sLine) {
 }
 
 const std::string kQuick = "8/Q7/8/8/8/8/8/2k1K2R";  // #2, the key Qa7-f2
+// A #3 after its key f2-f4+, Black to move (placement and side): its one reply is g4xf3 e.p.
+const std::string kDoubleStep = "rn6/1Np2K2/p3B3/4k3/1R3Ppn/2pPr1Pb/3p3p/6b1 b -";
 // A #6 that takes about a minute: long enough for a signal to arrive while it is searched.
 const std::string kLong = "1nbrq1n1/NR2p3/5p1N/8/1PPk1Bp1/1p1Bp3/1p2K2p/4Q1b1";
 const std::string kTwoKeys = "8/3Q4/5k2/8/8/3PB1P1/8/K2B4";  // #2, the keys Bd1-h5 and Bd1-b3
@@ -231,6 +233,13 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"perft, en passant without the pawn", {}, {"perft", "4k3/8/8/8/8/8/8/4K3 w - e6 0 1", "1"}, 1, {},
          {"en-passant square does not fit"}},
         {"perft, en passant with Black to move", {}, {"perft", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "1"}, 0, {"7"}, {}},
+        // The best defence after White's double step f2-f4+: Black's only reply is g4xf3 e.p.
+        {"--defence, the en-passant capture refutes the mate in one", {},
+         {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "1", "--defence"}, 0, {"refutations: g4f3", "result: no mate"}, {}},
+        {"--defence, White mates in two after the capture", {},
+         {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "2", "--defence"}, 0, {"refutations: none", "result: mate"}, {}},
+        {"--defence, en passant without the pawn", {}, {"solve", "--fen", kDoubleStep + " e3 0 1", "--mate", "2", "--defence"},
+         1, {}, {"the en-passant square e3 does not fit the position: it needs a white pawn on e4"}},
     };
     for (const TCase& c : aCases) {
         for (const auto& [sName, sText] : c.m_vFiles) Write(sName, sText);

@@ -19,21 +19,26 @@ namespace tarnwick {
 namespace {
 
 // A square for the neutral last move of a history: not one whose arrival would cancel a castling.
+// The side that made the last move passes with its own king where it can.
 [[nodiscard]] int NeutralSquare(const TChessboard& root) noexcept {
     const int nBlack = root.BlackKingSquare(), nWhite = root.WhiteKingSquare();
     auto bNeutral = [](int sq) { return sq != 0 && sq != 4 && sq != 7 && sq != 56 && sq != 60 && sq != 63; };
-    if (bNeutral(nBlack)) return nBlack;
-    if (bNeutral(nWhite)) return nWhite;
+    const int nMover = root.WhiteToMove() ? nBlack : nWhite, nOther = root.WhiteToMove() ? nWhite : nBlack;
+    if (bNeutral(nMover)) return nMover;
+    if (bNeutral(nOther)) return nOther;
     return 27;
 }
 
 }  // namespace
 
 bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant) {
+    const bool bWhiteToMove = root.WhiteToMove();
     const bool bEnPassant = !sEnPassant.empty() && sEnPassant != "-";
-    if (!IsEnPassantFieldValid(root, sEnPassant, true)) return false;
-    const int nFrom = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 6) : -1;
-    const int nTo = bEnPassant ? SquareOf(sEnPassant[0] - 'a', 4) : -1;
+    if (!IsEnPassantFieldValid(root, sEnPassant, bWhiteToMove)) return false;
+    // The pawn of the side not to move that has just made its double step.
+    const int nFile = bEnPassant ? sEnPassant[0] - 'a' : 0;
+    const int nFrom = bEnPassant ? SquareOf(nFile, bWhiteToMove ? 6 : 1) : -1;
+    const int nTo = bEnPassant ? SquareOf(nFile, bWhiteToMove ? 4 : 3) : -1;
     m_node = root;
     m_node.m_pParent = nullptr;
     m_node.m_nMoves = 0;  // never taken for a repeated position
@@ -46,7 +51,7 @@ bool TRootHistory::Apply(TChessboard& root, std::string_view sCastling, std::str
     if (!bNeeded) return true;
     if (bEnPassant) {
         m_node.m_board[nTo] = EMPTY;
-        m_node.m_board[nFrom] = BLACK_PAWN;
+        m_node.m_board[nFrom] = bWhiteToMove ? BLACK_PAWN : WHITE_PAWN;
         root.m_lastMove = MakeMove(nFrom, nTo);
     } else {
         const int sq = NeutralSquare(root);
@@ -62,9 +67,8 @@ bool IsWholeNumber(std::string_view s) noexcept {
     return !s.empty() && s.size() <= 9 && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// What is wrong with the fields after the placement (empty: nothing). The placement alone (as
-// problem files give it), the four fields of a position, or all six are taken; each field must
-// say something the board allows.
+}  // namespace
+
 std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields) {
     if (aFields.size() != 1 && aFields.size() != 4 && aFields.size() != 6)
         return "the FEN has " + std::to_string(aFields.size()) +
@@ -105,8 +109,6 @@ std::string CheckFENFields(const TChessboard& board, const std::vector<std::stri
     }
     return {};
 }
-
-}  // namespace
 
 bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view sFen, int nMoves, std::string& sError) {
     if (nMoves < 1 || 2 * nMoves - 1 > 599) {
@@ -149,10 +151,25 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
     const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
     const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
     if (!history.Apply(root, sCastling, sEnPassant)) {
-        sError = "the en-passant square does not fit the position";
+        sError = EnPassantFault(sEnPassant, true);
         return false;
     }
     return true;
+}
+
+std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove) {
+    if (sEnPassant.size() != 2) return "the en-passant square does not fit the position";
+    if (sEnPassant[1] != (bWhiteToMove ? '6' : '3'))
+        return std::string("the en-passant square must be on the ") + (bWhiteToMove ? "sixth" : "third") +
+               " rank with " + (bWhiteToMove ? "White" : "Black") + " to move";
+    // The square passed, the pawn's square now and the square it came from.
+    const char cFile = sEnPassant[0];
+    const std::string sPassed{cFile, bWhiteToMove ? '6' : '3'};
+    const std::string sOn{cFile, bWhiteToMove ? '5' : '4'};
+    const std::string sFrom{cFile, bWhiteToMove ? '7' : '2'};
+    return "the en-passant square " + sPassed + " does not fit the position: it needs a " +
+           (bWhiteToMove ? "black" : "white") + " pawn on " + sOn + " that has just come from " + sFrom + " (" +
+           sPassed + " and " + sFrom + " empty)";
 }
 
 bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,

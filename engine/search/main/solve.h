@@ -42,17 +42,28 @@ struct TSolveOutcome {
 };
 
 // The history a root position needs so that the line rules see what its FEN declared: an open
-// en-passant capture (the root becomes the position after Black's double step) and castling
-// rights the board would allow but the FEN withholds. Lives as long as the root it is applied to.
+// en-passant capture (the root becomes the position after the other side's double step) and
+// castling rights the board would allow but the FEN withholds. Lives as long as the root it is
+// applied to.
 class TRootHistory {
 public:
-    // sCastling: the FEN's castling field ("KQkq", "-", ...); sEnPassant: its en-passant field.
-    // Returns false (and changes nothing) when the en-passant square does not fit the board.
+    // sCastling: the FEN's castling field ("KQkq", "-", ...); sEnPassant: its en-passant field,
+    // read for the side to move of the root (its plies must be set). Returns false (and changes
+    // nothing) when the en-passant square does not fit the board.
     bool Apply(TChessboard& root, std::string_view sCastling, std::string_view sEnPassant);
 
 private:
     TChessboard m_node{};
 };
+
+// What is wrong with a FEN's fields after the placement (empty: nothing): the placement alone (as
+// problem files give it), the four fields of a position, or all six are taken, and each field must
+// say something the board allows (the en-passant square's pawn is checked by TRootHistory::Apply).
+[[nodiscard]] std::string CheckFENFields(const TChessboard& board, const std::vector<std::string_view>& aFields);
+
+// Why an en-passant field (a square on the sixth rank for White to move, the third for Black) does
+// not fit the board: the pawn that would have just made its double step is not there.
+[[nodiscard]] std::string EnPassantFault(std::string_view sEnPassant, bool bWhiteToMove);
 
 // Reads a FEN into a root node (White to move, 2 x nMoves - 1 plies) with the history its castling
 // and en-passant fields ask for. Returns false with the reason in sError when it cannot.

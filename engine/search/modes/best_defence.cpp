@@ -16,6 +16,7 @@
 #include "engine/search/modes/move_stats.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/main/heur_params.h"
+#include "engine/search/main/solve.h"
 #include "engine/search/main/start_position.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/run/moves_logger.h"
@@ -361,7 +362,8 @@ TSearchResult FindMateBlackReplies<true, 1>(TChessboard& node) {
     return SearchDefenceRoot<true>(node);
 }
 
-bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError) {
+bool SetUpDefenceFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError) {
     if (nMoves < 1 || 2 * nMoves >= kSearchStackSize) {
         sError = "the number of moves must be 1 to 299";
         return false;
@@ -369,10 +371,6 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
     const std::vector<std::string_view> aFields = SplitFENFields(sFen);
     if (aFields.size() < 2 || aFields[1] != "b") {
         sError = "a best-defence position has Black to move";
-        return false;
-    }
-    if (aFields.size() >= 4 && aFields[3] != "-") {
-        sError = "an en-passant field is not supported in a best-defence position";
         return false;
     }
     TChessboard* pRoot = problem.GetPosition();
@@ -393,6 +391,10 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
         sError = s;
         return false;
     }
+    if (std::string sWrong = CheckFENFields(*pRoot, aFields); !sWrong.empty()) {
+        sError = std::move(sWrong);
+        return false;
+    }
     if (pRoot->IsWhiteInCheck()) {
         sError = "White is in check with Black to move";
         return false;
@@ -403,11 +405,32 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
     pRoot->m_lastMove = TMove{};
     pRoot->m_nMoves = std::uint16_t(2 * nMoves);
     pRoot->m_nRootMoves = pRoot->m_nMoves;
+    // The line the FEN tells of: White's double step that leaves an en-passant capture open, the
+    // castling rights it withholds.
+    const std::string_view sCastling = aFields.size() >= 3 ? aFields[2] : std::string_view("KQkq");
+    const std::string_view sEnPassant = aFields.size() >= 4 ? aFields[3] : std::string_view("-");
+    if (!history.Apply(*pRoot, sCastling, sEnPassant)) {
+        sError = EnPassantFault(sEnPassant, false);
+        return false;
+    }
     pRoot->m_pProblem = &problem;
     problem.m_nKind = std::uint8_t(ProblemKind::Mate);
     problem.SetPlies(pRoot->m_nMoves);
     problem.m_bDefenceRun = 1;
     problem.m_nDefencePlies = std::int16_t(2 * nMoves);
+    return true;
+}
+
+bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError) {
+    TRootHistory history;
+    if (!SetUpDefenceFromFen(problem, history, sFen, nMoves, sError)) return false;
+    if (problem.GetPosition()->m_pParent) {
+        // The history would not outlive this call.
+        problem.GetPosition()->m_pParent = nullptr;
+        problem.GetPosition()->m_lastMove = TMove{};
+        sError = "the castling or en-passant field needs a line the set-up does not keep";
+        return false;
+    }
     return true;
 }
 

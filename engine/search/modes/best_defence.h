@@ -14,6 +14,7 @@
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 
@@ -56,9 +57,15 @@ struct TBestDefenceOutcome {
 };
 
 // Sets the problem up for a best-defence run from a FEN with Black to move: White mates in nMoves
-// moves after Black's reply (the root has 2 x nMoves plies). The FEN's side field must be "b";
-// an en-passant field is refused (the line that made it is not known). The problem's root node
-// must have search data. Returns false with the reason in sError.
+// moves after Black's reply (the root has 2 x nMoves plies). The FEN's side field must be "b".
+// Its castling and en-passant fields are the position's: history gives the root the line they
+// tell of (White's double step just made, castling rights withheld) and must outlive the root; an
+// en-passant square without the White pawn that could have just passed it is refused. The
+// problem's root node must have search data. Returns false with the reason in sError.
+bool SetUpDefenceFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
+                         std::string& sError);
+// The same for a FEN whose castling and en-passant fields the board alone tells (every right the
+// board allows declared, no en-passant capture open); any other is refused with the reason.
 bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMoves, std::string& sError);
 
 // The special heuristics a preliminary analysis finds for a problem: a copy of it is set up from

@@ -18,6 +18,7 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
+#include "core/perft.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/move_lists.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
@@ -53,9 +54,10 @@ std::set<std::string> ReferenceRefutations(TChessboard& black, int nMoves, int* 
 
 struct TDefenceRun : TEngineInstalled {
     TChessProblem m_problem;
+    TRootHistory m_history;   // the line the FEN's castling and en-passant fields tell of
     TBestDefenceOutcome Run(const std::string& sFen, int nMoves) {
         std::string sError;
-        EXPECT_TRUE(SetUpDefenceFromFen(m_problem, sFen, nMoves, sError)) << sError << " " << sFen;
+        EXPECT_TRUE(SetUpDefenceFromFen(m_problem, m_history, sFen, nMoves, sError)) << sError << " " << sFen;
         return SolveBestDefence(m_problem);
     }
 };
@@ -97,15 +99,6 @@ TEST_P(BestDefenceScorers, RefutationsAgreeWithTheReferenceSolver) {
             if (!MakeWhiteMove(black, m)) continue;
             const std::string sFen = GetFENString(black, false);
             if (sFen.find(" b ") == std::string::npos) continue;
-            // An open en-passant capture needs the line that made it.
-            std::vector<std::string> aFields;
-            for (std::size_t p = 0; p < sFen.size();) {
-                const std::size_t q = sFen.find(' ', p);
-                aFields.push_back(sFen.substr(p, q == std::string::npos ? std::string::npos : q - p));
-                if (q == std::string::npos) break;
-                p = q + 1;
-            }
-            if (aFields.size() >= 4 && aFields[3] != "-") continue;
             ++nTried;
             int nLegal = 0;
             const std::set<std::string> expected = ReferenceRefutations(black, row.m_nMoves - 1, &nLegal);
@@ -258,6 +251,78 @@ TEST(BestDefence, RootEdgeCases) {
         TDefenceRun bad;
         EXPECT_FALSE(SetUpDefenceFromFen(bad.m_problem, szFen, 1, sError)) << szFen;
         EXPECT_EQ(SolveBestDefence(bad.m_problem).m_eCompletion, TSearchCompletion::Failed) << szFen;
+    }
+}
+
+// The FEN's castling and en-passant fields are the root's: the root's line gives Black the capture
+// of the pawn that has just double-stepped and keeps or withholds each castling right, and its FEN
+// reads back as given. An en-passant square no pawn can have just passed is refused with the
+// reason; so is, by the set-up that keeps no line, every FEN that needs one.
+TEST(BestDefence, TheFensCastlingAndEnPassantFieldsAreTheRoots) {
+    // After the key f2-f4+ Black's only reply is g4xf3 e.p.; without the field Black is mated.
+    const std::string sDoubleStep = "rn6/1Np2K2/p3B3/4k3/1R3Ppn/2pPr1Pb/3p3p/6b1 b - ";
+    const struct {
+        std::string m_sFen;
+        const char* m_szReplies;   // Black's legal replies at the root, long algebraic, sorted
+        bool m_bNeedsLine;         // only the set-up with a history takes it
+    } aTaken[] = {
+        {sDoubleStep + "f3 0 1", "g4f3", true},
+        {sDoubleStep + "- 0 1", "", false},
+        {"r3k3/8/8/8/8/8/8/4K3 b q - 0 1", "a8a1 a8a2 a8a3 a8a4 a8a5 a8a6 a8a7 a8b8 a8c8 a8d8 e8c8 e8d7 e8d8 e8e7 e8f7 e8f8", false},
+        {"r3k3/8/8/8/8/8/8/4K3 b - - 0 1", "a8a1 a8a2 a8a3 a8a4 a8a5 a8a6 a8a7 a8b8 a8c8 a8d8 e8d7 e8d8 e8e7 e8f7 e8f8", true},
+        // The double step and a withheld right together.
+        {"r3k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "a8a1 a8a2 a8a3 a8a4 a8a5 a8a6 a8a7 a8b8 a8c8 a8d8 d4d3 d4e3 e8d7 e8d8 e8e7 e8f7 e8f8", true},
+    };
+    for (const auto& c : aTaken) {
+        TDefenceRun run;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(run.m_problem, history, c.m_sFen, 1, sError)) << c.m_sFen << ": " << sError;
+        TChessboard root = *run.m_problem.GetPosition();
+        EXPECT_EQ(GetFENString(root, false), c.m_sFen);
+        std::vector<std::string> vReplies;
+        for (const TMove& m : LegalMoves(root)) vReplies.push_back(MoveToLongAlgebraic(m));
+        std::sort(vReplies.begin(), vReplies.end());
+        std::string s;
+        for (const std::string& m : vReplies) s += (s.empty() ? "" : " ") + m;
+        EXPECT_EQ(s, c.m_szReplies) << c.m_sFen;
+        TDefenceRun plain;
+        EXPECT_EQ(SetUpDefenceFromFen(plain.m_problem, c.m_sFen, 1, sError), !c.m_bNeedsLine) << c.m_sFen;
+        if (c.m_bNeedsLine) {
+            EXPECT_NE(sError.find("needs a line"), std::string::npos) << sError;
+        }
+    }
+
+    // The search takes the capture: it refutes a mate in one and loses to the mate in two.
+    for (const int nMoves : {1, 2}) {
+        TDefenceRun run;
+        TRootHistory history;
+        std::string sError;
+        ASSERT_TRUE(SetUpDefenceFromFen(run.m_problem, history, sDoubleStep + "f3 0 1", nMoves, sError)) << sError;
+        const TBestDefenceOutcome outcome = SolveBestDefence(run.m_problem);
+        ASSERT_EQ(outcome.m_eCompletion, TSearchCompletion::Complete) << outcome.m_sError;
+        EXPECT_EQ(outcome.m_ucResult, nMoves == 1 ? RESULT_NO_MATE : RESULT_MATE) << nMoves;
+        ASSERT_EQ(outcome.m_vRefutations.size(), nMoves == 1 ? 1u : 0u) << nMoves;
+        if (nMoves == 1) {
+            EXPECT_EQ(MoveToLongAlgebraic(outcome.m_vRefutations.front()), "g4f3");
+        }
+    }
+
+    const struct {
+        std::string m_sFen;
+        const char* m_szReason;
+    } aRefused[] = {
+        {sDoubleStep + "e3 0 1", "the en-passant square e3 does not fit the position: it needs a white pawn on e4"},
+        {sDoubleStep + "f6 0 1", "the en-passant square must be on the third rank with Black to move"},
+        {"rn6/1Np2K2/p3B3/4k3/1R4pn/2pPrPPb/3p3p/6b1 b - f3 0 1", "it needs a white pawn on f4"},
+        {"r3k3/8/8/8/8/8/8/4K3 b k - 0 1", "castling right k needs the black king on e8 and a rook on h8"},
+    };
+    for (const auto& c : aRefused) {
+        TDefenceRun run;
+        TRootHistory history;
+        std::string sError;
+        EXPECT_FALSE(SetUpDefenceFromFen(run.m_problem, history, c.m_sFen, 1, sError)) << c.m_sFen;
+        EXPECT_NE(sError.find(c.m_szReason), std::string::npos) << c.m_sFen << ": " << sError;
     }
 }
 
