@@ -271,6 +271,8 @@ void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request
     for (const std::string& s : PrefetchOnlineAnswer(*problem.GetPosition())) std::cerr << "online: " << s << '\n';
     outcome = SolveProblemWithThreads(problem, request);
     for (const std::string& s : FinishOnlineSolve()) std::cerr << "online: " << s << '\n';
+    // A table found changed under the search was dropped from it: said once per file.
+    for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
 }
 
 // Solves the problems of a file one after another. Each problem gets the engine's memory only
@@ -320,6 +322,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
                 if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
                 std::cerr << " for problem " << nId << '\n';
             }
+            for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
         }
         std::cout << "problem " << nId << ": ";
         switch (eGate) {
@@ -406,6 +409,7 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     if (a.m_bTables) {
         const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
+        for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
     }
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
