@@ -23,12 +23,15 @@
 #include "platform/file_io.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/run_control_word.h"
 
 namespace tarnwick {
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
+// How often a waiting caller looks at the stop.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 // The entry of a cache key: null is the placeholder of a lookup started or failed.
 using TCacheMap = std::map<std::string, std::shared_ptr<const TablebaseAnswer>>;
@@ -77,12 +80,25 @@ public:
         if (m_worker.joinable()) m_worker.join();
     }
 
-    std::uint8_t Admit(TRequest request, std::shared_ptr<TTicket> pTicket) {
+    std::uint8_t Admit(TRequest request, std::shared_ptr<TTicket> pTicket, const std::function<bool()>& fnStopped) {
         std::unique_lock lock(m_csQueue);
+        if (m_bUnavailable) {
+            ++m_nUnavailable;
+            return kLookupNotAdmitted;
+        }
         // Exact test-and-set of the pending state, under the queue's lock.
-        if (!m_cvIdle.wait_for(lock, std::chrono::milliseconds(kOnlineWaitMs), [&] { return m_nPending == 0; })) {
-            ++m_nMisses;
-            return kLookupGaveUp;
+        const auto tDeadline = TClock::now() + std::chrono::milliseconds(kOnlineWaitMs);
+        while (m_nPending != 0) {
+            if (fnStopped()) {
+                ++m_nStoppedWaits;
+                return kLookupNotAdmitted;
+            }
+            if (TClock::now() >= tDeadline) {
+                ++m_nMisses;
+                MarkUnavailableLocked("the previous lookup had no answer after " + std::to_string(kOnlineWaitMs) + " ms");
+                return kLookupGaveUp;
+            }
+            m_cvIdle.wait_for(lock, kWaitSlice);
         }
         m_nPending = 1;
         request.m_pTicket = std::move(pTicket);
@@ -94,6 +110,15 @@ public:
         lock.unlock();
         m_cvQueue.notify_one();
         return kLookupStarted;
+    }
+
+    // Any entry of the position, the placeholder included.
+    bool HasEntry(const std::string& sQuery) {
+        const std::string sPrefix = CacheKeyPrefix(sQuery);
+        if (sPrefix.empty()) return false;
+        std::lock_guard lock(m_csCache);
+        const auto it = m_cache.lower_bound(sPrefix);
+        return it != m_cache.end() && it->first.starts_with(sPrefix);
     }
 
     std::shared_ptr<const TablebaseAnswer> Find(const std::string& sQuery) {
@@ -138,7 +163,39 @@ public:
 
     TLiChessStats Stats() {
         std::lock_guard lock(m_csQueue);
-        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError};
+        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError,
+                             m_nTimedOutWaits, m_nStoppedWaits, m_nUnavailable};
+    }
+
+    void CountWait(bool bStopped) {
+        std::lock_guard lock(m_csQueue);
+        ++(bStopped ? m_nStoppedWaits : m_nTimedOutWaits);
+        if (!bStopped) MarkUnavailableLocked("no answer within " + std::to_string(kOnlineWaitMs) + " ms");
+    }
+
+    void MarkUnavailable(const std::string& sWhy) {
+        std::lock_guard lock(m_csQueue);
+        MarkUnavailableLocked(sWhy);
+    }
+
+    void BeginRun() {
+        std::lock_guard lock(m_csQueue);
+        m_bUnavailable = false;
+        m_sUnavailableWhy.clear();
+    }
+
+    std::string UnavailableReason() {
+        std::lock_guard lock(m_csQueue);
+        return m_sUnavailableWhy;
+    }
+
+    void SetStopHook(std::function<bool()> fn) {
+        std::lock_guard lock(m_csHook);
+        m_fnStopHook = std::move(fn);
+    }
+    bool StopHookSays() {
+        std::lock_guard lock(m_csHook);
+        return m_fnStopHook && m_fnStopHook();
     }
 
     void Notice(std::string s) {
@@ -154,6 +211,14 @@ public:
     std::string m_sLastFailedPath;        // under m_csFile
 
 private:
+    // Under m_csQueue. The first cause of a run is kept and said once.
+    void MarkUnavailableLocked(const std::string& sWhy) {
+        if (m_bUnavailable) return;
+        m_bUnavailable = true;
+        m_sUnavailableWhy = sWhy;
+        Notice("the online tablebase could not be used (" + sWhy + "); the run goes on without it");
+    }
+
     void WorkerLoop() {
         for (;;) {
             TRequest request;
@@ -221,6 +286,13 @@ private:
             m_sLastError = page.m_eStatus != THttpStatus::Ok
                                ? page.m_sError
                                : std::string("the answer was not usable (malformed, implausible or naming an illegal move)");
+            // A service that fails once is not asked again in the run: a hung or hostile one
+            // would otherwise cost every later lookup its wait. An answer that only knows
+            // nothing of the position is no failure of the service.
+            const bool bKnowsNothing = answer && answer->m_result < -1 && answer->m_dtm == kTablebaseDtmUnknown &&
+                                       IsPlausibleTablebaseAnswer(*answer, false) &&
+                                       AreAnswerMovesLegal(*answer, request.m_vLegal);
+            if (!bKnowsNothing) MarkUnavailableLocked(m_sLastError);
             return kLookupNotAdmitted;
         }
         Store(request.m_sQuery, std::make_shared<const TablebaseAnswer>(*answer));
@@ -237,7 +309,13 @@ private:
     int m_nPending = 0;
     bool m_bQuit = false;
     std::uint64_t m_nRequests = 0, m_nMisses = 0, m_nRejected = 0;
+    std::uint64_t m_nTimedOutWaits = 0, m_nStoppedWaits = 0, m_nUnavailable = 0;
     std::string m_sLastError;
+    bool m_bUnavailable = false;
+    std::string m_sUnavailableWhy;
+
+    std::mutex m_csHook;
+    std::function<bool()> m_fnStopHook;
     std::thread m_worker;
 
     std::mutex m_csClient;
@@ -249,8 +327,17 @@ private:
 };
 
 TLiChessService& Service() {
-    static TLiChessService s_service;
+    // Never destroyed: its worker may be waiting on a hung service when the process exits, and
+    // the exit must not wait for it.
+    static TLiChessService& s_service = *new TLiChessService;
     return s_service;
+}
+
+// Whether a caller waiting for the service must give up: the node's problem is being stopped,
+// or the process's hook says stop.
+bool IsWaitStopped(const TChessboard& node) {
+    if (node.m_pProblem && node.m_pProblem->m_RunControl.Load().m_eState == RunState::Stop) return true;
+    return Service().StopHookSays();
 }
 
 const TChessboard& ProblemPosition(const TChessboard& node) {
@@ -263,10 +350,17 @@ std::uint8_t Enqueue(const TChessboard& node, TLiChessCallback fnDone, std::shar
     if (!IsOnlineLookupAllowed(node)) return kLookupNotAdmitted;
     TRequest request;
     request.m_sQuery = GetLiChessQuery(node, 64);
+    // A position asked for already (answered, on the way, or failed) is not asked for again, and
+    // not waited for either.
+    if (Service().HasEntry(request.m_sQuery)) {
+        if (fnDone) fnDone(request.m_sQuery, kLookupCached);
+        return kLookupCached;
+    }
+    if (IsWaitStopped(node)) return kLookupNotAdmitted;
     request.m_vLegal = CollectLegalMoves(node);
     request.m_sCacheFile = LiChessCacheFileOf(ProblemPosition(node));
     request.m_fnDone = std::move(fnDone);
-    return Service().Admit(std::move(request), std::move(pTicket));
+    return Service().Admit(std::move(request), std::move(pTicket), [&node] { return IsWaitStopped(node); });
 }
 
 bool SameAnswer(const TablebaseAnswer& a, const TablebaseAnswer& b) {
@@ -318,7 +412,15 @@ std::uint8_t RunLiChessLookup(const TChessboard& node) {
     const std::uint8_t uc = Enqueue(node, {}, pTicket);
     if (uc != kLookupStarted) return uc;
     std::unique_lock lock(pTicket->m_cs);
-    if (!pTicket->m_cv.wait_until(lock, tDeadline, [&] { return pTicket->m_bDone; })) return kLookupStarted;
+    while (!pTicket->m_bDone) {
+        const bool bStopped = IsWaitStopped(node);
+        if (bStopped || TClock::now() >= tDeadline) {
+            lock.unlock();
+            Service().CountWait(bStopped);
+            return bStopped ? kLookupNotAdmitted : kLookupStarted;
+        }
+        pTicket->m_cv.wait_for(lock, kWaitSlice);
+    }
     return pTicket->m_ucResult;
 }
 
@@ -450,6 +552,9 @@ TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
 
 std::vector<std::string> TakeLiChessNotices() { return Service().TakeNotices(); }
 TLiChessStats GetLiChessStats() { return Service().Stats(); }
+void BeginLiChessRun() { Service().BeginRun(); }
+std::string LiChessUnavailableReason() { return Service().UnavailableReason(); }
+void SetLiChessStopHook(std::function<bool()> fnStop) { Service().SetStopHook(std::move(fnStop)); }
 bool WaitForLiChessIdle(int nMs) { return Service().WaitIdle(nMs); }
 void SetLiChessHttpLimits(const THttpLimits& limits) { Service().SetLimits(limits); }
 

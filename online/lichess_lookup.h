@@ -6,6 +6,15 @@
 // problem's own level decide as before: a negative option turns lookups off unless the problem's
 // level is 1 or more.
 //
+// Waits: every wait of a caller (for the previous lookup, for its own answer) looks at the stop
+// of the node's problem and at the process's stop hook between slices of 10 ms, and ends at
+// once when either says stop.
+//
+// A service that cannot be used is asked once a run: the first lookup that fails (no answer
+// within the wait, address or certificate refused, time-out, HTTP error, an answer refused)
+// marks the service unusable until BeginLiChessRun, every later lookup of the run is not
+// admitted, and one notice says why.
+//
 // Threads: one worker thread, created on the first lookup, takes the requests from a queue and
 // asks the service; at most one lookup is pending at a time (an exact test-and-set under the
 // queue's lock) and the pending state is released on every way out of the worker. A caller that
@@ -85,8 +94,17 @@ struct TLiChessStats {
     std::uint64_t m_nMisses = 0;     // lookups given up
     std::uint64_t m_nRejected = 0;   // answers refused (failed, implausible, illegal move)
     std::string m_sLastError;        // why the last refused answer was refused
+    std::uint64_t m_nTimedOutWaits = 0;   // caller waits that ran to their end with no answer
+    std::uint64_t m_nStoppedWaits = 0;    // caller waits ended by a stop
+    std::uint64_t m_nUnavailable = 0;     // lookups not admitted: the service was unusable this run
 };
 [[nodiscard]] TLiChessStats GetLiChessStats();
+// A new run (a solve from the window, a driver's command): the service is tried again.
+void BeginLiChessRun();
+// Why the service was found unusable in this run; empty while it is usable.
+[[nodiscard]] std::string LiChessUnavailableReason();
+// Asked during every wait besides the node's own problem (the driver's stop signals).
+void SetLiChessStopHook(std::function<bool()> fnStop);
 // Blocks until no lookup is pending or the time has passed; true when none is pending.
 bool WaitForLiChessIdle(int nMs);
 // Limits of the HTTP requests (tests shorten the time-outs).

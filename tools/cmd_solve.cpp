@@ -54,6 +54,7 @@
 #include "engine/search/stores/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
+#include "online/lichess_lookup.h"
 #include "online/online_solve.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -403,7 +404,11 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     // A stop signal also ends the check of a large table file against its manifest.
     tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
-    if (a.m_bOnline) EnableOnlineTablebase();
+    if (a.m_bOnline) {
+        EnableOnlineTablebase();
+        // A signal ends every wait on the service at once, the one before the solve included.
+        SetLiChessStopHook([] { return StopSignalCaught() != 0; });
+    }
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_bTables) {

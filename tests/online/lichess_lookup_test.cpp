@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "problem/chess_problem.h"
 
 #include "tests/online/online_fixture.h"
 #include "tests/online/reading_cases.h"
@@ -96,33 +99,84 @@ TEST_F(TLookupTest, SwitchOffOrLevelsOffSendNothingAndTouchNoFile) {
     EXPECT_EQ(std::filesystem::file_size(LiChessCacheFileOf(node)), nSize);
 }
 
-TEST_F(TLookupTest, StalledServiceCostsOneLookupNotTheNext) {
-    if (!HaveGaviotaTables()) GTEST_SKIP() << "Gaviota tables missing: run tools/setup.sh";
+// A service that accepts and never answers costs one wait a run: the first caller waits its full
+// time, every later lookup of the run (other positions, the same one) is not admitted and sends
+// nothing, and one notice says why. The next run asks again.
+TEST_F(TLookupTest, AHungServiceCostsOneWaitARun) {
     TLoopbackTablebaseServer server;
     Use(server);
-    const TChessboard stalled = Position("8/8/8/3k4/8/8/8/2R1K3 w - - 0 1");
-    const TChessboard next = Position(kKqk);
-    server.SetCanned("8/8/8/3k4/8/8/8/2R1K3 w - - 0 64", TCannedPage{200, "{}", 8000});
+    SetLiChessHttpLimits(THttpLimits{500, 60000, 256 * 1024});
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    const TChessboard first = Position("8/8/8/3k4/8/8/8/2R1K3 w - - 0 1");
+    const TLiChessStats before = GetLiChessStats();
+    EXPECT_EQ(RunLiChessLookup(first), kLookupStarted);  // still on the way at the deadline
+    for (const char* sFen : {kKqk, kKrk, "8/8/8/8/3k4/8/8/2Q1K3 w - - 0 1"}) {
+        EXPECT_EQ(RunLiChessLookup(Position(sFen)), kLookupNotAdmitted) << sFen;
+        EXPECT_EQ(StartLiChessLookup(Position(sFen)), kLookupNotAdmitted) << sFen;
+    }
+    // The position on the way has its placeholder: it is not waited for again.
+    EXPECT_EQ(RunLiChessLookup(first), kLookupCached);
+    const TLiChessStats after = GetLiChessStats();
+    EXPECT_EQ(after.m_nTimedOutWaits - before.m_nTimedOutWaits, 1u);
+    EXPECT_EQ(after.m_nMisses, before.m_nMisses);
+    EXPECT_EQ(after.m_nRequests - before.m_nRequests, 1u);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_FALSE(LiChessUnavailableReason().empty());
+    std::vector<std::string> vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_EQ(vNotes[0].rfind("the online tablebase could not be used (no answer within 1500 ms)", 0), 0u) << vNotes[0];
 
-    // The request times out (1.2 s); the caller waits at most 1.5 s; the pending state is freed.
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::uint8_t uc = RunLiChessLookup(stalled);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
-    EXPECT_TRUE(uc == kLookupNotAdmitted || uc == kLookupStarted);
-    EXPECT_TRUE(WaitForLiChessIdle(5000));
-    EXPECT_FALSE(FindCachedLiChessAnswer(stalled));
-    EXPECT_EQ(RunLiChessLookup(next), kLookupStarted);
-    EXPECT_TRUE(FindCachedLiChessAnswer(next));
-
-    // While a lookup is still pending after 1.5 s, the next caller gives up and is counted.
-    SetLiChessHttpLimits(THttpLimits{500, 4000, 256 * 1024});
+    // A failure that answers at once (an HTTP error) counts the same; a new run tries again.
+    server.Stop();
+    TLoopbackTablebaseServer other;
+    Use(other);
+    other.SetCanned(kKqk, TCannedPage{503, "busy", 0});
+    SetLiChessHttpLimits(THttpLimits{500, 1200, 256 * 1024});
+    BeginLiChessRun();
     ClearLiChessCache();
-    const std::uint64_t nMisses = GetLiChessStats().m_nMisses;
-    EXPECT_EQ(StartLiChessLookup(stalled), kLookupStarted);
-    EXPECT_EQ(RunLiChessLookup(next), kLookupGaveUp);
-    EXPECT_EQ(GetLiChessStats().m_nMisses, nMisses + 1);
-    EXPECT_TRUE(WaitForLiChessIdle(8000));
-    EXPECT_EQ(RunLiChessLookup(next), kLookupStarted);
+    EXPECT_EQ(RunLiChessLookup(Position(kKqk)), kLookupNotAdmitted);
+    EXPECT_EQ(RunLiChessLookup(Position(kKrk)), kLookupNotAdmitted);
+    EXPECT_EQ(other.RequestCount(), 1);
+    vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_NE(vNotes[0].find("HTTP status 503"), std::string::npos) << vNotes[0];
+}
+
+// Every wait looks at the stop: the node's problem being stopped, or the process's hook (the
+// driver's signals). A stop while the answer is awaited ends that wait, counted as stopped, not
+// as timed out; a lookup asked for during a stop sends nothing.
+TEST_F(TLookupTest, AStopEndsTheWaitForTheService) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    SetLiChessHttpLimits(THttpLimits{500, 60000, 256 * 1024});
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::atomic<bool> bStop{false};
+    SetLiChessStopHook([&] { return bStop.load(); });
+    const TLiChessStats before = GetLiChessStats();
+    std::thread stopper([&] {
+        while (server.RequestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bStop = true;
+    });
+    EXPECT_EQ(RunLiChessLookup(Position(kKqk)), kLookupNotAdmitted);
+    stopper.join();
+    TLiChessStats after = GetLiChessStats();
+    EXPECT_EQ(after.m_nStoppedWaits - before.m_nStoppedWaits, 1u);
+    EXPECT_EQ(after.m_nTimedOutWaits, before.m_nTimedOutWaits);
+    // The wait for the previous lookup (still hung) ends on the stop too.
+    EXPECT_EQ(RunLiChessLookup(Position(kKrk)), kLookupNotAdmitted);
+    EXPECT_EQ(server.RequestCount(), 1);
+    SetLiChessStopHook({});
+
+    // The stop of the node's own problem.
+    TChessProblem problem;
+    problem.RequestStop();
+    TChessboard node = Position("8/8/8/8/3k4/8/8/2Q1K3 w - - 0 1");
+    node.m_pProblem = &problem;
+    EXPECT_EQ(RunLiChessLookup(node), kLookupNotAdmitted);
+    after = GetLiChessStats();
+    EXPECT_EQ(after.m_nTimedOutWaits, before.m_nTimedOutWaits);
+    EXPECT_EQ(after.m_nMisses, before.m_nMisses);
+    EXPECT_EQ(server.RequestCount(), 1);
 }
 
 // The answer cache on disk is optional: without its folder the answer is used and nothing is
@@ -175,6 +229,7 @@ TEST_F(TLookupTest, AnswersThatAreNotKept) {
     const TChessboard node = Position(sFen);
     for (const TCase& c : aCases) {
         ClearLiChessCache();
+        BeginLiChessRun();
         server.SetCanned(sFen, c.m_page);
         const std::uint64_t nRejected = GetLiChessStats().m_nRejected;
         EXPECT_EQ(RunLiChessLookup(node), kLookupNotAdmitted) << c.m_szName;
@@ -184,6 +239,7 @@ TEST_F(TLookupTest, AnswersThatAreNotKept) {
     }
     // The same page without the padding is kept: the cap, not the content, refused it.
     ClearLiChessCache();
+    BeginLiChessRun();
     server.SetCanned(sFen, TCannedPage{200, sLegal, 0});
     EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
     EXPECT_TRUE(FindCachedLiChessAnswer(node));
@@ -197,6 +253,7 @@ TEST_F(TLookupTest, ServedReadingsReachTheCache) {
     const TChessboard node = Position(kKqk);
     for (const TReadingCase& c : kReadings) {
         ClearLiChessCache();
+        BeginLiChessRun();
         const std::string sMove = std::string(R"({"uci":"c1c4",)") + c.m_szTop + "}";
         server.SetCanned(kKqk, TCannedPage{200, std::string("{") + c.m_szTop + R"(,"moves":[)" + sMove + "]}", 0});
         const bool bSaysNothing = c.m_nResult == -2 && c.m_nDtm == kTablebaseDtmUnknown;
