@@ -11,6 +11,7 @@
 
 #include "engine/search/main/find_mate.h"
 #include "online/lichess_file.h"
+#include "platform/log.h"
 #include "solving/user_moves.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/chessboard_register.h"
@@ -131,10 +132,27 @@ bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSoluti
     const TChessboard* pRoot = problem.GetPosition();
     if (!bProved || !pRoot) return false;
     std::error_code ec;
-    std::filesystem::create_directories(TChessboardRegister<bool>::DatabaseFolder(), ec);
+    const std::filesystem::path folder = TChessboardRegister<bool>::DatabaseFolder();
+    std::filesystem::create_directories(folder, ec);
     if (ec) return false;
+    // Read, merged and written under the folder's lock, as every writer of the folder does.
+    const TDatabaseWriteLock lock(folder);
+    if (!lock.Held()) {
+        platform::WriteLog("Solved-problem record not written: %s", lock.Error());
+        return false;
+    }
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(*pRoot);
     if (!pRecord) return false;
+    // A refused record is kept under a name of its own before it is written anew.
+    if (const std::string& sWhy = pRecord->FoundSolutionFileProblem();
+        !sWhy.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(pRecord->FoundSolutionFile(), ec))) {
+        std::string sError;
+        const auto kept = KeepRefusedDatabaseFile(pRecord->FoundSolutionFile(), sError);
+        platform::WriteLog("Solved-problem record %s", pRecord->FoundSolutionFile().string() + " refused (" + sWhy +
+                                                               "): written anew, " +
+                                                               (kept ? "the refused file kept as " + kept->string()
+                                                                     : "no copy kept (" + sError + ")"));
+    }
     const std::uint32_t nMs = std::uint32_t(std::lround(std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9)));
     if (bAllSolutions) {
         std::vector<std::uint32_t> vMoves;
