@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -179,9 +181,14 @@ public:
     }
 
     void BeginRun() {
-        std::lock_guard lock(m_csQueue);
-        m_bUnavailable = false;
-        m_sUnavailableWhy.clear();
+        {
+            std::lock_guard lock(m_csQueue);
+            m_bUnavailable = false;
+            m_sUnavailableWhy.clear();
+        }
+        std::lock_guard lock(m_csFile);
+        m_bSaidNoFolder = false;
+        m_sLastFailedPath.clear();
     }
 
     std::string UnavailableReason() {
@@ -209,6 +216,9 @@ public:
 
     std::mutex m_csFile;                  // in-process part of the cache-file lock
     std::string m_sLastFailedPath;        // under m_csFile
+    std::set<std::string> m_setRefused;   // under m_csFile: files the loader refused and left in place
+    bool m_bSaidNoFolder = false;         // under m_csFile
+    std::atomic<bool> m_bReadOnly{false}; // a second instance: cache files are only read
 
 private:
     // Under m_csQueue. The first cause of a run is kept and said once.
@@ -434,15 +444,25 @@ void ClearLiChessCache() { Service().Clear(); }
 std::string LiChessCacheFileOf(const TChessboard& position) {
     TChessboardId id;
     id.SetBoard(position.m_board);
+    return std::string(kLiChessCacheFolder) + "/" + ToAlphanum6(id) + ".lichess";
+}
+
+std::string LiChessOlderCacheFileOf(const TChessboard& position) {
+    TChessboardId id;
+    id.SetBoard(position.m_board);
     std::string s;
     GetLiChessCacheFileName(id, s);
     return s;
 }
 
+void SetLiChessCacheReadOnly(bool bReadOnly) { Service().m_bReadOnly.store(bReadOnly); }
+
 bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer, const std::string& sPath) {
     const std::vector<std::uint8_t> vRecord = EncodeLiChessRecord(sQuery, answer);
     if (vRecord.empty()) return false;
     TLiChessService& s = Service();
+    // A second instance only reads the cache files.
+    if (s.m_bReadOnly.load()) return false;
     std::lock_guard lock(s.m_csFile);
     auto fnFailed = [&](const std::string& sWhy) {
         if (s.m_sLastFailedPath != sPath) {
@@ -453,21 +473,35 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
         }
         return false;
     };
-    // Non-blocking open, so that a FIFO of that name cannot hold it; only a regular file is written.
-    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
+    // A file the loader refused is never appended to: it was set aside, and this one is new.
+    if (s.m_setRefused.contains(sPath)) return fnFailed("it was refused when it was read");
+    // Non-blocking open, so that a FIFO of that name cannot hold it; never through a link; only
+    // a regular file of this user with no other name is written.
+    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644));
     if (fd.m_fd < 0) {
         const int nOpenError = errno;
         // The cache is kept only where its folder exists: without one nothing is written, and
-        // nothing is wrong.
+        // that is said once.
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::path(sPath).parent_path();
-        if (nOpenError == ENOENT && !folder.empty() && !std::filesystem::exists(folder, ec)) return false;
-        // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
-        return fnFailed(nOpenError == ENXIO ? "it is not a regular file" : std::strerror(nOpenError));
+        if (nOpenError == ENOENT && !folder.empty() && !std::filesystem::exists(folder, ec)) {
+            if (!s.m_bSaidNoFolder) {
+                s.m_bSaidNoFolder = true;
+                s.Notice("the folder " + folder.string() + " does not exist: online answers are not kept on disk");
+            }
+            return false;
+        }
+        // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either;
+        // a link in the file's place refuses the open (ELOOP).
+        return fnFailed(nOpenError == ENXIO ? "it is not a regular file"
+                        : nOpenError == ELOOP ? "it is a symbolic link"
+                                              : std::strerror(nOpenError));
     }
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0) return fnFailed(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fnFailed("it is not a regular file");
+    if (st.st_nlink != 1) return fnFailed("it has other names (hard links)");
+    if (st.st_uid != ::geteuid()) return fnFailed("it belongs to another user");
     const int nFlags = ::fcntl(fd.m_fd, F_GETFL);
     if (nFlags < 0 || ::fcntl(fd.m_fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) return fnFailed(std::strerror(errno));
     // The whole record under an exclusive lock: appends of other processes never interleave.
@@ -494,25 +528,75 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
 
 TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck) {
     if (!Options().m_bOnlineTablebase) return {};
-    return LoadLiChessCacheFile(LiChessCacheFileOf(position), bCheck);
+    // The file of the older name first (read, never written), then the file of this name: a
+    // record of the later file replaces one of the earlier.
+    TLiChessLoadResult r;
+    std::error_code ec;
+    if (const std::string sOlder = LiChessOlderCacheFileOf(position);
+        std::filesystem::exists(std::filesystem::symlink_status(sOlder, ec))) {
+        TLiChessLoadResult older = LoadLiChessCacheFile(sOlder, bCheck, false);
+        r.m_nRecords = older.m_nRecords;
+        r.m_vMessages = std::move(older.m_vMessages);
+    }
+    TLiChessLoadResult now = LoadLiChessCacheFile(LiChessCacheFileOf(position), bCheck);
+    r.m_bLoaded = now.m_bLoaded;
+    r.m_nRecords += now.m_nRecords;
+    for (std::string& sMessage : now.m_vMessages) r.m_vMessages.push_back(std::move(sMessage));
+    return r;
 }
 
-TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
+namespace {
+
+// A refused cache file is moved aside to "<name>.refused" ("<name>.refused-2", ...), never over
+// another file, so that the answers are written to a new file of the name; empty when it could
+// not be moved.
+std::string SetRefusedCacheFileAside(const std::string& sPath) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string sAside = sPath + (n == 1 ? std::string(".refused") : ".refused-" + std::to_string(n));
+        if (::link(sPath.c_str(), sAside.c_str()) == 0) {
+            if (::unlink(sPath.c_str()) == 0) return sAside;
+            ::unlink(sAside.c_str());
+            return {};
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck, bool bSetAside) {
     TLiChessLoadResult r;
     TLiChessService& s = Service();
     std::lock_guard lock(s.m_csFile);
+    // What stops the load also keeps the writer off the file; a refused regular file of its own
+    // is moved aside (by the first instance only), so that the answers go to a new one.
+    // (Anything but a regular file the writer refuses on its own.)
+    auto fnRefuse = [&](const std::string& sWhy) {
+        std::string sText = "Error reading file " + sPath + sWhy;
+        struct stat lst {};
+        if (::lstat(sPath.c_str(), &lst) == 0 && S_ISREG(lst.st_mode)) {
+            const std::string sAside = bSetAside && !s.m_bReadOnly.load() ? SetRefusedCacheFileAside(sPath) : std::string();
+            if (!sAside.empty())
+                sText += "\n\nThe file was set aside as " + sAside + "; new answers go to a new file";
+            else
+                s.m_setRefused.insert(sPath);
+        }
+        r.m_vMessages.push_back(sText);
+    };
     // Only a regular file is opened: a FIFO or device in the cache folder never holds the solve.
     std::string sWhy;
     TFd fd(platform::OpenRegularFileForReading(sPath, sWhy));
     if (fd.m_fd < 0) {
-        if (errno != ENOENT) r.m_vMessages.push_back("Error reading file " + sPath + " (" + sWhy + ")");
+        if (errno != ENOENT) fnRefuse(" (" + sWhy + ")");
         return r;
     }
     while (::flock(fd.m_fd, LOCK_SH) != 0)
         if (errno != EINTR) return r;
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > kMaxCacheFileBytes) {
-        r.m_vMessages.push_back("Error reading file " + sPath);
+        ::flock(fd.m_fd, LOCK_UN);
+        fnRefuse("");
         return r;
     }
     std::vector<std::uint8_t> vData(std::size_t(st.st_size));
@@ -543,10 +627,11 @@ TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
         return true;
     });
     if (d.m_bDamaged) {
-        r.m_vMessages.push_back("Error reading file " + sPath);
+        fnRefuse("");
         return r;
     }
     r.m_bLoaded = true;
+    s.m_setRefused.erase(sPath);  // read whole now: it may take answers again
     return r;
 }
 

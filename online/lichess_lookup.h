@@ -81,10 +81,18 @@ struct TLiChessLoadResult {
 // (readable FEN of a valid position, plausible answer, legal moves) when bCheck is set; a bad
 // record stops the load and the records before it stay.
 TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck = true);
-// The same for a file given by path.
-TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck = true);
-// The cache file name of a problem's start position.
+// The same for a file given by path. A file it refuses is never appended to: with bSetAside
+// (and unless this is a second instance) it is moved aside by name and the next answer starts a
+// new file; otherwise it is left as it is and the answers stay in memory.
+TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck = true, bool bSetAside = true);
+// The cache file of a problem's start position: "SavedTmpSyzygyData/<id>.lichess". The folder
+// is not made by the program: without it answers are not kept on disk (said once).
 [[nodiscard]] std::string LiChessCacheFileOf(const TChessboard& position);
+// The name earlier versions wrote ("<id>.<case code>.lichess"): still read, never written.
+[[nodiscard]] std::string LiChessOlderCacheFileOf(const TChessboard& position);
+inline constexpr const char* kLiChessCacheFolder = "SavedTmpSyzygyData";
+// A second instance of the window reads the cache files and writes none.
+void SetLiChessCacheReadOnly(bool bReadOnly);
 
 // Notes the worker left for the user (a cache file that could not be written, once per path).
 [[nodiscard]] std::vector<std::string> TakeLiChessNotices();

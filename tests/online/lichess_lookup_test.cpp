@@ -179,8 +179,8 @@ TEST_F(TLookupTest, AStopEndsTheWaitForTheService) {
     EXPECT_EQ(server.RequestCount(), 1);
 }
 
-// The answer cache on disk is optional: without its folder the answer is used and nothing is
-// said; a folder that is there but cannot take the file is said once, by name.
+// The answer cache on disk is optional: without its folder the answer is used and that is said
+// once a run; a folder that is there but cannot take the file is said once, by name.
 TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     TLoopbackTablebaseServer server;
     Use(server);
@@ -190,8 +190,14 @@ TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     std::filesystem::remove_all("SavedTmpSyzygyData");
     EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
     EXPECT_TRUE(FindCachedLiChessAnswer(node));
-    EXPECT_TRUE(TakeLiChessNotices().empty());
     EXPECT_FALSE(std::filesystem::exists("SavedTmpSyzygyData"));
+    // Said once a run, not at every answer.
+    ClearLiChessCache();
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    const std::vector<std::string> vMissing = TakeLiChessNotices();
+    ASSERT_EQ(vMissing.size(), 1u);
+    EXPECT_EQ(vMissing[0], "the folder SavedTmpSyzygyData does not exist: online answers are not kept on disk");
+    std::filesystem::create_directories("SavedTmpSyzygyData");
 
     // The file's name taken by a folder: the folder is there, the write fails, and that is said.
     std::filesystem::create_directories(LiChessCacheFileOf(node));
@@ -200,6 +206,62 @@ TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     const std::vector<std::string> vNotes = TakeLiChessNotices();
     ASSERT_EQ(vNotes.size(), 1u);
     EXPECT_EQ(vNotes[0].rfind("Error writing to file " + LiChessCacheFileOf(node), 0), 0u) << vNotes[0];
+}
+
+// The writer writes only a regular file of its own: never through a link (its target outside
+// the folder keeps its bytes), never onto a file the loader refused (that one is set aside by
+// name and the answer starts a new file), nothing at all in a second instance. The file is
+// "<id>.lichess"; one of the older name is still read.
+TEST_F(TLookupTest, TheCacheWriterWritesOnlyAFileOfItsOwn) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    const TChessboard node = Position(kKqk);
+    server.SetCanned(kKqk, TCannedPage{200, R"({"category":"win","dtm":9,"moves":[{"uci":"c1c4","category":"loss","dtm":-8}]})", 0});
+    const std::string sFile = LiChessCacheFileOf(node);
+    EXPECT_TRUE(sFile.ends_with(".lichess"));
+    EXPECT_EQ(sFile.find(".."), std::string::npos) << sFile;
+    EXPECT_EQ(std::filesystem::path(sFile).parent_path(), "SavedTmpSyzygyData");
+
+    // A link in the file's place.
+    std::ofstream("outside.bin") << "keep";
+    std::filesystem::create_symlink(std::filesystem::absolute("outside.bin"), sFile);
+    (void)TakeLiChessNotices();
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    EXPECT_EQ(std::filesystem::file_size("outside.bin"), 4u);
+    std::vector<std::string> vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_NE(vNotes[0].find("it is a symbolic link"), std::string::npos) << vNotes[0];
+    std::filesystem::remove(sFile);
+
+    // A damaged file: refused by the loader, set aside, and the answer written to a new file.
+    std::ofstream(sFile, std::ios::binary) << "\x05garbage";
+    ClearLiChessCache();
+    const TLiChessLoadResult r = LoadLiChessCache(node);
+    ASSERT_EQ(r.m_vMessages.size(), 1u);
+    EXPECT_NE(r.m_vMessages[0].find("set aside as " + sFile + ".refused"), std::string::npos) << r.m_vMessages[0];
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    EXPECT_EQ(std::filesystem::file_size(sFile + ".refused"), 8u);
+    const auto nRecord = std::filesystem::file_size(sFile);
+    ClearLiChessCache();
+    const TLiChessLoadResult again = LoadLiChessCache(node);
+    EXPECT_TRUE(again.m_bLoaded);
+    EXPECT_EQ(again.m_nRecords, 1u);
+
+    // A second instance reads and asks, and writes nothing.
+    SetLiChessCacheReadOnly(true);
+    const TChessboard other = Position(kKrk);
+    EXPECT_EQ(RunLiChessLookup(other), kLookupStarted);
+    EXPECT_FALSE(std::filesystem::exists(LiChessCacheFileOf(other)));
+    EXPECT_EQ(std::filesystem::file_size(sFile), nRecord);
+    SetLiChessCacheReadOnly(false);
+
+    // A file of the older name is read; new answers go to the new name only.
+    std::filesystem::rename(sFile, LiChessOlderCacheFileOf(node));
+    ClearLiChessCache();
+    const TLiChessLoadResult older = LoadLiChessCache(node);
+    EXPECT_EQ(older.m_nRecords, 1u);
+    EXPECT_TRUE(FindCachedLiChessAnswer(node));
+    EXPECT_EQ(server.RequestCount(), 3);
 }
 
 TEST_F(TLookupTest, AnswersThatAreNotKept) {
