@@ -11,6 +11,8 @@
 
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
+#include "online/lichess_lookup.h"
+#include "platform/log.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "solving/engine_reply.h"
@@ -195,6 +197,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
     }
+    BeginLiChessRun();  // a service found unusable by an earlier run is tried again
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -266,6 +269,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     DropRunsSelectedRow();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
+    BeginLiChessRun();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -444,6 +448,7 @@ struct TRunReport {
     bool m_bStopRequested = false;
     std::optional<TStoredAnswer> m_stored;
     std::string m_sStoredRefused;
+    std::vector<std::string> m_vOnlineNotes;   // what the online tablebase's lookups left to say
     TThreatMap m_threats;
     bool m_bFromTables = false;
     int m_nPlies = 0;
@@ -548,6 +553,7 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
+    for (const std::string& sNote : r.m_vOnlineNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)
         sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
     if (pvDefence) *pvDefence = std::move(vDefence);
@@ -606,6 +612,8 @@ void TWindowModel::OnSolveFinished() {
         report.m_stored = m_run.StoredAnswer();
         report.m_sStoredRefused = m_run.StoredAnswerRefusal();
     }
+    report.m_vOnlineNotes = TakeLiChessNotices();
+    for (const std::string& sNote : report.m_vOnlineNotes) platform::WriteLog("Online tablebase: %s", sNote);
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
     report.m_nPlies = pSolved->m_nPlies;
