@@ -14,6 +14,7 @@
 #include "online/lichess_lookup.h"
 #include "platform/log.h"
 #include "problem/options.h"
+#include "tables/table_files.h"
 #include "problem/text_utils.h"
 #include "solving/engine_reply.h"
 #include "solving/notation.h"
@@ -448,7 +449,7 @@ struct TRunReport {
     bool m_bStopRequested = false;
     std::optional<TStoredAnswer> m_stored;
     std::string m_sStoredRefused;
-    std::vector<std::string> m_vOnlineNotes;   // what the online tablebase's lookups left to say
+    std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
     bool m_bFromTables = false;
     int m_nPlies = 0;
@@ -553,7 +554,7 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
-    for (const std::string& sNote : r.m_vOnlineNotes) sStatus += L" \u2014 " + Widen(sNote);
+    for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)
         sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
     if (pvDefence) *pvDefence = std::move(vDefence);
@@ -612,8 +613,13 @@ void TWindowModel::OnSolveFinished() {
         report.m_stored = m_run.StoredAnswer();
         report.m_sStoredRefused = m_run.StoredAnswerRefusal();
     }
-    report.m_vOnlineNotes = TakeLiChessNotices();
-    for (const std::string& sNote : report.m_vOnlineNotes) platform::WriteLog("Online tablebase: %s", sNote);
+    report.m_vNotes = TakeLiChessNotices();
+    for (const std::string& sNote : report.m_vNotes) platform::WriteLog("Online tablebase: %s", sNote);
+    // A table found changed on disk was dropped from the run: said with its result.
+    for (std::string& sNote : tables::TakeTableNotices()) {
+        platform::WriteLog("Tables: %s", sNote);
+        report.m_vNotes.push_back(std::move(sNote));
+    }
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
     report.m_nPlies = pSolved->m_nPlies;
