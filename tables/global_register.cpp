@@ -352,8 +352,9 @@ bool TGlobalRegister::ReadDiskBytes(std::uint64_t nOffset, std::uint8_t* p, std:
     if (nOffset + n > m_nDiskBytes) return false;
     const std::size_t nLen = std::size_t(std::min<std::uint64_t>(kDiskBlockBytes, m_nDiskBytes - nStart));
     std::array<std::uint8_t, kDiskBlockBytes> a;
-    if (::pread(m_nDiskFd, a.data(), nLen, off_t(nStart)) != ssize_t(nLen)) return false;
-    if (BlockDigest(std::span(a.data(), nLen)) != m_aDiskDigests[std::size_t(nBlock)]) {
+    // A block that no longer reads whole (the file was cut) or reads back otherwise changed.
+    if (::pread(m_nDiskFd, a.data(), nLen, off_t(nStart)) != ssize_t(nLen) ||
+        BlockDigest(std::span(a.data(), nLen)) != m_aDiskDigests[std::size_t(nBlock)]) {
         MarkChangedOnDisk();
         return false;
     }

@@ -140,7 +140,12 @@ std::size_t TARNWICK_BUFFER::ReadBlock(std::uint32_t nBlock, std::int64_t nPosit
         if (m_bChangedOnDisk.load(std::memory_order_relaxed)) return 0;
         {
             std::lock_guard guard(FileReadLock());
-            if (!ReadAt(m_pFile, nStart, aBuffer.data(), nBytes)) return 0;
+            if (!ReadAt(m_pFile, nStart, aBuffer.data(), nBytes)) {
+                // Read whole at the load: a block that no longer reads belongs to a cut file.
+                if (m_anBlockDigests[nBlock].load(std::memory_order_acquire) != 0)
+                    m_bChangedOnDisk.store(true, std::memory_order_relaxed);
+                return 0;
+            }
         }
         spPacked = std::span<const std::uint8_t>(aBuffer.data(), nBytes);
         // A block that reads back other than it did at the load belongs to a changed file: its

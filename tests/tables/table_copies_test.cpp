@@ -182,6 +182,23 @@ TEST_F(TableCopies, AFileChangedInPlaceUnderItsReaderGivesNoValueOfIt) {
         const std::vector<std::string> vNotes = TakeTableNotices();
         ASSERT_EQ(vNotes.size(), 1u);
         EXPECT_NE(vNotes[0].find(placed.string()), std::string::npos) << vNotes[0];
+
+        // Cut short in place instead: the values past the cut are not read, and the register is
+        // dropped as well.
+        TTempDir cutDir;
+        CopyInto(cutDir, {file});
+        const auto cutFile = cutDir.Path() / "Precalc" / file.filename();
+        TGlobalRegister cut(nKey);
+        ASSERT_TRUE(cut.Load({cutDir.Path(), {}}, true, disk, sError)) << sError;
+        std::filesystem::resize_file(cutFile, std::filesystem::file_size(cutFile) / 2);
+        for (std::uint64_t i = 0; i < aPlain.size(); ++i) {
+            const std::uint8_t v = cut.StoredValue(i);
+            if (v != kUnknownValue) {
+                EXPECT_EQ(v, aPlain[i]) << i;
+            }
+        }
+        EXPECT_TRUE(cut.HasChangedOnDisk());
+        EXPECT_EQ(TakeTableNotices().size(), 1u);
     }
 }
 
