@@ -58,7 +58,8 @@ bool Bind(const platform::TSharedLibrary& library, const char* szName, TFn& fn) 
 }
 
 TCurlApi& Curl() {
-    static TCurlApi s_api;
+    // Never unloaded: a lookup worker may still be inside the library when the process exits.
+    static TCurlApi& s_api = *new TCurlApi;
     static std::once_flag s_once;
     std::call_once(s_once, [] {
         TCurlApi& a = s_api;

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,7 @@
 #include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <mutex>
 #include <thread>
 
@@ -23,12 +25,15 @@
 #include "platform/file_io.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/run_control_word.h"
 
 namespace tarnwick {
 
 namespace {
 
 using TClock = std::chrono::steady_clock;
+// How often a waiting caller looks at the stop.
+constexpr auto kWaitSlice = std::chrono::milliseconds(10);
 
 // The entry of a cache key: null is the placeholder of a lookup started or failed.
 using TCacheMap = std::map<std::string, std::shared_ptr<const TablebaseAnswer>>;
@@ -77,12 +82,25 @@ public:
         if (m_worker.joinable()) m_worker.join();
     }
 
-    std::uint8_t Admit(TRequest request, std::shared_ptr<TTicket> pTicket) {
+    std::uint8_t Admit(TRequest request, std::shared_ptr<TTicket> pTicket, const std::function<bool()>& fnStopped) {
         std::unique_lock lock(m_csQueue);
+        if (m_bUnavailable) {
+            ++m_nUnavailable;
+            return kLookupNotAdmitted;
+        }
         // Exact test-and-set of the pending state, under the queue's lock.
-        if (!m_cvIdle.wait_for(lock, std::chrono::milliseconds(kOnlineWaitMs), [&] { return m_nPending == 0; })) {
-            ++m_nMisses;
-            return kLookupGaveUp;
+        const auto tDeadline = TClock::now() + std::chrono::milliseconds(kOnlineWaitMs);
+        while (m_nPending != 0) {
+            if (fnStopped()) {
+                ++m_nStoppedWaits;
+                return kLookupNotAdmitted;
+            }
+            if (TClock::now() >= tDeadline) {
+                ++m_nMisses;
+                MarkUnavailableLocked("the previous lookup had no answer after " + std::to_string(kOnlineWaitMs) + " ms");
+                return kLookupGaveUp;
+            }
+            m_cvIdle.wait_for(lock, kWaitSlice);
         }
         m_nPending = 1;
         request.m_pTicket = std::move(pTicket);
@@ -94,6 +112,15 @@ public:
         lock.unlock();
         m_cvQueue.notify_one();
         return kLookupStarted;
+    }
+
+    // Any entry of the position, the placeholder included.
+    bool HasEntry(const std::string& sQuery) {
+        const std::string sPrefix = CacheKeyPrefix(sQuery);
+        if (sPrefix.empty()) return false;
+        std::lock_guard lock(m_csCache);
+        const auto it = m_cache.lower_bound(sPrefix);
+        return it != m_cache.end() && it->first.starts_with(sPrefix);
     }
 
     std::shared_ptr<const TablebaseAnswer> Find(const std::string& sQuery) {
@@ -138,7 +165,44 @@ public:
 
     TLiChessStats Stats() {
         std::lock_guard lock(m_csQueue);
-        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError};
+        return TLiChessStats{m_nRequests, m_nMisses, m_nRejected, m_sLastError,
+                             m_nTimedOutWaits, m_nStoppedWaits, m_nUnavailable};
+    }
+
+    void CountWait(bool bStopped) {
+        std::lock_guard lock(m_csQueue);
+        ++(bStopped ? m_nStoppedWaits : m_nTimedOutWaits);
+        if (!bStopped) MarkUnavailableLocked("no answer within " + std::to_string(kOnlineWaitMs) + " ms");
+    }
+
+    void MarkUnavailable(const std::string& sWhy) {
+        std::lock_guard lock(m_csQueue);
+        MarkUnavailableLocked(sWhy);
+    }
+
+    void BeginRun() {
+        {
+            std::lock_guard lock(m_csQueue);
+            m_bUnavailable = false;
+            m_sUnavailableWhy.clear();
+        }
+        std::lock_guard lock(m_csFile);
+        m_bSaidNoFolder = false;
+        m_sLastFailedPath.clear();
+    }
+
+    std::string UnavailableReason() {
+        std::lock_guard lock(m_csQueue);
+        return m_sUnavailableWhy;
+    }
+
+    void SetStopHook(std::function<bool()> fn) {
+        std::lock_guard lock(m_csHook);
+        m_fnStopHook = std::move(fn);
+    }
+    bool StopHookSays() {
+        std::lock_guard lock(m_csHook);
+        return m_fnStopHook && m_fnStopHook();
     }
 
     void Notice(std::string s) {
@@ -152,8 +216,19 @@ public:
 
     std::mutex m_csFile;                  // in-process part of the cache-file lock
     std::string m_sLastFailedPath;        // under m_csFile
+    std::set<std::string> m_setRefused;   // under m_csFile: files the loader refused and left in place
+    bool m_bSaidNoFolder = false;         // under m_csFile
+    std::atomic<bool> m_bReadOnly{false}; // a second instance: cache files are only read
 
 private:
+    // Under m_csQueue. The first cause of a run is kept and said once.
+    void MarkUnavailableLocked(const std::string& sWhy) {
+        if (m_bUnavailable) return;
+        m_bUnavailable = true;
+        m_sUnavailableWhy = sWhy;
+        Notice("the online tablebase could not be used (" + sWhy + "); the run goes on without it");
+    }
+
     void WorkerLoop() {
         for (;;) {
             TRequest request;
@@ -221,6 +296,13 @@ private:
             m_sLastError = page.m_eStatus != THttpStatus::Ok
                                ? page.m_sError
                                : std::string("the answer was not usable (malformed, implausible or naming an illegal move)");
+            // A service that fails once is not asked again in the run: a hung or hostile one
+            // would otherwise cost every later lookup its wait. An answer that only knows
+            // nothing of the position is no failure of the service.
+            const bool bKnowsNothing = answer && answer->m_result < -1 && answer->m_dtm == kTablebaseDtmUnknown &&
+                                       IsPlausibleTablebaseAnswer(*answer, false) &&
+                                       AreAnswerMovesLegal(*answer, request.m_vLegal);
+            if (!bKnowsNothing) MarkUnavailableLocked(m_sLastError);
             return kLookupNotAdmitted;
         }
         Store(request.m_sQuery, std::make_shared<const TablebaseAnswer>(*answer));
@@ -237,7 +319,13 @@ private:
     int m_nPending = 0;
     bool m_bQuit = false;
     std::uint64_t m_nRequests = 0, m_nMisses = 0, m_nRejected = 0;
+    std::uint64_t m_nTimedOutWaits = 0, m_nStoppedWaits = 0, m_nUnavailable = 0;
     std::string m_sLastError;
+    bool m_bUnavailable = false;
+    std::string m_sUnavailableWhy;
+
+    std::mutex m_csHook;
+    std::function<bool()> m_fnStopHook;
     std::thread m_worker;
 
     std::mutex m_csClient;
@@ -249,8 +337,17 @@ private:
 };
 
 TLiChessService& Service() {
-    static TLiChessService s_service;
+    // Never destroyed: its worker may be waiting on a hung service when the process exits, and
+    // the exit must not wait for it.
+    static TLiChessService& s_service = *new TLiChessService;
     return s_service;
+}
+
+// Whether a caller waiting for the service must give up: the node's problem is being stopped,
+// or the process's hook says stop.
+bool IsWaitStopped(const TChessboard& node) {
+    if (node.m_pProblem && node.m_pProblem->m_RunControl.Load().m_eState == RunState::Stop) return true;
+    return Service().StopHookSays();
 }
 
 const TChessboard& ProblemPosition(const TChessboard& node) {
@@ -263,10 +360,17 @@ std::uint8_t Enqueue(const TChessboard& node, TLiChessCallback fnDone, std::shar
     if (!IsOnlineLookupAllowed(node)) return kLookupNotAdmitted;
     TRequest request;
     request.m_sQuery = GetLiChessQuery(node, 64);
+    // A position asked for already (answered, on the way, or failed) is not asked for again, and
+    // not waited for either.
+    if (Service().HasEntry(request.m_sQuery)) {
+        if (fnDone) fnDone(request.m_sQuery, kLookupCached);
+        return kLookupCached;
+    }
+    if (IsWaitStopped(node)) return kLookupNotAdmitted;
     request.m_vLegal = CollectLegalMoves(node);
     request.m_sCacheFile = LiChessCacheFileOf(ProblemPosition(node));
     request.m_fnDone = std::move(fnDone);
-    return Service().Admit(std::move(request), std::move(pTicket));
+    return Service().Admit(std::move(request), std::move(pTicket), [&node] { return IsWaitStopped(node); });
 }
 
 bool SameAnswer(const TablebaseAnswer& a, const TablebaseAnswer& b) {
@@ -318,7 +422,15 @@ std::uint8_t RunLiChessLookup(const TChessboard& node) {
     const std::uint8_t uc = Enqueue(node, {}, pTicket);
     if (uc != kLookupStarted) return uc;
     std::unique_lock lock(pTicket->m_cs);
-    if (!pTicket->m_cv.wait_until(lock, tDeadline, [&] { return pTicket->m_bDone; })) return kLookupStarted;
+    while (!pTicket->m_bDone) {
+        const bool bStopped = IsWaitStopped(node);
+        if (bStopped || TClock::now() >= tDeadline) {
+            lock.unlock();
+            Service().CountWait(bStopped);
+            return bStopped ? kLookupNotAdmitted : kLookupStarted;
+        }
+        pTicket->m_cv.wait_for(lock, kWaitSlice);
+    }
     return pTicket->m_ucResult;
 }
 
@@ -332,15 +444,25 @@ void ClearLiChessCache() { Service().Clear(); }
 std::string LiChessCacheFileOf(const TChessboard& position) {
     TChessboardId id;
     id.SetBoard(position.m_board);
+    return std::string(kLiChessCacheFolder) + "/" + ToAlphanum6(id) + ".lichess";
+}
+
+std::string LiChessOlderCacheFileOf(const TChessboard& position) {
+    TChessboardId id;
+    id.SetBoard(position.m_board);
     std::string s;
     GetLiChessCacheFileName(id, s);
     return s;
 }
 
+void SetLiChessCacheReadOnly(bool bReadOnly) { Service().m_bReadOnly.store(bReadOnly); }
+
 bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer, const std::string& sPath) {
     const std::vector<std::uint8_t> vRecord = EncodeLiChessRecord(sQuery, answer);
     if (vRecord.empty()) return false;
     TLiChessService& s = Service();
+    // A second instance only reads the cache files.
+    if (s.m_bReadOnly.load()) return false;
     std::lock_guard lock(s.m_csFile);
     auto fnFailed = [&](const std::string& sWhy) {
         if (s.m_sLastFailedPath != sPath) {
@@ -351,21 +473,35 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
         }
         return false;
     };
-    // Non-blocking open, so that a FIFO of that name cannot hold it; only a regular file is written.
-    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644));
+    // A file the loader refused is never appended to: it was set aside, and this one is new.
+    if (s.m_setRefused.contains(sPath)) return fnFailed("it was refused when it was read");
+    // Non-blocking open, so that a FIFO of that name cannot hold it; never through a link; only
+    // a regular file of this user with no other name is written.
+    TFd fd(::open(sPath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW, 0644));
     if (fd.m_fd < 0) {
         const int nOpenError = errno;
         // The cache is kept only where its folder exists: without one nothing is written, and
-        // nothing is wrong.
+        // that is said once.
         std::error_code ec;
         const std::filesystem::path folder = std::filesystem::path(sPath).parent_path();
-        if (nOpenError == ENOENT && !folder.empty() && !std::filesystem::exists(folder, ec)) return false;
-        // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either.
-        return fnFailed(nOpenError == ENXIO ? "it is not a regular file" : std::strerror(nOpenError));
+        if (nOpenError == ENOENT && !folder.empty() && !std::filesystem::exists(folder, ec)) {
+            if (!s.m_bSaidNoFolder) {
+                s.m_bSaidNoFolder = true;
+                s.Notice("the folder " + folder.string() + " does not exist: online answers are not kept on disk");
+            }
+            return false;
+        }
+        // A FIFO without a reader refuses the non-blocking open (ENXIO): it is no file either;
+        // a link in the file's place refuses the open (ELOOP).
+        return fnFailed(nOpenError == ENXIO ? "it is not a regular file"
+                        : nOpenError == ELOOP ? "it is a symbolic link"
+                                              : std::strerror(nOpenError));
     }
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0) return fnFailed(std::strerror(errno));
     if (!S_ISREG(st.st_mode)) return fnFailed("it is not a regular file");
+    if (st.st_nlink != 1) return fnFailed("it has other names (hard links)");
+    if (st.st_uid != ::geteuid()) return fnFailed("it belongs to another user");
     const int nFlags = ::fcntl(fd.m_fd, F_GETFL);
     if (nFlags < 0 || ::fcntl(fd.m_fd, F_SETFL, nFlags & ~O_NONBLOCK) != 0) return fnFailed(std::strerror(errno));
     // The whole record under an exclusive lock: appends of other processes never interleave.
@@ -392,25 +528,75 @@ bool AppendLiChessCache(const std::string& sQuery, const TablebaseAnswer& answer
 
 TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck) {
     if (!Options().m_bOnlineTablebase) return {};
-    return LoadLiChessCacheFile(LiChessCacheFileOf(position), bCheck);
+    // The file of the older name first (read, never written), then the file of this name: a
+    // record of the later file replaces one of the earlier.
+    TLiChessLoadResult r;
+    std::error_code ec;
+    if (const std::string sOlder = LiChessOlderCacheFileOf(position);
+        std::filesystem::exists(std::filesystem::symlink_status(sOlder, ec))) {
+        TLiChessLoadResult older = LoadLiChessCacheFile(sOlder, bCheck, false);
+        r.m_nRecords = older.m_nRecords;
+        r.m_vMessages = std::move(older.m_vMessages);
+    }
+    TLiChessLoadResult now = LoadLiChessCacheFile(LiChessCacheFileOf(position), bCheck);
+    r.m_bLoaded = now.m_bLoaded;
+    r.m_nRecords += now.m_nRecords;
+    for (std::string& sMessage : now.m_vMessages) r.m_vMessages.push_back(std::move(sMessage));
+    return r;
 }
 
-TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
+namespace {
+
+// A refused cache file is moved aside to "<name>.refused" ("<name>.refused-2", ...), never over
+// another file, so that the answers are written to a new file of the name; empty when it could
+// not be moved.
+std::string SetRefusedCacheFileAside(const std::string& sPath) {
+    for (int n = 1; n < 1000; ++n) {
+        const std::string sAside = sPath + (n == 1 ? std::string(".refused") : ".refused-" + std::to_string(n));
+        if (::link(sPath.c_str(), sAside.c_str()) == 0) {
+            if (::unlink(sPath.c_str()) == 0) return sAside;
+            ::unlink(sAside.c_str());
+            return {};
+        }
+        if (errno != EEXIST) return {};
+    }
+    return {};
+}
+
+}  // namespace
+
+TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck, bool bSetAside) {
     TLiChessLoadResult r;
     TLiChessService& s = Service();
     std::lock_guard lock(s.m_csFile);
+    // What stops the load also keeps the writer off the file; a refused regular file of its own
+    // is moved aside (by the first instance only), so that the answers go to a new one.
+    // (Anything but a regular file the writer refuses on its own.)
+    auto fnRefuse = [&](const std::string& sWhy) {
+        std::string sText = "Error reading file " + sPath + sWhy;
+        struct stat lst {};
+        if (::lstat(sPath.c_str(), &lst) == 0 && S_ISREG(lst.st_mode)) {
+            const std::string sAside = bSetAside && !s.m_bReadOnly.load() ? SetRefusedCacheFileAside(sPath) : std::string();
+            if (!sAside.empty())
+                sText += "\n\nThe file was set aside as " + sAside + "; new answers go to a new file";
+            else
+                s.m_setRefused.insert(sPath);
+        }
+        r.m_vMessages.push_back(sText);
+    };
     // Only a regular file is opened: a FIFO or device in the cache folder never holds the solve.
     std::string sWhy;
     TFd fd(platform::OpenRegularFileForReading(sPath, sWhy));
     if (fd.m_fd < 0) {
-        if (errno != ENOENT) r.m_vMessages.push_back("Error reading file " + sPath + " (" + sWhy + ")");
+        if (errno != ENOENT) fnRefuse(" (" + sWhy + ")");
         return r;
     }
     while (::flock(fd.m_fd, LOCK_SH) != 0)
         if (errno != EINTR) return r;
     struct stat st {};
     if (::fstat(fd.m_fd, &st) != 0 || !S_ISREG(st.st_mode) || std::size_t(st.st_size) > kMaxCacheFileBytes) {
-        r.m_vMessages.push_back("Error reading file " + sPath);
+        ::flock(fd.m_fd, LOCK_UN);
+        fnRefuse("");
         return r;
     }
     std::vector<std::uint8_t> vData(std::size_t(st.st_size));
@@ -441,15 +627,19 @@ TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck) {
         return true;
     });
     if (d.m_bDamaged) {
-        r.m_vMessages.push_back("Error reading file " + sPath);
+        fnRefuse("");
         return r;
     }
     r.m_bLoaded = true;
+    s.m_setRefused.erase(sPath);  // read whole now: it may take answers again
     return r;
 }
 
 std::vector<std::string> TakeLiChessNotices() { return Service().TakeNotices(); }
 TLiChessStats GetLiChessStats() { return Service().Stats(); }
+void BeginLiChessRun() { Service().BeginRun(); }
+std::string LiChessUnavailableReason() { return Service().UnavailableReason(); }
+void SetLiChessStopHook(std::function<bool()> fnStop) { Service().SetStopHook(std::move(fnStop)); }
 bool WaitForLiChessIdle(int nMs) { return Service().WaitIdle(nMs); }
 void SetLiChessHttpLimits(const THttpLimits& limits) { Service().SetLimits(limits); }
 

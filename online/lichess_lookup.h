@@ -6,6 +6,15 @@
 // problem's own level decide as before: a negative option turns lookups off unless the problem's
 // level is 1 or more.
 //
+// Waits: every wait of a caller (for the previous lookup, for its own answer) looks at the stop
+// of the node's problem and at the process's stop hook between slices of 10 ms, and ends at
+// once when either says stop.
+//
+// A service that cannot be used is asked once a run: the first lookup that fails (no answer
+// within the wait, address or certificate refused, time-out, HTTP error, an answer refused)
+// marks the service unusable until BeginLiChessRun, every later lookup of the run is not
+// admitted, and one notice says why.
+//
 // Threads: one worker thread, created on the first lookup, takes the requests from a queue and
 // asks the service; at most one lookup is pending at a time (an exact test-and-set under the
 // queue's lock) and the pending state is released on every way out of the worker. A caller that
@@ -72,10 +81,18 @@ struct TLiChessLoadResult {
 // (readable FEN of a valid position, plausible answer, legal moves) when bCheck is set; a bad
 // record stops the load and the records before it stay.
 TLiChessLoadResult LoadLiChessCache(const TChessboard& position, bool bCheck = true);
-// The same for a file given by path.
-TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck = true);
-// The cache file name of a problem's start position.
+// The same for a file given by path. A file it refuses is never appended to: with bSetAside
+// (and unless this is a second instance) it is moved aside by name and the next answer starts a
+// new file; otherwise it is left as it is and the answers stay in memory.
+TLiChessLoadResult LoadLiChessCacheFile(const std::string& sPath, bool bCheck = true, bool bSetAside = true);
+// The cache file of a problem's start position: "SavedTmpSyzygyData/<id>.lichess". The folder
+// is not made by the program: without it answers are not kept on disk (said once).
 [[nodiscard]] std::string LiChessCacheFileOf(const TChessboard& position);
+// The name earlier versions wrote ("<id>.<case code>.lichess"): still read, never written.
+[[nodiscard]] std::string LiChessOlderCacheFileOf(const TChessboard& position);
+inline constexpr const char* kLiChessCacheFolder = "SavedTmpSyzygyData";
+// A second instance of the window reads the cache files and writes none.
+void SetLiChessCacheReadOnly(bool bReadOnly);
 
 // Notes the worker left for the user (a cache file that could not be written, once per path).
 [[nodiscard]] std::vector<std::string> TakeLiChessNotices();
@@ -85,8 +102,17 @@ struct TLiChessStats {
     std::uint64_t m_nMisses = 0;     // lookups given up
     std::uint64_t m_nRejected = 0;   // answers refused (failed, implausible, illegal move)
     std::string m_sLastError;        // why the last refused answer was refused
+    std::uint64_t m_nTimedOutWaits = 0;   // caller waits that ran to their end with no answer
+    std::uint64_t m_nStoppedWaits = 0;    // caller waits ended by a stop
+    std::uint64_t m_nUnavailable = 0;     // lookups not admitted: the service was unusable this run
 };
 [[nodiscard]] TLiChessStats GetLiChessStats();
+// A new run (a solve from the window, a driver's command): the service is tried again.
+void BeginLiChessRun();
+// Why the service was found unusable in this run; empty while it is usable.
+[[nodiscard]] std::string LiChessUnavailableReason();
+// Asked during every wait besides the node's own problem (the driver's stop signals).
+void SetLiChessStopHook(std::function<bool()> fnStop);
 // Blocks until no lookup is pending or the time has passed; true when none is pending.
 bool WaitForLiChessIdle(int nMs);
 // Limits of the HTTP requests (tests shorten the time-outs).

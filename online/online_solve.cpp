@@ -9,6 +9,7 @@ void EnableOnlineTablebase() {
     TOptions& o = Options();
     ReadOnlineOptions(o, OptionsFilePath());
     o.m_bOnlineTablebase = true;
+    BeginLiChessRun();
 }
 
 std::vector<std::string> PrefetchOnlineAnswer(const TChessboard& root) {

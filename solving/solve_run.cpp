@@ -113,6 +113,7 @@ struct TSolveRun::TRunSteps {
         std::optional<TOnlyReply> m_onlyReply;
         std::optional<TEliminatedDefence> m_eliminated;
         std::optional<TStoredAnswer> m_stored;
+        std::string m_sStoredRefused;   // why the position's record was not taken
         // A best-defence run: what its steps learn of White's mates after each reply, for the next.
         std::unique_ptr<TReplyMates> m_pMates;
         double m_fEngineSeconds = 0.0;
@@ -145,6 +146,7 @@ struct TSolveRun::TRunSteps {
             run.m_onlyReply.reset();
             run.m_eliminated.reset();
             run.m_stored.reset();
+            run.m_sStoredRefused.clear();
             run.m_fDefenceSearchSeconds = 0.0;
         }
         run.m_bMateWithoutSearch = false;
@@ -370,7 +372,7 @@ struct TSolveRun::TRunSteps {
             r.m_outcome = std::move(ladder.m_outcome);
             r.m_vKeyMoves = std::move(ladder.m_vKeyMoves);
         } else if (params.m_bUseDatabase && problem.GetPosition() &&
-                   (r.m_stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions))) {
+                   (r.m_stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions, &r.m_sStoredRefused))) {
             // The position's record answers: no search.
             r.m_outcome.m_vKeys = r.m_stored->m_vKeys;
             r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
@@ -595,6 +597,7 @@ struct TSolveRun::TRunSteps {
         run.m_onlyReply = r.m_onlyReply;
         run.m_eliminated = r.m_eliminated;
         run.m_stored = std::move(r.m_stored);
+        run.m_sStoredRefused = std::move(r.m_sStoredRefused);
         run.m_fDefenceSearchSeconds = r.m_fEngineSeconds;
     }
 };
@@ -692,6 +695,11 @@ TLongestDefence TSolveRun::LongestDefence() const {
 std::optional<TStoredAnswer> TSolveRun::StoredAnswer() const {
     std::lock_guard lock(m_mutex);
     return m_stored;
+}
+
+std::string TSolveRun::StoredAnswerRefusal() const {
+    std::lock_guard lock(m_mutex);
+    return m_sStoredRefused;
 }
 
 std::optional<TOnlyReply> TSolveRun::OnlyReply() const {

@@ -178,6 +178,8 @@ public:
     TPhaseSolver m_fnEngine;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
+    // Why the position's record was refused by the last run asked to use it (empty: it was not).
+    [[nodiscard]] std::string StoredAnswerRefusal() const;
     // The last best-defence run was answered from the tables without a search.
     [[nodiscard]] bool AnsweredFromTables() const noexcept { return m_bFromTables.load(); }
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
@@ -201,6 +203,7 @@ private:
     std::optional<TOnlyReply> m_onlyReply;
     std::optional<TEliminatedDefence> m_eliminated;
     std::optional<TStoredAnswer> m_stored;
+    std::string m_sStoredRefused;
     std::atomic<bool> m_bMateWithoutSearch{false};
     TRunKind m_eKind = TRunKind::StartPosition;
     TSearchResult m_ucDefenceResult = RESULT_NO_MATE;

@@ -10,6 +10,9 @@
 #include <system_error>
 
 #include "engine/search/main/find_mate.h"
+#include "online/lichess_file.h"
+#include "platform/log.h"
+#include "solving/user_moves.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/chessboard_register.h"
 
@@ -34,9 +37,59 @@ std::unique_ptr<TChessboardRegister<bool>> RecordOf(const TChessboard& root) {
     return pRecord;
 }
 
+// Whether the record's answer holds what can be seen without a search: every key a legal move
+// of the root, no key twice, and a recorded "none" with no move that mates at once. Counts the
+// keys that mate at once.
+bool CheckStoredAnswer(const TChessboard& root, TStoredAnswer& answer, std::string& sWhy) {
+    TChessboard board = root;
+    board.m_pParent = nullptr;
+    const std::vector<TMove> vLegal = CollectLegalMoves(board);
+    auto fnMates = [&](const TMove& m) {
+        TChessboard child;
+        return MakeGuiMove(board, m, child) && IsCheckmated(child);
+    };
+    std::vector<bool> vSeen(vLegal.size(), false);
+    for (const TMove& key : answer.m_vKeys) {
+        const auto it = std::find_if(vLegal.begin(), vLegal.end(), [&](const TMove& m) { return IsSameMove(m, key); });
+        if (it == vLegal.end()) {
+            sWhy = "its key " + MoveToLongAlgebraic(key) + " is no legal move of the position";
+            return false;
+        }
+        if (vSeen[std::size_t(it - vLegal.begin())]) {
+            sWhy = "it names the key " + MoveToLongAlgebraic(key) + " twice";
+            return false;
+        }
+        vSeen[std::size_t(it - vLegal.begin())] = true;
+        if (fnMates(*it)) ++answer.m_nConfirmedKeys;
+    }
+    if (answer.m_vKeys.empty() && root.m_nMoves >= 1)
+        for (const TMove& m : vLegal)
+            if (fnMates(m)) {
+                sWhy = "it says no solution, yet " + MoveToLongAlgebraic(m) + " mates at once";
+                return false;
+            }
+    return true;
+}
+
+std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions);
+
 }  // namespace
 
-std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions) {
+std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions,
+                                             std::string* psRefused) {
+    std::optional<TStoredAnswer> answer = StoredAnswerOf(root, nPlies, bAllSolutions);
+    if (!answer) return answer;
+    std::string sWhy;
+    if (!CheckStoredAnswer(root, *answer, sWhy)) {
+        if (psRefused) *psRefused = "the solved-problem record was refused (" + sWhy + "): the problem is searched";
+        return std::nullopt;
+    }
+    return answer;
+}
+
+namespace {
+
+std::optional<TStoredAnswer> StoredAnswerOf(const TChessboard& root, int nPlies, bool bAllSolutions) {
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(root);
     if (!pRecord) return std::nullopt;
     const TFoundSolutionHeader& h = pRecord->FoundSolution();
@@ -68,6 +121,8 @@ std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies
     return answer;
 }
 
+}  // namespace
+
 bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome) {
     if (nPlies <= 12) return false;
     // Only proofs: a complete run's keys (or its exhaustive "none"), or the key of a stopped
@@ -77,10 +132,27 @@ bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSoluti
     const TChessboard* pRoot = problem.GetPosition();
     if (!bProved || !pRoot) return false;
     std::error_code ec;
-    std::filesystem::create_directories(TChessboardRegister<bool>::DatabaseFolder(), ec);
+    const std::filesystem::path folder = TChessboardRegister<bool>::DatabaseFolder();
+    std::filesystem::create_directories(folder, ec);
     if (ec) return false;
+    // Read, merged and written under the folder's lock, as every writer of the folder does.
+    const TDatabaseWriteLock lock(folder);
+    if (!lock.Held()) {
+        platform::WriteLog("Solved-problem record not written: %s", lock.Error());
+        return false;
+    }
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(*pRoot);
     if (!pRecord) return false;
+    // A refused record is kept under a name of its own before it is written anew.
+    if (const std::string& sWhy = pRecord->FoundSolutionFileProblem();
+        !sWhy.empty() && std::filesystem::is_regular_file(std::filesystem::symlink_status(pRecord->FoundSolutionFile(), ec))) {
+        std::string sError;
+        const auto kept = KeepRefusedDatabaseFile(pRecord->FoundSolutionFile(), sError);
+        platform::WriteLog("Solved-problem record %s", pRecord->FoundSolutionFile().string() + " refused (" + sWhy +
+                                                               "): written anew, " +
+                                                               (kept ? "the refused file kept as " + kept->string()
+                                                                     : "no copy kept (" + sError + ")"));
+    }
     const std::uint32_t nMs = std::uint32_t(std::lround(std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9)));
     if (bAllSolutions) {
         std::vector<std::uint32_t> vMoves;

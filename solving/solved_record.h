@@ -20,6 +20,8 @@ struct TStoredAnswer {
     std::uint32_t m_nDate = 0;      // yyyymmdd
     std::uint32_t m_nTime = 0;      // hhmmss
     std::uint32_t m_nVersion = 0;
+    // Keys checked to mate at once (the rest are the record's word only, not searched).
+    std::size_t m_nConfirmedKeys = 0;
 };
 
 // What the record of the root's board says about a run of nPlies plies: an all-solutions run
@@ -27,7 +29,10 @@ struct TStoredAnswer {
 // by the single part (a key within fewer plies is one within more, no key within more plies
 // means none within fewer). Nothing when the board does not name the position (castling or
 // en-passant rights) or the record does not answer.
-[[nodiscard]] std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions);
+// The record is outside input: a key that is no legal move of the root, or a recorded "none"
+// where a move mates at once, refuses the record (psRefused says why) and the run searches.
+[[nodiscard]] std::optional<TStoredAnswer> StoredAnswerFor(const TChessboard& root, int nPlies, bool bAllSolutions,
+                                                           std::string* psRefused = nullptr);
 
 // Records a run of nPlies plies of the problem's start position: only runs of more than 12 plies,
 // and only what is proved (a complete run, or a stopped single-solution run with its key).

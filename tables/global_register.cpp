@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <functional>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
@@ -13,6 +15,7 @@
 
 #include "core/heuristic_flags.h"
 
+#include "tables/block_digest.h"
 #include "tables/byte_order.h"
 #include "tables/lz4_files.h"
 #include "tables/recompression.h"
@@ -97,22 +100,6 @@ void TGlobalRegister::ComputeLongestMate() noexcept {
         std::set<std::uint64_t> set;
         const auto o = m_pPacked->FindMaxValueIndexes(set, 1);
         nMax = o ? *o : 0;
-    } else if (m_nDiskFd >= 0) {
-        // The file read once from end to end, 64 KiB at a time (a register read in place is one
-        // that memory cannot hold, so the buffer stays small).
-        std::vector<std::uint8_t> a(std::size_t(1) << 16);
-        const std::uint64_t nBytes = GetIndexCount() * m_nWidth;
-        for (std::uint64_t nAt = 0; nAt < nBytes;) {
-            const std::size_t n = std::size_t(std::min<std::uint64_t>(a.size(), nBytes - nAt));
-            if (::pread(m_nDiskFd, a.data(), n, off_t(nAt)) != ssize_t(n)) break;
-            for (std::size_t i = 0; i < n; i += m_nWidth) {
-                if (nAt + i == 0) continue;  // the flag value
-                const std::uint16_t v = m_nWidth == 2 ? std::uint16_t(a[i] | (a[i + 1] << 8)) : a[i];
-                const bool bKnown = m_nWidth == 2 ? v != kUnknownValue16 && v <= 0x7FFF : v != kUnknownValue;
-                if (bKnown && v > nMax) nMax = v;
-            }
-            nAt += n;
-        }
     } else if (m_nWidth == 2) {
         for (std::size_t i = 1; i < m_aValues16.size(); ++i)
             if (m_aValues16[i] != kUnknownValue16 && m_aValues16[i] <= 0x7FFF && m_aValues16[i] > nMax)
@@ -129,6 +116,9 @@ TGlobalRegister::~TGlobalRegister() { Release(); }
 void TGlobalRegister::Release() noexcept {
     if (m_nDiskFd >= 0) ::close(m_nDiskFd);
     m_nDiskFd = -1;
+    m_nDiskBytes = 0;
+    m_aDiskDigests.clear();
+    m_bChangedOnDisk.store(false, std::memory_order_relaxed);
     m_pPacked.reset();
     m_aValues.clear();
     m_aValues16.clear();
@@ -296,7 +286,91 @@ bool TGlobalRegister::LoadPackedLz4(const std::filesystem::path& path, bool bVer
     return true;
 }
 
-bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy) {
+bool TGlobalRegister::SealDiskFile(const std::filesystem::path& path, bool bManifest, std::string& sWhy) {
+    struct stat st {};
+    if (::fstat(m_nDiskFd, &st) != 0) {
+        sWhy = "data file " + Quoted(path) + " cannot be read";
+        return false;
+    }
+    m_nDiskBytes = std::uint64_t(st.st_size);
+    if (m_nDiskBytes != GetIndexCount() * m_nWidth) {
+        sWhy = "data file " + Quoted(path) + " refused: it changed while it was opened";
+        return false;
+    }
+    m_aDiskDigests.assign(std::size_t((m_nDiskBytes + kDiskBlockBytes - 1) / kDiskBlockBytes), 0);
+    TSha256 sha;
+    std::uint16_t nMax = 0;
+    std::vector<std::uint8_t> a(std::size_t(64) * kDiskBlockBytes);
+    const std::function<bool()>& fnStop = LongReadStop();
+    for (std::uint64_t nAt = 0; nAt < m_nDiskBytes;) {
+        if (fnStop && fnStop()) {
+            sWhy = "data file " + Quoted(path) + " not read: stopped";
+            return false;
+        }
+        const std::size_t n = std::size_t(std::min<std::uint64_t>(a.size(), m_nDiskBytes - nAt));
+        if (::pread(m_nDiskFd, a.data(), n, off_t(nAt)) != ssize_t(n)) {
+            sWhy = "data file " + Quoted(path) + " cannot be read";
+            return false;
+        }
+        if (bManifest) sha.Update(std::span<const std::uint8_t>(a.data(), n));
+        for (std::size_t k = 0; k < n; k += kDiskBlockBytes) {
+            const std::size_t nLen = std::min<std::size_t>(kDiskBlockBytes, n - k);
+            m_aDiskDigests[std::size_t((nAt + k) / kDiskBlockBytes)] = BlockDigest(std::span(a.data() + k, nLen));
+        }
+        for (std::size_t i = 0; i < n; i += m_nWidth) {
+            if (nAt + i == 0) continue;  // the flag value
+            const std::uint16_t v = m_nWidth == 2 ? std::uint16_t(a[i] | (a[i + 1] << 8)) : a[i];
+            const bool bKnown = m_nWidth == 2 ? v != kUnknownValue16 && v <= 0x7FFF : v != kUnknownValue;
+            if (bKnown && v > nMax) nMax = v;
+        }
+        nAt += n;
+    }
+    if (bManifest) {
+        // The manifest was checked by path before the file was opened; these are the bytes the
+        // reads will see, so they are the ones that must match it.
+        std::string sFault;
+        const auto oManifest = ReadManifest(path, sFault);
+        static constexpr char kHex[] = "0123456789abcdef";
+        std::string sHex;
+        for (const std::uint8_t b : sha.Finish()) {
+            sHex += kHex[b >> 4];
+            sHex += kHex[b & 15];
+        }
+        if (!oManifest || oManifest->m_nSize != m_nDiskBytes || oManifest->m_sSha256 != sHex) {
+            sWhy = "data file " + Quoted(path) + " refused: its values are not those " + Quoted(ManifestPathOf(path)) +
+                   " vouches for";
+            return false;
+        }
+    }
+    m_nLongestMate = nMax;
+    return true;
+}
+
+bool TGlobalRegister::ReadDiskBytes(std::uint64_t nOffset, std::uint8_t* p, std::size_t n) const noexcept {
+    if (m_bChangedOnDisk.load(std::memory_order_relaxed)) return false;
+    const std::uint64_t nBlock = nOffset / kDiskBlockBytes, nStart = nBlock * kDiskBlockBytes;
+    if (nOffset + n > m_nDiskBytes) return false;
+    const std::size_t nLen = std::size_t(std::min<std::uint64_t>(kDiskBlockBytes, m_nDiskBytes - nStart));
+    std::array<std::uint8_t, kDiskBlockBytes> a;
+    // A block that no longer reads whole (the file was cut) or reads back otherwise changed.
+    if (::pread(m_nDiskFd, a.data(), nLen, off_t(nStart)) != ssize_t(nLen) ||
+        BlockDigest(std::span(a.data(), nLen)) != m_aDiskDigests[std::size_t(nBlock)]) {
+        MarkChangedOnDisk();
+        return false;
+    }
+    std::memcpy(p, a.data() + (nOffset - nStart), n);
+    return true;
+}
+
+void TGlobalRegister::MarkChangedOnDisk() const noexcept {
+    if (m_bChangedOnDisk.exchange(true)) return;
+    try {
+        NoteChangedTable(m_dataFile);
+    } catch (...) {
+    }
+}
+
+bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest) {
     // The flag value first (one byte, or a little-endian two-byte value with bit 2 set): it names
     // the layout, and so the count the size must fit.
     std::uint8_t ab[2] = {};
@@ -335,6 +409,14 @@ bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, s
         }
         Release();
         m_nDiskFd = fd;
+        m_nWidth = nWidth;
+        if (!SealDiskFile(path, bManifest, sWhy)) {
+            Release();
+            return false;
+        }
+        m_dataFile = path;
+        m_bLoaded = true;
+        return true;
     } else if (nWidth == 2) {
         std::vector<std::uint16_t> a16;
         if (!ReadTwoByteValues(path, nCount, a16)) {
@@ -404,7 +486,7 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         // A plain file whose values do not fit the room is read in place.
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(path, ec);
-        return LoadPlain(path, bDisk || (!ec && nSize > policy.m_nRoomBytes), s);
+        return LoadPlain(path, bDisk || (!ec && nSize > policy.m_nRoomBytes), s, bRequireManifest);
     };
     bool bOk;
     if (!bDisk) {
@@ -491,11 +573,12 @@ std::uint8_t TGlobalRegister::StoredValue(std::uint64_t nIndex) const noexcept {
     }
     if (m_pPacked) {
         const auto o = m_pPacked->GetValue(nIndex, false);
+        if (!o && m_pPacked->HasChangedOnDisk()) MarkChangedOnDisk();
         return o ? std::uint8_t(*o) : kUnknownValue;
     }
     if (m_nDiskFd >= 0) {
         std::uint8_t v = kUnknownValue;
-        if (nIndex >= GetIndexCount() || ::pread(m_nDiskFd, &v, 1, off_t(nIndex)) != 1) return kUnknownValue;
+        if (nIndex >= GetIndexCount() || !ReadDiskBytes(nIndex, &v, 1)) return kUnknownValue;
         return v;
     }
     return nIndex < m_aValues.size() ? m_aValues[std::size_t(nIndex)] : kUnknownValue;
@@ -508,11 +591,12 @@ std::uint16_t TGlobalRegister::StoredValue16(std::uint64_t nIndex) const noexcep
     }
     if (m_pPacked) {
         const auto o = m_pPacked->GetValue(nIndex, false);
+        if (!o && m_pPacked->HasChangedOnDisk()) MarkChangedOnDisk();
         return o ? *o : kUnknownValue16;
     }
     if (m_nDiskFd >= 0) {
         std::uint8_t ab[2];
-        if (nIndex >= GetIndexCount() || ::pread(m_nDiskFd, ab, 2, off_t(2 * nIndex)) != 2) return kUnknownValue16;
+        if (nIndex >= GetIndexCount() || !ReadDiskBytes(2 * nIndex, ab, 2)) return kUnknownValue16;
         return std::uint16_t(ab[0] | (ab[1] << 8));
     }
     return nIndex < m_aValues16.size() ? m_aValues16[std::size_t(nIndex)] : kUnknownValue16;

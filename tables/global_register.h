@@ -7,6 +7,7 @@
 // A register's values come from a data file that has a valid manifest (tables/table_files.h);
 // verification (tables/generator.h) may open one without it.
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -117,6 +118,11 @@ public:
     bool LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName, std::string& sError);
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
+    // A register read from disk whose file was found changed since it was checked: every value
+    // reads as unknown from then on (and the file is named once by TakeTableNotices).
+    [[nodiscard]] bool HasChangedOnDisk() const noexcept { return m_bChangedOnDisk.load(std::memory_order_relaxed); }
+    // The block of a file read in place whose digest is taken at the load and compared on reads.
+    static constexpr std::uint64_t kDiskBlockBytes = 1024;
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
     // dataFile: the file they were written to, when there is one.
     void AttachValues(std::vector<std::uint8_t> aValues, std::filesystem::path dataFile = {});
@@ -151,7 +157,16 @@ private:
     bool SelectLayout(std::uint32_t nFlags, const std::filesystem::path& path, std::string& sWhy);
     // Whether a file's flag value is this layout's (bTwoBytes: of a two-byte table).
     [[nodiscard]] bool IsOwnFlagValue(std::uint32_t nFlags, bool bTwoBytes) const noexcept;
-    bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy);
+    // bManifest: the bytes read must be those the file's manifest vouches for (for a file read
+    // in place, checked in the same pass that takes its block digests).
+    bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest = false);
+    // The plain file read in place, once from end to end: its longest mate, the digest of every
+    // block, and (bManifest) its SHA-256 compared with the manifest's.
+    bool SealDiskFile(const std::filesystem::path& path, bool bManifest, std::string& sWhy);
+    // The bytes at nOffset of the file read in place, from a block whose digest still holds;
+    // false (and the register dropped) when the block reads back changed.
+    bool ReadDiskBytes(std::uint64_t nOffset, std::uint8_t* p, std::size_t n) const noexcept;
+    void MarkChangedOnDisk() const noexcept;
     bool LoadPacked(const std::filesystem::path& path, bool bFileBacked, const TLoadPolicy& policy, std::string& sWhy);
     bool LoadLz4(const std::filesystem::path& path, std::string& sWhy);
     // A ".packed.lz4" copy (the run-length image or the bucketed file) unpacked into memory; with
@@ -168,6 +183,9 @@ private:
     std::uint32_t m_nWidth = 1;
     std::unique_ptr<CRandomAccessPackedBufferBase> m_pPacked;  // or a packed buffer
     int m_nDiskFd = -1;                                        // or the plain data file, read in place
+    std::uint64_t m_nDiskBytes = 0;
+    std::vector<std::uint64_t> m_aDiskDigests;                 // of its blocks of kDiskBlockBytes
+    mutable std::atomic<bool> m_bChangedOnDisk{false};         // a block read back changed: no value is used
     std::filesystem::path m_dataFile;
     std::uint16_t m_nLongestMate = 0;
 };

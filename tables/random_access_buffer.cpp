@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "tables/block_digest.h"
 #include "tables/byte_order.h"
 
 namespace tarnwick::tables {
@@ -83,6 +84,7 @@ void TARNWICK_BUFFER::Release() noexcept {
     m_pFile = nullptr;
     m_aImage = {};
     m_aaReadBuffers.clear();
+    m_anBlockDigests.reset();
     m_nCount = 0;
     m_nBlocks = 0;
 }
@@ -135,9 +137,26 @@ std::size_t TARNWICK_BUFFER::ReadBlock(std::uint32_t nBlock, std::int64_t nPosit
         // The lengths were checked against the read buffer when the file was loaded.
         auto& aBuffer = m_aaReadBuffers[nSlot];
         const std::size_t nBytes = std::size_t(nEnd - nStart);
-        std::lock_guard guard(FileReadLock());
-        if (!ReadAt(m_pFile, nStart, aBuffer.data(), nBytes)) return 0;
+        if (m_bChangedOnDisk.load(std::memory_order_relaxed)) return 0;
+        {
+            std::lock_guard guard(FileReadLock());
+            if (!ReadAt(m_pFile, nStart, aBuffer.data(), nBytes)) {
+                // Read whole at the load: a block that no longer reads belongs to a cut file.
+                if (m_anBlockDigests[nBlock].load(std::memory_order_acquire) != 0)
+                    m_bChangedOnDisk.store(true, std::memory_order_relaxed);
+                return 0;
+            }
+        }
         spPacked = std::span<const std::uint8_t>(aBuffer.data(), nBytes);
+        // A block that reads back other than it did at the load belongs to a changed file: its
+        // values may decode and still be false.
+        const std::uint64_t nDigest = BlockDigest(spPacked);
+        std::uint64_t nSeen = 0;
+        if (!m_anBlockDigests[nBlock].compare_exchange_strong(nSeen, nDigest, std::memory_order_acq_rel) &&
+            nSeen != nDigest) {
+            m_bChangedOnDisk.store(true, std::memory_order_relaxed);
+            return 0;
+        }
     } else {
         spPacked = std::span<const std::uint8_t>(m_aImage).subspan(std::size_t(nStart), std::size_t(nEnd - nStart));
     }
@@ -477,7 +496,11 @@ bool TARNWICK_BUFFER::LoadFromFile(const std::filesystem::path& path, bool bFile
     m_nCount = header.m_nValueCount;
     m_nBlocks = std::uint32_t(nBlocks);
     if (!CheckOffsets(path, nFileSize, bFileBacked)) return false;
-    if (bFileBacked) m_pFile = pFile.release();
+    if (bFileBacked) {
+        m_pFile = pFile.release();
+        m_anBlockDigests = std::make_unique<std::atomic<std::uint64_t>[]>(m_nBlocks);
+        for (std::uint32_t b = 0; b < m_nBlocks; ++b) m_anBlockDigests[b].store(0, std::memory_order_relaxed);
+    }
     return true;
 }
 

@@ -103,9 +103,13 @@ public:
     [[nodiscard]] virtual std::uint64_t GetValueCount() const = 0;
     // Why the last load, save or packing failed (names the file where there is one).
     [[nodiscard]] const std::string& LastError() const noexcept { return m_sError; }
+    // A file-backed copy whose block read back differs from what the load read: the file was
+    // changed under the reader, and no block of it is decoded any more.
+    [[nodiscard]] bool HasChangedOnDisk() const noexcept { return m_bChangedOnDisk.load(std::memory_order_relaxed); }
 
 protected:
     std::string m_sError;
+    std::atomic<bool> m_bChangedOnDisk{false};
 };
 
 template <class T, std::uint32_t BlockSize, std::uint32_t DecodeSlots, bool Locking>
@@ -162,6 +166,9 @@ private:
     std::vector<std::uint8_t> m_aImage;  // whole image, or header and offsets when file-backed
     std::FILE* m_pFile = nullptr;
     std::vector<std::vector<std::uint8_t>> m_aaReadBuffers;
+    // File-backed: the digest of each block's packed bytes as first read (the load decodes every
+    // block once, right after the manifest check); 0 until then.
+    std::unique_ptr<std::atomic<std::uint64_t>[]> m_anBlockDigests;
     std::uint32_t m_nBlocks = 0;
     std::vector<std::vector<T>> m_aaDecoded;
     std::unique_ptr<std::atomic<std::uint32_t>[]> m_anSlotBlock;

@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <sstream>
+#include <utility>
 
 #include "platform/file_io.h"
 #include "tables/index_layout.h"
@@ -255,6 +258,39 @@ std::function<bool()>& LongReadStopSlot() {
     return s_fn;
 }
 }  // namespace
+
+namespace {
+struct TTableNotices {
+    std::mutex m_cs;
+    std::set<std::string> m_setNamed;
+    std::vector<std::string> m_vPending;
+};
+TTableNotices& TableNotices() {
+    static TTableNotices s_notices;
+    return s_notices;
+}
+}  // namespace
+
+void NoteChangedTable(const std::filesystem::path& dataFile) {
+    TTableNotices& n = TableNotices();
+    std::lock_guard lock(n.m_cs);
+    if (!n.m_setNamed.insert(dataFile.string()).second) return;
+    n.m_vPending.push_back("table \"" + dataFile.string() +
+                           "\" changed on disk after it was checked: it is no longer used in this run");
+}
+
+void NoteRefusedTable(const std::filesystem::path& dataFile, const std::string& sWhy) {
+    TTableNotices& n = TableNotices();
+    std::lock_guard lock(n.m_cs);
+    if (!n.m_setNamed.insert(dataFile.string()).second) return;
+    n.m_vPending.push_back("table \"" + dataFile.string() + "\" not used: " + (sWhy.empty() ? "it does not load" : sWhy));
+}
+
+std::vector<std::string> TakeTableNotices() {
+    TTableNotices& n = TableNotices();
+    std::lock_guard lock(n.m_cs);
+    return std::exchange(n.m_vPending, {});
+}
 
 void SetLongReadStop(std::function<bool()> fnStop) { LongReadStopSlot() = std::move(fnStop); }
 const std::function<bool()>& LongReadStop() { return LongReadStopSlot(); }

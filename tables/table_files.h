@@ -89,6 +89,13 @@ bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& 
 // of a mebibyte: true ends the read and the check fails. Installed by a driver at start-up
 // (its stop signals); empty by default.
 void SetLongReadStop(std::function<bool()> fnStop);
+// A table read from disk found changed since it was checked (once per file): the word for the
+// user, taken by the driver or the window after the run.
+void NoteChangedTable(const std::filesystem::path& dataFile);
+// A table file passed over because its manifest is missing or fails, or its load failed (once
+// per file), with the reason.
+void NoteRefusedTable(const std::filesystem::path& dataFile, const std::string& sWhy);
+[[nodiscard]] std::vector<std::string> TakeTableNotices();
 [[nodiscard]] const std::function<bool()>& LongReadStop();
 
 // A descriptor of the path opened for reading, or -1 (sWhy naming the file) when it cannot be

@@ -54,6 +54,7 @@
 #include "engine/search/stores/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
+#include "online/lichess_lookup.h"
 #include "online/online_solve.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -271,6 +272,8 @@ void SolveWithOnlineAnswers(TChessProblem& problem, const TSolveRequest& request
     for (const std::string& s : PrefetchOnlineAnswer(*problem.GetPosition())) std::cerr << "online: " << s << '\n';
     outcome = SolveProblemWithThreads(problem, request);
     for (const std::string& s : FinishOnlineSolve()) std::cerr << "online: " << s << '\n';
+    // A table found changed under the search was dropped from it: said once per file.
+    for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
 }
 
 // Solves the problems of a file one after another. Each problem gets the engine's memory only
@@ -320,6 +323,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
                 if (nTableBudget != 0) std::cerr << ", " << (nTableBudget >> 20) << " MiB of memory";
                 std::cerr << " for problem " << nId << '\n';
             }
+            for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
         }
         std::cout << "problem " << nId << ": ";
         switch (eGate) {
@@ -400,12 +404,17 @@ int RunSolve(std::span<const std::string_view> aArgs) {
     CatchStopSignals();
     // A stop signal also ends the check of a large table file against its manifest.
     tables::SetLongReadStop([] { return StopSignalCaught() != 0; });
-    if (a.m_bOnline) EnableOnlineTablebase();
+    if (a.m_bOnline) {
+        EnableOnlineTablebase();
+        // A signal ends every wait on the service at once, the one before the solve included.
+        SetLiChessStopHook([] { return StopSignalCaught() != 0; });
+    }
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_bTables) {
         const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
+        for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
     }
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);

@@ -17,6 +17,7 @@
 #include "problem/text_utils.h"
 #include "engine/threads/processor_counts.h"
 #include "ui/main_window.h"
+#include "online/lichess_lookup.h"
 #include "ui/model/texts.h"
 
 int main(int argc, char** argv) {
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
     // Every engine family as the command line has it (what is off by default stays off).
     InstallEngineFamilies();
     ReadOptions();
+    // A second instance reads the online answers' cache files and writes none.
+    SetLiChessCacheReadOnly(instanceLock.IsSecondInstance());
     // On a machine of many cores the forced-mate passes split their first level over threads.
     (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);

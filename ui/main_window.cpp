@@ -33,6 +33,7 @@
 
 #include "problem/collection.h"
 #include "problem/fen_check.h"
+#include "platform/log.h"
 #include "problem/options.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -632,6 +633,25 @@ std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister(
     return DisplayRegister(*pShown, Tables());
 }
 
+void TBoardView::LoadShownProblemsOnlineCache() {
+    // When another problem is shown (and no search runs): the answers of the last one go, and
+    // those its cache file keeps come in, so that they are not asked for again.
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    const TChessboard* pStart = pProblem ? pProblem->GetPosition() : nullptr;
+    if (!pStart || model.SolveState() != TSolveState::Idle || !Options().m_bOnlineTablebase) return;
+    const std::string sFile = LiChessCacheFileOf(*pStart);
+    if (sFile == m_sOnlineCacheFile) return;
+    m_sOnlineCacheFile = sFile;
+    m_sAskedQuery.clear();
+    ClearLiChessCache();
+    if (CountMenOnBoard(*pStart) > kOnlineMaxMen || Options().m_nLichessLevels < 0) return;
+    for (const std::string& sMessage : LoadLiChessCache(*pStart).m_vMessages) {
+        platform::WriteLog("Online tablebase: %s", sMessage);
+        model.SetStatusText(platform::Utf8ToWide(sMessage));
+    }
+}
+
 std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
     const TWindowModel& model = m_window.Model();
     const TChessboard* pShown = model.ShownPosition();
@@ -640,7 +660,14 @@ std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
 }
 
 void TBoardView::RequestOnlineAnswer() {
-    const TWindowModel& model = m_window.Model();
+    TWindowModel& model = m_window.Model();
+    LoadShownProblemsOnlineCache();
+    // What the lookups left to say outside a run (a run says it with its result).
+    if (model.SolveState() == TSolveState::Idle)
+        for (const std::string& sNote : TakeLiChessNotices()) {
+            platform::WriteLog("Online tablebase: %s", sNote);
+            model.SetStatusText(platform::Utf8ToWide(sNote));
+        }
     const TChessboard* pShown = model.ShownPosition();
     if (!pShown || model.IsSolvingCurrentProblem() || model.IsSettingPosition() || !IsOnlineLookupAllowed(*pShown)) return;
     if (FindCachedLiChessAnswer(*pShown)) return;

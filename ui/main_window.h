@@ -41,6 +41,8 @@ public:
     // Asks the online tablebase about the shown position when the switch allows it (once per
     // position, never while a lookup is pending); the answer repaints the view.
     void RequestOnlineAnswer();
+    // The shown problem's online answers from its cache file, once each time another is shown.
+    void LoadShownProblemsOnlineCache();
     [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
     // The cells of the details as last painted.
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
@@ -130,6 +132,7 @@ private:
     std::shared_ptr<const tables::TGlobalRegister> m_pDisplayRegister;   // of the shown material, as last painted
     std::vector<TDetailsCell> m_vDetailsCells;
     std::string m_sAskedQuery;                      // the position last asked about
+    std::string m_sOnlineCacheFile;                 // the cache file of the problem last shown
     std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
     // Right of the progress panel: number the searched line and the move list by the plies left
     // instead of from 1.

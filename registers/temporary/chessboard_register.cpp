@@ -11,6 +11,13 @@
 #include <stdexcept>
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/temporary_register.h"
@@ -55,10 +62,21 @@ void LocalDateTime(std::uint32_t& nDate, std::uint32_t& nTime) {
 // Writes the bytes to a temporary file beside the target, then renames it over the target; the
 // previous file is kept as "<name>.BAK". False (and the target untouched) on any failure, with
 // the cause in sError.
+// A backup name held by a folder, a link or a device would stop every write of the file: the
+// file is then written without a backup and sNote says so.
 bool ReplaceFileContents(const std::filesystem::path& target, const std::vector<std::uint8_t>& aBytes,
-                         std::string& sError) {
-    return platform::WriteFileReplacingWithBackup(
-        target, std::string_view(reinterpret_cast<const char*>(aBytes.data()), aBytes.size()), sError);
+                         std::string& sError, std::string& sNote) {
+    const std::string_view sBytes(reinterpret_cast<const char*>(aBytes.data()), aBytes.size());
+    std::filesystem::path bak = target;
+    bak += ".BAK";
+    std::error_code ec;
+    const auto st = std::filesystem::symlink_status(bak, ec);
+    if (!ec && std::filesystem::exists(st) && !std::filesystem::is_regular_file(st) &&
+        std::filesystem::is_regular_file(target, ec)) {
+        sNote = bak.string() + " is not a regular file: " + target.filename().string() + " was written without a backup";
+        return platform::WriteFileReplacing(target, sBytes, sError);
+    }
+    return platform::WriteFileReplacingWithBackup(target, sBytes, sError);
 }
 
 // Database files are small (one problem's results, one solution): anything larger is not one.
@@ -71,7 +89,10 @@ constexpr std::size_t kMaxDatabaseFileBytes = std::size_t(64) << 20;
     sWhy.clear();
     std::vector<std::uint8_t> aBytes;
     if (platform::ReadWholeFile(path, aBytes, sWhy, kMaxDatabaseFileBytes)) return aBytes;
-    if (errno == ENOENT && !std::filesystem::exists(std::filesystem::symlink_status(path))) sWhy.clear();
+    // Absent when it was opened: missing, even if a writer has made it since (it is read again
+    // under the writers' lock). A dangling link is no file and stays refused.
+    std::error_code ec;
+    if (errno == ENOENT && !std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) sWhy.clear();
     return std::nullopt;
 }
 
@@ -377,11 +398,13 @@ bool TChessboardRegister<bool>::SaveSolvedProblemsDB() {
     aCheck[74] = 'W';
     aCheck[75] = '1';
     aBytes.insert(aBytes.end(), aCheck, aCheck + kCspdbRecordBytes);
-    return ReplaceFileContents(m_strSolvedFile, aBytes, m_sLastWriteError);
+    m_sLastWriteNote.clear();
+    return ReplaceFileContents(m_strSolvedFile, aBytes, m_sLastWriteError, m_sLastWriteNote);
 }
 
 bool TChessboardRegister<bool>::LoadFoundSolution() {
     m_sFoundSolutionFileProblem.clear();
+    m_bFoundSolutionFileChecked = false;
     if (m_bTemporary || m_strFoundSolutionFile.empty()) return false;
     std::string sWhy;
     auto oBytes = ReadDatabaseFile(m_strFoundSolutionFile, sWhy);
@@ -400,6 +423,7 @@ bool TChessboardRegister<bool>::LoadFoundSolution() {
             return false;
         }
         aBytes.resize(aBytes.size() - 16);
+        m_bFoundSolutionFileChecked = true;
     } else if (aBytes.size() >= 48) {
         // Bytes after the counted moves are a check whose tag was damaged: the file is one of
         // this version, and read as an older one it would be taken without its check.
@@ -450,7 +474,8 @@ bool TChessboardRegister<bool>::SaveFoundSolution() {
     aBytes.insert(aBytes.end(), std::begin(kSolutionTrailerTag), std::end(kSolutionTrailerTag));
     const std::uint64_t nCrc = Crc64(aBytes);
     for (int i = 0; i < 8; ++i) aBytes.push_back(static_cast<std::uint8_t>(nCrc >> (8 * i)));
-    return ReplaceFileContents(m_strFoundSolutionFile, aBytes, m_sLastWriteError);
+    m_sLastWriteNote.clear();
+    return ReplaceFileContents(m_strFoundSolutionFile, aBytes, m_sLastWriteError, m_sLastWriteNote);
 }
 
 void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {
@@ -490,6 +515,68 @@ void TChessboardRegister<bool>::RecordSolutionMoves(const std::vector<std::uint3
     m_foundSolutionMoves = aMoves;
     m_bHasSolutionMoves = true;
     SaveFoundSolution();
+}
+
+TDatabaseWriteLock::TDatabaseWriteLock(const std::filesystem::path& folder, int nWaitMs) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        m_sError = "cannot open the folder " + folder.string() + " (" + std::strerror(errno) + ")";
+        return;
+    }
+    for (int nWaited = 0;; nWaited += 10) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            m_fd = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) {
+            m_sError = "cannot lock the folder " + folder.string() + " (" + std::strerror(errno) + ")";
+            break;
+        }
+        if (nWaited >= nWaitMs) {
+            m_sError = "another program kept the folder " + folder.string() + " locked";
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::close(fd);
+}
+
+TDatabaseWriteLock::~TDatabaseWriteLock() {
+    if (m_fd >= 0) ::close(m_fd);  // releases the lock
+}
+
+std::optional<std::filesystem::path> KeepRefusedDatabaseFile(const std::filesystem::path& file, std::string& sError) {
+    std::vector<std::uint8_t> aBytes;
+    if (!platform::ReadWholeFile(file, aBytes, sError, kMaxDatabaseFileBytes)) return std::nullopt;
+    for (int n = 1; n < 1000; ++n) {
+        std::filesystem::path kept = file;
+        kept += n == 1 ? std::string(".refused") : ".refused-" + std::to_string(n);
+        // O_EXCL: an earlier copy (or anything else of that name) is never replaced.
+        const int fd = ::open(kept.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            sError = std::strerror(errno);
+            return std::nullopt;
+        }
+        std::size_t nDone = 0;
+        while (nDone < aBytes.size()) {
+            const ssize_t k = ::write(fd, aBytes.data() + nDone, aBytes.size() - nDone);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            nDone += std::size_t(k);
+        }
+        const bool bOk = nDone == aBytes.size() && ::fsync(fd) == 0;
+        const int nError = errno;
+        ::close(fd);
+        if (!bOk) {
+            ::unlink(kept.c_str());
+            sError = std::strerror(nError);
+            return std::nullopt;
+        }
+        return kept;
+    }
+    sError = "too many refused copies";
+    return std::nullopt;
 }
 
 }  // namespace tarnwick

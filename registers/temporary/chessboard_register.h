@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -141,6 +142,10 @@ public:
     [[nodiscard]] const std::string& SolvedFileProblem() const noexcept { return m_sSolvedFileProblem; }
     [[nodiscard]] const std::string& FoundSolutionFileProblem() const noexcept { return m_sFoundSolutionFileProblem; }
     [[nodiscard]] bool SolvedFileChecked() const noexcept { return m_bSolvedFileChecked; }
+    [[nodiscard]] bool FoundSolutionFileChecked() const noexcept { return m_bFoundSolutionFileChecked; }
+    // What the last save said besides its result: a backup name held by something that is no
+    // regular file (the file was then written without a backup). Empty otherwise.
+    [[nodiscard]] const std::string& LastWriteNote() const noexcept { return m_sLastWriteNote; }
     [[nodiscard]] const std::string& LastWriteError() const noexcept { return m_sLastWriteError; }
     // The key-move part of the found solution (skipped when the key move equals the stored one).
     void RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs);
@@ -172,8 +177,9 @@ protected:
     std::vector<std::uint32_t> m_foundSolutionMoves;
     bool m_bHasSolutionMoves = false;
     std::filesystem::path m_strSolvedFile, m_strFoundSolutionFile;
-    std::string m_sSolvedFileProblem, m_sFoundSolutionFileProblem, m_sLastWriteError;
+    std::string m_sSolvedFileProblem, m_sFoundSolutionFileProblem, m_sLastWriteError, m_sLastWriteNote;
     bool m_bSolvedFileChecked = false;
+    bool m_bFoundSolutionFileChecked = false;
     std::atomic<std::uint32_t> m_nElements{0};
     std::atomic<std::uint32_t> m_nDoubtfulElements{0};
     mutable CStripedRWLock m_lock;
@@ -188,6 +194,28 @@ private:
     template <bool bDefence>
     [[nodiscard]] std::uint8_t FindImpl(std::uint16_t n, TBoardBytes board, std::uint32_t* pParam) const;
 };
+
+// An exclusive lock of a database folder for one read-merge-write of a problem's files, so that
+// processes recording into one folder at once lose no record. It is a lock of the folder itself
+// (no file is added to it), taken by every writer of the folder; it waits at most nWaitMs.
+class TDatabaseWriteLock {
+public:
+    explicit TDatabaseWriteLock(const std::filesystem::path& folder, int nWaitMs = 30000);
+    ~TDatabaseWriteLock();
+    TDatabaseWriteLock(const TDatabaseWriteLock&) = delete;
+    TDatabaseWriteLock& operator=(const TDatabaseWriteLock&) = delete;
+    [[nodiscard]] bool Held() const noexcept { return m_fd >= 0; }
+    [[nodiscard]] const std::string& Error() const noexcept { return m_sError; }
+
+private:
+    int m_fd = -1;
+    std::string m_sError;
+};
+
+// A copy of a refused database file under a name of its own ("<name>.refused", then
+// "<name>.refused-2", ...) that no routine write replaces; nullopt (sError) when it cannot be made.
+[[nodiscard]] std::optional<std::filesystem::path> KeepRefusedDatabaseFile(const std::filesystem::path& file,
+                                                                           std::string& sError);
 
 // The database file names of a board: "<T>.<C>.cspdb" and ".cpdb", T the identifier text
 // (6 bits a character) and C the case bits of its letters (5 bits a character), so names stay

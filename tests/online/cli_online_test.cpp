@@ -9,6 +9,10 @@
 #include <sstream>
 #include <thread>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "tests/online/online_fixture.h"
 
 namespace tarnwick::test {
@@ -58,6 +62,61 @@ TEST_F(TCliOnlineTest, SolveOnlineAsksTheRootAndKeepsTheKeys) {
     const std::string sAgain = RunCli("solve --fen '" + sFen + "' --mate 4 --all --online");
     EXPECT_NE(sAgain.find("keys: e1c1\n"), std::string::npos) << sAgain;
     EXPECT_EQ(server.RequestCount(), 1);
+}
+
+std::size_t Occurrences(const std::string& s, const std::string& sPart) {
+    std::size_t n = 0;
+    for (std::size_t k = s.find(sPart); k != std::string::npos; k = s.find(sPart, k + 1)) ++n;
+    return n;
+}
+
+// A service that accepts and never answers: a file of problems asks it once, says once that it
+// could not be used, and solves every problem as offline.
+TEST_F(TCliOnlineTest, AHungServiceIsAskedOnceAFileAndSaidOnce) {
+    TLoopbackTablebaseServer server;
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\nLichessLevels=8\n";
+    std::ofstream("four.cp") << "UTF-8\n\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n\n"
+                                "2 #2\n{\n\tFEN: 7k/8/6K1/8/8/8/8/R7\n}\n\n"
+                                "3 #2\n{\n\tFEN: k7/8/2K5/8/8/8/8/1R6\n}\n\n"
+                                "4 #2\n{\n\tFEN: 6k1/8/5K2/8/8/8/8/7R\n}\n\n";
+    const std::string sOut = RunCli("solve four.cp --online");
+    EXPECT_EQ(server.RequestCount(), 1) << sOut;
+    EXPECT_EQ(Occurrences(sOut, "the online tablebase could not be used (no answer within 1500 ms)"), 1u) << sOut;
+    EXPECT_EQ(Occurrences(sOut, "keys: none"), 0u) << sOut;
+    EXPECT_EQ(Occurrences(sOut, "problem "), 4u) << sOut;
+}
+
+// SIGTERM while the run waits for the service ends the wait on the spot: the run says it was
+// stopped by the signal, and its wait is not the one that ran out (that would be said).
+TEST_F(TCliOnlineTest, ASignalEndsTheWaitForTheService) {
+    TLoopbackTablebaseServer server;
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    int aPipe[2];
+    ASSERT_EQ(::pipe(aPipe), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(aPipe[1], 1);
+        ::dup2(aPipe[1], 2);
+        ::close(aPipe[0]);
+        ::execl(TARNWICK_CLI, TARNWICK_CLI, "solve", "--fen", "5k2/7R/8/Pn6/8/8/8/R3K3 w Q - 0 1", "--mate", "4",
+                "--online", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(aPipe[1]);
+    while (server.RequestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ::kill(pid, SIGTERM);
+    std::string sOut;
+    char aBuf[4096];
+    for (ssize_t n; (n = ::read(aPipe[0], aBuf, sizeof aBuf)) > 0;) sOut.append(aBuf, std::size_t(n));
+    ::close(aPipe[0]);
+    int nStatus = 0;
+    ::waitpid(pid, &nStatus, 0);
+    EXPECT_NE(sOut.find("status: stopped"), std::string::npos) << sOut;
+    EXPECT_NE(sOut.find("(terminated)"), std::string::npos) << sOut;
+    EXPECT_EQ(sOut.find("no answer within"), std::string::npos) << sOut;
 }
 
 TEST_F(TCliOnlineTest, TablebaseCommandPrintsTheAnswer) {

@@ -138,7 +138,11 @@ TEST_F(TCacheFileTest, BadRecordStopsTheLoadAndKeepsThoseBefore) {
         EXPECT_FALSE(r.m_bLoaded) << c.m_szName;
         EXPECT_EQ(r.m_nRecords, 1u) << c.m_szName;
         ASSERT_EQ(r.m_vMessages.size(), 1u) << c.m_szName;
-        EXPECT_EQ(r.m_vMessages[0], "Error reading file t.lichess") << c.m_szName;
+        EXPECT_EQ(r.m_vMessages[0], "Error reading file t.lichess\n\nThe file was set aside as t.lichess.refused; "
+                                    "new answers go to a new file")
+            << c.m_szName;
+        EXPECT_FALSE(std::filesystem::exists("t.lichess")) << c.m_szName;
+        std::filesystem::remove("t.lichess.refused");
         EXPECT_TRUE(FindCachedLiChessAnswer(Position("8/8/8/3k4/8/8/8/1Q2K3 w - - 0 1"))) << c.m_szName;
         EXPECT_FALSE(FindCachedLiChessAnswer(node)) << c.m_szName;
     }
@@ -217,7 +221,7 @@ TEST_F(TCacheFileTest, FuzzedFilesAreReadSafely) {
         }
         WriteBytes("fuzz.lichess", v);
         ClearLiChessCache();
-        const TLiChessLoadResult r = LoadLiChessCacheFile("fuzz.lichess");
+        const TLiChessLoadResult r = LoadLiChessCacheFile("fuzz.lichess", true, false);
         EXPECT_EQ(r.m_bLoaded, r.m_vMessages.empty());
     }
 }

@@ -6,6 +6,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+
+#include "problem/chess_problem.h"
 
 #include "tests/online/online_fixture.h"
 #include "tests/online/reading_cases.h"
@@ -96,37 +99,88 @@ TEST_F(TLookupTest, SwitchOffOrLevelsOffSendNothingAndTouchNoFile) {
     EXPECT_EQ(std::filesystem::file_size(LiChessCacheFileOf(node)), nSize);
 }
 
-TEST_F(TLookupTest, StalledServiceCostsOneLookupNotTheNext) {
-    if (!HaveGaviotaTables()) GTEST_SKIP() << "Gaviota tables missing: run tools/setup.sh";
+// A service that accepts and never answers costs one wait a run: the first caller waits its full
+// time, every later lookup of the run (other positions, the same one) is not admitted and sends
+// nothing, and one notice says why. The next run asks again.
+TEST_F(TLookupTest, AHungServiceCostsOneWaitARun) {
     TLoopbackTablebaseServer server;
     Use(server);
-    const TChessboard stalled = Position("8/8/8/3k4/8/8/8/2R1K3 w - - 0 1");
-    const TChessboard next = Position(kKqk);
-    server.SetCanned("8/8/8/3k4/8/8/8/2R1K3 w - - 0 64", TCannedPage{200, "{}", 8000});
+    SetLiChessHttpLimits(THttpLimits{500, 60000, 256 * 1024});
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    const TChessboard first = Position("8/8/8/3k4/8/8/8/2R1K3 w - - 0 1");
+    const TLiChessStats before = GetLiChessStats();
+    EXPECT_EQ(RunLiChessLookup(first), kLookupStarted);  // still on the way at the deadline
+    for (const char* sFen : {kKqk, kKrk, "8/8/8/8/3k4/8/8/2Q1K3 w - - 0 1"}) {
+        EXPECT_EQ(RunLiChessLookup(Position(sFen)), kLookupNotAdmitted) << sFen;
+        EXPECT_EQ(StartLiChessLookup(Position(sFen)), kLookupNotAdmitted) << sFen;
+    }
+    // The position on the way has its placeholder: it is not waited for again.
+    EXPECT_EQ(RunLiChessLookup(first), kLookupCached);
+    const TLiChessStats after = GetLiChessStats();
+    EXPECT_EQ(after.m_nTimedOutWaits - before.m_nTimedOutWaits, 1u);
+    EXPECT_EQ(after.m_nMisses, before.m_nMisses);
+    EXPECT_EQ(after.m_nRequests - before.m_nRequests, 1u);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_FALSE(LiChessUnavailableReason().empty());
+    std::vector<std::string> vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_EQ(vNotes[0].rfind("the online tablebase could not be used (no answer within 1500 ms)", 0), 0u) << vNotes[0];
 
-    // The request times out (1.2 s); the caller waits at most 1.5 s; the pending state is freed.
-    const auto t0 = std::chrono::steady_clock::now();
-    const std::uint8_t uc = RunLiChessLookup(stalled);
-    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(3000));
-    EXPECT_TRUE(uc == kLookupNotAdmitted || uc == kLookupStarted);
-    EXPECT_TRUE(WaitForLiChessIdle(5000));
-    EXPECT_FALSE(FindCachedLiChessAnswer(stalled));
-    EXPECT_EQ(RunLiChessLookup(next), kLookupStarted);
-    EXPECT_TRUE(FindCachedLiChessAnswer(next));
-
-    // While a lookup is still pending after 1.5 s, the next caller gives up and is counted.
-    SetLiChessHttpLimits(THttpLimits{500, 4000, 256 * 1024});
+    // A failure that answers at once (an HTTP error) counts the same; a new run tries again.
+    server.Stop();
+    TLoopbackTablebaseServer other;
+    Use(other);
+    other.SetCanned(kKqk, TCannedPage{503, "busy", 0});
+    SetLiChessHttpLimits(THttpLimits{500, 1200, 256 * 1024});
+    BeginLiChessRun();
     ClearLiChessCache();
-    const std::uint64_t nMisses = GetLiChessStats().m_nMisses;
-    EXPECT_EQ(StartLiChessLookup(stalled), kLookupStarted);
-    EXPECT_EQ(RunLiChessLookup(next), kLookupGaveUp);
-    EXPECT_EQ(GetLiChessStats().m_nMisses, nMisses + 1);
-    EXPECT_TRUE(WaitForLiChessIdle(8000));
-    EXPECT_EQ(RunLiChessLookup(next), kLookupStarted);
+    EXPECT_EQ(RunLiChessLookup(Position(kKqk)), kLookupNotAdmitted);
+    EXPECT_EQ(RunLiChessLookup(Position(kKrk)), kLookupNotAdmitted);
+    EXPECT_EQ(other.RequestCount(), 1);
+    vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_NE(vNotes[0].find("HTTP status 503"), std::string::npos) << vNotes[0];
 }
 
-// The answer cache on disk is optional: without its folder the answer is used and nothing is
-// said; a folder that is there but cannot take the file is said once, by name.
+// Every wait looks at the stop: the node's problem being stopped, or the process's hook (the
+// driver's signals). A stop while the answer is awaited ends that wait, counted as stopped, not
+// as timed out; a lookup asked for during a stop sends nothing.
+TEST_F(TLookupTest, AStopEndsTheWaitForTheService) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    SetLiChessHttpLimits(THttpLimits{500, 60000, 256 * 1024});
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::atomic<bool> bStop{false};
+    SetLiChessStopHook([&] { return bStop.load(); });
+    const TLiChessStats before = GetLiChessStats();
+    std::thread stopper([&] {
+        while (server.RequestCount() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        bStop = true;
+    });
+    EXPECT_EQ(RunLiChessLookup(Position(kKqk)), kLookupNotAdmitted);
+    stopper.join();
+    TLiChessStats after = GetLiChessStats();
+    EXPECT_EQ(after.m_nStoppedWaits - before.m_nStoppedWaits, 1u);
+    EXPECT_EQ(after.m_nTimedOutWaits, before.m_nTimedOutWaits);
+    // The wait for the previous lookup (still hung) ends on the stop too.
+    EXPECT_EQ(RunLiChessLookup(Position(kKrk)), kLookupNotAdmitted);
+    EXPECT_EQ(server.RequestCount(), 1);
+    SetLiChessStopHook({});
+
+    // The stop of the node's own problem.
+    TChessProblem problem;
+    problem.RequestStop();
+    TChessboard node = Position("8/8/8/8/3k4/8/8/2Q1K3 w - - 0 1");
+    node.m_pProblem = &problem;
+    EXPECT_EQ(RunLiChessLookup(node), kLookupNotAdmitted);
+    after = GetLiChessStats();
+    EXPECT_EQ(after.m_nTimedOutWaits, before.m_nTimedOutWaits);
+    EXPECT_EQ(after.m_nMisses, before.m_nMisses);
+    EXPECT_EQ(server.RequestCount(), 1);
+}
+
+// The answer cache on disk is optional: without its folder the answer is used and that is said
+// once a run; a folder that is there but cannot take the file is said once, by name.
 TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     TLoopbackTablebaseServer server;
     Use(server);
@@ -136,8 +190,14 @@ TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     std::filesystem::remove_all("SavedTmpSyzygyData");
     EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
     EXPECT_TRUE(FindCachedLiChessAnswer(node));
-    EXPECT_TRUE(TakeLiChessNotices().empty());
     EXPECT_FALSE(std::filesystem::exists("SavedTmpSyzygyData"));
+    // Said once a run, not at every answer.
+    ClearLiChessCache();
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    const std::vector<std::string> vMissing = TakeLiChessNotices();
+    ASSERT_EQ(vMissing.size(), 1u);
+    EXPECT_EQ(vMissing[0], "the folder SavedTmpSyzygyData does not exist: online answers are not kept on disk");
+    std::filesystem::create_directories("SavedTmpSyzygyData");
 
     // The file's name taken by a folder: the folder is there, the write fails, and that is said.
     std::filesystem::create_directories(LiChessCacheFileOf(node));
@@ -146,6 +206,62 @@ TEST_F(TLookupTest, CacheFileOnlyWhereItsFolderIs) {
     const std::vector<std::string> vNotes = TakeLiChessNotices();
     ASSERT_EQ(vNotes.size(), 1u);
     EXPECT_EQ(vNotes[0].rfind("Error writing to file " + LiChessCacheFileOf(node), 0), 0u) << vNotes[0];
+}
+
+// The writer writes only a regular file of its own: never through a link (its target outside
+// the folder keeps its bytes), never onto a file the loader refused (that one is set aside by
+// name and the answer starts a new file), nothing at all in a second instance. The file is
+// "<id>.lichess"; one of the older name is still read.
+TEST_F(TLookupTest, TheCacheWriterWritesOnlyAFileOfItsOwn) {
+    TLoopbackTablebaseServer server;
+    Use(server);
+    const TChessboard node = Position(kKqk);
+    server.SetCanned(kKqk, TCannedPage{200, R"({"category":"win","dtm":9,"moves":[{"uci":"c1c4","category":"loss","dtm":-8}]})", 0});
+    const std::string sFile = LiChessCacheFileOf(node);
+    EXPECT_TRUE(sFile.ends_with(".lichess"));
+    EXPECT_EQ(sFile.find(".."), std::string::npos) << sFile;
+    EXPECT_EQ(std::filesystem::path(sFile).parent_path(), "SavedTmpSyzygyData");
+
+    // A link in the file's place.
+    std::ofstream("outside.bin") << "keep";
+    std::filesystem::create_symlink(std::filesystem::absolute("outside.bin"), sFile);
+    (void)TakeLiChessNotices();
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    EXPECT_EQ(std::filesystem::file_size("outside.bin"), 4u);
+    std::vector<std::string> vNotes = TakeLiChessNotices();
+    ASSERT_EQ(vNotes.size(), 1u);
+    EXPECT_NE(vNotes[0].find("it is a symbolic link"), std::string::npos) << vNotes[0];
+    std::filesystem::remove(sFile);
+
+    // A damaged file: refused by the loader, set aside, and the answer written to a new file.
+    std::ofstream(sFile, std::ios::binary) << "\x05garbage";
+    ClearLiChessCache();
+    const TLiChessLoadResult r = LoadLiChessCache(node);
+    ASSERT_EQ(r.m_vMessages.size(), 1u);
+    EXPECT_NE(r.m_vMessages[0].find("set aside as " + sFile + ".refused"), std::string::npos) << r.m_vMessages[0];
+    EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
+    EXPECT_EQ(std::filesystem::file_size(sFile + ".refused"), 8u);
+    const auto nRecord = std::filesystem::file_size(sFile);
+    ClearLiChessCache();
+    const TLiChessLoadResult again = LoadLiChessCache(node);
+    EXPECT_TRUE(again.m_bLoaded);
+    EXPECT_EQ(again.m_nRecords, 1u);
+
+    // A second instance reads and asks, and writes nothing.
+    SetLiChessCacheReadOnly(true);
+    const TChessboard other = Position(kKrk);
+    EXPECT_EQ(RunLiChessLookup(other), kLookupStarted);
+    EXPECT_FALSE(std::filesystem::exists(LiChessCacheFileOf(other)));
+    EXPECT_EQ(std::filesystem::file_size(sFile), nRecord);
+    SetLiChessCacheReadOnly(false);
+
+    // A file of the older name is read; new answers go to the new name only.
+    std::filesystem::rename(sFile, LiChessOlderCacheFileOf(node));
+    ClearLiChessCache();
+    const TLiChessLoadResult older = LoadLiChessCache(node);
+    EXPECT_EQ(older.m_nRecords, 1u);
+    EXPECT_TRUE(FindCachedLiChessAnswer(node));
+    EXPECT_EQ(server.RequestCount(), 3);
 }
 
 TEST_F(TLookupTest, AnswersThatAreNotKept) {
@@ -175,6 +291,7 @@ TEST_F(TLookupTest, AnswersThatAreNotKept) {
     const TChessboard node = Position(sFen);
     for (const TCase& c : aCases) {
         ClearLiChessCache();
+        BeginLiChessRun();
         server.SetCanned(sFen, c.m_page);
         const std::uint64_t nRejected = GetLiChessStats().m_nRejected;
         EXPECT_EQ(RunLiChessLookup(node), kLookupNotAdmitted) << c.m_szName;
@@ -184,6 +301,7 @@ TEST_F(TLookupTest, AnswersThatAreNotKept) {
     }
     // The same page without the padding is kept: the cap, not the content, refused it.
     ClearLiChessCache();
+    BeginLiChessRun();
     server.SetCanned(sFen, TCannedPage{200, sLegal, 0});
     EXPECT_EQ(RunLiChessLookup(node), kLookupStarted);
     EXPECT_TRUE(FindCachedLiChessAnswer(node));
@@ -197,6 +315,7 @@ TEST_F(TLookupTest, ServedReadingsReachTheCache) {
     const TChessboard node = Position(kKqk);
     for (const TReadingCase& c : kReadings) {
         ClearLiChessCache();
+        BeginLiChessRun();
         const std::string sMove = std::string(R"({"uci":"c1c4",)") + c.m_szTop + "}";
         server.SetCanned(kKqk, TCannedPage{200, std::string("{") + c.m_szTop + R"(,"moves":[)" + sMove + "]}", 0});
         const bool bSaysNothing = c.m_nResult == -2 && c.m_nDtm == kTablebaseDtmUnknown;

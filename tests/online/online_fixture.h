@@ -29,6 +29,7 @@ protected:
         m_old = std::filesystem::current_path();
         std::filesystem::current_path(m_dir);
         ClearLiChessCache();
+        BeginLiChessRun();
         Options().m_bOnlineTablebase = true;
         Options().m_nLichessLevels = 1;
         SetLiChessHttpLimits(THttpLimits{500, 1200, 256 * 1024});

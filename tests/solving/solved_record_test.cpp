@@ -55,10 +55,12 @@ protected:
     std::vector<std::unique_ptr<TProblemWithHistory>> m_vProblems;
 };
 
-constexpr TMove kKey{0, 9, 0, 0}, kOther{1, 10, 0, 0}, kMarked{2, 11, 0x40, 17};
+// Knight moves of the position below (no move of it mates at once).
+constexpr const char* kFen = "k7/P7/K6p/8/8/8/8/4N3 w - - 0 1";
+constexpr TMove kKey{4, 10, 0, 0}, kOther{4, 19, 0, 0}, kMarked{4, 21, 0x40, 17};
 
 TEST_F(SolvedRecord, OnlyProvedResultsOfLongRunsAreKept) {
-    TChessProblem& problem = Problem("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1");
+    TChessProblem& problem = Problem(kFen);
     const TChessboard& root = *problem.GetPosition();
     const struct {
         const char* m_szCase;
@@ -88,7 +90,7 @@ TEST_F(SolvedRecord, OnlyProvedResultsOfLongRunsAreKept) {
 }
 
 TEST_F(SolvedRecord, WhichRunsTheRecordAnswers) {
-    TChessProblem& problem = Problem("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1");
+    TChessProblem& problem = Problem(kFen);
     const TChessboard& root = *problem.GetPosition();
     // Nothing recorded: nothing answered.
     EXPECT_FALSE(StoredAnswerFor(root, 13, false));
@@ -122,6 +124,46 @@ TEST_F(SolvedRecord, WhichRunsTheRecordAnswers) {
     TStoredAnswer old = *all;
     old.m_nVersion = 990;
     EXPECT_NE(StoredAnswerSuffix(old).find(", version: 990)"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A record is outside input (a forged one carries a valid check): what the position shows
+// without a search refuses it with a word, and a key that mates at once is counted as checked.
+TEST_F(SolvedRecord, AForgedRecordIsRefusedByWhatThePositionShows) {
+    TChessProblem& problem = Problem(kFen);
+    const TChessboard& root = *problem.GetPosition();
+    const TMove kIllegal{4, 12, 0, 0}, kBlacksMove{56, 57, 0, 0};
+    for (const TMove& m : {kIllegal, kBlacksMove}) {
+        ASSERT_TRUE(RecordFinishedRun(problem, 13, false, Outcome(TSearchCompletion::Complete, {m})));
+        std::string sWhy;
+        EXPECT_FALSE(StoredAnswerFor(root, 13, false, &sWhy));
+        EXPECT_NE(sWhy.find("is no legal move"), std::string::npos) << sWhy;
+    }
+    ASSERT_TRUE(RecordFinishedRun(problem, 13, true, Outcome(TSearchCompletion::Complete, {kKey, kKey})));
+    std::string sTwice;
+    EXPECT_FALSE(StoredAnswerFor(root, 13, true, &sTwice));
+    EXPECT_NE(sTwice.find("twice"), std::string::npos) << sTwice;
+
+    // Here Nc7 mates at once: a record of no solution is refused, one naming Nc7 is checked.
+    TChessProblem& mating = Problem("k3N3/P7/K6p/8/8/8/8/8 w - - 0 1");
+    const TChessboard& mroot = *mating.GetPosition();
+    ASSERT_TRUE(RecordFinishedRun(mating, 13, false, Outcome(TSearchCompletion::Complete, {})));
+    std::string sNone;
+    EXPECT_FALSE(StoredAnswerFor(mroot, 13, false, &sNone));
+    EXPECT_NE(sNone.find("mates at once"), std::string::npos) << sNone;
+    ASSERT_TRUE(RecordFinishedRun(mating, 13, false, Outcome(TSearchCompletion::Complete, {TMove{60, 50, 0, 0}})));
+    const auto checked = StoredAnswerFor(mroot, 13, false);
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->m_nConfirmedKeys, 1u);
+    ASSERT_TRUE(RecordFinishedRun(problem, 13, false, Outcome(TSearchCompletion::Complete, {kKey})));
+    const auto unchecked = StoredAnswerFor(root, 13, false);
+    ASSERT_TRUE(unchecked);
+    EXPECT_EQ(unchecked->m_nConfirmedKeys, 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 #include <thread>
@@ -12,6 +13,7 @@
 #include "tables/generator.h"
 #include "tables/lz4_files.h"
 #include "tables/pos_type.h"
+#include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::tables {
@@ -136,6 +138,67 @@ TEST_F(TableCopies, DamagedCopiesAreNeverRead) {
         sError.clear();
         EXPECT_FALSE(unvouched.Load({dir.Path(), {}}, false, sError)) << copy;
         EXPECT_NE(sError.find(copy.filename().string()), std::string::npos) << sError;
+    }
+}
+
+// A file read in place that another program rewrites in place (same name, same size) under the
+// reader: no value of the new bytes is handed out; the register reads as unknown from the first
+// changed block on, and the file is named once.
+TEST_F(TableCopies, AFileChangedInPlaceUnderItsReaderGivesNoValueOfIt) {
+    const std::uint64_t nKey = *KeyFromPosType("P");
+    const std::vector<std::uint8_t> aPlain = ReadAll(Data());
+    TLoadPolicy disk;
+    disk.m_bForceDisk = true;
+    (void)TakeTableNotices();
+    for (const auto& file : {Data(), PackedLzwCopyOf(Data())}) {
+        SCOPED_TRACE(file.filename().string());
+        TTempDir dir;
+        CopyInto(dir, {file});
+        const auto placed = dir.Path() / "Precalc" / file.filename();
+        TGlobalRegister reg(nKey);
+        std::string sError;
+        ASSERT_TRUE(reg.Load({dir.Path(), {}}, true, disk, sError)) << sError;
+        ASSERT_TRUE(reg.IsReadFromDisk());
+        EXPECT_EQ(reg.StoredValue(aPlain.size() / 2), aPlain[aPlain.size() / 2]);
+        // Every byte after the first kilobyte set to 1 through the same inode: in the plain file
+        // each position would read as a mate in one.
+        std::vector<std::uint8_t> a = ReadAll(placed);
+        std::fill(a.begin() + 1024, a.end(), std::uint8_t(1));
+        {
+            std::fstream out(placed, std::ios::in | std::ios::out | std::ios::binary);
+            out.write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+        }
+        std::uint64_t nOther = 0, nUnknown = 0;
+        for (std::uint64_t i = 0; i < aPlain.size(); ++i) {
+            const std::uint8_t v = reg.StoredValue(i);
+            if (v == kUnknownValue) ++nUnknown;
+            else nOther += v != aPlain[i];
+        }
+        EXPECT_EQ(nOther, 0u);
+        EXPECT_GT(nUnknown, std::count(aPlain.begin(), aPlain.end(), kUnknownValue));
+        EXPECT_TRUE(reg.HasChangedOnDisk());
+        // Dropped: even the bytes that did not change are no longer read.
+        EXPECT_EQ(reg.StoredValue(1), kUnknownValue);
+        const std::vector<std::string> vNotes = TakeTableNotices();
+        ASSERT_EQ(vNotes.size(), 1u);
+        EXPECT_NE(vNotes[0].find(placed.string()), std::string::npos) << vNotes[0];
+
+        // Cut short in place instead: the values past the cut are not read, and the register is
+        // dropped as well.
+        TTempDir cutDir;
+        CopyInto(cutDir, {file});
+        const auto cutFile = cutDir.Path() / "Precalc" / file.filename();
+        TGlobalRegister cut(nKey);
+        ASSERT_TRUE(cut.Load({cutDir.Path(), {}}, true, disk, sError)) << sError;
+        std::filesystem::resize_file(cutFile, std::filesystem::file_size(cutFile) / 2);
+        for (std::uint64_t i = 0; i < aPlain.size(); ++i) {
+            const std::uint8_t v = cut.StoredValue(i);
+            if (v != kUnknownValue) {
+                EXPECT_EQ(v, aPlain[i]) << i;
+            }
+        }
+        EXPECT_TRUE(cut.HasChangedOnDisk());
+        EXPECT_EQ(TakeTableNotices().size(), 1u);
     }
 }
 

@@ -28,3 +28,10 @@ cmp on.keys empty.keys
 # An explicit --tables in a folder without tables says that none are in use.
 (cd empty && solve --tables 2> err2 > /dev/null)
 grep -q '^tables: 0 verified tables in use' empty/err2
+# A table whose file no longer matches its manifest is named with the reason, and the keys stay.
+f=$(ls Precalc/R.precalc Precalc/*/R.precalc 2>/dev/null | head -n 1)
+printf '\310' | dd of="$f" bs=1 seek=100 conv=notrunc 2> /dev/null
+solve > bad.out 2> bad.err
+grep -q "^tables: table \".*R.precalc\" not used: " bad.err
+grep '^keys:' bad.out > bad.keys
+cmp on.keys bad.keys

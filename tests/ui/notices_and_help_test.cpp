@@ -44,6 +44,7 @@ private slots:
     void ASilentServerDoesNotHoldTheWindow();
     void HelpEntriesShowTheShippedTextsPlain();
     void OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk();
+    void ARestartedWindowTakesTheAnswersFromTheCacheFile();
     void EndgameTableFillsTheDetailsTab();
     void FourManTableFillsTheDetailsTab();
     void DescriptionLinksOpenOnlyThroughTheOpener();
@@ -231,6 +232,59 @@ void TNoticesAndHelpTest::OnlineAnswerFillsTheDetailsTabAndEightMenNeverAsk() {
     view.repaint();
     QVERIFY(!view.IsDetailsView());
     pWindow.reset();
+    Options() = before;
+    ClearLiChessCache();
+}
+
+// The window keeps the answers of the problem shown in its cache file and reads them back when
+// the problem is shown again: a restarted window (an empty answer cache) asks nobody and writes
+// no second record.
+void TNoticesAndHelpTest::ARestartedWindowTakesTheAnswersFromTheCacheFile() {
+    test::TLoopbackTablebaseServer server;
+    server.SetCanned("k7/8/1K6/8/8/8/8/6Q1 w - - 0 1",
+                     test::TCannedPage{200, R"({"category":"win","dtm":1,"moves":[{"uci":"g1g8","category":"loss","dtm":0}]})", 0});
+    const TOptions before = Options();
+    Options().m_bOnlineTablebase = true;
+    Options().m_sOnlineTablebaseURL = server.BaseUrl();
+    Options().m_nLichessLevels = 1;
+    ClearLiChessCache();
+    BeginLiChessRun();
+    QTemporaryDir work;
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path(work.path().toStdString());
+    std::filesystem::create_directories("SavedTmpSyzygyData");
+    const QString sFile = work.filePath(QStringLiteral("cached.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary)
+        << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n\n2 #2\n{\n\tFEN: k7/8/2K5/8/8/8/8/6Q1\n}\n";
+    std::string sCache;
+    std::uintmax_t nSize = 0;
+    for (int nStart = 0; nStart < 2; ++nStart) {
+        bool bOn = false;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        pWindow->OpenFile(sFile);
+        TWindowModel& model = pWindow->Model();
+        QCOMPARE(model.Problem()->m_nId, 1);
+        pWindow->Repaint();
+        QTRY_VERIFY_WITH_TIMEOUT(FindCachedLiChessAnswer(*model.ShownPosition()) != nullptr, 10000);
+        QVERIFY(WaitForLiChessIdle(5000));
+        QCOMPARE(server.RequestCount(), 1);
+        sCache = LiChessCacheFileOf(*model.Problem()->GetPosition());
+        if (nStart == 0) nSize = std::filesystem::file_size(sCache);
+        QVERIFY(nSize > 0);
+        QCOMPARE(std::filesystem::file_size(sCache), nSize);  // one record, not a second
+        if (nStart == 1) {
+            // Another problem shown: the last one's answers go.
+            const TChessboard first = *model.Problem()->GetPosition();
+            pWindow->RunCommand(kCmdNext);
+            pWindow->Repaint();
+            QVERIFY(FindCachedLiChessAnswer(first) == nullptr);
+        }
+        pWindow.reset();
+        QVERIFY(WaitForLiChessIdle(5000));
+        ClearLiChessCache();  // as a new process has it
+    }
+    std::filesystem::current_path(previous);
     Options() = before;
     ClearLiChessCache();
 }

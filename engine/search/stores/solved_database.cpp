@@ -26,6 +26,13 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         sError = "cannot make the folder " + folder.string() + ": " + ec.message();
         return TDatabaseRecord::Failed;
     }
+    // Every writer of the folder reads, merges and writes a problem's files under the folder's
+    // lock: two processes recording at once both keep their records.
+    const TDatabaseWriteLock lock(folder);
+    if (!lock.Held()) {
+        sError = lock.Error();
+        return TDatabaseRecord::Failed;
+    }
     // The database names its files under its process-wide folder when bound to a board.
     const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
     TChessboardRegister<bool>::SetDatabaseFolder(folder);
@@ -39,17 +46,30 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         sError = "the position has no name in the database";
         return TDatabaseRecord::Failed;
     }
-    // What was wrong with the files found there is said before they are replaced: a damaged file
-    // is never dropped silently (the replaced one stays as ".BAK").
+    auto fnSay = [&](std::string s) {
+        if (pNotes != nullptr) pNotes->push_back(std::move(s));
+    };
+    // What was wrong with the files found there is said before they are replaced, and a refused
+    // file is first copied under a name of its own, which no later write replaces.
     const std::string sSolvedProblem = database.SolvedFileProblem();
     const std::string sSolutionProblem = database.FoundSolutionFileProblem();
-    const bool bSolvedKept = std::filesystem::is_regular_file(database.SolvedFile(), ec);
-    const bool bSolutionKept = std::filesystem::is_regular_file(database.FoundSolutionFile(), ec);
-    auto fnNote = [&](const std::filesystem::path& file, const std::string& sProblem, bool bKept) {
-        if (pNotes != nullptr && !sProblem.empty())
-            pNotes->push_back(file.string() + " was refused (" + sProblem + "): it is written anew" +
-                              (bKept ? ", the refused file kept as " + file.string() + ".BAK" : std::string()));
+    auto fnKeep = [&](const std::filesystem::path& file, const std::string& sProblem) {
+        if (sProblem.empty()) return std::string();
+        if (!std::filesystem::is_regular_file(std::filesystem::symlink_status(file, ec)))
+            return file.string() + " was refused (" + sProblem + "): it is written anew";
+        std::string sWhy;
+        const auto kept = KeepRefusedDatabaseFile(file, sWhy);
+        return file.string() + " was refused (" + sProblem + "): it is written anew" +
+               (kept ? ", the refused file kept as " + kept->string()
+                     : ", and no copy of it could be kept (" + sWhy + ")");
     };
+    // Files of older versions carry no check: taken as they are, and said.
+    auto fnUnchecked = [&](const std::filesystem::path& file, const std::string& sProblem, bool bChecked) {
+        if (sProblem.empty() && !bChecked && std::filesystem::is_regular_file(file, ec))
+            fnSay(file.string() + " carries no check (an older version wrote it): its records were taken unchecked");
+    };
+    fnUnchecked(database.SolvedFile(), sSolvedProblem, database.SolvedFileChecked());
+    fnUnchecked(database.FoundSolutionFile(), sSolutionProblem, database.FoundSolutionFileChecked());
     const std::uint16_t nPlies = pRoot->m_nRootMoves;
     const bool bMate = !outcome.m_vKeys.empty();
     std::string sSolvedWhy = sSolvedProblem;
@@ -64,11 +84,14 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
         database.ClearResults();
         database.Insert(nPlies, board, bMate, nullptr, false);
     }
+    const std::string sSolvedKept = fnKeep(database.SolvedFile(), sSolvedWhy);
     if (!database.SaveSolvedProblemsDB()) {
         sError = "cannot write " + database.SolvedFile().string() + " (" + database.LastWriteError() + ")";
         return TDatabaseRecord::Failed;
     }
-    fnNote(database.SolvedFile(), sSolvedWhy, bSolvedKept);
+    if (!database.LastWriteNote().empty()) fnSay(database.LastWriteNote());
+    if (!sSolvedKept.empty()) fnSay(sSolvedKept);
+    const std::string sSolutionKept = fnKeep(database.FoundSolutionFile(), sSolutionProblem);
     const double fMs = std::clamp(outcome.m_fSeconds * 1000.0, 0.0, 4.0e9);
     if (outcome.m_vKeys.empty()) {
         database.RecordKeyMove(nullptr, nPlies, std::uint32_t(std::lround(fMs)));
@@ -81,7 +104,8 @@ TDatabaseRecord RecordSolvedProblem(const TChessProblem& problem, const TSolveOu
                  (database.LastWriteError().empty() ? std::string("not written") : database.LastWriteError()) + ")";
         return TDatabaseRecord::Failed;
     }
-    fnNote(database.FoundSolutionFile(), sSolutionProblem, bSolutionKept);
+    if (!database.LastWriteNote().empty()) fnSay(database.LastWriteNote());
+    if (!sSolutionKept.empty()) fnSay(sSolutionKept);
     return TDatabaseRecord::Recorded;
 }
 

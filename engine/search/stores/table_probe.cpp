@@ -10,6 +10,7 @@
 #include "platform/system_info.h"
 #include "problem/options.h"
 #include "tables/custom_generator.h"
+#include "tables/table_files.h"
 #include "tables/generator.h"
 #include "tables/global_register.h"
 #include "tables/pos_type.h"
@@ -95,16 +96,23 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
     DisableTableProbes();
     auto pSet = std::make_unique<TTableSet>(folders, nBudgetBytes);
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
-        if (!listing.m_bVerified) continue;
+        // A table passed over is named with its reason (an unfinished generation is no table yet).
+        if (!listing.m_bVerified) {
+            if (listing.m_nSavedLevel == 0) tables::NoteRefusedTable(listing.m_dataFile, listing.m_sWhyNot);
+            continue;
+        }
         const auto oKey = tables::KeyFromPosType(listing.m_sPosType);
         if (!oKey || pSet->m_slots.contains(*oKey)) continue;
         TTableSlot& slot = pSet->m_slots[*oKey];
         if (listing.m_sPosType.size() > nMostPreloadedMen) continue;
-        if (auto p = pSet->m_map.GetOrLoad(*oKey)) {
+        std::string sWhy;
+        if (auto p = pSet->m_map.GetOrLoad(*oKey, &sWhy)) {
             slot.m_pHeld.store(p);
             slot.m_pRegister.store(p.get(), std::memory_order_relaxed);
-        } else
+        } else {
             pSet->m_slots.erase(*oKey);  // its file failed on loading after all
+            tables::NoteRefusedTable(listing.m_dataFile, sWhy);
+        }
     }
     for (const auto& listing : tables::ListCustomTables(folders)) {
         if (!listing.m_bVerified) continue;

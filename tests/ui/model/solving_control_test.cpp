@@ -14,6 +14,7 @@
 #include "problem/problem_file.h"
 #include "registers/temporary/chessboard_register.h"
 #include "registers/temporary/temporary_register.h"
+#include "solving/solved_record.h"
 #include "tables/generator.h"
 #include "tests/support/engine_road.h"
 #include "ui/model/texts.h"
@@ -233,11 +234,28 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
         m_pModel->SetStartCornerClick(r.m_bCorner);
         ASSERT_TRUE(m_pModel->StartSolving(r.m_bAllSolutions)) << r.m_szCase;
         Finish();
-        EXPECT_EQ(m_pModel->SolutionTexts().size(), r.m_nKeys) << r.m_szCase;
+        // A stored answer is said as stored, never listed or played as a key found.
+        EXPECT_EQ(m_pModel->SolutionTexts().size(), r.m_bFromRecord ? 0u : r.m_nKeys) << r.m_szCase;
         EXPECT_EQ(fromRecord(), r.m_bFromRecord) << r.m_szCase << ": " << platform::WideToUtf8(Status());
         EXPECT_EQ(searched(), !r.m_bFromRecord) << r.m_szCase;
+        EXPECT_EQ(Status().rfind(L"Stored answer (20", 0) == 0, r.m_bFromRecord) << platform::WideToUtf8(Status());
+        EXPECT_EQ(m_pModel->Line().Line().empty(), r.m_bFromRecord) << r.m_szCase;
         m_pModel->TakeBackAllMoves();
     }
+    // A record forged with a valid check, naming a move the position does not have: refused with
+    // a word, and the problem is searched.
+    TSolveOutcome forged;
+    forged.m_eCompletion = TSearchCompletion::Complete;
+    forged.m_vKeys = {MakeMove(Sq("e8"), Sq("e1"))};
+    ASSERT_TRUE(RecordFinishedRun(*m_pModel->Problem(), 13, false, forged));
+    m_pModel->SetStartCornerClick(true);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_TRUE(searched()) << platform::WideToUtf8(Status());
+    EXPECT_NE(Status().find(L"record was refused (its key e8e1 is no legal move"), std::wstring::npos)
+        << platform::WideToUtf8(Status());
+    EXPECT_EQ(m_pModel->SolutionTexts().size(), 1u);
+    m_pModel->TakeBackAllMoves();
     // A corner click counts for one start only.
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();

@@ -11,7 +11,10 @@
 
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
+#include "online/lichess_lookup.h"
+#include "platform/log.h"
 #include "problem/options.h"
+#include "tables/table_files.h"
 #include "problem/text_utils.h"
 #include "solving/engine_reply.h"
 #include "solving/notation.h"
@@ -195,6 +198,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
     }
+    BeginLiChessRun();  // a service found unusable by an earlier run is tried again
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
@@ -266,6 +270,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     DropRunsSelectedRow();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
+    BeginLiChessRun();
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -443,6 +448,8 @@ struct TRunReport {
     std::optional<TEliminatedDefence> m_eliminated;
     bool m_bStopRequested = false;
     std::optional<TStoredAnswer> m_stored;
+    std::string m_sStoredRefused;
+    std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
     bool m_bFromTables = false;
     int m_nPlies = 0;
@@ -532,13 +539,22 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     }
     // A result from the position's record carries the record's date instead of a time.
     if (const std::optional<TStoredAnswer>& stored = r.m_stored) {
-        sStatus += StoredAnswerWords(*stored);
+        // Never shown as found: the record's word, its date, and that nothing was searched (keys
+        // that mate at once were checked; the others were not).
+        const bool bChecked = stored->m_nConfirmedKeys == stored->m_vKeys.size() && !stored->m_vKeys.empty();
+        sStatus = SelectLangText(L"Zapisana odpowied\u017a", L"Stored answer", L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c") +
+                  StoredAnswerWords(*stored) +
+                  (bChecked ? SelectLangText(L", sprawdzona: ", L", checked: ", L", \u043f\u0435\u0440\u0435\u0432\u0456\u0440\u0435\u043d\u0430: ")
+                            : SelectLangText(L", bez szukania: ", L", not searched: ", L", \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ")) +
+                  sStatus;
     } else {
         sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // The special heuristics the run started under (chosen at the root), as the command line names them.
         if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
     }
     if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
+    if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
+    for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)
         sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
     if (pvDefence) *pvDefence = std::move(vDefence);
@@ -593,7 +609,17 @@ void TWindowModel::OnSolveFinished() {
     report.m_longest = m_run.LongestDefence();
     report.m_eliminated = m_run.EliminatedDefence();
     report.m_bStopRequested = m_run.Snapshot().m_bStopRequested;
-    if (!bPositionRun) report.m_stored = m_run.StoredAnswer();
+    if (!bPositionRun) {
+        report.m_stored = m_run.StoredAnswer();
+        report.m_sStoredRefused = m_run.StoredAnswerRefusal();
+    }
+    report.m_vNotes = TakeLiChessNotices();
+    for (const std::string& sNote : report.m_vNotes) platform::WriteLog("Online tablebase: %s", sNote);
+    // A table found changed on disk was dropped from the run: said with its result.
+    for (std::string& sNote : tables::TakeTableNotices()) {
+        platform::WriteLog("Tables: %s", sNote);
+        report.m_vNotes.push_back(std::move(sNote));
+    }
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
     report.m_nPlies = pSolved->m_nPlies;
@@ -606,7 +632,9 @@ void TWindowModel::OnSolveFinished() {
     if (bRegisterSilent && root.m_nMoves > 14 && pSolved == CurrentProblem())
         (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                 TPromptIcon::Warning);
-    m_vSolutionTexts = vTexts;
+    // A stored answer is no solution found: it is said, not listed or played.
+    const bool bStored = report.m_stored.has_value();
+    m_vSolutionTexts = bStored ? std::vector<std::string>{} : vTexts;
     RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     bool bPlayed = false;
     if (pSolved == CurrentProblem()) {
@@ -617,7 +645,7 @@ void TWindowModel::OnSolveFinished() {
         const bool bStillThere =
             bPositionRun ? std::ranges::equal(m_line.Line(), m_vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
                          : m_line.AtStart();
-        if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
+        if (!bStored && !outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             bPlayed = m_line.Play(outcome.m_vKeys.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
         } else if (!vDefence.empty() && bStillThere) {

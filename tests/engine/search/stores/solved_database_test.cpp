@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
@@ -141,10 +144,17 @@ TEST(SolvedDatabase, AFileThatContradictsACompleteRunIsReplaced) {
         sError.clear();
         EXPECT_EQ(RecordSolvedProblem(solved.m_problem, outcome, dir, sError, &vNotes), TDatabaseRecord::Recorded)
             << sError;
-        ASSERT_EQ(vNotes.size(), 1u);
-        EXPECT_NE(vNotes[0].find(file.string() + " was refused (it says"), std::string::npos) << vNotes[0];
-        EXPECT_NE(vNotes[0].find("kept as " + file.string() + ".BAK"), std::string::npos) << vNotes[0];
-        EXPECT_TRUE(fs::is_regular_file(file.string() + ".BAK"));
+        // The refused file is kept under a name of its own, a new one each time: no later write
+        // replaces the copy (a .BAK would be replaced by the very next record).
+        const std::string sKept = file.string() + (r.m_bMate ? ".refused" : ".refused-2");
+        const auto itRefused = std::find_if(vNotes.begin(), vNotes.end(), [&](const std::string& s) {
+            return s.find(file.string() + " was refused (it says") != std::string::npos;
+        });
+        ASSERT_NE(itRefused, vNotes.end()) << ::testing::PrintToString(vNotes);
+        EXPECT_NE(itRefused->find("kept as " + sKept), std::string::npos) << *itRefused;
+        EXPECT_TRUE(fs::is_regular_file(sKept));
+        // The older file carried no check: that is said too, once, on the first record only.
+        EXPECT_EQ(vNotes.size(), r.m_bMate ? 2u : 1u) << ::testing::PrintToString(vNotes);
         TChessboardRegister<bool> fresh;
         Reload(fresh, solved.m_problem, dir);
         EXPECT_TRUE(fresh.SolvedFileProblem().empty()) << fresh.SolvedFileProblem();
@@ -152,6 +162,120 @@ TEST(SolvedDatabase, AFileThatContradictsACompleteRunIsReplaced) {
         EXPECT_EQ(fresh.Find(kPlies, board), r.m_bMate ? 1 : 0);
         EXPECT_TRUE(fresh.FoundSolutionFileProblem().empty()) << fresh.FoundSolutionFileProblem();
     }
+    // The first copy is still the flipped file.
+    std::ifstream kept(file.string() + ".refused", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), sBytes);
+    fs::remove_all(dir);
+}
+
+// Two processes recording one problem into one folder at the same moment (each its own result
+// for the position: no mate in 2, mate in 5): both records are in the file afterwards, pair
+// after pair.
+TEST(SolvedDatabase, TwoProcessesRecordingAtOnceLoseNoRecord) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_solved_db_two_" + std::to_string(::getpid()));
+    const char* szFen = "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1";
+    TSolved five(szFen, 5);
+    ASSERT_FALSE(five.m_outcome.m_vKeys.empty());
+    TChessProblem two;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(two, history, szFen, 2, sError)) << sError;
+    TSolveOutcome none;
+    none.m_eCompletion = TSearchCompletion::Complete;
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), five.m_problem.GetPosition()->m_board, 64);
+    const TBoardBytes board(aBoard);
+    int nLost = 0;
+    for (int nPair = 0; nPair < 50; ++nPair) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        int aGo[2];
+        ASSERT_EQ(::pipe(aGo), 0);
+        pid_t aPid[2];
+        for (int k = 0; k < 2; ++k) {
+            aPid[k] = ::fork();
+            ASSERT_GE(aPid[k], 0);
+            if (aPid[k] == 0) {
+                ::close(aGo[1]);
+                char c;
+                (void)!::read(aGo[0], &c, 1);  // both start when the pipe closes
+                std::string sWhy;
+                const TDatabaseRecord e = k == 0 ? RecordSolvedProblem(two, none, dir, sWhy)
+                                                 : RecordSolvedProblem(five.m_problem, five.m_outcome, dir, sWhy);
+                ::_exit(e == TDatabaseRecord::Recorded ? 0 : 1);
+            }
+        }
+        ::close(aGo[0]);
+        ::close(aGo[1]);
+        for (const pid_t pid : aPid) {
+            int nStatus = 0;
+            ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+            EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 0);
+        }
+        TChessboardRegister<bool> db;
+        Reload(db, five.m_problem, dir);
+        nLost += (db.Find(3, board) != 0) + (db.Find(9, board) != 1);
+    }
+    EXPECT_EQ(nLost, 0);
+    fs::remove_all(dir);
+}
+
+// Files without a check (emptied, cut at a record's end, a .cpdb cut to its header) are taken
+// and said; a backup name held by a folder is said and the record is still written.
+TEST(SolvedDatabase, UncheckedFilesAndABackupNameThatIsNoFileAreSaid) {
+    const fs::path dir = fs::temp_directory_path() / ("tarnwick_solved_db_notes_" + std::to_string(::getpid()));
+    TSolved solved("k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 5);
+    struct TRow {
+        const char* m_szName;
+        bool m_bSolved;          // the .cspdb (else the .cpdb)
+        std::size_t m_nKeep;     // bytes kept of the file
+    };
+    for (const TRow& r : {TRow{"emptied .cspdb", true, 0}, TRow{".cspdb cut at a record's end", true, 76},
+                          TRow{".cpdb cut to its header", false, 48}}) {
+        SCOPED_TRACE(r.m_szName);
+        fs::remove_all(dir);
+        std::string sError;
+        ASSERT_EQ(RecordSolvedProblem(solved.m_problem, solved.m_outcome, dir, sError), TDatabaseRecord::Recorded);
+        TChessboardRegister<bool> db;
+        Reload(db, solved.m_problem, dir);
+        const fs::path file = r.m_bSolved ? db.SolvedFile() : db.FoundSolutionFile();
+        fs::resize_file(file, r.m_nKeep);
+        std::vector<std::string> vNotes;
+        ASSERT_EQ(RecordSolvedProblem(solved.m_problem, solved.m_outcome, dir, sError, &vNotes), TDatabaseRecord::Recorded);
+        ASSERT_EQ(vNotes.size(), 1u) << ::testing::PrintToString(vNotes);
+        EXPECT_EQ(vNotes[0], file.string() + " carries no check (an older version wrote it): its records were taken unchecked");
+    }
+
+    fs::remove_all(dir);
+    std::string sError;
+    ASSERT_EQ(RecordSolvedProblem(solved.m_problem, solved.m_outcome, dir, sError), TDatabaseRecord::Recorded);
+    TChessboardRegister<bool> db;
+    Reload(db, solved.m_problem, dir);
+    fs::remove(db.SolvedFile());
+    fs::create_directories(db.SolvedFile().string() + ".BAK");
+    std::vector<std::string> vNotes;
+    TSolveOutcome none;
+    none.m_eCompletion = TSearchCompletion::Complete;
+    TChessProblem two;
+    TRootHistory history;
+    ASSERT_TRUE(SetUpProblemFromFen(two, history, "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 2, sError)) << sError;
+    for (int i = 0; i < 2; ++i) {
+        vNotes.clear();
+        ASSERT_EQ(RecordSolvedProblem(i == 0 ? two : solved.m_problem, i == 0 ? none : solved.m_outcome, dir, sError, &vNotes),
+                  TDatabaseRecord::Recorded)
+            << sError;
+        EXPECT_EQ(std::count_if(vNotes.begin(), vNotes.end(),
+                                [](const std::string& s) { return s.find(".BAK is not a regular file") != std::string::npos; }),
+                  i == 0 ? 0 : 1)
+            << ::testing::PrintToString(vNotes);
+    }
+    TChessboardRegister<bool> fresh;
+    Reload(fresh, solved.m_problem, dir);
+    EXPECT_TRUE(fresh.SolvedFileChecked());
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), solved.m_problem.GetPosition()->m_board, 64);
+    EXPECT_EQ(fresh.Find(3, TBoardBytes(aBoard)), 0);
+    EXPECT_EQ(fresh.Find(9, TBoardBytes(aBoard)), 1);
     fs::remove_all(dir);
 }
 
