@@ -306,6 +306,15 @@ public:
     // RegressionLogPath(), the previous one kept as its .BAK.
     bool StartRegressionRun(bool bQuick);
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
+    // The passes of the regression run counted so far (or of the last run): those that ended
+    // with a verdict, and those that did not solve.
+    struct TRegressionTally {
+        int m_nSolved = 0, m_nNotSolved = 0;
+    };
+    [[nodiscard]] TRegressionTally RegressionTally() const noexcept {
+        const TRegressionCounts& c = m_regressionCounts;
+        return {c.m_nPassed + c.m_nFailed + c.m_nNotChecked, c.m_nNotSolved};
+    }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();
