@@ -534,6 +534,9 @@ private:
     enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
     std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
     bool m_bRegressionSingle = false;
+    // Set while the run starts a solve of its own; any other start is refused while it runs.
+    bool m_bRegressionStartsRun = false;
+    bool StartRegressionSolve(bool bAllSolutions);
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
     // The main-variant checks after a pass's key: the run the pass waits for now (the key's, a
     // defence's or White's follow-up's) and the variant index of the round.

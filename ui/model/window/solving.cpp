@@ -106,6 +106,9 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
     if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
+    // While a regression runs only the run starts solves: a press in the moment between two of
+    // its problems, when nothing is solved, is not a start of its own.
+    if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
         Inform(Text(TText::SolutionPending));
