@@ -311,6 +311,15 @@ public:
     struct TRegressionTally {
         int m_nSolved = 0, m_nNotSolved = 0;
     };
+    // What the problems keep of their solves (register, root search data) is held within one
+    // budget, by default the limit of a temporary register (the share MaxMemRatioForTempReg
+    // gives): at a solve's start every problem other than the one solved gives its back (the
+    // run may fill the budget), at its end and when another problem is shown those solved
+    // longest ago give theirs back until the rest fits. The shown problem and the last one solved
+    // keep theirs. A solve makes them again: it costs time, never an answer.
+    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_nEngineDataBudget = nBytes; }
+    [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
+    [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept {
         const TRegressionCounts& c = m_regressionCounts;
         return {c.m_nPassed + c.m_nFailed + c.m_nNotChecked, c.m_nNotSolved};
@@ -534,6 +543,11 @@ private:
     enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
     std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
     bool m_bRegressionSingle = false;
+    // The problems that hold engine data the window made for them, the one used longest ago first.
+    std::vector<std::int32_t> m_vEngineDataHolders;
+    std::optional<std::uint64_t> m_nEngineDataBudget;
+    void NoteEngineDataUse(const TChessProblem& problem);
+    void KeepEngineDataWithinBudget(bool bRunStarting);
     // Set while the run starts a solve of its own; any other start is refused while it runs.
     bool m_bRegressionStartsRun = false;
     bool StartRegressionSolve(bool bAllSolutions);

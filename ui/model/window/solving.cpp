@@ -198,10 +198,12 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
     }
+    KeepEngineDataWithinBudget(true);
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
         return false;
+    NoteEngineDataUse(*p);
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
@@ -269,6 +271,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     DropRunsSelectedRow();
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
+    KeepEngineDataWithinBudget(true);
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -557,6 +560,7 @@ void TWindowModel::OnSolveFinished() {
     const TSolveOutcome outcome = m_run.Outcome();
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
+    KeepEngineDataWithinBudget(false);
     DropRunsSelectedRow();   // the rows were the run's
     if (!pSolved) return;
     if (m_bIndicatorPaused) {
