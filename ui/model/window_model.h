@@ -546,6 +546,7 @@ private:
     // The problems that hold engine data the window made for them, the one used longest ago first.
     std::vector<std::int32_t> m_vEngineDataHolders;
     std::optional<std::uint64_t> m_nEngineDataBudget;
+    std::uint64_t m_nReleasedSinceTrim = 0;
     void NoteEngineDataUse(const TChessProblem& problem);
     void KeepEngineDataWithinBudget(bool bRunStarting);
     // Set while the run starts a solve of its own; any other start is refused while it runs.

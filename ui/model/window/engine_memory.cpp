@@ -9,6 +9,7 @@
 #include <algorithm>
 
 #include "engine/search/main/search_thread_data.h"
+#include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
 
@@ -30,6 +31,8 @@ std::uint64_t EngineDataBytes(const TChessProblem& problem) noexcept {
 bool HoldsEngineData(const TChessProblem& problem) noexcept {
     return problem.GetTempRegister() || (problem.GetPosition() && problem.GetPosition()->m_pSearchData);
 }
+
+constexpr std::uint64_t kReleasedBytesBetweenTrims = std::uint64_t(32) << 20;
 
 }  // namespace
 
@@ -76,9 +79,17 @@ void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
             ++it;
             continue;
         }
-        if (!bRunStarting) nTotal -= std::min(nTotal, EngineDataBytes(*p));
+        const std::uint64_t nBytes = EngineDataBytes(*p);
+        if (!bRunStarting) nTotal -= std::min(nTotal, nBytes);
+        m_nReleasedSinceTrim += nBytes;
         p->ReleaseEngineData();
         it = m_vEngineDataHolders.erase(it);
+    }
+    // The heap keeps what was freed (spread over the arenas of the search threads) unless told
+    // to give it back; once in a while is enough, and cheap beside the solves that freed it.
+    if (m_nReleasedSinceTrim >= kReleasedBytesBetweenTrims) {
+        m_nReleasedSinceTrim = 0;
+        TRegisterItemPools::TrimHeap();
     }
 }
 
