@@ -26,11 +26,15 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/search/main/search_engine.h"
+#include "engine/threads/processor_counts.h"
 #include "platform/prompt.h"
+#include "platform/system_info.h"
 #include "platform/text.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "registers/temporary/item_pools.h"
+#include "solving/engine_setup.h"
 #include "ui/main_window.h"
 #include "ui/model/problem_search.h"
 
@@ -128,7 +132,13 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QTemporaryDir dir;
     SetOptionsFilePath(std::filesystem::path(dir.path().toStdString()) / "options.ini");
+    // As the program starts: the register's pools fill in the background, every engine family
+    // is installed, the options (the defaults here) are read.
+    TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys, false);
     InstallSearchEngine();
+    InstallEngineFamilies();
+    ReadOptions();
+    (void)ApplyStartupCoreRule();
     SetLanguageIndex(kLanguageEnglish);
     ui::TMainWindow window;
     // Every question is answered No: no mirrored passes, nothing saved (the window's own boxes
