@@ -1,9 +1,10 @@
 // TWindowModel: what the problems of the open file keep of their solves. A problem is read
-// without the engine's data (its register, its root's search data); a solve makes them. What
-// solves leave behind is held within one budget, the limit of a temporary register, and the
-// problems solved longest ago give theirs back first. A solve makes them again (its register
-// starts empty unless a loaded one is resumed, and that one belongs to the shown problem): a
-// dropped register costs time, never an answer.
+// without the engine's data (its register, its root's search data, its table of mate hints); a
+// solve makes them. What solves leave behind is held within one budget, the limit of a temporary
+// register: a starting run may fill it, so every other problem gives its data back then, and at a
+// run's end or when another problem is shown those solved longest ago give theirs back until the
+// rest fits. A solve makes them again (its register starts empty unless a loaded one is resumed,
+// and that one belongs to the shown problem): a dropped register costs time, never an answer.
 #include "ui/model/window_model.h"
 
 #include <algorithm>
@@ -17,19 +18,21 @@ namespace tarnwick::ui {
 
 namespace {
 
-// What a problem's engine data takes: its register's storage and the root's search data (the
-// record and its stack of nodes).
+// What a problem's engine data takes: its register's storage, the root's search data (the
+// record and its stack of nodes) and the table of mate hints.
 std::uint64_t EngineDataBytes(const TChessProblem& problem) noexcept {
     std::uint64_t n = 0;
     if (const TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
         n += sizeof(TAggregatedTemporaryChessboardRegister) + pRegister->StorageBytes();
     if (const TChessboard* pRoot = problem.GetPosition(); pRoot && pRoot->m_pSearchData)
         n += sizeof(TSearchThreadData) + std::uint64_t(kSearchStackSize) * sizeof(TChessboard);
+    if (problem.m_mateHints.HoldsSlots()) n += TMoveHintTable::kSlots * sizeof(std::uint64_t);
     return n;
 }
 
 bool HoldsEngineData(const TChessProblem& problem) noexcept {
-    return problem.GetTempRegister() || (problem.GetPosition() && problem.GetPosition()->m_pSearchData);
+    return problem.GetTempRegister() || (problem.GetPosition() && problem.GetPosition()->m_pSearchData) ||
+           problem.m_mateHints.HoldsSlots();
 }
 
 constexpr std::uint64_t kReleasedBytesBetweenTrims = std::uint64_t(32) << 20;
