@@ -12,11 +12,11 @@ namespace {
 
 class EngineMemoryTest : public TModelTest {
 protected:
-    // The problems of the open file that hold engine data (a register or a root's search data).
+    // The problems of the open file that hold engine data (a register, a root's search data, hints).
     static std::set<std::int32_t> Holders() {
         std::set<std::int32_t> s;
         for (const auto& [nId, p] : OpenCollection().Problems())
-            if (p->GetTempRegister() || p->GetPosition()->m_pSearchData) s.insert(nId);
+            if (p->GetTempRegister() || p->GetPosition()->m_pSearchData || p->m_mateHints.HoldsSlots()) s.insert(nId);
         return s;
     }
     void Solve(std::int32_t nId) {
