@@ -238,6 +238,8 @@ TAggregatedTemporaryChessboardRegister* TChessProblem::EnsureTempRegister(std::u
 
 void TChessProblem::ReleaseEngineData() noexcept {
     m_pTempRegister.reset();
+    // The hints go with the register whose results they come from (8 MB once a search wrote one).
+    m_mateHints.Release();
     m_aPlyCounterMarks.Release();
     m_PassEndTicks.Release();
     if (m_pPosition && m_pPosition->m_pSearchData && Hooks().fnReleaseRootData) Hooks().fnReleaseRootData(*m_pPosition);

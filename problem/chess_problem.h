@@ -231,7 +231,8 @@ public:
 
     // ---- engine data -------------------------------------------------------------------------
     // Gives back the memory the engine keeps for a problem between runs (the root's search
-    // data and the temporary register), and makes it again before a run. A driver that holds
+    // data, the temporary register and the mate hints found with it), and makes it again
+    // before a run. A driver that holds
     // many problems keeps only the one it solves so equipped.
     void ReleaseEngineData() noexcept;
     void AttachEngineData();

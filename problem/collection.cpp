@@ -446,6 +446,8 @@ bool SettleRunningSearches(bool bRegressionToo) {
 // whole fails.
 void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate, TProblemReadReport& report) {
     std::lock_guard lock(coll.Mutex());
+    // A problem is held in about its text; a solve makes what the engine needs of it.
+    report.m_bLean = true;
     ReadProblemFile(sPath, coll.Problems(), bCreate, true, &report);
 }
 
@@ -998,6 +1000,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     TProblemReadReport report;
     report.m_bKeepUnread = true;
     if (!choice.m_sNotRead.empty()) report.m_sFileToRead = choice.m_sFile;
+    report.m_bLean = true;   // a problem is held in about its text; a solve makes what the engine needs
     const bool bRead = CatchReadError(
         [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {

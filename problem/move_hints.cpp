@@ -49,4 +49,10 @@ void TMoveHintTable::Clear() noexcept {
     for (std::size_t i = 0; i < kSlots; ++i) pSlots[i].store(0, std::memory_order_relaxed);
 }
 
+void TMoveHintTable::Release() noexcept {
+    std::lock_guard lock(m_mxAllocate);
+    m_bAny.store(false, std::memory_order_release);
+    delete[] m_pSlots.exchange(nullptr, std::memory_order_acq_rel);
+}
+
 }  // namespace tarnwick

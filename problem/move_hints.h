@@ -32,6 +32,10 @@ public:
     [[nodiscard]] bool Empty() const noexcept { return !m_bAny.load(std::memory_order_acquire); }
     // Forgets every hint (a search that reads meanwhile sees some of them or none).
     void Clear() noexcept;
+    // Forgets every hint and gives the slots back; only while no search of the problem runs.
+    void Release() noexcept;
+    // The slots are taken (8 MB), whether or not a hint is in them.
+    [[nodiscard]] bool HoldsSlots() const noexcept { return m_pSlots.load(std::memory_order_acquire) != nullptr; }
 
 private:
     [[nodiscard]] static std::uint64_t BoardHash(const std::uint8_t* pBoard) noexcept;

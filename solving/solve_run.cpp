@@ -72,6 +72,9 @@ bool TSolveRun::Start(TChessProblem& problem, const TSolveRequest& request, std:
     if (IsRunning()) return false;
     Join();
     m_pPosition.reset();
+    // A problem held without its engine data (read lean, or given back by a Find or a clean-up)
+    // gets it back here: the run is what needs it.
+    problem.AttachEngineData();
     return Launch(problem, problem, TRunKind::StartPosition, request, std::move(fnDone));
 }
 

@@ -865,8 +865,9 @@ void TBoardView::ResetDrag() {
 
 bool TBoardView::StartButtonStops() const {
     const TWindowModel& model = m_window.Model();
+    // A regression run is Stop from its start to its end, also between two of its problems.
     return model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
-           model.IsPresentingVariant();
+           model.IsPresentingVariant() || model.IsRegressionRunActive();
 }
 
 void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
@@ -1442,7 +1443,8 @@ void TMainWindow::MenusChanged() {
     TWindowModel& model = *m_pModel;
     const TChessProblem* p = model.Problem();
     c.m_bHasProblem = p != nullptr;
-    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning();
+    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+                model.IsRegressionRunActive();
     c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
     c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();

@@ -197,7 +197,11 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
         EXPECT_NE(lean.GetPosition()->m_pSearchData, nullptr);
         lean.m_aPlyCounterMarks[7] = 3;
         lean.m_PassEndTicks[1].store(5);
+        const std::uint8_t aBoard[64] = {};
+        lean.m_mateHints.Put(aBoard, 0x1234);
         lean.ReleaseEngineData();
+        EXPECT_FALSE(lean.m_mateHints.HoldsSlots());
+        EXPECT_EQ(lean.m_mateHints.Get(aBoard), 0u);
         EXPECT_EQ(g_counts.m_nRegisters, 0);
         EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
         EXPECT_FALSE(lean.m_aPlyCounterMarks.IsAllocated());

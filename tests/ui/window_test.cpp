@@ -30,6 +30,7 @@
 #include <thread>
 
 #include "core/attacks.h"
+#include "core/heuristic_flags.h"
 #include "core/perft.h"
 #include "engine/search/main/search_engine.h"
 #include "platform/threads.h"
@@ -145,6 +146,8 @@ private slots:
     void AStoppedFindSaysHowFarItCame();
     void AStoppedRegressionRunEndsWithItsSummary();
     void TheStartButtonDoesWhatItShowedAtThePress();
+    void EveryKindOfFindLeavesEveryProblemSolvable();
+    void StopBetweenTwoProblemsEndsTheRegressionRun();
     void StopEscapeAndF5EndAVariantPresentation();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
@@ -1757,6 +1760,98 @@ void TWindowTest::TheStartButtonDoesWhatItShowedAtThePress() {
         QVERIFY(model.SolveState() == TSolveState::Running);
         QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
         QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+}
+
+// Each kind of Find looks at every problem (a Find by heuristics prepares each one as a solve
+// would and gives its engine memory back afterwards); after it, F5 on a problem other than the
+// one shown finds its key, and a regression run over the samples passes all of them.
+void TWindowTest::EveryKindOfFindLeavesEveryProblemSolvable() {
+    TWindowModel& model = m_pWindow->Model();
+    const auto Criteria = [](auto fnSet) {
+        TFindCriteria c;
+        fnSet(c);
+        return c;
+    };
+    const struct {
+        const char* m_szKind;
+        TFindCriteria m_criteria;
+        std::int32_t m_nSolved;
+        std::vector<QString> m_vKeys;
+    } aRows[] = {
+        {"text", Criteria([](TFindCriteria& c) { c.m_sText = L"keys"; }), 2, {"Bd1-h5", "Bd1-b3"}},
+        {"heuristics", Criteria([](TFindCriteria& c) { c.m_nHeuristicMask = SH_KEEPKINGONTHEEDGE; }), 3, {"Qg3-g8"}},
+        {"heuristics, relaxed too", Criteria([](TFindCriteria& c) {
+             c.m_nHeuristicMask = SH_KEEPKINGONTHEEDGE;
+             c.m_bIncludeRelaxed = true;
+         }),
+         7, {"Rh1-h3"}},
+        {"forced safe mode", Criteria([](TFindCriteria& c) { c.m_bForcedSafeModeOnly = true; }), 11, {"Rh5-g5"}},
+    };
+    for (const auto& row : aRows) {
+        QVERIFY2(model.FindProblems(row.m_criteria), row.m_szKind);
+        QVERIFY2(model.GoToProblem(row.m_nSolved, true, true), row.m_szKind);
+        m_pWindow->RunCommand(kCmdSolve);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        QTest::qWait(50);
+        const QString sStatus = QString::fromStdWString(model.StatusText());
+        QVERIFY2(std::ranges::any_of(row.m_vKeys, [&](const QString& sKey) { return sStatus.startsWith(sKey); }),
+                 qPrintable(QString::fromLatin1(row.m_szKind) + QStringLiteral(": ") + sStatus));
+    }
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 120000);
+    QTest::qWait(50);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 13 passed, 0 failed"));
+}
+
+// Between the end of one problem's run and the start of the next one's nothing is solved for a
+// moment (the run's end waits in the window's queue). The regression run is Stop all the same,
+// by the menu and by the start button: the press ends it at once with its stopped summary, and
+// no press starts a solve of its own.
+void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
+    OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("regress.cp")),
+                "1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+                "2 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+                "3 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView* pView = &m_pWindow->View();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    const auto Log = [&] {
+        QFile f(QString::fromStdString(log.string()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QPoint at(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20);
+    for (const char* szHow : {"menu", "button"}) {
+        m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+        m_pWindow->RunCommand(kCmdRegression);
+        QVERIFY2(model.IsRegressionRunActive(), szHow);
+        // The first mate in one ends on its thread; its end is not handled yet.
+        for (int i = 0; i < 60000 && model.SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(model.SolveState() == TSolveState::Idle && model.IsRegressionRunActive(), szHow);
+        m_pWindow->MenusChanged();
+        QVERIFY2(m_pWindow->Action(kCmdStop)->isEnabled(), szHow);
+        QVERIFY2(!m_pWindow->Action(kCmdSolve)->isEnabled(), szHow);
+        // F5 reaching the window all the same starts nothing.
+        m_pWindow->RunCommand(kCmdSolve);
+        QVERIFY2(model.SolveState() == TSolveState::Idle, szHow);
+        if (std::string_view(szHow) == "menu")
+            m_pWindow->Action(kCmdStop)->trigger();
+        else
+            QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
+        QVERIFY2(!model.IsRegressionRunActive(), szHow);
+        const QString sSummary = QStringLiteral("Regression test stopped: 0 passed, 0 failed, 3 not run");
+        QCOMPARE(QString::fromStdWString(model.StatusText()), sSummary);
+        // The run's end, handled now, starts nothing either.
+        QTest::qWait(200);
+        QVERIFY2(model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive(), szHow);
+        QVERIFY2(Log().endsWith(QStringLiteral("\n") + sSummary + QStringLiteral("\n")) || Log() == sSummary + QStringLiteral("\n"),
+                 qPrintable(Log()));
+        model.TakeBackAllMoves();
     }
 }
 

@@ -306,6 +306,24 @@ public:
     // RegressionLogPath(), the previous one kept as its .BAK.
     bool StartRegressionRun(bool bQuick);
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
+    // The passes of the regression run counted so far (or of the last run): those that ended
+    // with a verdict, and those that did not solve.
+    struct TRegressionTally {
+        int m_nSolved = 0, m_nNotSolved = 0;
+    };
+    // What the problems keep of their solves (register, root search data) is held within one
+    // budget, by default the limit of a temporary register (the share MaxMemRatioForTempReg
+    // gives): at a solve's start every problem other than the one solved gives its back (the
+    // run may fill the budget), at its end and when another problem is shown those solved
+    // longest ago give theirs back until the rest fits. The shown problem and the last one solved
+    // keep theirs. A solve makes them again: it costs time, never an answer.
+    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_nEngineDataBudget = nBytes; }
+    [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
+    [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
+    [[nodiscard]] TRegressionTally RegressionTally() const noexcept {
+        const TRegressionCounts& c = m_regressionCounts;
+        return {c.m_nPassed + c.m_nFailed + c.m_nNotChecked, c.m_nNotSolved};
+    }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();
@@ -525,6 +543,15 @@ private:
     enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
     std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
     bool m_bRegressionSingle = false;
+    // The problems that hold engine data the window made for them, the one used longest ago first.
+    std::vector<std::int32_t> m_vEngineDataHolders;
+    std::optional<std::uint64_t> m_nEngineDataBudget;
+    std::uint64_t m_nReleasedSinceTrim = 0;
+    void NoteEngineDataUse(const TChessProblem& problem);
+    void KeepEngineDataWithinBudget(bool bRunStarting);
+    // Set while the run starts a solve of its own; any other start is refused while it runs.
+    bool m_bRegressionStartsRun = false;
+    bool StartRegressionSolve(bool bAllSolutions);
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
     // The main-variant checks after a pass's key: the run the pass waits for now (the key's, a
     // defence's or White's follow-up's) and the variant index of the round.

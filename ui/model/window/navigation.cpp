@@ -72,6 +72,7 @@ void TWindowModel::AfterProblemChange() {
     CopyProblemToEditor();
     SyncShownLine();
     if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
+    KeepEngineDataWithinBudget(false);
     (void)state;
     Repaint();
     UpdateMenuState();

@@ -78,7 +78,7 @@ void TWindowModel::AdvanceRegression() {
             SyncShownLine();
         }
         m_regressionCurrent = pass;
-        if (StartSolving((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        if (StartRegressionSolve((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
         ++m_regressionCounts.m_nNotSolved;
         m_regressionCurrent.reset();
         m_pMirror.reset();
@@ -142,9 +142,16 @@ bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t n
     return false;
 }
 
+bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
+    m_bRegressionStartsRun = true;
+    const bool bStarted = StartSolving(bAllSolutions);
+    m_bRegressionStartsRun = false;
+    return bStarted;
+}
+
 bool TWindowModel::StartRegressionCheckRun(TRegressionStep eStep) {
     m_eRegressionStep = eStep;
-    if (StartSolving(false)) return true;
+    if (StartRegressionSolve(false)) return true;
     m_eRegressionStep = TRegressionStep::Key;
     return false;
 }

@@ -109,6 +109,9 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
     if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
+    // While a regression runs only the run starts solves: a press in the moment between two of
+    // its problems, when nothing is solved, is not a start of its own.
+    if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
         Inform(Text(TText::SolutionPending));
@@ -199,10 +202,12 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
     }
     BeginLiChessRun();  // a service found unusable by an earlier run is tried again
+    KeepEngineDataWithinBudget(true);
     if (!m_run.Start(*p, request, [pView] {
             if (pView) pView->PostSolveFinished();
         }))
         return false;
+    NoteEngineDataUse(*p);
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
@@ -271,6 +276,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     m_run.m_settings = SettingsOfRun(problem, request);
     m_run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
+    KeepEngineDataWithinBudget(true);
     if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
             if (pView) pView->PostSolveFinished();
         })) {
@@ -570,6 +576,7 @@ void TWindowModel::OnSolveFinished() {
     const TSolveOutcome outcome = m_run.Outcome();
     const std::int32_t nSolvedId = *m_nSolvingId;
     m_nSolvingId.reset();
+    KeepEngineDataWithinBudget(false);
     DropRunsSelectedRow();   // the rows were the run's
     if (!pSolved) return;
     if (m_bIndicatorPaused) {
