@@ -729,11 +729,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
                     .arg(Q(Text(TText::PanelSeconds)))
                     .arg(s.m_nNodes)
                     .arg(Q(Text(TText::PanelNodes)));
-        if (!s.m_vKeys.empty() && model.Problem()) {
-            std::string sKeys;
-            for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
-            sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
-        }
+        if (const std::wstring sKeys = model.KeysSoFarText(); !sKeys.empty()) sText += QStringLiteral("  ") + Q(sKeys);
         // Under the open menu the line it was opened on stays, so that the panel shows the move
         // the menu's commands take.
         line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();

@@ -338,6 +338,10 @@ public:
     bool StepThreadCount(bool bUp);
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
+    // The keys found so far by the shown problem's run, written against the position the run
+    // searches: "Solutions found so far: ..." ("Refutations found so far: ..." for a Black-to-move
+    // run); empty when none is found yet.
+    [[nodiscard]] std::wstring KeysSoFarText() const;
     // Called by the window on its own thread after PostSolveFinished.
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.

@@ -72,7 +72,7 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
     ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
-    EXPECT_EQ(m_pModel->SolutionTexts().front().back(), 'x') << m_pModel->SolutionTexts().front();
+    EXPECT_EQ(m_pModel->SolutionTexts().front(), "Ne8-c7x ideal mate") << "the mate named with its quality";
     EXPECT_EQ(ShownPlacement(), "k7/P1N5/1K6/7p/8/8/8/8");
 }
 
@@ -117,7 +117,7 @@ TEST_F(SolvingControlTest, RunsFromLaterPositionsReadTheProblemsRegister) {
     Finish();
     const std::vector<std::string> vTexts = m_pModel->SolutionTexts();
     EXPECT_GT(vTexts.size(), 1u) << "the register's keys, without a search";
-    EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "Rg2-g8x"), vTexts.end());
+    EXPECT_TRUE(std::any_of(vTexts.begin(), vTexts.end(), [](const std::string& s) { return s.rfind("Rg2-g8x", 0) == 0; }));
 }
 
 // Pause and resume of the shown problem's run: the indicator stands still only for a pause of
@@ -177,7 +177,7 @@ TEST_F(SolvingControlTest, BruteForceAndHybridRunsFromTheMenu) {
         Finish();
         std::vector<std::string> v = m_pModel->SolutionTexts();
         std::sort(v.begin(), v.end());
-        EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x"})) << bHybrid;
+        EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x ideal mate"})) << bHybrid;
         EXPECT_EQ(CurrentProblem()->m_bBruteForcePass, 0);
         EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);
     }
@@ -268,12 +268,14 @@ TEST_F(SolvingControlTest, TheEnginesThreadCountQuestionIsAnsweredEitherWay) {
         EXPECT_NE(Status().find(L" sec.)"), std::wstring::npos) << platform::WideToUtf8(Status());
         m_pModel->TakeBackAllMoves();
     }
-    // A short problem is never asked about.
+    // A short problem is never asked about (its two keys are told in a box of their own).
     Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
     const std::size_t nBefore = m_pPrompt->History().size();
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
-    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+    const auto vAfter = m_pPrompt->History();
+    for (std::size_t i = nBefore; i < vAfter.size(); ++i)
+        EXPECT_EQ(vAfter[i].m_sText.find(L"Engine wants"), std::wstring::npos) << platform::WideToUtf8(vAfter[i].m_sText);
 }
 
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
