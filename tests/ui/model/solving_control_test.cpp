@@ -573,5 +573,46 @@ TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
     EXPECT_FALSE(m_pModel->IsRegressionRunActive());
 }
 
+// Each pass starts from nothing: what the register held for one problem's pass is gone when the
+// pass ends, so that no later run of it reuses it.
+TEST_F(RegressionRunTest, EachPassLeavesTheProblemsRegisterEmpty) {
+    OpenText("1 #2 NoMirror { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n");
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    if (pRegister->HashSize() == 0) pRegister->SetHashSize(0x4000, false);
+    // A position the pass does not reach (the pawn two squares on), as an earlier run left it.
+    TChessboard other = *CurrentProblem()->GetPosition();
+    other.m_board[Sq("h4")] = other.m_board[Sq("h6")];
+    other.m_board[Sq("h6")] = 0;
+    const std::uint8_t ucAbsent = pRegister->FindResult(1, other.m_board, 0, 0);
+    pRegister->StoreResult(1, other.m_board, true, 0, 0, 1);
+    ASSERT_NE(pRegister->FindResult(1, other.m_board, 0, 0), ucAbsent);
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    EXPECT_NE(Log().find("Prob.#1 M0 Ka6-b6"), std::string::npos) << Log();
+    EXPECT_EQ(pRegister->FindResult(1, other.m_board, 0, 0), ucAbsent);
+    EXPECT_EQ(pRegister->ElementsIn(), 0u);
+}
+
+// The expected order of White's first moves is checked by the window's run as by the command
+// line's: a broken order fails the problem with the move where it broke, a kept one lets the keys
+// decide (or, with the order alone expected, passes).
+TEST_F(RegressionRunTest, TheExpectedOrderOfFirstMovesIsChecked) {
+    const tarnwick::test::TRoadScope road(TEngineRoad::Plain());
+    OpenText("1 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 EXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b1 }\n"
+             "2 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 EXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b2, Ka1-b1 }\n"
+             "3 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 SWM: Ka1-b2 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Test #1 M0 failed: ExpectedSortWhiteMoves failed: move 2\n"), std::string::npos)
+        << sLog;
+    EXPECT_NE(sLog.find("] Test #2 M0 ok ("), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("] Test #3 M0 failed: ExpectedSortWhiteMoves failed: move 1\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("1 passed, 2 failed"), std::string::npos) << sLog;
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test
