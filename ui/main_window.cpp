@@ -724,7 +724,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         const TSolveSnapshot s = model.SolveSnapshot();
         // A paused run says so while its clock stands.
         sText = QStringLiteral("%1  %2 %3  %4 %5")
-                    .arg(Q(Text(s.m_bPaused ? TText::SearchPaused : TText::Solving)))
+                    .arg(Q(model.RunStateText(s)))
                     .arg(s.m_fSeconds, 0, 'f', 1)
                     .arg(Q(Text(TText::PanelSeconds)))
                     .arg(s.m_nNodes)
@@ -1501,13 +1501,14 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     std::optional<TMove> result;
     connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
-        result = ReadEnteredMove(node, pEdit->text().toStdString());
+        std::string sWhy;
+        result = ReadEnteredMove(node, pEdit->text().toStdString(), &sWhy);
         if (result) {
             dialog.accept();
             return;
         }
-        // A text naming no legal move keeps the dialog open.
-        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(Text(TText::IllegalMove)));
+        // A text naming no legal move keeps the dialog open, saying what was wrong with it.
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), QString::fromStdString(sWhy));
     });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;

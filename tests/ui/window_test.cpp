@@ -848,7 +848,11 @@ void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
         (void)Image();
         return m_pWindow->View().PanelStatusText();
     };
-    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")), qPrintable(Panel()));
+    // Before the engine's first node the start position's check is named.
+    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")) ||
+                 (model.SolveSnapshot().m_nNodes == 0 && Panel().startsWith(QStringLiteral("Initial position type check..."))),
+             qPrintable(Panel()));
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     QVERIFY(Panel().contains(QStringLiteral(" nodes")));
     m_pWindow->RunCommand(kCmdPause);
     QVERIFY2(Panel().startsWith(QStringLiteral("Search paused")), qPrintable(Panel()));

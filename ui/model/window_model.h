@@ -342,6 +342,9 @@ public:
     // searches: "Solutions found so far: ..." ("Refutations found so far: ..." for a Black-to-move
     // run); empty when none is found yet.
     [[nodiscard]] std::wstring KeysSoFarText() const;
+    // What the progress panel says the shown problem's run is doing: the check of the start
+    // position before the engine has searched a node, searching, paused, or its stop pending.
+    [[nodiscard]] std::wstring RunStateText(const TSolveSnapshot& s) const;
     // Called by the window on its own thread after PostSolveFinished.
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.

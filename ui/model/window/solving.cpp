@@ -92,6 +92,16 @@ std::wstring TWindowModel::KeysSoFarText() const {
     return sHead + Widen(sKeys);
 }
 
+std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
+    if (s.m_bStopRequested)
+        return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
+    if (s.m_bPaused) return Text(TText::SearchPaused);
+    if (s.m_nNodes == 0)
+        return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
+                              L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457...");
+    return Text(TText::Solving);
+}
+
 TSolveState TWindowModel::SolveState() const noexcept {
     if (!m_run.IsRunning()) return TSolveState::Idle;
     return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
@@ -549,7 +559,10 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                 const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
                                                             [&](const TMove& m) { return IsSameMove(m, *escape); })
                                              : vDefence.end();
-                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                if (itEscape != vDefence.end())
+                    std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                else
+                    PreferQueenPromotion(vDefence);
                 std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
                 sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
                            : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
