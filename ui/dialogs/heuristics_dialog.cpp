@@ -259,6 +259,9 @@ void THeuristicsDialog::AddEdgeRelaxation(QVBoxLayout& layout, const THeuristics
     m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
     m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
     m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
+    m_pRelaxOnAdvancedPawn->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxOnAdvancedPawn)));
+    m_pRelaxExtEdgeOnly->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxExtEdgeOnly)));
+    m_pAutoRelax->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::AutoDynamicRelaxation)));
     pRelaxGrid->addWidget(m_pAutoRelax, 5, 0, 1, 4);
     layout.addWidget(pGroup);
     m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));

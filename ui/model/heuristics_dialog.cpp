@@ -807,7 +807,19 @@ std::wstring HeuristicBoxTooltip(std::uint32_t nBit) {
 }
 
 std::wstring HeuristicsFieldTooltip(THeuristicsField eField) {
+    static constexpr const wchar_t* kDynamicRelaxation =
+        L"Dynamic heuristics relaxation is a relaxation during the analysis (removal or using a less strict one) after "
+        L"some event in the position occurs.";
     switch (eField) {
+    case THeuristicsField::EdgeRelaxOnAdvancedPawn:
+        return std::wstring(kDynamicRelaxation) +
+               L" With this option the edge heuristics are relaxed as soon as a pawn reaches an advanced rank.";
+    case THeuristicsField::AutoDynamicRelaxation:
+        return std::wstring(kDynamicRelaxation) +
+               L" With this option the program itself decides, position by position, when to relax them dynamically.";
+    case THeuristicsField::EdgeRelaxExtEdgeOnly:
+        return L"If this checkbox is selected, then the dynamic relaxation will apply only to 'Don't black king out of "
+               L"ext.edge' (and will NOT apply to 'Don't let king out of the edge' version of heuristics)";
     case THeuristicsField::ForcedMateLevel:
         return L"This heuristics lets considerably speed up analysis by reducing number of moves by white: only moves "
                L"that check and/or cause a mate threat are considered.";

@@ -706,8 +706,16 @@ TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {
     for (const THeuristicsField e : {THeuristicsField::ForcedMateLevel, THeuristicsField::ForcedMateVerify,
                                      THeuristicsField::ForcedMateRelax, THeuristicsField::RelaxHeuristics,
                                      THeuristicsField::PassWithoutHeuristics, THeuristicsField::Fallback,
-                                     THeuristicsField::SortIndications, THeuristicsField::QuickerMateDepth})
+                                     THeuristicsField::SortIndications, THeuristicsField::QuickerMateDepth,
+                                     THeuristicsField::EdgeRelaxOnAdvancedPawn, THeuristicsField::AutoDynamicRelaxation,
+                                     THeuristicsField::EdgeRelaxExtEdgeOnly})
         EXPECT_FALSE(HeuristicsFieldTooltip(e).empty());
+    // The two dynamic-relaxation boxes open alike and go on apart.
+    const std::wstring sPawn = HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxOnAdvancedPawn);
+    const std::wstring sAuto = HeuristicsFieldTooltip(THeuristicsField::AutoDynamicRelaxation);
+    EXPECT_EQ(sPawn.rfind(L"Dynamic heuristics relaxation is a relaxation during the analysis", 0), 0u);
+    EXPECT_EQ(sAuto.rfind(L"Dynamic heuristics relaxation is a relaxation during the analysis", 0), 0u);
+    EXPECT_NE(sPawn, sAuto);
 }
 
 TEST(HeuristicsDialog, PassSummaryListsTheLadderAndLeavesTheRunAsItWas) {
