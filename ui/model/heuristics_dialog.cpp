@@ -1,6 +1,7 @@
 #include "ui/model/heuristics_dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
+#include "engine/heuristics/seasnake/sea_snake_key_move.h"
 #include "engine/heuristics/seasnake/white_king_march.h"
 #include "engine/search/shortcuts/reply_ordering.h"
 #include "engine/search/main/heur_params.h"
@@ -883,6 +886,32 @@ std::wstring HeuristicPassSummary(TChessboard& node) {
     (void)SwitchToKeepKingWithinExtEdge(node);
     std::string s = "Pass 1: " + FormatSpecialHeuristics(node, true);
     char cLetter = 'a';
+    // Without the sea snake at the root, a first pass may still run under it after the White
+    // moves that bring it about: that pass comes first, the plain one is then 1b.
+    if (!(node.Heur & SH_SEASNAKE) && node.m_pSearchData) {
+        std::array<TMove, kMaxMovesPerNode> aMoves{};
+        const int nCount = GenerateWhiteMoveList(node, aMoves.data());
+        const TSearchStatePlain& t = ThreadState(node);
+        if (FindSeaSnakeKeyMove(node, nCount, aMoves.data()) && t.m_nSeaSnakeKeyMoves > 0) {
+            std::vector<TMove> vKeys;
+            for (int i = 0; i < t.m_nSeaSnakeKeyMoves && i < int(t.m_aSeaSnakeKeyMoves.size()); ++i)
+                if (std::none_of(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, t.m_aSeaSnakeKeyMoves[std::size_t(i)]); }))
+                    vKeys.push_back(t.m_aSeaSnakeKeyMoves[std::size_t(i)]);
+            std::string sList;
+            if (vKeys.size() >= 64) {
+                sList = "some moves";
+            } else {
+                for (std::size_t i = 0; i < vKeys.size(); ++i) {
+                    const TMove& m = vKeys[i];
+                    sList += std::to_string(i + 1) + ". " +
+                             MoveToText(m, node.m_board[m.m_from & 63], node.m_board[m.m_to & 63] != 0);
+                }
+            }
+            s = "Pass 1: " + FormatSpecialHeuristics(node, true) + ", SH_SEASNAKE(after " + sList + " only)\n\nPass 1b: " +
+                FormatSpecialHeuristics(node, true);
+            cLetter = 'b';
+        }
+    }
     bool bTimed = false;
     // The ladder ends by itself (a step count cap); the bound only guards the letters.
     for (int i = 0; i < 25 && node.m_pSearchData; ++i) {
