@@ -328,8 +328,12 @@ TEST_F(VariantBranches, MainVariantMarkAndItsCommands) {
     // Declining the overwrite changes nothing.
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
     EXPECT_FALSE(m_pModel->SaveMovesAsMainVariant());
-    // Showing the main variant plays it whole.
+    // Showing the main variant leaves the start position on the board with the variant waiting in
+    // the forward list; stepping forward plays it.
     ASSERT_TRUE(m_pModel->ShowMainVariant());
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 3u);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_pModel->RedoMove());
     EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
     EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
 }
@@ -354,11 +358,12 @@ TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     ASSERT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
     EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"twin").GetMoves().size(), 3u);
     EXPECT_TRUE(m_pModel->History().CanUndo());
-    // Show a stored one: the board plays it.
+    // Show a stored one: the start position, the variant waiting in the forward list.
     m_pModel->OpenVariantBox(TVariantCommand::Show);
     factory.Find(kVariantNameBoxId)->SetText(L"other");
     EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
-    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 4u);
     EXPECT_EQ(m_pModel->StatusText(), L"other");
     // Remove, answered No then Yes.
     m_pModel->OpenVariantBox(TVariantCommand::Remove);

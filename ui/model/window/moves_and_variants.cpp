@@ -218,7 +218,8 @@ bool TWindowModel::SaveMovesAsMainVariant() {
 bool TWindowModel::ShowMainVariant() {
     const TChessProblem* p = CurrentProblem();
     const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
-    return pMain && ShowVariant(pMain->GetName());
+    // The start position stays on the board, the variant waiting in the forward list.
+    return pMain && ShowVariant(pMain->GetName(), 0);
 }
 
 bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
@@ -304,7 +305,7 @@ bool TWindowModel::VariantBoxConfirmed() {
         if (eCommand == TVariantCommand::Animate)
             (void)StartVariantPresentation(sReplay);
         else
-            (void)ShowVariant(sReplay);
+            (void)ShowVariant(sReplay, 0);   // shown from the start, its moves in the forward list
     }
     Repaint();
     UpdateMenuState();
