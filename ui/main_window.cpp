@@ -1433,6 +1433,7 @@ void TMainWindow::MenusChanged() {
     c.m_bWalking = model.MainVariantRunState() != 0;
     c.m_bOtherRun = model.SolveState() != TSolveState::Idle && !model.IsSolvingCurrentProblem();
     c.m_bPresenting = model.IsPresentingVariant();
+    c.m_bPresentationPaused = model.IsPresentationPaused();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
     SyncMoreMenus();

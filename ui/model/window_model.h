@@ -207,6 +207,8 @@ public:
     bool StepVariantPresentation();
     void StopVariantPresentation() noexcept { m_bPresenting = false; }
     [[nodiscard]] bool IsPresentingVariant() const noexcept { return m_bPresenting; }
+    // A presentation paused by the pause command: it stands until resumed (or stopped).
+    [[nodiscard]] bool IsPresentationPaused() const noexcept { return m_bPresenting && m_bPresentationPaused; }
     bool VariantBoxConfirmed();
     [[nodiscard]] bool IsVariantBoxOpen() const;
 
@@ -554,6 +556,7 @@ private:
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
+    bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;

@@ -3,6 +3,7 @@
 #include "ui/model/move_list.h"
 
 #include "model_fixture.h"
+#include "ui/model/commands.h"
 #include "platform/inline_edit.h"
 #include "problem/chess_problem.h"
 #include "problem/theme_tags.h"
@@ -459,6 +460,37 @@ TEST_F(VariantBranches, APresentationPlaysTheVariantMoveByMoveUntilItEndsOrTheUs
     EXPECT_FALSE(m_pModel->IsPresentingVariant());
     EXPECT_FALSE(m_pModel->StepVariantPresentation());
     EXPECT_FALSE(m_pModel->StartVariantPresentation(L"no such variant"));
+}
+
+// Pause holds a presentation where it stands, Resume (or Start) lets it go on, Stop ends it; the
+// menu follows.
+TEST_F(VariantBranches, APresentationPausesAndResumes) {
+    OpenWithVariants();
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"other"));
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_TRUE(m_pModel->IsPresentationPaused());
+    TMenuContext c;
+    c.m_bHasProblem = true;
+    c.m_bPresenting = true;
+    c.m_bPresentationPaused = true;
+    EXPECT_FALSE(IsCommandEnabled(kCmdPause, c));
+    EXPECT_TRUE(IsCommandEnabled(kCmdResume, c));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_pModel->StepVariantPresentation()) << "it waits";
+    EXPECT_EQ(m_pModel->Line().Line().size(), 1u);
+    ASSERT_TRUE(m_pModel->ResumeSolving());
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
+    // Start on a paused presentation resumes it; Stop ends it.
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_FALSE(m_pModel->StartSolving(false));
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
+    EXPECT_TRUE(m_pModel->IsPresentingVariant());
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    m_pModel->StopSolving();
+    EXPECT_FALSE(m_pModel->IsPresentingVariant());
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
 }
 
 }  // namespace

@@ -226,11 +226,13 @@ bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
     m_bPresenting = false;
     if (!ShowVariant(sName, 0)) return false;
     m_bPresenting = !m_line.RedoList().empty();
+    m_bPresentationPaused = false;
     return m_bPresenting;
 }
 
 bool TWindowModel::StepVariantPresentation() {
     if (!m_bPresenting) return false;
+    if (m_bPresentationPaused) return true;   // waits for the resume
     if (m_line.RedoList().empty() || !RedoMove()) {
         m_bPresenting = false;
         return false;

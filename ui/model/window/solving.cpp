@@ -133,6 +133,13 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     // A corner click counts for the start it asks for only.
     const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
+    // Start on a paused presentation goes on with it.
+    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+        m_bPresentationPaused = false;
+        UpdateMenuState();
+        Repaint();
+        return false;
+    }
     // A variant presented move by move ends here: the run is of the position it has reached, and
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
@@ -382,6 +389,14 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
+    // A variant presented move by move pauses first (no run goes on beside it).
+    if (m_bPresenting && m_nMainVariantRun == 0) {
+        if (m_bPresentationPaused) return false;
+        m_bPresentationPaused = true;
+        UpdateMenuState();
+        Repaint();
+        return true;
+    }
     if (!IsSolvingCurrentProblem()) return false;
     // The walk pauses as a whole: every thread, and no next run once this one ends.
     if (m_nMainVariantRun != 0) {
@@ -426,6 +441,12 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
+    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+        m_bPresentationPaused = false;
+        UpdateMenuState();
+        Repaint();
+        return true;
+    }
     if (m_nMainVariantRun == 2) {
         m_nMainVariantRun = 1;
         // Its run ended during the pause: the walk goes on with the next one.
