@@ -556,6 +556,9 @@ private:
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
+    // What the run's heuristics question left at the root: relaxation and the pass without
+    // heuristics switched off by the user (written on an engine thread, read at the run's end).
+    std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "model_fixture.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/log.h"
 #include "problem/sort_indications.h"
 #include "registers/temporary/temporary_register.h"
@@ -186,6 +187,37 @@ TEST_F(RunReportsTest, ACornerClickKeepsTheRegisterTheOptionClears) {
 TEST_F(RunReportsTest, ACopiedVariantNamesTheMatesQuality) {
     Open("\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
     EXPECT_EQ(m_pModel->VariantsCopyText(false), L"1.Ka6-b6 h6-h5 2.Ne8-c7x ideal mate\n");
+}
+
+// A view whose heuristics question switches the relaxation and the pass without heuristics off.
+struct TPassesOffView final : IWindowView {
+    bool AskHeuristics(TChessProblem&, TChessboard& node) override {
+        if (node.m_pSearchData) {
+            ThreadState(node).m_bRelaxHeuristics = 0;
+            ThreadState(node).m_bSecondPass = 0;
+        }
+        return true;
+    }
+};
+
+// "Not found any solutions" names the passes the user's choice of heuristics left out.
+TEST_F(RunReportsTest, NoSolutionSaysWhichPassesTheUserLeftOut) {
+    TPassesOffView view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    Open(ProblemBlock(1, 3, "k7/8/2K5/8/8/8/8/6B1"));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish();
+    const auto vBoxes = BoxesSince(nBefore);
+    ASSERT_EQ(vBoxes.size(), 1u);
+    EXPECT_EQ(vBoxes.front().second,
+              "Not found any solutions for #3\n\nNote:\n"
+              "\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by user's request)\n"
+              "\t* pass without heuristics has been skipped (on user's request)\n");
+    m_pModel.reset();
 }
 
 }  // namespace

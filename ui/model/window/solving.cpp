@@ -4,13 +4,13 @@
 
 #include "problem/fen_check.h"
 
-#include "core/fen.h"
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <thread>
 
+#include "core/fen.h"
+#include "engine/search/main/search_thread_data.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
@@ -251,9 +251,18 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
                TPromptAnswer::Yes;
     };
     m_run.m_fnHeuristicsDialog = nullptr;
+    m_bRunRelaxationOff = false;
+    m_bRunPassWithoutHeuristicsOff = false;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
-        m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
-            return pView->AskHeuristics(problem, node);
+        m_run.m_fnHeuristicsDialog = [this, pView](TChessProblem& problem, TChessboard& node) {
+            const bool bOk = pView->AskHeuristics(problem, node);
+            // A "no solution" box says when the user's choice left passes out.
+            if (bOk && node.m_pSearchData) {
+                const TSearchStatePlain& t = ThreadState(node);
+                m_bRunRelaxationOff = t.m_bRelaxHeuristics == 0;
+                m_bRunPassWithoutHeuristicsOff = t.m_bSecondPass == 0;
+            }
+            return bOk;
         };
     m_run.m_bRegressionPass = IsRegressionRunActive();
     {
@@ -758,11 +767,20 @@ void TWindowModel::OnSolveFinished() {
         } else if (!bPositionRun) {
             if (outcome.m_vKeys.size() >= 2)
                 InformWithCaption(SeveralKeysText(pSolved->m_nOptions, outcome.m_vKeys.size()), MateSearchResultCaption());
-            else if (outcome.m_vKeys.empty() && !bStopped)
-                InformWithCaption(SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
-                                                 L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +
-                                      std::to_wstring(pSolved->m_nPlies / 2 + 1),
-                                  MateSearchResultCaption());
+            else if (outcome.m_vKeys.empty() && !bStopped) {
+                std::wstring sText =
+                    SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
+                                   L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +
+                    std::to_wstring(pSolved->m_nPlies / 2 + 1);
+                // A "no solution" that no exhaustive pass stands behind says so.
+                std::wstring sNotes;
+                if (m_bRunRelaxationOff)
+                    sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
+                              L"user's request)\n";
+                if (m_bRunPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
+                if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
+                InformWithCaption(sText, MateSearchResultCaption());
+            }
         } else if (report.m_eKind == TRunKind::LaterPosition && outcome.m_vKeys.empty() && !bStopped) {
             // Mates beyond the plies left, when the tables know them, are named in the box too.
             std::vector<std::string> vLongTexts;
