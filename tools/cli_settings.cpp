@@ -21,11 +21,11 @@
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "problem/run_sort_indications.h"
 #include "problem/sort_indications.h"
 #include "problem/sort_matching.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/register_budget.h"
-#include "solving/run_sort_indications.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {

@@ -212,7 +212,7 @@ TEST_F(RunReportsTest, NoSolutionSaysWhichPassesTheUserLeftOut) {
     ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
     Finish();
     const auto vBoxes = BoxesSince(nBefore);
-    ASSERT_EQ(vBoxes.size(), 1u);
+    ASSERT_EQ(vBoxes.size(), 1u) << platform::WideToUtf8(m_pModel->StatusText());
     EXPECT_EQ(vBoxes.front().second,
               "Not found any solutions for #3\n\nNote:\n"
               "\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by user's request)\n"

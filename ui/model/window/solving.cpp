@@ -15,13 +15,13 @@
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "problem/run_sort_indications.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
 #include "solving/engine_reply.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
-#include "solving/run_sort_indications.h"
 #include "solving/solved_record.h"
 #include "solving/table_defence.h"
 #include "solving/threats.h"
@@ -767,7 +767,10 @@ void TWindowModel::OnSolveFinished() {
         } else if (!bPositionRun) {
             if (outcome.m_vKeys.size() >= 2)
                 InformWithCaption(SeveralKeysText(pSolved->m_nOptions, outcome.m_vKeys.size()), MateSearchResultCaption());
-            else if (outcome.m_vKeys.empty() && !bStopped) {
+            else if (outcome.m_vKeys.empty() &&
+                     (!bStopped || (m_bRunPassWithoutHeuristicsOff && !report.m_bStopRequested))) {
+                // (A run whose pass without heuristics the user left out ends as stopped: the box
+                // says why nothing was found.)
                 std::wstring sText =
                     SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
                                    L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +

@@ -1,4 +1,4 @@
-#include "solving/run_sort_indications.h"
+#include "problem/run_sort_indications.h"
 
 #include "problem/options.h"
 #include "problem/sort_indications.h"
