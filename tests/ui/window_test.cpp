@@ -146,6 +146,7 @@ private slots:
     void AStoppedRegressionRunEndsWithItsSummary();
     void TheStartButtonDoesWhatItShowedAtThePress();
     void StopEscapeAndF5EndAVariantPresentation();
+    void PauseHoldsAVariantPresentationAndResumeLetsItGoOn();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
@@ -925,6 +926,8 @@ void TWindowTest::LanguageSwitchSaysTheStatusAndQtsButtonsAnew() {
     m_pWindow->RunCommand(kCmdPolish);
     model.TakeBackAllMoves();
     StartLongRun(*m_pWindow);
+    // (Before the engine's first node the panel names the start position's check.)
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveSnapshot().m_nNodes > 0, 30000);
     (void)Image();
     const QString sPanel = m_pWindow->View().PanelStatusText();
     QVERIFY2(sPanel.startsWith(QStringLiteral("Szukanie mata...")) && sPanel.endsWith(QStringLiteral(" węzłów")),
@@ -1801,6 +1804,30 @@ void TWindowTest::StopEscapeAndF5EndAVariantPresentation() {
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+}
+
+// Problem > Pause holds a variant presented move by move where it stands; Resume lets it go on.
+void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
+    TWindowModel& model = m_pWindow->Model();
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    CurrentProblem()->m_mapVariants[main.GetName()] = main;
+    model.TakeBackAllMoves();
+    QVERIFY(model.StartVariantPresentation(main.GetName()));
+    m_pWindow->StartPresentationTimer();
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->Action(kCmdPause)->trigger();
+    QVERIFY(model.IsPresentationPaused());
+    const std::size_t nShown = model.Line().Line().size();
+    QTest::qWait(1000);   // longer than a step of the presentation
+    QCOMPARE(model.Line().Line().size(), nShown);
+    QVERIFY(model.IsPresentingVariant());
+    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->Action(kCmdResume)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
 }
 
 // Leaving a problem while it is solved asks whether to stop the run; when the run ends while the
