@@ -1883,6 +1883,12 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         RunCommand(kCmdStop);
         return;
     }
+    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off (nothing
+    // found yet): the navigation then says that no problem matches.
+    if (pEvent->key() == Qt::Key_F3 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        m_pModel->GoToFoundProblem((pEvent->modifiers() & Qt::ShiftModifier) ? TFindStep::Previous : TFindStep::Next);
+        return;
+    }
     QMainWindow::keyPressEvent(pEvent);
 }
 

@@ -147,6 +147,7 @@ private slots:
     void TheStartButtonDoesWhatItShowedAtThePress();
     void StopEscapeAndF5EndAVariantPresentation();
     void PauseHoldsAVariantPresentationAndResumeLetsItGoOn();
+    void F3BeforeAnySearchSaysNothingWasFound();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
@@ -1828,6 +1829,22 @@ void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
     m_pWindow->Action(kCmdResume)->trigger();
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
     QCOMPARE(model.Line().Line().size(), std::size_t(3));
+}
+
+// F3 and Shift+F3 before any search: the menu's entries are off, the keys say that no problem
+// matches.
+void TWindowTest::F3BeforeAnySearchSaysNothingWasFound() {
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdFindNext)->isEnabled());
+    for (const Qt::KeyboardModifiers eModifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const std::size_t nBefore = m_pPrompt->History().size();
+        QTest::keyClick(m_pWindow.get(), Qt::Key_F3, eModifiers);
+        const auto vHistory = m_pPrompt->History();
+        QCOMPARE(vHistory.size(), nBefore + 1);
+        QVERIFY(QString::fromStdWString(vHistory.back().m_sText).startsWith(QStringLiteral("No problem found that matches search criteria")));
+    }
 }
 
 // Leaving a problem while it is solved asks whether to stop the run; when the run ends while the
