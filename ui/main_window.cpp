@@ -334,6 +334,13 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
         PaintSquare(painter, r, bLight, ucCode);
     }
+    // The squares of a result move just played, for a moment.
+    for (const int sq : model.ResultHighlight()) {
+        if (sq < 0 || sq > 63) continue;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kHighlight, 3));
+        painter.drawRect(R(SquareRect(sq, bRotated)).adjusted(1, 1, -2, -2));
+    }
     // Frame of the square under a drag: green, red for an illegal target, blue while setting.
     for (const int sq : {m_nDragSource, m_nHoverSquare}) {
         if (sq < 0 || sq > 63) continue;
@@ -1241,6 +1248,17 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     connect(&m_presentationTimer, &QTimer::timeout, this, [this] {
         if (!m_pModel->StepVariantPresentation()) m_presentationTimer.stop();
         MenusChanged();
+    });
+}
+
+void TMainWindow::ResultMoveShown(int nMilliseconds) {
+    update();
+    const std::array<int, 2> shown = m_pModel->ResultHighlight();
+    QTimer::singleShot(nMilliseconds, this, [this, shown] {
+        // A later result keeps its own frames.
+        if (m_pModel->ResultHighlight() != shown) return;
+        m_pModel->ClearResultHighlight();
+        update();
     });
 }
 

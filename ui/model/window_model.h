@@ -67,6 +67,9 @@ public:
     virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
     // The solving indicator changed state (icons follow it).
     virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
+    // A run's result move was played on the board with its squares framed: the window clears
+    // the frames (ClearResultHighlight) after nMilliseconds.
+    virtual void ResultMoveShown(int /*nMilliseconds*/) {}
     // The enter-move dialog for a switch of the analysis: the move typed for the side to move at
     // node, nullopt when the user cancelled.
     virtual std::optional<TMove> AskSwitchMove(const TChessboard& /*node*/) { return std::nullopt; }
@@ -347,6 +350,10 @@ public:
     // What the progress panel says the shown problem's run is doing: the check of the start
     // position before the engine has searched a node, searching, paused, or its stop pending.
     [[nodiscard]] std::wstring RunStateText(const TSolveSnapshot& s) const;
+    // The from- and to-square of the result move a run just played on the board (-1 none), framed
+    // for a moment: 800 ms, 100 ms during a regression run.
+    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
+    void ClearResultHighlight() noexcept { m_aResultHighlight = {-1, -1}; }
     // Called by the window on its own thread after PostSolveFinished.
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
@@ -559,6 +566,7 @@ private:
     // What the run's heuristics question left at the root: relaxation and the pass without
     // heuristics switched off by the user (written on an engine thread, read at the run's end).
     std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
+    std::array<int, 2> m_aResultHighlight{-1, -1};
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();

@@ -220,5 +220,27 @@ TEST_F(RunReportsTest, NoSolutionSaysWhichPassesTheUserLeftOut) {
     m_pModel.reset();
 }
 
+// The key a run plays is framed on its two squares for a moment, and the window is told for how
+// long.
+TEST_F(RunReportsTest, ThePlayedKeyIsFramedForAMoment) {
+    struct TRecordingView final : IWindowView {
+        std::vector<int> m_vShown;
+        void ResultMoveShown(int nMilliseconds) override { m_vShown.push_back(nMilliseconds); }
+    } view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
+    EXPECT_EQ(m_pModel->ResultHighlight(), (std::array<int, 2>{-1, -1}));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_EQ(m_pModel->ResultHighlight(), (std::array<int, 2>{Sq("a6"), Sq("b6")}));
+    EXPECT_EQ(view.m_vShown, std::vector<int>{800});
+    m_pModel->ClearResultHighlight();
+    EXPECT_EQ(m_pModel->ResultHighlight(), (std::array<int, 2>{-1, -1}));
+    m_pModel.reset();
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

@@ -810,12 +810,20 @@ void TWindowModel::OnSolveFinished() {
         const bool bStillThere =
             bPositionRun ? std::ranges::equal(m_line.Line(), m_vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
                          : m_line.AtStart();
+        std::optional<TMove> shown;
         if (!outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             bPlayed = m_line.Play(outcome.m_vKeys.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
+            shown = outcome.m_vKeys.front();
         } else if (!vDefence.empty() && bStillThere) {
             bPlayed = m_line.Play(vDefence.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
+            shown = vDefence.front();
+        }
+        // The move played is framed on its two squares for a moment (briefly in a regression run).
+        if (bPlayed && shown) {
+            m_aResultHighlight = {int(shown->m_from & 63), int(shown->m_to & 63)};
+            if (m_pView) m_pView->ResultMoveShown(bRegression ? 100 : 800);
         }
         // Said again in the new language after a switch.
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
