@@ -1499,7 +1499,10 @@ bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     // window keeps handling this call while it waits for searches).
     auto Show = [this, &node] {
         THeuristicsDialog dialog(node, this);
-        return dialog.exec() == QDialog::Accepted;
+        m_pModel->HoldIndicatorForDialog(true);
+        const bool bOk = dialog.exec() == QDialog::Accepted;
+        m_pModel->HoldIndicatorForDialog(false);
+        return bOk;
     };
     if (QThread::currentThread() == thread()) return Show();
     bool bOk = false;

@@ -350,6 +350,9 @@ public:
     // What the progress panel says the shown problem's run is doing: the check of the start
     // position before the engine has searched a node, searching, paused, or its stop pending.
     [[nodiscard]] std::wstring RunStateText(const TSolveSnapshot& s) const;
+    // While the heuristics dialog of the shown problem's run is open the solving indicator shows
+    // the run as held (bHold), and as running again once the dialog closes.
+    void HoldIndicatorForDialog(bool bHold);
     // The from- and to-square of the result move a run just played on the board (-1 none), framed
     // for a moment: 800 ms, 100 ms during a regression run.
     [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
@@ -567,6 +570,7 @@ private:
     // heuristics switched off by the user (written on an engine thread, read at the run's end).
     std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
     std::array<int, 2> m_aResultHighlight{-1, -1};
+    bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();

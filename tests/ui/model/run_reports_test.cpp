@@ -242,5 +242,21 @@ TEST_F(RunReportsTest, ThePlayedKeyIsFramedForAMoment) {
     m_pModel.reset();
 }
 
+// While the heuristics dialog is open the indicator shows the run held; it runs again after.
+TEST_F(RunReportsTest, TheIndicatorIsHeldWhileTheHeuristicsDialogIsOpen) {
+    Open(ProblemBlock(1, 4, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    ASSERT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    m_pModel->HoldIndicatorForDialog(true);
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Paused);
+    m_pModel->HoldIndicatorForDialog(false);
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Solving);
+    // Held when the run ends: the indicator still ends idle.
+    m_pModel->HoldIndicatorForDialog(true);
+    m_pModel->StopSolving();
+    Finish();
+    EXPECT_EQ(m_pModel->Indicator().State(), TIndicatorState::Idle);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

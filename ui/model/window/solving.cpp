@@ -92,6 +92,15 @@ std::wstring TWindowModel::KeysSoFarText() const {
     return sHead + Widen(sKeys);
 }
 
+void TWindowModel::HoldIndicatorForDialog(bool bHold) {
+    if (bHold == m_bIndicatorHeldForDialog) return;
+    // A run the user paused already shows as held; only a running one changes.
+    if (bHold && (!m_run.IsRunning() || m_bIndicatorPaused)) return;
+    m_bIndicatorHeldForDialog = bHold;
+    const TIndicatorState eState = m_indicator.Update(bHold ? TSolvingIndicator::Pause : TSolvingIndicator::Resume);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+}
+
 std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
     if (s.m_bStopRequested)
         return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
@@ -696,6 +705,7 @@ void TWindowModel::OnSolveFinished() {
         m_bIndicatorPaused = false;
         (void)m_indicator.Update(TSolvingIndicator::Resume);
     }
+    if (std::exchange(m_bIndicatorHeldForDialog, false)) (void)m_indicator.Update(TSolvingIndicator::Resume);
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
     // Settings accepted while the run went on take effect now that no search reads them.
