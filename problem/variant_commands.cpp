@@ -332,7 +332,8 @@ bool HasLegalMove(TChessboard& node) {
 
 std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::uint8_t nNameFlags, bool bNumbers,
                                   const TVariant* pA, const TVariant* pB, const TChessboard& start,
-                                  const std::function<std::string(const TChessboard&)>& fnMoveText) {
+                                  const std::function<std::string(const TChessboard&)>& fnMoveText,
+                                  const std::function<std::wstring(const TChessboard&)>& fnMateSuffix) {
     std::wstring s;
     if (!(nNameFlags & VARIANT_NAME_OMIT)) {
         const std::wstring& sName = variant.GetName();
@@ -369,7 +370,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
                     const std::uint8_t c = bWhiteMoved ? after.m_cBlackKingCheck : after.m_cWhiteKingCheck;
                     const bool bCheck = !(c & 0x80);
                     const bool bMoves = HasLegalMove(after);
-                    if (bCheck && !bMoves) sMark = L"x";
+                    if (bCheck && !bMoves) sMark = L"x" + (fnMateSuffix && bWhiteMoved ? fnMateSuffix(after) : std::wstring());
                     else if (bCheck) sMark = c == CHECK_DOUBLE ? L"++" : L"+";
                     else if (bWhiteMoved && !bMoves) sMark = L"=";
                 }

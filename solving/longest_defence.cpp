@@ -292,4 +292,18 @@ TLongestDefence FindLongestDefence(TReplyMates& mates) {
     return result;
 }
 
+void PreferQueenPromotion(std::vector<TMove>& vDefences) noexcept {
+    if (vDefences.size() < 2) return;
+    const TMove first = vDefences.front();
+    const std::uint8_t ucKind = first.PromotionKind() & FIG_KIND_MASK;
+    if (ucKind == 0 || ucKind == FIG_QUEEN) return;
+    for (std::size_t i = 1; i < vDefences.size(); ++i) {
+        const TMove& m = vDefences[i];
+        if (m.m_from == first.m_from && m.m_to == first.m_to && (m.PromotionKind() & FIG_KIND_MASK) == FIG_QUEEN) {
+            std::swap(vDefences.front(), vDefences[i]);
+            return;
+        }
+    }
+}
+
 }  // namespace tarnwick

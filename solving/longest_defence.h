@@ -102,4 +102,9 @@ private:
 // The same with what the run knows of the replies (and its searches, stop and node count).
 [[nodiscard]] TLongestDefence FindLongestDefence(TReplyMates& mates);
 
+// Among defences of equal worth, a pawn's promotion to a queen is shown before the same pawn
+// move's under-promotion listed first: the first one is exchanged with the first later queen
+// promotion of the same squares, when there is one.
+void PreferQueenPromotion(std::vector<TMove>& vDefences) noexcept;
+
 }  // namespace tarnwick

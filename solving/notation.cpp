@@ -182,4 +182,42 @@ std::vector<TMove> ParseMoveList(const TChessboard& node, std::string_view sText
     return vMoves;
 }
 
+TMove ParseTypedMove(const TChessboard& node, std::string_view sText) {
+    if (sText.empty()) throw ChessException("Empty string");
+    // The length tests below count the blanks around the text as typed.
+    const std::size_t nTyped = sText.size();
+    const std::size_t nFirst = sText.find_first_not_of(' ');
+    if (nFirst == std::string_view::npos) throw ChessException("Improper string length");
+    sText = sText.substr(nFirst, sText.find_last_not_of(' ') - nFirst + 1);
+    std::size_t nSign = sText.find(':');
+    if (nSign == std::string_view::npos) nSign = sText.find('x');
+    if (nSign == 0) throw ChessException("Improper move description");
+    const bool bCastling = sText.front() == '0';
+    if (!bCastling && ((nSign != std::string_view::npos && std::isalpha(static_cast<unsigned char>(sText[nSign - 1]))) ||
+                       nTyped <= 4))
+        throw ChessException("Short notation not supported.");
+    const bool bWhite = node.WhiteToMove();
+    TMove move{};
+    ParseMoveDescription(move, sText, bWhite);
+    const TPieceCode ucColour = bWhite ? FIG_WHITE : FIG_BLACK;
+    const TPieceCode ucMan = node.m_board[move.m_from];
+    if (!bCastling) {
+        if (sText.size() > 3 && std::isalpha(static_cast<unsigned char>(sText[0])) &&
+            std::isalpha(static_cast<unsigned char>(sText[1]))) {
+            if (TPieceCode(FigureLetterToKind(sText[0]) | ucColour) != ucMan)
+                throw ChessException("Improper move description");
+        } else if (ucMan != TPieceCode(FIG_PAWN | ucColour)) {
+            throw ChessException("Improper move description");
+        }
+    }
+    if (node.m_board[move.m_to] & ucColour) throw ChessException("Improper move description");
+    // The rest is the position's own rules: the move must be one of the side's legal moves there
+    // (a promotion names its piece, castling keeps its rights and crosses no attacked square).
+    for (const TMove& m : GuiLegalMoves(node))
+        if ((m.m_from & 63) == move.m_from && (m.m_to & 63) == move.m_to &&
+            (m.PromotionKind() & FIG_KIND_MASK) == (move.PromotionKind() & FIG_KIND_MASK))
+            return m;
+    throw ChessException("Illegal move");
+}
+
 }  // namespace tarnwick

@@ -27,6 +27,13 @@ namespace tarnwick {
 // name its piece, an ambiguous short text names no move).
 [[nodiscard]] std::optional<TMove> ReadMoveText(const TChessboard& node, std::string_view sText);
 
+// Reads a move typed in long notation (Ng1-f3, Ng1xf3, e7-e8Q, 0-0) for the side to move at
+// node and checks it there. Throws ChessException: "Empty string"; "Improper move description"
+// (a capture sign first, a piece letter that is not the mover, a target held by the mover's own
+// man); "Short notation not supported." (Nxf3, exd5, e2e4); "Illegal move"; or the reader's own
+// "Improper string length" / "Improper full description of move" (a castling with a check sign).
+[[nodiscard]] TMove ParseTypedMove(const TChessboard& node, std::string_view sText);
+
 // Reads a list of moves separated by blanks ("1. e4 e5 2. Nf3", move numbers with points are
 // skipped) and plays them in turn from node. All the moves, or an empty list when some token is
 // not a legal move there (or the stipulation leaves no ply for it).

@@ -52,7 +52,7 @@ int GetMateQuality(const TChessboard& node) {
 }
 
 std::wstring MateQualitySuffix(int nQuality) {
-    if (nQuality == 1) return SelectLangText(L" mat modelowy", L" model mate", L" модельний мат");
+    if (nQuality == 1) return SelectLangText(L" mat wzorowy", L" model mate", L" зразковий мат");
     if (nQuality == 2) return SelectLangText(L" mat idealny", L" ideal mate", L" ідеальний мат");
     return {};
 }

@@ -8,6 +8,7 @@
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/node/node_predicates.h"
+#include "engine/search/main/search_thread_data.h"
 #include "engine/search/main/start_position.h"
 #include "problem/chess_problem.h"
 
@@ -62,6 +63,14 @@ std::pair<std::uint32_t, bool> RelaxProblemHeuristics(TChessProblem& problem) {
     const std::uint8_t r = TryRelaxRootHeuristics(*pRoot);
     if (r == 0) return {0, false};
     return {pRoot->Heur, (r & 0x80) != 0};
+}
+
+std::pair<int, int> ProblemVerifyAndStrictness(const TChessProblem& problem) {
+    const TChessboard* pRoot = PreparedRoot(problem);
+    if (!pRoot) return {0, 0};
+    const TSearchStatePlain& t = ThreadState(*pRoot);
+    const int nStrict = (pRoot->Heur & SH_KEEPKINGONTHEEDGE) && t.m_bStrictKingOnEdge ? 1 + (t.m_bAlmostStrictKingOnEdge ? 1 : 0) : 0;
+    return {t.VerifyHeuristics, nStrict};
 }
 
 std::string ProblemHeuristicsText(const TChessProblem& problem) {

@@ -29,6 +29,10 @@ struct TDetectedHeuristics {
 // text names it.
 [[nodiscard]] bool SwitchProblemToExtEdge(TChessProblem& problem);
 [[nodiscard]] std::pair<std::uint32_t, bool> RelaxProblemHeuristics(TChessProblem& problem);
+// On the root DetectProblemHeuristics prepared: the verification of its forced-mate passes (+1,
+// 0, -1) and the form of its edge heuristic (0 plain or none, 1 strict, 2 strict with
+// exceptions). {0, 0} without a prepared root.
+[[nodiscard]] std::pair<int, int> ProblemVerifyAndStrictness(const TChessProblem& problem);
 [[nodiscard]] std::string ProblemHeuristicsText(const TChessProblem& problem);
 
 }  // namespace tarnwick

@@ -74,12 +74,13 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
 
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                  long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage,
-                                 bool bAllSolutions) {
+                                 bool bAllSolutions, std::string_view sOrderFailure) {
     const TChessboard& start = *problem.GetPosition();
     const std::string sHead = "[" + std::string(sTag) + "] ";
     const std::string sSuffix = bMirrored ? " M1" : " M0";
     const std::string sId = std::to_string(problem.m_nId);
     const std::string sTime = " (" + std::to_string(nMilliseconds) + " msec)";
+    if (!sOrderFailure.empty()) return sHead + "Test #" + sId + sSuffix + " failed: " + std::string(sOrderFailure) + "\n";
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
         return sHead + "Test #" + sId + sSuffix + " ok" + sTime + " - ExpectedSortWhiteMovesOnly.\n";
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;

@@ -33,9 +33,11 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 [[nodiscard]] TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                    int nLanguage, bool bAllSolutions);
 
+// sOrderFailure: the failure of the expected order of White's first moves ("ExpectedSortWhiteMoves
+// failed: move k"), which makes the line "Test #N failed: <it>" whatever the keys.
 [[nodiscard]] std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
-                                               int nLanguage, bool bAllSolutions);
+                                               int nLanguage, bool bAllSolutions, std::string_view sOrderFailure = {});
 
 // The line of a main-variant check that failed: the move the variant expects from `before` and
 // the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for

@@ -192,10 +192,16 @@ struct TSolveRun::TRunSteps {
             return true;
         }
         const auto t0 = std::chrono::steady_clock::now();
+        {
+            // The run's clock stands while the question is open.
+            std::lock_guard control(run.m_controlMutex);
+            run.m_tAskStart = t0;
+        }
         const bool bOk = run.m_fnHeuristicsDialog(p, node);
         {
             std::lock_guard control(run.m_controlMutex);
             run.m_excluded += std::chrono::steady_clock::now() - t0;
+            run.m_tAskStart.reset();
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
@@ -677,6 +683,7 @@ double TSolveRun::RunSeconds() const {
     std::lock_guard control(m_controlMutex);
     auto d = tNow - m_tStart - m_excluded;
     if (m_bPauseWanted && m_nPauseThread == kAllThreads) d -= tNow - m_tPauseStart;
+    if (m_tAskStart) d -= tNow - *m_tAskStart;
     return std::max(0.0, std::chrono::duration<double>(d).count());
 }
 

@@ -21,6 +21,7 @@
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "problem/run_sort_indications.h"
 #include "problem/sort_indications.h"
 #include "problem/sort_matching.h"
 #include "problem/text_utils.h"
@@ -126,26 +127,10 @@ std::string HeuristicOptionText(std::uint32_t nBit, const std::string& sText) {
     return s;
 }
 
-// The run's sort indications: the variants the option asks for, then the problem's own list.
-// Built as solving control builds them, so that the search finds them when a scorer reads them.
+// The run's sort indications, built as the window builds them.
 void BuildRunSortIndications(TChessProblem& problem, TRunPlan& plan) {
-    problem.m_SortIndications.Clear();
-    try {
-        const int nLanguage = GetLanguageIndex();
-        if (problem.m_nUseMainVariantAsSortIndications == 1 || (problem.m_nOptions & OPT_USEMAINVARIANTASSORTINDICATIONS)) {
-            if (const TVariant* pMain = problem.FindMainVariant(nLanguage)) problem.m_SortIndications.AddVariant(*pMain);
-        } else if (problem.m_nUseMainVariantAsSortIndications >= 2) {
-            for (const auto& [sName, variant] : problem.m_mapVariants) problem.m_SortIndications.AddVariant(variant);
-        }
-        for (const auto& [nNumber, vElements] : problem.m_FileSortIndications.GetElements())
-            for (const SortIndication& e : vElements) AddSortIndication(problem.m_SortIndications, e);
-        // The built-in indications of known problems (none until their tables are installed).
-        if (Options().m_nUsePredefinedIndications != 0 || (problem.m_nOptions & OPT_USEPREDEFINEDSETTINGS))
-            (void)problem.ApplyPredefinedSortIndications(nLanguage);
-    } catch (const std::string& s) {
-        plan.m_vNotes.push_back("sort indications not used: " + s);
-        problem.m_SortIndications.Clear();
-    }
+    if (const std::optional<std::string> os = tarnwick::BuildRunSortIndications(problem))
+        plan.m_vNotes.push_back("sort indications not used: " + *os);
 }
 
 }  // namespace

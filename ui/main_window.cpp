@@ -335,6 +335,13 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
         PaintSquare(painter, r, bLight, ucCode);
     }
+    // The squares of a result move just played, for a moment.
+    for (const int sq : model.ResultHighlight()) {
+        if (sq < 0 || sq > 63) continue;
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(kHighlight, 3));
+        painter.drawRect(R(SquareRect(sq, bRotated)).adjusted(1, 1, -2, -2));
+    }
     // Frame of the square under a drag: green, red for an illegal target, blue while setting.
     for (const int sq : {m_nDragSource, m_nHoverSquare}) {
         if (sq < 0 || sq > 63) continue;
@@ -751,16 +758,12 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         const TSolveSnapshot s = model.SolveSnapshot();
         // A paused run says so while its clock stands.
         sText = QStringLiteral("%1  %2 %3  %4 %5")
-                    .arg(Q(Text(s.m_bPaused ? TText::SearchPaused : TText::Solving)))
+                    .arg(Q(model.RunStateText(s)))
                     .arg(s.m_fSeconds, 0, 'f', 1)
                     .arg(Q(Text(TText::PanelSeconds)))
                     .arg(s.m_nNodes)
                     .arg(Q(Text(TText::PanelNodes)));
-        if (!s.m_vKeys.empty() && model.Problem()) {
-            std::string sKeys;
-            for (const TMove& m : s.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*model.Problem()->GetPosition(), m);
-            sText += QStringLiteral("  ") + Q(Text(TText::SolutionsSoFar)) + Q(sKeys);
-        }
+        if (const std::wstring sKeys = model.KeysSoFarText(); !sKeys.empty()) sText += QStringLiteral("  ") + Q(sKeys);
         // Under the open menu the line it was opened on stays, so that the panel shows the move
         // the menu's commands take.
         line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
@@ -1276,6 +1279,17 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     });
 }
 
+void TMainWindow::ResultMoveShown(int nMilliseconds) {
+    update();
+    const std::array<int, 2> shown = m_pModel->ResultHighlight();
+    QTimer::singleShot(nMilliseconds, this, [this, shown] {
+        // A later result keeps its own frames.
+        if (m_pModel->ResultHighlight() != shown) return;
+        m_pModel->ClearResultHighlight();
+        update();
+    });
+}
+
 void TMainWindow::IndicatorChanged(TIndicatorState eState) {
     switch (eState) {
     case TIndicatorState::Solving:
@@ -1466,6 +1480,7 @@ void TMainWindow::MenusChanged() {
     c.m_bWalking = model.MainVariantRunState() != 0;
     c.m_bOtherRun = model.SolveState() != TSolveState::Idle && !model.IsSolvingCurrentProblem();
     c.m_bPresenting = model.IsPresentingVariant();
+    c.m_bPresentationPaused = model.IsPresentationPaused();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
     for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
     SyncMoreMenus();
@@ -1513,7 +1528,10 @@ bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     // window keeps handling this call while it waits for searches).
     auto Show = [this, &node] {
         THeuristicsDialog dialog(node, this);
-        return dialog.exec() == QDialog::Accepted;
+        m_pModel->HoldIndicatorForDialog(true);
+        const bool bOk = dialog.exec() == QDialog::Accepted;
+        m_pModel->HoldIndicatorForDialog(false);
+        return bOk;
     };
     if (QThread::currentThread() == thread()) return Show();
     bool bOk = false;
@@ -1534,13 +1552,14 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     std::optional<TMove> result;
     connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
-        result = ReadEnteredMove(node, pEdit->text().toStdString());
+        std::string sWhy;
+        result = ReadEnteredMove(node, pEdit->text().toStdString(), &sWhy);
         if (result) {
             dialog.accept();
             return;
         }
-        // A text naming no legal move keeps the dialog open.
-        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(Text(TText::IllegalMove)));
+        // A text naming no legal move keeps the dialog open, saying what was wrong with it.
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), QString::fromStdString(sWhy));
     });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;
@@ -1912,6 +1931,12 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
     // Escape ends a variant presented move by move (an open editor takes its own Escape first).
     if (pEvent->key() == Qt::Key_Escape && m_pModel->IsPresentingVariant()) {
         RunCommand(kCmdStop);
+        return;
+    }
+    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off (nothing
+    // found yet): the navigation then says that no problem matches.
+    if (pEvent->key() == Qt::Key_F3 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
+        m_pModel->GoToFoundProblem((pEvent->modifiers() & Qt::ShiftModifier) ? TFindStep::Previous : TFindStep::Next);
         return;
     }
     QMainWindow::keyPressEvent(pEvent);

@@ -173,6 +173,7 @@ public:
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
     void IndicatorChanged(TIndicatorState eState) override;
+    void ResultMoveShown(int nMilliseconds) override;
     std::optional<TMove> AskSwitchMove(const TChessboard& node) override;
     tables::TGlobalRegisterMap* TableMap() override { return &m_pView->Tables(); }
     // The progress panel's context menu (steering the analysis by hand).

@@ -658,7 +658,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
 }
 
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates) {
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates,
+                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem) {
     // Only a regular file is read (a FIFO or device is refused without waiting), never more than
     // half the memory, and a stop ends the read.
     std::vector<std::uint8_t> aData;
@@ -668,7 +669,7 @@ bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const
         std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
     if (!platform::ReadWholeFile(path, aData, sWhy, nMaxBytes))
         throw TRegisterFileError(kErrorReadingFile, "the file cannot be read: " + sWhy);
-    return reg.LoadBytes(std::move(aData), nHashSize, pStats, {}, bKeepMates);
+    return reg.LoadBytes(std::move(aData), nHashSize, pStats, fnLogItem, bKeepMates);
 }
 
 }  // namespace tarnwick

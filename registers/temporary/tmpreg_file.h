@@ -106,7 +106,9 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
 // TRegisterFileError when the file cannot be read or is refused; the register is then
 // unchanged. pStats->m_bChecked says whether the file carried a check (older files do not).
 // bKeepMates: see TAggregatedTemporaryChessboardRegister::LoadBytes (a copy, never a solve).
+// fnLogItem, when given, is told of every position read (the load log).
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
-                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates = false);
+                              std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates = false,
+                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
 
 }  // namespace tarnwick

@@ -74,5 +74,28 @@ TEST(LongestDefence, AReplyThatEscapesIsReportedAlone) {
     EXPECT_FALSE(FindLongestDefence(*problem.GetPosition(), &bStop).m_bComplete);
 }
 
+// An under-promotion named first gives way to the queen promotion of the same pawn move; other
+// lists stay as they are.
+TEST(LongestDefence, AQueenPromotionIsShownBeforeTheSameUnderPromotion) {
+    const TMove knight = MakeMove(8, 0, FIG_KNIGHT), queen = MakeMove(8, 0, FIG_QUEEN), rook = MakeMove(8, 0, FIG_ROOK);
+    const TMove other = MakeMove(9, 1, FIG_QUEEN), king = MakeMove(60, 61);
+    const struct {
+        std::vector<TMove> m_vIn, m_vOut;
+    } rows[] = {
+        {{knight, king, queen}, {queen, king, knight}},
+        {{rook, queen, knight}, {queen, rook, knight}},
+        {{knight, other}, {knight, other}},        // the queen of another pawn move
+        {{queen, knight}, {queen, knight}},        // a queen already first
+        {{king, knight, queen}, {king, knight, queen}},
+        {{knight}, {knight}},
+    };
+    for (const auto& r : rows) {
+        std::vector<TMove> v = r.m_vIn;
+        PreferQueenPromotion(v);
+        ASSERT_EQ(v.size(), r.m_vOut.size());
+        for (std::size_t i = 0; i < v.size(); ++i) EXPECT_TRUE(IsSameMove(v[i], r.m_vOut[i])) << i;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -88,6 +88,47 @@ TEST(ReadMoveText, LongAndShortFormsOfTheSameMove) {
     EXPECT_EQ(MoveCoordinates(*ReadMoveText(promotion.Node(), "b8=N")), "b7b8n");
 }
 
+// A move typed in long notation is read or refused with the reason: the errors come in the order
+// the reader meets them (the text, its form, the man, the target, the position's rules).
+TEST(ParseTypedMove, ReadsLongNotationAndNamesWhatIsWrong) {
+    TFenPosition position("4k3/8/8/3p4/4P3/5N2/8/1N2K2R w K - 0 1", 2);
+    TFenPosition promotion("4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", 2);
+    const struct {
+        const TChessboard& m_node;
+        const char* m_szText;
+        const char* m_szResult;   // the move, or the error
+    } aRows[] = {
+        {position.Node(), "Nf3-d2", "f3d2"},
+        {position.Node(), "Nf3xd4", "f3d4"},
+        {position.Node(), "Nf3:d4", "f3d4"},
+        {position.Node(), " e4-e5 ", "e4e5"},
+        {position.Node(), "e4:d5", "e4d5"},
+        {position.Node(), "0-0", "e1g1"},
+        {promotion.Node(), "b7-b8Q", "b7b8q"},
+        {position.Node(), "", "Empty string"},
+        {position.Node(), ":e4-e5", "Improper move description"},
+        {position.Node(), "Nxd4", "Short notation not supported."},
+        {position.Node(), "exd5", "Short notation not supported."},
+        {position.Node(), "e4e5", "Short notation not supported."},
+        {position.Node(), "Bf3-d2", "Improper move description"},   // a knight on f3
+        {position.Node(), "Ne4-e5", "Improper move description"},   // a pawn on e4
+        {position.Node(), "Nb1-f3", "Improper move description"},   // its own knight on f3
+        {position.Node(), "e4-e6", "Illegal move"},
+        {position.Node(), "0-0-0", "Illegal move"},
+        {promotion.Node(), "b7-b8", "Illegal move"},                // the piece must be named
+        {position.Node(), "0-0+", "Improper string length"},
+    };
+    for (const auto& row : aRows) {
+        std::string sResult;
+        try {
+            sResult = MoveCoordinates(ParseTypedMove(row.m_node, row.m_szText));
+        } catch (const ChessException& e) {
+            sResult = e.GetText();
+        }
+        EXPECT_EQ(sResult, row.m_szResult) << row.m_szText;
+    }
+}
+
 TEST(ParseMoveList, NumberedListsPlayInTurn) {
     TFenPosition start("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 3);
     EXPECT_EQ(ParseMoveList(start.Node(), "1. e4 e5 2. Nf3 Nc6").size(), 4u);

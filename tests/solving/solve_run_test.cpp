@@ -812,5 +812,27 @@ TEST(SolveRun, HeuristicsAreAskedOnceAndACancelStops) {
     }
 }
 
+// The run's clock stands while the heuristics question is open: the time shown is the same when
+// the question is asked and when it is answered.
+TEST(SolveRun, TheClockStandsWhileTheHeuristicsAreAsked) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", 3, sError)) << sError;
+    TSolveRun run;
+    double fAsked = -1.0, fAnswered = -2.0;
+    run.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard&) {
+        fAsked = run.Snapshot().m_fSeconds;
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        fAnswered = run.Snapshot().m_fSeconds;
+        return true;
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{false, 1}, nullptr));
+    run.Join();
+    EXPECT_GE(fAsked, 0.0) << "asked";
+    EXPECT_EQ(fAnswered, fAsked);
+}
+
 }  // namespace
 }  // namespace tarnwick

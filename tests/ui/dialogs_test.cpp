@@ -239,6 +239,7 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     pPrompt->SetSink(nullptr);
     platform::SetPrompt(pPrompt);
     TTmpRegSaveDialog dialog(nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Save temporary register data to disk"));
     QCOMPARE(dialog.m_pSize->text(), QStringLiteral("32"));
     QVERIFY(dialog.m_pCompress->isChecked());
     dialog.show();
@@ -325,6 +326,7 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     TChessboard& node = *problem.GetPosition();
     node.Heur = SH_AREKINGSNEAR;
     THeuristicsDialog dialog(node, nullptr);
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Selection of heuristics"));
     QVERIFY(dialog.m_mapBoxes.at(SH_AREKINGSNEAR)->isChecked());
     QVERIFY(dialog.m_mapBoxes.at(SH_SEASNAKE)->isEnabled());
     QVERIFY(dialog.m_mapBoxes.at(SH_ZUGZWANG)->isEnabled());

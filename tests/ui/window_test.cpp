@@ -149,6 +149,8 @@ private slots:
     void EveryKindOfFindLeavesEveryProblemSolvable();
     void StopBetweenTwoProblemsEndsTheRegressionRun();
     void StopEscapeAndF5EndAVariantPresentation();
+    void PauseHoldsAVariantPresentationAndResumeLetsItGoOn();
+    void F3BeforeAnySearchSaysNothingWasFound();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
@@ -852,7 +854,11 @@ void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
         (void)Image();
         return m_pWindow->View().PanelStatusText();
     };
-    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")), qPrintable(Panel()));
+    // Before the engine's first node the start position's check is named.
+    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")) ||
+                 (model.SolveSnapshot().m_nNodes == 0 && Panel().startsWith(QStringLiteral("Initial position type check..."))),
+             qPrintable(Panel()));
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     QVERIFY(Panel().contains(QStringLiteral(" nodes")));
     m_pWindow->RunCommand(kCmdPause);
     QVERIFY2(Panel().startsWith(QStringLiteral("Search paused")), qPrintable(Panel()));
@@ -925,6 +931,8 @@ void TWindowTest::LanguageSwitchSaysTheStatusAndQtsButtonsAnew() {
     m_pWindow->RunCommand(kCmdPolish);
     model.TakeBackAllMoves();
     StartLongRun(*m_pWindow);
+    // (Before the engine's first node the panel names the start position's check.)
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveSnapshot().m_nNodes > 0, 30000);
     (void)Image();
     const QString sPanel = m_pWindow->View().PanelStatusText();
     QVERIFY2(sPanel.startsWith(QStringLiteral("Szukanie mata...")) && sPanel.endsWith(QStringLiteral(" węzłów")),
@@ -1893,6 +1901,46 @@ void TWindowTest::StopEscapeAndF5EndAVariantPresentation() {
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+}
+
+// Problem > Pause holds a variant presented move by move where it stands; Resume lets it go on.
+void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
+    TWindowModel& model = m_pWindow->Model();
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    CurrentProblem()->m_mapVariants[main.GetName()] = main;
+    model.TakeBackAllMoves();
+    QVERIFY(model.StartVariantPresentation(main.GetName()));
+    m_pWindow->StartPresentationTimer();
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->Action(kCmdPause)->trigger();
+    QVERIFY(model.IsPresentationPaused());
+    const std::size_t nShown = model.Line().Line().size();
+    QTest::qWait(1000);   // longer than a step of the presentation
+    QCOMPARE(model.Line().Line().size(), nShown);
+    QVERIFY(model.IsPresentingVariant());
+    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->Action(kCmdResume)->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+}
+
+// F3 and Shift+F3 before any search: the menu's entries are off, the keys say that no problem
+// matches.
+void TWindowTest::F3BeforeAnySearchSaysNothingWasFound() {
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdFindNext)->isEnabled());
+    for (const Qt::KeyboardModifiers eModifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier)}) {
+        const std::size_t nBefore = m_pPrompt->History().size();
+        QTest::keyClick(m_pWindow.get(), Qt::Key_F3, eModifiers);
+        const auto vHistory = m_pPrompt->History();
+        QCOMPARE(vHistory.size(), nBefore + 1);
+        QVERIFY(QString::fromStdWString(vHistory.back().m_sText).startsWith(QStringLiteral("No problem found that matches search criteria")));
+    }
 }
 
 // Leaving a problem while it is solved asks whether to stop the run; when the run ends while the

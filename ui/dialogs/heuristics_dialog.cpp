@@ -42,7 +42,9 @@ QLineEdit* NewEdit(const std::wstring& s) { return new QLineEdit(Q(s)); }
 }  // namespace
 
 THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
-    setWindowTitle(Q(Text(TText::HeuristicsCaption)));
+    // The dialog's own caption; the menu's command keeps its short name.
+    setWindowTitle(Q(SelectLangText(L"Wyb\u00f3r heurystyk", L"Selection of heuristics",
+                                    L"\u0412\u0438\u0431\u0456\u0440 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438 ")));
     const THeuristicsFields f = FillHeuristicsFields(node);
     // The fields scroll; the buttons stay below them, in sight on any screen.
     auto* pOuter = new QVBoxLayout(this);
@@ -257,6 +259,9 @@ void THeuristicsDialog::AddEdgeRelaxation(QVBoxLayout& layout, const THeuristics
     m_pAutoRelax = new QCheckBox(QStringLiteral("let program automatically dyn.relax heuristics"));
     m_pAutoRelax->setObjectName(QStringLiteral("autoRelax"));
     m_pAutoRelax->setChecked(f.m_bAutoRelaxHeuristics);
+    m_pRelaxOnAdvancedPawn->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxOnAdvancedPawn)));
+    m_pRelaxExtEdgeOnly->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxExtEdgeOnly)));
+    m_pAutoRelax->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::AutoDynamicRelaxation)));
     pRelaxGrid->addWidget(m_pAutoRelax, 5, 0, 1, 4);
     layout.addWidget(pGroup);
     m_pFFMKingAreaCaptures = new QCheckBox(QStringLiteral("add captures of fig.in bl.king neighborh.in FFM #2/#2+..."));

@@ -16,7 +16,8 @@ std::string GetVersionString() { return TARNWICK_VERSION; }
 
 std::wstring BuildAboutText(int nLanguage) {
     std::string sHead = "Tarnwick\nA solver of orthodox chess problems (White mates in n)\n";
-    sHead += "Ver. " + GetVersionString() + " " + std::to_string(sizeof(void*) * 8) + "bit for Linux (" + __DATE__ +
+    // The revision is the one the solved-problem records carry.
+    sHead += "Ver. " + GetVersionString() + " rev. 991 " + std::to_string(sizeof(void*) * 8) + "bit for Linux (" + __DATE__ +
              " " + __TIME__ + ")\n\n";
     std::wstring s = platform::Utf8ToWide(sHead);
     s += L"https://tarnwick.example.org/\n";

@@ -1,6 +1,7 @@
 #include "ui/model/analysis_switch.h"
 
 #include <bit>
+#include <string>
 
 #include "solving/notation.h"
 
@@ -18,15 +19,31 @@ TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8
     return req;
 }
 
-std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText) {
+std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText, std::string* pError) {
+    const auto Refuse = [pError](std::string sWhy) -> std::optional<TMove> {
+        if (pError) *pError = std::move(sWhy);
+        return std::nullopt;
+    };
     constexpr std::string_view kBlanks = " \t\r\n";
     const std::size_t nFirst = sText.find_first_not_of(kBlanks);
-    if (nFirst == std::string_view::npos) return std::nullopt;
+    if (nFirst == std::string_view::npos) return Refuse("Empty string");
     sText = sText.substr(nFirst, sText.find_last_not_of(kBlanks) - nFirst + 1);
-    if (sText.size() > 1023) return std::nullopt;
-    // The legal moves of node are the moves of the side moving there, so a typed castling is
-    // that side's, Black's at a Black row.
-    return ReadMoveText(node, sText);
+    if (sText.size() > 1023) return Refuse("Improper string length");
+    // Castling may be written with letters O; the legal moves of node are the moves of the side
+    // moving there, so a typed castling is that side's, Black's at a Black row.
+    std::string s(sText);
+    if (s == "O-O" || s == "o-o" || s == "O-O-O" || s == "o-o-o")
+        for (char& c : s)
+            if (c != '-') c = '0';
+    try {
+        return ParseTypedMove(node, s);
+    } catch (const ChessException& e) {
+        const std::string sWhy = e.GetText();
+        // A short text is taken when it names exactly one legal move.
+        if (sWhy == "Short notation not supported.")
+            if (const std::optional<TMove> m = ReadMoveText(node, s)) return m;
+        return Refuse(sWhy);
+    }
 }
 
 }  // namespace tarnwick::ui

@@ -43,9 +43,9 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdCommentLastMove: return bMoved && !c.m_bWalking && !c.m_bPresenting;
     case kCmdCopyRowPosition:
     case kCmdCopyRowFen: return c.m_bRowSelected;
-    case kCmdPause:
+    case kCmdPause: return (c.m_bBusy && !c.m_bPaused) || (c.m_bPresenting && !c.m_bPresentationPaused);
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
-    case kCmdResume: return c.m_bBusy && c.m_bPaused;
+    case kCmdResume: return (c.m_bBusy && c.m_bPaused) || (c.m_bPresenting && c.m_bPresentationPaused);
     case kCmdAnalysisSettings: return c.m_bBusy;
     // Steering by hand only while the shown problem is solved and the option allows it.
     case kCmdSkipMove:

@@ -197,6 +197,7 @@ struct TMenuContext {
     bool m_bWalking = false;         // the walk through the main variant is on (running or paused)
     bool m_bOtherRun = false;        // a problem other than the shown one is being solved
     bool m_bPresenting = false;      // a variant is being presented move by move
+    bool m_bPresentationPaused = false;   // that presentation is paused
     bool m_bRowSelected = false;     // a row of the progress panel's line is selected
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;

@@ -1,6 +1,7 @@
 #include "ui/model/heuristics_dialog.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +9,9 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
+#include "core/movegen.h"
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
+#include "engine/heuristics/seasnake/sea_snake_key_move.h"
 #include "engine/heuristics/seasnake/white_king_march.h"
 #include "engine/search/shortcuts/reply_ordering.h"
 #include "engine/search/main/heur_params.h"
@@ -807,7 +810,19 @@ std::wstring HeuristicBoxTooltip(std::uint32_t nBit) {
 }
 
 std::wstring HeuristicsFieldTooltip(THeuristicsField eField) {
+    static constexpr const wchar_t* kDynamicRelaxation =
+        L"Dynamic heuristics relaxation is a relaxation during the analysis (removal or using a less strict one) after "
+        L"some event in the position occurs.";
     switch (eField) {
+    case THeuristicsField::EdgeRelaxOnAdvancedPawn:
+        return std::wstring(kDynamicRelaxation) +
+               L" With this option the edge heuristics are relaxed as soon as a pawn reaches an advanced rank.";
+    case THeuristicsField::AutoDynamicRelaxation:
+        return std::wstring(kDynamicRelaxation) +
+               L" With this option the program itself decides, position by position, when to relax them dynamically.";
+    case THeuristicsField::EdgeRelaxExtEdgeOnly:
+        return L"If this checkbox is selected, then the dynamic relaxation will apply only to 'Don't black king out of "
+               L"ext.edge' (and will NOT apply to 'Don't let king out of the edge' version of heuristics)";
     case THeuristicsField::ForcedMateLevel:
         return L"This heuristics lets considerably speed up analysis by reducing number of moves by white: only moves "
                L"that check and/or cause a mate threat are considered.";
@@ -871,6 +886,32 @@ std::wstring HeuristicPassSummary(TChessboard& node) {
     (void)SwitchToKeepKingWithinExtEdge(node);
     std::string s = "Pass 1: " + FormatSpecialHeuristics(node, true);
     char cLetter = 'a';
+    // Without the sea snake at the root, a first pass may still run under it after the White
+    // moves that bring it about: that pass comes first, the plain one is then 1b.
+    if (!(node.Heur & SH_SEASNAKE) && node.m_pSearchData) {
+        std::array<TMove, kMaxMovesPerNode> aMoves{};
+        const int nCount = GenerateWhiteMoveList(node, aMoves.data());
+        const TSearchStatePlain& t = ThreadState(node);
+        if (FindSeaSnakeKeyMove(node, nCount, aMoves.data()) && t.m_nSeaSnakeKeyMoves > 0) {
+            std::vector<TMove> vKeys;
+            for (int i = 0; i < t.m_nSeaSnakeKeyMoves && i < int(t.m_aSeaSnakeKeyMoves.size()); ++i)
+                if (std::none_of(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, t.m_aSeaSnakeKeyMoves[std::size_t(i)]); }))
+                    vKeys.push_back(t.m_aSeaSnakeKeyMoves[std::size_t(i)]);
+            std::string sList;
+            if (vKeys.size() >= 64) {
+                sList = "some moves";
+            } else {
+                for (std::size_t i = 0; i < vKeys.size(); ++i) {
+                    const TMove& m = vKeys[i];
+                    sList += std::to_string(i + 1) + ". " +
+                             MoveToText(m, node.m_board[m.m_from & 63], node.m_board[m.m_to & 63] != 0);
+                }
+            }
+            s = "Pass 1: " + FormatSpecialHeuristics(node, true) + ", SH_SEASNAKE(after " + sList + " only)\n\nPass 1b: " +
+                FormatSpecialHeuristics(node, true);
+            cLetter = 'b';
+        }
+    }
     bool bTimed = false;
     // The ladder ends by itself (a step count cap); the bound only guards the letters.
     for (int i = 0; i < 25 && node.m_pSearchData; ++i) {

@@ -102,7 +102,8 @@ struct THeuristicsFields {
 enum class THeuristicsField : std::uint8_t {
     ForcedMateLevel, ForcedMateVerify, ForcedMateRelax, RelaxHeuristics, PassWithoutHeuristics, Fallback,
     SortIndications, QuickerMateDepth, DontLetKingMove, KingMoveExceptions, ExtEdgeBackToEdgeOnly,
-    ApplyDLFUDynamically, ForcedMatePreliminaryPass
+    ApplyDLFUDynamically, ForcedMatePreliminaryPass, EdgeRelaxOnAdvancedPawn, AutoDynamicRelaxation,
+    EdgeRelaxExtEdgeOnly
 };
 // The text of a heuristic's box as the dialog shows it (the two promoted-man bits share theirs).
 [[nodiscard]] std::wstring HeuristicBoxText(std::uint32_t nBit);

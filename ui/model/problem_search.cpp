@@ -10,6 +10,7 @@
 #include "core/predicates.h"
 #include "platform/text.h"
 #include "platform/threads.h"
+#include "problem/options.h"
 #include "problem/heuristic_options.h"
 
 namespace tarnwick::ui {
@@ -173,7 +174,13 @@ bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TS
     const std::uint64_t nNow = platform::GetTickCount64();
     p.m_nRunStartTick.store(nNow);
     p.m_nPassStartTick.store(nNow);
-    auto Wanted = [&](std::uint32_t n) { return (n & c.m_nHeuristicMask) == c.m_nHeuristicMask; };
+    // The set must hold the heuristic; the forced mate and the edge heuristic in the form wanted.
+    auto Wanted = [&](std::uint32_t n) {
+        if ((n & c.m_nHeuristicMask) != c.m_nHeuristicMask) return false;
+        if (c.m_nHeuristicMask != SH_FINDFORCEDMATE && c.m_nHeuristicMask != SH_KEEPKINGONTHEEDGE) return true;
+        const auto [nVerify, nStrict] = hooks.m_fnVerifyAndStrictness ? hooks.m_fnVerifyAndStrictness(p) : std::pair{0, 0};
+        return c.m_nHeuristicMask == SH_FINDFORCEDMATE ? nVerify == c.m_nVerifyWanted : nStrict == c.m_nStrictWanted;
+    };
     bool bAccepted = Wanted(nFlags);
     if (!bAccepted && !bRelax) return false;
     if (!bRelax) return true;
@@ -192,6 +199,19 @@ bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TS
 
 TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks, int nLanguage) {
     TFoundProblems found;
+    // Safe mode is forced only where quick mode would be on: with it off every problem would be
+    // in safe mode, so the search looks at each problem as quick mode sees it.
+    struct TQuickModeForced {
+        bool m_bForced, m_bBefore;
+        explicit TQuickModeForced(bool bForce) : m_bForced(bForce), m_bBefore(Options().m_bQuickMode) {
+            if (m_bForced) Options().m_bQuickMode = true;
+        }
+        ~TQuickModeForced() {
+            if (m_bForced) Options().m_bQuickMode = m_bBefore;
+        }
+        TQuickModeForced(const TQuickModeForced&) = delete;
+        TQuickModeForced& operator=(const TQuickModeForced&) = delete;
+    } quickMode(c.m_bForcedSafeModeOnly);
     // The whole scan runs on a thread of its own with a large stack (the regular expression).
     auto Scan = [&] {
         std::ofstream log;
@@ -489,9 +509,21 @@ TFindFields FieldsOfCriteria(const TFindCriteria& c) {
 std::vector<THeuristicItem> HeuristicItems() {
     std::vector<THeuristicItem> v;
     for (int b = 0; b < 32; ++b) {
-        const std::string_view sName = GetSpecialHeuristicName(1u << b);
+        const std::uint32_t nBit = 1u << b;
+        const std::string_view sName = GetSpecialHeuristicName(nBit);
         if (sName.empty() || sName.front() == '.') continue;
-        v.push_back({platform::Utf8ToWide(std::string(sName)), 1u << b});
+        const std::wstring sWide = platform::Utf8ToWide(std::string(sName));
+        if (nBit == SH_KEEPKINGONTHEEDGE) {
+            v.push_back({L"SH_DONTLETKINGMOVE", nBit, 0, 1});
+            v.push_back({L"SH_DONTLETKINGMOVE with exceptions", nBit, 0, 2});
+            v.push_back({sWide, nBit, 0, 0});
+        } else if (nBit == SH_FINDFORCEDMATE) {
+            v.push_back({sWide + L" without other heuristics", nBit, 0, 0});
+            v.push_back({sWide + L" with other heuristics", nBit, 1, 0});
+            v.push_back({sWide + L" partially with other heuristics", nBit, -1, 0});
+        } else {
+            v.push_back({sWide, nBit});
+        }
     }
     return v;
 }
@@ -563,8 +595,21 @@ std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& 
         if (!t.empty()) c.m_setTags.insert(t);
     }
     c.m_nHeuristicMask = 0;
-    const std::string sName = platform::WideToUtf8(Trim(f.m_sHeuristic.substr(0, 127)));
-    for (int b = 0; b < 32 && !sName.empty(); ++b)
+    c.m_nVerifyWanted = 0;
+    c.m_nStrictWanted = 0;
+    // An item of the list gives its heuristic and form; a typed name its bit alone.
+    const std::wstring sTyped = Trim(f.m_sHeuristic.substr(0, 127));
+    bool bItem = false;
+    for (const THeuristicItem& item : HeuristicItems())
+        if (item.m_sText == sTyped) {
+            c.m_nHeuristicMask = item.m_nMask;
+            c.m_nVerifyWanted = item.m_nVerify;
+            c.m_nStrictWanted = item.m_nStrict;
+            bItem = true;
+            break;
+        }
+    const std::string sName = platform::WideToUtf8(sTyped);
+    for (int b = 0; b < 32 && !bItem && !sName.empty(); ++b)
         if (GetSpecialHeuristicName(1u << b) == sName) {
             c.m_nHeuristicMask = 1u << b;
             break;

@@ -47,6 +47,11 @@ struct TFindCriteria {
     std::string m_sFenCode;
     std::set<std::wstring> m_setTags;
     std::uint32_t m_nHeuristicMask = 0;
+    // With SH_FINDFORCEDMATE alone: the forced-mate verification wanted (+1 with other
+    // heuristics, 0 without, -1 partially with); with SH_KEEPKINGONTHEEDGE alone: 0 the plain
+    // form, 1 the strict one (SH_DONTLETKINGMOVE), 2 the strict one with exceptions.
+    std::int8_t m_nVerifyWanted = 0;
+    std::uint8_t m_nStrictWanted = 0;
     bool m_bIncludeRelaxed = false;
     bool m_bForcedSafeModeOnly = false;
     bool m_bSimilarOnly = false;
@@ -84,6 +89,10 @@ struct TSearchHooks {
     // The special heuristics a problem's start position is detected with (0 none); null: no
     // heuristic criterion can hold.
     std::function<std::uint32_t(TChessProblem&)> m_fnDetect;
+    // After m_fnDetect or a relaxation step: the verification of the forced-mate passes (+1, 0,
+    // -1) and the strictness of the edge heuristic (0 plain, 1 strict, 2 strict with exceptions)
+    // the problem's root has now. Null: 0 and 0.
+    std::function<std::pair<int, int>(TChessProblem&)> m_fnVerifyAndStrictness;
     // With relaxed heuristics included, after m_fnDetect on the same problem: the switch of the
     // edge heuristics to the extended edge (true when it changed the set), one relaxation step
     // (the set after it, 0 when no step is left, and whether the step depended on time), the
@@ -134,10 +143,14 @@ struct TFindFields {
 // Reads the fields into the criteria; the first fault's message (the criteria read before it
 // are kept), or nothing.
 [[nodiscard]] std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& c, int nLanguage);
-// The items of the heuristics list (text, mask).
+// The items of the heuristics list (text, mask, and for the two heuristics with forms the form
+// wanted): the edge heuristic as "SH_DONTLETKINGMOVE", "SH_DONTLETKINGMOVE with exceptions" and
+// its own name; the forced mate "without", "with" and "partially with other heuristics".
 struct THeuristicItem {
     std::wstring m_sText;
     std::uint32_t m_nMask;
+    std::int8_t m_nVerify = 0;
+    std::uint8_t m_nStrict = 0;
 };
 [[nodiscard]] std::vector<THeuristicItem> HeuristicItems();
 

@@ -204,8 +204,8 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     // The table is read afresh by whoever needs it next.
     pRegister.reset();
     map.RemoveRegister(nKey);
-    if (result.m_bStopped) return result;
 
+    // The repairs found before a stop are kept too: each is a value the recomputation proved.
     if (!mapFixes.empty()) {
         std::ifstream in(result.m_dataFile, std::ios::binary);
         std::vector<std::uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -225,6 +225,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         std::filesystem::remove(tables::ManifestPathOf(result.m_dataFile), ec);
         result.m_nFixed = mapFixes.size();
     }
+    if (result.m_bStopped) return result;
     // A clean full pass, or one that repaired values, is confirmed by the tables' own
     // verification, which writes the manifest only when every value agrees.
     if (!s.m_bPartial && !s.m_bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {

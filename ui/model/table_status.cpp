@@ -1,5 +1,6 @@
 #include "ui/model/table_status.h"
 
+#include "engine/search/main/find_mate.h"
 #include "problem/text_utils.h"
 #include "ui/model/table_details.h"
 
@@ -52,6 +53,10 @@ std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap
         if (ucMan != EMPTY) ++(IsWhiteMan(ucMan) ? nWhite : nBlack);
     std::wstring s = std::to_wstring(nWhite) + L"+" + std::to_wstring(nBlack);
     if (!pMap || !node.WhiteToMove() || node.IsBlackInCheck()) return s;
+    // The tables know boards, not rights: a position that keeps a castling right or an open en
+    // passant capture is not the one they valued.
+    if (!BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 || RemainingCastlingRights(node, false) != 0)
+        return s;
     const auto pRegister = DisplayRegister(node, *pMap);
     if (!pRegister) return s;
     const tables::TTableValue value = pRegister->IsMateByIndex(node);

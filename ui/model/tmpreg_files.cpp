@@ -1,7 +1,12 @@
 #include "ui/model/tmpreg_files.h"
 
+#include <cstring>
 #include <cwctype>
+#include <fstream>
+#include <functional>
+#include <mutex>
 
+#include "core/fen.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -34,7 +39,9 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
         if (!pRegister) throw TRegisterFileError("Not enough memory.", "no register");
-        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats);
+        std::function<void(const TTmpRegLoadItem&)> fnLog;
+        if (Options().m_bLogToFileTmpRegLoad) fnLog = [](const TTmpRegLoadItem& item) { WriteTmpRegLoadLog(item); };
+        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false, fnLog);
     } catch (const TRegisterFileError& e) {
         r.m_bShow = true;
         const std::wstring sHead = SelectLangText(nLanguage, L"Błąd odczytu pliku ", L"Error reading file ",
@@ -80,6 +87,55 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
                                               L"Примітка. Опція очищення реєстру під час запуску ввімкнена для усунення "
                                               L"основної проблеми (знайти перший крок)");
     return r;
+}
+
+namespace {
+
+struct TTmpRegLoadLog {
+    std::mutex m_mutex;
+    std::filesystem::path m_folder;
+    std::ofstream m_file;
+    std::uint64_t m_nLines = 0;   // since the program started: one header per run
+};
+
+TTmpRegLoadLog& LoadLog() {
+    static TTmpRegLoadLog s_log;
+    return s_log;
+}
+
+}  // namespace
+
+void SetTmpRegLoadLogFolder(std::filesystem::path folder) {
+    TTmpRegLoadLog& log = LoadLog();
+    const std::lock_guard lock(log.m_mutex);
+    log.m_file.close();
+    log.m_folder = std::move(folder);
+    log.m_nLines = 0;
+}
+
+void WriteTmpRegLoadLog(const TTmpRegLoadItem& item) {
+    TTmpRegLoadLog& log = LoadLog();
+    const std::lock_guard lock(log.m_mutex);
+    if (!log.m_file.is_open()) {
+        std::error_code ec;
+        const std::filesystem::path folder = log.m_folder.empty() ? std::filesystem::current_path(ec) : log.m_folder;
+        log.m_file.open(folder / "TmpRegLoad.log", std::ios::app);
+        if (!log.m_file) {
+            log.m_file = std::ofstream();
+            return;   // the line is lost; the next one tries again
+        }
+    }
+    TChessboard board{};
+    if (item.m_pBoard) std::memcpy(board.m_board, item.m_pBoard, 64);
+    if (log.m_nLines == 0) log.m_file << "nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n";
+    log.m_file << std::int16_t(item.m_nMate) << ',' << std::int16_t(item.m_nNoMate) << ','
+               << std::int32_t(std::uint32_t(std::uint64_t(item.m_nKey))) << ','
+               << std::int32_t(std::uint32_t(std::uint64_t(item.m_nKey) >> 32)) << ',' << GetFENString(board, true) << '\n';
+    // Kept open between lines; closed now and then so that the file is whole on disk.
+    if ((++log.m_nLines & 0xFFFF) == 0)
+        log.m_file.close();
+    else
+        log.m_file.flush();
 }
 
 std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {

@@ -30,6 +30,13 @@ struct TTmpRegLoadReport {
 [[nodiscard]] TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path,
                                                        bool bSilent);
 
+// The load log ("TmpRegLoad.log", written while LogToFileTmpRegLoad is on): its header once per
+// program run, then one line per position read: "%d,%d,%d,%d,%s" with the record's two counts,
+// the sub-register's heuristics and parameter words and the position's piece placement. The
+// folder is the working one unless set (tests).
+void WriteTmpRegLoadLog(const TTmpRegLoadItem& item);
+void SetTmpRegLoadLogFolder(std::filesystem::path folder);
+
 // The save dialog's size field: the leading number after blanks, accepted when above 0.
 [[nodiscard]] std::optional<int> ReadSaveSizeMB(const std::wstring& sField);
 

@@ -67,6 +67,9 @@ public:
     virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
     // The solving indicator changed state (icons follow it).
     virtual void IndicatorChanged(TIndicatorState /*eState*/) {}
+    // A run's result move was played on the board with its squares framed: the window clears
+    // the frames (ClearResultHighlight) after nMilliseconds.
+    virtual void ResultMoveShown(int /*nMilliseconds*/) {}
     // The enter-move dialog for a switch of the analysis: the move typed for the side to move at
     // node, nullopt when the user cancelled.
     virtual std::optional<TMove> AskSwitchMove(const TChessboard& /*node*/) { return std::nullopt; }
@@ -207,6 +210,8 @@ public:
     bool StepVariantPresentation();
     void StopVariantPresentation() noexcept { m_bPresenting = false; }
     [[nodiscard]] bool IsPresentingVariant() const noexcept { return m_bPresenting; }
+    // A presentation paused by the pause command: it stands until resumed (or stopped).
+    [[nodiscard]] bool IsPresentationPaused() const noexcept { return m_bPresenting && m_bPresentationPaused; }
     bool VariantBoxConfirmed();
     [[nodiscard]] bool IsVariantBoxOpen() const;
 
@@ -356,6 +361,20 @@ public:
     bool StepThreadCount(bool bUp);
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
+    // The keys found so far by the shown problem's run, written against the position the run
+    // searches: "Solutions found so far: ..." ("Refutations found so far: ..." for a Black-to-move
+    // run); empty when none is found yet.
+    [[nodiscard]] std::wstring KeysSoFarText() const;
+    // What the progress panel says the shown problem's run is doing: the check of the start
+    // position before the engine has searched a node, searching, paused, or its stop pending.
+    [[nodiscard]] std::wstring RunStateText(const TSolveSnapshot& s) const;
+    // While the heuristics dialog of the shown problem's run is open the solving indicator shows
+    // the run as held (bHold), and as running again once the dialog closes.
+    void HoldIndicatorForDialog(bool bHold);
+    // The from- and to-square of the result move a run just played on the board (-1 none), framed
+    // for a moment: 800 ms, 100 ms during a regression run.
+    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
+    void ClearResultHighlight() noexcept { m_aResultHighlight = {-1, -1}; }
     // Called by the window on its own thread after PostSolveFinished.
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
@@ -574,6 +593,12 @@ private:
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
+    // What the run's heuristics question left at the root: relaxation and the pass without
+    // heuristics switched off by the user (written on an engine thread, read at the run's end).
+    std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
+    std::array<int, 2> m_aResultHighlight{-1, -1};
+    bool m_bIndicatorHeldForDialog = false;
+    bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;

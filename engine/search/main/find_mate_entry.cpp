@@ -609,7 +609,7 @@ void SetUpPasses(TEntrySearch& s) {
     }
 
     // A fresh register for this search.
-    if (s.m_bFreshRegister && s.m_pRegister) {
+    if (s.m_bFreshRegister && s.m_pRegister && KeepRegisterAllowsClear(problem)) {
         s.m_pRegister->Clear(0, false);
         s.m_pRegister->SetHashSize(RegisterBucketCount(problem), true);
     }

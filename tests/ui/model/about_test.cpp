@@ -34,7 +34,7 @@ TEST(About, TextIsCutIntoPlainPiecesAndLinks) {
     EXPECT_EQ(sJoined, sAbout);
     EXPECT_EQ(nLinks, 2);
     const std::string sVersion = GetVersionString();
-    EXPECT_NE(sAbout.find(L"Ver. " + std::wstring(sVersion.begin(), sVersion.end()) + L" "), std::wstring::npos);
+    EXPECT_NE(sAbout.find(L"Ver. " + std::wstring(sVersion.begin(), sVersion.end()) + L" rev. 991 64bit for "), std::wstring::npos);
     EXPECT_NE(BuildAboutText(0).find(L"E-mail: "), std::wstring::npos);
 }
 

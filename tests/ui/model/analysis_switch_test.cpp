@@ -61,10 +61,28 @@ TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
         {white.Node(), "   ", ""},
         {white.Node(), "Qd1-d4", ""},
         {white.Node(), sTooLong.c_str(), ""},
+        {white.Node(), "0-0+", ""},
+        {white.Node(), "Kd2", "e1d2"},   // a short text that names one move
     };
     for (const auto& row : aRows) {
         const std::optional<TMove> m = ReadEnteredMove(row.m_node, row.m_szText);
         EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szText;
+    }
+    // A refused text is told why.
+    const struct {
+        const char* m_szText;
+        const char* m_szWhy;
+    } aRefused[] = {
+        {"  ", "Empty string"},
+        {"Qd1-d4", "Improper move description"},
+        {"Kxf3", "Short notation not supported."},
+        {"Ke1-e3", "Illegal move"},
+        {"0-0+", "Improper string length"},
+    };
+    for (const auto& row : aRefused) {
+        std::string sWhy;
+        EXPECT_FALSE(ReadEnteredMove(white.Node(), row.m_szText, &sWhy).has_value()) << row.m_szText;
+        EXPECT_EQ(sWhy, row.m_szWhy) << row.m_szText;
     }
 }
 

@@ -63,20 +63,24 @@ protected:
     }
 };
 
-// Problems 11 and 13 keep the Black king on the edge, problem 7 has the kings near; the two-movers
-// have no detection at all.
+// Problems 11 and 13 keep the Black king on the edge (11 in the strict form, 13 in the strict form
+// with exceptions: each is found by its own form only), problem 7 has the kings near; the
+// two-movers have no detection at all.
 TEST_F(DefaultRoadTest, TheFindDialogFindsProblemsByTheirDetectedHeuristics) {
     Open(SampleProblems());
     struct TRow {
         std::uint32_t m_uMask;
+        std::uint8_t m_nStrict;   // the edge heuristic's form: plain, strict, strict with exceptions
         std::set<std::int32_t> m_expected;
     };
-    const TRow rows[] = {{SH_KEEPKINGONTHEEDGE, {11, 13}}, {SH_AREKINGSNEAR, {7}}, {SH_ZUGZWANGTRIANGLES, {}}};
+    const TRow rows[] = {{SH_KEEPKINGONTHEEDGE, 0, {}}, {SH_KEEPKINGONTHEEDGE, 1, {11}}, {SH_KEEPKINGONTHEEDGE, 2, {13}},
+                         {SH_AREKINGSNEAR, 0, {7}}, {SH_ZUGZWANGTRIANGLES, 0, {}}};
     for (const TRow& r : rows) {
         TFindCriteria c;
         c.m_nHeuristicMask = r.m_uMask;
+        c.m_nStrictWanted = r.m_nStrict;
         ASSERT_TRUE(m_pModel->FindProblems(c));
-        EXPECT_EQ(m_pModel->FoundProblems().m_setFound, r.m_expected) << GetSpecialHeuristicName(r.m_uMask);
+        EXPECT_EQ(m_pModel->FoundProblems().m_setFound, r.m_expected) << GetSpecialHeuristicName(r.m_uMask) << int(r.m_nStrict);
     }
     // The shown problem is still solved as before the search.
     ASSERT_TRUE(m_pModel->StartSolving(false));

@@ -706,8 +706,16 @@ TEST(HeuristicsDialog, EveryBoxAndFieldHasItsTooltip) {
     for (const THeuristicsField e : {THeuristicsField::ForcedMateLevel, THeuristicsField::ForcedMateVerify,
                                      THeuristicsField::ForcedMateRelax, THeuristicsField::RelaxHeuristics,
                                      THeuristicsField::PassWithoutHeuristics, THeuristicsField::Fallback,
-                                     THeuristicsField::SortIndications, THeuristicsField::QuickerMateDepth})
+                                     THeuristicsField::SortIndications, THeuristicsField::QuickerMateDepth,
+                                     THeuristicsField::EdgeRelaxOnAdvancedPawn, THeuristicsField::AutoDynamicRelaxation,
+                                     THeuristicsField::EdgeRelaxExtEdgeOnly})
         EXPECT_FALSE(HeuristicsFieldTooltip(e).empty());
+    // The two dynamic-relaxation boxes open alike and go on apart.
+    const std::wstring sPawn = HeuristicsFieldTooltip(THeuristicsField::EdgeRelaxOnAdvancedPawn);
+    const std::wstring sAuto = HeuristicsFieldTooltip(THeuristicsField::AutoDynamicRelaxation);
+    EXPECT_EQ(sPawn.rfind(L"Dynamic heuristics relaxation is a relaxation during the analysis", 0), 0u);
+    EXPECT_EQ(sAuto.rfind(L"Dynamic heuristics relaxation is a relaxation during the analysis", 0), 0u);
+    EXPECT_NE(sPawn, sAuto);
 }
 
 TEST(HeuristicsDialog, PassSummaryListsTheLadderAndLeavesTheRunAsItWas) {
@@ -740,6 +748,23 @@ TEST(HeuristicsDialog, PassSummaryListsTheLadderAndLeavesTheRunAsItWas) {
     EXPECT_EQ(td.m_ucRelaxStep, ucStep);
     EXPECT_EQ(td.FFMPassLevel, ucLevel);
     EXPECT_EQ(HeuristicPassSummary(node), s);   // and a second Show says the same
+}
+
+// A root without the sea snake whose pattern one White move brings about: the summary starts with
+// the pass under the sea snake after that move, and the plain pass becomes 1b; the root keeps
+// the heuristics it had.
+TEST(HeuristicsDialog, PassSummaryStartsWithTheSeaSnakePassAfterItsKeyMoves) {
+    InstallHeuristics();
+    TFenRoot root("6k1/b7/4KP1P/2Pp4/8/3P4/8/8 w - - 0 1", 10);
+    TChessboard& node = *root.m_pNode;
+    node.Heur = SH_AREKINGSNEAR;
+    const std::string sFirst = FormatSpecialHeuristics(node, true);
+    const std::uint32_t nHeur = node.Heur;
+    const std::wstring s = HeuristicPassSummary(node);
+    EXPECT_EQ(s.rfind(platform::Utf8ToWide("Pass 1: " + sFirst + ", SH_SEASNAKE(after 1. d3-d4 only)\n\nPass 1b: "), 0), 0u)
+        << platform::WideToUtf8(s);
+    EXPECT_EQ(s.find(L"\n\nPass 1b:", s.find(L"\n\nPass 1b:") + 1), std::wstring::npos) << "the relaxed passes go on from 1c";
+    EXPECT_EQ(node.Heur, nHeur);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "ui/model/move_list.h"
 
 #include "model_fixture.h"
+#include "ui/model/commands.h"
 #include "platform/inline_edit.h"
 #include "problem/chess_problem.h"
 #include "problem/theme_tags.h"
@@ -328,8 +329,12 @@ TEST_F(VariantBranches, MainVariantMarkAndItsCommands) {
     // Declining the overwrite changes nothing.
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
     EXPECT_FALSE(m_pModel->SaveMovesAsMainVariant());
-    // Showing the main variant plays it whole.
+    // Showing the main variant leaves the start position on the board with the variant waiting in
+    // the forward list; stepping forward plays it.
     ASSERT_TRUE(m_pModel->ShowMainVariant());
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 3u);
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_pModel->RedoMove());
     EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
     EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
 }
@@ -354,11 +359,12 @@ TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     ASSERT_TRUE(CurrentProblem()->m_mapVariants.contains(L"twin"));
     EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"twin").GetMoves().size(), 3u);
     EXPECT_TRUE(m_pModel->History().CanUndo());
-    // Show a stored one: the board plays it.
+    // Show a stored one: the start position, the variant waiting in the forward list.
     m_pModel->OpenVariantBox(TVariantCommand::Show);
     factory.Find(kVariantNameBoxId)->SetText(L"other");
     EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
-    EXPECT_EQ(m_pModel->Line().Line().size(), 4u);
+    EXPECT_TRUE(m_pModel->Line().AtStart());
+    EXPECT_EQ(m_pModel->Line().RedoList().size(), 4u);
     EXPECT_EQ(m_pModel->StatusText(), L"other");
     // Remove, answered No then Yes.
     m_pModel->OpenVariantBox(TVariantCommand::Remove);
@@ -454,6 +460,37 @@ TEST_F(VariantBranches, APresentationPlaysTheVariantMoveByMoveUntilItEndsOrTheUs
     EXPECT_FALSE(m_pModel->IsPresentingVariant());
     EXPECT_FALSE(m_pModel->StepVariantPresentation());
     EXPECT_FALSE(m_pModel->StartVariantPresentation(L"no such variant"));
+}
+
+// Pause holds a presentation where it stands, Resume (or Start) lets it go on, Stop ends it; the
+// menu follows.
+TEST_F(VariantBranches, APresentationPausesAndResumes) {
+    OpenWithVariants();
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"other"));
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_TRUE(m_pModel->IsPresentationPaused());
+    TMenuContext c;
+    c.m_bHasProblem = true;
+    c.m_bPresenting = true;
+    c.m_bPresentationPaused = true;
+    EXPECT_FALSE(IsCommandEnabled(kCmdPause, c));
+    EXPECT_TRUE(IsCommandEnabled(kCmdResume, c));
+    for (int i = 0; i < 3; ++i) EXPECT_TRUE(m_pModel->StepVariantPresentation()) << "it waits";
+    EXPECT_EQ(m_pModel->Line().Line().size(), 1u);
+    ASSERT_TRUE(m_pModel->ResumeSolving());
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
+    ASSERT_TRUE(m_pModel->StepVariantPresentation());
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
+    // Start on a paused presentation resumes it; Stop ends it.
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    EXPECT_FALSE(m_pModel->StartSolving(false));
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
+    EXPECT_TRUE(m_pModel->IsPresentingVariant());
+    ASSERT_TRUE(m_pModel->PauseSolving(false));
+    m_pModel->StopSolving();
+    EXPECT_FALSE(m_pModel->IsPresentingVariant());
+    EXPECT_FALSE(m_pModel->IsPresentationPaused());
 }
 
 }  // namespace

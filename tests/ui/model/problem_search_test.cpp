@@ -8,6 +8,8 @@
 #include <map>
 
 #include "model_fixture.h"
+#include "core/heuristic_flags.h"
+#include "problem/options.h"
 #include "ui/model/problem_search.h"
 
 namespace tarnwick::ui::test {
@@ -232,6 +234,71 @@ TEST_F(ProblemSearchTest, RelaxedHeuristicsCountWhenAskedAndAreLogged) {
     EXPECT_EQ(Found(8, true), (std::set<std::int32_t>{}));
     // Every examined problem is handed back.
     EXPECT_EQ(vDone.size(), 5u * 4u);
+}
+
+// The edge heuristic and the forced mate are searched in the form chosen: the strict edge (with or
+// without exceptions) or the plain one, the forced mate with, without or partially with other
+// heuristics; any other heuristic by its bit alone.
+TEST_F(ProblemSearchTest, TheFormOfAHeuristicIsPartOfTheCriterion) {
+    // Problem 1: the strict edge, verification +1; 2: strict with exceptions, 0; 3: the plain
+    // edge, -1; 4: nothing. Each detects both heuristics except problem 4.
+    const std::map<std::int32_t, std::pair<int, int>> forms{{1, {1, 1}}, {2, {0, 2}}, {3, {-1, 0}}};
+    TSearchHooks hooks;
+    hooks.m_fnDetect = [&](TChessProblem& p) -> std::uint32_t {
+        return forms.contains(p.m_nId) ? SH_KEEPKINGONTHEEDGE | SH_FINDFORCEDMATE : 0u;
+    };
+    hooks.m_fnVerifyAndStrictness = [&](TChessProblem& p) {
+        const auto it = forms.find(p.m_nId);
+        return it == forms.end() ? std::pair{0, 0} : it->second;
+    };
+    const struct {
+        const wchar_t* m_szItem;
+        std::set<std::int32_t> m_setFound;
+    } rows[] = {
+        {L"SH_DONTLETKINGMOVE", {1}},
+        {L"SH_DONTLETKINGMOVE with exceptions", {2}},
+        {L"SH_KEEPKINGONTHEEDGE", {3}},
+        {L"SH_FINDFORCEDMATE with other heuristics", {1}},
+        {L"SH_FINDFORCEDMATE without other heuristics", {2}},
+        {L"SH_FINDFORCEDMATE partially with other heuristics", {3}},
+    };
+    const std::vector<THeuristicItem> vItems = HeuristicItems();
+    for (const auto& r : rows) {
+        EXPECT_TRUE(std::any_of(vItems.begin(), vItems.end(), [&](const THeuristicItem& i) { return i.m_sText == r.m_szItem; }))
+            << platform::WideToUtf8(r.m_szItem);
+        TFindFields f;
+        f.m_sHeuristic = r.m_szItem;
+        TFindCriteria c;
+        ASSERT_FALSE(ReadFindFields(f, c, 1));
+        EXPECT_EQ(SearchProblems(OpenCollection().Problems(), c, hooks, 1).m_setFound, r.m_setFound)
+            << platform::WideToUtf8(r.m_szItem);
+    }
+    // The three items of each stand together where the heuristic's own name stood.
+    const auto itEdge = std::find_if(vItems.begin(), vItems.end(), [](const THeuristicItem& i) { return i.m_sText == L"SH_DONTLETKINGMOVE"; });
+    ASSERT_GE(std::distance(itEdge, vItems.end()), 3);
+    EXPECT_EQ(itEdge[1].m_sText, L"SH_DONTLETKINGMOVE with exceptions");
+    EXPECT_EQ(itEdge[2].m_sText, L"SH_KEEPKINGONTHEEDGE");
+}
+
+// A search for forced safe mode looks at the problems as quick mode sees them (with quick mode
+// off every problem is in safe mode), and the option is back as it was afterwards.
+TEST_F(ProblemSearchTest, AForcedSafeModeSearchRunsInQuickMode) {
+    const bool bBefore = Options().m_bQuickMode;
+    Options().m_bQuickMode = false;
+    std::vector<bool> vSeen;
+    TSearchHooks hooks;
+    hooks.m_fnDetect = [&](TChessProblem& p) -> std::uint32_t {
+        vSeen.push_back(Options().m_bQuickMode);
+        p.m_bSafeMode = p.m_nId == 2 ? 1 : 0;
+        return 0;
+    };
+    TFindCriteria c;
+    c.m_bForcedSafeModeOnly = true;
+    EXPECT_EQ(SearchProblems(OpenCollection().Problems(), c, hooks, 1).m_setFound, (std::set<std::int32_t>{2}));
+    EXPECT_FALSE(vSeen.empty());
+    EXPECT_TRUE(std::all_of(vSeen.begin(), vSeen.end(), [](bool b) { return b; }));
+    EXPECT_FALSE(Options().m_bQuickMode);
+    Options().m_bQuickMode = bBefore;
 }
 
 TEST(FindFields, CheckedAsTheDialogReadsThem) {

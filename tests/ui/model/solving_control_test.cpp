@@ -73,7 +73,7 @@ TEST_F(SolvingControlTest, EachPositionOfALineGetsItsOwnRun) {
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
     ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
-    EXPECT_EQ(m_pModel->SolutionTexts().front().back(), 'x') << m_pModel->SolutionTexts().front();
+    EXPECT_EQ(m_pModel->SolutionTexts().front(), "Ne8-c7x ideal mate") << "the mate named with its quality";
     EXPECT_EQ(ShownPlacement(), "k7/P1N5/1K6/7p/8/8/8/8");
 }
 
@@ -118,7 +118,7 @@ TEST_F(SolvingControlTest, RunsFromLaterPositionsReadTheProblemsRegister) {
     Finish();
     const std::vector<std::string> vTexts = m_pModel->SolutionTexts();
     EXPECT_GT(vTexts.size(), 1u) << "the register's keys, without a search";
-    EXPECT_NE(std::find(vTexts.begin(), vTexts.end(), "Rg2-g8x"), vTexts.end());
+    EXPECT_TRUE(std::any_of(vTexts.begin(), vTexts.end(), [](const std::string& s) { return s.rfind("Rg2-g8x", 0) == 0; }));
 }
 
 // Pause and resume of the shown problem's run: the indicator stands still only for a pause of
@@ -178,7 +178,7 @@ TEST_F(SolvingControlTest, BruteForceAndHybridRunsFromTheMenu) {
         Finish();
         std::vector<std::string> v = m_pModel->SolutionTexts();
         std::sort(v.begin(), v.end());
-        EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x"})) << bHybrid;
+        EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x ideal mate"})) << bHybrid;
         EXPECT_EQ(CurrentProblem()->m_bBruteForcePass, 0);
         EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);
     }
@@ -286,12 +286,14 @@ TEST_F(SolvingControlTest, TheEnginesThreadCountQuestionIsAnsweredEitherWay) {
         EXPECT_NE(Status().find(L" sec.)"), std::wstring::npos) << platform::WideToUtf8(Status());
         m_pModel->TakeBackAllMoves();
     }
-    // A short problem is never asked about.
+    // A short problem is never asked about (its two keys are told in a box of their own).
     Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));
     const std::size_t nBefore = m_pPrompt->History().size();
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
-    EXPECT_EQ(m_pPrompt->History().size(), nBefore);
+    const auto vAfter = m_pPrompt->History();
+    for (std::size_t i = nBefore; i < vAfter.size(); ++i)
+        EXPECT_EQ(vAfter[i].m_sText.find(L"Engine wants"), std::wstring::npos) << platform::WideToUtf8(vAfter[i].m_sText);
 }
 
 TEST_F(SolvingControlTest, TheEngineAnswersOnABoardWithoutStipulation) {
@@ -587,6 +589,47 @@ TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     m_pModel->OnSolveFinished();
     EXPECT_FALSE(m_pModel->IsRegressionRunActive());
+}
+
+// Each pass starts from nothing: what the register held for one problem's pass is gone when the
+// pass ends, so that no later run of it reuses it.
+TEST_F(RegressionRunTest, EachPassLeavesTheProblemsRegisterEmpty) {
+    OpenText("1 #2 NoMirror { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n");
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    if (pRegister->HashSize() == 0) pRegister->SetHashSize(0x4000, false);
+    // A position the pass does not reach (the pawn two squares on), as an earlier run left it.
+    TChessboard other = *CurrentProblem()->GetPosition();
+    other.m_board[Sq("h4")] = other.m_board[Sq("h6")];
+    other.m_board[Sq("h6")] = 0;
+    const std::uint8_t ucAbsent = pRegister->FindResult(1, other.m_board, 0, 0);
+    pRegister->StoreResult(1, other.m_board, true, 0, 0, 1);
+    ASSERT_NE(pRegister->FindResult(1, other.m_board, 0, 0), ucAbsent);
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    EXPECT_NE(Log().find("Prob.#1 M0 Ka6-b6"), std::string::npos) << Log();
+    EXPECT_EQ(pRegister->FindResult(1, other.m_board, 0, 0), ucAbsent);
+    EXPECT_EQ(pRegister->ElementsIn(), 0u);
+}
+
+// The expected order of White's first moves is checked by the window's run as by the command
+// line's: a broken order fails the problem with the move where it broke, a kept one lets the keys
+// decide (or, with the order alone expected, passes).
+TEST_F(RegressionRunTest, TheExpectedOrderOfFirstMovesIsChecked) {
+    const tarnwick::test::TRoadScope road(TEngineRoad::Plain());
+    OpenText("1 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 EXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b1 }\n"
+             "2 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 EXPECTEDSORTWHITEMOVESONLY: Ka1-a2, Ka1-b2, Ka1-b1 }\n"
+             "3 #2 NoMirror { FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4 SWM: Ka1-b2 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Test #1 M0 failed: ExpectedSortWhiteMoves failed: move 2\n"), std::string::npos)
+        << sLog;
+    EXPECT_NE(sLog.find("] Test #2 M0 ok ("), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("] Test #3 M0 failed: ExpectedSortWhiteMoves failed: move 1\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("1 passed, 2 failed"), std::string::npos) << sLog;
 }
 
 }  // namespace

@@ -189,5 +189,29 @@ TEST_F(TableCheckTest, AStopEndsTheRunWithoutWriting) {
     EXPECT_EQ(ReadAll(m_data), planted);
 }
 
+// A run stopped after its first repair keeps that repair: what was proved before the stop is
+// written, and the table stays unverified.
+TEST_F(TableCheckTest, AStoppedRunKeepsTheRepairsItFound) {
+    Plant(false);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    std::atomic<bool> bStop{false};
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 1;
+    s.m_nRepair = -1;
+    // The question at the first fault stored as no mate: repair, and stop the run.
+    s.m_fnAskRepair = [&] {
+        bStop = true;
+        return true;
+    };
+    s.m_pbStop = &bStop;
+    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    EXPECT_TRUE(r.m_bStopped);
+    ASSERT_GE(r.m_nFixed, 1u);
+    EXPECT_EQ(ReadAll(m_data)[m_aPlanted[0]], m_original[m_aPlanted[0]]) << "the fault stored as no mate is repaired";
+    EXPECT_FALSE(r.m_bManifestWritten);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

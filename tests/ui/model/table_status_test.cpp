@@ -71,6 +71,11 @@ TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
         EXPECT_EQ(MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish), row.m_szText)
             << row.m_szFen;
     }
+    // The tables value boards: a position that keeps a castling right is not valued.
+    ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
+    TFenPosition withRight("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 4), withoutRight("4k3/8/8/8/8/8/8/4K1R1 w - - 0 1", 4);
+    EXPECT_EQ(MaterialSummary(withRight.Node(), &map, kLanguageEnglish), L"2+1");
+    EXPECT_EQ(MaterialSummary(withoutRight.Node(), &map, kLanguageEnglish).rfind(L"2+1  DB: #", 0), 0u);
 }
 
 TEST(TableStatus, TheMapKeepsLastUseAndFailedLoads) {

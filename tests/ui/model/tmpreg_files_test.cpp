@@ -5,6 +5,7 @@
 #include <cstring>
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "model_fixture.h"
@@ -58,6 +59,25 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
     r = LoadTempRegisterReport(*CurrentProblem(), one, false);
     Options().m_bClearRegisterOnStartSolving = false;
     EXPECT_TRUE(r.m_sText.ends_with(L"\n\nNote: Option to clear temporary data on start of analysis (first move) is on"));
+}
+
+// With the load log on, every position read is a line of "TmpRegLoad.log", after one header per
+// program run; with it off nothing is written.
+TEST_F(TmpRegFilesTest, TheLoadLogHasALinePerPosition) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    SetTmpRegLoadLogFolder(m_dir);
+    const std::filesystem::path two = Write("two.tmpReg", {{5, 0}, {0, 3}});
+    ASSERT_TRUE(LoadTempRegisterReport(*CurrentProblem(), two, true).m_bLoaded);
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "TmpRegLoad.log")) << "the log is off";
+    Options().m_bLogToFileTmpRegLoad = true;
+    ASSERT_TRUE(LoadTempRegisterReport(*CurrentProblem(), two, true).m_bLoaded);
+    ASSERT_TRUE(LoadTempRegisterReport(*CurrentProblem(), two, true).m_bLoaded);
+    Options().m_bLogToFileTmpRegLoad = false;
+    SetTmpRegLoadLogFolder({});   // closes the file
+    std::ifstream in(m_dir / "TmpRegLoad.log");
+    const std::string sLog((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string sLines = "5,0,0,0,k3N3/P7/K6p/8/8/8/8/8\n0,3,0,0,k3N3/P7/K6p/8/8/8/8/8\n";
+    EXPECT_EQ(sLog, "nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n" + sLines + sLines);
 }
 
 TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {

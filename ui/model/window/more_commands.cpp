@@ -15,6 +15,7 @@
 #include "problem/variant_commands.h"
 #include "registers/temporary/temporary_register.h"
 #include "solving/notation.h"
+#include "solving/position_texts.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -90,6 +91,8 @@ std::wstring TWindowModel::VariantsCopyText(bool bShort) {
     const TChessboard& start = *p->GetPosition();
     std::function<std::string(const TChessboard&)> fnShort;
     if (bShort) fnShort = [](const TChessboard& after) { return MoveToShortNotation(after); };
+    // A mate is named with its quality, as the board names it when it is played.
+    const auto fnMateSuffix = [](const TChessboard& after) { return MateQualitySuffix(GetMateQuality(after)); };
 
     const TVariant* pMain = nullptr;
     if (const auto it = p->m_mapVariants.find(MainVariantName(GetLanguageIndex())); it != p->m_mapVariants.end())
@@ -104,9 +107,9 @@ std::wstring TWindowModel::VariantsCopyText(bool bShort) {
         });
     std::wstring s;
     const TVariant* pPrevious = pMain;
-    if (pMain) s += VariantToTextOnBoard(*pMain, bComments, 255, true, nullptr, nullptr, start, fnShort) + L"\n";
+    if (pMain) s += VariantToTextOnBoard(*pMain, bComments, 255, true, nullptr, nullptr, start, fnShort, fnMateSuffix) + L"\n";
     for (const TVariant* pVariant : vOthers) {
-        s += VariantToTextOnBoard(*pVariant, bComments, 255, true, pMain, pPrevious, start, fnShort) + L"\n";
+        s += VariantToTextOnBoard(*pVariant, bComments, 255, true, pMain, pPrevious, start, fnShort, fnMateSuffix) + L"\n";
         if (pMain) pPrevious = pVariant;
     }
     return s;

@@ -218,18 +218,21 @@ bool TWindowModel::SaveMovesAsMainVariant() {
 bool TWindowModel::ShowMainVariant() {
     const TChessProblem* p = CurrentProblem();
     const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
-    return pMain && ShowVariant(pMain->GetName());
+    // The start position stays on the board, the variant waiting in the forward list.
+    return pMain && ShowVariant(pMain->GetName(), 0);
 }
 
 bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
     m_bPresenting = false;
     if (!ShowVariant(sName, 0)) return false;
     m_bPresenting = !m_line.RedoList().empty();
+    m_bPresentationPaused = false;
     return m_bPresenting;
 }
 
 bool TWindowModel::StepVariantPresentation() {
     if (!m_bPresenting) return false;
+    if (m_bPresentationPaused) return true;   // waits for the resume
     if (m_line.RedoList().empty() || !RedoMove()) {
         m_bPresenting = false;
         return false;
@@ -304,7 +307,7 @@ bool TWindowModel::VariantBoxConfirmed() {
         if (eCommand == TVariantCommand::Animate)
             (void)StartVariantPresentation(sReplay);
         else
-            (void)ShowVariant(sReplay);
+            (void)ShowVariant(sReplay, 0);   // shown from the start, its moves in the forward list
     }
     Repaint();
     UpdateMenuState();

@@ -242,6 +242,7 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     hooks.m_fnDetect = [](TChessProblem& p) -> std::uint32_t { return DetectProblemHeuristics(p, false).m_uFlags; };
     hooks.m_fnSwitchToExtEdge = [](TChessProblem& p) { return SwitchProblemToExtEdge(p); };
     hooks.m_fnRelax = [](TChessProblem& p) { return RelaxProblemHeuristics(p); };
+    hooks.m_fnVerifyAndStrictness = [](TChessProblem& p) { return ProblemVerifyAndStrictness(p); };
     hooks.m_fnHeuristicsText = [](TChessProblem& p) { return ProblemHeuristicsText(p); };
     hooks.m_fnDone = [pShown](TChessProblem& p) {
         if (&p != pShown) p.ReleaseEngineData();

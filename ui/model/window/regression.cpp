@@ -10,6 +10,8 @@
 #include "online/lichess_lookup.h"
 #include "platform/text.h"
 #include "problem/options.h"
+#include "problem/sort_matching.h"
+#include "registers/temporary/temporary_register.h"
 #include "problem/text_utils.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
@@ -96,14 +98,20 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        // A first-move order that differs from the expected one fails the problem before its keys count.
+        const std::string sOrderFailure =
+            (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_pMirror != nullptr, GetLanguageIndex(), bAll);
+                                                 sTag, m_pMirror != nullptr, GetLanguageIndex(), bAll, sOrderFailure);
         const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression;
         if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
         (void)AppendRegressionLog(m_regressionLog, sLine);
         // A run the time limit stopped has no verdict of its own: not solved.
-        if (!bTimeLimit) m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
+        if (!sOrderFailure.empty())
+            m_passVerdict = TRegressionVerdict::Failed;
+        else if (!bTimeLimit)
+            m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
     }
     if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion == TSearchCompletion::Failed) m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
@@ -116,6 +124,11 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     m_regressionCurrent.reset();
     // The mirror goes back before anything else may see the problem.
     m_pMirror.reset();
+    // What this pass proved is not carried into the next one: each pass is solved afresh, and the
+    // tables no pass holds any more leave memory.
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
+    problem.m_mateHints.Clear();
+    if (m_pView && m_pView->TableMap()) (void)m_pView->TableMap()->UnloadUnused();
     if (CurrentProblem() == &problem) {
         m_line.TakeBackAll();
         m_line.ClearRedoList();

@@ -9,17 +9,22 @@
 #include <cmath>
 #include <thread>
 
+#include "core/fen.h"
+#include "engine/search/main/search_thread_data.h"
+#include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
 #include "online/lichess_lookup.h"
-#include "platform/log.h"
 #include "problem/options.h"
+#include "problem/run_sort_indications.h"
 #include "tables/table_files.h"
 #include "problem/text_utils.h"
+#include "registers/temporary/temporary_register.h"
 #include "solving/engine_reply.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/progress_snapshot.h"
+#include "solving/solved_record.h"
 #include "solving/table_defence.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
@@ -73,6 +78,41 @@ bool TWindowModel::StepThreadCount(bool bUp) {
     return true;
 }
 
+std::wstring TWindowModel::KeysSoFarText() const {
+    if (!IsSolvingCurrentProblem()) return {};
+    const TChessboard* pRoot = m_run.SearchedPosition();
+    const std::vector<TMove> vKeys = m_run.Snapshot().m_vKeys;
+    if (!pRoot || vKeys.empty()) return {};
+    // A later position's keys are moves of that position, not of the problem's start.
+    std::string sKeys;
+    for (const TMove& m : vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*pRoot, m);
+    const std::wstring sHead =
+        m_run.Kind() == TRunKind::BestDefence
+            ? SelectLangText(L"Dotychczas znalezione odparcia: ", L"Refutations found so far: ",
+                             L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0441\u043f\u0440\u043e\u0441\u0442\u0443\u0432\u0430\u043d\u043d\u044f: ")
+            : Text(TText::SolutionsSoFar);
+    return sHead + Widen(sKeys);
+}
+
+void TWindowModel::HoldIndicatorForDialog(bool bHold) {
+    if (bHold == m_bIndicatorHeldForDialog) return;
+    // A run the user paused already shows as held; only a running one changes.
+    if (bHold && (!m_run.IsRunning() || m_bIndicatorPaused)) return;
+    m_bIndicatorHeldForDialog = bHold;
+    const TIndicatorState eState = m_indicator.Update(bHold ? TSolvingIndicator::Pause : TSolvingIndicator::Resume);
+    if (m_pView) m_pView->IndicatorChanged(eState);
+}
+
+std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
+    if (s.m_bStopRequested)
+        return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
+    if (s.m_bPaused) return Text(TText::SearchPaused);
+    if (s.m_nNodes == 0)
+        return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
+                              L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457...");
+    return Text(TText::Solving);
+}
+
 TSolveState TWindowModel::SolveState() const noexcept {
     if (!m_run.IsRunning()) return TSolveState::Idle;
     return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
@@ -104,6 +144,13 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
     // A corner click counts for the start it asks for only.
     const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
+    // Start on a paused presentation goes on with it.
+    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+        m_bPresentationPaused = false;
+        UpdateMenuState();
+        Repaint();
+        return false;
+    }
     // A variant presented move by move ends here: the run is of the position it has reached, and
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
@@ -151,6 +198,10 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     }
     m_run.Join();
     (void)SyncTableUse(*p);
+    // The run orders its first moves by the problem's variants and indications, as the options
+    // and the problem ask.
+    if (const std::optional<std::string> os = BuildRunSortIndications(*p))
+        platform::WriteLog("Sort indications not used: %s", *os);
     m_vSolutionTexts.clear();
     RecordSolutionProblem(*p);
     TSolveRequest request;
@@ -177,6 +228,29 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         m_pOverrideProblem = p;
         m_bResumeRun = false;
     }
+    if (Options().m_bClearRegisterOnStartSolving) {
+        if (bUseDatabase) {
+            // A click in the button's corner keeps what the register holds, the option
+            // notwithstanding.
+            if (p->m_pRunOverride == nullptr) {
+                m_resumeOverride = TRunSettingsOverride{};
+                p->m_pRunOverride = &m_resumeOverride;
+                m_pOverrideProblem = p;
+            }
+            if (p->m_pRunOverride == &m_resumeOverride) m_resumeOverride.m_nClearRegister = 0;
+        } else if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister();
+                   pRegister && p->m_pRunOverride == nullptr) {
+            SetStatus([] {
+                return SelectLangText(L"Usuwanie danych tymczasowych z pami\u0119ci...\n(opcja czyszczenia tych danych przy starcie jest w\u0142\u0105czona)",
+                                      L"Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
+                                      L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456...\n(\u043e\u043f\u0446\u0456\u044e \u043e\u0447\u0438\u0449\u0435\u043d\u043d\u044f \u0446\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u043f\u0440\u0438 \u0441\u0442\u0430\u0440\u0442\u0456 \u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e)");
+            });
+            Repaint();
+            DispatchPendingMessages();
+            pRegister->Clear(0, false);
+            p->m_mateHints.Clear();
+        }
+    }
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
@@ -191,9 +265,18 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
                TPromptAnswer::Yes;
     };
     m_run.m_fnHeuristicsDialog = nullptr;
+    m_bRunRelaxationOff = false;
+    m_bRunPassWithoutHeuristicsOff = false;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
-        m_run.m_fnHeuristicsDialog = [pView](TChessProblem& problem, TChessboard& node) {
-            return pView->AskHeuristics(problem, node);
+        m_run.m_fnHeuristicsDialog = [this, pView](TChessProblem& problem, TChessboard& node) {
+            const bool bOk = pView->AskHeuristics(problem, node);
+            // A "no solution" box says when the user's choice left passes out.
+            if (bOk && node.m_pSearchData) {
+                const TSearchStatePlain& t = ThreadState(node);
+                m_bRunRelaxationOff = t.m_bRelaxHeuristics == 0;
+                m_bRunPassWithoutHeuristicsOff = t.m_bSecondPass == 0;
+            }
+            return bOk;
         };
     m_run.m_bRegressionPass = IsRegressionRunActive();
     {
@@ -334,6 +417,14 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
+    // A variant presented move by move pauses first (no run goes on beside it).
+    if (m_bPresenting && m_nMainVariantRun == 0) {
+        if (m_bPresentationPaused) return false;
+        m_bPresentationPaused = true;
+        UpdateMenuState();
+        Repaint();
+        return true;
+    }
     if (!IsSolvingCurrentProblem()) return false;
     // The walk pauses as a whole: every thread, and no next run once this one ends.
     if (m_nMainVariantRun != 0) {
@@ -378,6 +469,12 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
+    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+        m_bPresentationPaused = false;
+        UpdateMenuState();
+        Repaint();
+        return true;
+    }
     if (m_nMainVariantRun == 2) {
         m_nMainVariantRun = 1;
         // Its run ended during the pause: the walk goes on with the next one.
@@ -402,13 +499,14 @@ bool TWindowModel::ResumeSolving() {
 
 namespace {
 
-// A key with its mark: "x" mate, "++" double check, "+" check, "=" stalemate.
+// A key with its mark: "x" mate (with " model mate" or " ideal mate" when it is one), "++" double
+// check, "+" check, "=" stalemate.
 std::string KeyWithMark(const TChessboard& root, const TMove& key) {
     std::string s = GuiMoveText(root, key);
     TChessboard child;
     if (!MakeGuiMove(root, key, child)) return s;
     if (IsCheckmated(child))
-        s += "x";
+        s += "x" + platform::WideToUtf8(MateQualitySuffix(GetMateQuality(child)));
     else if (const int n = GetCheckKind(child); n > 0)
         s += n == 2 ? "++" : "+";
     else if (IsStalemated(child))
@@ -512,7 +610,10 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                 const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
                                                             [&](const TMove& m) { return IsSameMove(m, *escape); })
                                              : vDefence.end();
-                if (itEscape != vDefence.end()) std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                if (itEscape != vDefence.end())
+                    std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+                else
+                    PreferQueenPromotion(vDefence);
                 std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
                 sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
                            : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
@@ -566,6 +667,49 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     if (pvDefence) *pvDefence = std::move(vDefence);
     return sStatus;
 }
+
+// The engine's line of the program log: the start position's placement, the stipulation, how the
+// run searched, then "Engine has completed: " or "Engine stopped: " and the result.
+void LogEngineResult(const TChessboard& root, int nPlies, const TAnalysisSettings& a, bool bStopped,
+                     const std::string& sText) {
+    const char* szMode = a.m_bHybrid           ? " (HybridBruteForce) "
+                         : a.m_bBruteForcePass ? " (BruteForce) "
+                         : !a.m_bSingleSolution ? " (AllSolutions) "
+                                                : "";
+    platform::WriteLog(GetFENString(root, true) + " #" + std::to_string(nPlies / 2 + 1) + szMode + ": " +
+                       (bStopped ? "Engine stopped: " : "Engine has completed: ") + sText);
+}
+
+// The box after a start-position run with several keys: why the search ended there, by the
+// problem's limit of keys, else how many were found.
+std::wstring SeveralKeysText(std::uint32_t nOptions, std::size_t nKeys) {
+    if (nOptions & OPT_STOPONDUAL)
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po wykryciu dualu.",
+                              L"Search for solutions has been stopped after detection of dual.",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0432\u0438\u044f\u0432\u043b\u0435\u043d\u043d\u044f \u0434\u0443\u0430\u043b\u0456.");
+    if (nOptions & OPT_STOPON3SOL)
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 3 rozwi\u0105za\u0144",
+                              L"Search for solutions has been stopped after finding 3 solutions",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 3 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
+    if (nOptions & OPT_STOPON4SOL)
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 4 rozwi\u0105za\u0144",
+                              L"Search for solutions has been stopped after finding 4 solutions",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 4 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
+    return SelectLangText(L"Znaleziono wi\u0119cej ni\u017c jedno rozwi\u0105zanie: ", L"More than one solution found: ",
+                          L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0431\u0456\u043b\u044c\u0448\u0435 \u043d\u0456\u0436 \u043e\u0434\u0438\u043d \u0440\u043e\u0437\u0432'\u044f\u0437\u043e\u043a: ") +
+           std::to_wstring(nKeys);
+}
+
+std::wstring MateSearchResultCaption() {
+    return SelectLangText(L"Wynik poszukiwania mata", L"Mate search result",
+                          L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443");
+}
+
+void InformWithCaption(const std::wstring& sText, const std::wstring& sCaption,
+                       TPromptIcon eIcon = TPromptIcon::Information) {
+    (void)platform::AskUser(sText, sCaption, TPromptButtons::Ok, eIcon);
+}
+
 }  // namespace
 
 void TWindowModel::OnSolveFinished() {
@@ -583,6 +727,7 @@ void TWindowModel::OnSolveFinished() {
         m_bIndicatorPaused = false;
         (void)m_indicator.Update(TSolvingIndicator::Resume);
     }
+    if (std::exchange(m_bIndicatorHeldForDialog, false)) (void)m_indicator.Update(TSolvingIndicator::Resume);
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
     // Settings accepted while the run went on take effect now that no search reads them.
@@ -643,8 +788,65 @@ void TWindowModel::OnSolveFinished() {
     const bool bStored = report.m_stored.has_value();
     m_vSolutionTexts = bStored ? std::vector<std::string>{} : vTexts;
     RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
+    const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
+    const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    const bool bRegression = IsRegressionRunActive();
+    const bool bCurrent = pSolved == CurrentProblem();
+    // The program log keeps what each run of a start position found (a stop before any key says
+    // nothing).
+    if (!bPositionRun && !bFailed && !(bStopped && outcome.m_vKeys.empty())) {
+        std::string sKeys;
+        for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
+        if (sKeys.empty()) sKeys = "no solution";
+        const std::string sTail = report.m_stored ? StoredAnswerSuffix(*report.m_stored)
+                                                  : ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
+        LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, bStopped,
+                        sKeys + sTail + ThreatsText(report.m_threats, true, kLanguageEnglish));
+    }
+    // The boxes of the result: a regression run shows none, and a run of a problem left behind
+    // reports in its own box below.
+    if (bCurrent && !bRegression && !bStored) {
+        if (bFailed) {
+            InformWithCaption(Widen(outcome.m_sError), Text(TText::ErrorOccurred), TPromptIcon::Warning);
+        } else if (!bPositionRun) {
+            if (outcome.m_vKeys.size() >= 2)
+                InformWithCaption(SeveralKeysText(pSolved->m_nOptions, outcome.m_vKeys.size()), MateSearchResultCaption());
+            else if (outcome.m_vKeys.empty() &&
+                     (!bStopped || (m_bRunPassWithoutHeuristicsOff && !report.m_bStopRequested))) {
+                // (A run whose pass without heuristics the user left out ends as stopped: the box
+                // says why nothing was found.)
+                std::wstring sText =
+                    SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
+                                   L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +
+                    std::to_wstring(pSolved->m_nPlies / 2 + 1);
+                // A "no solution" that no exhaustive pass stands behind says so.
+                std::wstring sNotes;
+                if (m_bRunRelaxationOff)
+                    sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
+                              L"user's request)\n";
+                if (m_bRunPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
+                if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
+                InformWithCaption(sText, MateSearchResultCaption());
+            }
+        } else if (report.m_eKind == TRunKind::LaterPosition && outcome.m_vKeys.empty() && !bStopped) {
+            // Mates beyond the plies left, when the tables know them, are named in the box too.
+            std::vector<std::string> vLongTexts;
+            std::vector<int> vLongMoves;
+            for (const auto& [m, n] : report.m_vLongMates) {
+                vLongTexts.push_back(KeyWithMark(root, m));
+                vLongMoves.push_back(n);
+            }
+            const std::string sLong =
+                vLongTexts.empty() ? std::string() : LongMatesText(vLongTexts, vLongMoves, report.m_nPlies, int(root.m_nMoves));
+            const std::wstring sNone = SelectLangText(L"Nie znaleziono rozwi\u0105zania", L"No solution found",
+                                                      L"\u0420\u043e\u0437\u0432'\u044f\u0437\u043e\u043a \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e");
+            InformWithCaption(sLong.empty() ? sNone : sNone + L" (" + Widen(sLong) + L")",
+                              SelectLangText(L"Wynik analizy", L"Result of analysis",
+                                             L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u0430\u043d\u0430\u043b\u0456\u0437\u0443"));
+        }
+    }
     bool bPlayed = false;
-    if (pSolved == CurrentProblem()) {
+    if (bCurrent) {
         // The key is played on the board, as the solver shows its result.
         // After a run from a later position its first key (or refutation) is played there, when
         // the board still shows that position: the line the run was started on, not merely one
@@ -652,19 +854,50 @@ void TWindowModel::OnSolveFinished() {
         const bool bStillThere =
             bPositionRun ? std::ranges::equal(m_line.Line(), m_vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
                          : m_line.AtStart();
+        std::optional<TMove> shown;
         if (!bStored && !outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
             bPlayed = m_line.Play(outcome.m_vKeys.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
+            shown = outcome.m_vKeys.front();
         } else if (!vDefence.empty() && bStillThere) {
             bPlayed = m_line.Play(vDefence.front()) == TUserMoveResult::Made;
             StoreLineInProblem();
+            shown = vDefence.front();
+        }
+        // The move played is framed on its two squares for a moment (briefly in a regression run).
+        if (bPlayed && shown) {
+            m_aResultHighlight = {int(shown->m_from & 63), int(shown->m_to & 63)};
+            if (m_pView) m_pView->ResultMoveShown(bRegression ? 100 : 800);
         }
         // Said again in the new language after a switch.
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
         });
+    } else if (bFailed) {
+        const std::wstring sId = std::to_wstring(pSolved->m_nId);
+        InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
+                              Widen(outcome.m_sError),
+                          L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
     } else {
-        Inform(std::to_wstring(pSolved->m_nId) + L": " + sStatus);
+        // The user has moved on: the problem left behind reports in a box of its own.
+        const std::wstring sId = std::to_wstring(pSolved->m_nId);
+        std::wstring sText;
+        if (!outcome.m_vKeys.empty()) {
+            std::string sKeys;
+            for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
+            sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
+                    pSolved->GetDescription() + L": " + Widen(sKeys);
+        } else {
+            sText = SelectLangText(L"Nie znaleziono rozwi\u0105zania problemu ", L"No solution found of the problem ",
+                                   L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                    sId + L". " + pSolved->GetDescription();
+        }
+        if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, false, platform::WideToUtf8(sText));
+        InformWithCaption(sText, SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
+                                                L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ") +
+                                     sId +
+                                     SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                                    L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
     }
     if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());

@@ -169,6 +169,9 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         return false;
     }
     if (result.m_bStopped) {
+        if (!bAutomatic)
+            (void)platform::AskUser(Text(TText::CheckFailedReason) + L"Cancelled by user", Text(TText::Error),
+                                    TPromptButtons::Ok, TPromptIcon::Information);
         SetStatus(Text(TText::Cancelled));
         return false;
     }
