@@ -211,7 +211,10 @@ public:
     [[nodiscard]] bool IsVariantBoxOpen() const;
 
     // ---- position setting ------------------------------------------------------------------
-    void TogglePositionSettingMode();
+    // Enters or leaves the editing of the start position; refused while the problem is solved.
+    // False when the mode was entered, or when the position left behind is not one a solve can
+    // start from (the mode is left all the same and the user told why).
+    bool TogglePositionSettingMode();
     // Edits of the start position while setting it; each pushes one undo step.
     bool MoveStartMan(int nFrom, int nTo);
     bool RemoveStartMan(int nSquare);
