@@ -1817,7 +1817,12 @@ void TMainWindow::BrowseTables(std::uint16_t nId) {
     if (nId == kCmdNextOfType || nId == kCmdPreviousOfType) {
         result = StepPositionOfType(*pShown, map, nId == kCmdNextOfType ? 1 : -1, nLanguage);
     } else if (nId == kCmdPasteByIndex) {
-        result = PositionByIndex(*pShown, map, QApplication::clipboard()->text().toStdString(), nLanguage);
+        const QString sClipboard = QApplication::clipboard()->text();
+        if (sClipboard.isEmpty()) {
+            Tell(Text(TText::NoTextInClipboard));
+            return;
+        }
+        result = PositionByIndex(*pShown, map, sClipboard.toStdString(), nLanguage);
     } else {
         if (!model.Line().AtStart()) {
             Tell(Text(TText::OnlyAtStartPosition));

@@ -79,7 +79,11 @@ bool TWindowModel::TogglePositionSettingMode() {
         }
         (void)p->GetPosition()->UpdateFromBoard(true);
         SyncShownLine();
-        SetStatus(std::wstring());
+        // The status line keeps saying what the edits said (the material and its table verdict).
+        if (bValid)
+            ShowMaterialSummary();
+        else
+            SetStatus(std::wstring());
         UpdateMenuState();
         return bValid;
     }

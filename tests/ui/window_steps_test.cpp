@@ -1,0 +1,134 @@
+// The window on the offscreen platform, on the smaller steps of its commands: entering and
+// leaving position setting from the command, a board without stipulation edited from where the
+// game stands, and a paste by index with nothing on the clipboard.
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+
+#include "core/fen.h"
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+namespace fs = std::filesystem;
+using platform::TPromptAnswer;
+
+namespace {
+
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+}  // namespace
+
+class TWindowStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void LeavingPositionSettingSaysWhyThePositionCannotBeSolved();
+    void ABoardWithoutStipulationIsEditedWhereTheGameStands();
+    void PasteByIndexWithoutTextOnTheClipboard();
+
+private:
+    void Open(const std::string& sText);
+    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
+    [[nodiscard]] platform::THeadlessPrompt::TRecord LastPrompt() const {
+        const auto v = m_pPrompt->History();
+        return v.empty() ? platform::THeadlessPrompt::TRecord{} : v.back();
+    }
+    [[nodiscard]] std::size_t Prompts() const { return m_pPrompt->History().size(); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowStepsTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Dir() / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowStepsTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+}
+
+void TWindowStepsTest::cleanup() {
+    m_pWindow.reset();
+    platform::SetPrompt(nullptr);
+}
+
+void TWindowStepsTest::Open(const std::string& sText) {
+    const fs::path path = Dir() / "steps.cp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << "UTF-8\n\n" << sText;
+    m_pWindow->OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+}
+
+void TWindowStepsTest::LeavingPositionSettingSaysWhyThePositionCannotBeSolved() {
+    // The Black king on a8 stands in check from the rook on a1 with White to move.
+    Open("1 #2\n{\n\tFEN: k7/8/8/8/8/8/8/R6K\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(!model.IsSettingPosition());
+    QCOMPARE(Prompts(), nBefore + 1);
+    const auto box = LastPrompt();
+    QCOMPARE(box.m_sCaption, Text(TText::Error));
+    QCOMPARE(box.m_eIcon, platform::TPromptIcon::Warning);
+    QVERIFY2(box.m_sText.find(L"Black king cannot be checked") != std::wstring::npos,
+             platform::WideToUtf8(box.m_sText).c_str());
+}
+
+void TWindowStepsTest::ABoardWithoutStipulationIsEditedWhereTheGameStands() {
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Ok);
+    QVERIFY(model.CreateNewProblem(true));
+    m_pWindow->RunCommand(kCmdPositionSetting);   // leaves the mode the new problem starts in
+    QVERIFY(!model.IsSettingPosition());
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("g1"), Sq("f3"))), TUserMoveResult::Made);
+    const std::string sReached = GetFENString(*model.ShownPosition(), true);
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(LastPrompt().m_sText, Text(TText::EditCurrentPositionQuestion));
+    QVERIFY(model.IsSettingPosition());
+    QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sReached);
+}
+
+void TWindowStepsTest::PasteByIndexWithoutTextOnTheClipboard() {
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    QApplication::clipboard()->clear();
+    const std::string sBefore = GetFENString(*m_pWindow->Model().Problem()->GetPosition(), true);
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdPasteByIndex);
+    QCOMPARE(Prompts(), nBefore + 1);
+    QCOMPARE(LastPrompt().m_sText, std::wstring(L"No text data in clipboard"));
+    QCOMPARE(LastPrompt().m_sCaption, Text(TText::Information));
+    QCOMPARE(GetFENString(*m_pWindow->Model().Problem()->GetPosition(), true), sBefore);
+}
+
+QTEST_MAIN(TWindowStepsTest)
+#include "window_steps_test.moc"
