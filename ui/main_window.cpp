@@ -224,6 +224,8 @@ bool TBoardView::event(QEvent* pEvent) {
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
     else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
     else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
+    // Like the button itself, its tooltip is there only while the count can be changed.
+    else if (kThreadButton.Contains(x, y) && !model.IsSolvingCurrentProblem()) oTip = TTip::ThreadCount;
     else if (kAddTagButton.Contains(x, y)) {
         const TChessProblem* p = model.Problem();
         QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);

@@ -3,8 +3,10 @@
 // game stands, and a paste by index with nothing on the clipboard.
 #include <QApplication>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
 
@@ -28,6 +31,15 @@ using platform::TPromptAnswer;
 namespace {
 
 int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+// The tooltip the view shows at a point ("" when none).
+QString TipAt(QWidget& view, QPoint pt) {
+    QToolTip::hideText();
+    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000);
+    QHelpEvent help(QEvent::ToolTip, pt, view.mapToGlobal(pt));
+    QApplication::sendEvent(&view, &help);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+}
 
 }  // namespace
 
@@ -42,6 +54,7 @@ private slots:
     void LeavingPositionSettingSaysWhyThePositionCannotBeSolved();
     void ABoardWithoutStipulationIsEditedWhereTheGameStands();
     void PasteByIndexWithoutTextOnTheClipboard();
+    void TheThreadButtonSaysWhatItsHalvesDo();
 
 private:
     void Open(const std::string& sText);
@@ -128,6 +141,34 @@ void TWindowStepsTest::PasteByIndexWithoutTextOnTheClipboard() {
     QCOMPARE(LastPrompt().m_sText, std::wstring(L"No text data in clipboard"));
     QCOMPARE(LastPrompt().m_sCaption, Text(TText::Information));
     QCOMPARE(GetFENString(*m_pWindow->Model().Problem()->GetPosition(), true), sBefore);
+}
+
+void TWindowStepsTest::TheThreadButtonSaysWhatItsHalvesDo() {
+    Open("1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QWidget& view = m_pWindow->View();
+    const QPoint pt(kThreadButton.m_nLeft + 14, kThreadButton.m_nTop + 16);
+    const struct {
+        int m_nLanguage;
+        const char* m_szTip;
+    } aRows[] = {
+        {kLanguageEnglish, "Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st "
+                           "move)\nKliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy "
+                           "pierwszego ruchu)"},
+        {kLanguagePolish, "Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego "
+                          "ruchu)"},
+    };
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QCOMPARE(TipAt(view, pt), QString::fromUtf8(row.m_szTip));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    // While the problem is solved the count cannot change: no tooltip.
+    model.SetFirstMoveThreadCount(1);
+    QVERIFY(model.StartSolving(true));
+    QCOMPARE(TipAt(view, pt), QString());
+    model.StopSolving();
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 10000);
 }
 
 QTEST_MAIN(TWindowStepsTest)
