@@ -283,6 +283,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Do you really want to start editting current position?\n(all the moves made so far will be lost in such case)",
      L"Ви справді хочете почати редагувати поточну позицію?\n(усі зроблені досі ходи буде в такому разі втрачено)"},
     {NoTextInClipboard, L"Brak danych tekstowych w schowku", L"No text data in clipboard", L"У буфері обміну немає текстових даних"},
+    {RemovingTemporaryData, L"Usuwanie danych tymczasowych z pamięci...", L"Removing temporary data from memory...",
+     L"Видалення тимчасових даних з пам'яті..."},
     {RegressionTest, L"Test regresyjny", L"Regression test", L"Регресійний тест"},
     {QuickRegressionTest, L"Szybki test regresyjny", L"Quick regression test", L"Швидкий регресійний тест"},
     {RegressionQuestion,

@@ -561,6 +561,10 @@ private:
     TFoundProblems m_found;
     TFindProgress m_findProgress;
     bool m_bAskingToStopRun = false;
+    bool m_bStoppedToLeave = false;   // the user stopped the run to leave its problem
+    // After such a stop: once the run has ended, the problem's temporary data are freed (and the
+    // tables nothing reads any more).
+    void FreeDataOfStoppedRun();
     std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;

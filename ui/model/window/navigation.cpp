@@ -2,8 +2,10 @@
 // the viewing history, a new problem) and the search for problems of the open file.
 #include "ui/model/window_model.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/fen.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
@@ -12,6 +14,7 @@
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "registers/temporary/temporary_register.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -61,6 +64,26 @@ void TWindowModel::ProblemBoxTyped() {
 
 // ---- navigation -------------------------------------------------------------------------------
 
+void TWindowModel::FreeDataOfStoppedRun() {
+    if (!m_bStoppedToLeave) return;
+    m_bStoppedToLeave = false;
+    TChessProblem* p = CurrentProblem();
+    if (!p) return;
+    SetStatus(Text(TText::RemovingTemporaryData));
+    DispatchPendingMessages();
+    // The search reads the register until its threads have ended; the window stays painted
+    // meanwhile but takes no input.
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    OnSolveFinished();   // the stopped run's end, reported once
+    if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister()) pRegister->Clear(0, true);
+    p->ClearAnalysedPositions();
+    if (GetRunningSearchCount() == 0 && m_pView && m_pView->TableMap()) (void)m_pView->TableMap()->UnloadUnused();
+    SetStatus(std::wstring());
+}
+
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
     m_nMainVariantRun = 0;   // so does the walk through the main variant
@@ -92,6 +115,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
 
     if (!AskToStopRunBeforeLeaving()) return false;
+    FreeDataOfStoppedRun();
     m_bPositionSetting = false;
     const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
     if (nSave == kCancelled) return false;
@@ -171,6 +195,7 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
     if (!AskToStopRunBeforeLeaving()) return false;
+    FreeDataOfStoppedRun();
     if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
 
     ProblemCollection& coll = OpenCollection();
