@@ -1222,6 +1222,12 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         }
         MenusChanged();
     };
+    // Browsing the problem box with the keyboard shows each problem at once.
+    callbacks.fnBrowses = [](int nId) { return nId == kProblemComboBoxId; };
+    callbacks.fnBrowsed = [this](int, int nIndex) {
+        m_pModel->ProblemBoxBrowsed(nIndex);
+        MenusChanged();
+    };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
     platform::SetInlineControlFactory(m_pInlineFactory.get());
     m_pView->CreateRemainingMovesBox();

@@ -1,5 +1,6 @@
 #include "ui/qt_inline.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -22,6 +23,19 @@ protected:
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
             if (m_callbacks.fnConfirm) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); }, Qt::QueuedConnection);
             return true;
+        }
+        if ((nKey == Qt::Key_Up || nKey == Qt::Key_Down) && m_callbacks.fnBrowses && m_callbacks.fnBrowsed &&
+            m_callbacks.fnBrowses(m_nId)) {
+            auto* pCombo = qobject_cast<QComboBox*>(parent());
+            if (pCombo && !(pCombo->view() && pCombo->view()->isVisible())) {
+                const int nIndex = pCombo->currentIndex() + (nKey == Qt::Key_Down ? 1 : -1);
+                if (nIndex >= 0 && nIndex < pCombo->count()) {
+                    pCombo->setCurrentIndex(nIndex);
+                    QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnBrowsed, n = m_nId, nIndex] { f(n, nIndex); },
+                                              Qt::QueuedConnection);
+                }
+                return true;
+            }
         }
         if (nKey == Qt::Key_Escape) {
             if (m_callbacks.fnCancel) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnCancel, n = m_nId] { f(n); }, Qt::QueuedConnection);

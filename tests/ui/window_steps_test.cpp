@@ -3,6 +3,8 @@
 // game stands, and a paste by index with nothing on the clipboard.
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,6 +57,7 @@ private slots:
     void ABoardWithoutStipulationIsEditedWhereTheGameStands();
     void PasteByIndexWithoutTextOnTheClipboard();
     void TheThreadButtonSaysWhatItsHalvesDo();
+    void BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun();
 
 private:
     void Open(const std::string& sText);
@@ -167,6 +170,35 @@ void TWindowStepsTest::TheThreadButtonSaysWhatItsHalvesDo() {
     model.SetFirstMoveThreadCount(1);
     QVERIFY(model.StartSolving(true));
     QCOMPARE(TipAt(view, pt), QString());
+    model.StopSolving();
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 10000);
+}
+
+void TWindowStepsTest::BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun() {
+    Open("1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+         "2 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n3 #2\n{\n\tFEN: k7/8/8/1K6/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(1);
+    QVERIFY(model.StartSolving(true));
+    TChessProblem* pSolved = model.Problem();
+    model.OpenProblemBox();
+    QComboBox* pBox = nullptr;
+    QTRY_VERIFY((pBox = m_pWindow->View().findChild<QComboBox*>()) != nullptr && pBox->isVisible());
+    QWidget* pKeys = pBox->lineEdit() ? static_cast<QWidget*>(pBox->lineEdit()) : pBox;
+    const std::size_t nBefore = Prompts();
+    for (const std::int32_t nExpected : {2, 3}) {
+        QTest::keyClick(pKeys, Qt::Key_Down);
+        QTRY_COMPARE(model.Problem()->m_nId, nExpected);
+        QVERIFY(pBox->isVisible());
+    }
+    QTest::keyClick(pKeys, Qt::Key_Up);
+    QTRY_COMPARE(model.Problem()->m_nId, 2);
+    QCOMPARE(Prompts(), nBefore);   // no question about the run
+    QVERIFY(model.SolveState() != TSolveState::Idle);
+    QTest::keyClick(pKeys, Qt::Key_Return);
+    QTRY_VERIFY(m_pWindow->View().findChild<QComboBox*>() == nullptr || !m_pWindow->View().findChild<QComboBox*>()->isVisible());
+    QCOMPARE(model.Problem()->m_nId, 2);
+    QVERIFY(pSolved != model.Problem());
     model.StopSolving();
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 10000);
 }

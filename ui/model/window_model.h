@@ -131,6 +131,9 @@ public:
     // problem; Escape closes the box.
     void OpenProblemBox(bool bWithDescriptions = false);
     void ProblemBoxChosen(int nIndex);
+    // The box's entry moved (Up or Down): that problem is shown while the box stays open. A run
+    // of the problem left goes on, without a question, as for every change made from the box.
+    void ProblemBoxBrowsed(int nIndex);
     void ProblemBoxTyped();
     void CloseBoxes();
 

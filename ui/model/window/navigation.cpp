@@ -48,8 +48,17 @@ void TWindowModel::ProblemBoxChosen(int nIndex) {
     if (!state.m_pProblemBox) return;
     state.m_pProblemBox->SelectItem(std::size_t(nIndex));
     const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    // Shown before the box closes: a choice from the box keeps a run going without a question.
+    if (n && OpenCollection().Find(*n) && n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
     CloseBoxes();
-    if (n && OpenCollection().Find(*n)) GoToProblem(*n, true, true);
+}
+
+void TWindowModel::ProblemBoxBrowsed(int nIndex) {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    state.m_pProblemBox->SelectItem(std::size_t(nIndex));
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    if (n && OpenCollection().Find(*n) && n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
 }
 
 void TWindowModel::ProblemBoxTyped() {
@@ -58,8 +67,8 @@ void TWindowModel::ProblemBoxTyped() {
     const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
     // An unknown number does nothing: the box stays for another try.
     if (!n || !OpenCollection().Find(*n)) return;
+    if (n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
     CloseBoxes();
-    GoToProblem(*n, true, true);
 }
 
 // ---- navigation -------------------------------------------------------------------------------
@@ -114,7 +123,8 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
 
-    if (!AskToStopRunBeforeLeaving()) return false;
+    // From the problem box a run of the problem left goes on (browsing asks nothing).
+    if (!state.m_pProblemBox && !AskToStopRunBeforeLeaving()) return false;
     FreeDataOfStoppedRun();
     m_bPositionSetting = false;
     const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
