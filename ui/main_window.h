@@ -42,6 +42,7 @@ public:
     // position, never while a lookup is pending); the answer repaints the view.
     void RequestOnlineAnswer();
     [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
+    void ShowMovesTab() noexcept { m_bDetailsView = false; }
     // The cells of the details as last painted.
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
     // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
@@ -169,6 +170,7 @@ public:
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
+    void NavigationStarted() override { m_pView->ShowMovesTab(); }
     void IndicatorChanged(TIndicatorState eState) override;
     std::optional<TMove> AskSwitchMove(const TChessboard& node) override;
     tables::TGlobalRegisterMap* TableMap() override { return &m_pView->Tables(); }

@@ -60,6 +60,8 @@ public:
     // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
     // a window that can wait for its events sleeps between them instead.
     virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
+    // A change to another problem of the file began: the list area goes back to the moves.
+    virtual void NavigationStarted() {}
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
     // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);

@@ -122,6 +122,7 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (coll.Problems().empty()) return false;
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+    if (m_pView) m_pView->NavigationStarted();
 
     // From the problem box a run of the problem left goes on (browsing asks nothing).
     if (!state.m_pProblemBox && !AskToStopRunBeforeLeaving()) return false;
