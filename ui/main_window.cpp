@@ -52,6 +52,7 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/author_names.h"
+#include "ui/model/dashed_frame.h"
 #include "ui/model/description_strip.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
@@ -83,12 +84,16 @@ const QColor kSettingHighlight(128, 128, 255);
 const QColor kSettingPanel(195, 227, 235);
 const QColor kTestPositionColour(0, 128, 0);
 
+// Blue dashes, their gaps light blue, two pixels wide.
 void DrawDashedFrame(QPainter& painter, const QRect& rect) {
-    QPen pen(QColor(0, 0, 242));
-    pen.setStyle(Qt::DashLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    const TDashedFrame frame = DashedFrame(TRect{rect.left(), rect.top(), rect.width(), rect.height()});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& [vLines, colour] : {std::pair{&frame.m_vFirst, QColor(0, 0, 242)}, std::pair{&frame.m_vSecond, kSettingPanel}}) {
+        painter.setPen(QPen(colour, 0));
+        for (const TPixelLine& l : *vLines) painter.drawLine(l.m_nX1, l.m_nY1, l.m_nX2, l.m_nY2);
+    }
+    painter.restore();
 }
 
 void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bEnabled) {

@@ -58,6 +58,7 @@ private slots:
     void PasteByIndexWithoutTextOnTheClipboard();
     void TheThreadButtonSaysWhatItsHalvesDo();
     void BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun();
+    void PositionSettingFramesTheBoardInTwoColours();
 
 private:
     void Open(const std::string& sText);
@@ -201,6 +202,24 @@ void TWindowStepsTest::BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun() {
     QVERIFY(pSolved != model.Problem());
     model.StopSolving();
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 10000);
+}
+
+void TWindowStepsTest::PositionSettingFramesTheBoardInTwoColours() {
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    const QImage image = m_pWindow->View().grab().toImage();
+    const QColor blue(0, 0, 242), light(195, 227, 235);
+    // The board's frame (400 by 400 from y 30): dashes of 16 from x 8, the gaps between them light,
+    // both two pixels high; the same down the right edge.
+    const struct {
+        int m_nX, m_nY;
+        QColor m_colour;
+    } aRows[] = {{3, 30, light}, {8, 30, blue}, {23, 31, blue}, {24, 30, light}, {39, 31, light}, {40, 30, blue},
+                 {399, 30 + 8, light}, {398, 30 + 8, light}};
+    for (const auto& row : aRows)
+        QVERIFY2(image.pixelColor(row.m_nX, row.m_nY) == row.m_colour,
+                 qPrintable(QStringLiteral("%1,%2: %3").arg(row.m_nX).arg(row.m_nY).arg(image.pixelColor(row.m_nX, row.m_nY).name())));
 }
 
 QTEST_MAIN(TWindowStepsTest)
