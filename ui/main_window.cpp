@@ -1227,6 +1227,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
         }
         MenusChanged();
     };
+    callbacks.fnEdited = [](int nId) {
+        if (nId == kMoveCommentEditId) MoveCommentEditChanged();
+        else if (nId == kDescriptionEditId) DescriptionEditChanged();
+    };
     // Browsing the problem box with the keyboard shows each problem at once.
     callbacks.fnBrowses = [](int nId) { return nId == kProblemComboBoxId; };
     callbacks.fnBrowsed = [this](int, int nIndex) {

@@ -55,7 +55,12 @@ public:
                      const TInlineCallbacks& callbacks)
         : m_nId(nId), m_rect(rect) {
         switch (eKind) {
-        case platform::TInlineControlKind::Edit: m_pEdit = new QLineEdit(pParent); m_pWidget = m_pEdit; break;
+        case platform::TInlineControlKind::Edit:
+            m_pEdit = new QLineEdit(pParent);
+            m_pWidget = m_pEdit;
+            if (callbacks.fnEdited)
+                QObject::connect(m_pEdit, &QLineEdit::textEdited, m_pEdit, [f = callbacks.fnEdited, nId] { f(nId); });
+            break;
         case platform::TInlineControlKind::ComboBox:
             m_pCombo = new QComboBox(pParent);
             m_pCombo->setEditable(true);

@@ -59,6 +59,7 @@ private slots:
     void TheThreadButtonSaysWhatItsHalvesDo();
     void BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun();
     void PositionSettingFramesTheBoardInTwoColours();
+    void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
 
 private:
     void Open(const std::string& sText);
@@ -220,6 +221,41 @@ void TWindowStepsTest::PositionSettingFramesTheBoardInTwoColours() {
     for (const auto& row : aRows)
         QVERIFY2(image.pixelColor(row.m_nX, row.m_nY) == row.m_colour,
                  qPrintable(QStringLiteral("%1,%2: %3").arg(row.m_nX).arg(row.m_nY).arg(image.pixelColor(row.m_nX, row.m_nY).name())));
+}
+
+// While the user types, the problem already holds the text (the save button shows the change);
+// Escape puts the text from before back.
+void TWindowStepsTest::TypedTextIsHeldAtOnceAndEscapeTakesItBack() {
+    Open("1 #2\n{\n\tDescription: Before\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TChessProblem& p = *model.Problem();
+    QVERIFY(!IsCurrentProblemModified());
+    model.BeginDescriptionEditing();
+    QLineEdit* pEdit = nullptr;
+    QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl500"))) != nullptr &&
+                pEdit->isVisible());
+    QTest::keyClicks(pEdit, QStringLiteral("!"));
+    QCOMPARE(p.m_sDescription, std::wstring(L"Before!"));
+    QVERIFY(IsCurrentProblemModified());
+    QTest::keyClick(pEdit, Qt::Key_Escape);
+    QTRY_COMPARE(p.m_sDescription, std::wstring(L"Before"));
+    QVERIFY(!IsCurrentProblemModified());
+
+    // A comment: the move of the main variant holds it while typed, without the bracket.
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("h1"), Sq("h8"))), TUserMoveResult::Made);
+    QVERIFY(model.SaveMovesAsMainVariant());
+    QVERIFY(model.BeginLastMoveCommentEditing());
+    QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl505"))) != nullptr &&
+                pEdit->isVisible());
+    QTest::keyClicks(pEdit, QStringLiteral("a]b"));
+    const TVariant* pMain = p.FindMainVariant(GetLanguageIndex());
+    QVERIFY(pMain != nullptr);
+    QCOMPARE(pMain->GetMoves().front().m_sComment, std::wstring(L"ab"));
+    const std::size_t nBefore = Prompts();
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_COMPARE(Prompts(), nBefore + 1);
+    QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+    QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment, std::wstring(L"ab"));
 }
 
 QTEST_MAIN(TWindowStepsTest)

@@ -40,8 +40,9 @@
 
 namespace tarnwick::ui {
 
-// The inline edit of a move's comment.
+// The inline edits of a move's comment and of the description.
 inline constexpr int kMoveCommentEditId = 505;
+inline constexpr int kDescriptionEditId = 500;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
 class IWindowView {
