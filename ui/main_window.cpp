@@ -975,6 +975,11 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         model.StepPeekedThread(y < m_rPeek.m_nTop + m_rPeek.m_nHeight / 2);
         return;
     }
+    // A click on the progress panel enlarges it or brings it back to its size.
+    if (PanelRect().Contains(x, y)) {
+        m_window.RunCommand(kCmdEnlargePanel);
+        return;
+    }
     if (kStartButton.Contains(x, y)) {
         const bool bBusy = StartButtonStops();
         // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.

@@ -60,6 +60,7 @@ private slots:
     void BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun();
     void PositionSettingFramesTheBoardInTwoColours();
     void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
+    void AClickOnTheProgressPanelChangesItsSize();
 
 private:
     void Open(const std::string& sText);
@@ -256,6 +257,19 @@ void TWindowStepsTest::TypedTextIsHeldAtOnceAndEscapeTakesItBack() {
     QTRY_COMPARE(Prompts(), nBefore + 1);
     QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
     QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment, std::wstring(L"ab"));
+}
+
+void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TBoardView& view = m_pWindow->View();
+    const TRect panel = view.PanelRect();
+    const QPoint pt(panel.m_nLeft + 100, panel.m_nTop + 10);
+    QVERIFY(!m_pWindow->IsPanelEnlarged());
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pt);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    QTRY_VERIFY(view.PanelRect().m_nHeight > panel.m_nHeight);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, pt);
+    QVERIFY(!m_pWindow->IsPanelEnlarged());
 }
 
 QTEST_MAIN(TWindowStepsTest)
