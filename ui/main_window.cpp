@@ -1533,7 +1533,7 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
             return;
         }
         // A text naming no legal move keeps the dialog open.
-        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(Text(TText::IllegalMove)));
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(EnteredMoveError(node, pEdit->text().toStdString())));
     });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;

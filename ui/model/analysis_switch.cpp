@@ -2,7 +2,9 @@
 
 #include <bit>
 
+#include "platform/text.h"
 #include "solving/notation.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -27,6 +29,22 @@ std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view s
     // The legal moves of node are the moves of the side moving there, so a typed castling is
     // that side's, Black's at a Black row.
     return ReadMoveText(node, sText);
+}
+
+std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText) {
+    constexpr std::string_view kBlanks = " \t\r\n";
+    const std::size_t nFirst = sText.find_first_not_of(kBlanks);
+    sText = nFirst == std::string_view::npos ? std::string_view() : sText.substr(nFirst, sText.find_last_not_of(kBlanks) - nFirst + 1);
+    try {
+        TMove move{};
+        ParseMoveDescription(move, sText, node.WhiteToMove());
+    } catch (const ChessException& e) {
+        return platform::Utf8ToWide(e.GetText());
+    } catch (const std::string& s) {
+        return platform::Utf8ToWide(s);
+    } catch (...) {
+    }
+    return Text(TText::IllegalMove);
 }
 
 }  // namespace tarnwick::ui

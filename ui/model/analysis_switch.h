@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/chessboard.h"
@@ -26,5 +27,9 @@ inline constexpr int kSwitchAtRoot = 599;
 // The move typed in the enter-move dialog, read for the side to move at node (blanks around it
 // dropped, castling as that side's castling); nullopt when it names no legal move there.
 [[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText);
+// Why the typed text names no move (the dialog stays open with it): the move parser's message
+// for a text that is no move description ("Empty string", "Improper string length", ...), else
+// "Illegal move" in the window's language.
+[[nodiscard]] std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText);
 
 }  // namespace tarnwick::ui
