@@ -247,7 +247,8 @@ public:
     bool HistoryForward();
     // A new problem after the last one, in position-setting mode: the two kings of a mate in 2,
     // or with bWithoutStipulation the game's initial position without a stipulation.
-    bool CreateNewProblem(bool bWithoutStipulation = false);
+    // bAskFirst false: the caller asked about a run of the problem left and its changes already.
+    bool CreateNewProblem(bool bWithoutStipulation = false, bool bAskFirst = true);
 
     // ---- clipboard ---------------------------------------------------------------------------
     // The texts of the copy commands (empty when the user declined a question).

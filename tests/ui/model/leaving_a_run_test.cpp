@@ -59,5 +59,21 @@ TEST_F(LeavingARunTest, StoppingToLeaveFreesTheRegisterGoingOnKeepsIt) {
     }
 }
 
+// From the last problem "next" offers a new problem; a run kept going is not asked about twice.
+TEST_F(LeavingARunTest, ANewProblemAfterTheLastAsksAboutTheRunOnce) {
+    Open(ProblemBlock(1, 6, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    m_pPrompt->Script({TPromptAnswer::No, TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->GoToProblem(1, false, true));
+    EXPECT_EQ(CurrentProblem()->m_nId, 2);
+    const auto v = m_pPrompt->History();
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].m_sText, Text(TText::SearchPendingStop));
+    EXPECT_EQ(v[1].m_sText, Text(TText::LastProblemNew));
+    EXPECT_NE(m_pModel->SolveState(), TSolveState::Idle) << "the run goes on";
+    m_pModel->StopSolving();
+    WaitForTheEnd();
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

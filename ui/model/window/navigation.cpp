@@ -152,7 +152,8 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
             if (Ask(TText::LastProblemNew, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
                 TPromptAnswer::Yes) {
                 m_bNavigating = false;
-                return CreateNewProblem();
+                // The run and the changes were asked about already.
+                return CreateNewProblem(false, false);
             }
             return false;
         }
@@ -195,7 +196,7 @@ bool TWindowModel::HistoryForward() {
     return true;
 }
 
-bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
+bool TWindowModel::CreateNewProblem(bool bWithoutStipulation, bool bAskFirst) {
     if (m_bNavigating) return false;
     m_bNavigating = true;
     struct TGuard {
@@ -205,9 +206,11 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     // The editors belong to the problem shown so far: what was typed stays with it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
-    if (!AskToStopRunBeforeLeaving()) return false;
-    FreeDataOfStoppedRun();
-    if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+    if (bAskFirst) {
+        if (!AskToStopRunBeforeLeaving()) return false;
+        FreeDataOfStoppedRun();
+        if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+    }
 
     ProblemCollection& coll = OpenCollection();
     // Numbered above every number of the file, read or not; with none left, nothing is added
