@@ -110,5 +110,18 @@ TEST_F(PositionSettingTest, ABoardWithoutStipulationIsEditedFromThePositionReach
     EXPECT_EQ(StartPlacement(), sInitial);
 }
 
+// Undo and redo with nothing to undo or redo leave the moves played on the board.
+TEST_F(PositionSettingTest, UndoWithAnEmptyHistoryKeepsTheMovesPlayed) {
+    Open(ProblemBlock(1, 2, "k7/8/1K6/8/8/8/8/7R"));
+    ASSERT_EQ(m_pModel->PlayUserMove(MoveOf("h1", "h7")), TUserMoveResult::Made);
+    ASSERT_EQ(m_pModel->PlayUserMove(MoveOf("a8", "b8")), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    for (const bool bUndo : {true, false}) {
+        EXPECT_FALSE(bUndo ? m_pModel->UndoEdit() : m_pModel->RedoEdit());
+        EXPECT_EQ(m_pModel->Line().Line().size(), 1u);
+        EXPECT_EQ(m_pModel->Line().RedoList().size(), 1u);
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

@@ -229,7 +229,8 @@ void TWindowModel::ShowMaterialSummary() {
 // problem), then the history step is applied and the shown line follows it.
 bool TWindowModel::StepEditHistory(bool bUndo) {
     TChessProblem* p = CurrentProblem();
-    if (!p) return false;
+    // Nothing to undo (redo): the moves played stay on the board.
+    if (!p || !(bUndo ? m_history.CanUndo() : m_history.CanRedo())) return false;
     const bool bSolving = AnalysisPending();
     if (!bSolving) {
         m_line.TakeBackAll();
