@@ -99,6 +99,12 @@ TEST_F(PositionSettingTest, ABoardWithoutStipulationIsEditedFromThePositionReach
     EXPECT_EQ(ShownPlacement(), sReached);
     EXPECT_EQ(StartPlacement(), sInitial);
     EXPECT_FALSE(m_pModel->IsSettingPosition());
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    ASSERT_TRUE(m_pModel->TakeBackMove());
+    EXPECT_FALSE(m_pModel->IsSettingPosition()) << "back at the start in normal mode";
+    ASSERT_TRUE(m_pModel->RedoMove());
+    ASSERT_TRUE(m_pModel->RedoMove());
+    ASSERT_EQ(ShownPlacement(), sReached);
 
     m_pPrompt->Script({TPromptAnswer::Ok});
     EXPECT_FALSE(m_pModel->TogglePositionSettingMode());

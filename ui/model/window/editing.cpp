@@ -89,12 +89,13 @@ bool TWindowModel::TogglePositionSettingMode() {
     }
     if (p->GetKind() == ProblemKind::NoStipulation && !m_line.AtStart()) {
         // A game played on from the start: editing goes on from the position reached, which
-        // becomes the start position (one undo step); Cancel keeps the board where it is.
-        m_bPositionSetting = true;
+        // becomes the start position (one undo step); Cancel keeps the board where it is, in
+        // normal mode (taking the moves back would end the mode anyway).
         m_line.ClearRedoList();
         StoreLineInProblem();
         if (Ask(TText::EditCurrentPositionQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) ==
             TPromptAnswer::Ok) {
+            m_bPositionSetting = true;
             m_history.Push(*p);
             std::memcpy(p->GetPosition()->m_board, m_line.Shown().m_board, 64);
             (void)p->GetPosition()->UpdateFromBoard(true);
