@@ -18,6 +18,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/collection.h"
+#include "registers/temporary/temporary_register.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
@@ -61,6 +62,7 @@ private slots:
     void PositionSettingFramesTheBoardInTwoColours();
     void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
     void AClickOnTheProgressPanelChangesItsSize();
+    void StoppingTheRunToLeaveWaitsForItsEnd();
 
 private:
     void Open(const std::string& sText);
@@ -270,6 +272,21 @@ void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     QTRY_VERIFY(view.PanelRect().m_nHeight > panel.m_nHeight);
     QTest::mouseClick(&view, Qt::LeftButton, {}, pt);
     QVERIFY(!m_pWindow->IsPanelEnlarged());
+}
+
+void TWindowStepsTest::StoppingTheRunToLeaveWaitsForItsEnd() {
+    Open("1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n2 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(1);
+    QVERIFY(model.StartSolving(true));
+    TChessProblem* pSolved = model.Problem();
+    QTRY_VERIFY_WITH_TIMEOUT(pSolved->GetTempRegister() && pSolved->GetTempRegister()->ElementsIn() > 0, 20000);
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    m_pWindow->RunCommand(kCmdNext);
+    QCOMPARE(model.Problem()->m_nId, 2);
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
+    QCOMPARE(pSolved->GetTempRegister()->ElementsIn(), 0u);
+    QVERIFY(model.StatusText().empty());
 }
 
 QTEST_MAIN(TWindowStepsTest)
