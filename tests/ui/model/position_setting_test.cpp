@@ -93,6 +93,8 @@ TEST_F(PositionSettingTest, ABoardWithoutStipulationIsEditedFromThePositionReach
     const std::wstring sQuestion = Text(TText::EditCurrentPositionQuestion);
     ASSERT_NE(sQuestion.find(L"start editting current position"), std::wstring::npos);
 
+    EXPECT_EQ(m_pModel->ProblemTitle(), std::to_wstring(CurrentProblem()->m_nId) + L". ") << "no stipulation named";
+
     m_pPrompt->Script({TPromptAnswer::Cancel});
     EXPECT_FALSE(m_pModel->TogglePositionSettingMode());
     EXPECT_EQ(m_pPrompt->History().back().m_sText, sQuestion);
