@@ -235,6 +235,26 @@ void EndDescriptionEdit(bool bRestore) {
     GetProblemWindow().Repaint();
 }
 
+void DescriptionEditChanged() {
+    MainWindowState& state = WindowState();
+    TChessProblem* pProblem = CurrentProblem();
+    if (!state.m_pDescriptionEdit || !pProblem) return;
+    pProblem->m_sDescription = OneLineText(state.m_pDescriptionEdit->GetText(std::wstring::npos));
+    GetProblemWindow().RepaintSaveButton();
+}
+
+void MoveCommentEditChanged() {
+    MainWindowState& state = WindowState();
+    TChessProblem* pProblem = CurrentProblem();
+    if (!state.m_pMoveCommentEdit || !pProblem) return;
+    const auto it = pProblem->m_mapVariants.find(state.m_sCommentVariant);
+    if (it == pProblem->m_mapVariants.end() || state.m_nCommentMoveIndex >= it->second.GetMoves().size()) return;
+    bool bBracketRemoved = false;
+    it->second.GetMoves()[state.m_nCommentMoveIndex].m_sComment =
+        MoveCommentForFile(state.m_pMoveCommentEdit->GetText(std::wstring::npos), bBracketRemoved);
+    GetProblemWindow().RepaintSaveButton();
+}
+
 void BeginMoveCommentEdit() {
     const TChessProblem* pProblem = CurrentProblem();
     if (!pProblem || !pProblem->m_pShownNode) return;

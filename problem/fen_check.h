@@ -48,6 +48,9 @@ void CreateRemainingMovesCheckBox();
 void BeginDescriptionEdit();
 // Ends the description edit: keeps the typed text, or restores the one from before editing.
 void EndDescriptionEdit(bool bRestore);
+// The description edit's text changed: the problem holds it at once (the save button shows the
+// change while the user types).
+void DescriptionEditChanged();
 // Opens the comment edit for the shown position's last move when it belongs to a variant: the
 // main variant's move when the main variant follows the line (the moves to replay included) that
 // far, else the move of the variant that follows it furthest; otherwise the user is told why not.
@@ -60,6 +63,9 @@ void BeginMoveCommentEdit(const TChessboard& shown, const TForwardList& forward)
 bool CreateInlineEdit(const std::wstring& sVariant, std::size_t nIndex);
 // Ends the comment edit: stores the typed comment, or puts the variants back as they were.
 void EndMoveCommentEdit(bool bRestore);
+// The comment edit's text changed: the move holds it at once (without "]", which is reported when
+// the edit ends).
+void MoveCommentEditChanged();
 // A move comment as a file can hold it: a "]" would end it early and a line break (or any other
 // control character) would end the variant's line, so every "]" is removed and each control
 // character becomes a blank. bBracketRemoved tells whether a "]" went.

@@ -53,6 +53,7 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
 #include "ui/model/author_names.h"
+#include "ui/model/dashed_frame.h"
 #include "ui/model/description_strip.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/help_files.h"
@@ -84,12 +85,16 @@ const QColor kSettingHighlight(128, 128, 255);
 const QColor kSettingPanel(195, 227, 235);
 const QColor kTestPositionColour(0, 128, 0);
 
+// Blue dashes, their gaps light blue, two pixels wide.
 void DrawDashedFrame(QPainter& painter, const QRect& rect) {
-    QPen pen(QColor(0, 0, 242));
-    pen.setStyle(Qt::DashLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect.adjusted(0, 0, -1, -1));
+    const TDashedFrame frame = DashedFrame(TRect{rect.left(), rect.top(), rect.width(), rect.height()});
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const auto& [vLines, colour] : {std::pair{&frame.m_vFirst, QColor(0, 0, 242)}, std::pair{&frame.m_vSecond, kSettingPanel}}) {
+        painter.setPen(QPen(colour, 0));
+        for (const TPixelLine& l : *vLines) painter.drawLine(l.m_nX1, l.m_nY1, l.m_nX2, l.m_nY2);
+    }
+    painter.restore();
 }
 
 void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bEnabled) {
@@ -225,6 +230,8 @@ bool TBoardView::event(QEvent* pEvent) {
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
     else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
     else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
+    // Like the button itself, its tooltip is there only while the count can be changed.
+    else if (kThreadButton.Contains(x, y) && !model.IsSolvingCurrentProblem()) oTip = TTip::ThreadCount;
     else if (kAddTagButton.Contains(x, y)) {
         const TChessProblem* p = model.Problem();
         QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);
@@ -999,6 +1006,11 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         model.StepPeekedThread(y < m_rPeek.m_nTop + m_rPeek.m_nHeight / 2);
         return;
     }
+    // A click on the progress panel enlarges it or brings it back to its size.
+    if (PanelRect().Contains(x, y)) {
+        m_window.RunCommand(kCmdEnlargePanel);
+        return;
+    }
     if (kStartButton.Contains(x, y)) {
         const bool bBusy = StartButtonStops();
         // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
@@ -1249,6 +1261,16 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
             m_pModel->VariantBoxConfirmed();   // the entry chosen is the box's text
             if (m_pModel->IsPresentingVariant()) StartPresentationTimer();
         }
+        MenusChanged();
+    };
+    callbacks.fnEdited = [](int nId) {
+        if (nId == kMoveCommentEditId) MoveCommentEditChanged();
+        else if (nId == kDescriptionEditId) DescriptionEditChanged();
+    };
+    // Browsing the problem box with the keyboard shows each problem at once.
+    callbacks.fnBrowses = [](int nId) { return nId == kProblemComboBoxId; };
+    callbacks.fnBrowsed = [this](int, int nIndex) {
+        m_pModel->ProblemBoxBrowsed(nIndex);
         MenusChanged();
     };
     m_pInlineFactory = std::make_unique<TQtInlineControlFactory>(m_pView, std::move(callbacks));
@@ -1552,14 +1574,13 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     std::optional<TMove> result;
     connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
-        std::string sWhy;
-        result = ReadEnteredMove(node, pEdit->text().toStdString(), &sWhy);
+        result = ReadEnteredMove(node, pEdit->text().toStdString());
         if (result) {
             dialog.accept();
             return;
         }
         // A text naming no legal move keeps the dialog open, saying what was wrong with it.
-        QMessageBox::information(&dialog, Q(Text(TText::Information)), QString::fromStdString(sWhy));
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(EnteredMoveError(node, pEdit->text().toStdString())));
     });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;
@@ -1865,7 +1886,12 @@ void TMainWindow::BrowseTables(std::uint16_t nId) {
     if (nId == kCmdNextOfType || nId == kCmdPreviousOfType) {
         result = StepPositionOfType(*pShown, map, nId == kCmdNextOfType ? 1 : -1, nLanguage);
     } else if (nId == kCmdPasteByIndex) {
-        result = PositionByIndex(*pShown, map, QApplication::clipboard()->text().toStdString(), nLanguage);
+        const QString sClipboard = QApplication::clipboard()->text();
+        if (sClipboard.isEmpty()) {
+            Tell(Text(TText::NoTextInClipboard));
+            return;
+        }
+        result = PositionByIndex(*pShown, map, sClipboard.toStdString(), nLanguage);
     } else {
         if (!model.Line().AtStart()) {
             Tell(Text(TText::OnlyAtStartPosition));

@@ -44,6 +44,7 @@ public:
     // The shown problem's online answers from its cache file, once each time another is shown.
     void LoadShownProblemsOnlineCache();
     [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
+    void ShowMovesTab() noexcept { m_bDetailsView = false; }
     // The cells of the details as last painted.
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
     // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
@@ -172,6 +173,7 @@ public:
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished() override;
+    void NavigationStarted() override { m_pView->ShowMovesTab(); }
     void IndicatorChanged(TIndicatorState eState) override;
     void ResultMoveShown(int nMilliseconds) override;
     std::optional<TMove> AskSwitchMove(const TChessboard& node) override;

@@ -1,5 +1,6 @@
 #include "ui/qt_inline.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -23,6 +24,19 @@ protected:
             if (m_callbacks.fnConfirm) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); }, Qt::QueuedConnection);
             return true;
         }
+        if ((nKey == Qt::Key_Up || nKey == Qt::Key_Down) && m_callbacks.fnBrowses && m_callbacks.fnBrowsed &&
+            m_callbacks.fnBrowses(m_nId)) {
+            auto* pCombo = qobject_cast<QComboBox*>(parent());
+            if (pCombo && !(pCombo->view() && pCombo->view()->isVisible())) {
+                const int nIndex = pCombo->currentIndex() + (nKey == Qt::Key_Down ? 1 : -1);
+                if (nIndex >= 0 && nIndex < pCombo->count()) {
+                    pCombo->setCurrentIndex(nIndex);
+                    QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnBrowsed, n = m_nId, nIndex] { f(n, nIndex); },
+                                              Qt::QueuedConnection);
+                }
+                return true;
+            }
+        }
         if (nKey == Qt::Key_Escape) {
             if (m_callbacks.fnCancel) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnCancel, n = m_nId] { f(n); }, Qt::QueuedConnection);
             return true;
@@ -41,7 +55,12 @@ public:
                      const TInlineCallbacks& callbacks)
         : m_nId(nId), m_rect(rect) {
         switch (eKind) {
-        case platform::TInlineControlKind::Edit: m_pEdit = new QLineEdit(pParent); m_pWidget = m_pEdit; break;
+        case platform::TInlineControlKind::Edit:
+            m_pEdit = new QLineEdit(pParent);
+            m_pWidget = m_pEdit;
+            if (callbacks.fnEdited)
+                QObject::connect(m_pEdit, &QLineEdit::textEdited, m_pEdit, [f = callbacks.fnEdited, nId] { f(nId); });
+            break;
         case platform::TInlineControlKind::ComboBox:
             m_pCombo = new QComboBox(pParent);
             m_pCombo->setEditable(true);

@@ -15,6 +15,11 @@ struct TInlineCallbacks {
     std::function<void(int nId)> fnConfirm;            // Enter
     std::function<void(int nId)> fnCancel;             // Escape
     std::function<void(int nId, int nIndex)> fnChosen; // a list entry was chosen
+    std::function<void(int nId)> fnEdited;             // the user changed an edit's text
+    // Up or Down in a list whose drop-down is closed moves to the next entry; for the controls
+    // fnBrowses names, fnBrowsed hears of it and the list stays open (others keep Qt's handling).
+    std::function<bool(int nId)> fnBrowses;
+    std::function<void(int nId, int nIndex)> fnBrowsed;
 };
 
 class TQtInlineControlFactory final : public platform::IInlineControlFactory {

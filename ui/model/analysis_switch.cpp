@@ -3,7 +3,9 @@
 #include <bit>
 #include <string>
 
+#include "platform/text.h"
 #include "solving/notation.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -44,6 +46,13 @@ std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view s
             if (const std::optional<TMove> m = ReadMoveText(node, s)) return m;
         return Refuse(sWhy);
     }
+}
+
+std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText) {
+    std::string sWhy;
+    if (ReadEnteredMove(node, sText, &sWhy)) return {};
+    if (sWhy.empty() || sWhy == "Illegal move") return Text(TText::IllegalMove);
+    return platform::Utf8ToWide(sWhy);
 }
 
 }  // namespace tarnwick::ui

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/chessboard.h"
@@ -29,5 +30,8 @@ inline constexpr int kSwitchAtRoot = 599;
 // "Improper move description", "Short notation not supported.", "Illegal move", ...).
 [[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText,
                                                    std::string* pError = nullptr);
+// Why the typed text names no move (the dialog stays open with it): the reason ReadEnteredMove
+// gives, with "Illegal move" in the window's language; empty when the text names a move.
+[[nodiscard]] std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText);
 
 }  // namespace tarnwick::ui

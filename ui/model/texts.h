@@ -44,6 +44,7 @@ enum class TText : std::uint16_t {
     SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes, OnlyReply,
     EquivalentMoves,
     DefenceUndecided, NoPliesLeft, SolutionPending,
+    ToolUnavailableWhileSolving, EditCurrentPositionQuestion, NoTextInClipboard, RemovingTemporaryData,
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
     OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,

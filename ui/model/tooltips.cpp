@@ -35,6 +35,9 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
     {PeekedThread, L"Kliknij u dołu/u góry, aby zmienić podglądany wątek (A = losowo informacja z różnych wątków)",
      L"Click at the bottom/top of the icon to change thread to peek (A = info from various threads)",
      L"Клацніть унизу/угорі значка, щоб змінити потік, за яким стежите (A = інформація з різних потоків)"},
+    {ThreadCount, L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego ruchu)",
+     L"Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)",
+     L"Клацніть унизу/угорі значка, щоб зменшити/збільшити кількість потоків рушія (стосується лише першого ходу)"},
 }};
 
 constexpr bool InIdOrder() {

@@ -198,7 +198,7 @@ std::wstring TWindowModel::ProblemTitle() const {
     switch (p->GetKind()) {
     case ProblemKind::Mate: s += L"#" + std::to_wstring(p->GetMoveCount()); break;
     case ProblemKind::Selfmate: s += L"s#" + std::to_wstring(p->GetMoveCount()); break;
-    case ProblemKind::NoStipulation: s += L"-"; break;
+    case ProblemKind::NoStipulation: break;   // no stipulation to name
     }
     return s;
 }

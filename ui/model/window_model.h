@@ -40,8 +40,9 @@
 
 namespace tarnwick::ui {
 
-// The inline edit of a move's comment.
+// The inline edits of a move's comment and of the description.
 inline constexpr int kMoveCommentEditId = 505;
+inline constexpr int kDescriptionEditId = 500;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
 class IWindowView {
@@ -60,6 +61,8 @@ public:
     // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
     // a window that can wait for its events sleeps between them instead.
     virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
+    // A change to another problem of the file began: the list area goes back to the moves.
+    virtual void NavigationStarted() {}
     // The solver thread ended: the window calls OnSolveFinished on its own thread.
     virtual void PostSolveFinished() {}
     // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);
@@ -134,6 +137,9 @@ public:
     // problem; Escape closes the box.
     void OpenProblemBox(bool bWithDescriptions = false);
     void ProblemBoxChosen(int nIndex);
+    // The box's entry moved (Up or Down): that problem is shown while the box stays open. A run
+    // of the problem left goes on, without a question, as for every change made from the box.
+    void ProblemBoxBrowsed(int nIndex);
     void ProblemBoxTyped();
     void CloseBoxes();
 
@@ -216,7 +222,10 @@ public:
     [[nodiscard]] bool IsVariantBoxOpen() const;
 
     // ---- position setting ------------------------------------------------------------------
-    void TogglePositionSettingMode();
+    // Enters or leaves the editing of the start position; refused while the problem is solved.
+    // False when the mode was entered, or when the position left behind is not one a solve can
+    // start from (the mode is left all the same and the user told why).
+    bool TogglePositionSettingMode();
     // Edits of the start position while setting it; each pushes one undo step.
     bool MoveStartMan(int nFrom, int nTo);
     bool RemoveStartMan(int nSquare);
@@ -243,7 +252,8 @@ public:
     bool HistoryForward();
     // A new problem after the last one, in position-setting mode: the two kings of a mate in 2,
     // or with bWithoutStipulation the game's initial position without a stipulation.
-    bool CreateNewProblem(bool bWithoutStipulation = false);
+    // bAskFirst false: the caller asked about a run of the problem left and its changes already.
+    bool CreateNewProblem(bool bWithoutStipulation = false, bool bAskFirst = true);
 
     // ---- clipboard ---------------------------------------------------------------------------
     // The texts of the copy commands (empty when the user declined a question).
@@ -610,6 +620,10 @@ private:
     TFoundProblems m_found;
     TFindProgress m_findProgress;
     bool m_bAskingToStopRun = false;
+    bool m_bStoppedToLeave = false;   // the user stopped the run to leave its problem
+    // After such a stop: once the run has ended, the problem's temporary data are freed (and the
+    // tables nothing reads any more).
+    void FreeDataOfStoppedRun();
     std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;

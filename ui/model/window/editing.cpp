@@ -2,6 +2,9 @@
 // stipulation) with their undo and redo, and the transforms of the start position.
 #include "ui/model/window_model.h"
 
+#include <cstring>
+
+#include "engine/search/main/start_position.h"
 #include "problem/fen_check.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -50,30 +53,70 @@ bool TWindowModel::EnsureStartShown(bool bAsk) {
     return true;
 }
 
-void TWindowModel::TogglePositionSettingMode() {
-    if (!m_bHasPosition) return;
-    if (!m_bPositionSetting) {
-        if (AnalysisPending()) {
-            Inform(Text(TText::AnalysisPendingModify));
-            return;
-        }
-        if (!EnsureStartShown(true)) return;
-        m_bPositionSetting = true;
-    } else {
+bool TWindowModel::TogglePositionSettingMode() {
+    TChessProblem* p = CurrentProblem();
+    if (!m_bHasPosition || !p) return false;
+    const bool bLeaving = IsSettingPosition();
+    // Neither way while the problem is solved: the search reads the start position.
+    if (AnalysisPending()) {
+        Inform(Text(TText::ToolUnavailableWhileSolving));
+        return !bLeaving;
+    }
+    if (bLeaving) {
         m_bPositionSetting = false;
         m_ucPalettePiece = 0;
-        if (TChessProblem* p = CurrentProblem(); p && p->GetPosition()) {
-            try {
-                p->GetPosition()->InitFromBoard(true);
-                m_sStatus = MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex());
-            } catch (const ChessException& e) {
-                m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
-            }
-            SyncShownLine();
+        // The edited position is checked as a solve would start from it; the mode is left even
+        // when it fails (the user was told why).
+        bool bValid = true;
+        try {
+            InitProblemStartPosition(*p->GetPosition(), std::uint16_t(((p->m_nPlies + 1) & ~1) - 1), true);
+        } catch (const ChessException& e) {
+            bValid = false;
+            platform::AskUser(Widen(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+        } catch (const std::exception& e) {
+            bValid = false;
+            platform::AskUser(Widen(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
         }
+        (void)p->GetPosition()->UpdateFromBoard(true);
+        SyncShownLine();
+        // The status line keeps saying what the edits said (the material and its table verdict).
+        if (bValid)
+            ShowMaterialSummary();
+        else
+            SetStatus(std::wstring());
+        UpdateMenuState();
+        return bValid;
     }
+    if (p->GetKind() == ProblemKind::NoStipulation && !m_line.AtStart()) {
+        // A game played on from the start: editing goes on from the position reached, which
+        // becomes the start position (one undo step); Cancel keeps the board where it is, in
+        // normal mode (taking the moves back would end the mode anyway).
+        m_line.ClearRedoList();
+        StoreLineInProblem();
+        if (Ask(TText::EditCurrentPositionQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) ==
+            TPromptAnswer::Ok) {
+            m_bPositionSetting = true;
+            m_history.Push(*p);
+            std::memcpy(p->GetPosition()->m_board, m_line.Shown().m_board, 64);
+            (void)p->GetPosition()->UpdateFromBoard(true);
+            m_line.TakeBackAll();
+            m_line.ClearRedoList();
+            StoreLineInProblem();
+            SyncShownLine();
+            ShowMaterialSummary();
+        }
+        Repaint();
+        UpdateMenuState();
+        return false;
+    }
+    if (!EnsureStartShown(true)) return false;
+    m_bPositionSetting = true;
+    m_line.ClearRedoList();
+    StoreLineInProblem();
+    ShowMaterialSummary();
     Repaint();
     UpdateMenuState();
+    return false;
 }
 
 namespace {
@@ -187,7 +230,8 @@ void TWindowModel::ShowMaterialSummary() {
 // problem), then the history step is applied and the shown line follows it.
 bool TWindowModel::StepEditHistory(bool bUndo) {
     TChessProblem* p = CurrentProblem();
-    if (!p) return false;
+    // Nothing to undo (redo): the moves played stay on the board.
+    if (!p || !(bUndo ? m_history.CanUndo() : m_history.CanRedo())) return false;
     const bool bSolving = AnalysisPending();
     if (!bSolving) {
         m_line.TakeBackAll();

@@ -2,8 +2,10 @@
 // the viewing history, a new problem) and the search for problems of the open file.
 #include "ui/model/window_model.h"
 
+#include <chrono>
 #include <cstring>
 #include <mutex>
+#include <thread>
 
 #include "core/fen.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
@@ -12,6 +14,7 @@
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "registers/temporary/temporary_register.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -45,8 +48,17 @@ void TWindowModel::ProblemBoxChosen(int nIndex) {
     if (!state.m_pProblemBox) return;
     state.m_pProblemBox->SelectItem(std::size_t(nIndex));
     const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    // Shown before the box closes: a choice from the box keeps a run going without a question.
+    if (n && OpenCollection().Find(*n) && n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
     CloseBoxes();
-    if (n && OpenCollection().Find(*n)) GoToProblem(*n, true, true);
+}
+
+void TWindowModel::ProblemBoxBrowsed(int nIndex) {
+    MainWindowState& state = WindowState();
+    if (!state.m_pProblemBox) return;
+    state.m_pProblemBox->SelectItem(std::size_t(nIndex));
+    const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(1023));
+    if (n && OpenCollection().Find(*n) && n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
 }
 
 void TWindowModel::ProblemBoxTyped() {
@@ -55,11 +67,31 @@ void TWindowModel::ProblemBoxTyped() {
     const std::optional<std::int32_t> n = LeadingNumber(state.m_pProblemBox->GetText(30));
     // An unknown number does nothing: the box stays for another try.
     if (!n || !OpenCollection().Find(*n)) return;
+    if (n != state.m_nCurrentProblem) GoToProblem(*n, true, true);
     CloseBoxes();
-    GoToProblem(*n, true, true);
 }
 
 // ---- navigation -------------------------------------------------------------------------------
+
+void TWindowModel::FreeDataOfStoppedRun() {
+    if (!m_bStoppedToLeave) return;
+    m_bStoppedToLeave = false;
+    TChessProblem* p = CurrentProblem();
+    if (!p) return;
+    SetStatus(Text(TText::RemovingTemporaryData));
+    DispatchPendingMessages();
+    // The search reads the register until its threads have ended; the window stays painted
+    // meanwhile but takes no input.
+    while (m_run.IsRunning()) {
+        DispatchPendingMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    OnSolveFinished();   // the stopped run's end, reported once
+    if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister()) pRegister->Clear(0, true);
+    p->ClearAnalysedPositions();
+    if (GetRunningSearchCount() == 0 && m_pView && m_pView->TableMap()) (void)m_pView->TableMap()->UnloadUnused();
+    SetStatus(std::wstring());
+}
 
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
@@ -91,8 +123,11 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (coll.Problems().empty()) return false;
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+    if (m_pView) m_pView->NavigationStarted();
 
-    if (!AskToStopRunBeforeLeaving()) return false;
+    // From the problem box a run of the problem left goes on (browsing asks nothing).
+    if (!state.m_pProblemBox && !AskToStopRunBeforeLeaving()) return false;
+    FreeDataOfStoppedRun();
     m_bPositionSetting = false;
     const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
     if (nSave == kCancelled) return false;
@@ -118,7 +153,8 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
             if (Ask(TText::LastProblemNew, TText::Question, TPromptButtons::YesNo, TPromptIcon::Question) ==
                 TPromptAnswer::Yes) {
                 m_bNavigating = false;
-                return CreateNewProblem();
+                // The run and the changes were asked about already.
+                return CreateNewProblem(false, false);
             }
             return false;
         }
@@ -161,7 +197,7 @@ bool TWindowModel::HistoryForward() {
     return true;
 }
 
-bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
+bool TWindowModel::CreateNewProblem(bool bWithoutStipulation, bool bAskFirst) {
     if (m_bNavigating) return false;
     m_bNavigating = true;
     struct TGuard {
@@ -171,8 +207,11 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation) {
     // The editors belong to the problem shown so far: what was typed stays with it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
-    if (!AskToStopRunBeforeLeaving()) return false;
-    if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+    if (bAskFirst) {
+        if (!AskToStopRunBeforeLeaving()) return false;
+        FreeDataOfStoppedRun();
+        if (AskToSaveChanges(GetRunningSearchCount() != 0) == kCancelled) return false;
+    }
 
     ProblemCollection& coll = OpenCollection();
     // Numbered above every number of the file, read or not; with none left, nothing is added

@@ -412,7 +412,10 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
     if (e == TPromptAnswer::Cancel) return false;
     // The run asked about may have ended while the question was open (the window then closes
     // it): Yes stops nothing then, least of all a run begun since.
-    if (e == TPromptAnswer::Yes && m_nRunsEnded == nEndedBefore && IsSolvingCurrentProblem()) StopSolving();
+    if (e == TPromptAnswer::Yes && m_nRunsEnded == nEndedBefore && IsSolvingCurrentProblem()) {
+        StopSolving();
+        m_bStoppedToLeave = true;
+    }
     return true;
 }
 
