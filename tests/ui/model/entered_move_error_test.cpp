@@ -10,7 +10,7 @@
 namespace tarnwick::ui {
 namespace {
 
-TEST(EnteredMoveError, ThePartsMessageForTheText) {
+TEST(EnteredMoveError, TheParsersMessageForTheText) {
     SetLanguageIndex(kLanguageEnglish);
     TFenPosition white("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2);
     const struct {
