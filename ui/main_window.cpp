@@ -1369,6 +1369,7 @@ void TMainWindow::BuildMenus() {
         connect(pAction, &QAction::triggered, this, [this] { RunCommand(kCmdNewProblemNoStipulation); });
         m_mapActions[kCmdNewProblemNoStipulation] = pAction;
     }
+    BuildAffinityMenu();
     ApplyLanguage();
 }
 
@@ -1393,6 +1394,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Priority]->setTitle(Q(Text(TText::MenuPriority)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
+    if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
@@ -1658,8 +1660,9 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
     case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
     case kCmdNewInstance:
-        model.StartNewInstanceWithShownPosition(platform::GetProcessModuleName(platform::GetCurrentProcessId()),
-                                                std::filesystem::current_path());
+        model.StartNewInstanceWithShownPosition(
+            m_newInstanceProgram.empty() ? platform::GetProcessModuleName(platform::GetCurrentProcessId()) : m_newInstanceProgram,
+            m_newInstanceBase.empty() ? std::filesystem::current_path() : m_newInstanceBase);
         break;
     case kCmdPositionSetting: model.TogglePositionSettingMode(); break;
     case kCmdStipulationPlus: model.ChangeStipulation(1); break;
@@ -1789,10 +1792,7 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     case kCmdEnglish:
     case kCmdUkrainian: {
         const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
-        SetLanguageIndex(nLanguage);
-        Options().m_nLanguageId = nLanguage;
-        model.TranslateTagsToLanguage(nLanguage);
-        ApplyLanguage();
+        if (model.SwitchLanguage(nLanguage)) ApplyLanguage();
         break;
     }
     default: return false;
@@ -1889,13 +1889,18 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
-    // A regression run ends first: a problem mirrored for its pass is put back before the
-    // question about unsaved changes can write it.
+    // A regression run is asked about first, and ends on Yes before anything else: a problem
+    // mirrored for its pass is put back before the question about unsaved changes can write it.
+    const bool bRegression = m_pModel->IsRegressionRunActive();
+    if (bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount(), true)) {
+        pEvent->ignore();
+        return;
+    }
     m_pModel->EndRegressionNow();
     // Unsaved changes first (Yes saves, No quits without saving, Cancel keeps the program
     // open), then running searches.
     if (AskToSaveChangesBeforeQuit() == kCancelled ||
-        !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+        (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount()))) {
         pEvent->ignore();
         return;
     }

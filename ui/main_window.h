@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QTimer>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -194,6 +195,12 @@ public:
     // shown position only. True when the window was resized.
     bool ToggleEnlargedProgressPanel(bool bToggle);
     [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
+    // The program a second instance runs and the folder its one-problem file goes under (tests
+    // start a stand-in); empty: this program, the working folder.
+    void SetNewInstanceLauncher(std::filesystem::path program, std::filesystem::path baseFolder) {
+        m_newInstanceProgram = std::move(program);
+        m_newInstanceBase = std::move(baseFolder);
+    }
     // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
     void StartPresentationTimer() {
         m_presentationTimer.start();
@@ -215,6 +222,11 @@ private:
     // check marks, and the enabling their menus need beyond the table's rules.
     bool RunMoreCommand(std::uint16_t nId);
     void SyncMoreMenus();
+    // The processor-affinity submenu of the priority menu, and a click on one of its processors.
+    void BuildAffinityMenu();
+    void ToggleProcessor(std::size_t nCpu);
+    QMenu* m_pAffinityMenu = nullptr;
+    std::uint64_t m_nShownAffinity = 0;   // the processors the affinity items showed last
     void RestartHistory();
     void ApplyLanguage();
     void CopyText(const QString& sText);
@@ -239,6 +251,7 @@ private:
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
+    std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
 };
 

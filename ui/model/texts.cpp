@@ -19,15 +19,15 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MenuSolve, L"&Rozwiązywanie", L"&Solve", L"&Розв'язування"},
     {MenuProblem, L"P&roblem", L"P&roblem", L"З&адача"},
     {MenuView, L"&Widok", L"&View", L"&Вигляд"},
-    {MenuOptions, L"&Opcje", L"O&ptions", L"&Опції"},
-    {MenuLanguage, L"Język", L"Language", L"Мова"},
+    {MenuOptions, L"Op&cje", L"O&ptions", L"О&пції"},
+    {MenuLanguage, L"&Language/Język/Mова", L"&Language/Język/Mова", L"&Language/Język/Mова"},
     {KindMate, L"Dwu-, trzy-/wielochodówka", L"Two-,Three-/Moremover", L"Дво-, три-/багатоходівка"},
     {KindSelfmate, L"Samomat", L"Selfmate", L"Обернений мат"},
     {MenuPriority, L"Priory&tet", L"Priori&ty", L"Пріори&тет"},
     {PriorityHigh, L"&Wysoki", L"&High", L"&Високий"},
-    {PriorityAboveNormal, L"&Powyżej normalnego", L"&Above normal", L"&Вище звичайного"},
+    {PriorityAboveNormal, L"&Powyżej normalnego", L"&Above normal", L"В&ище звичайного"},
     {PriorityNormal, L"&Normalny", L"&Normal", L"&Звичайний"},
-    {PriorityBelowNormal, L"Poniżej &normalnego (zalecany)", L"&Below normal (recommended)", L"&Нижче звичайного (рекомендовано)"},
+    {PriorityBelowNormal, L"Poniże&j normalnego (zalecany)", L"&Below normal (recommended)", L"Ни&жче звичайного (рекомендовано)"},
     {PriorityLow, L"N&iski", L"&Low", L"&Низький"},
     {FileOpenDefault, L"Otwórz domyślny plik (myChessProblems.cp)", L"Open default file (myChessProblems.cp)",
      L"Відкрити типовий файл (myChessProblems.cp)"},
@@ -36,7 +36,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {ClearTmpRegPending, L"Trwa analiza. Czy na pewno usunąć dane tymczasowe z pamięci?",
      L"Analysis pending. Are you sure you want to delete temporary data from memory?",
      L"Триває аналіз. Ви впевнені, що хочете видалити тимчасові дані з пам'яті?"},
-    {PositionIdMenu, L"Pokaż &id bieżącej pozycji i skopiuj go do schowka",
+    {PositionIdMenu, L"Pokaż i&d bieżącej pozycji i skopiuj go do schowka",
      L"Display &id of current position and copy it to clipboard", L"Показати &id поточної позиції та скопіювати його"},
     {PositionIdAsFileName, L"\n Id (jako unikalna nazwa pliku): ", L"\n Id (as a unique file name): ",
      L"\n Id (as a unique file name): "},
@@ -48,7 +48,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {IncludeCommentsQuestion, L"Czy dołączyć komentarze?", L"Do you want to include comments?",
      L"Бажаєте включити коментарі?"},
     {MateDoubtfulMenu, L"Czy mat jest wątpliwy?", L"Is mate doubtful?", L"Чи мат сумнівний?"},
-    {ThreadsHelpMenu, L"&Wątki...", L"&Threads...", L"&Потоки..."},
+    {ThreadsHelpMenu, L"&Wątki...", L"&Threads...", L"По&токи..."},
     {MainVariantRunMenu, L"Rozwiąż i pokaż cały &wariant główny", L"Solve and show whole main &variant",
      L"Розв'язати й показати весь головний &варіант"},
     {CommentLastMoveMenu, L"Dodaj/edytuj &komentarz do ostatniego ruchu", L"Add/edit &comment to last move",
@@ -132,12 +132,12 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HistoryBack, L"Wstecz", L"Back", L"Назад"},
     {HistoryForward, L"Dalej", L"Forward", L"Вперед"},
     {NewProblem, L"Nowy problem", L"New problem", L"Нова задача"},
-    {LanguagePolish, L"Polski", L"Polish", L"Польська"},
-    {LanguageEnglish, L"Angielski", L"English", L"Англійська"},
-    {LanguageUkrainian, L"Ukraiński", L"Ukrainian", L"Українська"},
-    {OpenReadmeMenu, L"&Otwórz readme.txt", L"&Open readme.txt", L"&Відкрити readme.txt"},
-    {OpenManualMenu, L"Otwórz &podręcznik (szybki start)", L"Open &manual (quick start)",
-     L"Відкрити &посібник (швидкий старт)"},
+    {LanguagePolish, L"&Polski", L"&Polski", L"&Polski"},
+    {LanguageEnglish, L"&English", L"&English", L"&English"},
+    {LanguageUkrainian, L"Українськ&а", L"Українськ&а", L"Українськ&а"},
+    {OpenReadmeMenu, L"Otwórz &readme.txt", L"&Open readme.txt", L"&Відкрити readme.txt"},
+    {OpenManualMenu, L"Otwórz podręcz&nik (szybki start)", L"Open &manual (quick start)",
+     L"Відкрити посіб&ник (швидкий старт)"},
     {HelpFileMissing, L"Nie można otworzyć pliku ", L"Cannot open file ", L"Не вдається відкрити файл "},
     {PositionDetails, L"Szczegóły pozycji", L"Position details", L"Деталі позиції"},
     {LastMoveNoDetails, L"Ostatni ruch - szczegóły niedostępne", L"Last move - details unavailable",
@@ -374,7 +374,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Перевірити файли попередньо розрахованих даних на диску - продовжити з поточного типу позиції"},
     {GenerateTablesMenu, L"&Prekalkuluj dane (Nalimov) dla tego typu pozycji",
      L"&Precalculate data (Nalimov tablebases) for this position type",
-     L"&Попередньо розрахувати дані (Nalimov) для цього типу позиції"},
+     L"Попередньо ро&зрахувати дані (Nalimov) для цього типу позиції"},
     {NoTablesOfType, L"Brak informacji o pozycjach tego typu", L"No information about positions of this type",
      L"Інформації про цей вид позиції немає"},
     // English in every language.
@@ -411,8 +411,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Вибрано пошук за евристичними методами - такий пошук може зайняти багато часу. Ви хочете продовжити?"},
     {SolveWithHeuristicsMenu, L"Wybierz &heurystyki i znajdź rozwiązanie", L"Select &heuristics and find solution",
      L"Вибрати &евристики і знайти розв'язок"},
-    {SolveAllWithHeuristicsMenu, L"Wybierz &heurystyki i znajdź wszystkie rozwiązania",
-     L"Select &heuristics and find all solutions", L"Вибрати &евристики і знайти всі розв'язки"},
+    {SolveAllWithHeuristicsMenu, L"Wybierz heurystyki i znajdź wszystkie rozwią&zania",
+     L"Select &heuristics and find all solutions", L"Вибрати евристики і знайти всі ро&зв'язки"},
     {HeuristicsCaption, L"Heurystyki", L"Heuristics", L"Евристики"},
     {SortIndicationsMenu, L"Wskazówki &sortowania...", L"Sort &indications...", L"Вказівки &сортування..."},
     {SkipMoveMenu, L"Pomiń analizę bieżącego ruchu i przejdź do &następnego",
@@ -486,6 +486,39 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OtherProblemBeingSolved, L"Problem %d jest nadal rozwiązywany. Najpierw zatrzymaj jego poszukiwanie (Zatrzymaj).",
      L"Problem %d is still being solved. Stop its search first (Stop).",
      L"Задача %d ще розв'язується. Спершу зупиніть її пошук (Зупинити)."},
+    {LanguageDuringRegression, L"Nie można zmienić języka w trakcie testu regresyjnego.",
+     L"Language cannot be changed during regression test.", L"Мову не можна змінити під час регресійного тесту."},
+    {SaveTmpRegDefaultMenu, L"Zapisz rejestr tymczasowy bieżącego problemu", L"Save temporary register of current problem",
+     L"Зберегти тимчасовий реєстр поточної задачі"},
+    {LoadTmpRegDefaultMenu, L"Wczytaj rejestr tymczasowy bieżącego problemu z domyślnego pliku",
+     L"Read temporary register of current problem from default file",
+     L"Прочитати тимчасовий реєстр поточної задачі з типового файлу"},
+    {StipulationPlus10, L"Zwiększ ilość ruchów (#n) o 10\tPrawy klawisz na strzałce w górę",
+     L"Increase stipulation (#n) by 10\tRight click arrow up", L"Збільшити кількість ходів (#n) на 10\tПравий клік на стрілці вгору"},
+    {StipulationMinus10, L"Zmniejsz ilość ruchów (#n) o 10\tPrawy klawisz na strzałce w dół",
+     L"Decrease stipulation (#n) by 10\tRight click arrow down", L"Зменшити кількість ходів (#n) на 10\tПравий клік на стрілці вниз"},
+    {SelectProblemNumberMenu, L"Wybierz numer problemu...", L"Select problem number...", L"Вибрати номер задачі..."},
+    {SelectProblemFromListMenu, L"Wybierz problem z listy...", L"Select problem from list...", L"Вибрати задачу зі списку..."},
+    {AffinityMenu, L"Przypisanie do proc&esorów", L"Processor &affinity", L"Прив'язка до &процесорів"},
+    {ScalingWarning,
+     L"Wygląda na to, że włączone jest niestandardowe skalowanie ekranu (niestandardowe powiększenie wyświetlanych "
+     L"elementów na stosunkowo małych monitorach o dużej rozdzielczości, aby były lepiej widoczne).\n\nNiestandardowe "
+     L"skalowanie może czasem powodować problemy z wyświetlaniem w tym programie. Jeśli takie problemy wystąpią, zalecane "
+     L"jest przełączenie na skalowanie standardowe lub wyłączenie skalowania (zmniejszenie do 100%) w ustawieniach "
+     L"ekranu.\n\nWybierz 'Nie', aby ten komunikat nie był więcej wyświetlany.",
+     L"It looks like non-standard display scaling is on (it is a non-standard enlargement of displayed elements on "
+     L"relatively small monitors with high resolution to make them more visible).\n\nNon-standard scaling can "
+     L"occasionally cause display problems in this program. If you experience such problems, it is recommended to "
+     L"switch to standard scaling or set scaling off (reduce to 100%) in display settings.\n\nSelect 'No' to prevent "
+     L"displaying this message again.",
+     L"Схоже, увімкнено нестандартне масштабування екрана (нестандартне збільшення елементів на відносно малих "
+     L"моніторах з високою роздільністю, щоб їх було краще видно).\n\nНестандартне масштабування іноді може "
+     L"спричиняти проблеми з відображенням у цій програмі. Якщо вони виникнуть, рекомендується перейти на стандартне "
+     L"масштабування або вимкнути його (зменшити до 100%) у налаштуваннях екрана.\n\nВиберіть 'Ні', щоб це "
+     L"повідомлення більше не показувалося."},
+    {AffinityChangedOutside, L"Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
+     L"Settings were changed outside the program.\nRetry the attempt to change settings.",
+     L"Налаштування було змінено поза програмою.\nПовторіть спробу змінити налаштування."},
 }};
 
 constexpr bool RowsInIdOrder() {

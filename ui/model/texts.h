@@ -63,6 +63,8 @@ enum class TText : std::uint16_t {
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
+    LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
+    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, AffinityChangedOutside,
     Count
 };
 

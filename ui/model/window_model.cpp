@@ -146,6 +146,7 @@ void TWindowModel::ShowPosition(TChessboard& /*node*/) {
     // The file commands show a problem's start position or the end of its stored line: both are
     // what SyncShownLine rebuilds from the current problem.
     SyncShownLine();
+    (void)PresentMainVariant();
     Repaint();
 }
 

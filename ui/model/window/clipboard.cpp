@@ -345,8 +345,9 @@ std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std:
     if (!p || !m_bHasPosition) return {};
     const TChessboard& shown = m_line.Shown();
     const std::uint16_t nPlayed = std::uint16_t(m_line.Line().size());
-    const std::wstring sText = CurrentPositionToProblemText(shown.m_board, nPlayed, m_line.Start().m_nRootMoves,
-                                                            p->m_sDescription);
+    const std::wstring sText = m_selectedRow ? SelectedRowProblemText()
+                                             : CurrentPositionToProblemText(shown.m_board, nPlayed,
+                                                                            m_line.Start().m_nRootMoves, p->m_sDescription);
     if (sText.empty()) return {};
     const std::filesystem::path file =
         WriteTempProblemFile(baseFolder, std::to_string(p->m_nId) + "_", L"1 " + sText, Options().m_bCommentCompatibilityMode);

@@ -221,6 +221,23 @@ bool TWindowModel::ShowMainVariant() {
     return pMain && ShowVariant(pMain->GetName());
 }
 
+bool TWindowModel::PresentMainVariant(bool bForce) {
+    const TChessProblem* p = CurrentProblem();
+    if (!Options().m_bShowMainVariant || !p || !m_bHasPosition || AnalysisPending()) return false;
+    if (!bForce && (!m_line.AtStart() || !m_line.RedoList().empty())) return false;
+    const TVariant* pMain = p->FindMainVariant(GetLanguageIndex());
+    if (!pMain || pMain->GetMoves().empty()) return false;
+    // The status line keeps what it said: arriving at a problem is no replay the user asked for.
+    std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
+    std::function<std::wstring()> fnStatus = m_fnStatus;
+    if (!ShowVariant(pMain->GetName(), 0)) return false;
+    m_sStatus = std::move(sStatus);
+    m_sStatusSaid = std::move(sSaid);
+    m_fnStatus = std::move(fnStatus);
+    Repaint();
+    return true;
+}
+
 bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
     m_bPresenting = false;
     if (!ShowVariant(sName, 0)) return false;

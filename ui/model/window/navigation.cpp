@@ -73,6 +73,7 @@ void TWindowModel::AfterProblemChange() {
     SyncShownLine();
     if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
     (void)state;
+    (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
 }

@@ -1,0 +1,344 @@
+// The window's menus on the offscreen platform: the language choice kept for the next start, the
+// main variant shown on arriving at a problem, the progress row's second instance, the closing
+// question during a regression run, the affinity items, and one accelerator per letter.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "platform/threads.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "problem/variant.h"
+#include "ui/main_window.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+namespace {
+
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
+std::string ReadAll(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool Asked(const platform::THeadlessPrompt& prompt, TText eText) {
+    const std::wstring sText = Text(eText);
+    for (const auto& r : prompt.History())
+        if (r.m_sText == sText) return true;
+    return false;
+}
+
+}  // namespace
+
+class TWindowMenusTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void TheLanguageIsKeptForTheNextStartAndRenamesTheMainVariant();
+    void TheLanguageItemsAreEachInTheirOwnLanguage();
+    void TheMainVariantIsShownOnArrivalAndAfterUndo();
+    void ASecondInstanceGetsTheProgressRowsPosition();
+    void DuringARegressionRunTheLanguageStaysAndClosingAsks();
+    void TheStipulationByTenAndTheProblemBoxesByKeyboard();
+    void TheRegisterUnderItsDefaultName();
+    void TheAffinityItemsFollowTheProcess();
+    void NoAcceleratorLetterRepeatsInAMenu();
+
+private:
+    void WriteFile(const QString& sName, const char* szText);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowMenusTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowMenusTest::init() {
+    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
+    QFile::remove(sCopy);
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->OpenFile(sCopy);
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+}
+
+void TWindowMenusTest::cleanup() {
+    platform::SetPrompt(m_pPrompt);
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow.reset();
+    SetLanguageIndex(kLanguageEnglish);
+    Options().m_nLanguageId = kLanguageEnglish;
+    Options().m_bShowMainVariant = true;
+}
+
+void TWindowMenusTest::WriteFile(const QString& sName, const char* szText) {
+    QFile f(m_dir.filePath(sName));
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(szText);
+}
+
+void TWindowMenusTest::TheLanguageIsKeptForTheNextStartAndRenamesTheMainVariant() {
+    TWindowModel& model = m_pWindow->Model();
+    TChessProblem* p = CurrentProblem();
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    p->m_mapVariants[main.GetName()] = main;
+    WindowState().m_Snapshot.m_mapVariants[main.GetName()] = main;   // as if read from the file
+    m_pWindow->MenusChanged();
+    QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+    const std::filesystem::path ini = OptionsFilePath();
+    for (const auto& [nCommand, nLanguage] : {std::pair{kCmdUkrainian, kLanguageUkrainian}, std::pair{kCmdPolish, kLanguagePolish},
+                                              std::pair{kCmdEnglish, kLanguageEnglish}}) {
+        m_pWindow->RunCommand(nCommand);
+        QCOMPARE(GetLanguageIndex(), nLanguage);
+        // What the next start reads.
+        TOptions read;
+        ReadOptions(read, ini, std::uint64_t(8) << 30);
+        QCOMPARE(read.m_nLanguageId, nLanguage);
+        // The main variant is found (and shown) under its name in the new language.
+        QVERIFY(p->FindMainVariant(nLanguage) != nullptr);
+        QCOMPARE(p->m_mapVariants.size(), std::size_t(1));
+        QVERIFY(m_pWindow->Action(kCmdMainVariantRun) != nullptr);
+        QVERIFY(model.ShowMainVariant());
+        QCOMPARE(model.Line().Line().size(), std::size_t(3));
+        model.TakeBackAllMoves();
+    }
+    // The renaming is no change of the file.
+    QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+}
+
+void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
+    for (std::uint16_t nLanguageCommand : {kCmdPolish, kCmdEnglish, kCmdUkrainian}) {
+        m_pWindow->RunCommand(nLanguageCommand);
+        QCOMPARE(m_pWindow->Action(kCmdPolish)->text(), QStringLiteral("&Polski"));
+        QCOMPARE(m_pWindow->Action(kCmdEnglish)->text(), QStringLiteral("&English"));
+        QCOMPARE(m_pWindow->Action(kCmdUkrainian)->text(), QStringLiteral("Українськ&а"));
+        QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Mова"));
+        QVERIFY(m_pWindow->Action(nLanguageCommand)->isChecked());
+    }
+}
+
+void TWindowMenusTest::TheMainVariantIsShownOnArrivalAndAfterUndo() {
+    TWindowModel& model = m_pWindow->Model();
+    const std::int32_t nFirst = CurrentProblem()->m_nId;
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    CurrentProblem()->m_mapVariants[main.GetName()] = main;
+    WindowState().m_Snapshot.m_mapVariants[main.GetName()] = main;   // as if read from the file
+    // Leaving and coming back: the board at the start, the main variant's moves to be replayed.
+    for (const bool bShow : {false, true}) {
+        Options().m_bShowMainVariant = bShow;
+        m_pWindow->RunCommand(kCmdNext);
+        m_pWindow->RunCommand(kCmdPrevious);
+        QCOMPARE(CurrentProblem()->m_nId, nFirst);
+        QVERIFY(model.Line().AtStart());
+        QCOMPARE(model.Line().RedoList().size(), bShow ? std::size_t(3) : std::size_t(0));
+        QCOMPARE(model.StatusText(), std::wstring());
+    }
+    Options().m_bShowMainVariant = true;
+    // An undo step that brings the main variant back shows it again.
+    m_pWindow->RunCommand(kCmdNext);
+    m_pWindow->RunCommand(kCmdPrevious);
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(1));
+    CurrentProblem()->m_mapVariants.clear();
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdUndo);
+    QVERIFY(CurrentProblem()->FindMainVariant(kLanguageEnglish) != nullptr);
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
+}
+
+void TWindowMenusTest::ASecondInstanceGetsTheProgressRowsPosition() {
+    // A stand-in for the program writes the arguments it was started with.
+    const std::filesystem::path dir(m_dir.path().toStdString());
+    const std::filesystem::path script = dir / "second.sh", args = dir / "args.txt";
+    {
+        std::ofstream out(script);
+        out << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << args.string() << "'\n";
+    }
+    std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    m_pWindow->SetNewInstanceLauncher(script, dir);
+    TWindowModel& model = m_pWindow->Model();
+    QAction* pItem = m_pWindow->Action(kCmdNewInstance);
+    QVERIFY(pItem && m_pWindow->ProgressMenu()->actions().contains(pItem));
+    QVERIFY(!pItem->isEnabled());   // no row chosen
+    // Problem 1 (#2) after Ka6-b6: the row's board, Black to move with 2 plies left.
+    TProgressRow row;
+    row.m_move = MakeMove(Sq("a6"), Sq("b6"));
+    row.m_sText = "Ka6-b6";
+    row.m_nPly = 0;
+    row.m_nPliesLeft = 2;
+    std::copy_n(CurrentProblem()->GetPosition()->m_board, 64, row.m_aBoard.begin());
+    std::swap(row.m_aBoard[Sq("a6")], row.m_aBoard[Sq("b6")]);
+    model.SelectProgressRow(row);
+    m_pWindow->MenusChanged();
+    QVERIFY(pItem->isEnabled());
+    pItem->trigger();
+    QTRY_VERIFY(std::filesystem::exists(args) && !ReadAll(args).empty());
+    const std::filesystem::path file = dir / "tmp" / (std::to_string(CurrentProblem()->m_nId) + "_1.cp");
+    QCOMPARE(ReadAll(args), file.string() + "\n");
+    const std::string sFile = ReadAll(file);
+    QVERIFY2(sFile.rfind("UTF-8\n", 0) == 0, sFile.c_str());
+    // The file holds the row's position, not the board's.
+    QVERIFY2(sFile.find(platform::WideToUtf8(model.SelectedRowProblemText())) != std::string::npos, sFile.c_str());
+    QVERIFY2(sFile.find("After ") != std::string::npos, sFile.c_str());
+}
+
+void TWindowMenusTest::DuringARegressionRunTheLanguageStaysAndClosingAsks() {
+    WriteFile(QStringLiteral("long.cp"), "UTF-8\n1 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n"
+                                         "2 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
+    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("long.cp")));
+    TWindowModel& model = m_pWindow->Model();
+    model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QVERIFY(model.IsRegressionRunActive());
+    m_pWindow->RunCommand(kCmdPolish);
+    QCOMPARE(GetLanguageIndex(), kLanguageEnglish);
+    QVERIFY(Asked(*m_pPrompt, TText::LanguageDuringRegression));
+    // Closing asks; No keeps the window and the run.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    const std::size_t nBefore = m_pPrompt->History().size();
+    QVERIFY(!m_pWindow->close());
+    QVERIFY(m_pPrompt->History().size() > nBefore);
+    QVERIFY(m_pPrompt->History()[nBefore].m_sText.find(L"Search for solution is pending for ") == 0);
+    QVERIFY(model.IsRegressionRunActive());
+    QVERIFY(m_pWindow->isVisible());
+    // Yes ends the run and the window closes.
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    QVERIFY(m_pWindow->close());
+    QVERIFY(!model.IsRegressionRunActive());
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+}
+
+void TWindowMenusTest::TheStipulationByTenAndTheProblemBoxesByKeyboard() {
+    TWindowModel& model = m_pWindow->Model();
+    const std::uint16_t nPlies = CurrentProblem()->m_nPlies;
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->Action(kCmdStipulationPlus10)->trigger();
+    QCOMPARE(int(CurrentProblem()->m_nPlies), nPlies + 20);
+    m_pWindow->Action(kCmdStipulationMinus10)->trigger();
+    QCOMPARE(CurrentProblem()->m_nPlies, nPlies);
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(m_pWindow->Action(kCmdSelectProblemNumber)->shortcut(), QKeySequence(QStringLiteral("Ctrl+G")));
+    QCOMPARE(m_pWindow->Action(kCmdSelectProblemFromList)->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+G")));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_G, Qt::ControlModifier);
+    QTRY_VERIFY(WindowState().m_pProblemBox != nullptr);
+    model.CloseBoxes();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_G, Qt::ControlModifier | Qt::ShiftModifier);
+    QTRY_VERIFY(WindowState().m_pProblemBox != nullptr);
+    model.CloseBoxes();
+}
+
+void TWindowMenusTest::TheRegisterUnderItsDefaultName() {
+    TWindowModel& model = m_pWindow->Model();
+    model.SetAutoSaveBase(std::filesystem::path(m_dir.path().toStdString()));
+    const std::filesystem::path path = model.DefaultTempRegisterPath();
+    QCOMPARE(path.parent_path().filename().string(), std::string("SavedTmpRegisterData"));
+    QVERIFY2(path.filename().string().ends_with(".tmpReg"), path.string().c_str());
+    // Nothing saved yet: the load says it could not read the file.
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdLoadTmpRegDefault);
+    QVERIFY(m_pPrompt->History().size() > nBefore);
+    QVERIFY(m_pWindow->Action(kCmdSaveTmpRegDefault)->isEnabled());
+    QVERIFY(m_pWindow->Action(kCmdLoadTmpRegDefault)->isEnabled());
+}
+
+void TWindowMenusTest::TheAffinityItemsFollowTheProcess() {
+    const platform::TCpuSet before = platform::GetProcessAffinity();
+    const std::uint64_t nBefore = before.LowMask();
+    std::size_t nItems = 0;
+    for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
+        if (QAction* p = m_pWindow->Action(nId)) {
+            ++nItems;
+            QCOMPARE(p->text(), QStringLiteral("Procesor %1").arg(nId - kCmdAffinityFirst));
+            QCOMPARE(p->isChecked(), ((nBefore >> (nId - kCmdAffinityFirst)) & 1) != 0);
+        }
+    QVERIFY(nItems >= 1);
+    if (before.Count() < 2) QSKIP("the process may run on one processor only");
+    // The lowest allowed processor goes and comes back.
+    std::size_t nCpu = 0;
+    while (!before.Test(nCpu)) ++nCpu;
+    if (nCpu >= nItems) QSKIP("the allowed processors have no item");
+    m_pWindow->Action(std::uint16_t(kCmdAffinityFirst + nCpu))->trigger();
+    QVERIFY(!platform::GetProcessAffinity().Test(nCpu));
+    QVERIFY(!m_pWindow->Action(std::uint16_t(kCmdAffinityFirst + nCpu))->isChecked());
+    m_pWindow->Action(std::uint16_t(kCmdAffinityFirst + nCpu))->trigger();
+    QCOMPARE(platform::GetProcessAffinity().LowMask(), nBefore);
+    QVERIFY(platform::ReplaceProcessAffinity(before));
+}
+
+void TWindowMenusTest::NoAcceleratorLetterRepeatsInAMenu() {
+    // Alt and a letter must reach one item: within the menu bar and within each menu. (The English
+    // texts are the program's own and keep their three repeats: heuristics, information and
+    // identifier, above normal and affinity.)
+    const auto Letter = [](const QString& s) -> QChar {
+        for (qsizetype i = 0; i + 1 < s.size(); ++i)
+            if (s[i] == QLatin1Char('&')) {
+                if (s[i + 1] == QLatin1Char('&')) {
+                    ++i;
+                    continue;
+                }
+                return s[i + 1].toLower();
+            }
+        return {};
+    };
+    QStringList vRepeats;
+    const auto Check = [&](const QList<QAction*>& actions, const QString& sWhere) {
+        std::map<QChar, QString> seen;
+        for (QAction* p : actions) {
+            if (p->isSeparator() || !p->isVisible()) continue;
+            const QChar c = Letter(p->text());
+            if (c.isNull()) continue;
+            const auto [it, bNew] = seen.emplace(c, p->text());
+            if (!bNew) vRepeats.push_back(sWhere + QStringLiteral(": ") + it->second + QStringLiteral(" / ") + p->text());
+        }
+    };
+    for (std::uint16_t nLanguage : {kCmdPolish, kCmdUkrainian}) {
+        m_pWindow->RunCommand(nLanguage);
+        Check(m_pWindow->menuBar()->actions(), QStringLiteral("menu bar"));
+        for (QAction* pTop : m_pWindow->menuBar()->actions())
+            if (QMenu* pMenu = pTop->menu()) Check(pMenu->actions(), pTop->text());
+    }
+    QVERIFY2(vRepeats.isEmpty(), qPrintable(vRepeats.join(QLatin1Char('\n'))));
+}
+
+QTEST_MAIN(TWindowMenusTest)
+#include "window_menus_test.moc"
