@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <QThread>
 #include <QToolTip>
@@ -26,6 +27,7 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -100,6 +102,18 @@ void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bE
     painter.setFont(font);
     painter.drawText(R(r), Qt::AlignCenter, sText);
 }
+
+// The client area in a scrolled frame: on a screen smaller than the painted controls (a small
+// laptop, large fonts) the window fits the screen and the rest scrolls into sight. It asks for
+// the whole client area, so that a screen with room shows everything at once.
+class TClientArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    [[nodiscard]] QSize sizeHint() const override {
+        const int nFrame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(nFrame, nFrame) : QScrollArea::sizeHint();
+    }
+};
 
 // The window's icons: a king on a board square; while solving a dot runs round the border
 // (eight frames); while paused two bars.
@@ -1190,7 +1204,12 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
 
 TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_pView = new TBoardView(*this);
-    setCentralWidget(m_pView);
+    auto* pClient = new TClientArea;
+    pClient->setObjectName(QStringLiteral("clientArea"));
+    pClient->setFrameShape(QFrame::NoFrame);
+    pClient->setWidgetResizable(true);
+    pClient->setWidget(m_pView);
+    setCentralWidget(pClient);
     m_pPrompt = std::make_shared<TQtPrompt>(this);
     m_pFileDialog = std::make_unique<TQtFileDialog>(this);
     TInlineCallbacks callbacks;
@@ -1228,6 +1247,8 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_pModel->Install();
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
+    resize(sizeHint());
+    FitToScreen();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
@@ -1302,6 +1323,23 @@ void TMainWindow::RestoreFromTray() {
     }
     showNormal();
     activateWindow();
+}
+
+void TMainWindow::FitToScreen() {
+    const QScreen* pScreen = screen();
+    if (!pScreen) return;
+    // As large as the client area wants at most, less the title bar and the frame.
+    const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
+    if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
+}
+
+void TMainWindow::showEvent(QShowEvent* pEvent) {
+    QMainWindow::showEvent(pEvent);
+    if (QWindow* pHandle = windowHandle(); pHandle && !m_bScreenWatched) {
+        m_bScreenWatched = true;
+        connect(pHandle, &QWindow::screenChanged, this, [this] { FitToScreen(); });
+    }
+    FitToScreen();
 }
 
 void TMainWindow::changeEvent(QEvent* pEvent) {

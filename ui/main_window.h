@@ -211,9 +211,13 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void BuildMenus();
+    // Keeps the window within its screen's available area (at the start and when it moves to
+    // another screen); the client area scrolls what does not fit.
+    void FitToScreen();
     // The groups of RunCommand: true when the group knew the command.
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);
@@ -251,6 +255,7 @@ private:
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
+    bool m_bScreenWatched = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
 };
