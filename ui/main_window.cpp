@@ -42,6 +42,7 @@
 #include "platform/threads.h"
 #include "solving/notation.h"
 #include "solving/progress_snapshot.h"
+#include "solving/solved_record.h"
 #include "solving/user_moves.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -478,7 +479,20 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(c);
-        painter.drawText(R(kThreadButton), Qt::AlignCenter, QString::number(nThreads));
+        // With several levels the count moves down left and its levels go up right, as a power.
+        const bool bPower = nLevels > 1 && nThreads > 1;
+        const QRect button = R(kThreadButton);
+        painter.drawText(bPower ? button.translated(-3, 3) : button, Qt::AlignCenter, QString::number(nThreads));
+        m_sThreadLabel = QString::number(nThreads);
+        if (bPower) {
+            QFont small(QStringLiteral("DejaVu Sans"));
+            small.setPixelSize(9);
+            small.setBold(true);
+            painter.setFont(small);
+            painter.drawText(QRect(button.center().x(), button.top(), button.right() - button.center().x(), button.height() / 2),
+                             Qt::AlignCenter, QString::number(nLevels));
+            m_sThreadLabel += QLatin1Char('^') + QString::number(nLevels);
+        }
     }
     // Save: a disk, dark while there are changes to save.
     const bool bModified = model.Problem() && IsCurrentProblemModified();
@@ -707,8 +721,13 @@ void TBoardView::PaintPositionDetails(QPainter& painter) {
 void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
-    // The button shows what a click does: Stop while anything it stops goes on.
-    DrawButton(painter, kStartButton, StartButtonStops() ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
+    // The button shows what a click does: Stop while anything it stops goes on, a paused run, a
+    // best defence for Black, or a start whose answer the position's record already holds.
+    m_eStartFace = StartFace();
+    static const QString aFaces[] = {QStringLiteral("\u25B6"), QStringLiteral("\u25B6\u2713"),
+                                     QStringLiteral("\u25B6\u2713\u2713"), QStringLiteral("\u25A0"),
+                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013")};
+    DrawButton(painter, kStartButton, aFaces[std::size_t(m_eStartFace)], m_eStartFace != TStartFace::NoPliesLeft);
     // The temporary register's size, small and green, over the foot of the start button.
     m_rRegisterSize = {};
     if (const TChessProblem* p = model.Problem(); p && !bBusy && p->GetTempRegister()) {
@@ -850,6 +869,31 @@ void TBoardView::ResetDrag() {
     update();
 }
 
+TStartFace TBoardView::StartFace() {
+    TWindowModel& model = m_window.Model();
+    if (StartButtonStops() || model.MainVariantRunState() != 0 || model.IsRegressionRunActive()) {
+        m_sRecordKey.clear();   // a run may write the record: read it again afterwards
+        return model.IsPaused() || model.MainVariantRunState() > 1 ? TStartFace::Paused : TStartFace::Stop;
+    }
+    const TChessProblem* p = model.Problem();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!p || !pShown) return TStartFace::Play;
+    const bool bSetting = model.IsSettingPosition();
+    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation)
+        return pShown->m_nMoves == 0 ? TStartFace::NoPliesLeft : TStartFace::Defence;
+    if (bSetting || !model.Line().AtStart()) return TStartFace::Play;
+    // The start position: what its solved-problem record answers (read again only when the
+    // position or its plies changed, or a run went on meanwhile).
+    const std::string sKey = std::string(reinterpret_cast<const char*>(pShown->m_board), 64) + std::to_string(pShown->m_nMoves);
+    if (sKey != m_sRecordKey) {
+        m_sRecordKey = sKey;
+        m_eRecordFace = StoredAnswerFor(*pShown, pShown->m_nMoves, true) ? TStartFace::AllSolutionsKnown
+                        : StoredAnswerFor(*pShown, pShown->m_nMoves, false) ? TStartFace::SolutionKnown
+                                                                            : TStartFace::Play;
+    }
+    return m_eRecordFace;
+}
+
 bool TBoardView::StartButtonStops() const {
     const TWindowModel& model = m_window.Model();
     return model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
@@ -989,7 +1033,17 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
         // A click in the button's top-left corner lets the start answer from the position's record.
         model.SetStartCornerClick(x < 15 && y < 477);
-        m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
+        if (!bBusy) {
+            // Ctrl asks for the heuristics first, Shift for all solutions.
+            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+            const bool bShift = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+            m_window.RunCommand(bCtrl ? (bShift ? kCmdSolveAllHeuristics : kCmdSolveHeuristics) : bShift ? kCmdSolveAll : kCmdSolve);
+        } else if (model.IsPaused() && x > 17) {
+            // A paused run resumes; its left edge still stops it.
+            m_window.RunCommand(kCmdResume);
+        } else {
+            m_window.RunCommand(kCmdStop);
+        }
         return;
     }
     if (y <= 30 && (x < 31 || x > 597)) {

@@ -33,6 +33,11 @@ namespace tarnwick::ui {
 
 class TMainWindow;
 
+// What the start button shows: a start (with a check mark when the position's record already
+// holds the answer, two for all solutions), Stop, a paused run, a start of Black's best defence,
+// or nothing to search (Black to move with no plies left).
+enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft };
+
 // The painted client area.
 class TBoardView final : public QWidget {
     Q_OBJECT
@@ -69,6 +74,10 @@ public:
     [[nodiscard]] bool RemainingMovesChecked() const;
     // The numbers of the move list's rows as last painted, top to bottom.
     [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
+    // The thread button's numbers as last painted: the count, and "^levels" with several levels.
+    [[nodiscard]] const QString& ThreadLabel() const noexcept { return m_sThreadLabel; }
+    // The start button's face as last painted.
+    [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -92,6 +101,10 @@ private:
     void ResetDrag();
     // The start button stops something now (a run, a table job, a search, a presentation).
     [[nodiscard]] bool StartButtonStops() const;
+    [[nodiscard]] TStartFace StartFace();
+    TStartFace m_eStartFace = TStartFace::Play;
+    std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for
+    TStartFace m_eRecordFace = TStartFace::Play;
     void PlaceRemainingMovesBox();
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
@@ -140,6 +153,7 @@ private:
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
+    QString m_sThreadLabel;
 
 public:
     void ApplyLanguage();

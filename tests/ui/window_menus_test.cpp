@@ -8,6 +8,8 @@
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QDialog>
 
 #include <filesystem>
 #include <fstream>
@@ -65,6 +67,8 @@ private slots:
     void TheRegisterUnderItsDefaultName();
     void TheAffinityItemsFollowTheProcess();
     void NoAcceleratorLetterRepeatsInAMenu();
+    void TheThreadButtonShowsTheLevels();
+    void TheStartButtonsFacesAndItsModifiers();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -338,6 +342,81 @@ void TWindowMenusTest::NoAcceleratorLetterRepeatsInAMenu() {
             if (QMenu* pMenu = pTop->menu()) Check(pMenu->actions(), pTop->text());
     }
     QVERIFY2(vRepeats.isEmpty(), qPrintable(vRepeats.join(QLatin1Char('\n'))));
+}
+
+void TWindowMenusTest::TheThreadButtonShowsTheLevels() {
+    TBoardView& view = m_pWindow->View();
+    const std::uint8_t nLevelsBefore = Options().m_nMultithreadingLevels;
+    struct {
+        int m_nThreads, m_nLevels;
+        const char* m_szLabel;
+    } const aCases[] = {{5, 2, "5^2"}, {5, 1, "5"}, {1, 3, "1"}, {3, 3, "3^3"}};
+    for (const auto& c : aCases) {
+        Options().m_nMultithreadingLevels = std::uint8_t(c.m_nLevels);
+        m_pWindow->Model().SetFirstMoveThreadCount(c.m_nThreads);
+        view.repaint();
+        QCOMPARE(view.ThreadLabel(), QLatin1String(c.m_szLabel));
+    }
+    Options().m_nMultithreadingLevels = nLevelsBefore;
+}
+
+void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    const auto Face = [&] {
+        view.repaint();
+        return view.StartButtonFace();
+    };
+    QVERIFY(Face() == TStartFace::Play);
+    // Black to move: a best defence; at the end of the plies nothing to search.
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))) == TUserMoveResult::Made);
+    QVERIFY(Face() == TStartFace::Defence);
+    model.TakeBackAllMoves();
+    // Shift: every key of problem 1 (two of them).
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    const QString sStatus = QString::fromStdWString(model.StatusText());
+    QVERIFY2(sStatus.contains(QStringLiteral("Ka6-b6")) && sStatus.contains(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    model.TakeBackAllMoves();
+    // A long problem, one the engine searches with heuristics.
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(3));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    // Ctrl: the heuristics are asked for before the run.
+    bool bAsked = false;
+    QTimer closer;
+    closer.setInterval(50);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            bAsked = true;
+            pDialog->reject();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::ControlModifier, QPoint(30, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(bAsked, 20000);
+    closer.stop();
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    model.TakeBackAllMoves();
+    // Stop while it runs, the paused face once paused; a click resumes it, one on the button's
+    // left edge stops it.
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    QVERIFY(Face() == TStartFace::Stop);
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    QVERIFY(Face() == TStartFace::Paused);
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(30, 480));
+    QVERIFY(model.IsSolvingCurrentProblem());
+    QTRY_VERIFY(!model.IsPaused());
+    QVERIFY(Face() == TStartFace::Stop);
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(8, 490));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY(Face() == TStartFace::Play);
 }
 
 QTEST_MAIN(TWindowMenusTest)
