@@ -48,7 +48,7 @@ int main(int argc, char** argv) {
             platform::AskUser(ui::Text(ui::TText::SecondInstanceNote), ui::Text(ui::TText::Information),
                               platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         else if (Options().m_nWarnAboutSecondInstanceOfProgram == 1)
-            window.Model().SetStatusText(ui::Text(ui::TText::SecondInstanceStatus));
+            window.Model().SetSecondInstanceLine(true);
     }
     window.show();
     // Off unless the options file names the notices server; never holds the window.

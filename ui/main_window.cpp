@@ -31,11 +31,13 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 
 #include "problem/collection.h"
 #include "problem/fen_check.h"
 #include "problem/options.h"
+#include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/system_info.h"
@@ -252,6 +254,9 @@ bool TBoardView::event(QEvent* pEvent) {
 }
 
 void TBoardView::paintEvent(QPaintEvent*) {
+    // On a fractional display scale the program's pixel-exact drawing may show faults: the user
+    // is told once (after this paint, not inside it).
+    if (m_window.ScalingWarningDue()) QTimer::singleShot(0, &m_window, [this] { m_window.OfferScalingWarning(); });
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     TWindowModel& model = m_window.Model();
@@ -1377,6 +1382,23 @@ void TMainWindow::RestoreFromTray() {
     }
     showNormal();
     activateWindow();
+}
+
+bool TMainWindow::ScalingWarningDue() const {
+    if (m_bScalingWarningShown || Options().m_bScalingWarningDismissed) return false;
+    const qreal fRatio = devicePixelRatioF();
+    return fRatio != std::floor(fRatio);
+}
+
+void TMainWindow::OfferScalingWarning() {
+    if (!ScalingWarningDue()) return;
+    m_bScalingWarningShown = true;
+    if (platform::AskUser(Text(TText::ScalingWarning), Text(TText::Information), platform::TPromptButtons::YesNo,
+                          platform::TPromptIcon::Information) != platform::TPromptAnswer::No)
+        return;
+    // No: never again, in this run or the next ones.
+    Options().m_bScalingWarningDismissed = true;
+    platform::WriteIniInt(OptionsFilePath(), L"chess", L"ScalingWarningDismissed", 1);
 }
 
 void TMainWindow::FitToScreen() {

@@ -209,6 +209,10 @@ public:
     // shown position only. True when the window was resized.
     bool ToggleEnlargedProgressPanel(bool bToggle);
     [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
+    // On a fractional display scale, once a run (unless the user declined it for good): the
+    // warning that the drawing may show faults there. No records the refusal in options.ini.
+    [[nodiscard]] bool ScalingWarningDue() const;
+    void OfferScalingWarning();
     // The program a second instance runs and the folder its one-problem file goes under (tests
     // start a stand-in); empty: this program, the working folder.
     void SetNewInstanceLauncher(std::filesystem::path program, std::filesystem::path baseFolder) {
@@ -270,6 +274,7 @@ private:
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
     bool m_bScreenWatched = false;
+    bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
 };

@@ -28,6 +28,7 @@
 #include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/main_window.h"
+#include "ui/model/texts.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -48,6 +49,7 @@ private slots:
     void TheScreensAreTheSmallOnes();
     void TheMainWindowFitsAndScrollsItsClientArea();
     void EveryDialogButtonIsOnTheScreen();
+    void AFractionalScaleIsWarnedAboutOnce();
 
 private:
     // Moves the window onto the screen and shows it there.
@@ -133,6 +135,7 @@ void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
         for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
             SetLanguageIndex(nLanguage);
             m_pWindow = std::make_unique<TMainWindow>();
+            platform::SetPrompt(m_pPrompt);   // the window installs its own
             PutOn(*m_pWindow, pScreen);
             const QString sWhat = pScreen->name() + QStringLiteral(" language ") + QString::number(nLanguage);
             // The smallest window and the opened one both fit the screen.
@@ -171,6 +174,7 @@ void TScreenFitTest::EveryDialogButtonIsOnTheScreen() {
         for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
             SetLanguageIndex(nLanguage);
             m_pWindow = std::make_unique<TMainWindow>();
+            platform::SetPrompt(m_pPrompt);   // the window installs its own
             PutOn(*m_pWindow, pScreen);
             for (const auto& [szName, fnMake] : vDialogs) {
                 std::unique_ptr<QWidget> pDialog = fnMake(*m_pWindow);
@@ -183,6 +187,38 @@ void TScreenFitTest::EveryDialogButtonIsOnTheScreen() {
             }
             m_pWindow.reset();
         }
+}
+
+void TScreenFitTest::AFractionalScaleIsWarnedAboutOnce() {
+    Options().m_bScalingWarningDismissed = false;
+    const auto Warnings = [this] {
+        int n = 0;
+        for (const auto& r : m_pPrompt->History()) n += r.m_sText == Text(TText::ScalingWarning);
+        return n;
+    };
+    const int nBefore = Warnings();
+    QScreen* pPlain = QGuiApplication::screens()[0];
+    QScreen* pScaled = QGuiApplication::screens()[1];
+    m_pWindow = std::make_unique<TMainWindow>();
+    platform::SetPrompt(m_pPrompt);
+    PutOn(*m_pWindow, pPlain);
+    m_pWindow->View().repaint();
+    QTest::qWait(50);
+    QCOMPARE(Warnings(), nBefore);
+    // On the 144 DPI screen (a scale of 1.5) the question comes; No keeps it away for good.
+    m_pWindow->move(pScaled->availableGeometry().topLeft());
+    QTRY_COMPARE(m_pWindow->screen(), pScaled);
+    m_pWindow->View().update();
+    QTRY_COMPARE(Warnings(), nBefore + 1);
+    TOptions read;
+    ReadOptions(read, OptionsFilePath(), std::uint64_t(8) << 30);
+    QVERIFY(read.m_bScalingWarningDismissed);
+    m_pWindow = std::make_unique<TMainWindow>();
+    platform::SetPrompt(m_pPrompt);
+    PutOn(*m_pWindow, pScaled);
+    m_pWindow->View().repaint();
+    QTest::qWait(50);
+    QCOMPARE(Warnings(), nBefore + 1);
 }
 
 // Two small screens side by side, one at 96 DPI and one at 144 DPI, for the whole run.

@@ -68,6 +68,7 @@ private slots:
     void TheAffinityItemsFollowTheProcess();
     void NoAcceleratorLetterRepeatsInAMenu();
     void TheThreadButtonShowsTheLevels();
+    void TheStartsSummaryKeepsTheSecondInstanceLine();
     void TheStartButtonsFacesAndItsModifiers();
 
 private:
@@ -342,6 +343,22 @@ void TWindowMenusTest::NoAcceleratorLetterRepeatsInAMenu() {
             if (QMenu* pMenu = pTop->menu()) Check(pMenu->actions(), pTop->text());
     }
     QVERIFY2(vRepeats.isEmpty(), qPrintable(vRepeats.join(QLatin1Char('\n'))));
+}
+
+void TWindowMenusTest::TheStartsSummaryKeepsTheSecondInstanceLine() {
+    TWindowModel& model = m_pWindow->Model();
+    const std::wstring sFile = m_dir.filePath(QStringLiteral("sample.cp")).toStdWString();
+    const std::size_t nProblems = OpenCollection().Problems().size();
+    const std::wstring sCount = L"Number of chess problems in this file: " + std::to_wstring(nProblems) + L"\n";
+    for (const bool bSecond : {false, true}) {
+        model.SetSecondInstanceLine(bSecond);
+        QVERIFY(!model.OpenAtStart(sFile, false));
+        const std::wstring sWarning = bSecond ? L"WARNING: This is not the first instance of the program running.\n" : L"";
+        QVERIFY2(model.StatusText().rfind(sWarning + sCount, 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
+    }
+    // The line follows the language.
+    m_pWindow->RunCommand(kCmdPolish);
+    QVERIFY2(model.StatusText().rfind(L"UWAGA: ", 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
 }
 
 void TWindowMenusTest::TheThreadButtonShowsTheLevels() {

@@ -243,8 +243,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Увага:\nЦе не перша запущена копія програми, тому файли .lichess буде відкрито лише для читання.\n\n"
      L"Також слід бути особливо уважним під час збереження файлів задач (.cp) - хоча копії програми попереджають "
      L"і пропонують синхронізацію/перезавантаження"},
-    {SecondInstanceStatus, L"To nie jest pierwsza uruchomiona kopia programu",
-     L"This is not the first running instance of the program", L"Це не перша запущена копія програми"},
+    {SecondInstanceStatus, L"UWAGA: To nie jest pierwsza uruchomiona kopia programu.",
+     L"WARNING: This is not the first instance of the program running.", L"УВАГА: Це не перша запущена копія програми."},
     {MenuTrayRestore, L"Przywróć okno", L"Restore window", L"Відновити вікно"},
     {UnableToSetTrayIcon, L"Nie można umieścić ikony w obszarze powiadomień", L"Unable to Set Tray Icon",
      L"Не вдалося розмістити значок в області сповіщень"},
@@ -516,6 +516,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"спричиняти проблеми з відображенням у цій програмі. Якщо вони виникнуть, рекомендується перейти на стандартне "
      L"масштабування або вимкнути його (зменшити до 100%) у налаштуваннях екрана.\n\nВиберіть 'Ні', щоб це "
      L"повідомлення більше не показувалося."},
+    {ProblemsInThisFile, L"Liczba problemów szachowych w tym pliku: ", L"Number of chess problems in this file: ",
+     L"Кількість шахових задач у цьому файлі: "},
     {AffinityChangedOutside, L"Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
      L"Settings were changed outside the program.\nRetry the attempt to change settings.",
      L"Налаштування було змінено поза програмою.\nПовторіть спробу змінити налаштування."},

@@ -64,7 +64,7 @@ enum class TText : std::uint16_t {
     DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
-    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, AffinityChangedOutside,
+    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, AffinityChangedOutside,
     Count
 };
 

@@ -450,6 +450,8 @@ public:
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // A second instance whose option asks for it starts with the warning line in the status text.
+    void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
     // The register file of the current problem's start position under its default name:
     // <base>/SavedTmpRegisterData/<identifier>.<letter-case code>.tmpReg. Empty without a problem.
     [[nodiscard]] std::filesystem::path DefaultTempRegisterPath() const;
@@ -492,6 +494,7 @@ private:
     std::uint8_t m_ucPalettePiece = 0;
     bool m_bNavigating = false;
     std::wstring m_sStatus;
+    bool m_bSecondInstanceLine = false;
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
