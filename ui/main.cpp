@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
     QTimer::singleShot(0, &window, [&window, sFile] {
-        if (window.Model().OpenAtStart(sFile, true)) window.RunCommand(ui::kCmdSolve);
+        if (window.OpenAtStart(sFile, true)) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });
     const int nExit = QApplication::exec();

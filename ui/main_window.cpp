@@ -37,6 +37,7 @@
 #include "problem/collection.h"
 #include "problem/fen_check.h"
 #include "problem/options.h"
+#include "problem/problem_file.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/text.h"
@@ -253,7 +254,37 @@ bool TBoardView::event(QEvent* pEvent) {
     return true;
 }
 
+void TBoardView::BeginStartupScreen() {
+    m_bStartup = true;
+    m_nStartupCount = 0;
+    repaint();
+}
+
+void TBoardView::SetStartupCount(std::size_t nRead) {
+    m_nStartupCount = nRead;
+    // The reading holds the window's thread: the screen is painted at once, four times a second.
+    if (nRead == 1 || m_startupPainted.elapsed() >= 250) repaint();
+}
+
+void TBoardView::EndStartupScreen() {
+    m_bStartup = false;
+    update();
+}
+
 void TBoardView::paintEvent(QPaintEvent*) {
+    if (m_bStartup) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(173, 216, 230));
+        const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 160));
+        painter.drawText(QRect(0, 0, kClientWidth, kClientHeight), Qt::AlignCenter, sText);
+        if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+        m_startupPainted.start();
+        return;
+    }
     // On a fractional display scale the program's pixel-exact drawing may show faults: the user
     // is told once (after this paint, not inside it).
     if (m_window.ScalingWarningDue()) QTimer::singleShot(0, &m_window, [this] { m_window.OfferScalingWarning(); });
@@ -1519,6 +1550,15 @@ void TMainWindow::ApplyLanguage() {
     m_pModel->RetranslateStatus();
     m_pView->ApplyLanguage();
     m_pView->update();
+}
+
+bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+    m_pView->BeginStartupScreen();
+    SetProblemReadObserver([this](std::size_t nRead) { m_pView->SetStartupCount(nRead); });
+    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
+    SetProblemReadObserver({});
+    m_pView->EndStartupScreen();
+    return bResume;
 }
 
 QAction* TMainWindow::Action(std::uint16_t nId) const {

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
 #include <filesystem>
 #include <map>
@@ -76,6 +77,13 @@ public:
     [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
     // The thread button's numbers as last painted: the count, and "^levels" with several levels.
     [[nodiscard]] const QString& ThreadLabel() const noexcept { return m_sThreadLabel; }
+    // The start-up screen: light blue, "Initialization... " and the number of problems read so far,
+    // shown while the file of the start is read; repainted as the number grows.
+    void BeginStartupScreen();
+    void SetStartupCount(std::size_t nRead);
+    void EndStartupScreen();
+    // The texts the start-up screen showed, in order (each once).
+    [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
     // The start button's face as last painted.
     [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
@@ -154,6 +162,10 @@ private:
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
     QString m_sThreadLabel;
+    bool m_bStartup = false;
+    std::size_t m_nStartupCount = 0;
+    QElapsedTimer m_startupPainted;
+    std::vector<QString> m_vStartupTexts;
 
 public:
     void ApplyLanguage();
@@ -174,6 +186,8 @@ public:
     bool PasteImage(const QImage& image, bool bMirror);
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
+    // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
     // IWindowView
     void Repaint() override;

@@ -69,6 +69,7 @@ private slots:
     void NoAcceleratorLetterRepeatsInAMenu();
     void TheThreadButtonShowsTheLevels();
     void TheStartsSummaryKeepsTheSecondInstanceLine();
+    void TheStartReadsItsFileBehindTheInitialisationScreen();
     void TheStartButtonsFacesAndItsModifiers();
 
 private:
@@ -359,6 +360,22 @@ void TWindowMenusTest::TheStartsSummaryKeepsTheSecondInstanceLine() {
     // The line follows the language.
     m_pWindow->RunCommand(kCmdPolish);
     QVERIFY2(model.StatusText().rfind(L"UWAGA: ", 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+void TWindowMenusTest::TheStartReadsItsFileBehindTheInitialisationScreen() {
+    std::string sText = "UTF-8\n";
+    for (int i = 1; i <= 40; ++i) sText += std::to_string(i) + " #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n";
+    WriteFile(QStringLiteral("forty.cp"), sText.c_str());
+    QVERIFY(!m_pWindow->OpenAtStart(m_dir.filePath(QStringLiteral("forty.cp")).toStdWString(), false));
+    const std::vector<QString>& vTexts = m_pWindow->View().StartupTexts();
+    QVERIFY(vTexts.size() >= 2);
+    QCOMPARE(vTexts[0], QStringLiteral("Initialization... 0..."));
+    QCOMPARE(vTexts[1], QStringLiteral("Initialization... 1..."));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(40));
+    // Then the window as usual: the board of problem 1.
+    m_pWindow->View().repaint();
+    QCOMPARE(m_pWindow->View().StartupTexts().size(), vTexts.size());
+    QVERIFY(!m_pWindow->View().ThreadLabel().isEmpty());
 }
 
 void TWindowMenusTest::TheThreadButtonShowsTheLevels() {
