@@ -497,8 +497,21 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     }
     // Button row: back to the start, forward, save state.
     const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
-    DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved && !bBusy);
-    DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty() && !bBusy);
+    m_sClock.clear();
+    if (bBusy) {
+        // While the shown problem is solved its clock stands there instead (m:ss).
+        m_sClock = Q(SolveTimeText(int(model.SolveSnapshot().m_fSeconds)));
+        const QRect r(kTakeBackButton.m_nLeft, kTakeBackButton.m_nTop,
+                      kRedoButton.m_nLeft + kRedoButton.m_nWidth - kTakeBackButton.m_nLeft, kTakeBackButton.m_nHeight);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_sClock);
+    } else {
+        DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved);
+        DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty());
+    }
     // Engine threads for the first move: the count, coloured by what the machine has.
     {
         const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
@@ -678,6 +691,8 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     }
 }
 
+std::uint64_t TBoardView::LoadedTablesBytes() const { return m_pTables ? m_pTables->GetMemoryUsage() : 0; }
+
 tables::TGlobalRegisterMap& TBoardView::Tables() {
     if (!m_pTables) {
         tables::TTableFolders folders{std::filesystem::current_path(), {}};
@@ -792,10 +807,9 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
         // A paused run says so while its clock stands.
-        sText = QStringLiteral("%1  %2 %3  %4 %5")
+        // The run's clock stands over the back and forward buttons (they wait while it runs).
+        sText = QStringLiteral("%1  %2 %3")
                     .arg(Q(Text(s.m_bPaused ? TText::SearchPaused : TText::Solving)))
-                    .arg(s.m_fSeconds, 0, 'f', 1)
-                    .arg(Q(Text(TText::PanelSeconds)))
                     .arg(s.m_nNodes)
                     .arg(Q(Text(TText::PanelNodes)));
         if (!s.m_vKeys.empty() && model.Problem()) {
@@ -883,11 +897,16 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         return true;
     };
     if (!line.m_sHead.empty() && !Draw(Q(line.m_sHead), std::nullopt)) return false;
+    // The memory and the threads in grey.
+    painter.setPen(QColor(128, 128, 128));
+    if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
+    painter.setPen(QColor(50, 117, 168));
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
         if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt))
             return false;
         if (!Draw(Q(line.m_vRows[i].m_sText), i) || !Draw(QStringLiteral(", "), std::nullopt)) return false;
     }
+    painter.setPen(QColor(0, 128, 0));
     return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
 }
 
@@ -1342,6 +1361,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
+        SetProgressGlobalRegisterBytes(m_pView->LoadedTablesBytes());
         m_pView->update();
     });
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));

@@ -53,6 +53,8 @@ public:
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
     // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
     [[nodiscard]] tables::TGlobalRegisterMap& Tables();
+    // The memory of the tables loaded so far (none loaded: 0; nothing is loaded for it).
+    [[nodiscard]] std::uint64_t LoadedTablesBytes() const;
     // The links of the description strip (address and rectangle) as last painted.
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The remaining-moves box (the window's inline check box), once the inline controls exist.
@@ -84,6 +86,8 @@ public:
     void EndStartupScreen();
     // The texts the start-up screen showed, in order (each once).
     [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
+    // The solve clock over the back and forward buttons as last painted (empty: not solving).
+    [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
     // The start button's face as last painted.
     [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
@@ -162,6 +166,7 @@ private:
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
     QString m_sThreadLabel;
+    QString m_sClock;
     bool m_bStartup = false;
     std::size_t m_nStartupCount = 0;
     QElapsedTimer m_startupPainted;

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QRegularExpression>
 #include <QDialog>
 
 #include <filesystem>
@@ -25,6 +26,7 @@
 #include "problem/text_utils.h"
 #include "problem/variant.h"
 #include "ui/main_window.h"
+#include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
 
 using namespace tarnwick;
@@ -439,6 +441,11 @@ void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.IsSolvingCurrentProblem());
     QVERIFY(Face() == TStartFace::Stop);
+    // Its clock (m:ss) over the back and forward buttons; its pass and memory in the panel.
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d+:\\d\\d$")).match(view.ClockText()).hasMatch(), qPrintable(view.ClockText()));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressRowsSnapshot().m_sResources.empty(), 20000);
+    QVERIFY(ProgressRowsSnapshot().m_sHead.rfind("Pass ", 0) == 0);
+    QVERIFY(ProgressRowsSnapshot().m_sResources.rfind("TR=", 0) == 0);
     m_pWindow->RunCommand(kCmdPause);
     QTRY_VERIFY(model.IsPaused());
     QVERIFY(Face() == TStartFace::Paused);
