@@ -36,6 +36,7 @@
 
 #include "problem/collection.h"
 #include "problem/fen_check.h"
+#include "problem/heuristic_options.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
 #include "platform/ini_file.h"
@@ -149,7 +150,7 @@ TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window)
     // The smallest size holds every control; a larger window gives the progress panel more room.
     setMinimumSize(kClientWidth, kClientHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMouseTracking(false);
+    setMouseTracking(true);   // the progress panel answers the hovering mouse
 }
 
 void TBoardView::CreateRemainingMovesBox() {
@@ -361,7 +362,14 @@ void TBoardView::paintEvent(QPaintEvent*) {
     }
 
     if (const TChessboard* pShown = model.ShownPosition()) {
-        PaintBoard(painter, *pShown);
+        // A hovered move of the searched line shows its position.
+        if (m_oHoverRow && model.IsSolvingCurrentProblem()) {
+            TChessboard peek = *pShown;
+            std::memcpy(peek.m_board, m_oHoverRow->m_aBoard.data(), 64);
+            PaintBoard(painter, peek);
+        } else {
+            PaintBoard(painter, *pShown);
+        }
         if (bTestPosition) {
             painter.setPen(QPen(kTestPositionColour, 1));
             for (int k = 0; k < 2; ++k) {
@@ -896,7 +904,25 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
         return true;
     };
-    if (!line.m_sHead.empty() && !Draw(Q(line.m_sHead), std::nullopt)) return false;
+    m_rPassLine = {};
+    if (!line.m_sHead.empty()) {
+        const int nLeft = x, nTop = y;
+        if (m_bHeuristicsList) {
+            const QRect rHead(nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight);
+            if (rect.contains(rHead.topLeft())) painter.fillRect(rHead, QColor(255, 255, 0));
+        }
+        if (!Draw(Q(line.m_sHead), std::nullopt)) return false;
+        m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};   // the first item
+    }
+    // On the pass, the active heuristics by name.
+    if (m_bHeuristicsList) {
+        painter.setPen(QColor(0, 0, 255));
+        for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
+            if ((line.m_nHeuristics >> nBit) & 1) {
+                const std::string_view sName = GetSpecialHeuristicName(nBit);
+                if (!Draw(QString::fromLatin1(sName.data(), qsizetype(sName.size())) + QLatin1Char(' '), std::nullopt)) return false;
+            }
+    }
     // The memory and the threads in grey.
     painter.setPen(QColor(128, 128, 128));
     if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
@@ -976,8 +1002,32 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     update();
 }
 
+void TBoardView::UpdatePanelHover(int x, int y) {
+    std::optional<TProgressRow> oRow;
+    bool bList = false;
+    if (m_window.Model().IsSolvingCurrentProblem() && PanelRect().Contains(x, y)) {
+        if (const TProgressRow* pRow = ProgressRowAt(x, y)) oRow = *pRow;
+        else bList = m_rPassLine.Contains(x, y) && m_paintedLine.m_nHeuristics != 0;
+    }
+    const bool bSameRow = oRow.has_value() == m_oHoverRow.has_value() && (!oRow || IsSameProgressRow(*oRow, *m_oHoverRow));
+    if (bSameRow && bList == m_bHeuristicsList) return;
+    m_oHoverRow = std::move(oRow);
+    m_bHeuristicsList = bList;
+    update();
+}
+
+void TBoardView::leaveEvent(QEvent* pEvent) {
+    QWidget::leaveEvent(pEvent);
+    UpdatePanelHover(-1, -1);
+}
+
 void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
-    if (m_nDragSource == 255) return;
+    if (m_nDragSource == 255) {
+        // Over the progress panel: a move of the line shows its position, the pass its heuristics.
+        const QPoint ptHover = pEvent->position().toPoint();
+        UpdatePanelHover(ptHover.x(), ptHover.y());
+        return;
+    }
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
     const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());

@@ -88,6 +88,10 @@ public:
     [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
     // The solve clock over the back and forward buttons as last painted (empty: not solving).
     [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
+    // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
+    [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
+    [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
+    [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
     // The start button's face as last painted.
     [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
@@ -97,6 +101,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
@@ -139,6 +144,12 @@ private:
     TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
     TRect m_rPeek{};           // the peek indicator as last painted (empty: none shown)
     void PaintThreadPeek(QPainter& painter, const TRect& panel);
+    // The progress panel under the mouse: the hovered move of the line (its board is painted
+    // instead of the shown one) or the pass (its heuristics are listed by name).
+    void UpdatePanelHover(int x, int y);
+    std::optional<TProgressRow> m_oHoverRow;
+    bool m_bHeuristicsList = false;
+    TRect m_rPassLine{};   // the pass as last painted
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.

@@ -414,10 +414,10 @@ void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.contains(QStringLiteral("Ka6-b6")) && sStatus.contains(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
     model.TakeBackAllMoves();
-    // A long problem, one the engine searches with heuristics.
+    // A long problem (#6), one the engine searches with heuristics, deep enough for a line.
     QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
     m_pWindow->RunCommand(kCmdPositionSetting);
-    QVERIFY(model.ChangeStipulation(3));
+    QVERIFY(model.ChangeStipulation(4));
     m_pWindow->RunCommand(kCmdPositionSetting);
     // Ctrl: the heuristics are asked for before the run.
     bool bAsked = false;
@@ -446,6 +446,18 @@ void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
     QTRY_VERIFY_WITH_TIMEOUT(!ProgressRowsSnapshot().m_sResources.empty(), 20000);
     QVERIFY(ProgressRowsSnapshot().m_sHead.rfind("Pass ", 0) == 0);
     QVERIFY(ProgressRowsSnapshot().m_sResources.rfind("TR=", 0) == 0);
+    // Hovering a move of the line shows its position on the board; leaving the panel, the shown one.
+    const bool bRows = QTest::qWaitFor([&] {
+        view.repaint();
+        return !view.ProgressRowRects().empty();
+    }, 60000);
+    QVERIFY2(bRows, qPrintable(QStringLiteral("%1 rows, tip: %2").arg(ProgressRowsSnapshot().m_vRows.size()).arg(view.PanelTip())));
+    const auto [rRow, row] = view.ProgressRowRects().front();
+    QTest::mouseMove(&view, QPoint(rRow.m_nLeft + 2, rRow.m_nTop + 2));
+    QTRY_VERIFY(view.HoveredRow().has_value());
+    QVERIFY(view.HoveredRow()->m_aBoard == row.m_aBoard);
+    QTest::mouseMove(&view, QPoint(200, 200));
+    QTRY_VERIFY(!view.HoveredRow().has_value());
     m_pWindow->RunCommand(kCmdPause);
     QTRY_VERIFY(model.IsPaused());
     QVERIFY(Face() == TStartFace::Paused);
