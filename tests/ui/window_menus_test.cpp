@@ -73,6 +73,7 @@ private slots:
     void TheStartsSummaryKeepsTheSecondInstanceLine();
     void TheStartReadsItsFileBehindTheInitialisationScreen();
     void TheStartButtonsFacesAndItsModifiers();
+    void ThePanelsSteeringItemsMoveTheAnalysis();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -470,6 +471,61 @@ void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
     QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(8, 490));
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QVERIFY(Face() == TStartFace::Play);
+}
+
+// Each steering item of the progress panel's menu leaves the first move under analysis for
+// another one: at one thread, and for the thread the panel peeks at among several.
+void TWindowMenusTest::ThePanelsSteeringItemsMoveTheAnalysis() {
+    TWindowModel& model = m_pWindow->Model();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    // The first move under analysis (the line's move at the root), of the peeked thread.
+    const auto RootMove = [] {
+        const TProgressLine line = ProgressRowsSnapshot();
+        for (const TProgressRow& row : line.m_vRows)
+            if (row.m_nPly == 0) return std::optional<TProgressRow>(row);
+        return std::optional<TProgressRow>();
+    };
+    const auto Steer = [&](std::uint16_t nCommand, const char* szWhat) {
+        std::optional<TProgressRow> before;
+        QVERIFY2(QTest::qWaitFor([&] { return (before = RootMove()).has_value(); }, 60000), szWhat);
+        model.SelectProgressRow(*before);
+        m_pWindow->MenusChanged();
+        QAction* pItem = m_pWindow->Action(nCommand);
+        QVERIFY2(pItem->isEnabled(), szWhat);
+        pItem->trigger();
+        QVERIFY2(QTest::qWaitFor([&] {
+                     const std::optional<TProgressRow> now = RootMove();
+                     return now && !IsSameMove(now->m_move, before->m_move);
+                 }, 30000),
+                 szWhat);
+        model.SelectProgressRow(std::nullopt);
+    };
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    for (const auto& [nCommand, szWhat] : {std::pair{kCmdSwitchSkip, "skip to the next move"},
+                                           std::pair{kCmdSwitchSwap, "swap with the next move"},
+                                           std::pair{kCmdSwitchToEnd, "move to the end"},
+                                           std::pair{kCmdSwitchSkipFive, "skip five moves"}}) {
+        Steer(nCommand, szWhat);
+        if (QTest::currentTestFailed()) break;
+    }
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    if (QTest::currentTestFailed()) return;
+    // Two threads, the panel on thread 1: its first move moves on.
+    model.TakeBackAllMoves();
+    model.SetFirstMoveThreadCount(2);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(HighestProgressThread() >= 1, 30000);
+    model.SetPeekedThread(1);
+    Steer(kCmdSwitchSkip, "skip on the peeked thread");
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    Options().m_bEnableManualEngineControl = bManual;
 }
 
 QTEST_MAIN(TWindowMenusTest)
