@@ -1121,7 +1121,15 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
             const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
             const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
-            model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion));
+            // A game without stipulation: the engine answers the user's move (once the board
+            // has shown it).
+            if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
+                model.Problem()->GetKind() == ProblemKind::NoStipulation)
+                QTimer::singleShot(200, &m_window, [this] {
+                    const TWindowModel& m = m_window.Model();
+                    if (m.Problem() && m.Problem()->GetKind() == ProblemKind::NoStipulation && !m.IsSolvingCurrentProblem())
+                        m_window.RunCommand(kCmdSolve);
+                });
         }
         return;
     }

@@ -26,6 +26,7 @@
 #include "problem/text_utils.h"
 #include "problem/variant.h"
 #include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
 
@@ -74,6 +75,7 @@ private slots:
     void TheStartReadsItsFileBehindTheInitialisationScreen();
     void TheStartButtonsFacesAndItsModifiers();
     void ThePanelsSteeringItemsMoveTheAnalysis();
+    void AGameWithoutStipulationAnswersTheUsersMove();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -526,6 +528,25 @@ void TWindowMenusTest::ThePanelsSteeringItemsMoveTheAnalysis() {
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     Options().m_bEnableManualEngineControl = bManual;
+}
+
+void TWindowMenusTest::AGameWithoutStipulationAnswersTheUsersMove() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.CreateNewProblem(true));
+    m_pWindow->RunCommand(kCmdPositionSetting);   // leave the setting mode
+    QVERIFY(!model.IsSettingPosition());
+    // e2-e4 dragged on the board; the engine's reply follows by itself.
+    const auto Centre = [](const char* sz) {
+        const TRect r = SquareRect(Sq(sz), false);
+        return QPoint(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + r.m_nHeight / 2);
+    };
+    TBoardView& view = m_pWindow->View();
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, Centre("e2"));
+    QTest::mouseMove(&view, Centre("e4"));
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, Centre("e4"));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(model.Line().Line().size() == 2 && model.SolveState() == TSolveState::Idle, 30000);
+    QVERIFY(!IsWhiteMan(model.ShownPosition()->m_board[model.Line().Line().back().m_to & 63]));
 }
 
 QTEST_MAIN(TWindowMenusTest)

@@ -64,7 +64,8 @@ enum class TText : std::uint16_t {
     DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
-    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, AffinityChangedOutside,
+    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
+    TempRegMateInPosition, AffinityChangedOutside,
     Count
 };
 

@@ -147,6 +147,10 @@ public:
     // moves wait to be replayed) when the option ShowMainVariant is on. Unless bForce, only while
     // the start position is shown and nothing was taken back. True when it was shown.
     bool PresentMainVariant(bool bForce = false);
+    // The status after a Black move the user played: the endgame table of the material ("No mate
+    // in this position", "#n in current position"), else a mate in one, else a mate the problem's
+    // register holds ("Temp.reg.: #n (or less) ..."); empty when none answers.
+    [[nodiscard]] std::wstring StatusAfterBlackMoveFromStores(const TChessboard& shown);
 
     // ---- what is shown -------------------------------------------------------------------------
     [[nodiscard]] TChessProblem* Problem() const { return CurrentProblem(); }
