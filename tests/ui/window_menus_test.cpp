@@ -26,6 +26,7 @@
 #include "problem/text_utils.h"
 #include "problem/variant.h"
 #include "ui/main_window.h"
+#include "core/fen.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
@@ -76,6 +77,7 @@ private slots:
     void TheStartButtonsFacesAndItsModifiers();
     void ThePanelsSteeringItemsMoveTheAnalysis();
     void AGameWithoutStipulationAnswersTheUsersMove();
+    void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -547,6 +549,28 @@ void TWindowMenusTest::AGameWithoutStipulationAnswersTheUsersMove() {
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(model.Line().Line().size() == 2 && model.SolveState() == TSolveState::Idle, 30000);
     QVERIFY(!IsWhiteMan(model.ShownPosition()->m_board[model.Line().Line().back().m_to & 63]));
+}
+
+void TWindowMenusTest::APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged() {
+    TWindowModel& model = m_pWindow->Model();
+    // Problem 1 with its main variant, pasted as mirror: the board and the variant turned, the
+    // mirrored variant shown from the start.
+    QVERIFY(model.PasteText(L"1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n"
+                            L"{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n",
+                            true));
+    QCOMPARE(QString::fromStdString(GetFENString(*CurrentProblem()->GetPosition(), true)), QStringLiteral("3N3k/7P/p6K/8/8/8/8/8"));
+    const TVariant* pMain = CurrentProblem()->FindMainVariant(kLanguageEnglish);
+    QVERIFY(pMain && !pMain->GetMoves().empty());
+    QCOMPARE(int(pMain->GetMoves().front().m_Move.m_from & 63), Sq("h6"));
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
+    QVERIFY(!Asked(*m_pPrompt, TText::MirrorCastlingNote));
+    // A king and rook in castling places, and a castling in the variant: both are said.
+    QVERIFY(model.PasteText(L"1 #2\n//!VARIANTS\n//!{Main variant} 0-0 Ke8-d8\n//!ENDVARIANTS\n"
+                            L"{\n\tFEN: 4k3/8/8/8/8/8/8/4K2R\n}\n",
+                            true));
+    QVERIFY(Asked(*m_pPrompt, TText::MirrorCastlingNote));
+    QVERIFY(Asked(*m_pPrompt, TText::VariantsNotMirrored));
 }
 
 QTEST_MAIN(TWindowMenusTest)
