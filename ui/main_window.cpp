@@ -626,12 +626,28 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
     // redo list's last entry comes first), coloured by how far they follow the variants.
-    const std::vector<TMoveListCell> vCells =
+    std::vector<TMoveListCell> vCells =
         BuildMoveListCells(model.Problem(), line, GetLanguageIndex(), model.IsSolvingCurrentProblem());
-    m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));
-    const int h = m_nMoveListRowHeight;
     const bool bBlackFirst = !line.Start().WhiteToMove();
     const int nOffset = bBlackFirst ? 1 : 0;
+    m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));   // by the whole line
+    // A long line to replay is cut at its far end (two moves at a time, keeping 22 at least), so
+    // that the moves played stay in sight; "..." says that more follow.
+    {
+        const int nSlots = 2 * kMoveListRows;
+        const int nPlayed = int(line.Texts().size()), nForward = int(line.RedoList().size());
+        int nKeep = nForward;
+        while (nKeep > nSlots - 20 && nOffset + nPlayed + nKeep > nSlots) nKeep -= 2;
+        if (nKeep < nForward) {
+            vCells.resize(std::size_t(nPlayed + nKeep));
+            for (int k = int(vCells.size()) - 1; k >= 0; --k)
+                if ((k + nOffset) % 2 == 1) {
+                    vCells[std::size_t(k)].m_sText += "...";
+                    break;
+                }
+        }
+    }
+    const int h = m_nMoveListRowHeight;
     const int nFirst = std::max(0, int(vCells.size()) + nOffset - 2 * kMoveListRows);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(h > 20 ? 13 : 11);

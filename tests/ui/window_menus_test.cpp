@@ -78,6 +78,7 @@ private slots:
     void ThePanelsSteeringItemsMoveTheAnalysis();
     void AGameWithoutStipulationAnswersTheUsersMove();
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
+    void ALongLineToReplayIsCutAtItsFarEnd();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -571,6 +572,28 @@ void TWindowMenusTest::APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged() {
                             true));
     QVERIFY(Asked(*m_pPrompt, TText::MirrorCastlingNote));
     QVERIFY(Asked(*m_pPrompt, TText::VariantsNotMirrored));
+}
+
+void TWindowMenusTest::ALongLineToReplayIsCutAtItsFarEnd() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.PasteText(L"7k/8/8/8/8/8/8/K7 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(28));   // #30
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    // 48 plies of king moves to replay: more than the list's 42 cells.
+    std::wstring sVariant = L"{Main variant}";
+    for (int i = 0; i < 12; ++i) sVariant += L" Ka1-b1 Kh8-g8 Kb1-a1 Kg8-h8";
+    TVariant main;
+    ParseVariantLine(main, sVariant, false);
+    CurrentProblem()->m_mapVariants[main.GetName()] = main;
+    QVERIFY(model.ShowVariant(main.GetName(), 0));
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(48));
+    m_pWindow->View().repaint();
+    // The list starts with the first move and ends where the cells end.
+    const std::vector<int>& vNumbers = m_pWindow->View().MoveNumbers();
+    QVERIFY(!vNumbers.empty());
+    QCOMPARE(vNumbers.front(), 1);
+    QCOMPARE(vNumbers.back(), 21);
 }
 
 QTEST_MAIN(TWindowMenusTest)
