@@ -1263,6 +1263,22 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         m_window.MenusChanged();
         return;
     }
+    // A branch marker: each click replays the next of its variants, in turn (the marker's menu,
+    // on the right button, offers them all).
+    if (pShown && !model.IsSolvingCurrentProblem() && !m_bDetailsView)
+        for (const TBranchMarker& marker : m_vBranchMarkers)
+            if (marker.m_rect.Contains(x, y) && !marker.m_vNames.empty()) {
+                if (marker.m_nPly != m_nCyclePly || marker.m_vNames != m_vCycleNames) {
+                    m_nCyclePly = marker.m_nPly;
+                    m_vCycleNames = marker.m_vNames;
+                    m_nCycleNext = 0;
+                }
+                const std::wstring sName = m_vCycleNames[m_nCycleNext % m_vCycleNames.size()];
+                ++m_nCycleNext;
+                (void)model.ShowVariant(sName);
+                m_window.MenusChanged();
+                return;
+            }
     // A move-list cell (as last painted, scrolled rows included): replay or take back up to it.
     if (!pShown) return;
     for (const auto& [rCell, nPly] : m_vMoveCells)
@@ -1270,6 +1286,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             model.JumpToPly(nPly + 1);
             return;
         }
+}
+
+std::vector<TRect> TBoardView::BranchMarkerRects() const {
+    std::vector<TRect> v;
+    for (const TBranchMarker& marker : m_vBranchMarkers) v.push_back(marker.m_rect);
+    return v;
 }
 
 bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {

@@ -77,6 +77,8 @@ public:
     [[nodiscard]] bool RemainingMovesChecked() const;
     // The numbers of the move list's rows as last painted, top to bottom.
     [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
+    // The branch markers of the move list as last painted.
+    [[nodiscard]] std::vector<TRect> BranchMarkerRects() const;
     // The thread button's numbers as last painted: the count, and "^levels" with several levels.
     [[nodiscard]] const QString& ThreadLabel() const noexcept { return m_sThreadLabel; }
     // The start-up screen: light blue, "Initialization... " and the number of problems read so far,
@@ -160,6 +162,10 @@ private:
         std::vector<std::wstring> m_vNames;
     };
     std::vector<TBranchMarker> m_vBranchMarkers;
+    // The branch marker last clicked (its ply and variants) and which of them the next click replays.
+    std::size_t m_nCyclePly = SIZE_MAX;
+    std::vector<std::wstring> m_vCycleNames;
+    std::size_t m_nCycleNext = 0;
     TRect m_rMainVariantMark{};
     bool m_bDetailsView = false;                    // the "Position details" tab is chosen
     std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted

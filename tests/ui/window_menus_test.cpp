@@ -79,6 +79,7 @@ private slots:
     void AGameWithoutStipulationAnswersTheUsersMove();
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
     void ALongLineToReplayIsCutAtItsFarEnd();
+    void ABranchMarkersClicksReplayItsVariantsInTurn();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -594,6 +595,28 @@ void TWindowMenusTest::ALongLineToReplayIsCutAtItsFarEnd() {
     QVERIFY(!vNumbers.empty());
     QCOMPARE(vNumbers.front(), 1);
     QCOMPARE(vNumbers.back(), 21);
+}
+
+void TWindowMenusTest::ABranchMarkersClicksReplayItsVariantsInTurn() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    TVariant main, other;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    ParseVariantLine(other, L"{other} Ka6-b6 h6-h5 Ne8-d6", false);
+    CurrentProblem()->m_mapVariants[main.GetName()] = main;
+    CurrentProblem()->m_mapVariants[other.GetName()] = other;
+    for (const char* sz : {"a6b6", "h6h5"}) QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
+    // The third moves of the two variants, click after click, and round again.
+    std::vector<int> vThird;
+    for (int i = 0; i < 3; ++i) {
+        view.repaint();
+        QVERIFY(!view.BranchMarkerRects().empty());
+        const TRect r = view.BranchMarkerRects().front();
+        QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, QPoint(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + r.m_nHeight / 2));
+        QCOMPARE(model.Line().Line().size(), std::size_t(3));
+        vThird.push_back(model.Line().Line().back().m_to & 63);
+    }
+    QCOMPARE(vThird, (std::vector<int>{Sq("c7"), Sq("d6"), Sq("c7")}));
 }
 
 QTEST_MAIN(TWindowMenusTest)
