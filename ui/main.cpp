@@ -31,6 +31,9 @@ int main(int argc, char** argv) {
     const std::string sProgram = platform::GetProcessModuleName(platform::GetCurrentProcessId()).string();
     platform::WriteLog("Program opened (%s)", sProgram);
 
+    // The program runs below normal priority (the priority menu offers the others): a long solve
+    // leaves the machine usable.
+    (void)platform::SetProcessPriorityClass(platform::TPriorityClass::BelowNormal);
     // The register's item pools fill in the background from the start (less on a second instance).
     TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys,
                                                       instanceLock.IsSecondInstance());

@@ -281,7 +281,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
         font.setPixelSize(15);
         painter.setFont(font);
         painter.setPen(QColor(0, 0, 160));
-        painter.drawText(QRect(0, 0, kClientWidth, kClientHeight), Qt::AlignCenter, sText);
+        painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
         if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
         m_startupPainted.start();
         return;
