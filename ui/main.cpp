@@ -59,7 +59,11 @@ int main(int argc, char** argv) {
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
     QTimer::singleShot(0, &window, [&window, sFile] {
-        if (window.OpenAtStart(sFile, true)) window.RunCommand(ui::kCmdSolve);
+        const bool bResume = window.OpenAtStart(sFile, true);
+        // The window starts with the enlarged progress panel (within the screen; what does not
+        // fit scrolls).
+        if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
+        if (bResume) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });
     const int nExit = QApplication::exec();

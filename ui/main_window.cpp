@@ -1641,8 +1641,12 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
         return false;
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
-    // The menu bar keeps its height: the client area takes the whole change.
-    resize(kClientWidth + width() - m_pView->width(), height() - m_pView->height() + kClientHeight + m_nPanelGrowth);
+    // The menu bar keeps its height: the client area takes the whole change, within the screen
+    // (the client area scrolls what does not fit).
+    m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
+    const QWidget* pClient = centralWidget();
+    resize(width() - pClient->width() + kClientWidth, height() - pClient->height() + kClientHeight + m_nPanelGrowth);
+    FitToScreen();
     m_pView->update();
     return true;
 }

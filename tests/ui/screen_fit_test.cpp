@@ -28,6 +28,7 @@
 #include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
 #include "ui/model/texts.h"
 
 using namespace tarnwick;
@@ -153,6 +154,11 @@ void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
             pClient->ensureVisible(20, 480, 10, 10);
             const QPoint start = m_pWindow->View().mapTo(pClient->viewport(), QPoint(20, 480));
             QVERIFY2(pClient->viewport()->rect().contains(start), qPrintable(sWhat));
+            // The enlarged progress panel: the window stays on the screen, the panel scrolls.
+            QVERIFY(m_pWindow->ToggleEnlargedProgressPanel(true));
+            QTRY_VERIFY2(pScreen->availableGeometry().contains(m_pWindow->frameGeometry()),
+                         qPrintable(sWhat + QStringLiteral(" enlarged ") + Describe(m_pWindow->frameGeometry())));
+            QTRY_VERIFY(m_pWindow->View().height() > kClientHeight);
             m_pWindow.reset();
         }
 }
