@@ -1601,7 +1601,7 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
     for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Priority,
-                        TMenu::Language})
+                        TMenu::Help, TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     // The model keeps the row the menu was opened on while it is open. The closing is taken once
@@ -1626,7 +1626,7 @@ void TMainWindow::BuildMenus() {
     // A customised build started with Ctrl and Shift held offers a game from the initial position.
     constexpr auto kBoth = Qt::ControlModifier | Qt::ShiftModifier;
     if (Options().m_bCustomizedVersion && (QGuiApplication::queryKeyboardModifiers() & kBoth) == kBoth) {
-        QAction* pAction = m_mapMenus[TMenu::Options]->addAction(Q(Text(TText::NewProblemNoStipulationMenu)));
+        QAction* pAction = m_mapMenus[TMenu::Help]->addAction(Q(Text(TText::NewProblemNoStipulationMenu)));
         connect(pAction, &QAction::triggered, this, [this] { RunCommand(kCmdNewProblemNoStipulation); });
         m_mapActions[kCmdNewProblemNoStipulation] = pAction;
     }
@@ -1658,6 +1658,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::View]->setTitle(Q(Text(TText::MenuView)));
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Priority]->setTitle(Q(Text(TText::MenuPriority)));
+    m_mapMenus[TMenu::Help]->setTitle(Q(Text(TText::MenuHelp)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));

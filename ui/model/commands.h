@@ -12,7 +12,7 @@
 namespace tarnwick::ui {
 
 // Progress: the context menu of the progress panel (no menu-bar entry).
-enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Priority, Language, Progress, None };
+enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Priority, Help, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -166,16 +166,16 @@ inline constexpr std::array kCommands{
     TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
     TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
     TCommand{kCmdGenerateTables, TText::GenerateTablesMenu, "", TMenu::Options},
-    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
-    TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
-    TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
-    TCommand{kCmdThreadsHelp, TText::ThreadsHelpMenu, "", TMenu::Options},
     TCommand{kCmdCheckFens, TText::CheckFens, "", TMenu::Options, true},
     TCommand{kCmdPriorityHigh, TText::PriorityHigh, "", TMenu::Priority},
     TCommand{kCmdPriorityAboveNormal, TText::PriorityAboveNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityNormal, TText::PriorityNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityBelowNormal, TText::PriorityBelowNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityLow, TText::PriorityLow, "", TMenu::Priority},
+    TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Help},
+    TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Help},
+    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Help},
+    TCommand{kCmdThreadsHelp, TText::ThreadsHelpMenu, "", TMenu::Help, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},

@@ -528,6 +528,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {VariantsNotMirrored, L"Niektóre warianty tej pozycji nie zostały poprawnie odwrócone (roszada)",
      L"Some variants that position contains were not rotated properly (castling)",
      L"Деякі варіанти цієї позиції не було правильно віддзеркалено (рокірування)"},
+    {MenuHelp, L"Po&moc", L"&Help", L"&Довідка"},
     {AffinityChangedOutside, L"Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
      L"Settings were changed outside the program.\nRetry the attempt to change settings.",
      L"Налаштування було змінено поза програмою.\nПовторіть спробу змінити налаштування."},
