@@ -1294,6 +1294,65 @@ std::vector<TRect> TBoardView::BranchMarkerRects() const {
     return v;
 }
 
+void TBoardView::FillVariantMenu(QMenu& menu) {
+    QMenu* pMenu = &menu;
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    // Nothing to do with variants without a problem or while it is solved.
+    const bool bIdle = pProblem && model.ShownPosition() && !model.IsSolvingCurrentProblem();
+    const bool bHasMain = pProblem && pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
+    QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
+    pSave->setEnabled(!model.Line().AtStart());
+    connect(pSave, &QAction::triggered, this, [this] {
+        m_window.Model().SaveMovesAsMainVariant();
+        m_window.MenusChanged();
+    });
+    QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
+    pShow->setEnabled(bHasMain);
+    connect(pShow, &QAction::triggered, this, [this] {
+        m_window.Model().ShowMainVariant();
+        m_window.MenusChanged();
+    });
+    const bool bPresenting = model.IsPresentingVariant();
+    QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
+    pAnimate->setEnabled(bHasMain && !bPresenting);
+    connect(pAnimate, &QAction::triggered, this, [this] {
+        TWindowModel& m = m_window.Model();
+        if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
+            if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
+        m_window.MenusChanged();
+    });
+    QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
+    pStop->setEnabled(bPresenting);
+    connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
+    pMenu->addSeparator();
+    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
+    const struct {
+        TText m_eText;
+        TVariantCommand m_eCommand;
+        bool m_bEnabled;
+    } aBoxItems[] = {
+        {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
+        {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
+        {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
+        {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
+    };
+    for (const auto& item : aBoxItems) {
+        if (item.m_eCommand == TVariantCommand::Remove) {
+            // The variant the line follows further than the main one, named when the menu opened.
+            QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
+            pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
+            connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+        }
+        QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
+        pAction->setEnabled(item.m_bEnabled);
+        const TVariantCommand eCommand = item.m_eCommand;
+        connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
+    }
+    if (!bIdle)
+        for (QAction* pAction : pMenu->actions()) pAction->setEnabled(false);
+}
+
 bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
     TWindowModel& model = m_window.Model();
     const TChessProblem* pProblem = model.Problem();
@@ -1307,55 +1366,7 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
     if (m_rMainVariantMark.Contains(x, y)) {
         auto* pMenu = new QMenu(this);
         pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
-        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
-        pSave->setEnabled(!model.Line().AtStart());
-        connect(pSave, &QAction::triggered, this, [this] {
-            m_window.Model().SaveMovesAsMainVariant();
-            m_window.MenusChanged();
-        });
-        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
-        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
-        connect(pShow, &QAction::triggered, this, [this] {
-            m_window.Model().ShowMainVariant();
-            m_window.MenusChanged();
-        });
-        const bool bHasMain = pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
-        const bool bPresenting = model.IsPresentingVariant();
-        QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
-        pAnimate->setEnabled(bHasMain && !bPresenting);
-        connect(pAnimate, &QAction::triggered, this, [this] {
-            TWindowModel& m = m_window.Model();
-            if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
-                if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
-            m_window.MenusChanged();
-        });
-        QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
-        pStop->setEnabled(bPresenting);
-        connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
-        pMenu->addSeparator();
-        const bool bVariants = !pProblem->m_mapVariants.empty();
-        const struct {
-            TText m_eText;
-            TVariantCommand m_eCommand;
-            bool m_bEnabled;
-        } aBoxItems[] = {
-            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
-            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
-            {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
-            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
-        };
-        for (const auto& item : aBoxItems) {
-            if (item.m_eCommand == TVariantCommand::Remove) {
-                // The variant the line follows further than the main one, named when the menu opened.
-                QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
-                pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
-                connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
-            }
-            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
-            pAction->setEnabled(item.m_bEnabled);
-            const TVariantCommand eCommand = item.m_eCommand;
-            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
-        }
+        FillVariantMenu(*pMenu);
         popup(pMenu);
         return true;
     }
@@ -1603,6 +1614,14 @@ void TMainWindow::BuildMenus() {
     for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Priority,
                         TMenu::Help, TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
+    // The variants of the shown problem, as the main-variant mark's menu offers them, made afresh
+    // each time the menu opens.
+    m_pVariantMenu = new QMenu(this);
+    pBar->insertMenu(m_mapMenus[TMenu::Options]->menuAction(), m_pVariantMenu);
+    connect(m_pVariantMenu, &QMenu::aboutToShow, this, [this] {
+        m_pVariantMenu->clear();
+        m_pView->FillVariantMenu(*m_pVariantMenu);
+    });
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     // The model keeps the row the menu was opened on while it is open. The closing is taken once
     // the command picked in the menu has run (the menu hides before it triggers), and not when
@@ -1659,6 +1678,7 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Priority]->setTitle(Q(Text(TText::MenuPriority)));
     m_mapMenus[TMenu::Help]->setTitle(Q(Text(TText::MenuHelp)));
+    if (m_pVariantMenu) m_pVariantMenu->setTitle(Q(Text(TText::MenuVariant)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
     if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));

@@ -94,6 +94,8 @@ public:
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
     [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
     [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
+    // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
+    void FillVariantMenu(QMenu& menu);
     // The start button's face as last painted.
     [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
@@ -284,6 +286,7 @@ private:
     void BuildAffinityMenu();
     void ToggleProcessor(std::size_t nCpu);
     QMenu* m_pAffinityMenu = nullptr;
+    QMenu* m_pVariantMenu = nullptr;
     std::uint64_t m_nShownAffinity = 0;   // the processors the affinity items showed last
     void RestartHistory();
     void ApplyLanguage();

@@ -80,6 +80,7 @@ private slots:
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
     void ALongLineToReplayIsCutAtItsFarEnd();
     void ABranchMarkersClicksReplayItsVariantsInTurn();
+    void TheVariantMenuOfTheMenuBar();
 
 private:
     void WriteFile(const QString& sName, const char* szText);
@@ -500,11 +501,16 @@ void TWindowMenusTest::ThePanelsSteeringItemsMoveTheAnalysis() {
         QAction* pItem = m_pWindow->Action(nCommand);
         QVERIFY2(pItem->isEnabled(), szWhat);
         pItem->trigger();
-        QVERIFY2(QTest::qWaitFor([&] {
-                     const std::optional<TProgressRow> now = RootMove();
-                     return now && !IsSameMove(now->m_move, before->m_move);
-                 }, 30000),
-                 szWhat);
+        const bool bMoved = QTest::qWaitFor([&] {
+            const std::optional<TProgressRow> now = RootMove();
+            return now && !IsSameMove(now->m_move, before->m_move);
+        }, 30000);
+        QVERIFY2(bMoved, qPrintable(QStringLiteral("%1: state %2, peeked %3, highest %4, row thread %5")
+                                        .arg(QLatin1String(szWhat))
+                                        .arg(int(model.SolveState()))
+                                        .arg(model.PeekedThread())
+                                        .arg(HighestProgressThread())
+                                        .arg(before->m_nThread)));
         model.SelectProgressRow(std::nullopt);
     };
     QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
@@ -522,8 +528,13 @@ void TWindowMenusTest::ThePanelsSteeringItemsMoveTheAnalysis() {
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     if (QTest::currentTestFailed()) return;
-    // Two threads, the panel on thread 1: its first move moves on.
+    // Two threads on a longer problem (#8), the panel on thread 1: its first move moves on.
     model.TakeBackAllMoves();
+    QVERIFY(model.PasteText(L"8/p5p1/4K2p/2p2Pb1/P1NkN1p1/1P1B4/p1P3P1/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(8 - CurrentProblem()->GetMoveCount()));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(CurrentProblem()->GetMoveCount(), 8);
     model.SetFirstMoveThreadCount(2);
     m_pWindow->RunCommand(kCmdSolveAll);
     QTRY_VERIFY_WITH_TIMEOUT(HighestProgressThread() >= 1, 30000);
@@ -617,6 +628,30 @@ void TWindowMenusTest::ABranchMarkersClicksReplayItsVariantsInTurn() {
         vThird.push_back(model.Line().Line().back().m_to & 63);
     }
     QCOMPARE(vThird, (std::vector<int>{Sq("c7"), Sq("d6"), Sq("c7")}));
+}
+
+void TWindowMenusTest::TheVariantMenuOfTheMenuBar() {
+    TWindowModel& model = m_pWindow->Model();
+    QMenu* pMenu = nullptr;
+    for (QAction* pTop : m_pWindow->menuBar()->actions())
+        if (pTop->text() == QStringLiteral("Var&iant")) pMenu = pTop->menu();
+    QVERIFY(pMenu);
+    const auto Item = [&](TText eText) -> QAction* {
+        emit pMenu->aboutToShow();
+        for (QAction* p : pMenu->actions())
+            if (p->text() == QString::fromStdWString(Text(eText))) return p;
+        return nullptr;
+    };
+    QVERIFY(Item(TText::ShowMainVariantMenu) && !Item(TText::ShowMainVariantMenu)->isEnabled());
+    // The moves played saved as the main variant, then shown again from the start.
+    for (const char* sz : {"a6b6", "h6h5", "e8c7"}) QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
+    Item(TText::SaveAsMainVariantMenu)->trigger();
+    QVERIFY(CurrentProblem()->FindMainVariant(kLanguageEnglish) != nullptr);
+    model.TakeBackAllMoves();
+    QAction* pShow = Item(TText::ShowMainVariantMenu);
+    QVERIFY(pShow->isEnabled());
+    pShow->trigger();
+    QCOMPARE(model.Line().Line().size(), std::size_t(3));
 }
 
 QTEST_MAIN(TWindowMenusTest)

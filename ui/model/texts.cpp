@@ -529,6 +529,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Some variants that position contains were not rotated properly (castling)",
      L"Деякі варіанти цієї позиції не було правильно віддзеркалено (рокірування)"},
     {MenuHelp, L"Po&moc", L"&Help", L"&Довідка"},
+    {MenuVariant, L"War&ianty", L"Var&iant", L"Вар&іант"},
     {AffinityChangedOutside, L"Ustawienia zostały zmienione poza programem.\nPonów próbę zmiany ustawień.",
      L"Settings were changed outside the program.\nRetry the attempt to change settings.",
      L"Налаштування було змінено поза програмою.\nПовторіть спробу змінити налаштування."},
