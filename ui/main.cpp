@@ -63,6 +63,8 @@ int main(int argc, char** argv) {
         // The window starts with the enlarged progress panel (within the screen; what does not
         // fit scrolls).
         if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
+        // and in position-setting mode, unless an interrupted analysis goes on.
+        if (!bResume && !window.Model().IsSettingPosition()) window.Model().TogglePositionSettingMode();
         if (bResume) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });

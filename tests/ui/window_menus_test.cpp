@@ -562,6 +562,19 @@ void TWindowMenusTest::AGameWithoutStipulationAnswersTheUsersMove() {
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
     QTRY_VERIFY_WITH_TIMEOUT(model.Line().Line().size() == 2 && model.SolveState() == TSolveState::Idle, 30000);
     QVERIFY(!IsWhiteMan(model.ShownPosition()->m_board[model.Line().Line().back().m_to & 63]));
+    // Setting the position of a game edits the position reached: Cancel keeps the game, OK takes
+    // that position as the start, its moves gone.
+    const std::string sReached = GetFENString(*model.ShownPosition(), true);
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(!model.IsSettingPosition());
+    QCOMPARE(model.Line().Line().size(), std::size_t(2));
+    m_pPrompt->Script({platform::TPromptAnswer::Ok});
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.IsSettingPosition());
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(GetFENString(*CurrentProblem()->GetPosition(), true), sReached);
+    QVERIFY(Asked(*m_pPrompt, TText::EditGamePositionQuestion));
 }
 
 void TWindowMenusTest::APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged() {

@@ -65,7 +65,8 @@ enum class TText : std::uint16_t {
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
-    TempRegMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant, AffinityChangedOutside,
+    TempRegMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant, EditGamePositionQuestion,
+    AffinityChangedOutside,
     Count
 };
 

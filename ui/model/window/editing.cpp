@@ -2,6 +2,8 @@
 // stipulation) with their undo and redo, and the transforms of the start position.
 #include "ui/model/window_model.h"
 
+#include <cstring>
+
 #include "problem/fen_check.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -57,7 +59,22 @@ void TWindowModel::TogglePositionSettingMode() {
             Inform(Text(TText::AnalysisPendingModify));
             return;
         }
-        if (!EnsureStartShown(true)) return;
+        TChessProblem* p = CurrentProblem();
+        if (p && p->GetKind() == ProblemKind::NoStipulation && !m_line.AtStart()) {
+            // A game: the position reached becomes the one edited, and its moves go.
+            if (Ask(TText::EditGamePositionQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
+                TPromptAnswer::Ok)
+                return;
+            m_history.Push(*p);
+            TChessboard& start = *p->GetPosition();
+            std::memcpy(start.m_board, m_line.Shown().m_board, 64);
+            (void)start.UpdateFromBoard(true);
+            m_line.Reset(start, {});
+            m_line.ClearRedoList();
+            StoreLineInProblem();
+        } else if (!EnsureStartShown(true)) {
+            return;
+        }
         m_bPositionSetting = true;
     } else {
         m_bPositionSetting = false;
