@@ -151,6 +151,16 @@ bool SetProcessAffinity(const TCpuSet& cpus) {
     return bListed && bAll;
 }
 
+bool ReplaceProcessAffinity(const TCpuSet& cpus) {
+    if (cpus.Empty()) return false;
+    TSysCpuSet set(cpus);
+    bool bAll = true;
+    const bool bListed = ForEachThreadOfProcess([&](pid_t nTid) {
+        if (::sched_setaffinity(nTid, set.Bytes(), set.Get()) != 0 && !ThreadGone()) bAll = false;
+    });
+    return bListed && bAll;
+}
+
 bool LowerProcessPriority(int nIncrement) {
     bool bAll = true;
     const bool bListed = ForEachThreadOfProcess([&](pid_t nTid) {

@@ -52,6 +52,10 @@ private:
 // The set is first narrowed to the processors the process may use. False when nothing
 // remains or the system refuses.
 bool SetProcessAffinity(const TCpuSet& cpus);
+// Gives every thread of the process exactly this set, which may also widen it again (the user's
+// choice of processors). The system refuses processors the process may not use. False when the
+// set is empty or some thread was not changed.
+bool ReplaceProcessAffinity(const TCpuSet& cpus);
 // Raises the nice value of every thread of the process by nIncrement (lowers its
 // priority; threads started later inherit it). Negative increments need privileges and
 // are applied only as far as the system allows. False when some thread was not changed.

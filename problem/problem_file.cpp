@@ -641,6 +641,12 @@ private:
     std::set<std::int32_t> m_setGivenUp;  // read, then given up to an unread problem of the number
 };
 
+// The observer of a file's reading (SetProblemReadObserver).
+std::function<void(std::size_t)>& ProblemReadObserver() {
+    static std::function<void(std::size_t)> fn;
+    return fn;
+}
+
 // The reader proper, for either form of the map: a record per number, or the record's text.
 // fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
 template <typename TMap, typename FnKeep, typename FnRenumber>
@@ -805,6 +811,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         map[nId] = fnKeep(std::move(pProblem));
         nLastKept = nId;
         if (bConsole) std::printf("Problem %d read from file.\n", nId);
+        if (const auto& fnRead = ProblemReadObserver()) fnRead(map.size());
     }
     // A problem read before an unread one of its number gives the number up as well.
     for (const auto& [nId, nLine] : vUnreadNumbers) {
@@ -832,6 +839,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
 }
 
 }  // namespace
+
+void SetProblemReadObserver(std::function<void(std::size_t)> fnRead) { ProblemReadObserver() = std::move(fnRead); }
 
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProblemReadReport* pReport) {
     TCommentTally tally;

@@ -12,7 +12,9 @@
 // (missing, a folder, beyond the size limits of a file or a line).
 // WriteProblemFile throws the std::wstring "Error opening file: " + name + " (why)".
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -87,6 +89,9 @@ struct TProblemReadReport {
 // the standard output.
 void ReadProblemFile(const std::wstring& sName, TProblemMap& map, bool bCreate, bool bConsole = true,
                      TProblemReadReport* pReport = nullptr);
+// Told the number of problems read so far after each problem while a file or text is read (the
+// window's start-up screen counts them); none by default, an empty function removes it.
+void SetProblemReadObserver(std::function<void(std::size_t)> fnRead);
 // Reads a whole text (the contents of a file) into the map; failures and report as above.
 void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole = false, TProblemReadReport* pReport = nullptr);
 

@@ -32,6 +32,9 @@ int main(int argc, char** argv) {
     const std::string sProgram = platform::GetProcessModuleName(platform::GetCurrentProcessId()).string();
     platform::WriteLog("Program opened (%s)", sProgram);
 
+    // The program runs below normal priority (the priority menu offers the others): a long solve
+    // leaves the machine usable.
+    (void)platform::SetProcessPriorityClass(platform::TPriorityClass::BelowNormal);
     // The register's item pools fill in the background from the start (less on a second instance).
     TRegisterItemPools::Instance().StartPreallocators(platform::GetMemoryStatus().m_nTotalPhys,
                                                       instanceLock.IsSecondInstance());
@@ -51,7 +54,7 @@ int main(int argc, char** argv) {
             platform::AskUser(ui::Text(ui::TText::SecondInstanceNote), ui::Text(ui::TText::Information),
                               platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         else if (Options().m_nWarnAboutSecondInstanceOfProgram == 1)
-            window.Model().SetStatusText(ui::Text(ui::TText::SecondInstanceStatus));
+            window.Model().SetSecondInstanceLine(true);
     }
     window.show();
     // Off unless the options file names the notices server; never holds the window.
@@ -59,7 +62,13 @@ int main(int argc, char** argv) {
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
     QTimer::singleShot(0, &window, [&window, sFile] {
-        if (window.Model().OpenAtStart(sFile, true)) window.RunCommand(ui::kCmdSolve);
+        const bool bResume = window.OpenAtStart(sFile, true);
+        // The window starts with the enlarged progress panel (within the screen; what does not
+        // fit scrolls).
+        if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
+        // and in position-setting mode, unless an interrupted analysis goes on.
+        if (!bResume && !window.Model().IsSettingPosition()) window.Model().TogglePositionSettingMode();
+        if (bResume) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });
     const int nExit = QApplication::exec();

@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSystemTrayIcon>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <QThread>
 #include <QToolTip>
@@ -26,21 +27,27 @@
 #include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QScreen>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include <cmath>
 #include <cstring>
 
 #include "problem/collection.h"
 #include "problem/fen_check.h"
 #include "platform/log.h"
+#include "problem/heuristic_options.h"
 #include "problem/options.h"
+#include "problem/problem_file.h"
+#include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "solving/notation.h"
 #include "solving/progress_snapshot.h"
+#include "solving/solved_record.h"
 #include "solving/user_moves.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -107,6 +114,18 @@ void DrawButton(QPainter& painter, const TRect& r, const QString& sText, bool bE
     painter.drawText(R(r), Qt::AlignCenter, sText);
 }
 
+// The client area in a scrolled frame: on a screen smaller than the painted controls (a small
+// laptop, large fonts) the window fits the screen and the rest scrolls into sight. It asks for
+// the whole client area, so that a screen with room shows everything at once.
+class TClientArea final : public QScrollArea {
+public:
+    using QScrollArea::QScrollArea;
+    [[nodiscard]] QSize sizeHint() const override {
+        const int nFrame = 2 * frameWidth();
+        return widget() ? widget()->sizeHint() + QSize(nFrame, nFrame) : QScrollArea::sizeHint();
+    }
+};
+
 // The window's icons: a king on a board square; while solving a dot runs round the border
 // (eight frames); while paused two bars.
 QIcon MakeIcon(TIndicatorState eState, int nFrame) {
@@ -137,7 +156,7 @@ TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window)
     // The smallest size holds every control; a larger window gives the progress panel more room.
     setMinimumSize(kClientWidth, kClientHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    setMouseTracking(false);
+    setMouseTracking(true);   // the progress panel answers the hovering mouse
 }
 
 void TBoardView::CreateRemainingMovesBox() {
@@ -244,7 +263,40 @@ bool TBoardView::event(QEvent* pEvent) {
     return true;
 }
 
+void TBoardView::BeginStartupScreen() {
+    m_bStartup = true;
+    m_nStartupCount = 0;
+    repaint();
+}
+
+void TBoardView::SetStartupCount(std::size_t nRead) {
+    m_nStartupCount = nRead;
+    // The reading holds the window's thread: the screen is painted at once, four times a second.
+    if (nRead == 1 || m_startupPainted.elapsed() >= 250) repaint();
+}
+
+void TBoardView::EndStartupScreen() {
+    m_bStartup = false;
+    update();
+}
+
 void TBoardView::paintEvent(QPaintEvent*) {
+    if (m_bStartup) {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(173, 216, 230));
+        const QString sText = Q(Text(TText::Initialization)) + QString::number(m_nStartupCount) + QStringLiteral("...");
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(15);
+        painter.setFont(font);
+        painter.setPen(QColor(0, 0, 160));
+        painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
+        if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+        m_startupPainted.start();
+        return;
+    }
+    // On a fractional display scale the program's pixel-exact drawing may show faults: the user
+    // is told once (after this paint, not inside it).
+    if (m_window.ScalingWarningDue()) QTimer::singleShot(0, &m_window, [this] { m_window.OfferScalingWarning(); });
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
     TWindowModel& model = m_window.Model();
@@ -318,7 +370,14 @@ void TBoardView::paintEvent(QPaintEvent*) {
     }
 
     if (const TChessboard* pShown = model.ShownPosition()) {
-        PaintBoard(painter, *pShown);
+        // A hovered move of the searched line shows its position.
+        if (m_oHoverRow && model.IsSolvingCurrentProblem()) {
+            TChessboard peek = *pShown;
+            std::memcpy(peek.m_board, m_oHoverRow->m_aBoard.data(), 64);
+            PaintBoard(painter, peek);
+        } else {
+            PaintBoard(painter, *pShown);
+        }
         if (bTestPosition) {
             painter.setPen(QPen(kTestPositionColour, 1));
             for (int k = 0; k < 2; ++k) {
@@ -461,8 +520,21 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     }
     // Button row: back to the start, forward, save state.
     const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
-    DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved && !bBusy);
-    DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty() && !bBusy);
+    m_sClock.clear();
+    if (bBusy) {
+        // While the shown problem is solved its clock stands there instead (m:ss).
+        m_sClock = Q(SolveTimeText(int(model.SolveSnapshot().m_fSeconds)));
+        const QRect r(kTakeBackButton.m_nLeft, kTakeBackButton.m_nTop,
+                      kRedoButton.m_nLeft + kRedoButton.m_nWidth - kTakeBackButton.m_nLeft, kTakeBackButton.m_nHeight);
+        QFont font(QStringLiteral("DejaVu Sans"));
+        font.setPixelSize(14);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_sClock);
+    } else {
+        DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved);
+        DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty());
+    }
     // Engine threads for the first move: the count, coloured by what the machine has.
     {
         const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
@@ -479,7 +551,20 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         font.setBold(true);
         painter.setFont(font);
         painter.setPen(c);
-        painter.drawText(R(kThreadButton), Qt::AlignCenter, QString::number(nThreads));
+        // With several levels the count moves down left and its levels go up right, as a power.
+        const bool bPower = nLevels > 1 && nThreads > 1;
+        const QRect button = R(kThreadButton);
+        painter.drawText(bPower ? button.translated(-3, 3) : button, Qt::AlignCenter, QString::number(nThreads));
+        m_sThreadLabel = QString::number(nThreads);
+        if (bPower) {
+            QFont small(QStringLiteral("DejaVu Sans"));
+            small.setPixelSize(9);
+            small.setBold(true);
+            painter.setFont(small);
+            painter.drawText(QRect(button.center().x(), button.top(), button.right() - button.center().x(), button.height() / 2),
+                             Qt::AlignCenter, QString::number(nLevels));
+            m_sThreadLabel += QLatin1Char('^') + QString::number(nLevels);
+        }
     }
     // Save: a disk, dark while there are changes to save.
     const bool bModified = model.Problem() && IsCurrentProblemModified();
@@ -556,12 +641,28 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     const TShownLine& line = model.Line();
     // The line shown: the moves played, then the moves that can be played forward again (the
     // redo list's last entry comes first), coloured by how far they follow the variants.
-    const std::vector<TMoveListCell> vCells =
+    std::vector<TMoveListCell> vCells =
         BuildMoveListCells(model.Problem(), line, GetLanguageIndex(), model.IsSolvingCurrentProblem());
-    m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));
-    const int h = m_nMoveListRowHeight;
     const bool bBlackFirst = !line.Start().WhiteToMove();
     const int nOffset = bBlackFirst ? 1 : 0;
+    m_nMoveListRowHeight = MoveListRowHeight(int(vCells.size()));   // by the whole line
+    // A long line to replay is cut at its far end (two moves at a time, keeping 22 at least), so
+    // that the moves played stay in sight; "..." says that more follow.
+    {
+        const int nSlots = 2 * kMoveListRows;
+        const int nPlayed = int(line.Texts().size()), nForward = int(line.RedoList().size());
+        int nKeep = nForward;
+        while (nKeep > nSlots - 20 && nOffset + nPlayed + nKeep > nSlots) nKeep -= 2;
+        if (nKeep < nForward) {
+            vCells.resize(std::size_t(nPlayed + nKeep));
+            for (int k = int(vCells.size()) - 1; k >= 0; --k)
+                if ((k + nOffset) % 2 == 1) {
+                    vCells[std::size_t(k)].m_sText += "...";
+                    break;
+                }
+        }
+    }
+    const int h = m_nMoveListRowHeight;
     const int nFirst = std::max(0, int(vCells.size()) + nOffset - 2 * kMoveListRows);
     QFont font(QStringLiteral("DejaVu Sans"));
     font.setPixelSize(h > 20 ? 13 : 11);
@@ -628,6 +729,8 @@ void TBoardView::PaintMoveList(QPainter& painter) {
         painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
     }
 }
+
+std::uint64_t TBoardView::LoadedTablesBytes() const { return m_pTables ? m_pTables->GetMemoryUsage() : 0; }
 
 tables::TGlobalRegisterMap& TBoardView::Tables() {
     if (!m_pTables) {
@@ -734,8 +837,13 @@ void TBoardView::PaintPositionDetails(QPainter& painter) {
 void TBoardView::PaintProgressPanel(QPainter& painter) {
     TWindowModel& model = m_window.Model();
     const bool bBusy = model.IsSolvingCurrentProblem();
-    // The button shows what a click does: Stop while anything it stops goes on.
-    DrawButton(painter, kStartButton, StartButtonStops() ? QStringLiteral("\u25A0") : QStringLiteral("\u25B6"), true);
+    // The button shows what a click does: Stop while anything it stops goes on, a paused run, a
+    // best defence for Black, or a start whose answer the position's record already holds.
+    m_eStartFace = StartFace();
+    static const QString aFaces[] = {QStringLiteral("\u25B6"), QStringLiteral("\u25B6\u2713"),
+                                     QStringLiteral("\u25B6\u2713\u2713"), QStringLiteral("\u25A0"),
+                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013")};
+    DrawButton(painter, kStartButton, aFaces[std::size_t(m_eStartFace)], m_eStartFace != TStartFace::NoPliesLeft);
     // The temporary register's size, small and green, over the foot of the start button.
     m_rRegisterSize = {};
     if (const TChessProblem* p = model.Problem(); p && !bBusy && p->GetTempRegister()) {
@@ -763,11 +871,9 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     const bool bRemaining = RemainingMovesChecked();
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
-        // A paused run says so while its clock stands.
-        sText = QStringLiteral("%1  %2 %3  %4 %5")
+        // The run's clock stands over the back and forward buttons (they wait while it runs).
+        sText = QStringLiteral("%1  %2 %3")
                     .arg(Q(model.RunStateText(s)))
-                    .arg(s.m_fSeconds, 0, 'f', 1)
-                    .arg(Q(Text(TText::PanelSeconds)))
                     .arg(s.m_nNodes)
                     .arg(Q(Text(TText::PanelNodes)));
         if (const std::wstring sKeys = model.KeysSoFarText(); !sKeys.empty()) sText += QStringLiteral("  ") + Q(sKeys);
@@ -850,12 +956,35 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
         return true;
     };
-    if (!line.m_sHead.empty() && !Draw(Q(line.m_sHead), std::nullopt)) return false;
+    m_rPassLine = {};
+    if (!line.m_sHead.empty()) {
+        const int nLeft = x, nTop = y;
+        if (m_bHeuristicsList) {
+            const QRect rHead(nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight);
+            if (rect.contains(rHead.topLeft())) painter.fillRect(rHead, QColor(255, 255, 0));
+        }
+        if (!Draw(Q(line.m_sHead), std::nullopt)) return false;
+        m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};   // the first item
+    }
+    // On the pass, the active heuristics by name.
+    if (m_bHeuristicsList) {
+        painter.setPen(QColor(0, 0, 255));
+        for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
+            if ((line.m_nHeuristics >> nBit) & 1) {
+                const std::string_view sName = GetSpecialHeuristicName(nBit);
+                if (!Draw(QString::fromLatin1(sName.data(), qsizetype(sName.size())) + QLatin1Char(' '), std::nullopt)) return false;
+            }
+    }
+    // The memory and the threads in grey.
+    painter.setPen(QColor(128, 128, 128));
+    if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
+    painter.setPen(QColor(50, 117, 168));
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
         if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt))
             return false;
         if (!Draw(Q(line.m_vRows[i].m_sText), i) || !Draw(QStringLiteral(", "), std::nullopt)) return false;
     }
+    painter.setPen(QColor(0, 128, 0));
     return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
 }
 
@@ -871,6 +1000,31 @@ void TBoardView::ResetDrag() {
     m_bHoverIllegal = false;
     m_bHoverPromotion = false;
     update();
+}
+
+TStartFace TBoardView::StartFace() {
+    TWindowModel& model = m_window.Model();
+    if (StartButtonStops() || model.MainVariantRunState() != 0 || model.IsRegressionRunActive()) {
+        m_sRecordKey.clear();   // a run may write the record: read it again afterwards
+        return model.IsPaused() || model.MainVariantRunState() > 1 ? TStartFace::Paused : TStartFace::Stop;
+    }
+    const TChessProblem* p = model.Problem();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!p || !pShown) return TStartFace::Play;
+    const bool bSetting = model.IsSettingPosition();
+    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation)
+        return pShown->m_nMoves == 0 ? TStartFace::NoPliesLeft : TStartFace::Defence;
+    if (bSetting || !model.Line().AtStart()) return TStartFace::Play;
+    // The start position: what its solved-problem record answers (read again only when the
+    // position or its plies changed, or a run went on meanwhile).
+    const std::string sKey = std::string(reinterpret_cast<const char*>(pShown->m_board), 64) + std::to_string(pShown->m_nMoves);
+    if (sKey != m_sRecordKey) {
+        m_sRecordKey = sKey;
+        m_eRecordFace = StoredAnswerFor(*pShown, pShown->m_nMoves, true) ? TStartFace::AllSolutionsKnown
+                        : StoredAnswerFor(*pShown, pShown->m_nMoves, false) ? TStartFace::SolutionKnown
+                                                                            : TStartFace::Play;
+    }
+    return m_eRecordFace;
 }
 
 bool TBoardView::StartButtonStops() const {
@@ -901,8 +1055,32 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     update();
 }
 
+void TBoardView::UpdatePanelHover(int x, int y) {
+    std::optional<TProgressRow> oRow;
+    bool bList = false;
+    if (m_window.Model().IsSolvingCurrentProblem() && PanelRect().Contains(x, y)) {
+        if (const TProgressRow* pRow = ProgressRowAt(x, y)) oRow = *pRow;
+        else bList = m_rPassLine.Contains(x, y) && m_paintedLine.m_nHeuristics != 0;
+    }
+    const bool bSameRow = oRow.has_value() == m_oHoverRow.has_value() && (!oRow || IsSameProgressRow(*oRow, *m_oHoverRow));
+    if (bSameRow && bList == m_bHeuristicsList) return;
+    m_oHoverRow = std::move(oRow);
+    m_bHeuristicsList = bList;
+    update();
+}
+
+void TBoardView::leaveEvent(QEvent* pEvent) {
+    QWidget::leaveEvent(pEvent);
+    UpdatePanelHover(-1, -1);
+}
+
 void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
-    if (m_nDragSource == 255) return;
+    if (m_nDragSource == 255) {
+        // Over the progress panel: a move of the line shows its position, the pass its heuristics.
+        const QPoint ptHover = pEvent->position().toPoint();
+        UpdatePanelHover(ptHover.x(), ptHover.y());
+        return;
+    }
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
     const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
@@ -996,7 +1174,15 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
             const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
             const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
-            model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion));
+            // A game without stipulation: the engine answers the user's move (once the board
+            // has shown it).
+            if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
+                model.Problem()->GetKind() == ProblemKind::NoStipulation)
+                QTimer::singleShot(200, &m_window, [this] {
+                    const TWindowModel& m = m_window.Model();
+                    if (m.Problem() && m.Problem()->GetKind() == ProblemKind::NoStipulation && !m.IsSolvingCurrentProblem())
+                        m_window.RunCommand(kCmdSolve);
+                });
         }
         return;
     }
@@ -1018,7 +1204,17 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
         // A click in the button's top-left corner lets the start answer from the position's record.
         model.SetStartCornerClick(x < 15 && y < 477);
-        m_window.RunCommand(bBusy ? kCmdStop : kCmdSolve);
+        if (!bBusy) {
+            // Ctrl asks for the heuristics first, Shift for all solutions.
+            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+            const bool bShift = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+            m_window.RunCommand(bCtrl ? (bShift ? kCmdSolveAllHeuristics : kCmdSolveHeuristics) : bShift ? kCmdSolveAll : kCmdSolve);
+        } else if (model.IsPaused() && x > 17) {
+            // A paused run resumes; its left edge still stops it.
+            m_window.RunCommand(kCmdResume);
+        } else {
+            m_window.RunCommand(kCmdStop);
+        }
         return;
     }
     if (y <= 30 && (x < 31 || x > 597)) {
@@ -1109,6 +1305,22 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         m_window.MenusChanged();
         return;
     }
+    // A branch marker: each click replays the next of its variants, in turn (the marker's menu,
+    // on the right button, offers them all).
+    if (pShown && !model.IsSolvingCurrentProblem() && !m_bDetailsView)
+        for (const TBranchMarker& marker : m_vBranchMarkers)
+            if (marker.m_rect.Contains(x, y) && !marker.m_vNames.empty()) {
+                if (marker.m_nPly != m_nCyclePly || marker.m_vNames != m_vCycleNames) {
+                    m_nCyclePly = marker.m_nPly;
+                    m_vCycleNames = marker.m_vNames;
+                    m_nCycleNext = 0;
+                }
+                const std::wstring sName = m_vCycleNames[m_nCycleNext % m_vCycleNames.size()];
+                ++m_nCycleNext;
+                (void)model.ShowVariant(sName);
+                m_window.MenusChanged();
+                return;
+            }
     // A move-list cell (as last painted, scrolled rows included): replay or take back up to it.
     if (!pShown) return;
     for (const auto& [rCell, nPly] : m_vMoveCells)
@@ -1116,6 +1328,71 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             model.JumpToPly(nPly + 1);
             return;
         }
+}
+
+std::vector<TRect> TBoardView::BranchMarkerRects() const {
+    std::vector<TRect> v;
+    for (const TBranchMarker& marker : m_vBranchMarkers) v.push_back(marker.m_rect);
+    return v;
+}
+
+void TBoardView::FillVariantMenu(QMenu& menu) {
+    QMenu* pMenu = &menu;
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    // Nothing to do with variants without a problem or while it is solved.
+    const bool bIdle = pProblem && model.ShownPosition() && !model.IsSolvingCurrentProblem();
+    const bool bHasMain = pProblem && pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
+    QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
+    pSave->setEnabled(!model.Line().AtStart());
+    connect(pSave, &QAction::triggered, this, [this] {
+        m_window.Model().SaveMovesAsMainVariant();
+        m_window.MenusChanged();
+    });
+    QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
+    pShow->setEnabled(bHasMain);
+    connect(pShow, &QAction::triggered, this, [this] {
+        m_window.Model().ShowMainVariant();
+        m_window.MenusChanged();
+    });
+    const bool bPresenting = model.IsPresentingVariant();
+    QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
+    pAnimate->setEnabled(bHasMain && !bPresenting);
+    connect(pAnimate, &QAction::triggered, this, [this] {
+        TWindowModel& m = m_window.Model();
+        if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
+            if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
+        m_window.MenusChanged();
+    });
+    QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
+    pStop->setEnabled(bPresenting);
+    connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
+    pMenu->addSeparator();
+    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
+    const struct {
+        TText m_eText;
+        TVariantCommand m_eCommand;
+        bool m_bEnabled;
+    } aBoxItems[] = {
+        {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
+        {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
+        {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
+        {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
+    };
+    for (const auto& item : aBoxItems) {
+        if (item.m_eCommand == TVariantCommand::Remove) {
+            // The variant the line follows further than the main one, named when the menu opened.
+            QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
+            pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
+            connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+        }
+        QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
+        pAction->setEnabled(item.m_bEnabled);
+        const TVariantCommand eCommand = item.m_eCommand;
+        connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
+    }
+    if (!bIdle)
+        for (QAction* pAction : pMenu->actions()) pAction->setEnabled(false);
 }
 
 bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
@@ -1131,55 +1408,7 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
     if (m_rMainVariantMark.Contains(x, y)) {
         auto* pMenu = new QMenu(this);
         pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
-        QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
-        pSave->setEnabled(!model.Line().AtStart());
-        connect(pSave, &QAction::triggered, this, [this] {
-            m_window.Model().SaveMovesAsMainVariant();
-            m_window.MenusChanged();
-        });
-        QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
-        pShow->setEnabled(pProblem->FindMainVariant(GetLanguageIndex()) != nullptr);
-        connect(pShow, &QAction::triggered, this, [this] {
-            m_window.Model().ShowMainVariant();
-            m_window.MenusChanged();
-        });
-        const bool bHasMain = pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
-        const bool bPresenting = model.IsPresentingVariant();
-        QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
-        pAnimate->setEnabled(bHasMain && !bPresenting);
-        connect(pAnimate, &QAction::triggered, this, [this] {
-            TWindowModel& m = m_window.Model();
-            if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
-                if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
-            m_window.MenusChanged();
-        });
-        QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
-        pStop->setEnabled(bPresenting);
-        connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
-        pMenu->addSeparator();
-        const bool bVariants = !pProblem->m_mapVariants.empty();
-        const struct {
-            TText m_eText;
-            TVariantCommand m_eCommand;
-            bool m_bEnabled;
-        } aBoxItems[] = {
-            {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
-            {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
-            {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
-            {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
-        };
-        for (const auto& item : aBoxItems) {
-            if (item.m_eCommand == TVariantCommand::Remove) {
-                // The variant the line follows further than the main one, named when the menu opened.
-                QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
-                pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
-                connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
-            }
-            QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
-            pAction->setEnabled(item.m_bEnabled);
-            const TVariantCommand eCommand = item.m_eCommand;
-            connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
-        }
+        FillVariantMenu(*pMenu);
         popup(pMenu);
         return true;
     }
@@ -1233,7 +1462,12 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
 
 TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_pView = new TBoardView(*this);
-    setCentralWidget(m_pView);
+    auto* pClient = new TClientArea;
+    pClient->setObjectName(QStringLiteral("clientArea"));
+    pClient->setFrameShape(QFrame::NoFrame);
+    pClient->setWidgetResizable(true);
+    pClient->setWidget(m_pView);
+    setCentralWidget(pClient);
     m_pPrompt = std::make_shared<TQtPrompt>(this);
     m_pFileDialog = std::make_unique<TQtFileDialog>(this);
     TInlineCallbacks callbacks;
@@ -1281,9 +1515,12 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_pModel->Install();
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
+    resize(sizeHint());
+    FitToScreen();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
+        SetProgressGlobalRegisterBytes(m_pView->LoadedTablesBytes());
         m_pView->update();
     });
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
@@ -1368,6 +1605,40 @@ void TMainWindow::RestoreFromTray() {
     activateWindow();
 }
 
+bool TMainWindow::ScalingWarningDue() const {
+    if (m_bScalingWarningShown || Options().m_bScalingWarningDismissed) return false;
+    const qreal fRatio = devicePixelRatioF();
+    return fRatio != std::floor(fRatio);
+}
+
+void TMainWindow::OfferScalingWarning() {
+    if (!ScalingWarningDue()) return;
+    m_bScalingWarningShown = true;
+    if (platform::AskUser(Text(TText::ScalingWarning), Text(TText::Information), platform::TPromptButtons::YesNo,
+                          platform::TPromptIcon::Information) != platform::TPromptAnswer::No)
+        return;
+    // No: never again, in this run or the next ones.
+    Options().m_bScalingWarningDismissed = true;
+    platform::WriteIniInt(OptionsFilePath(), L"chess", L"ScalingWarningDismissed", 1);
+}
+
+void TMainWindow::FitToScreen() {
+    const QScreen* pScreen = screen();
+    if (!pScreen) return;
+    // As large as the client area wants at most, less the title bar and the frame.
+    const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
+    if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
+}
+
+void TMainWindow::showEvent(QShowEvent* pEvent) {
+    QMainWindow::showEvent(pEvent);
+    if (QWindow* pHandle = windowHandle(); pHandle && !m_bScreenWatched) {
+        m_bScreenWatched = true;
+        connect(pHandle, &QWindow::screenChanged, this, [this] { FitToScreen(); });
+    }
+    FitToScreen();
+}
+
 void TMainWindow::changeEvent(QEvent* pEvent) {
     QMainWindow::changeEvent(pEvent);
     if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
@@ -1404,8 +1675,16 @@ TMainWindow::~TMainWindow() {
 void TMainWindow::BuildMenus() {
     QMenuBar* pBar = menuBar();
     for (TMenu eMenu : {TMenu::File, TMenu::Position, TMenu::Problem, TMenu::View, TMenu::Options, TMenu::Priority,
-                        TMenu::Language})
+                        TMenu::Help, TMenu::Language})
         m_mapMenus[eMenu] = pBar->addMenu(QString());
+    // The variants of the shown problem, as the main-variant mark's menu offers them, made afresh
+    // each time the menu opens.
+    m_pVariantMenu = new QMenu(this);
+    pBar->insertMenu(m_mapMenus[TMenu::Options]->menuAction(), m_pVariantMenu);
+    connect(m_pVariantMenu, &QMenu::aboutToShow, this, [this] {
+        m_pVariantMenu->clear();
+        m_pView->FillVariantMenu(*m_pVariantMenu);
+    });
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     // The model keeps the row the menu was opened on while it is open. The closing is taken once
     // the command picked in the menu has run (the menu hides before it triggers), and not when
@@ -1429,10 +1708,11 @@ void TMainWindow::BuildMenus() {
     // A customised build started with Ctrl and Shift held offers a game from the initial position.
     constexpr auto kBoth = Qt::ControlModifier | Qt::ShiftModifier;
     if (Options().m_bCustomizedVersion && (QGuiApplication::queryKeyboardModifiers() & kBoth) == kBoth) {
-        QAction* pAction = m_mapMenus[TMenu::Options]->addAction(Q(Text(TText::NewProblemNoStipulationMenu)));
+        QAction* pAction = m_mapMenus[TMenu::Help]->addAction(Q(Text(TText::NewProblemNoStipulationMenu)));
         connect(pAction, &QAction::triggered, this, [this] { RunCommand(kCmdNewProblemNoStipulation); });
         m_mapActions[kCmdNewProblemNoStipulation] = pAction;
     }
+    BuildAffinityMenu();
     ApplyLanguage();
 }
 
@@ -1443,8 +1723,12 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
         return false;
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
-    // The menu bar keeps its height: the client area takes the whole change.
-    resize(kClientWidth + width() - m_pView->width(), height() - m_pView->height() + kClientHeight + m_nPanelGrowth);
+    // The menu bar keeps its height: the client area takes the whole change, within the screen
+    // (the client area scrolls what does not fit).
+    m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
+    const QWidget* pClient = centralWidget();
+    resize(width() - pClient->width() + kClientWidth, height() - pClient->height() + kClientHeight + m_nPanelGrowth);
+    FitToScreen();
     m_pView->update();
     return true;
 }
@@ -1456,7 +1740,10 @@ void TMainWindow::ApplyLanguage() {
     m_mapMenus[TMenu::View]->setTitle(Q(Text(TText::MenuView)));
     m_mapMenus[TMenu::Options]->setTitle(Q(Text(TText::MenuOptions)));
     m_mapMenus[TMenu::Priority]->setTitle(Q(Text(TText::MenuPriority)));
+    m_mapMenus[TMenu::Help]->setTitle(Q(Text(TText::MenuHelp)));
+    if (m_pVariantMenu) m_pVariantMenu->setTitle(Q(Text(TText::MenuVariant)));
     m_mapMenus[TMenu::Language]->setTitle(Q(Text(TText::MenuLanguage)));
+    if (m_pAffinityMenu) m_pAffinityMenu->setTitle(Q(Text(TText::AffinityMenu)));
     for (const TCommand& c : kCommands) m_mapActions[c.m_nId]->setText(Q(Text(c.m_eText)));
     const int nLanguage = GetLanguageIndex();
     m_mapActions[kCmdPolish]->setChecked(nLanguage == kLanguagePolish);
@@ -1467,6 +1754,15 @@ void TMainWindow::ApplyLanguage() {
     m_pModel->RetranslateStatus();
     m_pView->ApplyLanguage();
     m_pView->update();
+}
+
+bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+    m_pView->BeginStartupScreen();
+    SetProblemReadObserver([this](std::size_t nRead) { m_pView->SetStartupCount(nRead); });
+    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
+    SetProblemReadObserver({});
+    m_pView->EndStartupScreen();
+    return bResume;
 }
 
 QAction* TMainWindow::Action(std::uint16_t nId) const {
@@ -1727,8 +2023,9 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
     case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
     case kCmdNewInstance:
-        model.StartNewInstanceWithShownPosition(platform::GetProcessModuleName(platform::GetCurrentProcessId()),
-                                                std::filesystem::current_path());
+        model.StartNewInstanceWithShownPosition(
+            m_newInstanceProgram.empty() ? platform::GetProcessModuleName(platform::GetCurrentProcessId()) : m_newInstanceProgram,
+            m_newInstanceBase.empty() ? std::filesystem::current_path() : m_newInstanceBase);
         break;
     case kCmdPositionSetting: model.TogglePositionSettingMode(); break;
     case kCmdStipulationPlus: model.ChangeStipulation(1); break;
@@ -1858,10 +2155,7 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     case kCmdEnglish:
     case kCmdUkrainian: {
         const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
-        SetLanguageIndex(nLanguage);
-        Options().m_nLanguageId = nLanguage;
-        model.TranslateTagsToLanguage(nLanguage);
-        ApplyLanguage();
+        if (model.SwitchLanguage(nLanguage)) ApplyLanguage();
         break;
     }
     default: return false;
@@ -1969,13 +2263,18 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
-    // A regression run ends first: a problem mirrored for its pass is put back before the
-    // question about unsaved changes can write it.
+    // A regression run is asked about first, and ends on Yes before anything else: a problem
+    // mirrored for its pass is put back before the question about unsaved changes can write it.
+    const bool bRegression = m_pModel->IsRegressionRunActive();
+    if (bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount(), true)) {
+        pEvent->ignore();
+        return;
+    }
     m_pModel->EndRegressionNow();
     // Unsaved changes first (Yes saves, No quits without saving, Cancel keeps the program
     // open), then running searches.
     if (AskToSaveChangesBeforeQuit() == kCancelled ||
-        !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount())) {
+        (!bRegression && !ConfirmQuitWhileSearching(m_pModel->GetRunningSearchCount()))) {
         pEvent->ignore();
         return;
     }

@@ -5,7 +5,9 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -32,6 +34,11 @@ namespace tarnwick::ui {
 
 class TMainWindow;
 
+// What the start button shows: a start (with a check mark when the position's record already
+// holds the answer, two for all solutions), Stop, a paused run, a start of Black's best defence,
+// or nothing to search (Black to move with no plies left).
+enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft };
+
 // The painted client area.
 class TBoardView final : public QWidget {
     Q_OBJECT
@@ -49,6 +56,8 @@ public:
     [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
     // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
     [[nodiscard]] tables::TGlobalRegisterMap& Tables();
+    // The memory of the tables loaded so far (none loaded: 0; nothing is loaded for it).
+    [[nodiscard]] std::uint64_t LoadedTablesBytes() const;
     // The links of the description strip (address and rectangle) as last painted.
     [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
     // The remaining-moves box (the window's inline check box), once the inline controls exist.
@@ -71,6 +80,27 @@ public:
     [[nodiscard]] bool RemainingMovesChecked() const;
     // The numbers of the move list's rows as last painted, top to bottom.
     [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
+    // The branch markers of the move list as last painted.
+    [[nodiscard]] std::vector<TRect> BranchMarkerRects() const;
+    // The thread button's numbers as last painted: the count, and "^levels" with several levels.
+    [[nodiscard]] const QString& ThreadLabel() const noexcept { return m_sThreadLabel; }
+    // The start-up screen: light blue, "Initialization... " and the number of problems read so far,
+    // shown while the file of the start is read; repainted as the number grows.
+    void BeginStartupScreen();
+    void SetStartupCount(std::size_t nRead);
+    void EndStartupScreen();
+    // The texts the start-up screen showed, in order (each once).
+    [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
+    // The solve clock over the back and forward buttons as last painted (empty: not solving).
+    [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
+    // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
+    [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
+    [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
+    [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
+    // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
+    void FillVariantMenu(QMenu& menu);
+    // The start button's face as last painted.
+    [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
 protected:
     bool event(QEvent* pEvent) override;
@@ -78,6 +108,7 @@ protected:
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
+    void leaveEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
@@ -94,6 +125,10 @@ private:
     void ResetDrag();
     // The start button stops something now (a run, a table job, a search, a presentation).
     [[nodiscard]] bool StartButtonStops() const;
+    [[nodiscard]] TStartFace StartFace();
+    TStartFace m_eStartFace = TStartFace::Play;
+    std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for
+    TStartFace m_eRecordFace = TStartFace::Play;
     void PlaceRemainingMovesBox();
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
@@ -116,6 +151,12 @@ private:
     TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
     TRect m_rPeek{};           // the peek indicator as last painted (empty: none shown)
     void PaintThreadPeek(QPainter& painter, const TRect& panel);
+    // The progress panel under the mouse: the hovered move of the line (its board is painted
+    // instead of the shown one) or the pass (its heuristics are listed by name).
+    void UpdatePanelHover(int x, int y);
+    std::optional<TProgressRow> m_oHoverRow;
+    bool m_bHeuristicsList = false;
+    TRect m_rPassLine{};   // the pass as last painted
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.
@@ -126,6 +167,10 @@ private:
         std::vector<std::wstring> m_vNames;
     };
     std::vector<TBranchMarker> m_vBranchMarkers;
+    // The branch marker last clicked (its ply and variants) and which of them the next click replays.
+    std::size_t m_nCyclePly = SIZE_MAX;
+    std::vector<std::wstring> m_vCycleNames;
+    std::size_t m_nCycleNext = 0;
     TRect m_rMainVariantMark{};
     bool m_bDetailsView = false;                    // the "Position details" tab is chosen
     std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
@@ -143,6 +188,12 @@ private:
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
+    QString m_sThreadLabel;
+    QString m_sClock;
+    bool m_bStartup = false;
+    std::size_t m_nStartupCount = 0;
+    QElapsedTimer m_startupPainted;
+    std::vector<QString> m_vStartupTexts;
 
 public:
     void ApplyLanguage();
@@ -163,6 +214,8 @@ public:
     bool PasteImage(const QImage& image, bool bMirror);
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
+    // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
 
     // IWindowView
     void Repaint() override;
@@ -200,6 +253,16 @@ public:
     // shown position only. True when the window was resized.
     bool ToggleEnlargedProgressPanel(bool bToggle);
     [[nodiscard]] bool IsPanelEnlarged() const noexcept { return m_bPanelEnlarged; }
+    // On a fractional display scale, once a run (unless the user declined it for good): the
+    // warning that the drawing may show faults there. No records the refusal in options.ini.
+    [[nodiscard]] bool ScalingWarningDue() const;
+    void OfferScalingWarning();
+    // The program a second instance runs and the folder its one-problem file goes under (tests
+    // start a stand-in); empty: this program, the working folder.
+    void SetNewInstanceLauncher(std::filesystem::path program, std::filesystem::path baseFolder) {
+        m_newInstanceProgram = std::move(program);
+        m_newInstanceBase = std::move(baseFolder);
+    }
     // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
     void StartPresentationTimer() {
         m_presentationTimer.start();
@@ -210,9 +273,13 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
     void BuildMenus();
+    // Keeps the window within its screen's available area (at the start and when it moves to
+    // another screen); the client area scrolls what does not fit.
+    void FitToScreen();
     // The groups of RunCommand: true when the group knew the command.
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);
@@ -221,6 +288,12 @@ private:
     // check marks, and the enabling their menus need beyond the table's rules.
     bool RunMoreCommand(std::uint16_t nId);
     void SyncMoreMenus();
+    // The processor-affinity submenu of the priority menu, and a click on one of its processors.
+    void BuildAffinityMenu();
+    void ToggleProcessor(std::size_t nCpu);
+    QMenu* m_pAffinityMenu = nullptr;
+    QMenu* m_pVariantMenu = nullptr;
+    std::uint64_t m_nShownAffinity = 0;   // the processors the affinity items showed last
     void RestartHistory();
     void ApplyLanguage();
     void CopyText(const QString& sText);
@@ -245,6 +318,9 @@ private:
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
+    bool m_bScreenWatched = false;
+    bool m_bScalingWarningShown = false;
+    std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
 };
 

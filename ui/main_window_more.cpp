@@ -8,12 +8,14 @@
 #include <QMenu>
 
 #include <algorithm>
+#include <thread>
 
 #include "online/problem_links.h"
 #include "platform/prompt.h"
 #include "platform/threads.h"
 #include "problem/collection.h"
 #include "ui/main_window.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -59,7 +61,29 @@ bool TMainWindow::RunMoreCommand(std::uint16_t nId) {
     // The progress panel's menu, on the row it was opened for.
     case kCmdCopyRowPosition: CopyText(Q(model.SelectedRowProblemText())); return true;
     case kCmdCopyRowFen: CopyText(QString::fromStdString(model.SelectedRowFen())); return true;
+    case kCmdStipulationPlus10: (void)model.ChangeStipulation(10); return true;
+    case kCmdStipulationMinus10: (void)model.ChangeStipulation(-10); return true;
+    case kCmdSelectProblemNumber:
+    case kCmdSelectProblemFromList: model.OpenProblemBox(nId == kCmdSelectProblemFromList); return true;
+    case kCmdSaveTmpRegDefault: {
+        const std::filesystem::path path = model.DefaultTempRegisterPath();
+        if (path.empty() || !model.CanSaveTempRegister()) return true;
+        TTmpRegSaveDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted) return true;
+        std::error_code ec;
+        std::filesystem::create_directories(path.parent_path(), ec);
+        (void)model.SaveTempRegisterFile(path, dialog.SizeMB(), dialog.Compress());
+        return true;
+    }
+    case kCmdLoadTmpRegDefault:
+        if (const std::filesystem::path path = model.DefaultTempRegisterPath(); !path.empty())
+            (void)model.LoadTempRegisterFile(path);
+        return true;
     default: break;
+    }
+    if (nId >= kCmdAffinityFirst && nId <= kCmdAffinityLast) {
+        ToggleProcessor(std::size_t(nId - kCmdAffinityFirst));
+        return true;
     }
     for (std::size_t i = 0; i < std::size(kPriorityCommands); ++i)
         if (nId == kPriorityCommands[i]) {
@@ -78,6 +102,44 @@ void TMainWindow::SyncMoreMenus() {
             p->setCheckable(true);
             p->setChecked(i == eClass);
         }
+    // The affinity items show the processors the process may run on now.
+    m_nShownAffinity = platform::GetProcessAffinity().LowMask();
+    for (std::uint16_t nId = kCmdAffinityFirst; nId <= kCmdAffinityLast; ++nId)
+        if (QAction* p = Action(nId)) p->setChecked(((m_nShownAffinity >> (nId - kCmdAffinityFirst)) & 1) != 0);
+}
+
+void TMainWindow::BuildAffinityMenu() {
+    QMenu* pPriority = m_mapMenus[TMenu::Priority];
+    pPriority->addSeparator();
+    m_pAffinityMenu = pPriority->addMenu(QString());
+    // One item per logical processor, at most 64; the items' text is the same in every language.
+    const unsigned nCpus = std::clamp(std::thread::hardware_concurrency(), 1u, 64u);
+    for (unsigned i = 0; i < nCpus; ++i) {
+        QAction* pAction = m_pAffinityMenu->addAction(QStringLiteral("Procesor %1").arg(i));
+        pAction->setCheckable(true);
+        const auto nId = std::uint16_t(kCmdAffinityFirst + i);
+        connect(pAction, &QAction::triggered, this, [this, nId] { RunCommand(nId); });
+        m_mapActions[nId] = pAction;
+    }
+    // With one processor there is nothing to choose.
+    if (nCpus == 1) m_mapActions[kCmdAffinityFirst]->setEnabled(false);
+}
+
+void TMainWindow::ToggleProcessor(std::size_t nCpu) {
+    platform::TCpuSet cpus = platform::GetProcessAffinity();
+    // The menu toggles the processor it showed: when the affinity changed meanwhile (another
+    // program set it), the user first sees the real one.
+    if (cpus.LowMask() != m_nShownAffinity) {
+        Tell(Text(TText::AffinityChangedOutside), Text(TText::Information));
+    } else {
+        if (cpus.Test(nCpu))
+            cpus.Reset(nCpu);
+        else
+            cpus.Set(nCpu);
+        // The last processor cannot be taken away: the system refuses an empty set.
+        (void)platform::ReplaceProcessAffinity(cpus);
+    }
+    SyncMoreMenus();
 }
 
 bool TBoardView::DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal) {

@@ -509,7 +509,8 @@ void TWindowDataTest::CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed() {
     m_pWindow->RunCommand(kCmdCopyVariantsFull);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("1.Ka6-b6 h6-h5 2.Ne8-c7x ideal mate\n"));
     QVERIFY(model.Line().AtStart());
-    QCOMPARE(model.Line().RedoList().size(), std::size_t(2));
+    // The two moves played, and the main variant's mate, shown on opening, after them.
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
     QVERIFY(model.RedoMove() && model.RedoMove());
     QCOMPARE(GetFENString(*model.ShownPosition(), true), sShown);
 }

@@ -1,5 +1,6 @@
 #include "ui/dialogs/dialog_fit.h"
 
+#include <QDialog>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -45,6 +47,27 @@ void FitMessageBoxToScreen(QMessageBox& box) {
     pScroll->setMinimumWidth(std::min(limit.width() - 80,
                                       pLabel->sizeHint().width() + pScroll->verticalScrollBar()->sizeHint().width() + 4));
     pGrid->addWidget(pScroll, nRow, nColumn, nRows, nColumns);
+}
+
+void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) {
+    auto* pOuter = new QVBoxLayout(&dialog);
+    auto* pScroll = new QScrollArea;
+    pScroll->setObjectName(QStringLiteral("fields"));
+    pScroll->setWidgetResizable(true);
+    pScroll->setFrameShape(QFrame::NoFrame);
+    auto* pInner = new QWidget;
+    pInner->setLayout(pFields);
+    pScroll->setWidget(pInner);
+    pOuter->addWidget(pScroll, 1);
+    pOuter->addWidget(pButtons);
+    const QMargins margins = pOuter->contentsMargins();
+    QSize want = pInner->sizeHint() + QSize(pScroll->verticalScrollBar()->sizeHint().width(), 0);
+    want.rheight() += margins.top() + margins.bottom() + pOuter->spacing() + pButtons->sizeHint().height();
+    want.rwidth() = std::max(want.width(), pButtons->sizeHint().width()) + margins.left() + margins.right();
+    const QSize limit = FittingDialogSize(dialog.parentWidget());
+    // A dialog cut to the screen scrolls in both directions: room for the bars.
+    if (want.width() > limit.width()) want.rheight() += pScroll->horizontalScrollBar()->sizeHint().height();
+    dialog.resize(want.boundedTo(limit));
 }
 
 }  // namespace tarnwick::ui

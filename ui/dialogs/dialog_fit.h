@@ -4,6 +4,8 @@
 
 #include <QSize>
 
+class QDialog;
+class QLayout;
 class QMessageBox;
 class QWidget;
 
@@ -18,5 +20,11 @@ inline constexpr QSize kSmallScreenDialogArea{1340, 690};
 // A message box whose text is too tall for the screen shows it in a scrolled area, its
 // buttons below in sight.
 void FitMessageBoxToScreen(QMessageBox& box);
+
+// Lays the dialog out as its fields (a layout on no widget yet) in a scrolled area with the
+// buttons below it, always in sight, and opens it as large as the fields want within its
+// screen: on a small screen, or with large fonts, the fields scroll and every button stays
+// reachable.
+void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons);
 
 }  // namespace tarnwick::ui

@@ -13,6 +13,7 @@
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "ui/dialogs/dialog_fit.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -28,7 +29,8 @@ QString L(const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUk
 
 TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
     setWindowTitle(Q(Text(TText::FindCaption)));
-    auto* pLayout = new QVBoxLayout(this);
+    auto* pLayout = new QVBoxLayout;
+    pLayout->setContentsMargins(0, 0, 0, 0);
     pLayout->addWidget(new QLabel(L(L"Szukaj w nazwie problemu\n(lub podaj FEN/id pozycji):",
                                     L"Search in problem description\n(or provide FEN/id):",
                                     L"Шукати в описі проблеми\n(або надайте FEN/id ):")));
@@ -110,7 +112,9 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     m_pProgress = new QLabel;
     pLayout->addWidget(m_pProgress);
 
-    auto* pButtons = new QHBoxLayout;
+    auto* pButtonRow = new QWidget;
+    auto* pButtons = new QHBoxLayout(pButtonRow);
+    pButtons->setContentsMargins(0, 0, 0, 0);
     auto* pReset = new QPushButton(L(L"Reset", L"Reset", L"Скинути"));
     m_pOk = new QPushButton(QStringLiteral("&OK"));
     m_pOk->setDefault(true);
@@ -119,7 +123,7 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     pButtons->addStretch();
     pButtons->addWidget(m_pOk);
     pButtons->addWidget(m_pStop);
-    pLayout->addLayout(pButtons);
+    LayOutScrolledFields(*this, pLayout, pButtonRow);
     connect(m_pOk, &QPushButton::clicked, this, [this] { (void)Submit(); });
     connect(m_pStop, &QPushButton::clicked, this, [this] {
         // While a search runs Stop only ends it; the dialog then closes as after a search.

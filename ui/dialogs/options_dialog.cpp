@@ -19,6 +19,7 @@
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/dialog_fit.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -117,6 +118,8 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     Follow(m_pPrecalcRatio, m_pPrecalcAmount);
 
     auto* pForm = new QFormLayout;
+    // A row too long for a small screen puts its field below its label.
+    pForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
     auto* pThreadRow = new QHBoxLayout;
     pThreadRow->addWidget(m_pThreads);
     pThreadRow->addWidget(new QLabel(QStringLiteral("^")));
@@ -184,9 +187,7 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(false); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(pSave, &QPushButton::clicked, this, [this] { Submit(true); });
-    auto* pLayout = new QVBoxLayout(this);
-    pLayout->addLayout(pForm);
-    pLayout->addWidget(pButtons);
+    LayOutScrolledFields(*this, pForm, pButtons);
 }
 
 TOptionsFields TOptionsDialog::Fields() const {

@@ -12,6 +12,7 @@
 #include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
@@ -155,15 +156,13 @@ bool ResumeInterruptedAnalysis(TChessProblem& problem, const TAutoSavePaths& pat
     // Claim the set: from now on it is this process's.
     platform::WriteIniInt(ini, kSection, L"ProcessId", int(platform::GetCurrentProcessId()));
     platform::WriteIniString(ini, kSection, L"ProcessFileName", ThisProgramFile());
-    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
-    if (!pRegister) return false;
-    try {
-        const std::uint32_t nBuckets =
-            TChessProblem::BucketsForPlies(problem.GetPosition()->m_nRootMoves, Options().m_nTempRegMemoryLimitMB);
-        return LoadTempRegisterFromFile(*pRegister, paths.Register(), nBuckets, nullptr);
-    } catch (...) {
-        return false;
-    }
+    // A quiet load: the user hears of the file only when it could not be read whole; the resume
+    // goes on either way.
+    const TTmpRegLoadReport report = LoadTempRegisterReport(problem, paths.Register(), true);
+    if (report.m_bShow)
+        (void)platform::AskUser(report.m_sText, Text(TText::Information), platform::TPromptButtons::Ok,
+                                report.m_bWarning ? platform::TPromptIcon::Warning : platform::TPromptIcon::Information);
+    return report.m_bLoaded;
 }
 
 }  // namespace tarnwick::ui

@@ -12,7 +12,9 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdRedo: return c.m_bRedoAvailable;
     case kCmdPositionSetting:
     case kCmdStipulationPlus:
-    case kCmdStipulationMinus: return c.m_bHasProblem && bIdle;
+    case kCmdStipulationMinus:
+    case kCmdStipulationPlus10:
+    case kCmdStipulationMinus10: return c.m_bHasProblem && bIdle;
     case kCmdCopyMovesFull:
     case kCmdCopyMovesShort:
     case kCmdTakeBack: return bMoved;
@@ -42,7 +44,8 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdMainVariantRun: return c.m_bHasProblem && bIdle && c.m_bPliesLeft && !c.m_bWalking && !c.m_bPresenting;
     case kCmdCommentLastMove: return bMoved && !c.m_bWalking && !c.m_bPresenting;
     case kCmdCopyRowPosition:
-    case kCmdCopyRowFen: return c.m_bRowSelected;
+    case kCmdCopyRowFen:
+    case kCmdNewInstance: return c.m_bRowSelected;
     case kCmdPause: return (c.m_bBusy && !c.m_bPaused) || (c.m_bPresenting && !c.m_bPresentationPaused);
     case kCmdPauseThread: return c.m_bBusy && !c.m_bPaused;
     case kCmdResume: return (c.m_bBusy && c.m_bPaused) || (c.m_bPresenting && c.m_bPresentationPaused);
@@ -55,10 +58,12 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdSwitchSwap:
     case kCmdSwitchToEnd: return c.m_bBusy && c.m_bManualControl && !c.m_bSingleMove;
     case kCmdLoadTmpReg:
+    case kCmdLoadTmpRegDefault:
     case kCmdClearTmpReg: return c.m_bHasProblem && !c.m_bBusy;
     case kCmdCopyVariantsFull:
     case kCmdCopyVariantsShort: return c.m_bHasVariants;
-    case kCmdSaveTmpReg: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
+    case kCmdSaveTmpReg:
+    case kCmdSaveTmpRegDefault: return c.m_bHasProblem && (!c.m_bBusy || c.m_bPaused);
     case kCmdPrevious: return c.m_bHasProblem && !c.m_bFirstProblem;
     case kCmdHistoryBack: return c.m_nHistoryCursor >= 1;
     case kCmdHistoryForward: return c.m_nHistoryCursor + 1 < c.m_nHistorySize;

@@ -12,7 +12,7 @@
 namespace tarnwick::ui {
 
 // Progress: the context menu of the progress panel (no menu-bar entry).
-enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Priority, Language, Progress, None };
+enum class TMenu : std::uint8_t { File, Position, Problem, View, Options, Priority, Help, Language, Progress, None };
 
 struct TCommand {
     std::uint16_t m_nId;
@@ -49,6 +49,12 @@ inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 2
 inline constexpr std::uint16_t kCmdPause = 143, kCmdPauseThread = 169, kCmdResume = 144;
 inline constexpr std::uint16_t kCmdRegression = 184, kCmdQuickRegression = 215, kCmdOptions = 170, kCmdAbout = 185,
                                kCmdAnalysisSettings = 223, kCmdSaveTmpReg = 193, kCmdLoadTmpReg = 194;
+// The temporary register under its default name (the position's identifier), the stipulation by
+// ten moves, the problem boxes by keyboard, and the first processor-affinity item (one per
+// logical processor follows it).
+inline constexpr std::uint16_t kCmdSaveTmpRegDefault = 178, kCmdLoadTmpRegDefault = 179, kCmdStipulationPlus10 = 212,
+                               kCmdStipulationMinus10 = 213, kCmdSelectProblemNumber = 154,
+                               kCmdSelectProblemFromList = 155, kCmdAffinityFirst = 2000, kCmdAffinityLast = 2063;
 inline constexpr std::uint16_t kCmdOpenManual = 198, kCmdOpenReadme = 187;
 inline constexpr std::uint16_t kCmdPositionInfo = 175, kCmdNextOfType = 181, kCmdPreviousOfType = 182,
                                kCmdPasteByIndex = 205, kCmdLongestMateNext = 173, kCmdLongestMatePrevious = 174;
@@ -75,8 +81,10 @@ inline constexpr std::array kCommands{
     TCommand{kCmdSaveAs, TText::FileSaveAs, "", TMenu::File},
     TCommand{kCmdAppendProblems, TText::FileAppendProblems, "", TMenu::File, true},
     TCommand{kCmdRemoveProblems, TText::FileRemoveProblems, "", TMenu::File},
-    TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File, true},
+    TCommand{kCmdSaveTmpRegDefault, TText::SaveTmpRegDefaultMenu, "", TMenu::File, true},
     TCommand{kCmdSaveTmpReg, TText::SaveTmpReg, "", TMenu::File},
+    TCommand{kCmdLoadTmpRegDefault, TText::LoadTmpRegDefaultMenu, "", TMenu::File},
+    TCommand{kCmdLoadTmpReg, TText::LoadTmpReg, "", TMenu::File},
     TCommand{kCmdClearTmpReg, TText::ClearTmpRegMenu, "", TMenu::File},
     TCommand{kCmdQuit, TText::FileQuit, "", TMenu::File, true},
     TCommand{kCmdCopy, TText::Copy, "Ctrl+C", TMenu::Position},
@@ -96,10 +104,11 @@ inline constexpr std::array kCommands{
     TCommand{kCmdCopyMovesFull, TText::CopyMovesFull, "", TMenu::Position},
     TCommand{kCmdCopyVariantsShort, TText::CopyVariantsShort, "", TMenu::Position},
     TCommand{kCmdCopyVariantsFull, TText::CopyVariantsFull, "", TMenu::Position},
-    TCommand{kCmdNewInstance, TText::NewInstance, "", TMenu::Position},
     TCommand{kCmdPositionSetting, TText::PositionSetting, "", TMenu::Position, true},
     TCommand{kCmdStipulationPlus, TText::StipulationPlus1, "", TMenu::Position},
     TCommand{kCmdStipulationMinus, TText::StipulationMinus1, "", TMenu::Position},
+    TCommand{kCmdStipulationPlus10, TText::StipulationPlus10, "", TMenu::Position},
+    TCommand{kCmdStipulationMinus10, TText::StipulationMinus10, "", TMenu::Position},
     TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
     TCommand{kCmdFindInProblemDatabase, TText::FindInProblemDatabase, "", TMenu::Position, true},
@@ -135,6 +144,8 @@ inline constexpr std::array kCommands{
     TCommand{kCmdFindSimilar, TText::FindSimilarMenu, "", TMenu::Problem},
     TCommand{kCmdFindNext, TText::FindNextMenu, "F3", TMenu::Problem},
     TCommand{kCmdFindPrevious, TText::FindPreviousMenu, "Shift+F3", TMenu::Problem},
+    TCommand{kCmdSelectProblemNumber, TText::SelectProblemNumberMenu, "Ctrl+G", TMenu::Problem},
+    TCommand{kCmdSelectProblemFromList, TText::SelectProblemFromListMenu, "Ctrl+Shift+G", TMenu::Problem},
     TCommand{kCmdHistoryBack, TText::HistoryBack, "Ctrl+-", TMenu::Problem, true},
     TCommand{kCmdHistoryForward, TText::HistoryForward, "Ctrl++", TMenu::Problem},
     TCommand{kCmdPositionInfo, TText::PositionInfoMenu, "Ctrl+I", TMenu::Problem, true},
@@ -155,21 +166,22 @@ inline constexpr std::array kCommands{
     TCommand{kCmdVerifyTable, TText::VerifyTableMenu, "", TMenu::Options},
     TCommand{kCmdVerifyPartialTable, TText::VerifyPartialTableMenu, "", TMenu::Options},
     TCommand{kCmdGenerateTables, TText::GenerateTablesMenu, "", TMenu::Options},
-    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Options, true},
-    TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Options},
-    TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Options},
-    TCommand{kCmdThreadsHelp, TText::ThreadsHelpMenu, "", TMenu::Options},
     TCommand{kCmdCheckFens, TText::CheckFens, "", TMenu::Options, true},
     TCommand{kCmdPriorityHigh, TText::PriorityHigh, "", TMenu::Priority},
     TCommand{kCmdPriorityAboveNormal, TText::PriorityAboveNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityNormal, TText::PriorityNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityBelowNormal, TText::PriorityBelowNormal, "", TMenu::Priority},
     TCommand{kCmdPriorityLow, TText::PriorityLow, "", TMenu::Priority},
+    TCommand{kCmdOpenManual, TText::OpenManualMenu, "", TMenu::Help},
+    TCommand{kCmdOpenReadme, TText::OpenReadmeMenu, "", TMenu::Help},
+    TCommand{kCmdAbout, TText::AboutMenu, "", TMenu::Help},
+    TCommand{kCmdThreadsHelp, TText::ThreadsHelpMenu, "", TMenu::Help, true},
     TCommand{kCmdPolish, TText::LanguagePolish, "", TMenu::Language},
     TCommand{kCmdEnglish, TText::LanguageEnglish, "", TMenu::Language},
     TCommand{kCmdUkrainian, TText::LanguageUkrainian, "", TMenu::Language},
     TCommand{kCmdCopyRowPosition, TText::CopyRowPositionMenu, "", TMenu::Progress},
     TCommand{kCmdCopyRowFen, TText::CopyRowFenMenu, "", TMenu::Progress},
+    TCommand{kCmdNewInstance, TText::NewInstance, "", TMenu::Progress},
     TCommand{kCmdSwitchToEnd, TText::MoveToEndMenu, "", TMenu::Progress, true},
     TCommand{kCmdSwitchSwap, TText::SwapWithNextMenu, "", TMenu::Progress},
     TCommand{kCmdSwitchSkipFive, TText::SkipFiveMovesMenu, "", TMenu::Progress, true},

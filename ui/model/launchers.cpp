@@ -41,8 +41,8 @@ void ReportNoBrowser(const std::string& sAddress) {
                             platform::TPromptIcon::Warning);
 }
 
-bool ConfirmQuitWhileSearching(std::size_t nRunningSearches) {
-    if (nRunningSearches == 0) return true;
+bool ConfirmQuitWhileSearching(std::size_t nRunningSearches, bool bRegressionRunActive) {
+    if (nRunningSearches == 0 && !bRegressionRunActive) return true;
     const std::wstring sText =
         SelectLangText(L"Trwa poszukiwanie rozwiązania dla ", L"Search for solution is pending for ",
                        L"Триває пошук розв'язку для ") +

@@ -22,7 +22,8 @@ bool StartNewInstance(const std::filesystem::path& program, const std::filesyste
 // that a link or a database search never fails without a word.
 void ReportNoBrowser(const std::string& sAddress);
 
-// The second half of the quit question: with searches running, asks whether to quit anyway.
-[[nodiscard]] bool ConfirmQuitWhileSearching(std::size_t nRunningSearches);
+// The second half of the quit question: with searches running or a regression run active, asks
+// whether to quit anyway (the count is that of the searches, 0 between two problems of a run).
+[[nodiscard]] bool ConfirmQuitWhileSearching(std::size_t nRunningSearches, bool bRegressionRunActive = false);
 
 }  // namespace tarnwick::ui

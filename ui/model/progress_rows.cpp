@@ -16,6 +16,7 @@
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -68,6 +69,9 @@ std::int32_t NumberOfThread(const TChessboard& node) {
     return nShown;
 }
 
+// The loaded endgame tables' memory, as the window last measured it.
+std::atomic<std::uint64_t> g_nGlobalRegisterBytes{0};
+
 void ReportRows(TChessboard* pNode, void* pExtra) {
     const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
     if (!pNode) {
@@ -115,15 +119,19 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
                 }
             line.m_vRows.push_back(std::move(row));
         }
-        // The pass and the counts around the line, as the text snapshot writes them.
-        const std::string sFrame = FormatProgressLine(*pNode, "\x01");
-        const std::size_t i = sFrame.find('\x01');
-        line.m_sHead = sFrame.substr(0, i);
-        if (const TChessProblem* pProblem = pNode->m_pProblem; i != std::string::npos && pProblem)
+        // The pass with its heuristics, the registers' memory and the threads before the line,
+        // the share done and the nodes after it.
+        const TChessProblem* pProblem = pNode->m_pProblem;
+        line.m_nHeuristics = GetProgressHeuristics(*pNode);
+        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0);
+        if (pProblem) {
+            const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
+            const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
+            line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
+                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels);
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
-        else if (i != std::string::npos)
-            line.m_sTail = sFrame.substr(i + 1);
+        }
         g_line = std::move(line);
     } catch (const std::bad_alloc&) {
         // The previous line stays.
@@ -131,6 +139,52 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
 }
 
 }  // namespace
+
+void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept { g_nGlobalRegisterBytes.store(nBytes); }
+
+std::string SolveTimeText(int nSeconds) {
+    if (nSeconds < 0) return {};
+    char sz[32];
+    if (nSeconds < 3600)
+        std::snprintf(sz, sizeof sz, "%d:%02d", nSeconds / 60, nSeconds % 60);
+    else
+        std::snprintf(sz, sizeof sz, "%d:%02d:%02d", nSeconds / 3600, nSeconds / 60 % 60, nSeconds % 60);
+    return sz;
+}
+
+std::string FormatMemorySize(std::uint64_t nBytes) {
+    const std::uint64_t nMB = nBytes >> 20;
+    char sz[32];
+    if (nMB < 1000)
+        std::snprintf(sz, sizeof sz, "%dMB", int(nMB));
+    else
+        std::snprintf(sz, sizeof sz, "%0.1fGB", double(nMB) / 1024.0);
+    return sz;
+}
+
+std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode) {
+    std::string s = "Pass " + std::to_string(nPass);
+    if (nHeuristics != 0) {
+        char sz[32];
+        std::snprintf(sz, sizeof sz, " SH(%xh)", unsigned(nHeuristics));
+        s += sz;
+    }
+    s += ' ';
+    if (bSafeMode) s += "Safe mode ON ";
+    return s;
+}
+
+std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
+                                  int nFinished, int nLevels) {
+    // An element takes 96 bytes, and the map about 37 % more beside them.
+    std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
+    if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
+    if (nLevels > 0) {
+        s += " Thrds=" + std::to_string(std::max(0, nThreads - nFinished));
+        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nThreads);
+    }
+    return s + ' ';
+}
 
 int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves) {
     if (i >= vRows.size() || i % 2 != 0) return 0;
@@ -148,7 +202,7 @@ std::string ProgressTailText(float fPercent, unsigned long long nNodes) {
 }
 
 std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
-    std::string s = line.m_sHead;
+    std::string s = line.m_sHead + line.m_sResources;
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
         if (i % 2 == 0) s += std::to_string(ProgressRowNumber(line.m_vRows, i, bRemainingMoves)) + ". ";
         s += line.m_vRows[i].m_sText + ", ";

@@ -36,11 +36,29 @@ struct TProgressRow {
 
 // The panel's progress line: "Pass n[SH:..], " (m_sHead), the rows, and "p% nodes" (m_sTail).
 struct TProgressLine {
-    std::string m_sHead;
+    std::string m_sHead;        // the pass ("Pass 3 SH(4h) ", "Safe mode ON ")
+    std::string m_sResources;   // the registers' memory and the threads ("TR=12MB Thrds=4 ")
     std::vector<TProgressRow> m_vRows;
     std::string m_sTail;
-    [[nodiscard]] bool Empty() const noexcept { return m_sHead.empty() && m_vRows.empty() && m_sTail.empty(); }
+    std::uint32_t m_nHeuristics = 0;   // the special heuristics active at the reported node
+    [[nodiscard]] bool Empty() const noexcept {
+        return m_sHead.empty() && m_sResources.empty() && m_vRows.empty() && m_sTail.empty();
+    }
 };
+
+// A solve clock: "m:ss" below an hour, else "h:mm:ss"; empty for a negative time.
+[[nodiscard]] std::string SolveTimeText(int nSeconds);
+// "%dMB" below 1,000 MB, else "%0.1fGB" (of MB / 1024).
+[[nodiscard]] std::string FormatMemorySize(std::uint64_t nBytes);
+// "Pass n", " SH(<hex>h)" when heuristics are active, a blank, and "Safe mode ON " in safe mode.
+[[nodiscard]] std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode);
+// "TR=" and the temporary register's estimated memory, " GR=" and the endgame tables' memory when
+// any are loaded, and for a run of several threads (nLevels above 0) " Thrds=" with the threads
+// still running, "*n" for every further level; a blank at the end.
+[[nodiscard]] std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
+                                                int nFinished, int nLevels);
+// The endgame tables' memory the next reports name (the window keeps it up to date).
+void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept;
 
 // The line's end: "p% nodes" ("%0.1f%%"), or the nodes alone when the search has no true share
 // done to show (a later position's search counts its moves against no planned total: an

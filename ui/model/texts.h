@@ -64,6 +64,10 @@ enum class TText : std::uint16_t {
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
+    LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
+    SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
+    TempRegMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
+    AffinityChangedOutside,
     Count
 };
 

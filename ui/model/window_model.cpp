@@ -63,6 +63,22 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     state.ClearHistory();
     if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
     SyncShownLine();
+    (void)PresentMainVariant();
+    // The start's own summary: a second instance's warning first (when the option puts it in the
+    // status line), then the number of problems and the file's hints.
+    if (!bResume && !OpenCollection().Problems().empty()) {
+        const bool bWarn = m_bSecondInstanceLine;
+        SetStatus(std::function<std::wstring()>([bWarn] {
+            const std::wstring sSummary = OpenedFileSummaryText();
+            const std::size_t nEnd = sSummary.find(L'\n');
+            std::wstring s = bWarn ? Text(TText::SecondInstanceStatus) + L"\n" : std::wstring();
+            s += Text(TText::ProblemsInThisFile) + std::to_wstring(OpenCollection().Problems().size());
+            // A file with problems it could not read says so in its own line.
+            if (OpenCollection().UnreadProblemCount() != 0) s += L"\n" + sSummary.substr(0, nEnd);
+            if (nEnd != std::wstring::npos) s += sSummary.substr(nEnd);
+            return s;
+        }));
+    }
     if (!bResume) return false;
     TChessProblem* p = CurrentProblem();
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
@@ -146,6 +162,7 @@ void TWindowModel::ShowPosition(TChessboard& /*node*/) {
     // The file commands show a problem's start position or the end of its stored line: both are
     // what SyncShownLine rebuilds from the current problem.
     SyncShownLine();
+    (void)PresentMainVariant();
     Repaint();
 }
 

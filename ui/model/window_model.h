@@ -147,6 +147,19 @@ public:
     // After a change of the window's language: every problem's table tags in the new language (the
     // current problem's editing copy with it, so that the change is not an edit), then the index.
     void TranslateTagsToLanguage(int nLanguage);
+    // The user picks a language: refused (and said so) while a regression run is active; else the
+    // language is set, written as LanguageId into the options file, the main variant of every
+    // problem (and of the shown problem's saved state) takes its name in that language, and the
+    // tags follow. True when the language was switched.
+    bool SwitchLanguage(int nLanguage);
+    // Shows the current problem's main variant from its start (the board stays at the start, the
+    // moves wait to be replayed) when the option ShowMainVariant is on. Unless bForce, only while
+    // the start position is shown and nothing was taken back. True when it was shown.
+    bool PresentMainVariant(bool bForce = false);
+    // The status after a Black move the user played: the endgame table of the material ("No mate
+    // in this position", "#n in current position"), else a mate in one, else a mate the problem's
+    // register holds ("Temp.reg.: #n (or less) ..."); empty when none answers.
+    [[nodiscard]] std::wstring StatusAfterBlackMoveFromStores(const TChessboard& shown);
 
     // ---- what is shown -------------------------------------------------------------------------
     [[nodiscard]] TChessProblem* Problem() const { return CurrentProblem(); }
@@ -268,6 +281,7 @@ public:
 
     // Writes the shown position as a one-problem file under <base>/tmp and starts the program on
     // it. The file's path, empty when nothing was started.
+    // With a progress row selected, its position is the one written (as the row's copy writes it).
     std::filesystem::path StartNewInstanceWithShownPosition(const std::filesystem::path& program,
                                                             const std::filesystem::path& baseFolder);
 
@@ -487,6 +501,11 @@ public:
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // A second instance whose option asks for it starts with the warning line in the status text.
+    void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
+    // The register file of the current problem's start position under its default name:
+    // <base>/SavedTmpRegisterData/<identifier>.<letter-case code>.tmpReg. Empty without a problem.
+    [[nodiscard]] std::filesystem::path DefaultTempRegisterPath() const;
 
 private:
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
@@ -526,6 +545,7 @@ private:
     std::uint8_t m_ucPalettePiece = 0;
     bool m_bNavigating = false;
     std::wstring m_sStatus;
+    bool m_bSecondInstanceLine = false;
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";

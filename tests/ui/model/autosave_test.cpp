@@ -152,5 +152,37 @@ TEST_F(AutoSaveTest, ABruteForceRunResumesAsBruteForceWithItsRegister) {
     EXPECT_EQ(OpenCollection().Path(), sOther);
 }
 
+TEST_F(AutoSaveTest, ADamagedRegisterIsToldAboutAndTheResumeGoesOn) {
+    TChessProblem& p = *CurrentProblem();
+    TAggregatedTemporaryChessboardRegister* pRegister = p.EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    ASSERT_NE(SaveTempRegisterToFile(*pRegister, p.m_nPlies, m_paths.Register(), false, true, 64), 0);
+    ASSERT_TRUE(WriteAutoSaveSet(p, m_paths));
+    platform::WriteIniInt(m_paths.Ini(), L"AutoSave", L"ProcessId", 0x3FFFFFF0);
+    // One byte of the register's data changed.
+    {
+        std::fstream f(m_paths.Register(), std::ios::in | std::ios::out | std::ios::binary);
+        f.seekg(0, std::ios::end);
+        const std::streamoff nSize = f.tellg();
+        ASSERT_GT(nSize, 8);
+        f.seekg(nSize / 2);
+        char c = 0;
+        f.read(&c, 1);
+        f.seekp(nSize / 2);
+        c = char(c ^ 0x5A);
+        f.write(&c, 1);
+    }
+    m_pModel->SetAutoSaveBase(m_dir);
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    const std::size_t nBefore = m_pPrompt->History().size();
+    ASSERT_TRUE(m_pModel->OpenAtStart(platform::Utf8ToWide((m_dir / "test.cp").string()), true));
+    // The question, then the loader's word on the file (its name in it).
+    const auto history = m_pPrompt->History();
+    ASSERT_EQ(history.size(), nBefore + 2);
+    EXPECT_NE(history.back().m_sText.find(m_paths.Register().wstring()), std::wstring::npos) << platform::WideToUtf8(history.back().m_sText);
+    EXPECT_EQ(history.back().m_eButtons, platform::TPromptButtons::Ok);
+    EXPECT_EQ(OpenCollection().Path(), m_paths.Problem().wstring());
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

@@ -16,6 +16,7 @@
 #include "solving/notation.h"
 #include "solving/user_moves.h"
 #include "ui/model/launchers.h"
+#include "problem/variant.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -37,6 +38,15 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
     } catch (...) {
         return {};
     }
+}
+
+// A king on its first square with a rook of its side on a corner of that rank: a castling the
+// mirror cannot keep.
+bool CastlingMenInPlace(const TChessboard& b) {
+    const auto At = [&b](const char* sz) { return b.m_board[SquareOf(sz[0] - 'a', sz[1] - '1')]; };
+    const bool bWhite = At("e1") == (FIG_KING | FIG_WHITE) && (At("a1") == (FIG_ROOK | FIG_WHITE) || At("h1") == (FIG_ROOK | FIG_WHITE));
+    const bool bBlack = At("e8") == (FIG_KING | FIG_BLACK) && (At("a8") == (FIG_ROOK | FIG_BLACK) || At("h8") == (FIG_ROOK | FIG_BLACK));
+    return bWhite || bBlack;
 }
 
 }  // namespace
@@ -223,6 +233,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     enum class TReader { Position, ProblemText, Award } eReader = TReader::Position;
     std::set<std::wstring> setAwardTags;
     std::wstring sAwardDescription;
+    bool bCastlingChanged = false, bVariantsUnmirrored = false;
     try {
         if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
             bRead = true;
@@ -256,9 +267,14 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         }
         if (bRead && bMirror) {
             TChessboard& b = start;
+            const bool bCastlingBefore = CastlingMenInPlace(b);
             for (int r = 0; r < 8; ++r)
                 for (int f = 0; f < 4; ++f) std::swap(b.m_board[SquareOf(f, r)], b.m_board[SquareOf(7 - f, r)]);
             (void)b.UpdateFromBoard(true);
+            // The king leaves its castling square (or comes to it): castling is another matter now.
+            bCastlingChanged = bCastlingBefore || CastlingMenInPlace(b);
+            // The pasted problem's variants are mirrored with it; a castling cannot be.
+            if (eReader == TReader::ProblemText && !p->m_mapVariants.empty()) bVariantsUnmirrored = !MirrorAllVariants(p->m_mapVariants);
             if (!sDescription.empty())
                 sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
         }
@@ -308,8 +324,12 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
     SyncShownLine();
     ShowMaterialSummary();
+    if (bMirror) (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
+    // What the mirror changed.
+    if (bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
+    if (bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
     if (fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
@@ -361,8 +381,9 @@ std::filesystem::path TWindowModel::StartNewInstanceWithShownPosition(const std:
     if (!p || !m_bHasPosition) return {};
     const TChessboard& shown = m_line.Shown();
     const std::uint16_t nPlayed = std::uint16_t(m_line.Line().size());
-    const std::wstring sText = CurrentPositionToProblemText(shown.m_board, nPlayed, m_line.Start().m_nRootMoves,
-                                                            p->m_sDescription);
+    const std::wstring sText = m_selectedRow ? SelectedRowProblemText()
+                                             : CurrentPositionToProblemText(shown.m_board, nPlayed,
+                                                                            m_line.Start().m_nRootMoves, p->m_sDescription);
     if (sText.empty()) return {};
     const std::filesystem::path file =
         WriteTempProblemFile(baseFolder, std::to_string(p->m_nId) + "_", L"1 " + sText, Options().m_bCommentCompatibilityMode);

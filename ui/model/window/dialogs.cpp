@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/chessboard_id.h"
+
 #include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
@@ -30,6 +32,19 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
         (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
                                 r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
     return r.m_bLoaded;
+}
+
+std::filesystem::path TWindowModel::DefaultTempRegisterPath() const {
+    const TChessProblem* p = CurrentProblem();
+    if (!p || !p->GetPosition()) return {};
+    TChessboardId id;
+    try {
+        id.SetBoard(p->GetPosition()->m_board);
+    } catch (...) {
+        return {};
+    }
+    const std::string sId = ToAlphanum6(id);
+    return m_autoSave.m_folder / (sId + "." + GetLetterCaseCode(sId) + ".tmpReg");
 }
 
 bool TWindowModel::CanSaveTempRegister() {

@@ -238,8 +238,11 @@ bool TWindowModel::StepEditHistory(bool bUndo) {
         m_line.ClearRedoList();
         StoreLineInProblem();
     }
+    const TVariantMap variantsBefore = p->m_mapVariants;
     if (!(bUndo ? m_history.Undo(*p, bSolving) : m_history.Redo(*p, bSolving))) return false;
     if (!bSolving) SyncShownLine();
+    // A step that brought other variants shows the main variant it brought.
+    if (!bSolving && !(p->m_mapVariants == variantsBefore)) (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
     return true;

@@ -12,12 +12,26 @@
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "problem/variant_commands.h"
+#include "registers/temporary/temporary_register.h"
 #include "solving/position_texts.h"
 #include "solving/threats.h"
 #include "solving/user_moves.h"
+#include "tables/global_register.h"
+#include "ui/model/shown_position_checks.h"
+#include "ui/model/table_details.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
+
+namespace {
+
+// The text with its "%d" replaced by n.
+std::wstring FormatNumber(std::wstring sText, int n) {
+    if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(n));
+    return sText;
+}
+
+}  // namespace
 
 // ---- moves on the board ---------------------------------------------------------------------
 
@@ -73,9 +87,33 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
         timer.join();
         sThreat = Widen(ThreatsText(threats, false, GetLanguageIndex()));
     }
-    SetStatus(!sThreat.empty() ? sThreat : shown.WhiteToMove() ? StatusAfterBlackMove(shown) : StatusAfterWhiteMove(shown));
+    SetStatus(!sThreat.empty() ? sThreat
+              : shown.WhiteToMove() ? StatusAfterBlackMoveFromStores(shown)
+                                    : StatusAfterWhiteMove(shown));
     UpdateMenuState();
     return e;
+}
+
+std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& shown) {
+    if (shown.m_nMoves == 0 || !shown.WhiteToMove()) return {};
+    // An endgame table of the material answers first, and alone when there is one.
+    if (tables::TGlobalRegisterMap* pMap = m_pView ? m_pView->TableMap() : nullptr; pMap && HasValidDerivedFields(shown)) {
+        if (const std::shared_ptr<const tables::TGlobalRegister> pTable = DisplayRegister(shown, *pMap)) {
+            const tables::TTableValue v = pTable->IsMateByIndex(shown);
+            if (v.Kind() == tables::TTableValue::TKind::NoMate) return Text(TText::NoMateInPosition);
+            if (v.Kind() == tables::TTableValue::TKind::Mate)
+                return FormatNumber(Text(TText::MateInCurrentPosition), v.Plies() / 2 + 1);
+            return {};
+        }
+    }
+    if (std::wstring s = StatusAfterBlackMove(shown); !s.empty()) return s;
+    // What this problem's searches left in its register: a proved mate only (heuristics none).
+    const TChessProblem* p = CurrentProblem();
+    if (const TAggregatedTemporaryChessboardRegister* pRegister = p ? p->GetTempRegister() : nullptr) {
+        const std::int16_t nMate = pRegister->FindShortestMate(601, TBoardBytes(shown.m_board, 64), 0, 0);
+        if (nMate > 0) return FormatNumber(Text(TText::TempRegMateInPosition), nMate / 2 + 1);
+    }
+    return {};
 }
 
 bool TWindowModel::TakeBackMove() {
@@ -220,6 +258,23 @@ bool TWindowModel::ShowMainVariant() {
     const TVariant* pMain = p ? p->FindMainVariant(GetLanguageIndex()) : nullptr;
     // The start position stays on the board, the variant waiting in the forward list.
     return pMain && ShowVariant(pMain->GetName(), 0);
+}
+
+bool TWindowModel::PresentMainVariant(bool bForce) {
+    const TChessProblem* p = CurrentProblem();
+    if (!Options().m_bShowMainVariant || !p || !m_bHasPosition || AnalysisPending()) return false;
+    if (!bForce && (!m_line.AtStart() || !m_line.RedoList().empty())) return false;
+    const TVariant* pMain = p->FindMainVariant(GetLanguageIndex());
+    if (!pMain || pMain->GetMoves().empty()) return false;
+    // The status line keeps what it said: arriving at a problem is no replay the user asked for.
+    std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
+    std::function<std::wstring()> fnStatus = m_fnStatus;
+    if (!ShowVariant(pMain->GetName(), 0)) return false;
+    m_sStatus = std::move(sStatus);
+    m_sStatusSaid = std::move(sSaid);
+    m_fnStatus = std::move(fnStatus);
+    Repaint();
+    return true;
 }
 
 bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {

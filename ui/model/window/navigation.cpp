@@ -106,6 +106,7 @@ void TWindowModel::AfterProblemChange() {
     if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
     KeepEngineDataWithinBudget(false);
     (void)state;
+    (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
 }

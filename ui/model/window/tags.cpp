@@ -1,8 +1,13 @@
 // TWindowModel: the problems' tags as the window shows them.
 #include "ui/model/window_model.h"
 
+#include "platform/ini_file.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
 #include "problem/theme_tags.h"
+#include "problem/variant.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
 
@@ -22,6 +27,27 @@ void TWindowModel::TranslateTagsToLanguage(int nLanguage) {
     ApplyTagTranslation(setSaved, TranslateTags(setSaved, nLanguage));
     RebuildTagIndex();
     Repaint();
+}
+
+bool TWindowModel::SwitchLanguage(int nLanguage) {
+    if (IsRegressionRunActive()) {
+        Inform(Text(TText::LanguageDuringRegression));
+        return false;
+    }
+    const bool bChanged = nLanguage != GetLanguageIndex();
+    SetLanguageIndex(nLanguage);
+    Options().m_nLanguageId = nLanguage;
+    if (!bChanged) return true;
+    // The next start comes up in this language.
+    platform::WriteIniInt(OptionsFilePath(), L"chess", L"LanguageId", nLanguage);
+    // A main variant is found by its name in the window's language: every problem's is renamed,
+    // the saved state's too, so that the renaming is no unsaved change.
+    for (auto& [nId, pProblem] : OpenCollection().Problems())
+        if (pProblem) RenameMainVariantForLanguage(pProblem->m_mapVariants, nLanguage);
+    RenameMainVariantForLanguage(WindowState().m_Snapshot.m_mapVariants, nLanguage);
+    TranslateTagsToLanguage(nLanguage);
+    UpdateMenuState();
+    return true;
 }
 
 }  // namespace tarnwick::ui

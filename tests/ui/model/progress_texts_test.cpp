@@ -1,0 +1,36 @@
+// The progress panel's own texts: the pass, the registers' memory and threads, the solve clock.
+#include "ui/model/progress_rows.h"
+
+#include <gtest/gtest.h>
+
+namespace tarnwick::ui::test {
+namespace {
+
+TEST(ProgressTexts, SolveClock) {
+    const struct {
+        int m_nSeconds;
+        const char* m_szText;
+    } aRows[] = {{0, "0:00"}, {59, "0:59"}, {61, "1:01"}, {3599, "59:59"}, {3600, "1:00:00"}, {36061, "10:01:01"}, {-1, ""}};
+    for (const auto& row : aRows) EXPECT_EQ(SolveTimeText(row.m_nSeconds), row.m_szText) << row.m_nSeconds;
+}
+
+TEST(ProgressTexts, MemorySizes) {
+    EXPECT_EQ(FormatMemorySize(0), "0MB");
+    EXPECT_EQ(FormatMemorySize(std::uint64_t(999) << 20), "999MB");
+    EXPECT_EQ(FormatMemorySize(std::uint64_t(1000) << 20), "1.0GB");
+    EXPECT_EQ(FormatMemorySize(std::uint64_t(3) << 30), "3.0GB");
+}
+
+TEST(ProgressTexts, PassAndResources) {
+    EXPECT_EQ(ProgressPassText(1, 0, false), "Pass 1 ");
+    EXPECT_EQ(ProgressPassText(3, 0x4, true), "Pass 3 SH(4h) Safe mode ON ");
+    // An element is estimated at 96 bytes and 37 % more: 80,000 of them about 10 MB.
+    EXPECT_EQ(ProgressResourcesText(80000, 0, 1, 0, 0), "TR=10MB ");
+    EXPECT_EQ(ProgressResourcesText(0, std::uint64_t(2048) << 20, 1, 0, 0), "TR=0MB GR=2.0GB ");
+    // Several threads: those still running, and the threads of each further level.
+    EXPECT_EQ(ProgressResourcesText(0, 0, 4, 1, 1), "TR=0MB Thrds=3 ");
+    EXPECT_EQ(ProgressResourcesText(0, 0, 4, 0, 2), "TR=0MB Thrds=4*4 ");
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
