@@ -149,9 +149,10 @@ void TWindowMenusTest::TheLanguageIsKeptForTheNextStartAndRenamesTheMainVariant(
         QVERIFY(p->FindMainVariant(nLanguage) != nullptr);
         QCOMPARE(p->m_mapVariants.size(), std::size_t(1));
         QVERIFY(m_pWindow->Action(kCmdMainVariantRun) != nullptr);
+        // (shown as the start position with the variant's moves waiting to be replayed)
         QVERIFY(model.ShowMainVariant());
-        QCOMPARE(model.Line().Line().size(), std::size_t(3));
-        model.TakeBackAllMoves();
+        QVERIFY(model.Line().AtStart());
+        QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
     }
     // The renaming is no change of the file.
     QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
@@ -664,7 +665,8 @@ void TWindowMenusTest::TheVariantMenuOfTheMenuBar() {
     QAction* pShow = Item(TText::ShowMainVariantMenu);
     QVERIFY(pShow->isEnabled());
     pShow->trigger();
-    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
 }
 
 QTEST_MAIN(TWindowMenusTest)
