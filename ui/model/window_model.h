@@ -551,6 +551,7 @@ private:
     void DropTableUse();
     std::filesystem::path m_failureFolder;
     bool m_bTableJob = false;
+    std::uint64_t m_nLastVerificationFaults = 0;   // faults the last table check found
     std::atomic<bool> m_bTableStop{false};
     std::mutex m_mxTableStatus;
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread

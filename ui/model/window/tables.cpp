@@ -163,6 +163,7 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
+    m_nLastVerificationFaults = result.m_nFaults;
     if (!result.m_bRan && !result.m_bStopped) {
         if (!bAutomatic) Inform(Text(TText::CheckFailedReason) + Widen(result.m_sError));
         SetStatus(Text(TText::Cancelled));
@@ -213,11 +214,12 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         return oType && setFound.count(*oType) != 0;
     };
     calls.m_fnVerify = [&](const std::string& s) {
-        platform::WriteLog("Starting verification of precalculated data for position type " + s);
+        const std::string sType = *tables::CanonicalPosType(s);
+        platform::WriteLog(VerificationStartLogLine(sType));
         bool bStopped = false;
-        (void)RunTableCheck(*tables::CanonicalPosType(s), false, true, bStopped);
-        platform::WriteLog("Verification of precalculated data for position type " + s +
-                           (bStopped ? std::string(" but stopped by user.") : std::string(" complete")));
+        m_nLastVerificationFaults = 0;
+        (void)RunTableCheck(sType, false, true, bStopped);
+        platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
