@@ -203,6 +203,8 @@ bool TFindDialog::Submit() {
         return false;
     }
     const bool bHeuristic = c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly;
+    // A search that cannot run now is refused before the user is asked whether it may take long.
+    if (m_model.RefuseHeuristicSearch(c)) return false;
     if (bHeuristic && platform::AskUser(Text(TText::HeuristicSearchQuestion), Text(TText::Question),
                                         platform::TPromptButtons::OkCancel,
                                         platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)

@@ -1,0 +1,91 @@
+// The dialogs' steps that need a live model: the find dialog's refusal of a search by heuristics
+// while a problem is solved, said before the question on the search's length.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QtTest>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/model/texts.h"
+#include "ui/model/window_model.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TDialogStepsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() {
+        InstallSearchEngine();
+        SetLanguageIndex(kLanguageEnglish);
+        m_dir = std::filesystem::temp_directory_path() /
+                ("tarnwick_dialog_steps_" + std::to_string(QCoreApplication::applicationPid()));
+        std::filesystem::create_directories(m_dir);
+        SetOptionsFilePath(m_dir / "options.ini");
+    }
+    void cleanupTestCase() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    void AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion();
+
+private:
+    std::filesystem::path m_dir;
+};
+
+void TDialogStepsTest::AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TWindowModel model;
+    model.SetFirstMoveThreadCount(1);
+    model.Install();
+    model.SetFailureFolder(m_dir);
+    const std::filesystem::path path = m_dir / "find.cp";
+    // A #6 that keeps the engine busy while the dialog is used (the run is paused meanwhile).
+    std::ofstream(path, std::ios::binary) << "UTF-8\n\n1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
+    const std::wstring sPath = platform::Utf8ToWide(path.string());
+    OpenProblemFile(&sPath, false);
+    QVERIFY(model.StartSolving(true));
+    QVERIFY(model.PauseSolving(false));
+    const std::wstring sPending =
+        L"Problem solving is pending - search by heuristics is unavailable until solving is complete.";
+    {
+        TFindDialog dialog(model, nullptr);
+        dialog.show();
+        // A heuristic, and forced safe mode alone: each refused at once, nothing asked, the dialog open.
+        for (const bool bSafeMode : {false, true}) {
+            dialog.m_pHeuristic->setCurrentIndex(bSafeMode ? -1 : 0);
+            if (bSafeMode) dialog.m_pHeuristic->setEditText(QString());
+            dialog.m_pSafeMode->setChecked(bSafeMode);
+            const std::size_t nBefore = pPrompt->History().size();
+            QVERIFY(!dialog.Submit());
+            QVERIFY(dialog.isVisible());
+            QCOMPARE(pPrompt->History().size(), nBefore + 1);
+            QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QString::fromStdWString(sPending));
+        }
+        // A plain search still runs beside the solve.
+        dialog.m_pSafeMode->setChecked(false);
+        QVERIFY(dialog.Submit());
+    }
+    model.StopSolving();
+    for (int i = 0; i < 6000 && model.SolveState() != TSolveState::Idle; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    model.OnSolveFinished();
+    QCOMPARE(int(model.SolveState()), int(TSolveState::Idle));
+    platform::SetPrompt(nullptr);
+}
+
+QTEST_MAIN(TDialogStepsTest)
+#include "dialog_steps_test.moc"
