@@ -69,4 +69,9 @@ struct TTableCheckResult {
 // Runs a pass over the type's table. The successors' tables must be verified (their manifests).
 [[nodiscard]] TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& settings);
 
+// The status line while a check of the type's table runs: the share of its indexes entered so
+// far and the counts, "12.5% (3 fault(s) found, 1 fixable, 0 fixed)".
+[[nodiscard]] std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDone, std::uint64_t nFaults,
+                                                  std::uint64_t nFixable, std::uint64_t nFixed);
+
 }  // namespace tarnwick::ui

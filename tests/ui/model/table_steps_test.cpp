@@ -10,10 +10,12 @@
 #include "platform/log.h"
 #include "problem/text_utils.h"
 #include "tables/generator.h"
+#include "tables/index_layout.h"
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/ui/model/position_fixture.h"
 #include "ui/model/table_browse.h"
+#include "ui/model/table_check.h"
 #include "ui/model/tables_on_disk.h"
 
 namespace tarnwick::ui::test {
@@ -37,6 +39,22 @@ TEST(TableSteps, TheVerificationLogLineSaysFaultsAndStop) {
         EXPECT_EQ(VerificationEndLogLine("R", c.m_nFaults, c.m_bStopped),
                   std::string("Verification of precalculated data for position type R") + c.m_szTail)
             << c.m_szTail;
+}
+
+// The verification's status line: the share of the type's indexes entered, then the counts.
+TEST(TableSteps, TheCheckProgressIsAShareOfTheTable) {
+    const std::uint64_t nCount = tables::TIndexLayout::Create("R", false)->IndexCount();
+    struct TCase {
+        std::string m_sType;
+        std::uint64_t m_nDone;
+        const wchar_t* m_szText;
+    };
+    for (const TCase& c : {TCase{"R", 0, L"0.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount / 8, L"12.5% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount, L"100.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount + 4096, L"100.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"no type", 10, L"0.0% (3 fault(s) found, 1 fixable, 0 fixed)"}})
+        EXPECT_EQ(TableCheckProgressText(c.m_sType, c.m_nDone, 3, 1, 0), c.m_szText) << c.m_sType << " " << c.m_nDone;
 }
 
 class DiskStatusLog : public TModelTest {

@@ -147,14 +147,10 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
                                      TPromptIcon::Question) == TPromptAnswer::Yes;
         };
     }
-    settings.m_fnProgress = [this, n = std::uint64_t(0)](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable,
-                                                         std::uint64_t nFixed) mutable {
-        (void)n;
-        wchar_t sz[160];
-        std::swprintf(sz, 160, L"%llu (%llu fault(s) found, %llu fixable, %llu fixed)", (unsigned long long)nDone,
-                      (unsigned long long)nFaults, (unsigned long long)nFixable, (unsigned long long)nFixed);
+    settings.m_fnProgress = [this, sType](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable, std::uint64_t nFixed) {
+        std::wstring sProgress = TableCheckProgressText(sType, nDone, nFaults, nFixable, nFixed);
         std::lock_guard lock(m_mxTableStatus);
-        m_sTableStatus = sz;
+        m_sTableStatus = std::move(sProgress);
     };
     TTableCheckResult result;
     RunTableJob([&](const std::atomic<bool>& bStop) {
