@@ -2,6 +2,9 @@
 // while a problem is solved, said before the question on the search's length.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <chrono>
@@ -17,6 +20,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/find_dialog.h"
+#include "ui/qt_platform.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -39,6 +43,7 @@ private slots:
         std::filesystem::remove_all(m_dir, ec);
     }
     void AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion();
+    void APlainNoteHasNoIcon();
 
 private:
     std::filesystem::path m_dir;
@@ -64,7 +69,8 @@ void TDialogStepsTest::AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion() 
     {
         TFindDialog dialog(model, nullptr);
         dialog.show();
-        // A heuristic, and forced safe mode alone: each refused at once, nothing asked, the dialog open.
+        // A heuristic, and forced safe mode alone: each refused at once (a plain note, no icon), nothing
+        // asked, the dialog open.
         for (const bool bSafeMode : {false, true}) {
             dialog.m_pHeuristic->setCurrentIndex(bSafeMode ? -1 : 0);
             if (bSafeMode) dialog.m_pHeuristic->setEditText(QString());
@@ -74,6 +80,7 @@ void TDialogStepsTest::AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion() 
             QVERIFY(dialog.isVisible());
             QCOMPARE(pPrompt->History().size(), nBefore + 1);
             QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QString::fromStdWString(sPending));
+            QCOMPARE(int(pPrompt->History().back().m_eIcon), int(platform::TPromptIcon::None));
         }
         // A plain search still runs beside the solve.
         dialog.m_pSafeMode->setChecked(false);
@@ -85,6 +92,25 @@ void TDialogStepsTest::AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion() 
     model.OnSolveFinished();
     QCOMPARE(int(model.SolveState()), int(TSolveState::Idle));
     platform::SetPrompt(nullptr);
+}
+
+// The window's message boxes: a plain note (the missing tables, a refused search) shows no icon,
+// the others theirs.
+void TDialogStepsTest::APlainNoteHasNoIcon() {
+    for (const auto& [eIcon, eShown] : {std::pair{platform::TPromptIcon::None, QMessageBox::NoIcon},
+                                        std::pair{platform::TPromptIcon::Information, QMessageBox::Information}}) {
+        QMessageBox::Icon eSeen = QMessageBox::Critical;
+        QTimer::singleShot(0, [&] {
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!pBox) return;
+            eSeen = pBox->icon();
+            pBox->button(QMessageBox::Ok)->click();
+        });
+        TQtPrompt prompt(nullptr);
+        QCOMPARE(int(prompt.Ask(L"List of missing precalculated data", L"Information", platform::TPromptButtons::Ok, eIcon)),
+                 int(platform::TPromptAnswer::Ok));
+        QCOMPARE(int(eSeen), int(eShown));
+    }
 }
 
 QTEST_MAIN(TDialogStepsTest)

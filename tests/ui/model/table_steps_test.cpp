@@ -85,6 +85,9 @@ TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
     // Verify: Yes; the first missing list: No (the walk ends after the 3-men groups).
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
     ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    // The missing list is a plain list: no icon.
+    ASSERT_EQ(m_pPrompt->History().back().m_sText.rfind(L"List of missing precalculated data", 0), 0u);
+    EXPECT_EQ(m_pPrompt->History().back().m_eIcon, platform::TPromptIcon::None);
     std::string sLog = ReadAll(m_dir / "program.log");
     EXPECT_NE(sLog.find("Starting verification of precalculated data for position type R\n"), std::string::npos) << sLog;
     EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete - all OK\n"), std::string::npos)

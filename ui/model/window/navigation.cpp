@@ -226,7 +226,7 @@ bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
                                      L"complete.",
                                      L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
                                      L"завершення вирішення."),
-                      Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
+                      Text(TText::Information), TPromptButtons::Ok, TPromptIcon::None);
     return true;
 }
 

@@ -219,8 +219,9 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
+        // A plain list: no icon, whether it asks or only informs.
         return platform::AskUser(sText, Text(TText::Information), bQuestion ? TPromptButtons::YesNo : TPromptButtons::Ok,
-                                 TPromptIcon::Information) == TPromptAnswer::Yes;
+                                 TPromptIcon::None) == TPromptAnswer::Yes;
     };
     WalkTablesOnDisk(bVerify, sFrom, GetLanguageIndex(), calls);
     return true;
