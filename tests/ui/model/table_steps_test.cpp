@@ -113,6 +113,22 @@ TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
         << sLog;
 }
 
+// An earlier pass's failure file: the question whether to re-check only its indexes has no icon.
+TEST_F(DiskStatusLog, TheSecondPassQuestionIsPlain) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    std::ofstream(m_dir / "PrecalcFailuresR.txt") << "5,8/8/8/8/8/8/8/8,0,1\n";
+    m_pPrompt->Script({platform::TPromptAnswer::No, platform::TPromptAnswer::No});
+    const std::size_t nBefore = m_pPrompt->History().size();
+    (void)m_pModel->VerifyShownTable(false);
+    const auto history = m_pPrompt->History();
+    ASSERT_GE(history.size(), nBefore + 2);
+    const auto& question = history[nBefore + 1];
+    EXPECT_EQ(question.m_sText.rfind(L"Unempty log file PrecalcFailuresR.txt already exists", 0), 0u)
+        << platform::WideToUtf8(question.m_sText);
+    EXPECT_EQ(question.m_eIcon, platform::TPromptIcon::None);
+}
+
 class TableWalkSteps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

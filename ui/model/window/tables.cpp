@@ -139,7 +139,7 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
             wchar_t sz[512];
             std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), first.filename().wstring().c_str());
             settings.m_bSecondPass = platform::AskUser(sz, Text(TText::Question), TPromptButtons::YesNo,
-                                                       TPromptIcon::Question) == TPromptAnswer::Yes;
+                                                       TPromptIcon::None) == TPromptAnswer::Yes;
         }
         // Asked on the job's thread: the window shows the question on its own thread.
         settings.m_fnAskRepair = [] {
