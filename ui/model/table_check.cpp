@@ -116,6 +116,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     result.m_dataFile = reg.DataFile();
     result.m_nIndexes = reg.GetIndexCount();
     result.m_nLimit = s.m_bPartial && reg.LongestMate() > 0 ? 2 * reg.LongestMate() - 1 : 0;
+    if (s.m_bPartial && s.m_fnLongestMate) s.m_fnLongestMate(int(reg.LongestMate()));
     result.m_failureFile = s.m_failureFolder / FailureFileName(*oType, s.m_bSecondPass);
 
     // The second pass: the indexes of the first; it refuses while a second-pass file exists.

@@ -51,6 +51,9 @@ struct TTableCheckSettings {
     int m_nRepair = -1;
     // The question "Error encountered. Try fix?"; asked at most once per run. Null: no.
     std::function<bool()> m_fnAskRepair;
+    // Partial data: told the longest mate the file holds (in moves) once the table is read, before
+    // the loop. Null: nothing is told.
+    std::function<void(int)> m_fnLongestMate;
     // Progress now and then: indexes entered, faults, fixable, fixed.
     std::function<void(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)> m_fnProgress;
 };

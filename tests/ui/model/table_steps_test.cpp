@@ -129,6 +129,26 @@ TEST_F(DiskStatusLog, TheSecondPassQuestionIsPlain) {
     EXPECT_EQ(question.m_eIcon, platform::TPromptIcon::None);
 }
 
+// Partial data: the longest mate the file holds is told before the check runs, and only then.
+TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    for (const bool bPartial : {true, false}) {
+        m_pPrompt->Script({platform::TPromptAnswer::No});   // no repair
+        const std::size_t nBefore = m_pPrompt->History().size();
+        ASSERT_TRUE(m_pModel->VerifyShownTable(bPartial));
+        std::vector<std::wstring> vTexts;
+        for (std::size_t i = nBefore; i < m_pPrompt->History().size(); ++i) vTexts.push_back(m_pPrompt->History()[i].m_sText);
+        if (bPartial) {
+            ASSERT_EQ(vTexts.size(), 2u);
+            EXPECT_EQ(vTexts[1], L"Max. mate in the partially generated file is #16");
+        } else {
+            EXPECT_EQ(vTexts.size(), 1u) << "the repair question alone";
+        }
+        EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Complete (0 fault(s) found", 0), 0u);
+    }
+}
+
 class TableWalkSteps : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {

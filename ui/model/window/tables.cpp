@@ -147,6 +147,11 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
                                      TPromptIcon::Question) == TPromptAnswer::Yes;
         };
     }
+    if (bPartial && !bAutomatic)
+        settings.m_fnLongestMate = [](int nMoves) {
+            platform::AskUser(Text(TText::MaxMatePartial) + std::to_wstring(nMoves), Text(TText::Information),
+                              TPromptButtons::Ok, TPromptIcon::Information);
+        };
     settings.m_fnProgress = [this, sType](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable, std::uint64_t nFixed) {
         std::wstring sProgress = TableCheckProgressText(sType, nDone, nFaults, nFixable, nFixed);
         std::lock_guard lock(m_mxTableStatus);
