@@ -2,6 +2,7 @@
 // while a problem is solved, said before the question on the search's length.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -44,6 +45,7 @@ private slots:
     }
     void AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion();
     void APlainNoteHasNoIcon();
+    void APastedFenWithBlanksIsSearchedAsAPosition();
 
 private:
     std::filesystem::path m_dir;
@@ -91,6 +93,39 @@ void TDialogStepsTest::AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion() 
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     model.OnSolveFinished();
     QCOMPARE(int(model.SolveState()), int(TSolveState::Idle));
+    platform::SetPrompt(nullptr);
+}
+
+// A position pasted with a blank before and after it is found as a position, and the dialog
+// keeps it trimmed; a description text keeps its blanks.
+void TDialogStepsTest::APastedFenWithBlanksIsSearchedAsAPosition() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TWindowModel model;
+    model.Install();
+    model.SetFailureFolder(m_dir);
+    const std::filesystem::path path = m_dir / "fen.cp";
+    std::ofstream(path, std::ios::binary) << "UTF-8\n\n1 #2\n{\n\tDescription: first\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n"
+                                          << "\n2 #3\n{\n\tDescription: second\n\tFEN: k7/8/1K6/8/8/8/8/6R1\n}\n";
+    const std::wstring sPath = platform::Utf8ToWide(path.string());
+    OpenProblemFile(&sPath, false);
+    {
+        TFindDialog dialog(model, nullptr);
+        dialog.show();
+        dialog.m_pText->setText(QStringLiteral(" k7/8/1K6/8/8/8/8/6R1 w - - 0 1 "));
+        QVERIFY(dialog.Submit());
+    }
+    QCOMPARE(int(model.FoundProblems().m_setFound.size()), 1);
+    QCOMPARE(*model.FoundProblems().m_setFound.begin(), 2);
+    QCOMPARE(QString::fromStdWString(model.FindCriteria().m_sText), QStringLiteral("k7/8/1K6/8/8/8/8/6R1 w - - 0 1"));
+    {
+        TFindDialog dialog(model, nullptr);
+        QCOMPARE(dialog.m_pText->text(), QStringLiteral("k7/8/1K6/8/8/8/8/6R1 w - - 0 1"));
+        dialog.m_pText->setText(QStringLiteral(" second "));
+        QVERIFY(dialog.Submit());
+    }
+    QCOMPARE(QString::fromStdWString(model.FindCriteria().m_sText), QStringLiteral(" second "));
     platform::SetPrompt(nullptr);
 }
 

@@ -210,6 +210,7 @@ bool TFindDialog::Submit() {
                                         platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)
         return false;
     m_pOk->setEnabled(false);
+    TrimSearchTextIfFEN(c);
     // The search runs while the window's events are handled: the line below says how far it is.
     QTimer progress;
     progress.setInterval(100);

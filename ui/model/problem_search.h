@@ -134,6 +134,9 @@ struct TFindFields {
 // Reads the fields into the criteria; the first fault's message (the criteria read before it
 // are kept), or nothing.
 [[nodiscard]] std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& c, int nLanguage);
+// A search text that is a FEN once the blanks around it are gone loses them (a pasted position
+// often brings a blank along); any other text stays as typed.
+void TrimSearchTextIfFEN(TFindCriteria& c);
 // The items of the heuristics list (text, mask).
 struct THeuristicItem {
     std::wstring m_sText;
