@@ -21,6 +21,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/find_dialog.h"
+#include "ui/main_window.h"
 #include "ui/qt_platform.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
@@ -46,6 +47,7 @@ private slots:
     void AHeuristicSearchBesideASolveIsRefusedBeforeTheQuestion();
     void APlainNoteHasNoIcon();
     void APastedFenWithBlanksIsSearchedAsAPosition();
+    void EscapeDuringASearchStopsIt();
 
 private:
     std::filesystem::path m_dir;
@@ -126,6 +128,61 @@ void TDialogStepsTest::APastedFenWithBlanksIsSearchedAsAPosition() {
         QVERIFY(dialog.Submit());
     }
     QCOMPARE(QString::fromStdWString(model.FindCriteria().m_sText), QStringLiteral(" second "));
+    platform::SetPrompt(nullptr);
+}
+
+// Escape (and the close box) while a search by heuristics runs: the search stops, as with Stop,
+// and the dialog ends as after a search; with no search running Escape closes it.
+void TDialogStepsTest::EscapeDuringASearchStopsIt() {
+    // The window itself: its view keeps the events flowing while the search runs. Its own prompt
+    // gives way to the scripted one.
+    auto pWindow = std::make_unique<TMainWindow>();
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    pWindow->Model().SetFirstMoveThreadCount(1);
+    pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pWindow.get()));
+    TWindowModel& model = pWindow->Model();
+    model.SetFailureFolder(m_dir);
+    const std::filesystem::path path = m_dir / "many.cp";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "UTF-8\n";
+        for (int i = 1; i <= 4000; ++i) out << i << " #3 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n";
+    }
+    pWindow->OpenFile(QString::fromStdString(path.string()));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(4000));
+    {
+        TFindDialog dialog(model, pWindow.get());
+        dialog.show();
+        dialog.m_pSafeMode->setChecked(true);
+        bool bPressed = false, bVisibleAfter = false;
+        QTimer poll;
+        poll.setInterval(10);
+        connect(&poll, &QTimer::timeout, [&] {
+            if (bPressed || !model.IsSearchRunning() || model.FindProgress().m_nSearched < 20) return;
+            bPressed = true;
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            bVisibleAfter = dialog.isVisible();
+        });
+        poll.start();
+        QVERIFY(dialog.Submit());
+        poll.stop();
+        QVERIFY(bPressed);
+        QVERIFY2(bVisibleAfter, "Escape stops the search; the dialog ends as after it");
+        QVERIFY(model.FoundProblems().m_bStopped);
+        QVERIFY(model.FoundProblems().m_nSearched < 4000);
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    {
+        TFindDialog idle(model, pWindow.get());
+        idle.show();
+        QTest::keyClick(&idle, Qt::Key_Escape);
+        QVERIFY(!idle.isVisible());
+        QCOMPARE(idle.result(), int(QDialog::Rejected));
+    }
+    pWindow.reset();
     platform::SetPrompt(nullptr);
 }
 

@@ -121,13 +121,8 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     pButtons->addWidget(m_pStop);
     pLayout->addLayout(pButtons);
     connect(m_pOk, &QPushButton::clicked, this, [this] { (void)Submit(); });
-    connect(m_pStop, &QPushButton::clicked, this, [this] {
-        // While a search runs Stop only ends it; the dialog then closes as after a search.
-        if (m_model.IsSearchRunning())
-            m_model.StopSearch();
-        else
-            reject();
-    });
+    // While a search runs Stop only ends it; the dialog then closes as after a search.
+    connect(m_pStop, &QPushButton::clicked, this, &TFindDialog::reject);
     connect(pReset, &QPushButton::clicked, this, [this] { ResetFields(); });
     Fill(FieldsOfCriteria(m_model.FindCriteria()));
 }
@@ -166,6 +161,13 @@ void TFindDialog::Fill(const TFindFields& f) {
     for (const THeuristicItem& item : HeuristicItems()) m_pHeuristic->addItem(Q(item.m_sText));
     m_pHeuristic->setCurrentIndex(-1);
     m_pHeuristic->setEditText(QString());
+}
+
+void TFindDialog::reject() {
+    if (m_model.IsSearchRunning())
+        m_model.StopSearch();
+    else
+        QDialog::reject();
 }
 
 void TFindDialog::ResetFields() {
