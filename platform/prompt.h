@@ -17,13 +17,14 @@
 namespace tarnwick::platform {
 
 enum class TPromptButtons : std::uint8_t { Ok, OkCancel, YesNo, YesNoCancel, Count };
-enum class TPromptIcon : std::uint8_t { Information, Question, Warning, Error, Count };
+enum class TPromptIcon : std::uint8_t { Information, Question, Warning, Error, None, Count };
 enum class TPromptAnswer : std::uint8_t { Ok, Cancel, Yes, No, Count };
 
 inline constexpr std::array kPromptButtonsNames{std::string_view{"Ok"}, std::string_view{"OkCancel"},
                                                 std::string_view{"YesNo"}, std::string_view{"YesNoCancel"}};
 inline constexpr std::array kPromptIconNames{std::string_view{"Information"}, std::string_view{"Question"},
-                                             std::string_view{"Warning"}, std::string_view{"Error"}};
+                                             std::string_view{"Warning"}, std::string_view{"Error"},
+                                             std::string_view{"None"}};
 inline constexpr std::array kPromptAnswerNames{std::string_view{"Ok"}, std::string_view{"Cancel"},
                                                std::string_view{"Yes"}, std::string_view{"No"}};
 static_assert(kPromptButtonsNames.size() == std::size_t(TPromptButtons::Count));

@@ -2204,9 +2204,9 @@ void TMainWindow::BrowseTables(std::uint16_t nId) {
     if (!result.m_sMessage.empty()) Tell(result.m_sMessage);
     if (!result.m_oBoard) return;
     // The position found becomes the start position (one undo step); the status line says what
-    // the table holds for it.
+    // the table holds for it, or for the longest-mate walk which mate and how far along.
     if (model.PasteBoard(*result.m_oBoard, false) && model.ShownPosition())
-        model.SetStatusText(PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
+        model.SetStatusText(!result.m_sStatus.empty() ? result.m_sStatus : PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
     MenusChanged();
 }
 

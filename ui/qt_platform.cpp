@@ -48,6 +48,7 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     case TPromptIcon::Information: box.setIcon(QMessageBox::Information); break;
     case TPromptIcon::Question: box.setIcon(QMessageBox::Question); break;
     case TPromptIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case TPromptIcon::None: box.setIcon(QMessageBox::NoIcon); break;
     default: box.setIcon(QMessageBox::Critical); break;
     }
     switch (eButtons) {

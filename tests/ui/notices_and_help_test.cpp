@@ -342,7 +342,8 @@ void TNoticesAndHelpTest::EndgameTableFillsTheDetailsTab() {
     QVERIFY2(model.StatusText().starts_with(L"#1 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
     const std::string sStart = GetFENString(*model.Problem()->GetPosition(), true);
     pWindow->RunCommand(kCmdLongestMateNext);
-    QVERIFY2(model.StatusText().starts_with(L"#10 (index of this position: "), qPrintable(QString::fromStdWString(model.StatusText())));
+    // The walk says which mate and how far along it is.
+    QVERIFY2(model.StatusText().starts_with(L"#10 (1/"), qPrintable(QString::fromStdWString(model.StatusText())));
     QVERIFY(GetFENString(*model.Problem()->GetPosition(), true) != sStart);
     pWindow->RunCommand(kCmdUndo);   // the position found was one edit
     QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);

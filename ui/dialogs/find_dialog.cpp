@@ -125,13 +125,8 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     pButtons->addWidget(m_pStop);
     LayOutScrolledFields(*this, pLayout, pButtonRow);
     connect(m_pOk, &QPushButton::clicked, this, [this] { (void)Submit(); });
-    connect(m_pStop, &QPushButton::clicked, this, [this] {
-        // While a search runs Stop only ends it; the dialog then closes as after a search.
-        if (m_model.IsSearchRunning())
-            m_model.StopSearch();
-        else
-            reject();
-    });
+    // While a search runs Stop only ends it; the dialog then closes as after a search.
+    connect(m_pStop, &QPushButton::clicked, this, &TFindDialog::reject);
     connect(pReset, &QPushButton::clicked, this, [this] { ResetFields(); });
     Fill(FieldsOfCriteria(m_model.FindCriteria()));
 }
@@ -172,6 +167,13 @@ void TFindDialog::Fill(const TFindFields& f) {
     m_pHeuristic->setEditText(QString());
 }
 
+void TFindDialog::reject() {
+    if (m_model.IsSearchRunning())
+        m_model.StopSearch();
+    else
+        QDialog::reject();
+}
+
 void TFindDialog::ResetFields() {
     TFindCriteria c;
     c.m_setTags = m_model.FindCriteria().m_setTags;
@@ -207,11 +209,14 @@ bool TFindDialog::Submit() {
         return false;
     }
     const bool bHeuristic = c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly;
+    // A search that cannot run now is refused before the user is asked whether it may take long.
+    if (m_model.RefuseHeuristicSearch(c)) return false;
     if (bHeuristic && platform::AskUser(Text(TText::HeuristicSearchQuestion), Text(TText::Question),
                                         platform::TPromptButtons::OkCancel,
                                         platform::TPromptIcon::Question) != platform::TPromptAnswer::Ok)
         return false;
     m_pOk->setEnabled(false);
+    TrimSearchTextIfFEN(c);
     // The search runs while the window's events are handled: the line below says how far it is.
     QTimer progress;
     progress.setInterval(100);

@@ -28,6 +28,9 @@ public:
     bool Submit();
     // Reset: every field to no restriction (the remembered tags stay selected).
     void ResetFields();
+    // Escape and the close box: while a search runs they stop it, as Stop does (the dialog then
+    // closes as after a search); otherwise they close the dialog.
+    void reject() override;
 
     QLineEdit* m_pText = nullptr;
     QLineEdit* m_pFenCode = nullptr;

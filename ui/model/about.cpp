@@ -28,6 +28,14 @@ std::wstring BuildAboutText(int nLanguage) {
                         L"(I cannot guarantee that I will be able to answer/address all the emails - it depends on the quantity of them)",
                         L"(Я не можу гарантувати, що зможу відповісти на всі листи - це залежить від їх кількості)");
     s += L"\n\n";
+    s += SelectLangText(nLanguage,
+                        L"Od wersji 3.0 dodano obsługę języka ukraińskiego - jest to symboliczny gest solidarności w niezwykle "
+                        L"trudnych czasach dla narodu ukraińskiego.",
+                        L"From version 3.0, support for the Ukrainian language has been added - it is a symbolic gesture of "
+                        L"solidarity in extremely difficult times for the Ukrainian people.",
+                        L"Починаючи з версії 3.0, додано підтримку української мови - це символічний жест солідарності в "
+                        L"надзвичайно важкі для українського народу часи.");
+    s += L"\n\n";
     s += SelectLangText(nLanguage, L"Niezawodność silnika dodatkowo zweryfikowana przy pomocy",
                         L"Engine robustness validated with", L"Міцність двигуна підтверджена");
     s += L" ThreadSanitizer\nhttps://clang.llvm.org/docs/ThreadSanitizer.html";

@@ -506,6 +506,18 @@ TFindFields FieldsOfCriteria(const TFindCriteria& c) {
     return f;
 }
 
+void TrimSearchTextIfFEN(TFindCriteria& c) {
+    if (c.m_sText.empty() || (c.m_sText.front() != L' ' && c.m_sText.back() != L' ')) return;
+    const std::wstring t = Trim(c.m_sText);
+    bool bFen = false;
+    try {
+        bFen = !t.empty() && IsValidFEN(platform::WideToUtf8(t));
+    } catch (...) {
+        bFen = false;
+    }
+    if (bFen) c.m_sText = t;
+}
+
 std::vector<THeuristicItem> HeuristicItems() {
     std::vector<THeuristicItem> v;
     for (int b = 0; b < 32; ++b) {

@@ -143,6 +143,9 @@ struct TFindFields {
 // Reads the fields into the criteria; the first fault's message (the criteria read before it
 // are kept), or nothing.
 [[nodiscard]] std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& c, int nLanguage);
+// A search text that is a FEN once the blanks around it are gone loses them (a pasted position
+// often brings a blank along); any other text stays as typed.
+void TrimSearchTextIfFEN(TFindCriteria& c);
 // The items of the heuristics list (text, mask, and for the two heuristics with forms the form
 // wanted): the edge heuristic as "SH_DONTLETKINGMOVE", "SH_DONTLETKINGMOVE with exceptions" and
 // its own name; the forced mate "without", "with" and "partially with other heuristics".

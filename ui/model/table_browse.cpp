@@ -21,6 +21,17 @@ std::wstring BeforeBlackText(int n) {
                           L"Немає інформації про позиції до ходу чорних");
 }
 
+// The stepping commands say it shorter than the others.
+std::wstring StepNoTypeText(int n) {
+    return SelectLangText(n, L"Brak informacji o pozycjach tego typu", L"No info on positions of this type",
+                          L"Інформації про цей вид позиції немає");
+}
+
+std::wstring StepBeforeBlackText(int n) {
+    return SelectLangText(n, L"Brak informacji o pozycjach przed ruchem czarnych", L"No info about positions before Black's move",
+                          L"Немає інформації про позиції до ходу чорних");
+}
+
 std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     return nKey == 0 ? nullptr : map.GetOrLoad(nKey);
@@ -52,12 +63,12 @@ std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterM
 TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegisterMap& map, int nStep, int n) {
     TBrowseResult r;
     if (!node.WhiteToMove()) {
-        r.m_sMessage = BeforeBlackText(n);
+        r.m_sMessage = StepBeforeBlackText(n);
         return r;
     }
     const auto pRegister = RegisterOf(node, map);
     if (!pRegister) {
-        r.m_sMessage = NoTypeText(n);
+        r.m_sMessage = StepNoTypeText(n);
         return r;
     }
     std::uint64_t nIndex = pRegister->IndexOf(node);
@@ -133,6 +144,9 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         r.m_nIndex = m_vIndexes[m_nCursor++];
     }
     r.m_oBoard = Decode(*pRegister, r.m_nIndex);
+    if (r.m_oBoard)
+        r.m_sStatus = L"#" + std::to_wstring(int(pRegister->LongestMate())) + L" (" + std::to_wstring(m_nCursor) + L"/" +
+                      std::to_wstring(m_vIndexes.size()) + L")";
     return r;
 }
 

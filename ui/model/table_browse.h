@@ -25,6 +25,9 @@ struct TBrowseResult {
     std::optional<TBoard> m_oBoard;
     std::wstring m_sMessage;
     std::uint64_t m_nIndex = 0;
+    // The status line for the board shown, when the operation has its own ("#n (k/N)" of the
+    // longest-mate walk); empty: the position's index information.
+    std::wstring m_sStatus;
 };
 
 // "#n (index of this position: i)", "No checkmate in this position (...)", "No data on this
@@ -32,7 +35,7 @@ struct TBrowseResult {
 [[nodiscard]] std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int nLanguage);
 
 // The next (nStep +1) or previous (-1) index after the shown position's that decodes to a
-// placement; no board past either end.
+// placement; no board past either end. Its messages are the short forms ("No info ...").
 [[nodiscard]] TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegisterMap& map, int nStep,
                                                int nLanguage);
 
@@ -44,7 +47,8 @@ struct TBrowseResult {
 // backward; the walk starts again for another table.
 class TLongestMateBrowse {
 public:
-    // bRestart answers the question asked at the end of a forward walk ("start again?").
+    // bRestart answers the question asked at the end of a forward walk ("start again?"). A board
+    // found comes with the status "#n (k/N)": the mate, its place in the walk and the walk's size.
     [[nodiscard]] TBrowseResult Step(const TChessboard& node, tables::TGlobalRegisterMap& map, bool bBackward,
                                      int nLanguage, bool& bAskRestart);
     void Restart() noexcept { m_nCursor = 0; }

@@ -1,6 +1,7 @@
 #include "ui/model/table_check.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -115,6 +116,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     result.m_dataFile = reg.DataFile();
     result.m_nIndexes = reg.GetIndexCount();
     result.m_nLimit = s.m_bPartial && reg.LongestMate() > 0 ? 2 * reg.LongestMate() - 1 : 0;
+    if (s.m_bPartial && s.m_fnLongestMate) s.m_fnLongestMate(int(reg.LongestMate()));
     result.m_failureFile = s.m_failureFolder / FailureFileName(*oType, s.m_bSecondPass);
 
     // The second pass: the indexes of the first; it refuses while a second-pass file exists.
@@ -242,6 +244,18 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         }
     }
     return result;
+}
+
+std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDone, std::uint64_t nFaults,
+                                   std::uint64_t nFixable, std::uint64_t nFixed) {
+    std::uint64_t nCount = 0;
+    if (const auto oType = tables::CanonicalPosType(sPosType))
+        if (const auto oLayout = tables::TIndexLayout::Create(*oType, false)) nCount = oLayout->IndexCount();
+    const double dShare = nCount == 0 ? 0.0 : double(std::min(nDone, nCount)) * 100.0 / double(nCount);
+    wchar_t sz[160];
+    std::swprintf(sz, 160, L"%0.1f%% (%llu fault(s) found, %llu fixable, %llu fixed)", dShare, (unsigned long long)nFaults,
+                  (unsigned long long)nFixable, (unsigned long long)nFixed);
+    return sz;
 }
 
 }  // namespace tarnwick::ui

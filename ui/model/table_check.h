@@ -51,6 +51,9 @@ struct TTableCheckSettings {
     int m_nRepair = -1;
     // The question "Error encountered. Try fix?"; asked at most once per run. Null: no.
     std::function<bool()> m_fnAskRepair;
+    // Partial data: told the longest mate the file holds (in moves) once the table is read, before
+    // the loop. Null: nothing is told.
+    std::function<void(int)> m_fnLongestMate;
     // Progress now and then: indexes entered, faults, fixable, fixed.
     std::function<void(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)> m_fnProgress;
 };
@@ -68,5 +71,10 @@ struct TTableCheckResult {
 
 // Runs a pass over the type's table. The successors' tables must be verified (their manifests).
 [[nodiscard]] TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& settings);
+
+// The status line while a check of the type's table runs: the share of its indexes entered so
+// far and the counts, "12.5% (3 fault(s) found, 1 fixable, 0 fixed)".
+[[nodiscard]] std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDone, std::uint64_t nFaults,
+                                                  std::uint64_t nFixable, std::uint64_t nFixed);
 
 }  // namespace tarnwick::ui

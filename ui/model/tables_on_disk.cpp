@@ -100,4 +100,15 @@ void WalkTablesOnDisk(bool bVerify, const std::optional<std::string>& sFrom, int
     }
 }
 
+std::string VerificationStartLogLine(std::string_view sPosType) {
+    return "Starting verification of precalculated data for position type " + std::string(sPosType);
+}
+
+std::string VerificationEndLogLine(std::string_view sPosType, std::uint64_t nFaults, bool bStopped) {
+    std::string s = "Verification of precalculated data for position type " + std::string(sPosType);
+    s += nFaults == 0 ? std::string(" complete - all OK") : " complete: " + std::to_string(nFaults) + " failure(s) detected";
+    if (bStopped) s += " but stopped by user.";
+    return s;
+}
+
 }  // namespace tarnwick::ui

@@ -24,6 +24,11 @@ bool NextMaterialString(std::string& sMaterial, bool bWithPawns);
 [[nodiscard]] std::wstring MissingListText(int nMen, bool bWithPawns, const std::vector<std::string>& vMissing,
                                            bool bAskMore, int nLanguage);
 
+// The program-log lines around one verification of the walk: the start, and the end with the
+// faults found (and whether the user stopped it).
+[[nodiscard]] std::string VerificationStartLogLine(std::string_view sPosType);
+[[nodiscard]] std::string VerificationEndLogLine(std::string_view sPosType, std::uint64_t nFaults, bool bStopped);
+
 // What the walk asks of its caller.
 struct TDiskStatusCalls {
     // Whether the material has a table on disk.

@@ -415,6 +415,9 @@ public:
     // by heuristics or forced safe mode is refused while anything is solved (the message is
     // shown); false then.
     bool FindProblems(const TFindCriteria& criteria);
+    // The refusal of a search by heuristics or forced safe mode while anything is solved: says so
+    // and returns true. The find dialog asks it before its question on the search's length.
+    bool RefuseHeuristicSearch(const TFindCriteria& criteria);
     // Find next / previous / the first found problem: jumps there with its status text, or
     // shows why not (nothing found, the search's error). bQuietSimilar keeps the similar-only
     // note for a later step.
@@ -633,6 +636,7 @@ private:
     void DropTableUse();
     std::filesystem::path m_failureFolder;
     bool m_bTableJob = false;
+    std::uint64_t m_nLastVerificationFaults = 0;   // faults the last table check found
     std::atomic<bool> m_bTableStop{false};
     std::mutex m_mxTableStatus;
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread

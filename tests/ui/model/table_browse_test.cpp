@@ -62,7 +62,7 @@ TEST_F(TableBrowse, StepsSkipBrokenIndexesAndStopAtTheEnds) {
         EXPECT_EQ(placement.m_aBoard, *r.m_oBoard);
     }
     EXPECT_EQ(StepPositionOfType(Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 4), m_map, 1, kLanguageEnglish).m_sMessage,
-              L"No information about positions before Black's move");
+              L"No info about positions before Black's move");
 }
 
 TEST_F(TableBrowse, PositionByIndexReadsOnlyAWholeNumber) {

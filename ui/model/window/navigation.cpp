@@ -257,20 +257,23 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation, bool bAskFirst) {
 
 // ---- problem search ----------------------------------------------------------------------------
 
-bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
-    if (m_bSearchRunning || m_bTableJob) return false;
+bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
     const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
     // Detection prepares problems with the solver's own structures: never beside a run.
-    if (bHeuristic && m_run.IsRunning()) {
-        platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
-                                         L"heurystyk nie jest dostępne.",
-                                         L"Problem solving is pending - search by heuristics is unavailable until solving is "
-                                         L"complete.",
-                                         L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
-                                         L"завершення вирішення."),
-                          Text(TText::Information), TPromptButtons::Ok, TPromptIcon::Information);
-        return false;
-    }
+    if (!bHeuristic || !m_run.IsRunning()) return false;
+    platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
+                                     L"heurystyk nie jest dostępne.",
+                                     L"Problem solving is pending - search by heuristics is unavailable until solving is "
+                                     L"complete.",
+                                     L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
+                                     L"завершення вирішення."),
+                      Text(TText::Information), TPromptButtons::Ok, TPromptIcon::None);
+    return true;
+}
+
+bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
+    if (m_bSearchRunning || m_bTableJob) return false;
+    if (RefuseHeuristicSearch(criteria)) return false;
     TSearchHooks hooks;
     hooks.m_pbRunning = &m_bSearchRunning;
     hooks.m_pProgress = &m_findProgress;

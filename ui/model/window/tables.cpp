@@ -139,7 +139,7 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
             wchar_t sz[512];
             std::swprintf(sz, 512, Text(TText::SecondPassQuestion).c_str(), first.filename().wstring().c_str());
             settings.m_bSecondPass = platform::AskUser(sz, Text(TText::Question), TPromptButtons::YesNo,
-                                                       TPromptIcon::Question) == TPromptAnswer::Yes;
+                                                       TPromptIcon::None) == TPromptAnswer::Yes;
         }
         // Asked on the job's thread: the window shows the question on its own thread.
         settings.m_fnAskRepair = [] {
@@ -147,14 +147,15 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
                                      TPromptIcon::Question) == TPromptAnswer::Yes;
         };
     }
-    settings.m_fnProgress = [this, n = std::uint64_t(0)](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable,
-                                                         std::uint64_t nFixed) mutable {
-        (void)n;
-        wchar_t sz[160];
-        std::swprintf(sz, 160, L"%llu (%llu fault(s) found, %llu fixable, %llu fixed)", (unsigned long long)nDone,
-                      (unsigned long long)nFaults, (unsigned long long)nFixable, (unsigned long long)nFixed);
+    if (bPartial && !bAutomatic)
+        settings.m_fnLongestMate = [](int nMoves) {
+            platform::AskUser(Text(TText::MaxMatePartial) + std::to_wstring(nMoves), Text(TText::Information),
+                              TPromptButtons::Ok, TPromptIcon::Information);
+        };
+    settings.m_fnProgress = [this, sType](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable, std::uint64_t nFixed) {
+        std::wstring sProgress = TableCheckProgressText(sType, nDone, nFaults, nFixable, nFixed);
         std::lock_guard lock(m_mxTableStatus);
-        m_sTableStatus = sz;
+        m_sTableStatus = std::move(sProgress);
     };
     TTableCheckResult result;
     RunTableJob([&](const std::atomic<bool>& bStop) {
@@ -163,6 +164,7 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
+    m_nLastVerificationFaults = result.m_nFaults;
     if (!result.m_bRan && !result.m_bStopped) {
         if (!bAutomatic) Inform(Text(TText::CheckFailedReason) + Widen(result.m_sError));
         SetStatus(Text(TText::Cancelled));
@@ -216,16 +218,18 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         return oType && setFound.count(*oType) != 0;
     };
     calls.m_fnVerify = [&](const std::string& s) {
-        platform::WriteLog("Starting verification of precalculated data for position type " + s);
+        const std::string sType = *tables::CanonicalPosType(s);
+        platform::WriteLog(VerificationStartLogLine(sType));
         bool bStopped = false;
-        (void)RunTableCheck(*tables::CanonicalPosType(s), false, true, bStopped);
-        platform::WriteLog("Verification of precalculated data for position type " + s +
-                           (bStopped ? std::string(" but stopped by user.") : std::string(" complete")));
+        m_nLastVerificationFaults = 0;
+        (void)RunTableCheck(sType, false, true, bStopped);
+        platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
+        // A plain list: no icon, whether it asks or only informs.
         return platform::AskUser(sText, Text(TText::Information), bQuestion ? TPromptButtons::YesNo : TPromptButtons::Ok,
-                                 TPromptIcon::Information) == TPromptAnswer::Yes;
+                                 TPromptIcon::None) == TPromptAnswer::Yes;
     };
     WalkTablesOnDisk(bVerify, sFrom, GetLanguageIndex(), calls);
     return true;

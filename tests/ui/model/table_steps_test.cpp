@@ -1,0 +1,216 @@
+// What the table commands tell the user: the program-log lines of the disk-status walk's
+// verifications (faults counted, a stop said), the longest-mate walk's place in the status line,
+// and the stepping commands' own short messages.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "model_fixture.h"
+#include "platform/log.h"
+#include "problem/text_utils.h"
+#include "tables/generator.h"
+#include "tables/index_layout.h"
+#include "tables/table_copies.h"
+#include "tables/table_files.h"
+#include "tests/ui/model/position_fixture.h"
+#include "ui/model/table_browse.h"
+#include "ui/model/table_check.h"
+#include "ui/model/tables_on_disk.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(TableSteps, TheVerificationLogLineSaysFaultsAndStop) {
+    EXPECT_EQ(VerificationStartLogLine("Qr"), "Starting verification of precalculated data for position type Qr");
+    struct TCase {
+        std::uint64_t m_nFaults;
+        bool m_bStopped;
+        const char* m_szTail;
+    };
+    for (const TCase& c : {TCase{0, false, " complete - all OK"}, TCase{3, false, " complete: 3 failure(s) detected"},
+                           TCase{0, true, " complete - all OK but stopped by user."},
+                           TCase{12, true, " complete: 12 failure(s) detected but stopped by user."}})
+        EXPECT_EQ(VerificationEndLogLine("R", c.m_nFaults, c.m_bStopped),
+                  std::string("Verification of precalculated data for position type R") + c.m_szTail)
+            << c.m_szTail;
+}
+
+// The verification's status line: the share of the type's indexes entered, then the counts.
+TEST(TableSteps, TheCheckProgressIsAShareOfTheTable) {
+    const std::uint64_t nCount = tables::TIndexLayout::Create("R", false)->IndexCount();
+    struct TCase {
+        std::string m_sType;
+        std::uint64_t m_nDone;
+        const wchar_t* m_szText;
+    };
+    for (const TCase& c : {TCase{"R", 0, L"0.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount / 8, L"12.5% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount, L"100.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"R", nCount + 4096, L"100.0% (3 fault(s) found, 1 fixable, 0 fixed)"},
+                           TCase{"no type", 10, L"0.0% (3 fault(s) found, 1 fixable, 0 fixed)"}})
+        EXPECT_EQ(TableCheckProgressText(c.m_sType, c.m_nDone, 3, 1, 0), c.m_szText) << c.m_sType << " " << c.m_nDone;
+}
+
+class DiskStatusLog : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
+        m_pModel->SetFailureFolder(m_dir);
+        m_logBefore = platform::GetLogPath();
+        platform::SetLogPath(m_dir / "program.log");
+    }
+    void TearDown() override {
+        platform::SetLogPath(m_logBefore);
+        TModelTest::TearDown();
+    }
+    std::filesystem::path m_logBefore;
+};
+
+// The walk verifies R (found on disk): its log line names the faults of that verification.
+TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    const std::filesystem::path data = m_dir / "Precalc" / "R.precalc";
+    for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
+        std::filesystem::remove(copy);
+        std::filesystem::remove(tables::ManifestPathOf(copy));
+    }
+    // Verify: Yes; the first missing list: No (the walk ends after the 3-men groups).
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    // The missing list is a plain list: no icon.
+    ASSERT_EQ(m_pPrompt->History().back().m_sText.rfind(L"List of missing precalculated data", 0), 0u);
+    EXPECT_EQ(m_pPrompt->History().back().m_eIcon, platform::TPromptIcon::None);
+    std::string sLog = ReadAll(m_dir / "program.log");
+    EXPECT_NE(sLog.find("Starting verification of precalculated data for position type R\n"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete - all OK\n"), std::string::npos)
+        << sLog;
+
+    // Two mates stored as no mate: the automatic run repairs nothing and counts both.
+    std::string sBytes = ReadAll(data);
+    int nPlanted = 0;
+    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
+        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
+            sBytes[i] = 0;
+            ++nPlanted;
+        }
+    ASSERT_EQ(nPlanted, 2);
+    std::ofstream(data, std::ios::binary | std::ios::trunc) << sBytes;
+    std::filesystem::remove(m_dir / "PrecalcFailuresR.txt");
+    std::filesystem::remove(m_dir / "program.log");
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    sLog = ReadAll(m_dir / "program.log");
+    EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete: 2 failure(s) detected\n"),
+              std::string::npos)
+        << sLog;
+}
+
+// An earlier pass's failure file: the question whether to re-check only its indexes has no icon.
+TEST_F(DiskStatusLog, TheSecondPassQuestionIsPlain) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    std::ofstream(m_dir / "PrecalcFailuresR.txt") << "5,8/8/8/8/8/8/8/8,0,1\n";
+    m_pPrompt->Script({platform::TPromptAnswer::No, platform::TPromptAnswer::No});
+    const std::size_t nBefore = m_pPrompt->History().size();
+    (void)m_pModel->VerifyShownTable(false);
+    const auto history = m_pPrompt->History();
+    ASSERT_GE(history.size(), nBefore + 2);
+    const auto& question = history[nBefore + 1];
+    EXPECT_EQ(question.m_sText.rfind(L"Unempty log file PrecalcFailuresR.txt already exists", 0), 0u)
+        << platform::WideToUtf8(question.m_sText);
+    EXPECT_EQ(question.m_eIcon, platform::TPromptIcon::None);
+}
+
+// Partial data: the longest mate the file holds is told before the check runs, and only then.
+TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    for (const bool bPartial : {true, false}) {
+        m_pPrompt->Script({platform::TPromptAnswer::No});   // no repair
+        const std::size_t nBefore = m_pPrompt->History().size();
+        ASSERT_TRUE(m_pModel->VerifyShownTable(bPartial));
+        std::vector<std::wstring> vTexts;
+        for (std::size_t i = nBefore; i < m_pPrompt->History().size(); ++i) vTexts.push_back(m_pPrompt->History()[i].m_sText);
+        if (bPartial) {
+            ASSERT_EQ(vTexts.size(), 2u);
+            EXPECT_EQ(vTexts[1], L"Max. mate in the partially generated file is #16");
+        } else {
+            EXPECT_EQ(vTexts.size(), 1u) << "the repair question alone";
+        }
+        EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Complete (0 fault(s) found", 0), 0u);
+    }
+}
+
+class TableWalkSteps : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_pDir = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                           ("tarnwick_table_steps_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*s_pDir);
+        tables::TGlobalRegisterMap map({*s_pDir, {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        std::filesystem::remove_all(*s_pDir, ec);
+        delete s_pDir;
+        s_pDir = nullptr;
+    }
+    static std::filesystem::path* s_pDir;
+    tables::TGlobalRegisterMap m_map{{*s_pDir, {}}};
+    const TChessboard m_kqk = Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 3);
+};
+std::filesystem::path* TableWalkSteps::s_pDir = nullptr;
+
+// The status line of the walk: the mate, the ordinal of the position shown and the walk's size,
+// forward, backward and after a restart.
+TEST_F(TableWalkSteps, TheLongestMateWalkSaysWhereItIs) {
+    TLongestMateBrowse browse;
+    bool bAsk = false;
+    const TBrowseResult first = browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk);
+    ASSERT_TRUE(first.m_oBoard.has_value());
+    ASSERT_EQ(browse.Count(), 2u);   // KQ v K: two placements of the longest mate
+    EXPECT_EQ(first.m_sStatus, L"#10 (1/2)");
+    EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_sStatus, L"#10 (2/2)");
+    EXPECT_EQ(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_sStatus, L"#10 (1/2)");
+    EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_sStatus, L"#10 (2/2)");
+    // Past the end the walk asks, and shows nothing.
+    EXPECT_TRUE(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_sStatus.empty());
+    EXPECT_TRUE(bAsk);
+    browse.Restart();
+    EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_sStatus, L"#10 (1/2)");
+    // The other commands leave the status to the position's own information.
+    EXPECT_TRUE(StepPositionOfType(m_kqk, m_map, 1, kLanguageEnglish).m_sStatus.empty());
+}
+
+// The stepping commands' refusals, in the three languages; the information command keeps the long form.
+TEST_F(TableWalkSteps, SteppingSaysItShort) {
+    const TChessboard blackToMove = Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 4);
+    const TChessboard noTable = Position("k7/8/1K6/8/8/8/8/6R1 w - -", 3);
+    struct TCase {
+        int m_nLanguage;
+        const wchar_t* m_szBlack;
+        const wchar_t* m_szNoType;
+    };
+    for (const TCase& c : {TCase{kLanguageEnglish, L"No info about positions before Black's move", L"No info on positions of this type"},
+                           TCase{kLanguagePolish, L"Brak informacji o pozycjach przed ruchem czarnych",
+                                 L"Brak informacji o pozycjach tego typu"},
+                           TCase{kLanguageUkrainian, L"Немає інформації про позиції до ходу чорних",
+                                 L"Інформації про цей вид позиції немає"}})
+        for (const int nStep : {1, -1}) {
+            EXPECT_EQ(StepPositionOfType(blackToMove, m_map, nStep, c.m_nLanguage).m_sMessage, c.m_szBlack);
+            EXPECT_EQ(StepPositionOfType(noTable, m_map, nStep, c.m_nLanguage).m_sMessage, c.m_szNoType);
+        }
+    EXPECT_EQ(PositionIndexInfo(noTable, m_map, kLanguageEnglish), L"No information about positions of this type");
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
