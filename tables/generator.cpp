@@ -578,11 +578,12 @@ public:
         tmp += ".tmp" + std::to_string(::getpid());
         const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (nFd < 0) {
-            sError = "cannot create \"" + tmp.string() + "\"";
+            sError = "cannot create \"" + tmp.string() + "\" (" + std::strerror(errno) + ")";
             return false;
         }
         std::vector<std::uint8_t> aOut;
         bool bWriteFailed = false;
+        int nWriteError = 0;
         bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
             aOut.resize(a.size() * nWidth);
             for (std::size_t j = 0; j < a.size(); ++j) {
@@ -602,22 +603,32 @@ public:
                                            off_t(nFirst * nWidth + nDone));
                 if (n <= 0) {
                     bWriteFailed = true;
+                    nWriteError = n < 0 ? errno : ENOSPC;
                     return false;
                 }
                 nDone += std::size_t(n);
             }
             return true;
         });
-        bOk = ::fsync(nFd) == 0 && bOk;
-        bOk = ::close(nFd) == 0 && bOk;
+        if (::fsync(nFd) != 0) {
+            if (bOk && nWriteError == 0) nWriteError = errno;
+            bOk = false;
+        }
+        if (::close(nFd) != 0) {
+            if (bOk && nWriteError == 0) nWriteError = errno;
+            bOk = false;
+        }
         std::error_code ec;
         if (bOk) {
             std::filesystem::rename(tmp, dataFile, ec);
             bOk = !ec;
+            if (ec) nWriteError = ec.value();
         }
         if (!bOk) {
             std::filesystem::remove(tmp, ec);
-            if (sError.empty() || bWriteFailed) sError = "cannot write \"" + dataFile.string() + "\"";
+            if (sError.empty() || bWriteFailed)
+                sError = "cannot write \"" + dataFile.string() + "\"" +
+                         (nWriteError != 0 ? std::string(" (") + std::strerror(nWriteError) + ")" : std::string());
         }
         return bOk;
     }
@@ -957,7 +968,13 @@ bool SaveLevel(TGeneration& g, int nDone) {
     if (!g.m_state.SyncValues(result.m_sError)) return false;
     std::ofstream(files.m_marker).flush();
     if (!fnStep(TSaveStep::MarkerMade)) return false;
-    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) return false;
+    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) {
+        // Nothing was replaced (the data file is renamed into place only once written whole):
+        // the files are still those of the level before, and no save stands pending.
+        std::error_code ec;
+        std::filesystem::remove(files.m_marker, ec);
+        return false;
+    }
     if (!fnStep(TSaveStep::DataWritten)) return false;
     if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
     if (!fnStep(TSaveStep::LevelWritten)) return false;
