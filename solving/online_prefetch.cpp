@@ -4,7 +4,6 @@
 #include <chrono>
 
 #include "online/lichess_lookup.h"
-#include "online/online_solve.h"
 #include "platform/log.h"
 #include "problem/options.h"
 #include "tables/generator.h"
@@ -35,7 +34,10 @@ bool ShouldPrefetchRootOnlineAnswer(const TChessboard& root, const std::optional
 int PrefetchRootOnlineAnswer(const TChessboard& root, const std::optional<tables::TTableFolders>& folders) {
     if (!ShouldPrefetchRootOnlineAnswer(root, folders)) return 0;
     const auto tStart = std::chrono::steady_clock::now();
-    for (const std::string& s : PrefetchOnlineAnswer(root)) platform::WriteLog("Online tablebase: %s", s);
+    for (const std::string& s : LoadLiChessCache(root, true).m_vMessages) platform::WriteLog("Online tablebase: %s", s);
+    // What the lookup has to say (that the service could not be used, and why) is left for the
+    // run's report, which the window shows in its status and the driver prints.
+    (void)RunLiChessLookup(root);
     return int(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count());
 }
 

@@ -17,7 +17,8 @@ namespace tarnwick {
                                                   const std::optional<tables::TTableFolders>& folders);
 
 // Asks and waits when the root qualifies; returns the milliseconds waited (0 when it did not
-// ask). The messages of the answer cache go to the program log.
+// ask). The messages of the answer cache go to the program log; the lookup's notices stay for
+// the run's report (TakeLiChessNotices).
 int PrefetchRootOnlineAnswer(const TChessboard& root, const std::optional<tables::TTableFolders>& folders);
 
 }  // namespace tarnwick

@@ -409,7 +409,10 @@ public:
     // Restore accepts of a run that ended in the middle of a level. False when the write fails.
     bool WriteWhite(std::uint64_t i, TValue v) noexcept {
         const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-        if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) == 2) return true;
+        const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i));
+        if (n == 2) return true;
+        int nExpected = 0;
+        (void)m_nWriteError.compare_exchange_strong(nExpected, n < 0 ? errno : ENOSPC, std::memory_order_relaxed);
         m_bWriteFailed.store(true, std::memory_order_relaxed);
         return false;
     }
@@ -417,7 +420,7 @@ public:
     // values file a piece at a time (older values are marked already, open ones are 0).
     bool EnterWhite(int nLevel, std::string& sError) {
         if (m_bWriteFailed.load()) {
-            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            sError = ValuesWriteError(m_nWriteError.load(std::memory_order_relaxed));
             return false;
         }
         constexpr std::uint64_t kChunk = 1u << 16;
@@ -449,7 +452,7 @@ public:
     }
     bool SyncValues(std::string& sError) {
         if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
-            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            sError = ValuesWriteError(errno);
             return false;
         }
         return true;
@@ -578,11 +581,12 @@ public:
         tmp += ".tmp" + std::to_string(::getpid());
         const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (nFd < 0) {
-            sError = "cannot create \"" + tmp.string() + "\"";
+            sError = "cannot create \"" + tmp.string() + "\" (" + std::strerror(errno) + ")";
             return false;
         }
         std::vector<std::uint8_t> aOut;
         bool bWriteFailed = false;
+        int nWriteError = 0;
         bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
             aOut.resize(a.size() * nWidth);
             for (std::size_t j = 0; j < a.size(); ++j) {
@@ -602,22 +606,32 @@ public:
                                            off_t(nFirst * nWidth + nDone));
                 if (n <= 0) {
                     bWriteFailed = true;
+                    nWriteError = n < 0 ? errno : ENOSPC;
                     return false;
                 }
                 nDone += std::size_t(n);
             }
             return true;
         });
-        bOk = ::fsync(nFd) == 0 && bOk;
-        bOk = ::close(nFd) == 0 && bOk;
+        if (::fsync(nFd) != 0) {
+            if (bOk && nWriteError == 0) nWriteError = errno;
+            bOk = false;
+        }
+        if (::close(nFd) != 0) {
+            if (bOk && nWriteError == 0) nWriteError = errno;
+            bOk = false;
+        }
         std::error_code ec;
         if (bOk) {
             std::filesystem::rename(tmp, dataFile, ec);
             bOk = !ec;
+            if (ec) nWriteError = ec.value();
         }
         if (!bOk) {
             std::filesystem::remove(tmp, ec);
-            if (sError.empty() || bWriteFailed) sError = "cannot write \"" + dataFile.string() + "\"";
+            if (sError.empty() || bWriteFailed)
+                sError = "cannot write \"" + dataFile.string() + "\"" +
+                         (nWriteError != 0 ? std::string(" (") + std::strerror(nWriteError) + ")" : std::string());
         }
         return bOk;
     }
@@ -650,11 +664,15 @@ private:
         CloseValues();
         m_valuesFile = valuesFile;
         m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
+        // The system's reason when a call fails; otherwise the file is there with another size.
+        int nError = 0;
         struct stat st {};
         if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
-            ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
+            ::fstat(m_nValuesFd, &st) != 0)
+            nError = errno != 0 ? errno : EIO;
+        if (nError != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
             sError = "cannot " + std::string(bCreate ? "create" : "open") + " the values file \"" + valuesFile.string() +
-                     "\" (or its size is wrong)";
+                     "\" (" + (nError != 0 ? std::strerror(nError) : "its size is wrong") + ")";
             CloseValues();
             return false;
         }
@@ -663,8 +681,8 @@ private:
     bool WriteValues(const std::vector<std::pair<std::uint64_t, TValue>>& aValues, std::string& sError) {
         for (const auto& [i, v] : aValues) {
             const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-            if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) != 2) {
-                sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            if (const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)); n != 2) {
+                sError = ValuesWriteError(n < 0 ? errno : ENOSPC);
                 return false;
             }
         }
@@ -684,6 +702,11 @@ private:
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
     std::atomic<bool> m_bWriteFailed{false};
+    std::atomic<int> m_nWriteError{0};   // the first failed write's errno
+    [[nodiscard]] std::string ValuesWriteError(int nError) const {
+        return "cannot write \"" + m_valuesFile.string() + "\"" +
+               (nError != 0 ? std::string(" (") + std::strerror(nError) + ")" : std::string());
+    }
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
@@ -957,7 +980,13 @@ bool SaveLevel(TGeneration& g, int nDone) {
     if (!g.m_state.SyncValues(result.m_sError)) return false;
     std::ofstream(files.m_marker).flush();
     if (!fnStep(TSaveStep::MarkerMade)) return false;
-    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) return false;
+    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) {
+        // Nothing was replaced (the data file is renamed into place only once written whole):
+        // the files are still those of the level before, and no save stands pending.
+        std::error_code ec;
+        std::filesystem::remove(files.m_marker, ec);
+        return false;
+    }
     if (!fnStep(TSaveStep::DataWritten)) return false;
     if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
     if (!fnStep(TSaveStep::LevelWritten)) return false;

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -73,21 +74,28 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* 
     tmp += ".tmp" + std::to_string(::getpid());
     std::FILE* pFile = std::fopen(tmp.c_str(), "wb");
     if (!pFile) {
-        sError = "cannot create \"" + tmp.string() + "\"";
+        sError = "cannot create \"" + tmp.string() + "\" (" + std::strerror(errno) + ")";
         return false;
     }
-    bool bOk = std::fwrite(pData, 1, nBytes, pFile) == nBytes;
-    bOk = std::fflush(pFile) == 0 && bOk;
-    bOk = ::fsync(::fileno(pFile)) == 0 && bOk;
-    bOk = std::fclose(pFile) == 0 && bOk;
+    // The first failure's reason (a full disk, a size limit) is the one the user is told.
+    int nError = 0;
+    auto fnStep = [&](bool bStepOk) {
+        if (!bStepOk && nError == 0) nError = errno != 0 ? errno : EIO;
+        return bStepOk;
+    };
+    bool bOk = fnStep(std::fwrite(pData, 1, nBytes, pFile) == nBytes);
+    bOk = fnStep(std::fflush(pFile) == 0) && bOk;
+    bOk = fnStep(::fsync(::fileno(pFile)) == 0) && bOk;
+    bOk = fnStep(std::fclose(pFile) == 0) && bOk;
     std::error_code ec;
     if (bOk) {
         std::filesystem::rename(tmp, path, ec);
         bOk = !ec;
     }
     if (!bOk) {
+        const std::string sWhy = nError != 0 ? std::strerror(nError) : ec.message();
         std::filesystem::remove(tmp, ec);
-        sError = "cannot write \"" + path.string() + "\"";
+        sError = "cannot write \"" + path.string() + "\" (" + sWhy + ")";
     }
     return bOk;
 }

@@ -479,9 +479,13 @@ bool TChessboardRegister<bool>::SaveFoundSolution() {
 }
 
 void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {
+    // A key recorded already writes nothing, and says nothing: what the last write said was of
+    // another file.
     if (pKeyMove != nullptr && m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
-        (m_foundSolution[26] & 0x1F) == (pKeyMove[2] & 0x1F))
+        (m_foundSolution[26] & 0x1F) == (pKeyMove[2] & 0x1F)) {
+        m_sLastWriteNote.clear();
         return;
+    }
     std::uint32_t nDate = 0, nTime = 0;
     LocalDateTime(nDate, nTime);
     PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);

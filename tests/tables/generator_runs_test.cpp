@@ -6,7 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "tests/platform/temp_dir.h"
 #include "tests/tables/generator_support.h"
@@ -128,6 +134,58 @@ TEST(GeneratorRuns, StoppedRunContinuesOrStartsOver) {
         EXPECT_EQ(files.at("P.precalc"), fresh.at("P.precalc"));
         EXPECT_EQ(files.at("P.precalc.manifest"), fresh.at("P.precalc.manifest"));
         EXPECT_EQ(files.count("P.precalc.iter") + files.count("P.precalc.SAVE_PENDING"), 0u);
+    }
+}
+
+// A save the file system refuses (here a file size limit, as a full disk would) names the file
+// and the system's reason, and leaves no save pending: with room again the plain command makes
+// the table as an unbroken run does, without asking to resume or restart.
+TEST(GeneratorRuns, ASaveThatCannotBeWrittenSaysWhyAndLeavesNothingPending) {
+    // The entry bytes (the level's data file is the first write over the limit) and the state
+    // map (its values file is).
+    for (const bool bStateMap : {false, true}) {
+        SCOPED_TRACE(bStateMap);
+        const auto fresh = FreshFiles("R", bStateMap);
+        TTempDir dir;
+        int aPipe[2];
+        ASSERT_EQ(::pipe(aPipe), 0);
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::close(aPipe[0]);
+            ::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{1000, 1000};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            TGlobalRegisterMap map({dir.Path(), {}});
+            TGeneratorOptions options;
+            options.m_nThreads = 1;
+            TGeneratorRunControl control;
+            control.m_bForceStateMap = bStateMap;
+            const auto result = GeneratePrecalculatedData(map, "R", options, control);
+            const std::string sOut = (result.m_bOk ? "ok " : "failed ") + result.m_sError;
+            (void)!::write(aPipe[1], sOut.data(), sOut.size());
+            ::_exit(0);
+        }
+        ::close(aPipe[1]);
+        std::string sOut;
+        char aBuf[1024];
+        for (ssize_t n; (n = ::read(aPipe[0], aBuf, sizeof aBuf)) > 0;) sOut.append(aBuf, std::size_t(n));
+        ::close(aPipe[0]);
+        int nStatus = 0;
+        ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+        ASSERT_TRUE(sOut.starts_with("failed ")) << sOut;
+        EXPECT_NE(sOut.find("R.precalc"), std::string::npos) << sOut;
+        EXPECT_NE(sOut.find(std::strerror(EFBIG)), std::string::npos) << sOut;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Precalc")) {
+            const std::string sName = entry.path().filename().string();
+            EXPECT_EQ(sName.find("SAVE_PENDING"), std::string::npos) << sName;
+            EXPECT_EQ(sName.find(".tmp"), std::string::npos) << sName;
+        }
+        TGeneratorRunControl control;
+        control.m_bForceStateMap = bStateMap;
+        const auto result = RunGeneration(dir.Path(), "R", control);
+        ASSERT_TRUE(result.m_bOk) << result.m_sError;
+        EXPECT_EQ(FilesOf(dir.Path()), fresh);
     }
 }
 

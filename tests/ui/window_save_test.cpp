@@ -67,6 +67,7 @@ private slots:
 
     void AChangeOutsideIsAskedAboutBeforeTheSave();
     void ALinkIsWrittenThroughAndStaysALink();
+    void AChainOfLinksIsFollowedToItsEnd();
     void TheNewerFileOfTheCommentPairIsOffered();
     void CommentsAreDroppedOnlyAfterAQuestion();
     void SmallerCasesOfPastingAppendingAndFailing();
@@ -289,6 +290,46 @@ void TWindowSaveTest::ALinkIsWrittenThroughAndStaysALink() {
     VerifyLinkKept(Dir() / "theirs.cp");
     QVERIFY(FileBytes(Dir() / "real" / "theirs.cp").startsWith("UTF-8\n1 #2\n{\n"));
     QCOMPARE(OpenCollection().Path(), (Dir() / "theirs.cp").wstring());
+}
+
+// A link to a link in another folder, which names the file relatively from there: the window
+// watches the folder of the file at the end of the chain (an outside change is noticed and asked
+// about), and the save writes that file with its backup beside it, both links left as they were.
+void TWindowSaveTest::AChainOfLinksIsFollowedToItsEnd() {
+    std::error_code ec;
+    for (const char* sz : {"real", "mid"}) fs::create_directories(Dir() / sz, ec);
+    const fs::path real = Dir() / "real" / "chained.cp";
+    const fs::path mid = Dir() / "mid" / "chained.cp";
+    const fs::path link = Dir() / "chained.cp";
+    QVERIFY(WriteBytes(real, kOneProblem));
+    fs::create_symlink(fs::path("..") / "real" / "chained.cp", mid);
+    fs::create_symlink(fs::path("mid") / "chained.cp", link);
+    m_pWindow->OpenFile(QString::fromStdString(link.string()));
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    CurrentProblem()->m_sDescription = L"through two links";
+    QVERIFY(ChangeLater(real, kAppended));
+    const QByteArray sOutside = FileBytes(real);
+    QTRY_VERIFY_WITH_TIMEOUT(LastPrompt().starts_with(L"The opened file has been changed by an external application."),
+                             10000);
+    for (const TPromptAnswer eAnswer : {TPromptAnswer::No, TPromptAnswer::Yes}) {
+        const std::size_t nBefore = Prompts();
+        m_pPrompt->Script({eAnswer});
+        m_pWindow->RunCommand(kCmdSave);
+        QCOMPARE(Prompts(), nBefore + 1);
+        QVERIFY2(LastPrompt().find(L"has been changed outside the program") != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(LastPrompt())));
+        VerifyLinkKept(link, fs::path("mid") / "chained.cp");
+        VerifyLinkKept(mid, fs::path("..") / "real" / "chained.cp");
+        if (eAnswer == TPromptAnswer::No) QCOMPARE(FileBytes(real), sOutside);
+    }
+    QVERIFY(FileBytes(real).contains("Description: through two links"));
+    QCOMPARE(FileBytes(Dir() / "real" / "chained.cp.BAK"), sOutside);
+    // Its own write is known at the end of the chain too: the next save asks nothing.
+    CurrentProblem()->m_sDescription = L"again";
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdSave);
+    QCOMPARE(Prompts(), nBefore);
+    QVERIFY(FileBytes(real).contains("Description: again"));
 }
 
 // With the comment format on, a plain file changed after the pair was written is offered: No reads

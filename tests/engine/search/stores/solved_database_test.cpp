@@ -259,7 +259,9 @@ TEST(SolvedDatabase, UncheckedFilesAndABackupNameThatIsNoFileAreSaid) {
     TChessProblem two;
     TRootHistory history;
     ASSERT_TRUE(SetUpProblemFromFen(two, history, "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", 2, sError)) << sError;
-    for (int i = 0; i < 2; ++i) {
+    // The second and third records write the .cspdb over the folder; the third finds its key
+    // recorded already (the .cpdb is left as it is) and still says it once.
+    for (int i = 0; i < 3; ++i) {
         vNotes.clear();
         ASSERT_EQ(RecordSolvedProblem(i == 0 ? two : solved.m_problem, i == 0 ? none : solved.m_outcome, dir, sError, &vNotes),
                   TDatabaseRecord::Recorded)
