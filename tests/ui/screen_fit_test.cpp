@@ -22,6 +22,7 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
 #include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/options_dialog.h"
@@ -51,6 +52,7 @@ private slots:
     void TheMainWindowFitsAndScrollsItsClientArea();
     void EveryDialogButtonIsOnTheScreen();
     void AFractionalScaleIsWarnedAboutOnce();
+    void TheAboutWindowShowsAllItsLinksOnTheScreen();
 
 private:
     // Moves the window onto the screen and shows it there.
@@ -225,6 +227,29 @@ void TScreenFitTest::AFractionalScaleIsWarnedAboutOnce() {
     m_pWindow->View().repaint();
     QTest::qWait(50);
     QCOMPARE(Warnings(), nBefore + 1);
+}
+
+void TScreenFitTest::TheAboutWindowShowsAllItsLinksOnTheScreen() {
+    for (QScreen* pScreen : QGuiApplication::screens())
+        for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+            SetLanguageIndex(nLanguage);
+            m_pWindow = std::make_unique<TMainWindow>();
+            platform::SetPrompt(m_pPrompt);
+            PutOn(*m_pWindow, pScreen);
+            auto* pAbout = new TAboutWindow(m_pWindow.get());   // deletes itself on close
+            PutOn(*pAbout, pScreen);
+            const QString sWhat = pScreen->name() + QStringLiteral(" language ") + QString::number(nLanguage);
+            QVERIFY2(pScreen->geometry().contains(pAbout->frameGeometry()),
+                     qPrintable(sWhat + QStringLiteral(": ") + Describe(pAbout->frameGeometry())));
+            pAbout->repaint();
+            QTRY_VERIFY(!pAbout->Links().empty());
+            // Every link can be clicked: it lies inside the window.
+            for (const TLinkRect& link : pAbout->Links())
+                QVERIFY2(pAbout->rect().contains(QRect(QPoint(link.m_nLeft, link.m_nTop), QPoint(link.m_nRight - 1, link.m_nBottom))),
+                         qPrintable(sWhat + QStringLiteral(": a link at ") + QString::number(link.m_nTop)));
+            pAbout->close();
+            m_pWindow.reset();
+        }
 }
 
 // Two small screens side by side, one at 96 DPI and one at 144 DPI, for the whole run.

@@ -1,5 +1,7 @@
 #include "ui/dialogs/about_window.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -7,18 +9,21 @@
 #include "online/problem_links.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "ui/dialogs/dialog_fit.h"
 
 namespace tarnwick::ui {
 namespace {
 
-const QRect kTextRect(QPoint(20, 10), QPoint(645, 519));
+// The window's own size; on a smaller screen it takes what the screen gives.
+constexpr QSize kAboutSize{660, 520};
 
 }  // namespace
 
 TAboutWindow::TAboutWindow(QWidget* pOwner) : QWidget(pOwner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QString::fromStdWString(SelectLangText(GetLanguageIndex(), L"O programie", L"About", L"Про програму")));
-    setFixedSize(660, 520);
+    const QSize area = FittingDialogSize(pOwner);
+    setFixedSize(std::min(kAboutSize.width(), area.width()), std::min(kAboutSize.height(), area.height()));
     setMouseTracking(true);
     m_fnOpen = [](const std::string& sUrl) { return OpenLink(sUrl); };
 }
@@ -27,6 +32,21 @@ void TAboutWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(173, 216, 230));
     const std::wstring sText = BuildAboutText(GetLanguageIndex());
+    const QRect kTextRect(QPoint(20, 10), QPoint(width() - 15, height() - 1));
+    // With large fonts or on a small screen the text is set smaller until all of it, its last
+    // links too, is inside the window.
+    QFont font = painter.font();
+    for (int i = 0; i < 16; ++i) {
+        const QRect need = QFontMetrics(font).boundingRect(kTextRect, Qt::TextWordWrap, QString::fromStdWString(sText));
+        if (need.height() <= kTextRect.height()) break;
+        if (font.pointSizeF() > 5.0)
+            font.setPointSizeF(std::max(5.0, font.pointSizeF() * 0.9));
+        else if (font.pixelSize() > 7)
+            font.setPixelSize(std::max(7, font.pixelSize() * 9 / 10));
+        else
+            break;
+    }
+    painter.setFont(font);
     painter.setPen(QColor(96, 96, 255));
     painter.drawText(kTextRect, Qt::TextWordWrap, QString::fromStdWString(sText));
     // Every piece starts a line where the one before ended: each link's rectangle follows from
