@@ -409,7 +409,9 @@ public:
     // Restore accepts of a run that ended in the middle of a level. False when the write fails.
     bool WriteWhite(std::uint64_t i, TValue v) noexcept {
         const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-        if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) == 2) return true;
+        const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i));
+        if (n == 2) return true;
+        m_nWriteError.store(n < 0 ? errno : ENOSPC, std::memory_order_relaxed);
         m_bWriteFailed.store(true, std::memory_order_relaxed);
         return false;
     }
@@ -417,7 +419,7 @@ public:
     // values file a piece at a time (older values are marked already, open ones are 0).
     bool EnterWhite(int nLevel, std::string& sError) {
         if (m_bWriteFailed.load()) {
-            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            sError = CannotWrite(m_valuesFile, m_nWriteError.load());
             return false;
         }
         constexpr std::uint64_t kChunk = 1u << 16;
@@ -449,7 +451,7 @@ public:
     }
     bool SyncValues(std::string& sError) {
         if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
-            sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            sError = CannotWrite(m_valuesFile, errno);
             return false;
         }
         return true;
@@ -578,11 +580,12 @@ public:
         tmp += ".tmp" + std::to_string(::getpid());
         const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (nFd < 0) {
-            sError = "cannot create \"" + tmp.string() + "\"";
+            sError = CannotWrite(tmp, errno, "create");
             return false;
         }
         std::vector<std::uint8_t> aOut;
         bool bWriteFailed = false;
+        int nError = 0;
         bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
             aOut.resize(a.size() * nWidth);
             for (std::size_t j = 0; j < a.size(); ++j) {
@@ -602,22 +605,30 @@ public:
                                            off_t(nFirst * nWidth + nDone));
                 if (n <= 0) {
                     bWriteFailed = true;
+                    nError = n < 0 ? errno : ENOSPC;
                     return false;
                 }
                 nDone += std::size_t(n);
             }
             return true;
         });
-        bOk = ::fsync(nFd) == 0 && bOk;
-        bOk = ::close(nFd) == 0 && bOk;
+        if (::fsync(nFd) != 0 && bOk) {
+            bOk = false;
+            nError = errno;
+        }
+        if (::close(nFd) != 0 && bOk) {
+            bOk = false;
+            nError = errno;
+        }
         std::error_code ec;
         if (bOk) {
             std::filesystem::rename(tmp, dataFile, ec);
             bOk = !ec;
+            if (ec) nError = ec.value();
         }
         if (!bOk) {
             std::filesystem::remove(tmp, ec);
-            if (sError.empty() || bWriteFailed) sError = "cannot write \"" + dataFile.string() + "\"";
+            if (sError.empty() || bWriteFailed) sError = CannotWrite(dataFile, nError);
         }
         return bOk;
     }
@@ -651,10 +662,12 @@ private:
         m_valuesFile = valuesFile;
         m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
         struct stat st {};
+        errno = 0;
         if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
             ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
+            const int nError = errno;
             sError = "cannot " + std::string(bCreate ? "create" : "open") + " the values file \"" + valuesFile.string() +
-                     "\" (or its size is wrong)";
+                     "\" (" + (nError != 0 ? std::string(std::strerror(nError)) : std::string("its size is wrong")) + ")";
             CloseValues();
             return false;
         }
@@ -663,8 +676,8 @@ private:
     bool WriteValues(const std::vector<std::pair<std::uint64_t, TValue>>& aValues, std::string& sError) {
         for (const auto& [i, v] : aValues) {
             const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
-            if (::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)) != 2) {
-                sError = "cannot write \"" + m_valuesFile.string() + "\"";
+            if (const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)); n != 2) {
+                sError = CannotWrite(m_valuesFile, n < 0 ? errno : ENOSPC);
                 return false;
             }
         }
@@ -684,6 +697,7 @@ private:
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
     std::atomic<bool> m_bWriteFailed{false};
+    std::atomic<int> m_nWriteError{0};
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
@@ -955,13 +969,25 @@ bool SaveLevel(TGeneration& g, int nDone) {
     const TGeneratorRunControl& control = g.m_control;
     auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
     if (!g.m_state.SyncValues(result.m_sError)) return false;
-    std::ofstream(files.m_marker).flush();
+    if (const int nFd = ::open(files.m_marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        nFd < 0 || ::close(nFd) != 0) {
+        result.m_sError = CannotWrite(files.m_marker, errno, "create");
+        return false;
+    }
     if (!fnStep(TSaveStep::MarkerMade)) return false;
-    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) return false;
-    if (!fnStep(TSaveStep::DataWritten)) return false;
-    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
-    if (!fnStep(TSaveStep::LevelWritten)) return false;
     std::error_code ec;
+    // A save that could not write leaves the files of the level before it whole (each is
+    // replaced by a rename), so no marker stays behind to make them look half-saved.
+    if (!g.m_state.Save(files.m_dataFile, result.m_sError)) {
+        std::filesystem::remove(files.m_marker, ec);
+        return false;
+    }
+    if (!fnStep(TSaveStep::DataWritten)) return false;
+    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) {
+        std::filesystem::remove(files.m_marker, ec);
+        return false;
+    }
+    if (!fnStep(TSaveStep::LevelWritten)) return false;
     std::filesystem::remove(files.m_marker, ec);
     return fnStep(TSaveStep::Done);
 }

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <set>
@@ -67,27 +68,40 @@ std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile) {
     return p;
 }
 
+std::string CannotWrite(const std::filesystem::path& path, int nError, const char* pWhat) {
+    return std::string("cannot ") + pWhat + " \"" + path.string() + "\"" +
+           (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")" : std::string());
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,
                          std::string& sError) {
     auto tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
     std::FILE* pFile = std::fopen(tmp.c_str(), "wb");
     if (!pFile) {
-        sError = "cannot create \"" + tmp.string() + "\"";
+        sError = CannotWrite(tmp, errno, "create");
         return false;
     }
-    bool bOk = std::fwrite(pData, 1, nBytes, pFile) == nBytes;
-    bOk = std::fflush(pFile) == 0 && bOk;
-    bOk = ::fsync(::fileno(pFile)) == 0 && bOk;
-    bOk = std::fclose(pFile) == 0 && bOk;
+    // The first failure's reason is the one a user can act on (a full disk, a read-only folder).
+    int nError = 0;
+    auto fnStep = [&](bool bDone) {
+        if (!bDone && nError == 0) nError = errno != 0 ? errno : EIO;
+        return bDone;
+    };
+    errno = 0;
+    bool bOk = fnStep(std::fwrite(pData, 1, nBytes, pFile) == nBytes);
+    bOk = fnStep(std::fflush(pFile) == 0) && bOk;
+    bOk = fnStep(::fsync(::fileno(pFile)) == 0) && bOk;
+    bOk = fnStep(std::fclose(pFile) == 0) && bOk;
     std::error_code ec;
     if (bOk) {
         std::filesystem::rename(tmp, path, ec);
         bOk = !ec;
+        if (ec) nError = ec.value();
     }
     if (!bOk) {
         std::filesystem::remove(tmp, ec);
-        sError = "cannot write \"" + path.string() + "\"";
+        sError = CannotWrite(path, nError);
     }
     return bOk;
 }

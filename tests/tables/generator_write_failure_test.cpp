@@ -1,0 +1,126 @@
+// A generation that cannot write (a full disk, a file-size limit) says which file and why, leaves
+// no save marker behind, and keeps what it saved before so that --resume finishes the table an
+// unbroken run gives. The failure is a file-size limit on this process (RLIMIT_FSIZE, with
+// SIGXFSZ ignored): a write past it fails with EFBIG, for root as for anyone else.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+
+#include "tables/generator.h"
+#include "tests/platform/temp_dir.h"
+
+namespace tarnwick::tables {
+namespace {
+
+using platform::test::TTempDir;
+
+// Lowers the process's file-size limit until destroyed (or Lift()).
+class TFileSizeLimit {
+public:
+    TFileSizeLimit() {
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        m_pfnOld = ::signal(SIGXFSZ, SIG_IGN);
+    }
+    ~TFileSizeLimit() {
+        Lift();
+        ::signal(SIGXFSZ, m_pfnOld);
+    }
+    void Set(rlim_t nBytes) {
+        rlimit limit = m_old;
+        limit.rlim_cur = nBytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+    }
+    void Lift() { ::setrlimit(RLIMIT_FSIZE, &m_old); }
+
+private:
+    rlimit m_old{};
+    sighandler_t m_pfnOld = SIG_DFL;
+};
+
+std::map<std::string, std::string> FilesOf(const std::filesystem::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "Precalc")) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        files[entry.path().filename().string()] = {std::istreambuf_iterator<char>(in), {}};
+    }
+    return files;
+}
+
+TGeneratorResult RunQ(const std::filesystem::path& dir, const TGeneratorRunControl& control,
+                     std::function<void(const TGeneratorProgress&)> fnProgress = {}) {
+    TGlobalRegisterMap map({dir, {}});
+    TGeneratorOptions options;
+    options.m_nThreads = 2;
+    options.m_fnProgress = std::move(fnProgress);
+    return GeneratePrecalculatedData(map, "Q", options, control);
+}
+
+// The failure names a file of the run and the system's reason, and is no stop.
+void ExpectWriteFailure(const TGeneratorResult& result, const std::filesystem::path& dir) {
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_FALSE(result.m_bStopped);
+    EXPECT_NE(result.m_sError.find((dir / "Precalc").string()), std::string::npos) << result.m_sError;
+    EXPECT_NE(result.m_sError.find(std::strerror(EFBIG)), std::string::npos) << result.m_sError;
+    const TRunFiles files = RunFilesOf({dir, {}}, "Q");
+    EXPECT_FALSE(std::filesystem::exists(files.m_marker));
+    EXPECT_FALSE(std::filesystem::exists(ManifestPathOf(files.m_dataFile)));
+    for (const auto& [sName, sBytes] : FilesOf(dir)) EXPECT_EQ(sName.find(".tmp"), std::string::npos) << sName;
+}
+
+// Where the write fails: the first level's save, the values file of a state-map run, a later
+// level's save, the finished table. Each run afterwards, with room again, gives the unbroken
+// run's files (continued from the levels saved, or made anew when none was).
+TEST(GeneratorWriteFailure, SaysWhyAndLeavesNoMarker) {
+    TTempDir fresh;
+    ASSERT_TRUE(RunQ(fresh.Path(), {}).m_bOk);
+    const auto freshFiles = FilesOf(fresh.Path());
+
+    enum class TWhere { Start, LevelSave, FinalWrite };
+    struct TCase {
+        const char* m_pName;
+        TWhere m_eWhere;
+        bool m_bStateMap;
+        int m_nFirstLevelAfter;  // of the run that follows with room again
+    };
+    for (const TCase& c : {TCase{"first level", TWhere::Start, false, 1}, TCase{"values file", TWhere::Start, true, 1},
+                           TCase{"third level", TWhere::LevelSave, false, 3},
+                           TCase{"third level, state map", TWhere::LevelSave, true, 3},
+                           TCase{"finished table", TWhere::FinalWrite, false, 0}}) {
+        SCOPED_TRACE(c.m_pName);
+        TTempDir dir;
+        TGeneratorResult result;
+        {
+            TFileSizeLimit limit;
+            TGeneratorRunControl control;
+            control.m_bForceStateMap = c.m_bStateMap;
+            if (c.m_eWhere == TWhere::Start) limit.Set(1024);
+            if (c.m_eWhere == TWhere::LevelSave) {
+                control.m_fnSaveStep = [&](int nLevel, TSaveStep eStep) {
+                    if (nLevel == 3 && eStep == TSaveStep::MarkerMade) limit.Set(1024);
+                    return true;
+                };
+            }
+            result = RunQ(dir.Path(), control, [&](const TGeneratorProgress& p) {
+                if (c.m_eWhere == TWhere::FinalWrite && p.m_ePhase == TGeneratorPhase::Writing) limit.Set(1024);
+            });
+        }
+        ExpectWriteFailure(result, dir.Path());
+
+        TGeneratorRunControl resume;
+        resume.m_eContinuation = TContinuation::Resume;
+        const auto again = RunQ(dir.Path(), resume);
+        ASSERT_TRUE(again.m_bOk) << again.m_sError;
+        if (c.m_nFirstLevelAfter != 0) {
+            EXPECT_EQ(again.m_nFirstLevel, c.m_nFirstLevelAfter);
+        }
+        EXPECT_EQ(FilesOf(dir.Path()), freshFiles);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::tables
