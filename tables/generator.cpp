@@ -660,15 +660,18 @@ private:
     bool OpenValues(const std::filesystem::path& valuesFile, bool bCreate, std::string& sError) {
         CloseValues();
         m_valuesFile = valuesFile;
+        errno = 0;
         m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
         struct stat st {};
-        errno = 0;
         if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
             ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
             const int nError = errno;
             sError = "cannot " + std::string(bCreate ? "create" : "open") + " the values file \"" + valuesFile.string() +
                      "\" (" + (nError != 0 ? std::string(std::strerror(nError)) : std::string("its size is wrong")) + ")";
             CloseValues();
+            // A values file this run could not make holds nothing: it does not stay behind.
+            std::error_code ec;
+            if (bCreate) std::filesystem::remove(valuesFile, ec);
             return false;
         }
         return true;

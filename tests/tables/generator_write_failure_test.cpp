@@ -110,6 +110,10 @@ TEST(GeneratorWriteFailure, SaysWhyAndLeavesNoMarker) {
             });
         }
         ExpectWriteFailure(result, dir.Path());
+        // Before any level was saved nothing of the run stays in the folder.
+        if (c.m_eWhere == TWhere::Start) {
+            EXPECT_TRUE(FilesOf(dir.Path()).empty());
+        }
 
         TGeneratorRunControl resume;
         resume.m_eContinuation = TContinuation::Resume;
