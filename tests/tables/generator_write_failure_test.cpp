@@ -12,6 +12,7 @@
 #include <map>
 
 #include "tables/generator.h"
+#include "tables/table_copies.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::tables {
@@ -123,6 +124,42 @@ TEST(GeneratorWriteFailure, SaysWhyAndLeavesNoMarker) {
             EXPECT_EQ(again.m_nFirstLevel, c.m_nFirstLevelAfter);
         }
         EXPECT_EQ(FilesOf(dir.Path()), freshFiles);
+    }
+}
+
+// The random-access copies written beside a finished table: a copy that cannot be written is
+// named with the reason, and neither it nor its temporary stays.
+TEST(GeneratorWriteFailure, CopiesSayWhy) {
+    // Values that pack to far more than the limit: a simple generator's bytes of 0 to 30.
+    std::vector<std::uint8_t> aValues(1 << 16);
+    std::uint32_t n = 12345;
+    for (auto& v : aValues) v = std::uint8_t((n = n * 1103515245u + 12345u) >> 16) % 31;
+    for (const TTableCopies eCopies : {TTableCopies::Lz4, TTableCopies::Lz4AndPackedLzw}) {
+        SCOPED_TRACE(int(eCopies));
+        TTempDir dir;
+        const auto dataFile = dir.Path() / "Q.precalc";
+        std::string sError;
+        ASSERT_TRUE(WriteFileAtomically(dataFile, aValues.data(), aValues.size(), sError)) << sError;
+        if (eCopies == TTableCopies::Lz4AndPackedLzw) {
+            // The LZ4 copy made first, so that the packed LZW copy is the one that fails.
+            ASSERT_TRUE(WriteRandomAccessCopies(dataFile, "Q", aValues, 1, kFlagPawn48, false, TTableCopies::Lz4, sError))
+                << sError;
+        }
+        bool bOk = true;
+        {
+            TFileSizeLimit limit;
+            limit.Set(4096);
+            bOk = eCopies == TTableCopies::Lz4
+                      ? WriteRandomAccessCopies(dataFile, "Q", aValues, 1, kFlagPawn48, false, eCopies, sError)
+                      : WritePackedLzwCopy(dataFile, "Q", aValues, 1, kFlagPawn48, false, sError);
+        }
+        EXPECT_FALSE(bOk);
+        const auto copy = eCopies == TTableCopies::Lz4 ? Lz4CopyOf(dataFile) : PackedLzwCopyOf(dataFile);
+        EXPECT_NE(sError.find(copy.filename().string()), std::string::npos) << sError;
+        EXPECT_NE(sError.find(std::strerror(EFBIG)), std::string::npos) << sError;
+        EXPECT_FALSE(std::filesystem::exists(copy));
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
     }
 }
 
