@@ -901,10 +901,16 @@ bool MarkLegalPositions(TGeneration& g) {
     return true;
 }
 
-void OpenRunFolder(TGeneration& g) {
+// A folder that cannot be made is said before any level is worked on.
+bool OpenRunFolder(TGeneration& g) {
     g.m_files = RunFilesOf(g.m_map.Folders(), g.m_sPosType);
     std::error_code ec;
-    std::filesystem::create_directories(g.m_files.m_dataFile.parent_path(), ec);
+    const auto folder = g.m_files.m_dataFile.parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && std::filesystem::is_directory(folder, ec)) return true;
+    g.m_result.m_sError = "cannot make the folder \"" + folder.string() + "\" (" +
+                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) + ")";
+    return false;
 }
 
 // An unfinished run of the type: continued, started over, or left alone (false, with the
@@ -1222,7 +1228,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     TGeneration g(map, sPosType, options, control, result);
     if (!LoadSuccessorTables(g)) return false;
     if (!MarkLegalPositions(g)) return false;
-    OpenRunFolder(g);
+    if (!OpenRunFolder(g)) return false;
     if (!TakeUpUnfinishedRun(g)) return false;
     if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
     result.m_nFirstLevel = g.m_nSaved + 1;

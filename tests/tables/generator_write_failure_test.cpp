@@ -127,6 +127,22 @@ TEST(GeneratorWriteFailure, SaysWhyAndLeavesNoMarker) {
     }
 }
 
+// A table folder that cannot be made (a file of that name stands there) is said before the run
+// works on any level.
+TEST(GeneratorWriteFailure, AFolderThatCannotBeMadeIsSaidFirst) {
+    TTempDir dir;
+    std::ofstream(dir.Path() / "Precalc") << "not a folder";
+    bool bLevelStarted = false;
+    const auto result = RunQ(dir.Path(), {}, [&](const TGeneratorProgress& p) {
+        if (p.m_ePhase == TGeneratorPhase::Level) bLevelStarted = true;
+    });
+    EXPECT_FALSE(result.m_bOk);
+    EXPECT_FALSE(bLevelStarted);
+    EXPECT_NE(result.m_sError.find("cannot make the folder \"" + (dir.Path() / "Precalc").string() + "\""),
+              std::string::npos)
+        << result.m_sError;
+}
+
 // The random-access copies written beside a finished table: a copy that cannot be written is
 // named with the reason, and neither it nor its temporary stays.
 TEST(GeneratorWriteFailure, CopiesSayWhy) {
