@@ -411,8 +411,7 @@ public:
         const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
         const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i));
         if (n == 2) return true;
-        int nExpected = 0;
-        (void)m_nWriteError.compare_exchange_strong(nExpected, n < 0 ? errno : ENOSPC, std::memory_order_relaxed);
+        m_nWriteError.store(n < 0 ? errno : ENOSPC, std::memory_order_relaxed);
         m_bWriteFailed.store(true, std::memory_order_relaxed);
         return false;
     }
@@ -420,7 +419,7 @@ public:
     // values file a piece at a time (older values are marked already, open ones are 0).
     bool EnterWhite(int nLevel, std::string& sError) {
         if (m_bWriteFailed.load()) {
-            sError = ValuesWriteError(m_nWriteError.load(std::memory_order_relaxed));
+            sError = CannotWrite(m_valuesFile, m_nWriteError.load());
             return false;
         }
         constexpr std::uint64_t kChunk = 1u << 16;
@@ -452,7 +451,7 @@ public:
     }
     bool SyncValues(std::string& sError) {
         if (m_nValuesFd >= 0 && ::fsync(m_nValuesFd) != 0) {
-            sError = ValuesWriteError(errno);
+            sError = CannotWrite(m_valuesFile, errno);
             return false;
         }
         return true;
@@ -581,12 +580,12 @@ public:
         tmp += ".tmp" + std::to_string(::getpid());
         const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (nFd < 0) {
-            sError = "cannot create \"" + tmp.string() + "\" (" + std::strerror(errno) + ")";
+            sError = CannotWrite(tmp, errno, "create");
             return false;
         }
         std::vector<std::uint8_t> aOut;
         bool bWriteFailed = false;
-        int nWriteError = 0;
+        int nError = 0;
         bool bOk = fnPass([&](std::uint64_t nFirst, const std::vector<TValue>& a) {
             aOut.resize(a.size() * nWidth);
             for (std::size_t j = 0; j < a.size(); ++j) {
@@ -606,32 +605,30 @@ public:
                                            off_t(nFirst * nWidth + nDone));
                 if (n <= 0) {
                     bWriteFailed = true;
-                    nWriteError = n < 0 ? errno : ENOSPC;
+                    nError = n < 0 ? errno : ENOSPC;
                     return false;
                 }
                 nDone += std::size_t(n);
             }
             return true;
         });
-        if (::fsync(nFd) != 0) {
-            if (bOk && nWriteError == 0) nWriteError = errno;
+        if (::fsync(nFd) != 0 && bOk) {
             bOk = false;
+            nError = errno;
         }
-        if (::close(nFd) != 0) {
-            if (bOk && nWriteError == 0) nWriteError = errno;
+        if (::close(nFd) != 0 && bOk) {
             bOk = false;
+            nError = errno;
         }
         std::error_code ec;
         if (bOk) {
             std::filesystem::rename(tmp, dataFile, ec);
             bOk = !ec;
-            if (ec) nWriteError = ec.value();
+            if (ec) nError = ec.value();
         }
         if (!bOk) {
             std::filesystem::remove(tmp, ec);
-            if (sError.empty() || bWriteFailed)
-                sError = "cannot write \"" + dataFile.string() + "\"" +
-                         (nWriteError != 0 ? std::string(" (") + std::strerror(nWriteError) + ")" : std::string());
+            if (sError.empty() || bWriteFailed) sError = CannotWrite(dataFile, nError);
         }
         return bOk;
     }
@@ -663,17 +660,18 @@ private:
     bool OpenValues(const std::filesystem::path& valuesFile, bool bCreate, std::string& sError) {
         CloseValues();
         m_valuesFile = valuesFile;
+        errno = 0;
         m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
-        // The system's reason when a call fails; otherwise the file is there with another size.
-        int nError = 0;
         struct stat st {};
         if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
-            ::fstat(m_nValuesFd, &st) != 0)
-            nError = errno != 0 ? errno : EIO;
-        if (nError != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
+            ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
+            const int nError = errno;
             sError = "cannot " + std::string(bCreate ? "create" : "open") + " the values file \"" + valuesFile.string() +
-                     "\" (" + (nError != 0 ? std::strerror(nError) : "its size is wrong") + ")";
+                     "\" (" + (nError != 0 ? std::string(std::strerror(nError)) : std::string("its size is wrong")) + ")";
             CloseValues();
+            // A values file this run could not make holds nothing: it does not stay behind.
+            std::error_code ec;
+            if (bCreate) std::filesystem::remove(valuesFile, ec);
             return false;
         }
         return true;
@@ -682,7 +680,7 @@ private:
         for (const auto& [i, v] : aValues) {
             const std::uint8_t ab[2] = {std::uint8_t(v), std::uint8_t(v >> 8)};
             if (const ssize_t n = ::pwrite(m_nValuesFd, ab, 2, off_t(2 * i)); n != 2) {
-                sError = ValuesWriteError(n < 0 ? errno : ENOSPC);
+                sError = CannotWrite(m_valuesFile, n < 0 ? errno : ENOSPC);
                 return false;
             }
         }
@@ -702,11 +700,7 @@ private:
     std::filesystem::path m_valuesFile;
     int m_nValuesFd = -1;
     std::atomic<bool> m_bWriteFailed{false};
-    std::atomic<int> m_nWriteError{0};   // the first failed write's errno
-    [[nodiscard]] std::string ValuesWriteError(int nError) const {
-        return "cannot write \"" + m_valuesFile.string() + "\"" +
-               (nError != 0 ? std::string(" (") + std::strerror(nError) + ")" : std::string());
-    }
+    std::atomic<int> m_nWriteError{0};
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
@@ -907,10 +901,16 @@ bool MarkLegalPositions(TGeneration& g) {
     return true;
 }
 
-void OpenRunFolder(TGeneration& g) {
+// A folder that cannot be made is said before any level is worked on.
+bool OpenRunFolder(TGeneration& g) {
     g.m_files = RunFilesOf(g.m_map.Folders(), g.m_sPosType);
     std::error_code ec;
-    std::filesystem::create_directories(g.m_files.m_dataFile.parent_path(), ec);
+    const auto folder = g.m_files.m_dataFile.parent_path();
+    std::filesystem::create_directories(folder, ec);
+    if (!ec && std::filesystem::is_directory(folder, ec)) return true;
+    g.m_result.m_sError = "cannot make the folder \"" + folder.string() + "\" (" +
+                          (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) + ")";
+    return false;
 }
 
 // An unfinished run of the type: continued, started over, or left alone (false, with the
@@ -978,19 +978,25 @@ bool SaveLevel(TGeneration& g, int nDone) {
     const TGeneratorRunControl& control = g.m_control;
     auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
     if (!g.m_state.SyncValues(result.m_sError)) return false;
-    std::ofstream(files.m_marker).flush();
+    if (const int nFd = ::open(files.m_marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        nFd < 0 || ::close(nFd) != 0) {
+        result.m_sError = CannotWrite(files.m_marker, errno, "create");
+        return false;
+    }
     if (!fnStep(TSaveStep::MarkerMade)) return false;
+    std::error_code ec;
+    // A save that could not write leaves the files of the level before it whole (each is
+    // replaced by a rename), so no marker stays behind to make them look half-saved.
     if (!g.m_state.Save(files.m_dataFile, result.m_sError)) {
-        // Nothing was replaced (the data file is renamed into place only once written whole):
-        // the files are still those of the level before, and no save stands pending.
-        std::error_code ec;
         std::filesystem::remove(files.m_marker, ec);
         return false;
     }
     if (!fnStep(TSaveStep::DataWritten)) return false;
-    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) return false;
+    if (!WriteLevelFile(files.m_levelFile, nDone, result.m_sError)) {
+        std::filesystem::remove(files.m_marker, ec);
+        return false;
+    }
     if (!fnStep(TSaveStep::LevelWritten)) return false;
-    std::error_code ec;
     std::filesystem::remove(files.m_marker, ec);
     return fnStep(TSaveStep::Done);
 }
@@ -1222,7 +1228,7 @@ bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGe
     TGeneration g(map, sPosType, options, control, result);
     if (!LoadSuccessorTables(g)) return false;
     if (!MarkLegalPositions(g)) return false;
-    OpenRunFolder(g);
+    if (!OpenRunFolder(g)) return false;
     if (!TakeUpUnfinishedRun(g)) return false;
     if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
     result.m_nFirstLevel = g.m_nSaved + 1;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cinttypes>
 #include <cstring>
 #include <fstream>
@@ -90,14 +91,23 @@ bool PackLZ4Buffer(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std
 
 bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path) {
     TByteBuffer a;
-    if (!PackLZ4e(spInput, a) || a.empty()) return false;
+    if (!PackLZ4e(spInput, a) || a.empty()) {
+        errno = 0;
+        return false;
+    }
     TFilePtr pFile(std::fopen(path.c_str(), "wb"));
     if (!pFile) return false;
+    errno = 0;
     bool bOk = std::fwrite(a.data(), 1, a.size(), pFile.get()) == a.size();
-    bOk = std::fclose(pFile.release()) == 0 && bOk;
+    int nError = bOk ? 0 : errno;
+    if (std::fclose(pFile.release()) != 0 && bOk) {
+        bOk = false;
+        nError = errno;
+    }
     if (!bOk) {
         std::error_code ec;
         std::filesystem::remove(path, ec);
+        errno = nError;  // the write's reason, for the caller's message
     }
     return bOk;
 }

@@ -42,7 +42,8 @@ bool PackLZ4ChunkProc(std::span<const std::uint8_t> spChunk, TByteBuffer& aOut, 
 // core (nCores 0: ask the system); smaller ones give one "LZ4 " container.
 [[nodiscard]] bool PackLZ4Buffer(std::span<const std::uint8_t> spInput, TByteBuffer& aOut, std::uint32_t nCores = 0);
 
-// Writes one "LZ4e" container of the input; never leaves a short file behind.
+// Writes one "LZ4e" container of the input; never leaves a short file behind. A failed write
+// leaves its reason in errno (0 when the packing itself failed).
 [[nodiscard]] bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem::path& path);
 
 // Packs nRawSize bytes from the source, 16 MiB at a time, into a bucketed file, rewriting

@@ -1,10 +1,12 @@
 #include "tables/no_move_table.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <vector>
 
 #include "tables/lz4_files.h"
 #include "tables/pos_type.h"
+#include "tables/table_files.h"
 
 namespace tarnwick::tables {
 
@@ -48,7 +50,7 @@ bool WriteNoMoveTable(TGlobalRegisterMap& map, std::string& sError) {
         sError = s;
         return false;
     };
-    if (!PackToLZ4eFile(aValues, temp)) return Fail("cannot write " + temp.string());
+    if (!PackToLZ4eFile(aValues, temp)) return Fail(CannotWrite(temp, errno));
     // Read back as the probe reads it, and compared whole.
     TGlobalRegister check(*oKey);
     const std::string sTempName = std::filesystem::relative(temp, map.Folders().m_base, ec).string();

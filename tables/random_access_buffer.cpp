@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
@@ -378,13 +379,19 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
     }
     TFilePtr pFile(std::fopen(path.c_str(), "wb"));
     if (!pFile) {
-        m_sError = "cannot create " + NameOf(path);
+        m_sError = "cannot create " + NameOf(path) + " (" + std::strerror(errno) + ")";
         return false;
     }
+    // The first failed write's reason (a full disk) goes into the message.
+    int nWriteError = 0;
+    auto fnWrote = [&nWriteError](bool bDone) {
+        if (!bDone && nWriteError == 0) nWriteError = errno != 0 ? errno : EIO;
+        return bDone;
+    };
     bool bOk = true;
     {
         const std::vector<std::uint8_t> aPlaceholder(std::size_t(nHead), 0);
-        bOk = std::fwrite(aPlaceholder.data(), 1, aPlaceholder.size(), pFile.get()) == aPlaceholder.size();
+        bOk = fnWrote(std::fwrite(aPlaceholder.data(), 1, aPlaceholder.size(), pFile.get()) == aPlaceholder.size());
     }
     std::uint64_t nSize = kPackedFileHeaderBytes, nData = 0, nLeft = nCount;
     while (bOk && nLeft > 0) {
@@ -400,8 +407,8 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
         }
         const std::uint64_t nChunkHead = kPackedFileHeaderBytes + 8ull * m_nBlocks;
         const std::uint64_t nChunkData = GetPackedSize() - nChunkHead;  // the blocks and 8 zero bytes
-        if (nChunkData == 0 || std::fwrite(m_aImage.data() + nChunkHead, 1, std::size_t(nChunkData), pFile.get()) !=
-                                   nChunkData) {
+        if (nChunkData == 0 ||
+            !fnWrote(std::fwrite(m_aImage.data() + nChunkHead, 1, std::size_t(nChunkData), pFile.get()) == nChunkData)) {
             bOk = false;
             break;
         }
@@ -410,10 +417,10 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
         nSize += GetPackedSize() - kPackedFileHeaderBytes;
         nLeft -= n;
     }
-    bOk = std::fclose(pFile.release()) == 0 && bOk;
+    bOk = fnWrote(std::fclose(pFile.release()) == 0) && bOk;
     if (bOk) {
         pFile.reset(std::fopen(path.c_str(), "r+b"));
-        bOk = pFile != nullptr;
+        bOk = fnWrote(pFile != nullptr);
     }
     if (bOk) {
         std::vector<std::uint8_t> aHead(std::size_t(nHead), 0);
@@ -423,10 +430,12 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
         StoreLE<std::uint16_t>(aHead.data() + 24, nFlags);
         for (std::size_t b = 0; b < anOffsets.size(); ++b)
             StoreLE<std::uint64_t>(aHead.data() + kPackedFileHeaderBytes + 8 * b, anOffsets[b]);
-        bOk = std::fwrite(aHead.data(), 1, aHead.size(), pFile.get()) == aHead.size();
-        bOk = std::fclose(pFile.release()) == 0 && bOk;
+        bOk = fnWrote(std::fwrite(aHead.data(), 1, aHead.size(), pFile.get()) == aHead.size());
+        bOk = fnWrote(std::fclose(pFile.release()) == 0) && bOk;
     }
-    if (!bOk && m_sError.empty()) m_sError = "cannot pack the values into " + NameOf(path);
+    if (!bOk && m_sError.empty())
+        m_sError = nWriteError != 0 ? "cannot write " + NameOf(path) + " (" + std::strerror(nWriteError) + ")"
+                                    : "cannot pack the values into " + NameOf(path);
     return bOk;
 }
 

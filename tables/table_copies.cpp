@@ -48,8 +48,9 @@ bool WriteLz4Copy(const std::filesystem::path& copy, const std::string& sPosType
                   std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
     const auto tmp = WithSuffix(copy, ".tmp" + std::to_string(::getpid()));
     if (!PackToLZ4eFile(sp, tmp)) {
+        const int nError = errno;
         RemoveQuietly(tmp);
-        sError = "cannot write " + Quoted(copy);
+        sError = CannotWrite(copy, nError);
         return false;
     }
     // Read back through a mapping and compared as it is decoded: no second copy of the values.
@@ -78,7 +79,8 @@ bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::filesy
         std::ifstream in(dataFile, std::ios::binary);
         if (!pWriter || !in || !pWriter->PackFile(tmp, in, nCount, nPackedFlags)) {
             RemoveQuietly(tmp);
-            sError = "cannot write " + Quoted(copy) + (pWriter ? ": " + pWriter->LastError() : "");
+            sError = !in ? "cannot read " + Quoted(dataFile)
+                         : "cannot write " + Quoted(copy) + (pWriter ? ": " + pWriter->LastError() : "");
             return false;
         }
     }

@@ -68,21 +68,27 @@ std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile) {
     return p;
 }
 
+std::string CannotWrite(const std::filesystem::path& path, int nError, const char* pWhat) {
+    return std::string("cannot ") + pWhat + " \"" + path.string() + "\"" +
+           (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")" : std::string());
+}
+
 bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,
                          std::string& sError) {
     auto tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
     std::FILE* pFile = std::fopen(tmp.c_str(), "wb");
     if (!pFile) {
-        sError = "cannot create \"" + tmp.string() + "\" (" + std::strerror(errno) + ")";
+        sError = CannotWrite(tmp, errno, "create");
         return false;
     }
-    // The first failure's reason (a full disk, a size limit) is the one the user is told.
+    // The first failure's reason is the one a user can act on (a full disk, a read-only folder).
     int nError = 0;
-    auto fnStep = [&](bool bStepOk) {
-        if (!bStepOk && nError == 0) nError = errno != 0 ? errno : EIO;
-        return bStepOk;
+    auto fnStep = [&](bool bDone) {
+        if (!bDone && nError == 0) nError = errno != 0 ? errno : EIO;
+        return bDone;
     };
+    errno = 0;
     bool bOk = fnStep(std::fwrite(pData, 1, nBytes, pFile) == nBytes);
     bOk = fnStep(std::fflush(pFile) == 0) && bOk;
     bOk = fnStep(::fsync(::fileno(pFile)) == 0) && bOk;
@@ -91,11 +97,11 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* 
     if (bOk) {
         std::filesystem::rename(tmp, path, ec);
         bOk = !ec;
+        if (ec) nError = ec.value();
     }
     if (!bOk) {
-        const std::string sWhy = nError != 0 ? std::strerror(nError) : ec.message();
         std::filesystem::remove(tmp, ec);
-        sError = "cannot write \"" + path.string() + "\" (" + sWhy + ")";
+        sError = CannotWrite(path, nError);
     }
     return bOk;
 }

@@ -126,7 +126,11 @@ private:
     std::size_t m_nBytes = 0;
 };
 
-// Writes the bytes to the path through a temporary file in the same folder and a rename.
+// "cannot <what> "<path>" (<the system's reason>)": the reason is left out for an error of 0.
+[[nodiscard]] std::string CannotWrite(const std::filesystem::path& path, int nError, const char* pWhat = "write");
+
+// Writes the bytes to the path through a temporary file in the same folder and a rename; a
+// failure's message names the file and the system's reason.
 bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* pData, std::size_t nBytes,
                          std::string& sError);
 
