@@ -61,7 +61,7 @@ enum class TText : std::uint16_t {
     MainVariantMarkTip, SaveAsMainVariantMenu, ShowMainVariantMenu,
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser, EngineWantsThreads, RemainingMovesTip,
+    DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     Count
 };
