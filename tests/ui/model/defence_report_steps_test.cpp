@@ -77,6 +77,10 @@ TEST_F(DefenceReportStepsTest, ARunLeftBehindReportsTheDefenceInItsOwnBox) {
     EXPECT_EQ(history.back().m_sCaption, L"Thread looking for black's defence in problem 7 has completed successfully.");
     EXPECT_EQ(history.back().m_sText, L"The following moves have been found:f4-g3");
     EXPECT_EQ(ShownPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
+    // Back on the run's problem, the board shows the position after the reply.
+    ASSERT_TRUE(m_pModel->GoToProblem(7, true, true));
+    EXPECT_EQ(ShownPlacement(), "k7/2K5/1P6/8/8/5Np1/8/8");
+    EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
 }
 
 }  // namespace

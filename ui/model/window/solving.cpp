@@ -895,6 +895,19 @@ void TWindowModel::OnSolveFinished() {
     } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
         std::vector<TMove> vFound = outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
+        // Its first move is played on that problem's own line, when the line is still the one
+        // the run was started on: going back to the problem shows the position after it.
+        if (!vFound.empty() && pSolved->GetPosition() &&
+            std::ranges::equal(pSolved->GetShownLine(), m_vRunLine,
+                               [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })) {
+            TShownLine line;
+            line.Reset(*pSolved->GetPosition(), m_vRunLine);
+            if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
+            if (line.Line().size() == m_vRunLine.size() && line.Play(vFound.front()) == TUserMoveResult::Made) {
+                m_mapRedoLists[pSolved->m_nId] = line.RedoList();
+                pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
+            }
+        }
         std::string sMoves;
         for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
         InformWithCaption(
