@@ -45,6 +45,16 @@ TEST_F(DefenceReportStepsTest, AnEnPassantDefenceIsWrittenAsAPlainMove) {
     }
 }
 
+// On a board without stipulation the engine's reply is written the same way.
+TEST_F(DefenceReportStepsTest, AnEnPassantEngineReplyIsWrittenAsAPlainMove) {
+    Open(std::string("\n1 { FEN: ") + kEnPassantOnly + " }\n");
+    ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
+    ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("g2"), Sq("g4"))), TUserMoveResult::Made);
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    EXPECT_EQ(Status(), "f4-g3");
+    EXPECT_EQ(ShownPlacement(), "k7/2K5/1P6/8/8/5Np1/8/8");
+}
+
 // A stopped defence run never says the engine's "Search stopped": with nothing found it says the
 // analysis was stopped, with refutations it names them and that the user stopped the run.
 TEST_F(DefenceReportStepsTest, AStoppedDefenceRunSaysItWasStoppedByTheUser) {
