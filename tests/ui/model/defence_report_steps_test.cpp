@@ -7,6 +7,8 @@
 #include <thread>
 
 #include "model_fixture.h"
+#include "registers/temporary/chessboard_register.h"
+#include "solving/solved_record.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -91,6 +93,51 @@ TEST_F(DefenceReportStepsTest, ARunLeftBehindReportsTheDefenceInItsOwnBox) {
     ASSERT_TRUE(m_pModel->GoToProblem(7, true, true));
     EXPECT_EQ(ShownPlacement(), "k7/2K5/1P6/8/8/5Np1/8/8");
     EXPECT_EQ(m_pModel->Line().Line().size(), 2u);
+}
+
+// A complete defence run of a long position is kept in the problem's solved-problems file; a
+// later corner-click start on that position says the stored answer without a search and plays
+// nothing, a plain start searches, and a stored move the position does not have is refused.
+TEST_F(DefenceReportStepsTest, ACornerClickStartSaysTheStoredDefence) {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    const std::string sProblem = ProblemBlock(1, 8, "k7/8/8/8/8/8/8/KN6");   // 14 plies after the knight's move
+    const std::wstring sRefuted = Text(TText::RefutationsFound);
+    const std::wstring sStored = L"Stored answer, not searched: " + sRefuted;
+    const struct {
+        const char* m_szCase;
+        const char* m_szFolder;
+        bool m_bCorner;
+        bool m_bForgeIllegal;   // the file names a move the position does not have
+        bool m_bStoredAnswer;
+    } aRows[] = {
+        {"nothing stored yet: searched, and stored", "db1", true, false, false},
+        {"the stored refutation answers a corner click", "db1", true, false, true},
+        {"a plain start searches", "db1", false, false, false},
+        {"a forged move is refused: searched", "db2", true, true, false},
+    };
+    for (const auto& r : aRows) {
+        TChessboardRegister<bool>::SetDatabaseFolder(m_dir / r.m_szFolder);
+        // Read afresh: the problem's own register keeps nothing of the runs before.
+        Open(sProblem);
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("b1"), Sq("c3"))), TUserMoveResult::Made);
+        if (r.m_bForgeIllegal) {
+            ASSERT_TRUE(RecordDefenceRun(*CurrentProblem()->GetPosition(), *m_pModel->ShownPosition(),
+                                         TStoredDefence{true, MakeMove(Sq("a8"), Sq("a1"))}));
+        }
+        m_pModel->SetStartCornerClick(r.m_bCorner);
+        ASSERT_TRUE(m_pModel->StartSolving(false)) << r.m_szCase;
+        Finish();
+        const std::wstring s = m_pModel->StatusText();
+        EXPECT_EQ(s.rfind(r.m_bStoredAnswer ? sStored : sRefuted, 0), 0u) << r.m_szCase << ": " << platform::WideToUtf8(s);
+        if (r.m_bStoredAnswer) {
+            EXPECT_EQ(s.substr(s.size() - std::min(s.size(), std::size_t(16))), L" (from register)") << platform::WideToUtf8(s);
+            EXPECT_EQ(m_pModel->Line().Line().size(), 1u) << "a stored answer is not played";
+        } else {
+            EXPECT_NE(s.find(L" sec.)"), std::wstring::npos) << r.m_szCase << ": " << platform::WideToUtf8(s);
+            EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << r.m_szCase << ": the refutation is played";
+        }
+    }
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
 }
 
 }  // namespace

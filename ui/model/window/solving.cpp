@@ -183,7 +183,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
     // run does not ask).
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
-    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
+    if (*eKind != TRunKind::StartPosition) {
+        // A corner click asks a defence run, too, for what the problem's file keeps.
+        m_run.m_bUseDatabase = bUseDatabase;
+        return StartPositionRun(*p, *eKind, bAllSolutions);
+    }
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -554,6 +558,7 @@ struct TRunReport {
     std::optional<TEliminatedDefence> m_eliminated;
     bool m_bStopRequested = false;
     std::optional<TStoredAnswer> m_stored;
+    std::optional<TStoredDefence> m_storedDefence;
     std::string m_sStoredRefused;
     std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
@@ -580,6 +585,17 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     if (bPositionRun && r.m_eKind == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
+    if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
+        // Never shown as found: said as the file's word, and not played.
+        sStatus =
+            SelectLangText(L"Zapisana odpowied\u017a, bez szukania: ", L"Stored answer, not searched: ",
+                           L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ") +
+            (stored->m_bRefuted ? Text(TText::RefutationsFound) : Text(TText::MatesWhateverBlackDoes)) +
+            Widen(MoveText(stored->m_move)) +
+            SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+        if (pvDefence) pvDefence->clear();
+        return sStatus;
+    }
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
         if (!bDefence) {
@@ -767,6 +783,7 @@ void TWindowModel::OnSolveFinished() {
     report.m_vKeyMoves = m_run.KeyMoves();
     if (bPositionRun) report.m_vLongMates = m_run.LongMates();
     report.m_onlyReply = m_run.OnlyReply();
+    if (bPositionRun) report.m_storedDefence = m_run.StoredDefence();
     report.m_ucDefence = m_run.DefenceResult();
     report.m_longest = m_run.LongestDefence();
     report.m_eliminated = m_run.EliminatedDefence();
@@ -894,7 +911,8 @@ void TWindowModel::OnSolveFinished() {
                           L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
     } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
-        std::vector<TMove> vFound = outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
+        const bool bStoredDefence = report.m_storedDefence.has_value();
+        std::vector<TMove> vFound = bStoredDefence ? std::vector<TMove>{} : outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
         // Its first move is played on that problem's own line, when the line is still the one
         // the run was started on: going back to the problem shows the position after it.
         if (!vFound.empty() && pSolved->GetPosition() &&
@@ -911,7 +929,8 @@ void TWindowModel::OnSolveFinished() {
         std::string sMoves;
         for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
         InformWithCaption(
-            vFound.empty() ? Text(TText::NoValidMoveFound)
+            bStoredDefence   ? sStatus
+            : vFound.empty() ? Text(TText::NoValidMoveFound)
                            : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
                                             L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
                                  Widen(sMoves),
