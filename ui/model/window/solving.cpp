@@ -928,17 +928,19 @@ void TWindowModel::OnSolveFinished() {
         }
         std::string sMoves;
         for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
-        InformWithCaption(
-            bStoredDefence   ? sStatus
-            : vFound.empty() ? Text(TText::NoValidMoveFound)
-                           : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
-                                            L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
-                                 Widen(sMoves),
-            SelectLangText(L"W\u0105tek szukaj\u0105cy obrony czarnych w problemie ", L"Thread looking for black's defence in problem ",
-                           L"\u041f\u043e\u0442\u0456\u043a \u043f\u043e\u0448\u0443\u043a\u0443 \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0447\u043e\u0440\u043d\u0438\u0445 \u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
-                std::to_wstring(pSolved->m_nId) +
-                SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
-                               L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+        // A run that found no move to name (stopped, or undecided) ends without a box.
+        if (bStoredDefence || !vFound.empty()) {
+            InformWithCaption(
+                bStoredDefence ? sStatus
+                               : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
+                                                L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
+                                     Widen(sMoves),
+                SelectLangText(L"W\u0105tek szukaj\u0105cy obrony czarnych w problemie ", L"Thread looking for black's defence in problem ",
+                               L"\u041f\u043e\u0442\u0456\u043a \u043f\u043e\u0448\u0443\u043a\u0443 \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0447\u043e\u0440\u043d\u0438\u0445 \u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                    std::to_wstring(pSolved->m_nId) +
+                    SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                   L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+        }
     } else {
         // The user has moved on: the problem left behind reports in a box of its own.
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
