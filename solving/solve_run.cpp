@@ -97,6 +97,7 @@ struct TSolveRun::TRunSteps {
         TBruteForceMode m_eBrute;
         bool m_bRegression;
         bool m_bUseDatabase;
+        bool m_bUseDefenceRecord;   // a best-defence run may be answered from the problem's file
         std::function<bool(int)> m_fnAcceptThreads;
         TPhaseSolver m_fnEngine;
         std::optional<tables::TTableFolders> m_tableFolders;
@@ -116,6 +117,7 @@ struct TSolveRun::TRunSteps {
         std::optional<TOnlyReply> m_onlyReply;
         std::optional<TEliminatedDefence> m_eliminated;
         std::optional<TStoredAnswer> m_stored;
+        std::optional<TStoredDefence> m_storedDefence;
         std::string m_sStoredRefused;   // why the position's record was not taken
         // A best-defence run: what its steps learn of White's mates after each reply, for the next.
         std::unique_ptr<TReplyMates> m_pMates;
@@ -149,6 +151,7 @@ struct TSolveRun::TRunSteps {
             run.m_onlyReply.reset();
             run.m_eliminated.reset();
             run.m_stored.reset();
+            run.m_storedDefence.reset();
             run.m_sStoredRefused.clear();
             run.m_fDefenceSearchSeconds = 0.0;
         }
@@ -244,9 +247,10 @@ struct TSolveRun::TRunSteps {
         const bool bRegression = run.m_bRegressionPass;
         const std::optional<tables::TTableFolders> tableFolders = run.m_tableFolders;
         const bool bUseDatabase = run.m_bUseDatabase && !bRegression && eKind == TRunKind::StartPosition;
+        const bool bUseDefenceRecord = run.m_bUseDatabase && !bRegression && eKind == TRunKind::BestDefence;
         const std::function<bool(int)> fnAcceptThreads = run.m_fnAcceptThreads;
         const TPhaseSolver fnEngine = run.m_fnEngine ? run.m_fnEngine : TPhaseSolver(SolveProblemWithThreads);
-        return TParams{eKind,    eBrute,       bRegression, bUseDatabase,     fnAcceptThreads,
+        return TParams{eKind,    eBrute,       bRegression, bUseDatabase, bUseDefenceRecord, fnAcceptThreads,
                        fnEngine, tableFolders, request,     std::move(fnDone)};
     }
 
@@ -363,7 +367,7 @@ struct TSolveRun::TRunSteps {
                 r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
                 if (r.m_onlyReply->m_bMateKnown) r.m_ucDefence = RESULT_MATE;
             } else {
-                AnswerBestDefence(run, subject, problem, bAllSolutions, r);
+                AnswerBestDefence(run, subject, problem, bAllSolutions, params.m_bUseDefenceRecord, r);
             }
         } else if (eKind == TRunKind::StartPosition && params.m_eBrute != TBruteForceMode::Off) {
             r.m_outcome = SolveBruteForce(problem, params.m_request, params.m_eBrute, params.m_bRegression,
@@ -414,7 +418,7 @@ struct TSolveRun::TRunSteps {
     // A Black-to-move position: the register's answer, a mate the quick checks prove, or the
     // defence search; then, for a lost position, the replies that hold out longest.
     static void AnswerBestDefence(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, bool bAllSolutions,
-                                  TFindings& r) {
+                                  bool bUseDefenceRecord, TFindings& r) {
         const TChessboard* pPos = problem.GetPosition();
         // A long position the solved problem's register knows well enough is answered from it.
         std::optional<TRegisterDefence> fromRegister;
@@ -423,6 +427,14 @@ struct TSolveRun::TRunSteps {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
                                                    bAllSolutions, &run.m_bStopRequested, &run.m_nStepNodes);
+        }
+        // Asked for (a corner click), what the problem's file keeps of the position answers next:
+        // said as stored, not searched.
+        const TChessboard* pStart = &subject != &problem ? subject.GetPosition() : nullptr;
+        if (!fromRegister && bUseDefenceRecord && pPos && pStart && !run.m_bStopRequested.load() &&
+            (r.m_storedDefence = StoredDefenceFor(*pStart, *pPos))) {
+            r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
+            return;
         }
         bool bProvedWithoutSearch = false;
         if (!fromRegister && !run.m_bStopRequested.load() && pPos && pPos->m_nMoves > 11)
@@ -448,6 +460,27 @@ struct TSolveRun::TRunSteps {
         if (r.m_ucDefence == RESULT_MATE && r.m_outcome.m_eCompletion == TSearchCompletion::Complete && pPos &&
             !fromRegister)
             FindLongestOrEliminatedDefence(run, problem, pPos, r);
+        if (pStart && pPos) StoreDefence(run, *pStart, *pPos, r);
+    }
+
+    // A complete run's answer is kept in the problem's file for a later run asked to use it: the
+    // refutation, or the defence that holds out longest as the report plays it.
+    static void StoreDefence(const TSolveRun& run, const TChessboard& start, const TChessboard& pos, const TFindings& r) {
+        if (r.m_outcome.m_eCompletion != TSearchCompletion::Complete || run.m_bStopRequested.load()) return;
+        std::optional<TStoredDefence> defence;
+        if (r.m_ucDefence == RESULT_NO_MATE && !r.m_outcome.m_vKeys.empty()) {
+            defence = TStoredDefence{true, r.m_outcome.m_vKeys.front()};
+        } else if (r.m_ucDefence == RESULT_MATE && r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 &&
+                   !r.m_longest.m_vBest.empty()) {
+            std::vector<TMove> vBest = r.m_longest.m_vBest;
+            const std::optional<TMove>& escape = r.m_longest.m_onlyShortMateEscape;
+            if (escape && std::any_of(vBest.begin(), vBest.end(), [&](const TMove& m) { return IsSameMove(m, *escape); }))
+                vBest.front() = *escape;
+            else
+                PreferQueenPromotion(vBest);
+            defence = TStoredDefence{false, vBest.front()};
+        }
+        if (defence) (void)RecordDefenceRun(start, pos, *defence);
     }
 
     static void TakeRegisterMate(TSolveRun& run, const TRegisterDefence& fromRegister, TFindings& r) {
@@ -606,6 +639,7 @@ struct TSolveRun::TRunSteps {
         run.m_onlyReply = r.m_onlyReply;
         run.m_eliminated = r.m_eliminated;
         run.m_stored = std::move(r.m_stored);
+        run.m_storedDefence = r.m_storedDefence;
         run.m_sStoredRefused = std::move(r.m_sStoredRefused);
         run.m_fDefenceSearchSeconds = r.m_fEngineSeconds;
     }
@@ -700,6 +734,11 @@ std::vector<std::pair<TMove, int>> TSolveRun::LongMates() const {
 TLongestDefence TSolveRun::LongestDefence() const {
     std::lock_guard lock(m_mutex);
     return m_longest;
+}
+
+std::optional<TStoredDefence> TSolveRun::StoredDefence() const {
+    std::lock_guard lock(m_mutex);
+    return m_storedDefence;
 }
 
 std::optional<TStoredAnswer> TSolveRun::StoredAnswer() const {

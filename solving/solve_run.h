@@ -178,6 +178,8 @@ public:
     TPhaseSolver m_fnEngine;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
+    // The stored defence that answered the last best-defence run (a corner click), when it did.
+    [[nodiscard]] std::optional<TStoredDefence> StoredDefence() const;
     // Why the position's record was refused by the last run asked to use it (empty: it was not).
     [[nodiscard]] std::string StoredAnswerRefusal() const;
     // The last best-defence run was answered from the tables without a search.
@@ -203,6 +205,7 @@ private:
     std::optional<TOnlyReply> m_onlyReply;
     std::optional<TEliminatedDefence> m_eliminated;
     std::optional<TStoredAnswer> m_stored;
+    std::optional<TStoredDefence> m_storedDefence;
     std::string m_sStoredRefused;
     std::atomic<bool> m_bMateWithoutSearch{false};
     TRunKind m_eKind = TRunKind::StartPosition;

@@ -168,6 +168,66 @@ bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSoluti
     return std::filesystem::exists(pRecord->FoundSolutionFile(), ec);
 }
 
+namespace {
+
+constexpr int kLeastStoredDefencePlies = 13;
+
+bool StorableDefenceNode(const TChessboard& node) {
+    return node.m_nMoves >= kLeastStoredDefencePlies && node.m_nMoves % 2 == 0 && BoardIdentifiesPosition(node);
+}
+
+// The board's 64 bytes (a board bytes view is taken of it while it lives).
+std::array<std::uint8_t, 64> BoardArrayOf(const TChessboard& node) {
+    std::array<std::uint8_t, 64> aBoard{};
+    std::memcpy(aBoard.data(), node.m_board, 64);
+    return aBoard;
+}
+
+}  // namespace
+
+std::optional<TStoredDefence> StoredDefenceFor(const TChessboard& start, const TChessboard& node) {
+    if (!StorableDefenceNode(node)) return std::nullopt;
+    const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(start);
+    if (!pRecord) return std::nullopt;
+    std::uint32_t nParam = 0;
+    const std::array<std::uint8_t, 64> aBoard = BoardArrayOf(node);
+    const std::uint8_t ucStored = pRecord->FindDefence(std::uint16_t(node.m_nMoves), TBoardBytes(aBoard), &nParam);
+    if (ucStored == 254) return std::nullopt;
+    const TMove stored = std::bit_cast<TMove>(nParam);
+    TChessboard board = node;
+    board.m_pParent = nullptr;
+    for (const TMove& m : CollectLegalMoves(board))
+        if (IsSameMove(m, stored)) return TStoredDefence{ucStored != 0, m};
+    return std::nullopt;
+}
+
+bool RecordDefenceRun(const TChessboard& start, const TChessboard& node, const TStoredDefence& defence) {
+    if (!StorableDefenceNode(node)) return false;
+    std::error_code ec;
+    const std::filesystem::path folder = TChessboardRegister<bool>::DatabaseFolder();
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+    const TDatabaseWriteLock lock(folder);
+    if (!lock.Held()) {
+        platform::WriteLog("Stored defence not written: %s", lock.Error());
+        return false;
+    }
+    const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(start);
+    // A file that could not be read is not written over with this one record.
+    if (!pRecord || !pRecord->SolvedFileProblem().empty()) return false;
+    const std::uint32_t nParam =
+        std::bit_cast<std::uint32_t>(TMove{defence.m_move.m_from, defence.m_move.m_to, defence.m_move.PromotionKind(), 0});
+    const std::array<std::uint8_t, 64> aBoard = BoardArrayOf(node);
+    try {
+        pRecord->InsertDefence(std::uint16_t(node.m_nMoves), TBoardBytes(aBoard), defence.m_bRefuted, &nParam, true);
+    } catch (const std::exception& e) {
+        platform::WriteLog("Stored defence not written: %s", std::string(e.what()));
+        return false;
+    }
+    return pRecord->FindDefence(std::uint16_t(node.m_nMoves), TBoardBytes(aBoard)) == (defence.m_bRefuted ? 1 : 0) &&
+           std::filesystem::exists(pRecord->SolvedFile(), ec);
+}
+
 std::string StoredAnswerSuffix(const TStoredAnswer& answer) {
     if (answer.m_nDate == 0) return {};
     char sz[64];

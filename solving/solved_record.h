@@ -39,6 +39,24 @@ struct TStoredAnswer {
 // False when nothing was recorded.
 bool RecordFinishedRun(const TChessProblem& problem, int nPlies, bool bAllSolutions, const TSolveOutcome& outcome);
 
+// What a problem's solved-problems file keeps of a position of its line with Black to move and
+// at least 13 plies left: whether the mate was refuted there, and the move the run named (the
+// refutation, or the defence that holds out longest).
+struct TStoredDefence {
+    bool m_bRefuted = false;
+    TMove m_move{};
+};
+
+// The stored defence of node (Black to move) in the file of the problem whose start is start;
+// nothing when the file holds none, either board does not name its position (castling or
+// en-passant rights), or the stored move is no legal move of node (outside input: refused).
+[[nodiscard]] std::optional<TStoredDefence> StoredDefenceFor(const TChessboard& start, const TChessboard& node);
+
+// Stores what a complete defence run proved at node in the problem's file: only positions of 13
+// or more plies that their board names, and never over a file that could not be read or that
+// says otherwise. False when nothing was stored.
+bool RecordDefenceRun(const TChessboard& start, const TChessboard& node, const TStoredDefence& defence);
+
 // " (2026-12-18, 08:02)" and ", version: n" when not this program's: the date of a stored answer.
 [[nodiscard]] std::string StoredAnswerSuffix(const TStoredAnswer& answer);
 

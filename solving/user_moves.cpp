@@ -46,6 +46,10 @@ std::string GuiMoveText(const TChessboard& node, const TMove& move) {
     return MoveToText(move, ucMover, bCapture);
 }
 
+std::string BoardMoveText(const TChessboard& node, const TMove& move) {
+    return MoveToText(move, node.m_board[move.m_from & 63], node.m_board[move.m_to & 63] != EMPTY);
+}
+
 bool IsCheckmated(const TChessboard& node) {
     const bool bInCheck = node.WhiteToMove() ? node.IsWhiteInCheck() : node.IsBlackInCheck();
     if (!bInCheck) return false;

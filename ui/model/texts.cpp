@@ -481,6 +481,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"No data in temporary register.\n\nDefence by black that will be presented may be incorrect.",
      L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
     {StoppedByUser, L" (przerwane przez użytkownika)", L" (stopped by user)", L" (зупинено користувачем)"},
+    {AnalysisStoppedByUser, L"Analiza przerwana przez użytkownika", L"Analysis stopped by user", L"Аналіз зупинено користувачем"},
+    {NoValidMoveFound, L"Nie znaleziono prawidłowego posunięcia", L"No valid move found", L"Не знайдено допустимого ходу"},
     // The engine's own question, in English in every language.
     {EngineWantsThreads, L"Engine wants to force a different number of threads (%d). Do you accept it?",
      L"Engine wants to force a different number of threads (%d). Do you accept it?",

@@ -84,8 +84,10 @@ std::wstring TWindowModel::KeysSoFarText() const {
     const std::vector<TMove> vKeys = m_run.Snapshot().m_vKeys;
     if (!pRoot || vKeys.empty()) return {};
     // A later position's keys are moves of that position, not of the problem's start.
+    const bool bDefence = m_run.Kind() == TRunKind::BestDefence;
     std::string sKeys;
-    for (const TMove& m : vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(*pRoot, m);
+    for (const TMove& m : vKeys)
+        sKeys += (sKeys.empty() ? "" : ", ") + (bDefence ? BoardMoveText(*pRoot, m) : GuiMoveText(*pRoot, m));
     const std::wstring sHead =
         m_run.Kind() == TRunKind::BestDefence
             ? SelectLangText(L"Dotychczas znalezione odparcia: ", L"Refutations found so far: ",
@@ -181,7 +183,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
     // run does not ask).
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
-    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, bAllSolutions);
+    if (*eKind != TRunKind::StartPosition) {
+        // A corner click asks a defence run, too, for what the problem's file keeps.
+        m_run.m_bUseDatabase = bUseDatabase;
+        return StartPositionRun(*p, *eKind, bAllSolutions);
+    }
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -313,7 +319,7 @@ bool TWindowModel::PlayEngineReply() {
         SetStatus(L"");
         return false;
     }
-    const std::string sText = GuiMoveText(shown, *reply);
+    const std::string sText = BoardMoveText(shown, *reply);
     if (PlayUserMove(*reply) != TUserMoveResult::Made) return false;
     SetStatus(Widen(sText));
     return true;
@@ -555,6 +561,7 @@ struct TRunReport {
     std::optional<TEliminatedDefence> m_eliminated;
     bool m_bStopRequested = false;
     std::optional<TStoredAnswer> m_stored;
+    std::optional<TStoredDefence> m_storedDefence;
     std::string m_sStoredRefused;
     std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
@@ -569,15 +576,29 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     const TSolveOutcome& outcome = r.m_outcome;
     const bool bPositionRun = r.m_bPositionRun;
     const TChessboard& root = r.m_root;
+    const bool bDefence = bPositionRun && r.m_eKind == TRunKind::BestDefence;
+    // Black's moves are named as they stand on the board, without marks (an en-passant capture
+    // as a plain move); White's keys carry their marks.
+    const auto MoveText = [&](const TMove& m) { return bDefence ? BoardMoveText(root, m) : GuiMoveText(root, m); };
     std::vector<std::string> vTexts;
-    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
+    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(bDefence ? BoardMoveText(root, m) : KeyWithMark(root, m));
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     // A later position's keys are grouped by the length of their mates.
     if (bPositionRun && r.m_eKind == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
-    const bool bDefence = bPositionRun && r.m_eKind == TRunKind::BestDefence;
+    if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
+        // Never shown as found: said as the file's word, and not played.
+        sStatus =
+            SelectLangText(L"Zapisana odpowied\u017a, bez szukania: ", L"Stored answer, not searched: ",
+                           L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ") +
+            (stored->m_bRefuted ? Text(TText::RefutationsFound) : Text(TText::MatesWhateverBlackDoes)) +
+            Widen(MoveText(stored->m_move)) +
+            SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+        if (pvDefence) pvDefence->clear();
+        return sStatus;
+    }
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
         if (!bDefence) {
@@ -600,7 +621,7 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
             sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
                        : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
                                                 : Text(TText::OnlyReply)) +
-                      Widen(GuiMoveText(root, only->m_move));
+                      Widen(MoveText(only->m_move));
         } else if (!sKeys.empty())
             sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
         else if (r.m_ucDefence == RESULT_MATE) {
@@ -617,18 +638,18 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                     std::rotate(vDefence.begin(), itEscape, itEscape + 1);
                 else
                     PreferQueenPromotion(vDefence);
-                std::wstring sFirst = Widen(GuiMoveText(root, vDefence.front()));
+                std::wstring sFirst = Widen(MoveText(vDefence.front()));
                 sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
                            : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
                                                         : Text(TText::MatesWhateverBlackDoes)) +
                           sFirst;
                 for (std::size_t i = 1; i < vDefence.size(); ++i)
-                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(GuiMoveText(root, vDefence[i]));
+                    sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(MoveText(vDefence[i]));
             } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
                 // The longest defence was not found: the reply left when those proved to lose
                 // quickly are struck out is shown, as the best it looks.
                 vDefence = {*elim->m_move};
-                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(GuiMoveText(root, *elim->m_move));
+                sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(MoveText(*elim->m_move));
                 if (r.m_bStopRequested) sStatus += Text(TText::StoppedByUser);
                 if (pbRegisterSilent) *pbRegisterSilent = elim->m_bRegisterSilent;
             } else {
@@ -641,7 +662,12 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
             sStatus = Text(TText::DefenceUndecided);
         break;
     case TSearchCompletion::Stopped:
-        sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
+        if (bDefence)
+            // A defence run stopped: the refutations found so far, or that the analysis was stopped.
+            sStatus = sKeys.empty() ? Text(TText::AnalysisStoppedByUser)
+                                    : Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+        else
+            sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
         break;
     case TSearchCompletion::Failed:
         sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
@@ -760,6 +786,7 @@ void TWindowModel::OnSolveFinished() {
     report.m_vKeyMoves = m_run.KeyMoves();
     if (bPositionRun) report.m_vLongMates = m_run.LongMates();
     report.m_onlyReply = m_run.OnlyReply();
+    if (bPositionRun) report.m_storedDefence = m_run.StoredDefence();
     report.m_ucDefence = m_run.DefenceResult();
     report.m_longest = m_run.LongestDefence();
     report.m_eliminated = m_run.EliminatedDefence();
@@ -846,6 +873,10 @@ void TWindowModel::OnSolveFinished() {
             InformWithCaption(sLong.empty() ? sNone : sNone + L" (" + Widen(sLong) + L")",
                               SelectLangText(L"Wynik analizy", L"Result of analysis",
                                              L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u0430\u043d\u0430\u043b\u0456\u0437\u0443"));
+        } else if (report.m_eKind == TRunKind::BestDefence && !bStopped && outcome.m_vKeys.empty() && vDefence.empty() &&
+                   report.m_ucDefence == RESULT_MATE) {
+            // Lost, and no defence could be named to play.
+            InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
         }
     }
     bool bPlayed = false;
@@ -881,6 +912,38 @@ void TWindowModel::OnSolveFinished() {
         InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
                               Widen(outcome.m_sError),
                           L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
+    } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
+        // The user has moved on from a defence run: the moves it found are said in a box of its own.
+        const bool bStoredDefence = report.m_storedDefence.has_value();
+        std::vector<TMove> vFound = bStoredDefence ? std::vector<TMove>{} : outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
+        // Its first move is played on that problem's own line, when the line is still the one
+        // the run was started on: going back to the problem shows the position after it.
+        if (!vFound.empty() && pSolved->GetPosition() &&
+            std::ranges::equal(pSolved->GetShownLine(), m_vRunLine,
+                               [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })) {
+            TShownLine line;
+            line.Reset(*pSolved->GetPosition(), m_vRunLine);
+            if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
+            if (line.Line().size() == m_vRunLine.size() && line.Play(vFound.front()) == TUserMoveResult::Made) {
+                m_mapRedoLists[pSolved->m_nId] = line.RedoList();
+                pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
+            }
+        }
+        std::string sMoves;
+        for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
+        // A run that found no move to name (stopped, or undecided) ends without a box.
+        if (bStoredDefence || !vFound.empty()) {
+            InformWithCaption(
+                bStoredDefence ? sStatus
+                               : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
+                                                L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
+                                     Widen(sMoves),
+                SelectLangText(L"W\u0105tek szukaj\u0105cy obrony czarnych w problemie ", L"Thread looking for black's defence in problem ",
+                               L"\u041f\u043e\u0442\u0456\u043a \u043f\u043e\u0448\u0443\u043a\u0443 \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0447\u043e\u0440\u043d\u0438\u0445 \u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                    std::to_wstring(pSolved->m_nId) +
+                    SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                   L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+        }
     } else {
         // The user has moved on: the problem left behind reports in a box of its own.
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
