@@ -967,14 +967,11 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};   // the first item
     }
     // On the pass, the active heuristics by name.
-    if (m_bHeuristicsList) {
-        painter.setPen(QColor(0, 0, 255));
-        for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
-            if ((line.m_nHeuristics >> nBit) & 1) {
-                const std::string_view sName = GetSpecialHeuristicName(nBit);
-                if (!Draw(QString::fromLatin1(sName.data(), qsizetype(sName.size())) + QLatin1Char(' '), std::nullopt)) return false;
-            }
-    }
+    if (m_bHeuristicsList)
+        for (const TProgressHeuristicItem& item : line.m_vHeuristicItems) {
+            painter.setPen(QColor(QRgb(item.m_nRgb)));
+            if (!Draw(Q(item.m_sText) + QLatin1Char(' '), std::nullopt)) return false;
+        }
     // The memory and the threads in grey.
     painter.setPen(QColor(128, 128, 128));
     if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;

@@ -13,7 +13,10 @@
 
 #include "core/fen.h"
 #include "engine/search/main/search_thread_data.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/main/heuristic_texts.h"
 #include "engine/search/run/progress.h"
+#include "problem/heuristic_options.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -123,12 +126,22 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         // the share done and the nodes after it.
         const TChessProblem* pProblem = pNode->m_pProblem;
         line.m_nHeuristics = GetProgressHeuristics(*pNode);
-        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0);
+        const TSearchStatePlain* pState = pNode->m_pSearchData ? &ThreadState(*pNode) : nullptr;
+        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0,
+                                        pState ? pState->m_ucRelaxStep : 0);
+        for (std::uint32_t nBit = 0; nBit < 32; ++nBit) {
+            if (!((line.m_nHeuristics >> nBit) & 1u)) continue;
+            line.m_vHeuristicItems.push_back(
+                {ProgressHeuristicText(GetSpecialHeuristicName(nBit), FormatSpecialHeuristicParams(nBit, pNode)),
+                 ProgressHeuristicColour(nBit, line.m_nHeuristics, pState ? pState->VerifyHeuristics : -1,
+                                         pState && pState->m_bFFMCustom != 0)});
+        }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
             const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
-                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels);
+                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
+                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy());
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
         }
@@ -162,8 +175,10 @@ std::string FormatMemorySize(std::uint64_t nBytes) {
     return sz;
 }
 
-std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode) {
+std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep) {
     std::string s = "Pass " + std::to_string(nPass);
+    // The relaxation steps of the first pass are its sub-passes 1b, 1c, ...; the letters end at z.
+    if (nPass < 2 && nRelaxStep > 0) s += char('a' + std::min(nRelaxStep, 25));
     if (nHeuristics != 0) {
         char sz[32];
         std::snprintf(sz, sizeof sz, " SH(%xh)", unsigned(nHeuristics));
@@ -175,15 +190,33 @@ std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMod
 }
 
 std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                  int nFinished, int nLevels) {
+                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning) {
     // An element takes 96 bytes, and the map about 37 % more beside them.
     std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
+    if (bCleaning) s += " cleaning";
     if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
     if (nLevels > 0) {
         s += " Thrds=" + std::to_string(std::max(0, nThreads - nFinished));
-        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nThreads);
+        const int nSplit = nLevelThreads <= 0 || nLevelThreads >= nThreads ? nThreads : nLevelThreads;
+        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nSplit);
     }
     return s + ' ';
+}
+
+std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams) {
+    std::string s(sName);
+    if (!sParams.empty()) s += "(" + sParams + ")";
+    if (s == "SH_KEEPKINGONTHEEDGE(strict)" || s == "SH_KEEPKINGONTHEEDGE(STRICT)") return "SH_DONTLETKINGMOVE";
+    if (s == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)") return "SH_DONTLETKINGMOVE(excptns)";
+    return s;
+}
+
+std::uint32_t ProgressHeuristicColour(std::uint32_t nBit, std::uint32_t nHeuristics, int nVerify, bool bCustomDepth) {
+    constexpr std::uint32_t kBlue = 0x0000FF, kGrey = 0xC8C8C8, kLightBlue = 0xC8C8FF;
+    if (!(nHeuristics & SH_FINDFORCEDMATE) || (std::uint32_t(1) << nBit) == SH_FINDFORCEDMATE) return kBlue;
+    if (nVerify == 0) return kGrey;
+    if (nVerify < 0 && !bCustomDepth) return kLightBlue;
+    return kBlue;
 }
 
 int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves) {
