@@ -1024,6 +1024,11 @@ TStartFace TBoardView::StartFace() {
     return m_eRecordFace;
 }
 
+bool TBoardView::RightStartPauses() const {
+    const TWindowModel& model = m_window.Model();
+    return model.IsSolvingCurrentProblem() || model.MainVariantRunState() != 0 || model.IsPresentingVariant();
+}
+
 bool TBoardView::StartButtonStops() const {
     const TWindowModel& model = m_window.Model();
     // A regression run is Stop from its start to its end, also between two of its problems.
@@ -1038,7 +1043,7 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     // aimed at a run that ends before the release must not start the next one.
     m_eStartPress = TStartPress::None;
     if (kStartButton.Contains(pt.x(), pt.y())) {
-        const bool bBusy = pEvent->button() == Qt::RightButton ? model.IsSolvingCurrentProblem() : StartButtonStops();
+        const bool bBusy = pEvent->button() == Qt::RightButton ? RightStartPauses() : StartButtonStops();
         m_eStartPress = bBusy ? TStartPress::Stop : TStartPress::Start;
     }
     const TChessboard* pShown = model.ShownPosition();
@@ -1112,14 +1117,18 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
             model.OpenProblemBox(true);   // the list with the descriptions
         } else if (kStartButton.Contains(x, y)) {
-            // While the shown problem is solved the right button pauses it (with Ctrl only the
-            // peeked engine thread); otherwise it starts a run for all solutions. A press while
-            // it was solved never starts one, even when the run has ended since.
+            // While the shown problem is solved, its main variant walked or a variant presented,
+            // the right button pauses it (with Ctrl only the peeked engine thread); otherwise it
+            // starts a run for all solutions, with Ctrl after the heuristics dialog. A press
+            // while it was busy never starts one, even when the run has ended since.
             const bool bPressedToPause = ePress == TStartPress::Stop;
-            if (!bSolving) {
-                if (!bPressedToPause) m_window.RunCommand(kCmdSolveAll);
-            } else if (!model.IsPaused())
-                m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
+            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+            // Its top-left corner keeps the temporary data for the start, as on the left button.
+            model.SetStartCornerClick(x < 15 && y < 477);
+            if (!RightStartPauses()) {
+                if (!bPressedToPause) m_window.RunCommand(bCtrl ? kCmdSolveAllHeuristics : kCmdSolveAll);
+            } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
+                m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);

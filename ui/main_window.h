@@ -125,6 +125,9 @@ private:
     void ResetDrag();
     // The start button stops something now (a run, a table job, a search, a presentation).
     [[nodiscard]] bool StartButtonStops() const;
+    // A right click on the start button pauses (rather than starts) what runs: a run of the shown
+    // problem, a walk through its main variant, a variant presented move by move.
+    [[nodiscard]] bool RightStartPauses() const;
     [[nodiscard]] TStartFace StartFace();
     TStartFace m_eStartFace = TStartFace::Play;
     std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for

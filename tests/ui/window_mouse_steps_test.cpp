@@ -1,0 +1,158 @@
+// The window on the offscreen platform, on what its mouse buttons do beside the board: the right
+// button on the start button (a run for all solutions, with Ctrl after the heuristics dialog; a
+// pause of whatever runs, a variant presentation too; its corner keeping the temporary data), and
+// the progress panel's pass line naming the heuristics of the run.
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <bit>
+#include <filesystem>
+
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "problem/variant.h"
+#include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
+#include "ui/model/commands.h"
+#include "ui/model/progress_rows.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+
+class TWindowMouseStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void TheRightButtonPausesAPresentationAndItsCornerKeepsTheData();
+    void CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem();
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowMouseStepsTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowMouseStepsTest::init() {
+    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
+    QFile::remove(sCopy);
+    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    m_pWindow->OpenFile(sCopy);
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+}
+
+void TWindowMouseStepsTest::cleanup() {
+    TWindowModel& model = m_pWindow->Model();
+    if (model.SolveState() != TSolveState::Idle) {
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
+    m_pWindow.reset();
+    platform::SetPrompt(nullptr);
+}
+
+void TWindowMouseStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTheData() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    TChessProblem* pProblem = model.Problem();
+    TVariant main;
+    ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
+    pProblem->m_mapVariants[main.GetName()] = main;
+    model.TakeBackAllMoves();
+    QVERIFY(model.StartVariantPresentation(main.GetName()));
+    m_pWindow->StartPresentationTimer();
+    // A presentation is no run of the problem: the right button holds it, and starts nothing.
+    QVERIFY(!model.IsSolvingCurrentProblem());
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(30, 480));
+    QVERIFY(model.IsPresentationPaused());
+    QVERIFY(!model.IsSolvingCurrentProblem());
+    const std::size_t nShown = model.Line().Line().size();
+    QTest::qWait(1000);   // longer than a step of the presentation
+    QCOMPARE(model.Line().Line().size(), nShown);
+    // A second right click leaves it held.
+    QTest::mouseClick(&view, Qt::RightButton, {}, QPoint(30, 480));
+    QVERIFY(model.IsPresentationPaused());
+    QVERIFY(!model.IsSolvingCurrentProblem());
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
+    model.TakeBackAllMoves();
+
+    // The right button's start in the top-left corner keeps the temporary data, elsewhere not.
+    const struct {
+        QPoint m_pt;
+        bool m_bCorner;
+    } aClicks[] = {{QPoint(5, 470), true}, {QPoint(30, 480), false}};
+    for (const auto& click : aClicks) {
+        model.SetStartCornerClick(!click.m_bCorner);
+        QTest::mouseClick(&view, Qt::RightButton, {}, click.m_pt);
+        QCOMPARE(model.RunUsesDatabase(), click.m_bCorner);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        // All solutions: both keys of the problem.
+        const QString sStatus = QString::fromStdWString(model.StatusText());
+        QVERIFY2(sStatus.contains(QStringLiteral("Ka6-b6")) && sStatus.contains(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+        model.TakeBackAllMoves();
+    }
+}
+
+void TWindowMouseStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    // A long problem (#6), one the engine searches with heuristics.
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    bool bAsked = false;
+    QTimer closer;
+    closer.setInterval(50);
+    connect(&closer, &QTimer::timeout, [&] {
+        if (auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+            bAsked = true;
+            pDialog->accept();
+        }
+    });
+    closer.start();
+    QTest::mouseClick(&view, Qt::RightButton, Qt::ControlModifier, QPoint(30, 480));
+    QTRY_VERIFY_WITH_TIMEOUT(bAsked, 20000);
+    closer.stop();
+    QVERIFY(model.IsSolvingCurrentProblem());
+    // The pass line lists each active heuristic once, in bit order, named.
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressRowsSnapshot().m_nHeuristics != 0 || model.SolveState() == TSolveState::Idle, 60000);
+    const TProgressLine line = ProgressRowsSnapshot();
+    if (line.m_nHeuristics != 0) {
+        QCOMPARE(int(line.m_vHeuristicItems.size()), std::popcount(line.m_nHeuristics));
+        for (const TProgressHeuristicItem& item : line.m_vHeuristicItems)
+            QVERIFY2(item.m_sText.rfind("SH_", 0) == 0, item.m_sText.c_str());
+        QVERIFY(line.m_sHead.rfind("Pass ", 0) == 0);
+    }
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+QTEST_MAIN(TWindowMouseStepsTest)
+#include "window_mouse_steps_test.moc"
