@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QCursor>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -263,6 +264,35 @@ bool TBoardView::event(QEvent* pEvent) {
     return true;
 }
 
+namespace {
+
+QImage StartupPicture() {
+    // The game's opening position on the program's board, framed, over the program's name.
+    std::array<std::uint8_t, 64> aBoard{};
+    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
+    for (int f = 0; f < 8; ++f) {
+        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
+        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
+        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
+        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
+    }
+    const QImage diagram = RenderDiagram(aBoard, 40, true);
+    QImage picture(kStartupPicture.m_nWidth, diagram.height() + 60, QImage::Format_ARGB32);
+    picture.fill(QColor(173, 216, 230));
+    QPainter painter(&picture);
+    painter.drawImage(QPoint((picture.width() - diagram.width()) / 2, 0), diagram);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(50, 117, 168));
+    painter.drawText(QRect(0, diagram.height() + 10, picture.width(), 45), Qt::AlignCenter | Qt::TextSingleLine,
+                     QStringLiteral("Tarnwick"));
+    return picture;
+}
+
+}  // namespace
+
 void TBoardView::BeginStartupScreen() {
     m_bStartup = true;
     m_nStartupCount = 0;
@@ -291,6 +321,10 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(0, 0, 160));
         painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
         if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+        // The start-up picture below the line, in the 380-pixel column at (130, 40).
+        static const QImage picture = StartupPicture();
+        painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
+                          picture);
         m_startupPainted.start();
         return;
     }
@@ -1588,12 +1622,15 @@ bool TMainWindow::HideToTray() {
         auto* pMenu = new QMenu(this);
         pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
         pMenu->addAction(Q(Text(TText::FileQuit)), this, [this] {
-            RestoreFromTray();
-            close();
+            // The close's questions come first; refused, the window stays in the tray.
+            if (!close()) return;
+            if (m_pTray) m_pTray->hide();
+            QCoreApplication::quit();
         });
         m_pTray->setContextMenu(pMenu);
-        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason eReason) {
-            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) RestoreFromTray();
+        // A click on the icon, of either button, opens its menu at the pointer.
+        connect(m_pTray, &QSystemTrayIcon::activated, this, [pMenu](QSystemTrayIcon::ActivationReason eReason) {
+            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) pMenu->popup(QCursor::pos());
         });
     }
     m_pTray->show();

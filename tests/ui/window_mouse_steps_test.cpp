@@ -1,7 +1,7 @@
 // The window on the offscreen platform, on what its mouse buttons do beside the board: the right
 // button on the start button (a run for all solutions, with Ctrl after the heuristics dialog; a
 // pause of whatever runs, a variant presentation too; its corner keeping the temporary data), and
-// the progress panel's pass line naming the heuristics of the run.
+// the progress panel's pass line naming the heuristics of the run; and the start-up screen's picture.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -9,7 +9,9 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/search/main/search_engine.h"
@@ -36,6 +38,7 @@ private slots:
 
     void TheRightButtonPausesAPresentationAndItsCornerKeepsTheData();
     void CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem();
+    void TheStartupScreenShowsItsPictureUnderTheLine();
 
 private:
     QTemporaryDir m_dir;
@@ -152,6 +155,25 @@ void TWindowMouseStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
     }
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+void TWindowMouseStepsTest::TheStartupScreenShowsItsPictureUnderTheLine() {
+    TBoardView& view = m_pWindow->View();
+    const QColor background(173, 216, 230);
+    view.BeginStartupScreen();
+    const QImage shot = view.grab().toImage();
+    view.EndStartupScreen();
+    if (const char* szDir = std::getenv("TARNWICK_SCREENSHOT_DIR")) shot.save(QString::fromLocal8Bit(szDir) + QStringLiteral("/startup_screen.png"));
+    const QRect column(kStartupPicture.m_nLeft, kStartupPicture.m_nTop, kStartupPicture.m_nWidth,
+                       std::min(kStartupPicture.m_nHeight, shot.height() - kStartupPicture.m_nTop));
+    // Beside the column the screen's own colour; in it a picture of more than a few pixels.
+    QCOMPARE(shot.pixelColor(kStartupPicture.m_nLeft - 20, 300), background);
+    QCOMPARE(shot.pixelColor(kStartupPicture.m_nLeft + kStartupPicture.m_nWidth + 20, 300), background);
+    int nDrawn = 0;
+    for (int y = column.top(); y <= column.bottom(); y += 4)
+        for (int x = column.left(); x <= column.right(); x += 4)
+            if (shot.pixelColor(x, y) != background) ++nDrawn;
+    QVERIFY2(nDrawn > column.width() * column.height() / 16 / 4, qPrintable(QString::number(nDrawn)));
 }
 
 QTEST_MAIN(TWindowMouseStepsTest)
