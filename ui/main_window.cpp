@@ -1030,6 +1030,7 @@ void TBoardView::ResetDrag() {
     m_nHoverSquare = 255;
     m_bHoverIllegal = false;
     m_bHoverPromotion = false;
+    UpdateCursor(mapFromGlobal(QCursor::pos()));
     update();
 }
 
@@ -1088,6 +1089,7 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     if (ucMan == EMPTY) return;
     if (!model.IsSettingPosition() && IsWhiteMan(ucMan) != pShown->WhiteToMove()) return;
     m_nDragSource = *onSquare;
+    UpdateCursor(pt);
     update();
 }
 
@@ -1110,7 +1112,22 @@ void TBoardView::leaveEvent(QEvent* pEvent) {
     UpdatePanelHover(-1, -1);
 }
 
+void TBoardView::UpdateCursor(QPoint pt) {
+    // A dragged man moves with the size-all cross; a link of the description takes the hand.
+    Qt::CursorShape eShape = Qt::ArrowCursor;
+    if (m_nDragSource != 255)
+        eShape = Qt::SizeAllCursor;
+    else if (std::any_of(m_vLinks.begin(), m_vLinks.end(), [pt](const auto& link) { return link.first.Contains(pt.x(), pt.y()); }))
+        eShape = Qt::PointingHandCursor;
+    if (cursor().shape() != eShape) setCursor(eShape);
+}
+
+void TBoardView::mouseDoubleClickEvent(QMouseEvent*) {
+    // The second press of a double click does nothing of its own; its release acts as a click's.
+}
+
 void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
+    UpdateCursor(pEvent->position().toPoint());
     if (m_nDragSource == 255) {
         // Over the progress panel: a move of the line shows its position, the pass its heuristics.
         const QPoint ptHover = pEvent->position().toPoint();

@@ -107,6 +107,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -123,6 +124,8 @@ private:
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
+    // The pointer's shape at pt: the drag's, a link's hand, else the arrow.
+    void UpdateCursor(QPoint pt);
     // The start button stops something now (a run, a table job, a search, a presentation).
     [[nodiscard]] bool StartButtonStops() const;
     // A right click on the start button pauses (rather than starts) what runs: a run of the shown

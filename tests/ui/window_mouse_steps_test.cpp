@@ -1,7 +1,8 @@
 // The window on the offscreen platform, on what its mouse buttons do beside the board: the right
 // button on the start button (a run for all solutions, with Ctrl after the heuristics dialog; a
 // pause of whatever runs, a variant presentation too; its corner keeping the temporary data), and
-// the progress panel's pass line naming the heuristics of the run; and the start-up screen's picture.
+// the progress panel's pass line naming the heuristics of the run; the pointer's shape over links
+// and in a drag; and the start-up screen's picture.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -39,6 +40,7 @@ private slots:
     void TheRightButtonPausesAPresentationAndItsCornerKeepsTheData();
     void CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem();
     void TheStartupScreenShowsItsPictureUnderTheLine();
+    void ThePointerTakesTheHandOverALinkAndTheCrossInADrag();
 
 private:
     QTemporaryDir m_dir;
@@ -174,6 +176,43 @@ void TWindowMouseStepsTest::TheStartupScreenShowsItsPictureUnderTheLine() {
         for (int x = column.left(); x <= column.right(); x += 4)
             if (shot.pixelColor(x, y) != background) ++nDrawn;
     QVERIFY2(nDrawn > column.width() * column.height() / 16 / 4, qPrintable(QString::number(nDrawn)));
+}
+
+void TWindowMouseStepsTest::ThePointerTakesTheHandOverALinkAndTheCrossInADrag() {
+    const QString sFile = m_dir.filePath(QStringLiteral("links.cp"));
+    {
+        QFile f(sFile);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("UTF-8\n\n1 #2\n{\n\tDescription: A. Author, Y12\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
+    }
+    m_pWindow->OpenFile(sFile);
+    TWindowModel& model = m_pWindow->Model();
+    if (model.IsSettingPosition()) m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(!model.IsSettingPosition());
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QCOMPARE(int(view.Links().size()), 1);
+    const TRect rLink = view.Links().front().first;
+    const QPoint ptLink(rLink.m_nLeft + 2, rLink.m_nTop + rLink.m_nHeight / 2);
+    const TRect rQueen = SquareRect(6, false);   // g1
+    const QPoint ptQueen(rQueen.m_nLeft + 25, rQueen.m_nTop + 25);
+    const struct {
+        QPoint m_pt;
+        Qt::CursorShape m_eShape;
+    } aMoves[] = {{ptLink, Qt::PointingHandCursor}, {QPoint(200, 200), Qt::ArrowCursor}, {ptLink, Qt::PointingHandCursor},
+                  {ptQueen, Qt::ArrowCursor}};
+    for (const auto& move : aMoves) {
+        QTest::mouseMove(&view, move.m_pt);
+        QCOMPARE(view.cursor().shape(), move.m_eShape);
+    }
+    // A drag of the queen: the cross, also over the link; gone with the drop.
+    QTest::mousePress(&view, Qt::LeftButton, Qt::NoModifier, ptQueen);
+    QCOMPARE(view.cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(&view, ptLink);
+    QCOMPARE(view.cursor().shape(), Qt::SizeAllCursor);
+    QTest::mouseMove(&view, ptQueen);
+    QTest::mouseRelease(&view, Qt::LeftButton, Qt::NoModifier, ptQueen);
+    QVERIFY(view.cursor().shape() != Qt::SizeAllCursor);
 }
 
 QTEST_MAIN(TWindowMouseStepsTest)
