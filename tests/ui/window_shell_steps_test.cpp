@@ -1,8 +1,9 @@
-// The window on the offscreen platform, on what its mouse buttons do beside the board: the right
-// button on the start button (a run for all solutions, with Ctrl after the heuristics dialog; a
+// The window on the offscreen platform, on its own steps around the board: the right button on the
+// start button (a run for all solutions, with Ctrl after the heuristics dialog; a
 // pause of whatever runs, a variant presentation too; its corner keeping the temporary data), and
 // the progress panel's pass line naming the heuristics of the run; the pointer's shape over links
-// and in a drag; and the start-up screen's picture.
+// and in a drag; the keys an open editor keeps from the window's shortcuts; and the start-up
+// screen's picture.
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
@@ -17,6 +18,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "platform/prompt.h"
+#include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
@@ -29,7 +31,7 @@
 using namespace tarnwick;
 using namespace tarnwick::ui;
 
-class TWindowMouseStepsTest : public QObject {
+class TWindowShellStepsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -41,6 +43,7 @@ private slots:
     void CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem();
     void TheStartupScreenShowsItsPictureUnderTheLine();
     void ThePointerTakesTheHandOverALinkAndTheCrossInADrag();
+    void AnOpenEditorKeepsTheKeysFromTheWindowsShortcuts();
 
 private:
     QTemporaryDir m_dir;
@@ -48,14 +51,14 @@ private:
     std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
-void TWindowMouseStepsTest::initTestCase() {
+void TWindowShellStepsTest::initTestCase() {
     QVERIFY(m_dir.isValid());
     SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
     InstallSearchEngine();
     SetLanguageIndex(kLanguageEnglish);
 }
 
-void TWindowMouseStepsTest::init() {
+void TWindowShellStepsTest::init() {
     const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
     QFile::remove(sCopy);
     QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
@@ -70,7 +73,7 @@ void TWindowMouseStepsTest::init() {
     QVERIFY(m_pWindow->Model().Problem() != nullptr);
 }
 
-void TWindowMouseStepsTest::cleanup() {
+void TWindowShellStepsTest::cleanup() {
     TWindowModel& model = m_pWindow->Model();
     if (model.SolveState() != TSolveState::Idle) {
         m_pWindow->RunCommand(kCmdStop);
@@ -81,7 +84,7 @@ void TWindowMouseStepsTest::cleanup() {
     platform::SetPrompt(nullptr);
 }
 
-void TWindowMouseStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTheData() {
+void TWindowShellStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTheData() {
     TWindowModel& model = m_pWindow->Model();
     TBoardView& view = m_pWindow->View();
     TChessProblem* pProblem = model.Problem();
@@ -124,7 +127,7 @@ void TWindowMouseStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTh
     }
 }
 
-void TWindowMouseStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem() {
+void TWindowShellStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePassLineNamesThem() {
     TWindowModel& model = m_pWindow->Model();
     TBoardView& view = m_pWindow->View();
     // A long problem (#6), one the engine searches with heuristics.
@@ -159,7 +162,7 @@ void TWindowMouseStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
 
-void TWindowMouseStepsTest::TheStartupScreenShowsItsPictureUnderTheLine() {
+void TWindowShellStepsTest::TheStartupScreenShowsItsPictureUnderTheLine() {
     TBoardView& view = m_pWindow->View();
     const QColor background(173, 216, 230);
     view.BeginStartupScreen();
@@ -178,7 +181,7 @@ void TWindowMouseStepsTest::TheStartupScreenShowsItsPictureUnderTheLine() {
     QVERIFY2(nDrawn > column.width() * column.height() / 16 / 4, qPrintable(QString::number(nDrawn)));
 }
 
-void TWindowMouseStepsTest::ThePointerTakesTheHandOverALinkAndTheCrossInADrag() {
+void TWindowShellStepsTest::ThePointerTakesTheHandOverALinkAndTheCrossInADrag() {
     const QString sFile = m_dir.filePath(QStringLiteral("links.cp"));
     {
         QFile f(sFile);
@@ -215,5 +218,30 @@ void TWindowMouseStepsTest::ThePointerTakesTheHandOverALinkAndTheCrossInADrag() 
     QVERIFY(view.cursor().shape() != Qt::SizeAllCursor);
 }
 
-QTEST_MAIN(TWindowMouseStepsTest)
-#include "window_mouse_steps_test.moc"
+void TWindowShellStepsTest::AnOpenEditorKeepsTheKeysFromTheWindowsShortcuts() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    const std::size_t nProblems = OpenCollection().Problems().size();
+    const auto Editor = [&]() -> QWidget* {
+        return m_pWindow->findChild<QWidget*>(QStringLiteral("inlineControl%1").arg(kDescriptionEditId));
+    };
+    model.BeginDescriptionEditing();
+    QVERIFY(model.IsDescriptionEditOpen());
+    QTRY_VERIFY(Editor() && Editor()->hasFocus());
+    // Ctrl+N (a new problem) and F5 (solve) go to the editor, which has no use for them.
+    QTest::keyClick(Editor(), Qt::Key_N, Qt::ControlModifier);
+    QTest::keyClick(Editor(), Qt::Key_F5);
+    QCOMPARE(OpenCollection().Problems().size(), nProblems);
+    QVERIFY(!model.IsSolvingCurrentProblem());
+    QVERIFY(model.IsDescriptionEditOpen());
+    // Escape is the editor's cancel, not the window's.
+    QTest::keyClick(Editor(), Qt::Key_Escape);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    // Closed, the shortcut is the window's again.
+    QTest::keyClick(m_pWindow.get(), Qt::Key_N, Qt::ControlModifier);
+    QCOMPARE(OpenCollection().Problems().size(), nProblems + 1);
+}
+
+QTEST_MAIN(TWindowShellStepsTest)
+#include "window_shell_steps_test.moc"
