@@ -926,7 +926,35 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
+    PaintPlyMoveList(painter, line);
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::PaintPlyMoveList(QPainter& painter, const TProgressLine& line) {
+    // The hovered move's ply: its moves in the list area (empty while solving), twenty to a
+    // column, as many columns as the window's width holds.
+    m_vPlyListTexts.clear();
+    if (!m_oHoverRow || !m_window.Model().IsSolvingCurrentProblem()) return;
+    const TProgressRow* pRow = &*m_oHoverRow;
+    for (const TProgressRow& row : line.m_vRows)
+        if (IsSameProgressRow(row, *m_oHoverRow)) pRow = &row;
+    if (pRow->m_vPlyMoves.empty()) return;
+    constexpr int x = 435, y = kMoveListTop;
+    painter.save();
+    painter.fillRect(QRect(x - 15, y, 185, 333), Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const int nColumns = std::max(1, (kClientWidth - x) / 50);
+    for (std::size_t j = 0; j < pRow->m_vPlyMoves.size() && int(j) < 20 * nColumns; ++j) {
+        const QString sText = Q(PlyMoveText(pRow->m_vPlyMoves[j]));
+        const std::uint32_t c = PlyMoveColour(int(j), pRow->m_nPlyMoveIndex);
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(QRect(x + 50 * int(j / 20), y + 15 * int(j % 20), 50, 15), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         sText);
+        m_vPlyListTexts.push_back(sText);
+    }
+    painter.restore();
 }
 
 void TBoardView::PaintThreadPeek(QPainter& painter, const TRect& panel) {

@@ -95,6 +95,8 @@ public:
     [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
     // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
+    // The hovered move's ply list as last painted (empty: none shown).
+    [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
     [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
     [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
     // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
@@ -161,6 +163,8 @@ private:
     // instead of the shown one) or the pass (its heuristics are listed by name).
     void UpdatePanelHover(int x, int y);
     std::optional<TProgressRow> m_oHoverRow;
+    std::vector<QString> m_vPlyListTexts;
+    void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted

@@ -15,6 +15,7 @@
 #include <bit>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 
 #include "engine/search/main/search_engine.h"
 #include "platform/prompt.h"
@@ -158,6 +159,45 @@ void TWindowShellStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
             QVERIFY2(item.m_sText.rfind("SH_", 0) == 0, item.m_sText.c_str());
         QVERIFY(line.m_sHead.rfind("Pass ", 0) == 0);
     }
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    model.TakeBackAllMoves();
+    // Hovering a move of the line lists the moves of its ply in the list area, the move itself
+    // among them. The line is caught paused, so that it stays while it is hovered; the enlarged
+    // panel has room for it.
+    if (!m_pWindow->IsPanelEnlarged()) m_pWindow->RunCommand(kCmdEnlargePanel);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const bool bRows = QTest::qWaitFor([&] {
+        view.repaint();
+        for (const auto& [r, row] : view.ProgressRowRects())
+            if (!row.m_vPlyMoves.empty()) return true;
+        return false;
+    }, 60000);
+    QVERIFY2(bRows, qPrintable(QStringLiteral("%1 rows, %2 painted, tip: %3")
+                                   .arg(ProgressRowsSnapshot().m_vRows.size())
+                                   .arg(view.ProgressRowRects().size())
+                                   .arg(view.PanelTip())));
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    view.repaint();
+    std::optional<std::pair<TRect, TProgressRow>> oHovered;
+    for (const auto& entry : view.ProgressRowRects())
+        if (!entry.second.m_vPlyMoves.empty()) oHovered = entry;
+    QVERIFY(oHovered);
+    const TRect rRow = oHovered->first;
+    QTest::mouseMove(&view, QPoint(rRow.m_nLeft + 2, rRow.m_nTop + 2));
+    QTRY_VERIFY(view.HoveredRow().has_value());
+    view.repaint();
+    if (const char* szDir = std::getenv("TARNWICK_SCREENSHOT_DIR"))
+        view.grab().save(QString::fromLocal8Bit(szDir) + QStringLiteral("/ply_move_list.png"));
+    const std::vector<QString>& vTexts = view.PlyListTexts();
+    QVERIFY(!vTexts.empty());
+    QVERIFY(std::find(vTexts.begin(), vTexts.end(), QString::fromStdString(PlyMoveText(view.HoveredRow()->m_move))) != vTexts.end());
+    QTest::mouseMove(&view, QPoint(200, 200));
+    QTRY_VERIFY(!view.HoveredRow().has_value());
+    view.repaint();
+    QVERIFY(view.PlyListTexts().empty());
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }

@@ -115,6 +115,14 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             row.m_nPliesLeft = e.m_nPliesBefore > 0 ? std::uint16_t(e.m_nPliesBefore - 1) : 0;
             row.m_nThread = e.m_nThread;
             std::memcpy(row.m_aBoard.data(), e.m_aBoard, 64);
+            // The list of the ply the move was chosen at: the reporting thread's own, for a ply
+            // above the reported node (the frames of those plies are live on this thread).
+            if (pNode->m_pSearchData && e.m_nPliesBefore > pNode->m_nMoves && e.m_nPliesBefore < kSearchStackSize) {
+                const TSearchStatePlain& td = ThreadState(*pNode);
+                const std::size_t nPly = e.m_nPliesBefore;
+                const std::uint8_t ucIndex = td.m_aucPlyMoveIndex[nPly];
+                TakePlyMoveList(row, td.m_apPlyMoveList[nPly], td.m_aucPlyMoveCount[nPly], ucIndex == 255 ? -1 : int(ucIndex));
+            }
             for (const TChessboard* p : vNodes)
                 if (p->m_nMoves + 1 == e.m_nPliesBefore && std::memcmp(p->m_board, e.m_aBoard, 64) == 0) {
                     row.m_sFen = GetFENString(*p, false);
@@ -154,6 +162,48 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
 }  // namespace
 
 void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept { g_nGlobalRegisterBytes.store(nBytes); }
+
+std::string PlyMoveText(const TMove& move) {
+    char cPromotion = ' ';
+    switch (move.PromotionKind()) {
+    case FIG_QUEEN: cPromotion = 'Q'; break;
+    case FIG_ROOK: cPromotion = 'R'; break;
+    case FIG_BISHOP: cPromotion = 'B'; break;
+    case FIG_KNIGHT: cPromotion = 'N'; break;
+    case FIG_KING: cPromotion = 'K'; break;
+    default: break;
+    }
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%c%d-%c%d%c", char('a' + (move.m_from & 7)), (move.m_from >> 3) + 1, char('a' + (move.m_to & 7)),
+                  (move.m_to >> 3) + 1, cPromotion);
+    return sz;
+}
+
+std::uint32_t PlyMoveColour(int nMove, int nInHand) {
+    if (nInHand < 0 || nMove > nInHand) return 0x000000;
+    return nMove < nInHand ? 0x808080 : 0xFF8000;
+}
+
+void TakePlyMoveList(TProgressRow& row, const TMove* pList, int nCount, int nInHand) {
+    row.m_vPlyMoves.clear();
+    row.m_nPlyMoveIndex = -1;
+    if (!pList || nCount <= 0) return;
+    bool bHasOwn = false;
+    for (int i = 0; i < nCount && row.m_vPlyMoves.size() < kPlyMoveListCap; ++i) {
+        const TMove m = pList[i];
+        const std::uint8_t k = m.PromotionKind();
+        if (m.m_from > 63 || m.m_to > 63 || m.m_from == m.m_to) continue;
+        if (k != 0 && k != FIG_KING && k != FIG_PAWN && k != FIG_BISHOP && k != FIG_ROOK && k != FIG_QUEEN && k != FIG_KNIGHT) continue;
+        if (i == nInHand) row.m_nPlyMoveIndex = int(row.m_vPlyMoves.size());
+        bHasOwn = bHasOwn || IsSameMove(m, row.m_move);
+        row.m_vPlyMoves.push_back(m);
+    }
+    // A list without the row's own move is some other search's: none.
+    if (!bHasOwn) {
+        row.m_vPlyMoves.clear();
+        row.m_nPlyMoveIndex = -1;
+    }
+}
 
 std::string SolveTimeText(int nSeconds) {
     if (nSeconds < 0) return {};

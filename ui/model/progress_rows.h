@@ -28,7 +28,25 @@ struct TProgressRow {
     // castling and en passant rights the line from the problem's start leaves. Empty when the row
     // was not built from a search.
     std::string m_sFen;
+    // The moves of the ply this move was chosen at, as the search held them at the report (at
+    // most kPlyMoveListCap), and the index of the one in hand there (-1: not known). Empty when
+    // the search's list of that ply was not at hand or did not hold the move.
+    std::vector<TMove> m_vPlyMoves;
+    int m_nPlyMoveIndex = -1;
 };
+
+inline constexpr std::size_t kPlyMoveListCap = 248;
+
+// A move of a ply's list as the panel writes it: "e2-e4", a promotion's letter after it (Q, R, B,
+// N; K for a king), else a blank.
+[[nodiscard]] std::string PlyMoveText(const TMove& move);
+// Its colour (0xRRGGBB): moves already searched grey, the one in hand orange, those still to come
+// black; with no move in hand known, all black.
+[[nodiscard]] std::uint32_t PlyMoveColour(int nMove, int nInHand);
+// Keeps of the list the moves that can be the search's (squares on the board and apart, a known
+// promotion kind), at most kPlyMoveListCap, and only when the row's own move is among them; the
+// index in hand is mapped onto what was kept (-1 when it did not survive).
+void TakePlyMoveList(TProgressRow& row, const TMove* pList, int nCount, int nInHand);
 
 // The same move of a line: at the same ply, the same move to the same position.
 [[nodiscard]] inline bool IsSameProgressRow(const TProgressRow& a, const TProgressRow& b) noexcept {

@@ -90,5 +90,51 @@ TEST(ProgressPanelSteps, HeuristicColours) {
             << row.m_nBit << " " << row.m_nHeuristics << " " << row.m_nVerify << " " << row.m_bCustomDepth;
 }
 
+TEST(ProgressPanelSteps, PlyMoveListTextsAndColours) {
+    const struct {
+        TMove m_move;
+        const char* m_szText;
+    } aRows[] = {
+        {MakeMove(12, 28, 0), "e2-e4 "},
+        {MakeMove(52, 60, FIG_QUEEN), "e7-e8Q"},
+        {MakeMove(49, 56, FIG_KNIGHT), "b7-a8N"},
+        {MakeMove(8, 0, FIG_ROOK), "a2-a1R"},
+        {MakeMove(55, 63, FIG_BISHOP), "h7-h8B"},
+    };
+    for (const auto& row : aRows) EXPECT_EQ(PlyMoveText(row.m_move), row.m_szText);
+    EXPECT_EQ(PlyMoveColour(0, 2), 0x808080u);
+    EXPECT_EQ(PlyMoveColour(2, 2), 0xFF8000u);
+    EXPECT_EQ(PlyMoveColour(3, 2), 0x000000u);
+    EXPECT_EQ(PlyMoveColour(0, -1), 0x000000u);
+}
+
+TEST(ProgressPanelSteps, APlyListIsKeptOnlyWithTheRowsOwnMove) {
+    const std::vector<TMove> vList{MakeMove(12, 28, 0), MakeMove(12, 12, 0) /* no move */, MakeMove(6, 21, 0),
+                                   MakeMove(200, 3, 0) /* off the board */, MakeMove(1, 18, 0)};
+    TProgressRow row;
+    row.m_move = MakeMove(6, 21, 0);
+    TakePlyMoveList(row, vList.data(), int(vList.size()), 2);
+    ASSERT_EQ(row.m_vPlyMoves.size(), 3u);
+    EXPECT_EQ(row.m_nPlyMoveIndex, 1);   // the third entry, the second kept
+    // The move in hand not kept: no index.
+    TakePlyMoveList(row, vList.data(), int(vList.size()), 1);
+    EXPECT_EQ(row.m_vPlyMoves.size(), 3u);
+    EXPECT_EQ(row.m_nPlyMoveIndex, -1);
+    // Another search's list (without the row's move), none at all, or an empty one: nothing.
+    row.m_move = MakeMove(52, 60, 0);
+    TakePlyMoveList(row, vList.data(), int(vList.size()), 0);
+    EXPECT_TRUE(row.m_vPlyMoves.empty());
+    row.m_move = MakeMove(6, 21, 0);
+    TakePlyMoveList(row, nullptr, 5, 0);
+    EXPECT_TRUE(row.m_vPlyMoves.empty());
+    TakePlyMoveList(row, vList.data(), 0, 0);
+    EXPECT_TRUE(row.m_vPlyMoves.empty());
+    // At most the cap.
+    const std::vector<TMove> vLong(300, MakeMove(6, 21, 0));
+    TakePlyMoveList(row, vLong.data(), int(vLong.size()), 299);
+    EXPECT_EQ(row.m_vPlyMoves.size(), kPlyMoveListCap);
+    EXPECT_EQ(row.m_nPlyMoveIndex, -1);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test
