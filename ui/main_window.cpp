@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QCursor>
 #include <QSystemTrayIcon>
 #include <QWindow>
 #include <QWindowStateChangeEvent>
@@ -263,6 +264,35 @@ bool TBoardView::event(QEvent* pEvent) {
     return true;
 }
 
+namespace {
+
+QImage StartupPicture() {
+    // The game's opening position on the program's board, framed, over the program's name.
+    std::array<std::uint8_t, 64> aBoard{};
+    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
+    for (int f = 0; f < 8; ++f) {
+        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
+        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
+        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
+        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
+    }
+    const QImage diagram = RenderDiagram(aBoard, 40, true);
+    QImage picture(kStartupPicture.m_nWidth, diagram.height() + 60, QImage::Format_ARGB32);
+    picture.fill(QColor(173, 216, 230));
+    QPainter painter(&picture);
+    painter.drawImage(QPoint((picture.width() - diagram.width()) / 2, 0), diagram);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(28);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(50, 117, 168));
+    painter.drawText(QRect(0, diagram.height() + 10, picture.width(), 45), Qt::AlignCenter | Qt::TextSingleLine,
+                     QStringLiteral("Tarnwick"));
+    return picture;
+}
+
+}  // namespace
+
 void TBoardView::BeginStartupScreen() {
     m_bStartup = true;
     m_nStartupCount = 0;
@@ -291,6 +321,10 @@ void TBoardView::paintEvent(QPaintEvent*) {
         painter.setPen(QColor(0, 0, 160));
         painter.drawText(QRect(5, 5, kClientWidth - 5, 25), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, sText);
         if (m_vStartupTexts.empty() || m_vStartupTexts.back() != sText) m_vStartupTexts.push_back(sText);
+        // The start-up picture below the line, in the 380-pixel column at (130, 40).
+        static const QImage picture = StartupPicture();
+        painter.drawImage(QPoint(kStartupPicture.m_nLeft + (kStartupPicture.m_nWidth - picture.width()) / 2, kStartupPicture.m_nTop),
+                          picture);
         m_startupPainted.start();
         return;
     }
@@ -892,7 +926,35 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
+    PaintPlyMoveList(painter, line);
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::PaintPlyMoveList(QPainter& painter, const TProgressLine& line) {
+    // The hovered move's ply: its moves in the list area (empty while solving), twenty to a
+    // column, as many columns as the window's width holds.
+    m_vPlyListTexts.clear();
+    if (!m_oHoverRow || !m_window.Model().IsSolvingCurrentProblem()) return;
+    const TProgressRow* pRow = &*m_oHoverRow;
+    for (const TProgressRow& row : line.m_vRows)
+        if (IsSameProgressRow(row, *m_oHoverRow)) pRow = &row;
+    if (pRow->m_vPlyMoves.empty()) return;
+    constexpr int x = 435, y = kMoveListTop;
+    painter.save();
+    painter.fillRect(QRect(x - 15, y, 185, 333), Qt::white);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    const int nColumns = std::max(1, (kClientWidth - x) / 50);
+    for (std::size_t j = 0; j < pRow->m_vPlyMoves.size() && int(j) < 20 * nColumns; ++j) {
+        const QString sText = Q(PlyMoveText(pRow->m_vPlyMoves[j]));
+        const std::uint32_t c = PlyMoveColour(int(j), pRow->m_nPlyMoveIndex);
+        painter.setPen(QColor(int(c >> 16), int((c >> 8) & 0xFF), int(c & 0xFF)));
+        painter.drawText(QRect(x + 50 * int(j / 20), y + 15 * int(j % 20), 50, 15), Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine,
+                         sText);
+        m_vPlyListTexts.push_back(sText);
+    }
+    painter.restore();
 }
 
 void TBoardView::PaintThreadPeek(QPainter& painter, const TRect& panel) {
@@ -967,14 +1029,11 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         m_rPassLine = TRect{nLeft, nTop, metrics.horizontalAdvance(Q(line.m_sHead)), nLineHeight};   // the first item
     }
     // On the pass, the active heuristics by name.
-    if (m_bHeuristicsList) {
-        painter.setPen(QColor(0, 0, 255));
-        for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
-            if ((line.m_nHeuristics >> nBit) & 1) {
-                const std::string_view sName = GetSpecialHeuristicName(nBit);
-                if (!Draw(QString::fromLatin1(sName.data(), qsizetype(sName.size())) + QLatin1Char(' '), std::nullopt)) return false;
-            }
-    }
+    if (m_bHeuristicsList)
+        for (const TProgressHeuristicItem& item : line.m_vHeuristicItems) {
+            painter.setPen(QColor(QRgb(item.m_nRgb)));
+            if (!Draw(Q(item.m_sText) + QLatin1Char(' '), std::nullopt)) return false;
+        }
     // The memory and the threads in grey.
     painter.setPen(QColor(128, 128, 128));
     if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
@@ -999,6 +1058,7 @@ void TBoardView::ResetDrag() {
     m_nHoverSquare = 255;
     m_bHoverIllegal = false;
     m_bHoverPromotion = false;
+    UpdateCursor(mapFromGlobal(QCursor::pos()));
     update();
 }
 
@@ -1027,6 +1087,11 @@ TStartFace TBoardView::StartFace() {
     return m_eRecordFace;
 }
 
+bool TBoardView::RightStartPauses() const {
+    const TWindowModel& model = m_window.Model();
+    return model.IsSolvingCurrentProblem() || model.MainVariantRunState() != 0 || model.IsPresentingVariant();
+}
+
 bool TBoardView::StartButtonStops() const {
     const TWindowModel& model = m_window.Model();
     // A regression run is Stop from its start to its end, also between two of its problems.
@@ -1041,7 +1106,7 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     // aimed at a run that ends before the release must not start the next one.
     m_eStartPress = TStartPress::None;
     if (kStartButton.Contains(pt.x(), pt.y())) {
-        const bool bBusy = pEvent->button() == Qt::RightButton ? model.IsSolvingCurrentProblem() : StartButtonStops();
+        const bool bBusy = pEvent->button() == Qt::RightButton ? RightStartPauses() : StartButtonStops();
         m_eStartPress = bBusy ? TStartPress::Stop : TStartPress::Start;
     }
     const TChessboard* pShown = model.ShownPosition();
@@ -1052,6 +1117,7 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     if (ucMan == EMPTY) return;
     if (!model.IsSettingPosition() && IsWhiteMan(ucMan) != pShown->WhiteToMove()) return;
     m_nDragSource = *onSquare;
+    UpdateCursor(pt);
     update();
 }
 
@@ -1074,7 +1140,22 @@ void TBoardView::leaveEvent(QEvent* pEvent) {
     UpdatePanelHover(-1, -1);
 }
 
+void TBoardView::UpdateCursor(QPoint pt) {
+    // A dragged man moves with the size-all cross; a link of the description takes the hand.
+    Qt::CursorShape eShape = Qt::ArrowCursor;
+    if (m_nDragSource != 255)
+        eShape = Qt::SizeAllCursor;
+    else if (std::any_of(m_vLinks.begin(), m_vLinks.end(), [pt](const auto& link) { return link.first.Contains(pt.x(), pt.y()); }))
+        eShape = Qt::PointingHandCursor;
+    if (cursor().shape() != eShape) setCursor(eShape);
+}
+
+void TBoardView::mouseDoubleClickEvent(QMouseEvent*) {
+    // The second press of a double click does nothing of its own; its release acts as a click's.
+}
+
 void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
+    UpdateCursor(pEvent->position().toPoint());
     if (m_nDragSource == 255) {
         // Over the progress panel: a move of the line shows its position, the pass its heuristics.
         const QPoint ptHover = pEvent->position().toPoint();
@@ -1115,14 +1196,18 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
             model.OpenProblemBox(true);   // the list with the descriptions
         } else if (kStartButton.Contains(x, y)) {
-            // While the shown problem is solved the right button pauses it (with Ctrl only the
-            // peeked engine thread); otherwise it starts a run for all solutions. A press while
-            // it was solved never starts one, even when the run has ended since.
+            // While the shown problem is solved, its main variant walked or a variant presented,
+            // the right button pauses it (with Ctrl only the peeked engine thread); otherwise it
+            // starts a run for all solutions, with Ctrl after the heuristics dialog. A press
+            // while it was busy never starts one, even when the run has ended since.
             const bool bPressedToPause = ePress == TStartPress::Stop;
-            if (!bSolving) {
-                if (!bPressedToPause) m_window.RunCommand(kCmdSolveAll);
-            } else if (!model.IsPaused())
-                m_window.RunCommand((pEvent->modifiers() & Qt::ControlModifier) ? kCmdPauseThread : kCmdPause);
+            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+            // Its top-left corner keeps the temporary data for the start, as on the left button.
+            model.SetStartCornerClick(x < 15 && y < 477);
+            if (!RightStartPauses()) {
+                if (!bPressedToPause) m_window.RunCommand(bCtrl ? kCmdSolveAllHeuristics : kCmdSolveAll);
+            } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
+                m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
         } else if (onSquare && model.IsSettingPosition() && !bSolving) {
             model.RemoveStartMan(*onSquare);
@@ -1582,12 +1667,15 @@ bool TMainWindow::HideToTray() {
         auto* pMenu = new QMenu(this);
         pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
         pMenu->addAction(Q(Text(TText::FileQuit)), this, [this] {
-            RestoreFromTray();
-            close();
+            // The close's questions come first; refused, the window stays in the tray.
+            if (!close()) return;
+            if (m_pTray) m_pTray->hide();
+            QCoreApplication::quit();
         });
         m_pTray->setContextMenu(pMenu);
-        connect(m_pTray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason eReason) {
-            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) RestoreFromTray();
+        // A click on the icon, of either button, opens its menu at the pointer.
+        connect(m_pTray, &QSystemTrayIcon::activated, this, [pMenu](QSystemTrayIcon::ActivationReason eReason) {
+            if (eReason == QSystemTrayIcon::Trigger || eReason == QSystemTrayIcon::DoubleClick) pMenu->popup(QCursor::pos());
         });
     }
     m_pTray->show();

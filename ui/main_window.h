@@ -95,6 +95,8 @@ public:
     [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
     // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
+    // The hovered move's ply list as last painted (empty: none shown).
+    [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
     [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
     [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
     // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
@@ -107,6 +109,7 @@ protected:
     void paintEvent(QPaintEvent* pEvent) override;
     void mousePressEvent(QMouseEvent* pEvent) override;
     void mouseMoveEvent(QMouseEvent* pEvent) override;
+    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void leaveEvent(QEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
@@ -123,8 +126,13 @@ private:
     [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
     [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
     void ResetDrag();
+    // The pointer's shape at pt: the drag's, a link's hand, else the arrow.
+    void UpdateCursor(QPoint pt);
     // The start button stops something now (a run, a table job, a search, a presentation).
     [[nodiscard]] bool StartButtonStops() const;
+    // A right click on the start button pauses (rather than starts) what runs: a run of the shown
+    // problem, a walk through its main variant, a variant presented move by move.
+    [[nodiscard]] bool RightStartPauses() const;
     [[nodiscard]] TStartFace StartFace();
     TStartFace m_eStartFace = TStartFace::Play;
     std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for
@@ -155,6 +163,8 @@ private:
     // instead of the shown one) or the pass (its heuristics are listed by name).
     void UpdatePanelHover(int x, int y);
     std::optional<TProgressRow> m_oHoverRow;
+    std::vector<QString> m_vPlyListTexts;
+    void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted

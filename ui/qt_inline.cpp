@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include "problem/theme_tags.h"
+
 namespace tarnwick::ui {
 namespace {
 
@@ -17,6 +19,12 @@ public:
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
+        // While an editor or a tag or variant box is open, its keys are its own: no window
+        // shortcut takes them (the problem-number box leaves them to the window).
+        if (pEvent->type() == QEvent::ShortcutOverride && m_nId != kProblemComboBoxId && !qobject_cast<QCheckBox*>(pWatched)) {
+            pEvent->accept();
+            return true;
+        }
         if (pEvent->type() != QEvent::KeyPress) return QObject::eventFilter(pWatched, pEvent);
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         // Called later: the handler may destroy the control that saw the key.

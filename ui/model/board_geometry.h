@@ -28,6 +28,7 @@ inline constexpr TRect kNextButton{599, 0, 29, 29};
 inline constexpr TRect kFileLetters{0, 430, 400, 38};
 inline constexpr TRect kRankNumbers{400, 30, 30, 400};
 inline constexpr TRect kStartButton{0, 463, 52, 39};
+inline constexpr TRect kStartupPicture{130, 40, 380, 500};   // the start-up screen's picture, at most
 inline constexpr TRect kProgressPanel{55, 470, 556, 33};   // in the smallest window
 // The progress panel of a client area of that size: it takes the extra width (the remaining-moves
 // box keeps the last 29 pixels) and the extra height, so that long status texts wrap into view.

@@ -13,7 +13,10 @@
 
 #include "core/fen.h"
 #include "engine/search/main/search_thread_data.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/main/heuristic_texts.h"
 #include "engine/search/run/progress.h"
+#include "problem/heuristic_options.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -112,6 +115,14 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             row.m_nPliesLeft = e.m_nPliesBefore > 0 ? std::uint16_t(e.m_nPliesBefore - 1) : 0;
             row.m_nThread = e.m_nThread;
             std::memcpy(row.m_aBoard.data(), e.m_aBoard, 64);
+            // The list of the ply the move was chosen at: the reporting thread's own, for a ply
+            // above the reported node (the frames of those plies are live on this thread).
+            if (pNode->m_pSearchData && e.m_nPliesBefore > pNode->m_nMoves && e.m_nPliesBefore < kSearchStackSize) {
+                const TSearchStatePlain& td = ThreadState(*pNode);
+                const std::size_t nPly = e.m_nPliesBefore;
+                const std::uint8_t ucIndex = td.m_aucPlyMoveIndex[nPly];
+                TakePlyMoveList(row, td.m_apPlyMoveList[nPly], td.m_aucPlyMoveCount[nPly], ucIndex == 255 ? -1 : int(ucIndex));
+            }
             for (const TChessboard* p : vNodes)
                 if (p->m_nMoves + 1 == e.m_nPliesBefore && std::memcmp(p->m_board, e.m_aBoard, 64) == 0) {
                     row.m_sFen = GetFENString(*p, false);
@@ -123,12 +134,22 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         // the share done and the nodes after it.
         const TChessProblem* pProblem = pNode->m_pProblem;
         line.m_nHeuristics = GetProgressHeuristics(*pNode);
-        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0);
+        const TSearchStatePlain* pState = pNode->m_pSearchData ? &ThreadState(*pNode) : nullptr;
+        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0,
+                                        pState ? pState->m_ucRelaxStep : 0);
+        for (std::uint32_t nBit = 0; nBit < 32; ++nBit) {
+            if (!((line.m_nHeuristics >> nBit) & 1u)) continue;
+            line.m_vHeuristicItems.push_back(
+                {ProgressHeuristicText(GetSpecialHeuristicName(nBit), FormatSpecialHeuristicParams(nBit, pNode)),
+                 ProgressHeuristicColour(nBit, line.m_nHeuristics, pState ? pState->VerifyHeuristics : -1,
+                                         pState && pState->m_bFFMCustom != 0)});
+        }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
             const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
-                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels);
+                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
+                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy());
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
         }
@@ -141,6 +162,48 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
 }  // namespace
 
 void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept { g_nGlobalRegisterBytes.store(nBytes); }
+
+std::string PlyMoveText(const TMove& move) {
+    char cPromotion = ' ';
+    switch (move.PromotionKind()) {
+    case FIG_QUEEN: cPromotion = 'Q'; break;
+    case FIG_ROOK: cPromotion = 'R'; break;
+    case FIG_BISHOP: cPromotion = 'B'; break;
+    case FIG_KNIGHT: cPromotion = 'N'; break;
+    case FIG_KING: cPromotion = 'K'; break;
+    default: break;
+    }
+    char sz[16];
+    std::snprintf(sz, sizeof sz, "%c%d-%c%d%c", char('a' + (move.m_from & 7)), (move.m_from >> 3) + 1, char('a' + (move.m_to & 7)),
+                  (move.m_to >> 3) + 1, cPromotion);
+    return sz;
+}
+
+std::uint32_t PlyMoveColour(int nMove, int nInHand) {
+    if (nInHand < 0 || nMove > nInHand) return 0x000000;
+    return nMove < nInHand ? 0x808080 : 0xFF8000;
+}
+
+void TakePlyMoveList(TProgressRow& row, const TMove* pList, int nCount, int nInHand) {
+    row.m_vPlyMoves.clear();
+    row.m_nPlyMoveIndex = -1;
+    if (!pList || nCount <= 0) return;
+    bool bHasOwn = false;
+    for (int i = 0; i < nCount && row.m_vPlyMoves.size() < kPlyMoveListCap; ++i) {
+        const TMove m = pList[i];
+        const std::uint8_t k = m.PromotionKind();
+        if (m.m_from > 63 || m.m_to > 63 || m.m_from == m.m_to) continue;
+        if (k != 0 && k != FIG_KING && k != FIG_PAWN && k != FIG_BISHOP && k != FIG_ROOK && k != FIG_QUEEN && k != FIG_KNIGHT) continue;
+        if (i == nInHand) row.m_nPlyMoveIndex = int(row.m_vPlyMoves.size());
+        bHasOwn = bHasOwn || IsSameMove(m, row.m_move);
+        row.m_vPlyMoves.push_back(m);
+    }
+    // A list without the row's own move is some other search's: none.
+    if (!bHasOwn) {
+        row.m_vPlyMoves.clear();
+        row.m_nPlyMoveIndex = -1;
+    }
+}
 
 std::string SolveTimeText(int nSeconds) {
     if (nSeconds < 0) return {};
@@ -162,8 +225,10 @@ std::string FormatMemorySize(std::uint64_t nBytes) {
     return sz;
 }
 
-std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode) {
+std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep) {
     std::string s = "Pass " + std::to_string(nPass);
+    // The relaxation steps of the first pass are its sub-passes 1b, 1c, ...; the letters end at z.
+    if (nPass < 2 && nRelaxStep > 0) s += char('a' + std::min(nRelaxStep, 25));
     if (nHeuristics != 0) {
         char sz[32];
         std::snprintf(sz, sizeof sz, " SH(%xh)", unsigned(nHeuristics));
@@ -175,15 +240,33 @@ std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMod
 }
 
 std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                  int nFinished, int nLevels) {
+                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning) {
     // An element takes 96 bytes, and the map about 37 % more beside them.
     std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
+    if (bCleaning) s += " cleaning";
     if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
     if (nLevels > 0) {
         s += " Thrds=" + std::to_string(std::max(0, nThreads - nFinished));
-        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nThreads);
+        const int nSplit = nLevelThreads <= 0 || nLevelThreads >= nThreads ? nThreads : nLevelThreads;
+        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nSplit);
     }
     return s + ' ';
+}
+
+std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams) {
+    std::string s(sName);
+    if (!sParams.empty()) s += "(" + sParams + ")";
+    if (s == "SH_KEEPKINGONTHEEDGE(strict)" || s == "SH_KEEPKINGONTHEEDGE(STRICT)") return "SH_DONTLETKINGMOVE";
+    if (s == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)") return "SH_DONTLETKINGMOVE(excptns)";
+    return s;
+}
+
+std::uint32_t ProgressHeuristicColour(std::uint32_t nBit, std::uint32_t nHeuristics, int nVerify, bool bCustomDepth) {
+    constexpr std::uint32_t kBlue = 0x0000FF, kGrey = 0xC8C8C8, kLightBlue = 0xC8C8FF;
+    if (!(nHeuristics & SH_FINDFORCEDMATE) || (std::uint32_t(1) << nBit) == SH_FINDFORCEDMATE) return kBlue;
+    if (nVerify == 0) return kGrey;
+    if (nVerify < 0 && !bCustomDepth) return kLightBlue;
+    return kBlue;
 }
 
 int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, bool bRemainingMoves) {

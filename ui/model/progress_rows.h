@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/types.h"
@@ -27,12 +28,38 @@ struct TProgressRow {
     // castling and en passant rights the line from the problem's start leaves. Empty when the row
     // was not built from a search.
     std::string m_sFen;
+    // The moves of the ply this move was chosen at, as the search held them at the report (at
+    // most kPlyMoveListCap), and the index of the one in hand there (-1: not known). Empty when
+    // the search's list of that ply was not at hand or did not hold the move.
+    std::vector<TMove> m_vPlyMoves;
+    int m_nPlyMoveIndex = -1;
 };
+
+inline constexpr std::size_t kPlyMoveListCap = 248;
+
+// A move of a ply's list as the panel writes it: "e2-e4", a promotion's letter after it (Q, R, B,
+// N; K for a king), else a blank.
+[[nodiscard]] std::string PlyMoveText(const TMove& move);
+// Its colour (0xRRGGBB): moves already searched grey, the one in hand orange, those still to come
+// black; with no move in hand known, all black.
+[[nodiscard]] std::uint32_t PlyMoveColour(int nMove, int nInHand);
+// Keeps of the list the moves that can be the search's (squares on the board and apart, a known
+// promotion kind), at most kPlyMoveListCap, and only when the row's own move is among them; the
+// index in hand is mapped onto what was kept (-1 when it did not survive).
+void TakePlyMoveList(TProgressRow& row, const TMove* pList, int nCount, int nInHand);
 
 // The same move of a line: at the same ply, the same move to the same position.
 [[nodiscard]] inline bool IsSameProgressRow(const TProgressRow& a, const TProgressRow& b) noexcept {
     return a.m_nPly == b.m_nPly && IsSameMove(a.m_move, b.m_move) && a.m_aBoard == b.m_aBoard;
 }
+
+// One active special heuristic as the panel lists it on the pass line: its name with its
+// parameters, and the colour (0xRRGGBB) that tells how far the forced-mate search trusts it.
+struct TProgressHeuristicItem {
+    std::string m_sText;
+    std::uint32_t m_nRgb = 0x0000FF;
+    bool operator==(const TProgressHeuristicItem&) const = default;
+};
 
 // The panel's progress line: "Pass n[SH:..], " (m_sHead), the rows, and "p% nodes" (m_sTail).
 struct TProgressLine {
@@ -41,6 +68,7 @@ struct TProgressLine {
     std::vector<TProgressRow> m_vRows;
     std::string m_sTail;
     std::uint32_t m_nHeuristics = 0;   // the special heuristics active at the reported node
+    std::vector<TProgressHeuristicItem> m_vHeuristicItems;   // the same, one item a set bit, in bit order
     [[nodiscard]] bool Empty() const noexcept {
         return m_sHead.empty() && m_sResources.empty() && m_vRows.empty() && m_sTail.empty();
     }
@@ -50,13 +78,25 @@ struct TProgressLine {
 [[nodiscard]] std::string SolveTimeText(int nSeconds);
 // "%dMB" below 1,000 MB, else "%0.1fGB" (of MB / 1024).
 [[nodiscard]] std::string FormatMemorySize(std::uint64_t nBytes);
-// "Pass n", " SH(<hex>h)" when heuristics are active, a blank, and "Safe mode ON " in safe mode.
-[[nodiscard]] std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode);
-// "TR=" and the temporary register's estimated memory, " GR=" and the endgame tables' memory when
-// any are loaded, and for a run of several threads (nLevels above 0) " Thrds=" with the threads
-// still running, "*n" for every further level; a blank at the end.
+// "Pass n" (in the first pass, after a relaxation step of its heuristics, the step's letter: "Pass
+// 1b" after the first step), " SH(<hex>h)" when heuristics are active, a blank, and "Safe mode ON "
+// in safe mode.
+[[nodiscard]] std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep = 0);
+// "TR=" and the temporary register's estimated memory, " cleaning" while a clean-up of the register
+// runs, " GR=" and the endgame tables' memory when any are loaded, and for a run of several threads
+// (nLevels above 0) " Thrds=" with the threads still running, "*v" for every further level (v the
+// threads a level splits into, the run's thread count when that is 0 or not below it); a blank at
+// the end.
 [[nodiscard]] std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                                int nFinished, int nLevels);
+                                                int nFinished, int nLevels, int nLevelThreads = 0, bool bCleaning = false);
+// The pass line's list of one heuristic: its name, "(params)" when it has parameters, the strict
+// edge forms under the names the user knows them by.
+[[nodiscard]] std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams);
+// Its colour: under the forced-mate heuristic, the other heuristics are grey while the pass checks
+// them (verify 0), light blue in a pass that proves under them (verify below 0) at the standard
+// depth, else blue.
+[[nodiscard]] std::uint32_t ProgressHeuristicColour(std::uint32_t nBit, std::uint32_t nHeuristics, int nVerify,
+                                                    bool bCustomDepth);
 // The endgame tables' memory the next reports name (the window keeps it up to date).
 void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept;
 

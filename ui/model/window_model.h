@@ -446,6 +446,8 @@ public:
     // The last click on the start button fell into its top-left corner: the next start of the
     // problem's own position may be answered from the position's solved-problem record.
     void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
+    // The last start was asked to answer from the position's record and keep the temporary data.
+    [[nodiscard]] bool RunUsesDatabase() const noexcept { return m_run.m_bUseDatabase; }
     [[nodiscard]] tables::TTableFolders TableFolders() const;
     // Verifies (and with the user's leave repairs) the table of the shown position's type; with
     // bPartial the table may be partly generated. Failure files go to the working directory.
