@@ -1694,7 +1694,8 @@ void TWindowTest::AStoppedFindSaysHowFarItCame() {
     connect(&poll, &QTimer::timeout, [&] {
         auto* pDialog = OpenTopLevel<TFindDialog>();
         if (!pDialog || !model.IsSearchRunning() || bStopped) return;
-        if (model.FindProgress().m_nSearched >= 20 && !pDialog->m_pProgress->text().isEmpty()) {
+        // (the label follows the search on a timer: its first text may come before the count)
+        if (model.FindProgress().m_nSearched >= 20 && pDialog->m_pProgress->text().contains(QStringLiteral(" of 4000"))) {
             sProgress = pDialog->m_pProgress->text();
             bStopped = true;
             pDialog->m_pStop->click();
