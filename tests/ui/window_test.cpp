@@ -1817,8 +1817,9 @@ void TWindowTest::EveryKindOfFindLeavesEveryProblemSolvable() {
 
 // Between the end of one problem's run and the start of the next one's nothing is solved for a
 // moment (the run's end waits in the window's queue). The regression run is Stop all the same,
-// by the menu and by the start button: the press ends it at once with its stopped summary, and
-// no press starts a solve of its own.
+// by the menu and by the start button, in each language: the press ends it at once with its
+// stopped summary in the window's language (the log's in English), and no press starts a solve
+// of its own.
 void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
     OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("regress.cp")),
                 "1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
@@ -1833,7 +1834,15 @@ void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     const QPoint at(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20);
+    const QString sLogged = QStringLiteral("Regression test stopped: 0 passed, 0 failed, 3 not run");
+    const std::pair<int, QString> aLanguages[] = {
+        {kLanguageEnglish, sLogged},
+        {kLanguagePolish, QStringLiteral("Test regresyjny przerwany: zaliczone: 0, niezaliczone: 0, nieuruchomione: 3")},
+        {kLanguageUkrainian, QStringLiteral("Регресійний тест зупинено: пройдено: 0, не пройдено: 0, не запущено: 3")},
+    };
+    for (const auto& [nLanguage, sSummary] : aLanguages)
     for (const char* szHow : {"menu", "button"}) {
+        QVERIFY(model.SwitchLanguage(nLanguage));
         m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
         m_pWindow->RunCommand(kCmdRegression);
         QVERIFY2(model.IsRegressionRunActive(), szHow);
@@ -1852,12 +1861,11 @@ void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
         else
             QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY2(!model.IsRegressionRunActive(), szHow);
-        const QString sSummary = QStringLiteral("Regression test stopped: 0 passed, 0 failed, 3 not run");
         QCOMPARE(QString::fromStdWString(model.StatusText()), sSummary);
         // The run's end, handled now, starts nothing either.
         QTest::qWait(200);
         QVERIFY2(model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive(), szHow);
-        QVERIFY2(Log().endsWith(QStringLiteral("\n") + sSummary + QStringLiteral("\n")) || Log() == sSummary + QStringLiteral("\n"),
+        QVERIFY2(Log().endsWith(QStringLiteral("\n") + sLogged + QStringLiteral("\n")) || Log() == sLogged + QStringLiteral("\n"),
                  qPrintable(Log()));
         model.TakeBackAllMoves();
     }
