@@ -1539,13 +1539,14 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
 }
 
 void TMainWindow::ResultMoveShown(int nMilliseconds) {
-    update();
+    // The frames are drawn by the board view: the main window's own update leaves it as it is.
+    m_pView->update();
     const std::array<int, 2> shown = m_pModel->ResultHighlight();
     QTimer::singleShot(nMilliseconds, this, [this, shown] {
         // A later result keeps its own frames.
         if (m_pModel->ResultHighlight() != shown) return;
         m_pModel->ClearResultHighlight();
-        update();
+        m_pView->update();
     });
 }
 

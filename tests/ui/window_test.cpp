@@ -446,6 +446,23 @@ void TWindowTest::F5SolvesAndPlaysTheKey() {
     QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
     QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
     Grab("window_solved.png");
+    // The key's two squares are framed for a moment; then the board is drawn again without the
+    // frames (a grab would draw it anew: the paints the board itself gets are watched).
+    struct TPaintWatch final : QObject {
+        const TWindowModel& m_model;
+        bool m_bPaintedPlain = false;
+        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::Paint && m_model.ResultHighlight() == std::array<int, 2>{-1, -1})
+                m_bPaintedPlain = true;
+            return false;
+        }
+    } watch(model);
+    QVERIFY(model.ResultHighlight() != (std::array<int, 2>{-1, -1}));
+    m_pWindow->View().installEventFilter(&watch);
+    QTRY_VERIFY_WITH_TIMEOUT(model.ResultHighlight() == (std::array<int, 2>{-1, -1}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 5000);
+    m_pWindow->View().removeEventFilter(&watch);
 }
 
 // F5 plays the key on the board; saving then writes the problem as it was read, not the game the
