@@ -26,6 +26,8 @@
 #include <QMessageBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -81,6 +83,17 @@
 
 namespace tarnwick::ui {
 namespace {
+
+// The application's style, with menus that scroll when they are taller than the screen.
+class TScrollingMenuStyle final : public QProxyStyle {
+public:
+    TScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint eHint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override {
+        if (eHint == QStyle::SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(eHint, pOption, pWidget, pReturn);
+    }
+};
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -1714,6 +1727,11 @@ void TMainWindow::BuildMenus() {
         m_mapActions[kCmdNewProblemNoStipulation] = pAction;
     }
     BuildAffinityMenu();
+    // A menu taller than its screen scrolls instead of spreading into columns: on a small screen
+    // or with large fonts the columns of the long menus run off the screen's right edge.
+    auto* pMenuStyle = new TScrollingMenuStyle;
+    pMenuStyle->setParent(this);
+    for (QMenu* pMenu : findChildren<QMenu*>()) pMenu->setStyle(pMenuStyle);
     ApplyLanguage();
 }
 

@@ -3,6 +3,9 @@
 // The window must fit the screen, and every button of a dialog must lie inside the screen and
 // inside the part of the dialog that shows (not under a scrolled area's edge).
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QScrollArea>
 #include <QDir>
@@ -50,6 +53,7 @@ private slots:
     void TheScreensAreTheSmallOnes();
     void TheMainWindowFitsAndScrollsItsClientArea();
     void EveryDialogButtonIsOnTheScreen();
+    void EveryMenuItemComesIntoSight();
     void AFractionalScaleIsWarnedAboutOnce();
 
 private:
@@ -190,6 +194,44 @@ void TScreenFitTest::EveryDialogButtonIsOnTheScreen() {
                              pScreen->name() + QStringLiteral(" language ") + QString::number(nLanguage) + QLatin1Char(' ') +
                                  QLatin1String(szName));
                 if (QTest::currentTestFailed()) return;
+            }
+            m_pWindow.reset();
+        }
+}
+
+// The menus of the menu bar are long (the Problem menu most): on a small screen each item still
+// comes into sight, on the screen and inside its menu, when it is chosen from the keyboard (the
+// menu scrolls; its columns would run off the screen).
+void TScreenFitTest::EveryMenuItemComesIntoSight() {
+    for (QScreen* pScreen : QGuiApplication::screens())
+        for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+            SetLanguageIndex(nLanguage);
+            m_pWindow = std::make_unique<TMainWindow>();
+            platform::SetPrompt(m_pPrompt);   // the window installs its own
+            PutOn(*m_pWindow, pScreen);
+            const QRect screen = pScreen->geometry();
+            for (QAction* pBarItem : m_pWindow->menuBar()->actions()) {
+                QMenu* pMenu = pBarItem->menu();
+                if (!pMenu) continue;
+                pMenu->popup(screen.topLeft());
+                QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+                const QString sMenu = pScreen->name() + QStringLiteral(" language ") + QString::number(nLanguage) +
+                                      QStringLiteral(" menu \"") + pBarItem->text() + QLatin1Char('"');
+                QVERIFY2(pMenu->width() <= screen.width() && pMenu->height() <= screen.height(),
+                         qPrintable(sMenu + QLatin1Char(' ') + Describe(pMenu->geometry())));
+                for (QAction* pItem : pMenu->actions()) {
+                    if (pItem->isSeparator() || !pItem->isVisible()) continue;
+                    pMenu->setActiveAction(pItem);
+                    QApplication::processEvents();
+                    // (An item's text longer than the screen is wide ends cut; the item is in
+                    // sight and can be chosen.)
+                    const QRect inMenu = pMenu->actionGeometry(pItem).intersected(QRect(0, -10000, screen.width(), 20000));
+                    const QRect global(pMenu->mapToGlobal(inMenu.topLeft()), inMenu.size());
+                    const QString sItem = sMenu + QStringLiteral(" item \"") + pItem->text() + QStringLiteral("\" ") + Describe(global);
+                    QVERIFY2(pMenu->rect().contains(inMenu), qPrintable(sItem + QStringLiteral(" outside its menu")));
+                    QVERIFY2(screen.contains(global), qPrintable(sItem + QStringLiteral(" off ") + Describe(screen)));
+                }
+                pMenu->hide();
             }
             m_pWindow.reset();
         }
