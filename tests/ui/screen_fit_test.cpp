@@ -1,5 +1,6 @@
-// Every control on a small screen: the main window and each dialog laid out on a 1024x600 screen
-// at the default 96 DPI and at 144 DPI (everything half as large again), in the three languages.
+// Every control on a small screen: the main window, its menus and each dialog laid out on a
+// 1024x600 screen at the default 96 DPI and at 144 DPI (everything half as large again), and on an
+// 800x600 screen, in the three languages.
 // The window must fit the screen, and every button of a dialog must lie inside the screen and
 // inside the part of the dialog that shows (not under a scrolled area's edge).
 #include <QAbstractButton>
@@ -128,8 +129,9 @@ void TScreenFitTest::CheckButtons(QWidget& dialog, QScreen* pScreen, const QStri
 
 void TScreenFitTest::TheScreensAreTheSmallOnes() {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QCOMPARE(screens.size(), qsizetype(2));
+    QCOMPARE(screens.size(), qsizetype(3));
     QCOMPARE(screens[0]->geometry().size(), QSize(1024, 600));
+    QCOMPARE(screens[2]->geometry().size(), QSize(800, 600));
     // 144 DPI: 1024x600 pixels are 683x400 of the program's own units.
     QCOMPARE(screens[1]->devicePixelRatio(), 1.5);
     QVERIFY(screens[1]->geometry().height() <= 400);
@@ -269,7 +271,7 @@ void TScreenFitTest::AFractionalScaleIsWarnedAboutOnce() {
     QCOMPARE(Warnings(), nBefore + 1);
 }
 
-// Two small screens side by side, one at 96 DPI and one at 144 DPI, for the whole run.
+// Three small screens side by side: 1024x600 at 96 DPI and at 144 DPI, and 800x600, for the whole run.
 int main(int argc, char** argv) {
     QTemporaryDir config;
     const QString sConfig = config.filePath(QStringLiteral("screens.json"));
@@ -279,7 +281,8 @@ int main(int argc, char** argv) {
         f.write(R"({"screens": [
             {"name": "1024x600", "x": 0, "y": 0, "width": 1024, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96},
             {"name": "1024x600@144dpi", "x": 1024, "y": 0, "width": 1024, "height": 600, "logicalDpi": 144,
-             "logicalBaseDpi": 96}]})");
+             "logicalBaseDpi": 96},
+            {"name": "800x600", "x": 2048, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96}]})");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + sConfig.toLocal8Bit());
     qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");
