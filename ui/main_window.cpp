@@ -27,6 +27,8 @@
 #include <QMessageBox>
 #include <QFontDatabase>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +84,17 @@
 
 namespace tarnwick::ui {
 namespace {
+
+// The application's style, with menus that scroll when they are taller than the screen.
+class TScrollingMenuStyle final : public QProxyStyle {
+public:
+    TScrollingMenuStyle() : QProxyStyle(QStyleFactory::create(QApplication::style()->name())) {}
+    int styleHint(StyleHint eHint, const QStyleOption* pOption, const QWidget* pWidget,
+                  QStyleHintReturn* pReturn) const override {
+        if (eHint == QStyle::SH_Menu_Scrollable) return 1;
+        return QProxyStyle::styleHint(eHint, pOption, pWidget, pReturn);
+    }
+};
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
 QString Q(const std::string& s) { return QString::fromStdString(s); }
@@ -1624,13 +1637,14 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
 }
 
 void TMainWindow::ResultMoveShown(int nMilliseconds) {
-    update();
+    // The frames are drawn by the board view: the main window's own update leaves it as it is.
+    m_pView->update();
     const std::array<int, 2> shown = m_pModel->ResultHighlight();
     QTimer::singleShot(nMilliseconds, this, [this, shown] {
         // A later result keeps its own frames.
         if (m_pModel->ResultHighlight() != shown) return;
         m_pModel->ClearResultHighlight();
-        update();
+        m_pView->update();
     });
 }
 
@@ -1801,6 +1815,11 @@ void TMainWindow::BuildMenus() {
         m_mapActions[kCmdNewProblemNoStipulation] = pAction;
     }
     BuildAffinityMenu();
+    // A menu taller than its screen scrolls instead of spreading into columns: on a small screen
+    // or with large fonts the columns of the long menus run off the screen's right edge.
+    auto* pMenuStyle = new TScrollingMenuStyle;
+    pMenuStyle->setParent(this);
+    for (QMenu* pMenu : findChildren<QMenu*>()) pMenu->setStyle(pMenuStyle);
     ApplyLanguage();
 }
 

@@ -1,8 +1,12 @@
-// Every control on a small screen: the main window and each dialog laid out on a 1024x600 screen
-// at the default 96 DPI and at 144 DPI (everything half as large again), in the three languages.
+// Every control on a small screen: the main window, its menus and each dialog laid out on a
+// 1024x600 screen at the default 96 DPI and at 144 DPI (everything half as large again), and on an
+// 800x600 screen, in the three languages.
 // The window must fit the screen, and every button of a dialog must lie inside the screen and
 // inside the part of the dialog that shows (not under a scrolled area's edge).
 #include <QAbstractButton>
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
 #include <QApplication>
 #include <QScrollArea>
 #include <QDir>
@@ -51,6 +55,7 @@ private slots:
     void TheScreensAreTheSmallOnes();
     void TheMainWindowFitsAndScrollsItsClientArea();
     void EveryDialogButtonIsOnTheScreen();
+    void EveryMenuItemComesIntoSight();
     void AFractionalScaleIsWarnedAboutOnce();
     void TheAboutWindowShowsAllItsLinksOnTheScreen();
 
@@ -126,8 +131,9 @@ void TScreenFitTest::CheckButtons(QWidget& dialog, QScreen* pScreen, const QStri
 
 void TScreenFitTest::TheScreensAreTheSmallOnes() {
     const QList<QScreen*> screens = QGuiApplication::screens();
-    QCOMPARE(screens.size(), qsizetype(2));
+    QCOMPARE(screens.size(), qsizetype(3));
     QCOMPARE(screens[0]->geometry().size(), QSize(1024, 600));
+    QCOMPARE(screens[2]->geometry().size(), QSize(800, 600));
     // 144 DPI: 1024x600 pixels are 683x400 of the program's own units.
     QCOMPARE(screens[1]->devicePixelRatio(), 1.5);
     QVERIFY(screens[1]->geometry().height() <= 400);
@@ -197,6 +203,44 @@ void TScreenFitTest::EveryDialogButtonIsOnTheScreen() {
         }
 }
 
+// The menus of the menu bar are long (the Problem menu most): on a small screen each item still
+// comes into sight, on the screen and inside its menu, when it is chosen from the keyboard (the
+// menu scrolls; its columns would run off the screen).
+void TScreenFitTest::EveryMenuItemComesIntoSight() {
+    for (QScreen* pScreen : QGuiApplication::screens())
+        for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+            SetLanguageIndex(nLanguage);
+            m_pWindow = std::make_unique<TMainWindow>();
+            platform::SetPrompt(m_pPrompt);   // the window installs its own
+            PutOn(*m_pWindow, pScreen);
+            const QRect screen = pScreen->geometry();
+            for (QAction* pBarItem : m_pWindow->menuBar()->actions()) {
+                QMenu* pMenu = pBarItem->menu();
+                if (!pMenu) continue;
+                pMenu->popup(screen.topLeft());
+                QVERIFY(QTest::qWaitForWindowExposed(pMenu));
+                const QString sMenu = pScreen->name() + QStringLiteral(" language ") + QString::number(nLanguage) +
+                                      QStringLiteral(" menu \"") + pBarItem->text() + QLatin1Char('"');
+                QVERIFY2(pMenu->width() <= screen.width() && pMenu->height() <= screen.height(),
+                         qPrintable(sMenu + QLatin1Char(' ') + Describe(pMenu->geometry())));
+                for (QAction* pItem : pMenu->actions()) {
+                    if (pItem->isSeparator() || !pItem->isVisible()) continue;
+                    pMenu->setActiveAction(pItem);
+                    QApplication::processEvents();
+                    // (An item's text longer than the screen is wide ends cut; the item is in
+                    // sight and can be chosen.)
+                    const QRect inMenu = pMenu->actionGeometry(pItem).intersected(QRect(0, -10000, screen.width(), 20000));
+                    const QRect global(pMenu->mapToGlobal(inMenu.topLeft()), inMenu.size());
+                    const QString sItem = sMenu + QStringLiteral(" item \"") + pItem->text() + QStringLiteral("\" ") + Describe(global);
+                    QVERIFY2(pMenu->rect().contains(inMenu), qPrintable(sItem + QStringLiteral(" outside its menu")));
+                    QVERIFY2(screen.contains(global), qPrintable(sItem + QStringLiteral(" off ") + Describe(screen)));
+                }
+                pMenu->hide();
+            }
+            m_pWindow.reset();
+        }
+}
+
 void TScreenFitTest::AFractionalScaleIsWarnedAboutOnce() {
     Options().m_bScalingWarningDismissed = false;
     const auto Warnings = [this] {
@@ -252,7 +296,7 @@ void TScreenFitTest::TheAboutWindowShowsAllItsLinksOnTheScreen() {
         }
 }
 
-// Two small screens side by side, one at 96 DPI and one at 144 DPI, for the whole run.
+// Three small screens side by side: 1024x600 at 96 DPI and at 144 DPI, and 800x600, for the whole run.
 int main(int argc, char** argv) {
     QTemporaryDir config;
     const QString sConfig = config.filePath(QStringLiteral("screens.json"));
@@ -262,7 +306,8 @@ int main(int argc, char** argv) {
         f.write(R"({"screens": [
             {"name": "1024x600", "x": 0, "y": 0, "width": 1024, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96},
             {"name": "1024x600@144dpi", "x": 1024, "y": 0, "width": 1024, "height": 600, "logicalDpi": 144,
-             "logicalBaseDpi": 96}]})");
+             "logicalBaseDpi": 96},
+            {"name": "800x600", "x": 2048, "y": 0, "width": 800, "height": 600, "logicalDpi": 96, "logicalBaseDpi": 96}]})");
     }
     qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + sConfig.toLocal8Bit());
     qputenv("QT_SCALE_FACTOR_ROUNDING_POLICY", "PassThrough");

@@ -446,6 +446,23 @@ void TWindowTest::F5SolvesAndPlaysTheKey() {
     QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
     QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
     Grab("window_solved.png");
+    // The key's two squares are framed for a moment; then the board is drawn again without the
+    // frames (a grab would draw it anew: the paints the board itself gets are watched).
+    struct TPaintWatch final : QObject {
+        const TWindowModel& m_model;
+        bool m_bPaintedPlain = false;
+        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() == QEvent::Paint && m_model.ResultHighlight() == std::array<int, 2>{-1, -1})
+                m_bPaintedPlain = true;
+            return false;
+        }
+    } watch(model);
+    QVERIFY(model.ResultHighlight() != (std::array<int, 2>{-1, -1}));
+    m_pWindow->View().installEventFilter(&watch);
+    QTRY_VERIFY_WITH_TIMEOUT(model.ResultHighlight() == (std::array<int, 2>{-1, -1}), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 5000);
+    m_pWindow->View().removeEventFilter(&watch);
 }
 
 // F5 plays the key on the board; saving then writes the problem as it was read, not the game the
@@ -1818,8 +1835,9 @@ void TWindowTest::EveryKindOfFindLeavesEveryProblemSolvable() {
 
 // Between the end of one problem's run and the start of the next one's nothing is solved for a
 // moment (the run's end waits in the window's queue). The regression run is Stop all the same,
-// by the menu and by the start button: the press ends it at once with its stopped summary, and
-// no press starts a solve of its own.
+// by the menu and by the start button, in each language: the press ends it at once with its
+// stopped summary in the window's language (the log's in English), and no press starts a solve
+// of its own.
 void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
     OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("regress.cp")),
                 "1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
@@ -1834,7 +1852,15 @@ void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     };
     const QPoint at(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20);
+    const QString sLogged = QStringLiteral("Regression test stopped: 0 passed, 0 failed, 3 not run");
+    const std::pair<int, QString> aLanguages[] = {
+        {kLanguageEnglish, sLogged},
+        {kLanguagePolish, QStringLiteral("Test regresyjny przerwany: zaliczone: 0, niezaliczone: 0, nieuruchomione: 3")},
+        {kLanguageUkrainian, QStringLiteral("Регресійний тест зупинено: пройдено: 0, не пройдено: 0, не запущено: 3")},
+    };
+    for (const auto& [nLanguage, sSummary] : aLanguages)
     for (const char* szHow : {"menu", "button"}) {
+        QVERIFY(model.SwitchLanguage(nLanguage));
         m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
         m_pWindow->RunCommand(kCmdRegression);
         QVERIFY2(model.IsRegressionRunActive(), szHow);
@@ -1853,12 +1879,11 @@ void TWindowTest::StopBetweenTwoProblemsEndsTheRegressionRun() {
         else
             QTest::mouseClick(pView, Qt::LeftButton, Qt::NoModifier, at);
         QVERIFY2(!model.IsRegressionRunActive(), szHow);
-        const QString sSummary = QStringLiteral("Regression test stopped: 0 passed, 0 failed, 3 not run");
         QCOMPARE(QString::fromStdWString(model.StatusText()), sSummary);
         // The run's end, handled now, starts nothing either.
         QTest::qWait(200);
         QVERIFY2(model.SolveState() == TSolveState::Idle && !model.IsRegressionRunActive(), szHow);
-        QVERIFY2(Log().endsWith(QStringLiteral("\n") + sSummary + QStringLiteral("\n")) || Log() == sSummary + QStringLiteral("\n"),
+        QVERIFY2(Log().endsWith(QStringLiteral("\n") + sLogged + QStringLiteral("\n")) || Log() == sLogged + QStringLiteral("\n"),
                  qPrintable(Log()));
         model.TakeBackAllMoves();
     }

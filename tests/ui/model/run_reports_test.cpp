@@ -183,10 +183,31 @@ TEST_F(RunReportsTest, ACornerClickKeepsTheRegisterTheOptionClears) {
     Options() = before;
 }
 
-// A copied variant names a mate with its quality, as the board does when the mate is played.
+// A copied variant names a mate with its quality, as the board does when the mate is played: in
+// full and short notation, in the window's language; a plain mate has the mark alone.
 TEST_F(RunReportsTest, ACopiedVariantNamesTheMatesQuality) {
-    Open("\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
-    EXPECT_EQ(m_pModel->VariantsCopyText(false), L"1.Ka6-b6 h6-h5 2.Ne8-c7x ideal mate\n");
+    const struct {
+        const char* m_szProblem;
+        bool m_bShort;
+        int m_nLanguage;
+        const wchar_t* m_szExpected;
+    } rows[] = {
+        {"\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n",
+         false, kLanguageEnglish, L"1.Ka6-b6 h6-h5 2.Ne8-c7x ideal mate\n"},
+        {"\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n",
+         true, kLanguageEnglish, L"1.Kb6 h5 2.Nc7x ideal mate\n"},
+        {"\n1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n",
+         false, kLanguagePolish, L"1.Ka6-b6 h6-h5 2.Ne8-c7x mat idealny\n"},
+        // b7 guarded twice (king and knight): a mate without a quality.
+        {"\n1 #1\n//!VARIANTS\n//!{Main variant} Rh1-h8\n//!ENDVARIANTS\n{\n\tFEN: k7/8/1K6/2N5/8/8/8/7R\n}\n",
+         false, kLanguageEnglish, L"1.Rh1-h8x\n"},
+    };
+    for (const auto& r : rows) {
+        SetLanguageIndex(r.m_nLanguage);
+        Open(r.m_szProblem);
+        EXPECT_EQ(m_pModel->VariantsCopyText(r.m_bShort), r.m_szExpected) << r.m_bShort << " " << r.m_nLanguage;
+    }
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 // A view whose heuristics question switches the relaxation and the pass without heuristics off.
