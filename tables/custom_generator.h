@@ -7,7 +7,8 @@
 // the type's own table and from the tables a capture leads to (fewer free men, or a capturable
 // pawn gone), which are made first; a reply into any other position (a promotion, a man
 // leaving its range) escapes too. A White move to a square a fixed Black man attacks is not
-// tried unless it uncovers a check.
+// tried unless it uncovers a check. A Black double step beside a White pawn is answered by the
+// en-passant capture as well, which the values (positions without rights) cannot hold.
 //
 // White is only restricted and Black never is, so a value n is a mate in n moves in plain chess
 // for a position of the type with White to move and no Black castling right; 0 proves nothing

@@ -328,4 +328,27 @@ TEST(CustomType, StoppedRunContinuesToTheSameTable) {
 }
 
 }  // namespace
+// A Black double step beside a free White pawn: the table's value of the position after it
+// knows no en-passant right, so the capture is tried as a White answer. Without it these
+// positions were valued a mate in 10 to 12 (the Black pawn running on), where taking it
+// mates in 5.
+TEST(CustomType, DoubleStepBesideAWhitePawnIsAnsweredEnPassant) {
+    platform::test::TTempDir dir;
+    std::string sError;
+    const auto o = TCustomType::Parse("QPkp(e7)+Kh1", sError);
+    ASSERT_TRUE(o) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 6;
+    ASSERT_TRUE(GenerateCustomType({dir.Path(), {}}, *o, options).m_bOk);
+    const auto pTable = LoadCustomTable({dir.Path(), {}}, *o, sError);
+    ASSERT_TRUE(pTable) << sError;
+    for (const char* pFen : {"8/k3p3/8/3P4/8/8/8/1Q5K w - - 0 1", "8/k3p3/8/5P2/8/8/1Q6/7K w - - 0 1"}) {
+        const auto oIndex = o->IndexOfBoard(BoardOf(pFen).data());
+        ASSERT_TRUE(oIndex) << pFen;
+        EXPECT_EQ(pTable->m_aValues[std::size_t(*oIndex)], 5) << pFen;
+        TFenPosition position(pFen, 5);
+        EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(position.Node(), 5)) << pFen;
+    }
+}
+
 }  // namespace tarnwick::tables
