@@ -311,7 +311,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
             if (options.m_fnProgress) options.m_fnProgress({type.PosType(), nLevel, nBound + 1, nDone, nCount});
         };
         fnTick(0);
-        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
             std::uint64_t nNewSolved = 0, nNewOpen = 0;
@@ -344,7 +344,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     // rechecked against the values below it, which were read or rechecked before it.
     if (nFirstLevel > 1) {
         std::atomic<bool> bAllHold{true};
-        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
             for (std::uint64_t i = nFirst; i < nEnd && bAllHold.load(std::memory_order_relaxed); ++i) {

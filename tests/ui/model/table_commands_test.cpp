@@ -20,9 +20,19 @@ class TableCommandsTest : public TModelTest {
 protected:
     void SetUp() override {
         TModelTest::SetUp();
+        m_saved = Options();
+        // The settings that the generation asks about first are off: their questions have a test
+        // of their own.
+        Options().m_nUseDataPackedForRandomAccess = 0;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
         m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
         m_pModel->SetFailureFolder(m_dir);
     }
+    void TearDown() override {
+        TModelTest::TearDown();
+        Options() = m_saved;
+    }
+    TOptions m_saved;
     std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -39,10 +49,11 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Precalculated data ready: R", 0), 0u);
     ASSERT_FALSE(m_pPrompt->History().empty());
     EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Success") << "the made table is announced";
-    // The window's generation writes the copies the loader reads, as the command line does; the
-    // checks below are of the plain file, so the copies go.
+    // The window's generation writes the copies the loader reads, as the command line does (three
+    // men: the ".lz4" copy alone); the checks below are of the plain file, so the copies go.
+    EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(tables::Lz4CopyOf(data))));
+    EXPECT_FALSE(std::filesystem::exists(tables::PackedLzwCopyOf(data)));
     for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
-        EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy))) << copy;
         std::filesystem::remove(copy);
         std::filesystem::remove(tables::ManifestPathOf(copy));
     }

@@ -291,7 +291,10 @@ bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
 void TWindowModel::StopSolving() {
     m_nMainVariantRun = 0;
     m_bPresenting = false;   // a presentation stops with the rest
-    if (m_bTableJob) m_bTableStop = true;
+    if (m_bTableJob) {
+        m_bTableStop = true;
+        m_bTablePause = false;
+    }
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     if (IsRegressionRunActive()) {
@@ -323,6 +326,13 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
+    if (m_bTableJob) {
+        // A generation holds its workers between pieces of work (one thread or all alike).
+        if (m_bTablePause.exchange(true)) return false;
+        SetStatus(Said(TText::SearchPaused));
+        UpdateMenuState();
+        return true;
+    }
     if (!IsSolvingCurrentProblem()) return false;
     // The walk pauses as a whole: every thread, and no next run once this one ends.
     if (m_nMainVariantRun != 0) {
@@ -367,6 +377,11 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
+    if (m_bTableJob) {
+        if (!m_bTablePause.exchange(false)) return false;
+        UpdateMenuState();
+        return true;
+    }
     if (m_nMainVariantRun == 2) {
         m_nMainVariantRun = 1;
         // Its run ended during the pause: the walk goes on with the next one.
