@@ -12,6 +12,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "tables/generator_common.h"
+#include "tables/table_copies.h"
 
 namespace tarnwick::tables {
 namespace {
@@ -240,6 +241,9 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
         if (sError.empty()) sError = "cannot read back \"" + path.string() + "\"";
         return false;
     }
+    // The ".lz4" copy beside it, with a manifest of its own; the table stands without it.
+    std::string sCopyError;
+    (void)WriteRandomAccessCopies(path, type.PosType(), aValues, 1, kCustomTableRules, false, TTableCopies::Lz4, sCopyError);
     return true;
 }
 

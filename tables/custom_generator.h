@@ -16,7 +16,7 @@
 // from the unfinished file before the table gets its manifest.
 // Files: CustomPrecalc/<file name of the type>.precalc under the working directory, one byte a
 // custom index (n, 0 for no mate found or no position), with a manifest as the plain tables
-// have (flags kCustomTableRules).
+// have (flags kCustomTableRules), and its ".lz4" copy with a manifest of its own.
 
 #include <cstdint>
 #include <filesystem>

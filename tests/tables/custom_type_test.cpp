@@ -14,6 +14,7 @@
 #include "core/perft.h"
 #include "tables/custom_generator.h"
 #include "tables/longest_mate.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reference_solver.h"
@@ -203,6 +204,15 @@ TEST(CustomType, CapturablePawnsAndTheirFamilies) {
     ASSERT_TRUE(result.m_bOk) << result.m_sError;
     EXPECT_EQ(result.m_asMade, (std::vector<std::string>{"k+Kh1+Ra7+Pa2b2", "Qk+Kh1+Ra7+Pa2b2", "k+Kh1+Ra7+Pa2b2+pb3",
                                                           "Qk+Kh1+Ra7+Pa2b2+pb3"}));
+    // Each table made has its ".lz4" copy, vouched for by a manifest of its own; the listing
+    // names the tables only.
+    for (const auto& sMade : result.m_asMade) {
+        const auto oMade = TCustomType::Parse(sMade, sError);
+        ASSERT_TRUE(oMade) << sMade;
+        const auto copy = Lz4CopyOf(CustomDataFilePath({dir.Path(), {}}, sMade));
+        EXPECT_TRUE(CheckManifest(copy, sMade, oMade->IndexCount(), sError)) << sMade << ": " << sError;
+    }
+    EXPECT_EQ(ListCustomTables({dir.Path(), {}}).size(), result.m_asMade.size());
 }
 
 // A table made while fixed Black men were kept still (its manifest has other flags) is refused
