@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <filesystem>
 #include <iterator>
@@ -329,7 +330,8 @@ bool TWindowModel::GenerateShownTables() {
     if (!sType) {
         // More men than the plain tables hold: a type of fixed men and a few free ones.
         std::string sError;
-        oCustom = tables::TCustomType::FromBoard(shown.m_board, sError);
+        const int nMen = std::popcount(SquaresWithColour(shown.m_board, FIG_WHITE) | SquaresWithColour(shown.m_board, FIG_BLACK));
+        if (nMen > int(tables::kMostTableMen) + 2) oCustom = tables::TCustomType::FromBoard(shown.m_board, sError);
         if (!oCustom) {
             Inform(Text(TText::NoTablesOfType));
             return false;
