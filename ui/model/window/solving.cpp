@@ -329,7 +329,11 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     if (m_bTableJob) {
         // A generation holds its workers between pieces of work (one thread or all alike).
         if (m_bTablePause.exchange(true)) return false;
-        SetStatus(Said(TText::SearchPaused));
+        {
+            std::lock_guard lock(m_mxTableStatus);
+            m_sTableStatus = Text(TText::SearchPaused);
+        }
+        SetStatus(Text(TText::SearchPaused));
         UpdateMenuState();
         return true;
     }
