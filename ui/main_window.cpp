@@ -1838,7 +1838,8 @@ void TMainWindow::BrowseTables(std::uint16_t nId) {
     // The position found becomes the start position (one undo step); the status line says what
     // the table holds for it.
     if (model.PasteBoard(*result.m_oBoard, false) && model.ShownPosition())
-        model.SetStatusText(PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
+        model.SetStatusText(result.m_nMoves >= 0 ? m_longestMates.StatusText(result.m_nMoves)
+                                                 : PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
     MenusChanged();
 }
 

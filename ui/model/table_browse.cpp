@@ -140,7 +140,12 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         r.m_nIndex = m_vIndexes[m_nCursor++];
     }
     r.m_oBoard = Decode(*pRegister, r.m_nIndex);
+    r.m_nMoves = pRegister->LongestMateMoves();
     return r;
+}
+
+std::wstring TLongestMateBrowse::StatusText(int nMoves) const {
+    return L"#" + std::to_wstring(nMoves) + L" (" + std::to_wstring(Number()) + L"/" + std::to_wstring(Count()) + L")";
 }
 
 }  // namespace tarnwick::ui

@@ -25,6 +25,7 @@ struct TBrowseResult {
     std::optional<TBoard> m_oBoard;
     std::wstring m_sMessage;
     std::uint64_t m_nIndex = 0;
+    int m_nMoves = -1;  // the longest-mate walk: the mate of the position shown
 };
 
 // "#n (index of this position: i)", "No checkmate in this position (...)", "No data on this
@@ -49,6 +50,10 @@ public:
                                      int nLanguage, bool& bAskRestart);
     void Restart() noexcept { m_nCursor = 0; }
     [[nodiscard]] std::size_t Count() const noexcept { return m_vIndexes.size(); }
+    // The number of the position shown last, 1 to Count().
+    [[nodiscard]] std::size_t Number() const noexcept { return m_nCursor; }
+    // "#n (number/count)" of the position shown last.
+    [[nodiscard]] std::wstring StatusText(int nMoves) const;
 
 private:
     std::shared_ptr<const tables::TGlobalRegister> m_pOwner;

@@ -98,6 +98,9 @@ TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
         EXPECT_EQ(pRegister->StoredValue(r.m_nIndex), pRegister->LongestMate());
         ASSERT_TRUE(vSeen.empty() || r.m_nIndex > vSeen.back());
         vSeen.push_back(r.m_nIndex);
+        EXPECT_EQ(browse.StatusText(r.m_nMoves),
+                  L"#" + std::to_wstring(pRegister->LongestMateMoves()) + L" (" + std::to_wstring(vSeen.size()) + L"/" +
+                      std::to_wstring(browse.Count()) + L")");
         ASSERT_LE(vSeen.size(), 2048u);
     }
     EXPECT_EQ(vSeen.size(), browse.Count());
