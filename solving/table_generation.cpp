@@ -44,9 +44,10 @@ std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) 
 }
 
 tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept {
-    // The ".lz4" copy is what a load into memory takes first; the packed copy is read only while
-    // packed copies are used.
-    return nUseDataPackedForRandomAccess >= 2 ? tables::TTableCopies::Lz4AndPackedLzw : tables::TTableCopies::Lz4;
+    // The copies do not follow the setting: a table made while it is 0 or 1 serves as well when
+    // it is raised to 2 later.
+    (void)nUseDataPackedForRandomAccess;
+    return tables::TTableCopies::ByMaterial;
 }
 
 tables::TGeneratorResult GenerateTables(tables::TGlobalRegisterMap& map, std::string_view sPosType,

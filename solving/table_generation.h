@@ -1,7 +1,7 @@
 // The generation of an endgame table as the user asks for it, one road for the window's command
 // and tarnwick-cli tables generate: the missing successor tables first, then the table; each
-// finished table with the copies the loader reads (".lz4", and ".packed.lzw" while packed copies
-// are used); a generation that was stopped continued after its last saved level (or started over,
+// finished table with the copies the loader reads (".lz4" up to five men, ".packed.lzw" from
+// five men on); a generation that was stopped continued after its last saved level (or started over,
 // or left alone, as asked); one worker per physical core unless a count is given, never more than
 // the 64 that one wait covers.
 #pragma once
@@ -19,7 +19,8 @@ inline constexpr std::uint32_t kMostGeneratorThreads = 64;
 
 // The workers of a run: nAsked, 0 standing for one per physical core; at most kMostGeneratorThreads.
 [[nodiscard]] std::uint32_t TableGeneratorThreads(std::uint32_t nAsked);
-// The copies a finished table gets under UseDataPackedForRandomAccess (0 to 3).
+// The copies a finished table gets under UseDataPackedForRandomAccess (0 to 3): the ".lz4" copy
+// up to five men, the ".packed.lzw" copy from five men on, at any setting.
 [[nodiscard]] tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept;
 
 // Generates the type with the caller's progress and stop (options.m_nThreads as for

@@ -94,7 +94,7 @@ std::size_t UseTablesForRun(const tables::TTableFolders& folders) {
 
 void KeepToRunTableBudget(tables::TGlobalRegisterMap& map) {
     if (const std::uint64_t nBudget = TableMemoryBudget(); nBudget != 0)
-        map.SetMemoryBudget(nBudget, false, Options().m_nUseDataPackedForRandomAccess);
+        map.SetMemoryBudget(nBudget, Options().m_bGlobalRegisterForceDiskAccess, Options().m_nUseDataPackedForRandomAccess);
 }
 
 void DropTablesOfRuns() {

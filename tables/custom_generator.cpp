@@ -7,10 +7,12 @@
 #include <optional>
 
 #include "core/attackers.h"
+#include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "tables/generator_common.h"
+#include "tables/table_copies.h"
 
 namespace tarnwick::tables {
 namespace {
@@ -116,6 +118,30 @@ struct TLevelContext {
     const std::vector<std::uint8_t>& m_aOwn;
 };
 
+bool IsLostWithFixedMen(const TLevelContext& ctx, const TCustomType& rules, TChessboard& node, int n);
+
+// Black's reply was the double step of the pawn now on child's nTo: the table's value of child
+// knows no en-passant right, so the capture is tried here, the left pawn first. A fixed White
+// pawn may take only when that mates at once: the types of the run hold their fixed men on
+// their squares, so no value after such a capture can be read.
+bool IsLostToEnPassant(const TLevelContext& ctx, const TCustomType& rules, TChessboard& child, int nTo, int n) {
+    TChessboard grandchild;
+    for (const int nSide : {-1, 1}) {
+        if ((nSide < 0 && nTo % 8 == 0) || (nSide > 0 && nTo % 8 == 7)) continue;
+        const int nFrom = nTo + nSide;
+        if (child.m_board[nFrom] != WHITE_PAWN) continue;
+        CopyChild(grandchild, child);
+        TMove m = MakeMove(nFrom, nTo + 8);
+        if (!MakeWhiteMove(grandchild, m)) continue;
+        if (rules.IsFixedSquare(nFrom)) {
+            if (grandchild.IsBlackInCheck() && !CanBlackDefendCheck(grandchild)) return true;
+            continue;
+        }
+        if (IsLostWithFixedMen(ctx, rules, grandchild, n - 1)) return true;
+    }
+    return false;
+}
+
 // Black to move after White's move, under the fixed men of rules: every legal Black reply
 // leads to a position mated within n - 1 moves; with no reply, Black is mated when in check.
 bool IsLostWithFixedMen(const TLevelContext& ctx, const TCustomType& rules, TChessboard& node, int n) {
@@ -136,7 +162,11 @@ bool IsLostWithFixedMen(const TLevelContext& ctx, const TCustomType& rules, TChe
         if (rules.IsFixedSquare(m.m_from) || rules.IsFixedSquare(m.m_to)) return false;
         ++nCount;
         const std::uint8_t v = ctx.m_run.Value(child, ctx.m_nFamily, ctx.m_nOwn, ctx.m_own, ctx.m_aOwn);
-        if (v == 0 || v == kOpenEntry || int(v) > n - 1) return false;
+        if (v != 0 && v != kOpenEntry && int(v) <= n - 1) continue;
+        if (m.m_from - m.m_to == 16 && child.m_board[m.m_to] == BLACK_PAWN &&
+            IsLostToEnPassant(ctx, rules, child, m.m_to, n))
+            continue;
+        return false;
     }
     return nCount > 0 || node.IsBlackInCheck();
 }
@@ -211,6 +241,9 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
         if (sError.empty()) sError = "cannot read back \"" + path.string() + "\"";
         return false;
     }
+    // The ".lz4" copy beside it, with a manifest of its own; the table stands without it.
+    std::string sCopyError;
+    (void)WriteRandomAccessCopies(path, type.PosType(), aValues, 1, kCustomTableRules, false, TTableCopies::Lz4, sCopyError);
     return true;
 }
 
@@ -282,7 +315,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
             if (options.m_fnProgress) options.m_fnProgress({type.PosType(), nLevel, nBound + 1, nDone, nCount});
         };
         fnTick(0);
-        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
             std::uint64_t nNewSolved = 0, nNewOpen = 0;
@@ -315,7 +348,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     // rechecked against the values below it, which were read or rechecked before it.
     if (nFirstLevel > 1) {
         std::atomic<bool> bAllHold{true};
-        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+        const bool bRan = ParallelFor(nCount, nThreads, options.m_pbStop, options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode table;
             for (std::uint64_t i = nFirst; i < nEnd && bAllHold.load(std::memory_order_relaxed); ++i) {

@@ -7,7 +7,8 @@
 // the type's own table and from the tables a capture leads to (fewer free men, or a capturable
 // pawn gone), which are made first; a reply into any other position (a promotion, a man
 // leaving its range) escapes too. A White move to a square a fixed Black man attacks is not
-// tried unless it uncovers a check.
+// tried unless it uncovers a check. A Black double step beside a White pawn is answered by the
+// en-passant capture as well, which the values (positions without rights) cannot hold.
 //
 // White is only restricted and Black never is, so a value n is a mate in n moves in plain chess
 // for a position of the type with White to move and no Black castling right; 0 proves nothing
@@ -15,7 +16,7 @@
 // from the unfinished file before the table gets its manifest.
 // Files: CustomPrecalc/<file name of the type>.precalc under the working directory, one byte a
 // custom index (n, 0 for no mate found or no position), with a manifest as the plain tables
-// have (flags kCustomTableRules).
+// have (flags kCustomTableRules), and its ".lz4" copy with a manifest of its own.
 
 #include <cstdint>
 #include <filesystem>

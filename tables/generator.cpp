@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <thread>
 #include <cstring>
 #include <set>
 #include <fstream>
@@ -27,7 +28,7 @@ namespace tarnwick::tables {
 constexpr std::uint64_t kChunk = 4096;
 
 bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
-                 const std::function<void(std::uint64_t, std::uint64_t)>& fn,
+                 const std::atomic<bool>* pbPause, const std::function<void(std::uint64_t, std::uint64_t)>& fn,
                  const std::function<void(std::uint64_t)>& fnTick) {
     std::atomic<std::uint64_t> nNext{0};
     std::atomic<bool> bStopped{false};
@@ -37,6 +38,9 @@ bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic
     auto tLastTick = std::chrono::steady_clock::now();
     auto fnWork = [&] {
         for (;;) {
+            while (pbPause && pbPause->load(std::memory_order_relaxed) &&
+                   !(pbStop && pbStop->load(std::memory_order_relaxed)))
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             if (pbStop && pbStop->load(std::memory_order_relaxed)) {
                 bStopped = true;
                 return;
@@ -291,7 +295,7 @@ bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGen
                      std::uint64_t& nMismatchesOut, std::uint64_t& nFirstOut) {
     std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
     const bool bRan = ParallelFor(reg.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads),
-                                  options.m_pbStop, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
+                                  options.m_pbStop, options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
         TTableNode table;
         for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
             const TValue nStored = reg.StoredValue16(i);
@@ -749,6 +753,14 @@ TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType) 
     return files;
 }
 
+int SavedLevelOf(const TRunFiles& files) { return ReadLevelFile(files.m_levelFile); }
+
+std::vector<std::string> TypesOfRun(const std::string& sPosType) {
+    std::vector<std::string> a = SuccessorClosure(sPosType);
+    a.push_back(sPosType);
+    return a;
+}
+
 namespace {
 
 void RemoveRunFiles(const TRunFiles& files) {
@@ -796,9 +808,8 @@ bool HasCopy(const std::filesystem::path& copy) {
 bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::string& sPosType, TTableCopies eCopies,
                          std::string& sError) {
     RemoveStaleTemporaries(dataFile);
-    const bool bMissing = eCopies != TTableCopies::None &&
-                          (!HasCopy(Lz4CopyOf(dataFile)) ||
-                           (eCopies == TTableCopies::Lz4AndPackedLzw && !HasCopy(PackedLzwCopyOf(dataFile))));
+    const bool bMissing = (WantsLz4Copy(eCopies, sPosType) && !HasCopy(Lz4CopyOf(dataFile))) ||
+                          (WantsPackedLzwCopy(eCopies, sPosType) && !HasCopy(PackedLzwCopyOf(dataFile)));
     if (!bMissing) return true;
     std::uint32_t nFlags = 0;
     std::string sWhy;
@@ -887,7 +898,7 @@ bool LoadSuccessorTables(TGeneration& g) {
 bool MarkLegalPositions(TGeneration& g) {
     const TIndexLayout& layout = g.m_layout;
     TLegalMarks& aLegal = g.m_aLegal;
-    if (!ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+    if (!ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, g.m_options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
             TPlacement placement;
             TTableNode node;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
@@ -1020,7 +1031,7 @@ bool MarkBlackLost(TGeneration& g, std::atomic<std::uint64_t>& nNewBlack) {
     TRunState& state = g.m_state;
     const TContext& ctx = g.m_ctx;
     const int& nLevel = g.m_nLevel;
-    return ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+    return ParallelFor(g.m_nCount, g.m_nThreads, g.m_options.m_pbStop, g.m_options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
         TPlacement placement;
         TTableNode table;
         std::uint64_t nNew = 0;
@@ -1047,7 +1058,7 @@ bool ValueWhiteMoves(TGeneration& g, std::atomic<std::uint64_t>& nNewWhite) {
     const int& nLevel = g.m_nLevel;
     const std::uint64_t nKey = g.m_nKey;
     const std::uint64_t& nCount = g.m_nCount;
-    return ParallelFor(nCount, g.m_nThreads, g.m_options.m_pbStop, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
+    return ParallelFor(nCount, g.m_nThreads, g.m_options.m_pbStop, g.m_options.m_pbPause, [&](std::uint64_t nFirst, std::uint64_t nEnd) {
         TPlacement placement;
         TTableNode table;
         TMove aMoves[kMaxMovesPerNode];

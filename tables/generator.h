@@ -56,6 +56,8 @@ struct TGeneratorOptions {
     std::function<void(const TGeneratorProgress&)> m_fnProgress;
     // Set by another thread (Ctrl-C) to stop; the levels saved before the stop are kept.
     const std::atomic<bool>* m_pbStop = nullptr;
+    // While set (by another thread: the window's Pause), the workers hold between pieces of work.
+    const std::atomic<bool>* m_pbPause = nullptr;
     // The random-access copies written beside each finished table (older copies of a table
     // made anew are removed either way).
     TTableCopies m_eCopies = TTableCopies::None;
@@ -87,6 +89,11 @@ struct TRunFiles {
     std::filesystem::path m_valuesFile;  // + ".details"
 };
 [[nodiscard]] TRunFiles RunFilesOf(const TTableFolders& folders, const std::string& sPosType);
+// The level an unfinished run saved in its level file: 0 without one, -1 for one that is damaged.
+[[nodiscard]] int SavedLevelOf(const TRunFiles& files);
+// The types a run of the (canonical) type may make, in the order it makes them: every material
+// a capture or promotion leads to, each after its own, then the type itself.
+[[nodiscard]] std::vector<std::string> TypesOfRun(const std::string& sPosType);
 
 struct TGeneratorResult {
     bool m_bOk = false;

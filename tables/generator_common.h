@@ -42,8 +42,10 @@ private:
 };
 
 // Runs fn(first, end) over [0, nCount) in chunks on nThreads workers, reporting the indexes
-// handed out through fnTick on the calling thread; false when stopped.
+// handed out through fnTick on the calling thread; false when stopped. While *pbPause is set the
+// workers take no next chunk.
 bool ParallelFor(std::uint64_t nCount, std::uint32_t nThreads, const std::atomic<bool>* pbStop,
+                 const std::atomic<bool>* pbPause,
                  const std::function<void(std::uint64_t, std::uint64_t)>& fn,
                  const std::function<void(std::uint64_t)>& fnTick = {});
 

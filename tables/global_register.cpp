@@ -699,7 +699,7 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::HandOut(std::uint64_t
 }
 
 std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nKey, std::string& sError,
-                                                                std::uint64_t& nTicket) {
+                                                                std::uint64_t& nTicket, bool bPreferMemory) {
     nTicket = 0;
     std::shared_ptr<TGlobalRegister> p;
     try {
@@ -711,7 +711,7 @@ std::shared_ptr<TGlobalRegister> TGlobalRegisterMap::LoadBooked(std::uint64_t nK
     TLoadPolicy policy;
     {
         std::lock_guard guard(m_lock);
-        policy.m_bForceDisk = m_bForceDisk;
+        policy.m_bForceDisk = m_bForceDisk && !bPreferMemory;
         policy.m_nUseDataPackedForRandomAccess = m_nUseDataPackedForRandomAccess;
         if (m_nBudget != 0) {
             // One byte per value booked; the registers nobody else holds make room, least
@@ -761,14 +761,15 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::Settle(std::uint64_t 
     return HandOut(nKey);
 }
 
-std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError) {
+std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64_t nKey, std::string* psError,
+                                                                   bool bPreferMemory) {
     {
         std::lock_guard guard(m_lock);
         if (auto p = HandOut(nKey)) return p;
     }
     std::string sError;
     std::uint64_t nTicket = 0;
-    auto p = LoadBooked(nKey, sError, nTicket);
+    auto p = LoadBooked(nKey, sError, nTicket, bPreferMemory);
     if (!p && psError) *psError = sError;
     std::lock_guard guard(m_lock);
     if (!p) m_setUnavailable.insert(nKey);
@@ -855,7 +856,7 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     std::uint64_t nTicket = 0;
     try {
         std::string sError;
-        p = LoadBooked(nKey, sError, nTicket);
+        p = LoadBooked(nKey, sError, nTicket, admission.m_bPreferMemory);
     } catch (...) {
         p.reset();  // a load that threw counts as a failed load
     }

@@ -202,6 +202,7 @@ struct TSearchAdmission {
     bool m_bScoringBlackReplies = false;
     std::uint8_t m_nUseDataPackedForRandomAccess = 2;  // 0 to 3
     bool m_bCustomKey = false;
+    bool m_bPreferMemory = false;      // inside a quicker-mate probe: not read from disk by choice
 };
 // A load costs far more than a shallow node saves, so a search loads a table only with enough
 // plies left (fewer for at most two men), and while Black's replies are scored only small ones.
@@ -229,7 +230,8 @@ public:
     [[nodiscard]] std::uint64_t GetMemoryUsage();
     // The loaded register of the key, loading it (manifest required) when needed; null when
     // there is no usable data file (sError, when given, says why).
-    [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr);
+    [[nodiscard]] std::shared_ptr<const TGlobalRegister> GetOrLoad(std::uint64_t nKey, std::string* psError = nullptr,
+                                                                   bool bPreferMemory = false);
     // The search's get-or-load: a loaded register is always handed out; one that is not is
     // loaded only when the admission allows it, and a key whose load failed once is not tried
     // again until the register is removed or entered. A stop seen while another thread loads
@@ -267,7 +269,7 @@ private:
     // the caller enters the register or gives it up through Settle, so no other load counts
     // the memory as free in between.
     [[nodiscard]] std::shared_ptr<TGlobalRegister> LoadBooked(std::uint64_t nKey, std::string& sError,
-                                                              std::uint64_t& nTicket);
+                                                              std::uint64_t& nTicket, bool bPreferMemory = false);
     // Under m_lock: ends the booking and enters the register when there is one (a register of
     // the key entered meanwhile wins); the key's register handed out, or null.
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> Settle(std::uint64_t nKey, std::shared_ptr<TGlobalRegister> p,

@@ -73,6 +73,28 @@ void InitForGenerator(TChessboard& node, std::string_view sPosType) {
     }
 }
 
+std::string PromotionPawnBoardFault(const std::uint8_t* pBoard) {
+    int nMarkers = 0, nWhiteKings = 0, nBlackKings = 0;
+    for (int nSq = 0; nSq < 64; ++nSq) {
+        const std::uint8_t c = pBoard[nSq];
+        const int nRank = nSq / 8;
+        if (c == WHITE_PAWN && nRank == 0) return "White pawn cannot be located on first line";
+        if (c == BLACK_PAWN && nRank == 7) return "Black pawn cannot be located on 8th line";
+        if ((c == WHITE_PAWN && nRank == 7) || (c == BLACK_PAWN && nRank == 0)) ++nMarkers;
+        if (c == WHITE_KING) ++nWhiteKings;
+        if (c == BLACK_KING) ++nBlackKings;
+    }
+    if (nMarkers != 1) return "Improper number of pawns on promotion square";
+    if (nWhiteKings != 1 || nBlackKings != 1) return "Improper number of kings";
+    return {};
+}
+
+bool HasPawnOnEdgeRank(const std::uint8_t* pBoard) noexcept {
+    for (int nSq = 0; nSq < 64; ++nSq)
+        if ((pBoard[nSq] == WHITE_PAWN || pBoard[nSq] == BLACK_PAWN) && (nSq < 8 || nSq >= 56)) return true;
+    return false;
+}
+
 std::string PosTypeToFileName(std::string_view sPosType) {
     std::string s;
     for (char ch : sPosType) {

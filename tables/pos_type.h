@@ -32,6 +32,16 @@ inline constexpr std::size_t kMostTableMen = 5;  // besides the kings
 // "Error in InitForGenerator" at a letter that is no man.
 void InitForGenerator(TChessboard& node, std::string_view sPosType);
 
+// A board asked to be generated that holds a pawn on its first or last rank: the first fault of
+// "White pawn cannot be located on first line", "Black pawn cannot be located on 8th line"
+// (squares a1 to h8 in order), "Improper number of pawns on promotion square" (not exactly one
+// White pawn on rank 8 or Black pawn on rank 1), "Improper number of kings"; empty when the board
+// has exactly one pawn on its promotion square and one king of each side (no table is made for
+// such a board).
+[[nodiscard]] std::string PromotionPawnBoardFault(const std::uint8_t* pBoard);
+// Whether some pawn stands on the first or last rank.
+[[nodiscard]] bool HasPawnOnEdgeRank(const std::uint8_t* pBoard) noexcept;
+
 // The name of a type's files: each Black letter gets "_" so that file systems that ignore
 // case keep "Qr" ("Qr_") and "QR" apart.
 [[nodiscard]] std::string PosTypeToFileName(std::string_view sPosType);

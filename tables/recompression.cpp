@@ -1,6 +1,7 @@
 #include "tables/recompression.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <mutex>
@@ -48,8 +49,18 @@ std::filesystem::path PackedLz4NameOf(const std::filesystem::path& dataFile) {
 
 // The run-length image of the file's values, asked for and written (false without a message
 // when the values do not fit the code or the user declines the ratio).
+void TellNoMemory(int nLanguage) {
+    Tell(L"Not enough memory", ByLanguage(nLanguage, L"B\u0142\u0105d", L"Error", L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430"));
+}
+
 bool WriteSimpleRandomAccessFile(const TPlainTableFile& file, std::span<const std::uint8_t> spValues, int nLanguage) {
-    const auto oImage = BuildSimpleRandomAccessImage(spValues);
+    std::optional<std::vector<std::uint8_t>> oImage;
+    try {
+        oImage = BuildSimpleRandomAccessImage(spValues);
+    } catch (const std::bad_alloc&) {
+        TellNoMemory(nLanguage);
+        return false;
+    }
     if (!oImage) return false;
     const float fRatio = float(oImage->size()) * 100.0f / float(spValues.size());
     wchar_t sz[96];
@@ -175,7 +186,9 @@ void CompressForRandomAccess(const TPlainTableFile& file, int nLevel) {
     // cannot hold is read without holding it.
     TReadOnlyMapping mapping;
     const bool bMapped = mapping.Map(file.m_dataFile, nBytes) && mapping.Bytes().size() == nBytes;
+    const bool bNoMemory = !bMapped && errno == ENOMEM;
     auto fnReadError = [&] {
+        if (bNoMemory) return TellNoMemory(nLang);
         Tell(ByLanguage(nLang, L"B\u0142\u0105d odczytu danych", L"Error reading data from disk",
                         L"Error reading data from disk"),
              ByLanguage(nLang, L"B\u0142\u0105d", L"Error", L"\u041f\u043e\u043c\u0438\u043b\u043a\u0430"));

@@ -119,6 +119,15 @@ std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile) {
     return WithSuffix(dataFile, ".packed.lzw");
 }
 
+bool WantsLz4Copy(TTableCopies eCopies, const std::string& sPosType) noexcept {
+    return eCopies == TTableCopies::Lz4 || eCopies == TTableCopies::Lz4AndPackedLzw ||
+           (eCopies == TTableCopies::ByMaterial && sPosType.size() + 2 < 6);
+}
+
+bool WantsPackedLzwCopy(TTableCopies eCopies, const std::string& sPosType) noexcept {
+    return eCopies == TTableCopies::Lz4AndPackedLzw || (eCopies == TTableCopies::ByMaterial && sPosType.size() + 2 >= 5);
+}
+
 void RemoveRandomAccessCopies(const std::filesystem::path& dataFile) {
     for (const auto& copy : {Lz4CopyOf(dataFile), PackedLzwCopyOf(dataFile)}) {
         RemoveQuietly(ManifestPathOf(copy));  // the manifest first: a copy never stands vouched for alone
@@ -135,8 +144,9 @@ bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::s
         sError = "values of " + sPosType + " of a width other than their table's";
         return false;
     }
-    if (!WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError)) return false;
-    if (eCopies == TTableCopies::Lz4AndPackedLzw &&
+    if (WantsLz4Copy(eCopies, sPosType) && !WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError))
+        return false;
+    if (WantsPackedLzwCopy(eCopies, sPosType) &&
         !WritePackedLzwCopy(dataFile, PackedLzwCopyOf(dataFile), sPosType, spValues, nWidth, nFlags, bCombination,
                             sError)) {
         return false;

@@ -12,7 +12,14 @@
 
 namespace tarnwick::tables {
 
-enum class TTableCopies : std::uint8_t { None, Lz4, Lz4AndPackedLzw };
+// ByMaterial: the ".lz4" copy for tables of up to five men (kings counted), which a load takes
+// into memory, and the ".packed.lzw" copy from five men on, whatever the setting that decides
+// which of them a load reads.
+enum class TTableCopies : std::uint8_t { None, Lz4, Lz4AndPackedLzw, ByMaterial };
+
+// Which copies eCopies gives a table of the type.
+[[nodiscard]] bool WantsLz4Copy(TTableCopies eCopies, const std::string& sPosType) noexcept;
+[[nodiscard]] bool WantsPackedLzwCopy(TTableCopies eCopies, const std::string& sPosType) noexcept;
 
 [[nodiscard]] std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile);
 [[nodiscard]] std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile);

@@ -40,7 +40,11 @@ std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folde
                                                       TPacking ePacking) {
     std::vector<std::filesystem::path> a;
     const std::string sName = FileNameOf(sPosType, ePacking);
-    for (const auto& base : {folders.m_base / "Precalc", folders.m_additional}) {
+    // The PrecalcPath folder's plain and packed files are preferred; the unpacked-into-memory
+    // ".lz4" copy of the working folder comes first.
+    const bool bHomeFirst = ePacking == TPacking::Lz4;
+    const std::filesystem::path home = folders.m_base / "Precalc";
+    for (const auto& base : {bHomeFirst ? home : folders.m_additional, bHomeFirst ? folders.m_additional : home}) {
         if (base.empty()) continue;
         std::error_code ec;
         const auto sub = base / MenSubFolderName(sPosType);

@@ -39,8 +39,8 @@ struct TTableFolders {
 // "Npieces+pawns" / "Npieces-pawns", N counting the kings.
 [[nodiscard]] std::string MenSubFolderName(const std::string& sPosType);
 // Candidate paths of a type's data file with the packing, in the order they are tried: the
-// working directory's tree, then the additional folder's; each with the men sub-folder first
-// when it exists.
+// additional folder's (PrecalcPath), then the working directory's tree, but for the ".lz4" copy
+// the other way round; each with the men sub-folder first when it exists.
 [[nodiscard]] std::vector<std::filesystem::path> DataFileCandidates(const TTableFolders& folders,
                                                                     const std::string& sPosType, TPacking ePacking);
 // The data file of a register named by an explicit name (a path relative to the working

@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <vector>
 
 #include "platform/system_info.h"
 #include "platform/text.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 
@@ -20,8 +22,19 @@ TEST(TableGeneration, WorkersArePhysicalCoresAtMostSixtyFour) {
     EXPECT_EQ(TableGeneratorThreads(0), std::min<std::uint32_t>(64, std::max<std::uint32_t>(1, platform::GetPhysicalCoreCount())));
     EXPECT_EQ(TableGeneratorThreads(3), 3u);
     EXPECT_EQ(TableGeneratorThreads(100000), kMostGeneratorThreads);
-    EXPECT_EQ(TableCopiesFor(0), tables::TTableCopies::Lz4);
-    EXPECT_EQ(TableCopiesFor(2), tables::TTableCopies::Lz4AndPackedLzw);
+}
+
+// The copies follow the men, not UseDataPackedForRandomAccess: ".lz4" up to five men (kings
+// counted), ".packed.lzw" from five on, at every setting.
+TEST(TableGeneration, CopiesFollowTheMen) {
+    for (std::uint8_t nSetting : {0, 1, 2, 3}) {
+        const tables::TTableCopies e = TableCopiesFor(nSetting);
+        for (const auto& [pType, bLz4, bLzw] : {std::tuple{"Q", true, false}, std::tuple{"QR", true, false},
+                                                  std::tuple{"QRr", true, true}, std::tuple{"QRrb", false, true}}) {
+            EXPECT_EQ(tables::WantsLz4Copy(e, pType), bLz4) << pType << " " << int(nSetting);
+            EXPECT_EQ(tables::WantsPackedLzwCopy(e, pType), bLzw) << pType << " " << int(nSetting);
+        }
+    }
 }
 
 // A generation stopped after a saved level is continued after it, and the finished table gets
@@ -41,11 +54,9 @@ TEST(TableGeneration, StoppedRunIsContinuedAndGetsItsCopies) {
     ASSERT_TRUE(r.m_bOk) << r.m_sError;
     EXPECT_EQ(r.m_nFirstLevel, 4);
     EXPECT_EQ(r.m_dataFile, dir / "Precalc" / "Q.precalc");
-    const bool bPacked = TableCopiesFor(Options().m_nUseDataPackedForRandomAccess) ==
-                         tables::TTableCopies::Lz4AndPackedLzw;
     std::string sError;
     EXPECT_TRUE(tables::CheckManifest(tables::Lz4CopyOf(r.m_dataFile), "Q", r.m_nIndexes, sError)) << sError;
-    EXPECT_EQ(std::filesystem::exists(tables::PackedLzwCopyOf(r.m_dataFile)), bPacked);
+    EXPECT_FALSE(std::filesystem::exists(tables::PackedLzwCopyOf(r.m_dataFile))) << "three men: no packed copy";
 }
 
 // The progress line names the levels that can hold the table's mates; past its longest mate found

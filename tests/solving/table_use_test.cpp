@@ -28,6 +28,7 @@ protected:
         TOnlineTest::SetUp();
         Options().m_bOnlineTablebase = false;
         Options().m_nMaxMemRatioForPrecalculatedData = 20;
+        Options().m_bGlobalRegisterForceDiskAccess = false;  // the small tables are held in memory
         tables::TGlobalRegisterMap map({m_dir, {}});
         ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
         ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);

@@ -14,6 +14,7 @@
 #include "core/perft.h"
 #include "tables/custom_generator.h"
 #include "tables/longest_mate.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/reference_solver.h"
@@ -203,6 +204,15 @@ TEST(CustomType, CapturablePawnsAndTheirFamilies) {
     ASSERT_TRUE(result.m_bOk) << result.m_sError;
     EXPECT_EQ(result.m_asMade, (std::vector<std::string>{"k+Kh1+Ra7+Pa2b2", "Qk+Kh1+Ra7+Pa2b2", "k+Kh1+Ra7+Pa2b2+pb3",
                                                           "Qk+Kh1+Ra7+Pa2b2+pb3"}));
+    // Each table made has its ".lz4" copy, vouched for by a manifest of its own; the listing
+    // names the tables only.
+    for (const auto& sMade : result.m_asMade) {
+        const auto oMade = TCustomType::Parse(sMade, sError);
+        ASSERT_TRUE(oMade) << sMade;
+        const auto copy = Lz4CopyOf(CustomDataFilePath({dir.Path(), {}}, sMade));
+        EXPECT_TRUE(CheckManifest(copy, sMade, oMade->IndexCount(), sError)) << sMade << ": " << sError;
+    }
+    EXPECT_EQ(ListCustomTables({dir.Path(), {}}).size(), result.m_asMade.size());
 }
 
 // A table made while fixed Black men were kept still (its manifest has other flags) is refused
@@ -328,4 +338,27 @@ TEST(CustomType, StoppedRunContinuesToTheSameTable) {
 }
 
 }  // namespace
+// A Black double step beside a free White pawn: the table's value of the position after it
+// knows no en-passant right, so the capture is tried as a White answer. Without it these
+// positions were valued a mate in 10 to 12 (the Black pawn running on), where taking it
+// mates in 5.
+TEST(CustomType, DoubleStepBesideAWhitePawnIsAnsweredEnPassant) {
+    platform::test::TTempDir dir;
+    std::string sError;
+    const auto o = TCustomType::Parse("QPkp(e7)+Kh1", sError);
+    ASSERT_TRUE(o) << sError;
+    TGeneratorOptions options;
+    options.m_nThreads = 6;
+    ASSERT_TRUE(GenerateCustomType({dir.Path(), {}}, *o, options).m_bOk);
+    const auto pTable = LoadCustomTable({dir.Path(), {}}, *o, sError);
+    ASSERT_TRUE(pTable) << sError;
+    for (const char* pFen : {"8/k3p3/8/3P4/8/8/8/1Q5K w - - 0 1", "8/k3p3/8/5P2/8/8/1Q6/7K w - - 0 1"}) {
+        const auto oIndex = o->IndexOfBoard(BoardOf(pFen).data());
+        ASSERT_TRUE(oIndex) << pFen;
+        EXPECT_EQ(pTable->m_aValues[std::size_t(*oIndex)], 5) << pFen;
+        TFenPosition position(pFen, 5);
+        EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(position.Node(), 5)) << pFen;
+    }
+}
+
 }  // namespace tarnwick::tables

@@ -70,6 +70,32 @@ TEST(RegisterFiles, PackedCopiesReadLikeThePlainFile) {
     EXPECT_NE(sError.find("R.precalc.lz4"), std::string::npos) << sError;
 }
 
+// With the same table in the working folder's Precalc/ and in PrecalcPath, the PrecalcPath
+// file is read, but for the ".lz4" copy, which the working folder's serves first.
+TEST(RegisterFiles, PrecalcPathIsPreferredButForTheLz4Copy) {
+    platform::test::TTempDir dir;
+    {
+        TGlobalRegisterMap map({dir.Path(), {}});
+        ASSERT_TRUE(test::Generate(map, "R").m_bOk);
+    }
+    const auto aPlain = ReadAll(dir / "Precalc" / "R.precalc");
+    const auto extra = dir / "extra";
+    std::filesystem::copy(dir / "Precalc", extra);
+    const std::uint64_t nKey = *KeyFromPosType("R");
+    auto fnLoaded = [&] {
+        const auto p = TGlobalRegisterMap({dir.Path(), extra}).GetOrLoad(nKey);
+        return p ? p->DataFile() : std::filesystem::path();
+    };
+    EXPECT_EQ(fnLoaded(), extra / "R.precalc");
+    for (const auto& folder : {dir / "Precalc", extra}) {
+        std::filesystem::remove(folder / "R.precalc");
+        std::filesystem::remove(folder / "R.precalc.manifest");
+        ASSERT_TRUE(PackToLZ4eFile(aPlain, folder / "R.precalc.lz4"));
+        ASSERT_TRUE(WriteVerifiedManifest(folder / "R.precalc.lz4", aPlain.size()));
+    }
+    EXPECT_EQ(fnLoaded(), dir / "Precalc" / "R.precalc.lz4");
+}
+
 // The ".packed.lz4" copy, the run-length image or the bucketed file, serves when no other file of
 // the material is there, its values checked against the plain file's manifest (the plain file
 // itself may be gone); a copy the manifest does not vouch for, or at setting 3, is not read.

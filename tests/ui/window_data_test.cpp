@@ -12,6 +12,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <set>
@@ -68,6 +69,7 @@ private slots:
     void ARegressionRunEndsWithItsCounts();
     void APastedPositionTakesNothingOfTheOldOne();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
+    void TheTableGenerationAsksFirstAndPauses();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -513,6 +515,42 @@ void TWindowDataTest::CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed() {
     QCOMPARE(model.Line().RedoList().size(), std::size_t(3));
     QVERIFY(model.RedoMove() && model.RedoMove());
     QCOMPARE(GetFENString(*model.ShownPosition(), true), sShown);
+}
+
+// The table generation from the window: the settings that slow it down are asked about first,
+// and Pause holds its workers (the three-man table takes well under a second unpaused) until
+// Resume.
+void TWindowDataTest::TheTableGenerationAsksFirstAndPauses() {
+    OpenText("tables.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path folder = std::filesystem::path(m_dir.path().toStdString()) / "generation";
+    std::filesystem::create_directories(folder);
+    model.SetTableFolders({folder, {}});
+    const TOptions saved = Options();
+    Options().m_nUseDataPackedForRandomAccess = 2;
+    Options().m_bGlobalRegisterForceDiskAccess = true;
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::Cancel});
+    bool bPaused = false, bHeld = false;
+    QTimer::singleShot(0, m_pWindow.get(), [&] {
+        m_pWindow->RunCommand(kCmdPause);
+        bPaused = model.IsPaused() && model.IsTableJobRunning();
+        QTimer::singleShot(1500, m_pWindow.get(), [&] {
+            bHeld = model.IsTableJobRunning() && model.IsPaused() &&
+                    QString::fromStdWString(model.StatusText()) == QStringLiteral("Search paused");
+            m_pWindow->RunCommand(kCmdResume);
+        });
+    });
+    m_pWindow->RunCommand(kCmdGenerateTables);
+    Options() = saved;
+    const auto history = m_pPrompt->History();
+    QVERIFY(history.size() >= 3);
+    QVERIFY(history[0].m_sText.starts_with(L"Option to use compressed data \"random access\""));
+    QVERIFY(history[1].m_sText.starts_with(L"There is an option on to use data from disk"));
+    QCOMPARE(QString::fromStdWString(history.back().m_sText), QStringLiteral("Success"));
+    QVERIFY(bPaused);
+    QVERIFY(bHeld);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(std::filesystem::exists(folder / "Precalc" / "R.precalc.manifest"));
 }
 
 QTEST_MAIN(TWindowDataTest)

@@ -2,6 +2,7 @@
 
 #include "problem/text_utils.h"
 #include "tables/index_layout.h"
+#include "tables/longest_mate.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::ui {
@@ -126,10 +127,16 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         m_pOwner = pRegister;
         m_vIndexes.clear();
         m_nCursor = 0;
-        const std::uint8_t ucLongest = pRegister->LongestMate();
-        if (ucLongest != 0)
-            for (std::uint64_t i = 0; i < pRegister->GetIndexCount() && m_vIndexes.size() < kMostLongestMatePositions; ++i)
-                if (pRegister->StoredValue(i) == ucLongest && Decode(*pRegister, i)) m_vIndexes.push_back(i);
+        // As the command line's "tables longest" finds them: one index a board where equal men
+        // give several, two-byte values compared whole, through the index cache when its
+        // folder exists.
+        const tables::TLongestMate longest = tables::FindLongestMate(
+            *pRegister, kMostLongestMatePositions, tables::GetMaxMateIndexesPath(map.Folders(), pRegister->PosType()));
+        if (longest.m_nMoves != 0)
+            for (const std::uint64_t i : longest.m_setIndexes) {
+                if (m_vIndexes.size() >= kMostLongestMatePositions) break;
+                if (Decode(*pRegister, i)) m_vIndexes.push_back(i);
+            }
         if (m_vIndexes.empty()) return r;
     }
     if (bBackward) {
@@ -144,10 +151,13 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         r.m_nIndex = m_vIndexes[m_nCursor++];
     }
     r.m_oBoard = Decode(*pRegister, r.m_nIndex);
-    if (r.m_oBoard)
-        r.m_sStatus = L"#" + std::to_wstring(int(pRegister->LongestMate())) + L" (" + std::to_wstring(m_nCursor) + L"/" +
-                      std::to_wstring(m_vIndexes.size()) + L")";
+    r.m_nMoves = pRegister->LongestMateMoves();
+    if (r.m_oBoard) r.m_sStatus = StatusText(r.m_nMoves);
     return r;
+}
+
+std::wstring TLongestMateBrowse::StatusText(int nMoves) const {
+    return L"#" + std::to_wstring(nMoves) + L" (" + std::to_wstring(Number()) + L"/" + std::to_wstring(Count()) + L")";
 }
 
 }  // namespace tarnwick::ui

@@ -28,6 +28,7 @@ struct TBrowseResult {
     // The status line for the board shown, when the operation has its own ("#n (k/N)" of the
     // longest-mate walk); empty: the position's index information.
     std::wstring m_sStatus;
+    int m_nMoves = -1;  // the longest-mate walk: the mate of the position shown
 };
 
 // "#n (index of this position: i)", "No checkmate in this position (...)", "No data on this
@@ -53,6 +54,10 @@ public:
                                      int nLanguage, bool& bAskRestart);
     void Restart() noexcept { m_nCursor = 0; }
     [[nodiscard]] std::size_t Count() const noexcept { return m_vIndexes.size(); }
+    // The number of the position shown last, 1 to Count().
+    [[nodiscard]] std::size_t Number() const noexcept { return m_nCursor; }
+    // "#n (number/count)" of the position shown last.
+    [[nodiscard]] std::wstring StatusText(int nMoves) const;
 
 private:
     std::shared_ptr<const tables::TGlobalRegister> m_pOwner;

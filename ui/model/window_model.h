@@ -329,7 +329,9 @@ public:
     // this run. The status line is emptied, so that the peeked thread's line shows at once.
     [[nodiscard]] bool IsThreadPeekShown() const;
     bool StepPeekedThread(bool bUp);
-    [[nodiscard]] bool IsPaused() const noexcept { return IsSolvingCurrentProblem() && m_run.IsPaused(); }
+    [[nodiscard]] bool IsPaused() const noexcept {
+        return (IsSolvingCurrentProblem() && m_run.IsPaused()) || (m_bTableJob && m_bTablePause.load());
+    }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
     // RegressionLogPath(), the previous one kept as its .BAK.
@@ -640,6 +642,7 @@ private:
     bool m_bTableJob = false;
     std::uint64_t m_nLastVerificationFaults = 0;   // faults the last table check found
     std::atomic<bool> m_bTableStop{false};
+    std::atomic<bool> m_bTablePause{false};  // Pause during a table job: its workers hold
     std::mutex m_mxTableStatus;
     std::wstring m_sTableStatus;   // progress of a table job, written by its thread
     TFindCriteria m_findCriteria;

@@ -27,9 +27,11 @@ struct TTableSlot {
 };
 
 struct TTableSet {
-    // What does not fit in the budget is read from disk.
+    // What does not fit in the budget is read from disk, and with GlobalRegisterForceDiskAccess
+    // every table but those a quicker-mate probe loads first.
     TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes) : m_map(folders) {
-        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), false, Options().m_nUseDataPackedForRandomAccess);
+        m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), Options().m_bGlobalRegisterForceDiskAccess,
+                              Options().m_nUseDataPackedForRandomAccess);
     }
     mutable tables::TGlobalRegisterMap m_map;
     std::unordered_map<std::uint64_t, TTableSlot> m_slots;
@@ -39,6 +41,11 @@ struct TTableSet {
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
     std::uint64_t m_nId = 0;
 };
+
+// A quicker-mate probe reads many positions of few plies: its tables are worth memory.
+bool IsInQuickerMateProbe(const TChessboard& node) noexcept {
+    return node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nQuickerMateNesting != 0;
+}
 
 int MenOf(const TChessboard& b) noexcept {
     return b.m_nWhiteQueens + b.m_nWhiteRooks + b.m_nWhiteBishops + b.m_nWhiteKnights + b.m_nWhitePawns +
@@ -55,6 +62,7 @@ const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlo
     admission.m_nMen = std::uint8_t(MenOf(node));
     admission.m_bWhiteQueen = node.m_nWhiteQueens > 0;
     admission.m_bScoringBlackReplies = node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nReplyScoringNesting != 0;
+    admission.m_bPreferMemory = IsInQuickerMateProbe(node);
     try {
         const auto p = set.m_map.GetOrLoadForSearch(nKey, admission);
         if (p) {
@@ -229,7 +237,7 @@ TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept
     if (!pRegister && eLoad == TTableLoad::ForSearch) pRegister = LoadForNode(*pSet, slot, nKey, node);
     if (!pRegister && eLoad == TTableLoad::Always) {
         try {
-            if (auto p = pSet->m_map.GetOrLoad(nKey)) {
+            if (auto p = pSet->m_map.GetOrLoad(nKey, nullptr, IsInQuickerMateProbe(node))) {
                 slot.m_pHeld.store(p);
                 slot.m_pRegister.store(p.get(), std::memory_order_release);
                 pRegister = p.get();

@@ -502,7 +502,9 @@ TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
 // answer skips it with its note, a missing all-solutions requirement runs it for one solution.
 TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
     const std::uint8_t nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+    const bool bForceDisk = Options().m_bGlobalRegisterForceDiskAccess;
     Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    Options().m_bGlobalRegisterForceDiskAccess = false;  // the table in memory covers a short root
     tables::TGlobalRegisterMap map({m_dir, {}});
     ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
     m_pModel->SetTableFolders({m_dir, {}});
@@ -514,6 +516,7 @@ TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
     ASSERT_TRUE(m_pModel->StartRegressionRun(false));
     RunToEnd();
     Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+    Options().m_bGlobalRegisterForceDiskAccess = bForceDisk;
     const std::string sLog = Log();
     std::vector<std::string> vLines;
     std::istringstream in(sLog);

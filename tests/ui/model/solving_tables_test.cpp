@@ -24,6 +24,8 @@ protected:
     void SetUp() override {
         TModelTest::SetUp();
         m_nRatioBefore = Options().m_nMaxMemRatioForPrecalculatedData;
+        m_bForceDiskBefore = Options().m_bGlobalRegisterForceDiskAccess;
+        Options().m_bGlobalRegisterForceDiskAccess = false;  // tables in memory within the budget
         tables::TGlobalRegisterMap map({m_dir, {}});
         tables::TGeneratorOptions options;
         options.m_nThreads = 4;
@@ -39,7 +41,9 @@ protected:
     void TearDown() override {
         TModelTest::TearDown();   // the model switches the probes off as it goes
         Options().m_nMaxMemRatioForPrecalculatedData = m_nRatioBefore;
+        Options().m_bGlobalRegisterForceDiskAccess = m_bForceDiskBefore;
     }
+    bool m_bForceDiskBefore = true;
     void Finish() {
         for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

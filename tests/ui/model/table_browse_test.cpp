@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "problem/text_utils.h"
 #include "solving/user_moves.h"
 #include "tables/generator.h"
 #include "tables/index_layout.h"
 #include "tables/pos_type.h"
+#include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/support/fen_root.h"
 #include "tests/ui/model/position_fixture.h"
@@ -94,6 +98,9 @@ TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
         EXPECT_EQ(pRegister->StoredValue(r.m_nIndex), pRegister->LongestMate());
         ASSERT_TRUE(vSeen.empty() || r.m_nIndex > vSeen.back());
         vSeen.push_back(r.m_nIndex);
+        EXPECT_EQ(browse.StatusText(r.m_nMoves),
+                  L"#" + std::to_wstring(pRegister->LongestMateMoves()) + L" (" + std::to_wstring(vSeen.size()) + L"/" +
+                      std::to_wstring(browse.Count()) + L")");
         ASSERT_LE(vSeen.size(), 2048u);
     }
     EXPECT_EQ(vSeen.size(), browse.Count());
@@ -105,6 +112,81 @@ TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
     // Started again, the walk begins at the first position.
     browse.Restart();
     EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_nIndex, vSeen.front());
+}
+
+// Tables written beside the generated one: a two-rook table in which two indexes hold one board
+// (the rooks swapped), and the rook's table stretched to two-byte values (n becomes 20 n, the
+// longest mate 320, many values between 255 and 320).
+class LongestMateBrowseFiles : public ::testing::Test {
+protected:
+    static void WriteTable(const std::filesystem::path& path, const char* pPosType, std::uint64_t nCount,
+                           const std::vector<std::uint8_t>& a, int nWidth, std::uint8_t ucFlags) {
+        std::string sError;
+        ASSERT_TRUE(tables::WriteFileAtomically(path, a.data(), a.size(), sError)) << sError;
+        const auto o = tables::ManifestOfFile(path, pPosType, nCount, nWidth, ucFlags);
+        ASSERT_TRUE(o && tables::WriteManifest(path, *o, sError)) << sError;
+    }
+    // Every position of the walk, forward to its end.
+    static std::vector<TBrowseResult> Walk(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+        TLongestMateBrowse browse;
+        std::vector<TBrowseResult> v;
+        bool bAsk = false;
+        for (TBrowseResult r; (r = browse.Step(node, map, false, kLanguageEnglish, bAsk)).m_oBoard && !bAsk;)
+            v.push_back(r);
+        return v;
+    }
+    platform::test::TTempDir m_dir;
+};
+
+TEST_F(LongestMateBrowseFiles, EqualMenOfferEachBoardOnce) {
+    std::filesystem::create_directories(m_dir / "Precalc");
+    tables::TGlobalRegister reg(*tables::KeyFromPosType("RR"));
+    tables::TPlacement first, second, other;
+    std::uint64_t nFirst = 1;
+    while (!reg.Layout().Decode(nFirst, first)) ++nFirst;
+    const std::uint64_t nKings = nFirst % 640, nLow = nFirst / 640 % 64, nHigh = nFirst / 640 / 64;
+    const std::uint64_t nSecond = nKings + 640 * (nHigh + 64 * nLow);
+    ASSERT_TRUE(reg.Layout().Decode(nSecond, second));
+    ASSERT_EQ(first.m_aBoard, second.m_aBoard);
+    std::uint64_t nThird = std::max(nFirst, nSecond) + 1;
+    while (!reg.Layout().Decode(nThird, other)) ++nThird;
+    std::vector<std::uint8_t> a(std::size_t(reg.GetIndexCount()), 0);
+    a[0] = tables::kFlagPawn48;
+    for (std::uint64_t i : {nFirst, nSecond, nThird}) a[std::size_t(i)] = 9;
+    WriteTable(m_dir / "Precalc" / "RR.precalc", "RR", reg.GetIndexCount(), a, 1, tables::kFlagPawn48);
+    tables::TGlobalRegisterMap map({m_dir.Path(), {}});
+    const auto v = Walk(Position("k7/8/1K6/8/8/8/8/5RR1 w - -", 3), map);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v[0].m_nIndex, std::min(nFirst, nSecond));
+    EXPECT_EQ(v[1].m_nIndex, nThird);
+}
+
+TEST_F(LongestMateBrowseFiles, TwoByteValuesAreComparedWhole) {
+    std::vector<std::uint8_t> aPlain;
+    {
+        tables::TGlobalRegisterMap map({m_dir.Path(), {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+        std::ifstream in(m_dir / "Precalc" / "R.precalc", std::ios::binary);
+        aPlain.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<std::uint8_t> aTwo(2 * aPlain.size());
+    std::size_t nLongest = 0;
+    for (std::size_t i = 1; i < aPlain.size(); ++i) {
+        const std::uint16_t v = aPlain[i] == tables::kUnknownValue ? tables::kUnknownValue16 : std::uint16_t(20 * aPlain[i]);
+        aTwo[2 * i] = std::uint8_t(v);
+        aTwo[2 * i + 1] = std::uint8_t(v >> 8);
+        if (aPlain[i] == 16) ++nLongest;
+    }
+    aTwo[0] = tables::kFlagPawn48 | tables::kFlagTwoBytes;
+    WriteTable(m_dir / "Precalc" / "R.precalc", "R", aPlain.size(), aTwo, 2, tables::kFlagPawn48 | tables::kFlagTwoBytes);
+    tables::TGlobalRegisterMap map({m_dir.Path(), {}});
+    const auto pRegister = map.GetOrLoad(*tables::KeyFromPosType("R"));
+    ASSERT_TRUE(pRegister);
+    ASSERT_EQ(pRegister->LongestMateMoves(), 320);
+    const auto v = Walk(Position("k7/8/1K6/8/8/8/8/6R1 w - -", 3), map);
+    ASSERT_FALSE(v.empty());
+    EXPECT_LE(v.size(), nLongest);
+    for (const auto& r : v) ASSERT_EQ(pRegister->StoredValue16(r.m_nIndex), 320) << r.m_nIndex;
 }
 
 }  // namespace

@@ -6,8 +6,11 @@
 #include <fstream>
 #include <thread>
 #include <iterator>
+#include <vector>
 
 #include "model_fixture.h"
+#include "tables/custom_generator.h"
+#include "tables/generator.h"
 #include "tables/pos_type.h"
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
@@ -20,9 +23,19 @@ class TableCommandsTest : public TModelTest {
 protected:
     void SetUp() override {
         TModelTest::SetUp();
+        m_saved = Options();
+        // The settings that the generation asks about first are off: their questions have a test
+        // of their own.
+        Options().m_nUseDataPackedForRandomAccess = 0;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
         m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
         m_pModel->SetFailureFolder(m_dir);
     }
+    void TearDown() override {
+        TModelTest::TearDown();
+        Options() = m_saved;
+    }
+    TOptions m_saved;
     std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
         std::ifstream in(p, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -39,10 +52,11 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Precalculated data ready: R", 0), 0u);
     ASSERT_FALSE(m_pPrompt->History().empty());
     EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Success") << "the made table is announced";
-    // The window's generation writes the copies the loader reads, as the command line does; the
-    // checks below are of the plain file, so the copies go.
+    // The window's generation writes the copies the loader reads, as the command line does (three
+    // men: the ".lz4" copy alone); the checks below are of the plain file, so the copies go.
+    EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(tables::Lz4CopyOf(data))));
+    EXPECT_FALSE(std::filesystem::exists(tables::PackedLzwCopyOf(data)));
     for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
-        EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy))) << copy;
         std::filesystem::remove(copy);
         std::filesystem::remove(tables::ManifestPathOf(copy));
     }
@@ -115,6 +129,144 @@ TEST_F(TableCommandsTest, TheDiskStatusListsWhatIsMissing) {
     EXPECT_EQ(history[2].m_sText.rfind(L"List of missing precalculated data for positions with 3 pieces with pawns:\nP\n", 0), 0u);
     // R was found and verified (status of its run).
     EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+}
+
+// The settings that slow a generation down are asked about first: No cancels before anything is
+// made, Cancel runs with the setting off for the run alone.
+TEST_F(TableCommandsTest, TheSettingsAreAskedAboutFirst) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    Options().m_nUseDataPackedForRandomAccess = 2;
+    Options().m_bGlobalRegisterForceDiskAccess = true;
+    const std::filesystem::path data = m_dir / "Precalc" / "R.precalc";
+    const struct {
+        const char* m_szCase;
+        std::initializer_list<platform::TPromptAnswer> m_aAnswers;
+        std::size_t m_nQuestions;
+        bool m_bMade;
+    } aRows[] = {
+        {"No to the packed data", {platform::TPromptAnswer::No}, 1, false},
+        {"No to the reads from disk", {platform::TPromptAnswer::Yes, platform::TPromptAnswer::No}, 2, false},
+        {"Cancel to both: run with them off", {platform::TPromptAnswer::Cancel, platform::TPromptAnswer::Cancel}, 2, true},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szCase);
+        const std::size_t nBefore = m_pPrompt->History().size();
+        m_pPrompt->Script(r.m_aAnswers);
+        EXPECT_EQ(m_pModel->GenerateShownTables(), r.m_bMade);
+        const auto history = m_pPrompt->History();
+        ASSERT_GE(history.size(), nBefore + r.m_nQuestions);
+        EXPECT_EQ(history[nBefore].m_sText.rfind(L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on", 0), 0u);
+        if (r.m_nQuestions > 1) {
+            EXPECT_EQ(history[nBefore + 1].m_sText.rfind(L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess)", 0), 0u);
+        }
+        EXPECT_EQ(std::filesystem::exists(data), r.m_bMade);
+        if (!r.m_bMade) {
+            EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Cancelled");
+        } else {
+            EXPECT_EQ(history.back().m_sText, L"Success");
+        }
+        EXPECT_EQ(Options().m_nUseDataPackedForRandomAccess, 2) << "the settings are left as they were";
+        EXPECT_TRUE(Options().m_bGlobalRegisterForceDiskAccess);
+    }
+}
+
+// A save marker left by a run that ended while saving: the generation refuses to go on.
+TEST_F(TableCommandsTest, ALeftoverSaveMarkerIsRefused) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    const tables::TRunFiles files = tables::RunFilesOf({m_dir, {}}, "R");
+    std::filesystem::create_directories(files.m_marker.parent_path());
+    std::ofstream(files.m_marker).flush();
+    EXPECT_FALSE(m_pModel->GenerateShownTables());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText,
+              L"The following file exists: " + files.m_marker.wstring() +
+                  L"\n\nThis indicates a failure during save.\nGeneration cannot be continued.");
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Cancelled");
+    EXPECT_FALSE(std::filesystem::exists(files.m_dataFile));
+    EXPECT_TRUE(std::filesystem::exists(files.m_marker));
+}
+
+// A generation stopped after its third level: Cancel leaves it, Yes goes on from it.
+TEST_F(TableCommandsTest, AStoppedGenerationAsksHowToGoOn) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorRunControl kill;
+        kill.m_fnSaveStep = [](int nLevel, tables::TSaveStep eStep) { return !(nLevel == 3 && eStep == tables::TSaveStep::Done); };
+        ASSERT_FALSE(tables::GeneratePrecalculatedData(map, "R", {}, kill).m_bOk);
+    }
+    const tables::TRunFiles files = tables::RunFilesOf({m_dir, {}}, "R");
+    ASSERT_EQ(tables::SavedLevelOf(files), 3);
+    const std::wstring sQuestion =
+        L"File already exists and contains up to #3.\nTo continue filling in the data from the next level, select 'Yes' or "
+        L"to fill in the contents from the current #n select 'No'.";
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    EXPECT_FALSE(m_pModel->GenerateShownTables());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, sQuestion);
+    EXPECT_EQ(tables::SavedLevelOf(files), 3) << "left as it was";
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    std::string sWhy;
+    EXPECT_TRUE(tables::CheckPlainTableManifest(files.m_dataFile, "R", sWhy)) << sWhy;
+    EXPECT_FALSE(std::filesystem::exists(files.m_levelFile));
+}
+
+// A pawn on its first or last rank: the board's fault is named; a single pawn on its promotion
+// square makes no table, and the status says so.
+TEST_F(TableCommandsTest, APawnOnAnEdgeRank) {
+    const struct {
+        std::vector<std::pair<const char*, std::uint8_t>> m_aPlaced;  // onto the kings alone
+        const wchar_t* m_szMessage;                                   // null: no box
+    } aRows[] = {
+        {{{"a1", WHITE_PAWN}}, L"White pawn cannot be located on first line"},
+        {{{"a8", BLACK_PAWN}}, L"Black pawn cannot be located on 8th line"},
+        {{{"a8", WHITE_PAWN}, {"b8", WHITE_PAWN}}, L"Improper number of pawns on promotion square"},
+        {{{"a8", WHITE_PAWN}}, nullptr},
+        {{{"h1", BLACK_PAWN}}, nullptr},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_aPlaced.front().first);
+        Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/4K3"));
+        m_pModel->TogglePositionSettingMode();
+        for (const auto& [szSquare, ucMan] : r.m_aPlaced) ASSERT_TRUE(m_pModel->PlaceStartMan(Sq(szSquare), ucMan));
+        m_pModel->TogglePositionSettingMode();
+        const std::size_t nBefore = m_pPrompt->History().size();
+        EXPECT_FALSE(m_pModel->GenerateShownTables());
+        const auto history = m_pPrompt->History();
+        if (r.m_szMessage) {
+            ASSERT_EQ(history.size(), nBefore + 1);
+            EXPECT_EQ(history.back().m_sText, r.m_szMessage);
+        } else {
+            EXPECT_EQ(history.size(), nBefore);
+        }
+        EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Failure");
+        EXPECT_FALSE(std::filesystem::exists(m_dir / "Precalc"));
+    }
+    // The kings alone: no table.
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/4K3"));
+    EXPECT_FALSE(m_pModel->GenerateShownTables());
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
+}
+
+// A board of more men than the plain tables hold: its custom type (fixed pawn chains, free king
+// and pawn) is made. The free Black pawn is asked about: Yes keeps it on its file, No lets it
+// go anywhere (a type of its own).
+TEST_F(TableCommandsTest, ACustomTypeFromTheShownBoard) {
+    Open(ProblemBlock(1, 3, "6k1/4p3/8/8/8/p1p5/P1P5/2R4K"));
+    EXPECT_EQ(m_pModel->ShownPosType(), std::nullopt);
+    for (const auto& [eAnswer, szType] : {std::pair{platform::TPromptAnswer::Yes, "kp(e7)+Kh1+Rc1+Pa2c2+pa3c3"},
+                                          std::pair{platform::TPromptAnswer::No, "kp+Kh1+Rc1+Pa2c2+pa3c3"}}) {
+        SCOPED_TRACE(szType);
+        m_pPrompt->Script({eAnswer});
+        ASSERT_TRUE(m_pModel->GenerateShownTables());
+        const auto history = m_pPrompt->History();
+        ASSERT_GE(history.size(), 2u);
+        EXPECT_EQ(history[history.size() - 2].m_sText, L"Should short analysis for unblocked black pawns be used?");
+        EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind(std::string("Precalculated data ready: ") + szType + ", #", 0), 0u)
+            << platform::WideToUtf8(m_pModel->StatusText());
+        const auto data = tables::CustomDataFilePath({m_dir, {}}, szType);
+        EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(data))) << data;
+        EXPECT_TRUE(std::filesystem::exists(tables::ManifestPathOf(tables::Lz4CopyOf(data))));
+    }
 }
 
 // With the type's table verified, a later position and a best defence are answered from it.

@@ -391,7 +391,10 @@ bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
 void TWindowModel::StopSolving() {
     m_nMainVariantRun = 0;
     m_bPresenting = false;   // a presentation stops with the rest
-    if (m_bTableJob) m_bTableStop = true;
+    if (m_bTableJob) {
+        m_bTableStop = true;
+        m_bTablePause = false;
+    }
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     if (IsRegressionRunActive()) {
@@ -426,6 +429,17 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
+    if (m_bTableJob) {
+        // A generation holds its workers between pieces of work (one thread or all alike).
+        if (m_bTablePause.exchange(true)) return false;
+        {
+            std::lock_guard lock(m_mxTableStatus);
+            m_sTableStatus = Text(TText::SearchPaused);
+        }
+        SetStatus(Text(TText::SearchPaused));
+        UpdateMenuState();
+        return true;
+    }
     // A variant presented move by move pauses first (no run goes on beside it).
     if (m_bPresenting && m_nMainVariantRun == 0) {
         if (m_bPresentationPaused) return false;
@@ -478,6 +492,11 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
+    if (m_bTableJob) {
+        if (!m_bTablePause.exchange(false)) return false;
+        UpdateMenuState();
+        return true;
+    }
     if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
         UpdateMenuState();

@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
+#include <filesystem>
+#include <iterator>
+#include <fstream>
 #include <cstdio>
 #include <mutex>
 #include <set>
@@ -18,8 +22,11 @@
 #include "solving/table_generation.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
+#include "tables/custom_generator.h"
+#include "tables/custom_type.h"
 #include "tables/generator.h"
 #include "tables/pos_type.h"
+#include "tables/table_files.h"
 #include "ui/model/table_check.h"
 #include "ui/model/tables_on_disk.h"
 #include "ui/model/window/internal.h"
@@ -100,6 +107,7 @@ bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>&
     DropTableUse();
     m_bTableJob = true;
     m_bTableStop = false;
+    m_bTablePause = false;
     {
         std::lock_guard lock(m_mxTableStatus);
         m_sTableStatus = Text(TText::TableJobRunning);
@@ -247,34 +255,246 @@ std::uint32_t TWindowModel::TableGenerationThreads() const {
     return TableGeneratorThreads(std::uint32_t(std::min(n, nCores)));
 }
 
+namespace {
+
+std::wstring FailureText() { return SelectLangText(L"Niepowodzenie", L"Failure", L"Невдача"); }
+
+// Yes/No/Cancel about a setting that slows a generation down: No cancels the run, Cancel turns
+// the setting off for the run alone.
+enum class TSettingAnswer { Keep, Off, Cancel };
+TSettingAnswer AskAboutSetting(const std::wstring& sPolish, const std::wstring& sEnglish) {
+    const TPromptAnswer e = platform::AskUser(SelectLangText(sPolish, sEnglish, sEnglish), Text(TText::Question),
+                                              TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    return e == TPromptAnswer::No ? TSettingAnswer::Cancel : e == TPromptAnswer::Cancel ? TSettingAnswer::Off
+                                                                                        : TSettingAnswer::Keep;
+}
+
+// The continuation question of a run that saved its levels up to #n: Yes goes on after them, No
+// starts the type over, Cancel leaves it alone.
+std::optional<tables::TContinuation> AskContinuation(int nSaved) {
+    const std::wstring sN = std::to_wstring(nSaved);
+    const std::wstring sText = SelectLangText(
+        L"Plik już istnieje i zawiera maksymalnie #" + sN +
+            L".\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz 'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
+        L"File already exists and contains up to #" + sN +
+            L".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the contents from the current #n select 'No'.",
+        L"Файл уже існує і містить до #" + sN +
+            L".\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для заповнення вмісту з поточного #n виберіть «Ні».");
+    const TPromptAnswer e = platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNoCancel, TPromptIcon::Question);
+    if (e == TPromptAnswer::Cancel) return std::nullopt;
+    return e == TPromptAnswer::No ? tables::TContinuation::Restart : tables::TContinuation::Resume;
+}
+
+// A custom table's data file that has no manifest: the largest mate an unfinished run saved in
+// it (0: none yet); empty when there is no such file.
+std::optional<int> UnfinishedCustomLevel(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) || std::filesystem::exists(tables::ManifestPathOf(path), ec))
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    int n = 0;
+    for (std::istreambuf_iterator<char> it(in), end; it != end; ++it)
+        if (const auto c = std::uint8_t(*it); c != 0xFF) n = std::max<int>(n, c);
+    return n;
+}
+
+// The custom type with its free Black pawns unconfined ("p" for "p(d7)"): every move of theirs
+// analysed, captures included.
+std::optional<tables::TCustomType> WithUnconfinedPawns(const tables::TCustomType& type, std::string& sError) {
+    const std::string& s = type.PosType();
+    const std::size_t nPlus = std::min(s.find('+'), s.size());
+    std::string sFree;
+    for (std::size_t i = 0; i < nPlus; ++i) {
+        if (s[i] == '(') {
+            i = s.find(')', i);
+            if (i == std::string::npos) break;
+            continue;
+        }
+        sFree += s[i];
+    }
+    return tables::TCustomType::Parse(sFree + s.substr(nPlus), sError);
+}
+
+}  // namespace
+
 bool TWindowModel::GenerateShownTables() {
     if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
-    const std::optional<std::string> sType = ShownPosType();
-    if (!sType) {
+    if (!m_bHasPosition) {
         Inform(Text(TText::NoTablesOfType));
         return false;
     }
-    tables::TGeneratorResult result;
+    const TChessboard shown = PlainCopy(m_line.Shown());
+    // A pawn on its first or last rank: a board fault is named; a single pawn on its promotion
+    // square is a position no table is made for.
+    if (tables::HasPawnOnEdgeRank(shown.m_board)) {
+        const std::string sFault = tables::PromotionPawnBoardFault(shown.m_board);
+        if (!sFault.empty()) Inform(Widen(sFault));
+        SetStatus(FailureText());
+        return false;
+    }
+    const std::optional<std::string> sType = ShownPosType();
+    std::optional<tables::TCustomType> oCustom;
+    if (!sType) {
+        // More men than the plain tables hold: a type of fixed men and a few free ones.
+        std::string sError;
+        const int nMen = std::popcount(SquaresWithColour(shown.m_board, FIG_WHITE) | SquaresWithColour(shown.m_board, FIG_BLACK));
+        if (nMen > int(tables::kMostTableMen) + 2) oCustom = tables::TCustomType::FromBoard(shown.m_board, sError);
+        if (!oCustom) {
+            Inform(Text(TText::NoTablesOfType));
+            return false;
+        }
+    }
+    // The settings that slow a generation down, each kept, turned off for the run, or the run
+    // cancelled.
+    std::uint8_t nUseDataPacked = Options().m_nUseDataPackedForRandomAccess;
+    bool bForceDisk = Options().m_bGlobalRegisterForceDiskAccess;
+    if (nUseDataPacked != 0) {
+        const TSettingAnswer e = AskAboutSetting(
+            L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz ANULUJ, aby kontynuować ze zmienionym ustawieniem wymuszającym rozpakowanie danych do pamięci (dla lepszej wydajności)",
+            L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue with changed setting to force unpack data to memory (for better performance)");
+        if (e == TSettingAnswer::Cancel) {
+            SetStatus(Text(TText::Cancelled));
+            return false;
+        }
+        if (e == TSettingAnswer::Off) nUseDataPacked = 0;
+    }
+    if (bForceDisk) {
+        const TSettingAnswer e = AskAboutSetting(
+            L"Włączona jest opcja używania danych z dysku (ini: GlobalRegisterForceDiskAccess), która znacznie spowalnia generowanie danych.\nCzy chcesz kontynuować?\n\nWybierz ANULUJ, aby kontynuować ze zmienioną wartością parametru (aby ładować dane do pamięci)",
+            L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted value of the parameter (to load data into memory)");
+        if (e == TSettingAnswer::Cancel) {
+            SetStatus(Text(TText::Cancelled));
+            return false;
+        }
+        if (e == TSettingAnswer::Off) bForceDisk = false;
+    }
     const tables::TTableFolders folders = TableFolders();
+    if (!folders.m_additional.empty()) {
+        const std::wstring sPath = folders.m_additional.wstring();
+        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
+                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
+                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes) {
+            SetStatus(Text(TText::Cancelled));
+            return false;
+        }
+    }
+    tables::TContinuation eContinuation = tables::TContinuation::Resume;
+    if (oCustom) {
+        const bool bFreeBlackPawn = std::any_of(oCustom->FreeMen().begin(), oCustom->FreeMen().end(),
+                                                [](const tables::TCustomType::TFreeMan& m) { return m.m_cLetter == 'p'; });
+        if (bFreeBlackPawn &&
+            platform::AskUser(SelectLangText(L"Czy użyć krótkiej analizy dla niezablokowanych czarnych pionków?",
+                                             L"Should short analysis for unblocked black pawns be used?",
+                                             L"Should short analysis for unblocked black pawns be used?"),
+                              Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes) {
+            std::string sError;
+            oCustom = WithUnconfinedPawns(*oCustom, sError);
+            if (!oCustom) {
+                Inform(Widen(sError));
+                SetStatus(FailureText());
+                return false;
+            }
+        }
+        if (const auto oLevel = UnfinishedCustomLevel(tables::CustomDataFilePath(folders, oCustom->PosType()))) {
+            const auto oAnswer = AskContinuation(*oLevel);
+            if (!oAnswer) {
+                SetStatus(Text(TText::Cancelled));
+                return false;
+            }
+            eContinuation = *oAnswer;
+        }
+    } else {
+        // A save that was under way when the program ended: its files are not trusted to go on.
+        for (const std::string& s : tables::TypesOfRun(*sType)) {
+            const tables::TRunFiles files = tables::RunFilesOf(folders, s);
+            std::error_code ec;
+            if (std::filesystem::is_regular_file(files.m_marker, ec)) {
+                Inform(L"The following file exists: " + files.m_marker.wstring() +
+                       L"\n\nThis indicates a failure during save.\nGeneration cannot be continued.");
+                SetStatus(Text(TText::Cancelled));
+                return false;
+            }
+        }
+        for (const std::string& s : tables::TypesOfRun(*sType)) {
+            const int nSaved = tables::SavedLevelOf(tables::RunFilesOf(folders, s));
+            if (nSaved == 0) continue;
+            if (nSaved > 0) {
+                const auto oAnswer = AskContinuation(nSaved);
+                if (!oAnswer) {
+                    SetStatus(Text(TText::Cancelled));
+                    return false;
+                }
+                eContinuation = *oAnswer;
+            }
+            break;
+        }
+    }
+    tables::TGeneratorResult result;
+    tables::TCustomGeneratorResult custom;
     const std::uint32_t nThreads = TableGenerationThreads();
+    const std::string sShownType = oCustom ? oCustom->PosType() : *sType;
     RunTableJob([&](const std::atomic<bool>& bStop) {
         tables::TGlobalRegisterMap map(folders);
+        // The generation's own budget: nine tenths of the machine's memory.
+        map.SetMemoryBudget(std::uint64_t(double(platform::GetTotalPhysicalMemory()) * 0.9), bForceDisk, nUseDataPacked);
         tables::TGeneratorOptions options;
         options.m_nThreads = nThreads;
         options.m_pbStop = &bStop;
+        options.m_pbPause = &m_bTablePause;
         options.m_fnProgress = [this, nLanguage = GetLanguageIndex()](const tables::TGeneratorProgress& p) {
-            std::wstring s = GeneratorProgressText(p, nLanguage);
+            std::wstring s = m_bTablePause ? Text(TText::SearchPaused) : GeneratorProgressText(p, nLanguage);
             std::lock_guard lock(m_mxTableStatus);
             m_sTableStatus = std::move(s);
         };
-        result = GenerateTables(map, *sType, options, tables::TContinuation::Resume);
+        if (oCustom) {
+            options.m_nThreads = TableGeneratorThreads(nThreads);
+            tables::TGeneratorRunControl control;
+            control.m_eContinuation = eContinuation;
+            custom = tables::GenerateCustomType(folders, *oCustom, options, control);
+            result.m_bOk = custom.m_bOk;
+            result.m_bStopped = custom.m_bStopped;
+            result.m_sError = custom.m_sError;
+            result.m_nLongestMate = custom.m_nLongestMate;
+        } else {
+            result = GenerateTables(map, *sType, options, eContinuation);
+        }
     });
+    m_bTablePause = false;
     if (result.m_bOk) {
-        SetStatus(Text(TText::GenerationDone) + Widen(*sType + ", #" + std::to_string(int(result.m_nLongestMate))));
+        SetStatus(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
         Inform(SelectLangText(L"Sukces", L"Success", L"Успіх"));
         return true;
     }
-    SetStatus(result.m_bStopped ? Text(TText::Cancelled) : Text(TText::GenerationFailed) + Widen(result.m_sError));
+    if (result.m_bStopped) {
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
+    std::wstring sText = SelectLangText(L"Błąd generowania danych.\n", L"An error occurred during data generation.\n",
+                                        L"An error occurred during data generation.\n") +
+                         Widen(result.m_sError);
+    // Levels saved by the failed run: offered for removal (finished tables are never touched).
+    std::vector<tables::TRunFiles> vPartial;
+    if (!oCustom)
+        for (const std::string& s : tables::TypesOfRun(*sType)) {
+            const tables::TRunFiles files = tables::RunFilesOf(folders, s);
+            std::error_code ec;
+            if (tables::SavedLevelOf(files) > 0 && !std::filesystem::exists(tables::ManifestPathOf(files.m_dataFile), ec))
+                vPartial.push_back(files);
+        }
+    if (vPartial.empty()) {
+        Inform(sText);
+    } else if (platform::AskUser(sText + SelectLangText(L"\nCzy usunąć częściowo wygenerowany/e plik(i)?",
+                                                        L"\nShould partially generated file(s) be removed from disk?",
+                                                        L"\nShould partially generated file(s) be removed from disk?"),
+                                 Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
+        for (const tables::TRunFiles& files : vPartial) {
+            std::error_code ec;
+            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker})
+                std::filesystem::remove(*p, ec);
+        }
+    }
+    SetStatus(FailureText());
     return false;
 }
 

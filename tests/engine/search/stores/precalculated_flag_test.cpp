@@ -35,12 +35,15 @@ protected:
     static void TearDownTestSuite() { fs::remove_all(s_dir); }
     void SetUp() override {
         m_nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
+        m_bForceDisk = Options().m_bGlobalRegisterForceDiskAccess;
         Options().m_nMaxMemRatioForPrecalculatedData = 20;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
         InstallSearchEngine();
     }
     void TearDown() override {
         DisableTableProbes();
         Options().m_nMaxMemRatioForPrecalculatedData = m_nRatio;
+        Options().m_bGlobalRegisterForceDiskAccess = m_bForceDisk;
     }
     // White's capture szMove from the FEN's root with nRootPlies plies, in or outside a probe:
     // the bit of the child.
@@ -59,6 +62,7 @@ protected:
 
     static inline fs::path s_dir;
     std::uint8_t m_nRatio = 0;
+    bool m_bForceDisk = false;
 };
 
 // Qg1xa7 leaves king and queen against the king; Kb1xa2 leaves the two kings alone.
@@ -95,6 +99,35 @@ TEST_F(PrecalculatedFlag, CaptureIntoCoveredMaterial) {
         } else
             ASSERT_GE(EnableTableProbes({s_dir, {}}, 4), 1u);
         EXPECT_EQ(BitAfter(r.m_szFen, r.m_szMove, r.m_nRootMoves, r.m_bInProbe), r.m_bSet);
+    }
+}
+
+// GlobalRegisterForceDiskAccess: a table that fits the budget is read from disk all the same,
+// loaded up front or by a search; one a quicker-mate probe loads first is held in memory.
+TEST_F(PrecalculatedFlag, ForceDiskAccessReadsTablesFromDisk) {
+    constexpr const char* kMaterial = "k7/8/8/8/8/8/1K6/6Q1 w - - 0 1";
+    const struct {
+        const char* m_szCase;
+        bool m_bForceDisk;
+        std::size_t m_nPreloadedMen;
+        bool m_bInProbe;
+        TTableHolding m_eHolding;
+    } aRows[] = {
+        {"loaded up front", true, 4, false, TTableHolding::OnDisk},
+        {"loaded up front, the option off", false, 4, false, TTableHolding::InMemory},
+        {"loaded when first asked for", true, 0, false, TTableHolding::OnDisk},
+        {"first asked for inside a quicker-mate probe", true, 0, true, TTableHolding::InMemory},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szCase);
+        Options().m_bGlobalRegisterForceDiskAccess = r.m_bForceDisk;
+        ASSERT_GE(EnableTableProbes({s_dir, {}}, r.m_nPreloadedMen), 1u);
+        TFenRoot material(kMaterial, 8);
+        material.StartSearch(1);
+        ThreadState(*material.m_pNode).m_nQuickerMateNesting = r.m_bInProbe ? 1 : 0;
+        EXPECT_EQ(TableHoldingOf(*material.m_pNode, TTableLoad::Always), r.m_eHolding);
+        ThreadState(*material.m_pNode).m_nQuickerMateNesting = 0;
+        DisableTableProbes();
     }
 }
 
