@@ -82,6 +82,15 @@ enum OptionFlag : std::uint32_t {
     OPT_BRUTEFORCE = 0x20000,
 };
 
+// Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
+// StopOn4Sol that nKeys keys reached (the option's word in the problem file); empty when none did.
+[[nodiscard]] inline const char* KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) noexcept {
+    if ((uOptions & OPT_STOPONDUAL) && nKeys >= 2) return "StopOnDual";
+    if ((uOptions & OPT_STOPON3SOL) && nKeys >= 3) return "StopOn3Sol";
+    if ((uOptions & OPT_STOPON4SOL) && nKeys >= 4) return "StopOn4Sol";
+    return "";
+}
+
 // m_nEngineMode bits. Usual values: 1 (one thread), 5 (threads), 2 and 6 (all solutions).
 enum EngineMode : std::uint8_t {
     ENGINE_ONE_SOLUTION = 0x1,

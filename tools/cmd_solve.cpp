@@ -213,15 +213,6 @@ std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys
     return vKeys;
 }
 
-// Why a run asked for every key ended early: the smallest limit of StopOnDual, StopOn3Sol and
-// StopOn4Sol that the keys reached; empty when none did.
-std::string KeyLimitReached(std::uint32_t uOptions, std::size_t nKeys) {
-    if ((uOptions & OPT_STOPONDUAL) && nKeys >= 2) return "StopOnDual";
-    if ((uOptions & OPT_STOPON3SOL) && nKeys >= 3) return "StopOn3Sol";
-    if ((uOptions & OPT_STOPON4SOL) && nKeys >= 4) return "StopOn4Sol";
-    return {};
-}
-
 // Why a complete run still fails the command: a register file asked for was refused (the problem
 // was solved without it) or a file asked for could not be written. Empty when neither.
 std::string FileFailureText(const TRegisterOptions& options, bool bLoaded, bool bFinished) {
@@ -369,7 +360,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
                 sStopReason = "only the expected order of White's first moves was checked";
         }
         const std::string sCutShort =
-            request.m_bAllSolutions ? KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size()) : std::string();
+            request.m_bAllSolutions ? std::string(KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size())) : std::string();
         ++(PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
                    bRegisterOk
                ? nComplete

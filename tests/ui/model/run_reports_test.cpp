@@ -130,6 +130,10 @@ TEST_F(RunReportsTest, TheResultBoxesOfARun) {
         ASSERT_EQ(vBoxes.size(), 1u) << r.m_sProblem;
         EXPECT_EQ(vBoxes.front().first, r.m_szCaption);
         EXPECT_EQ(vBoxes.front().second, r.m_szText);
+        // A run the file's limit of keys ended says so on its status line too, not as complete.
+        const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+        EXPECT_EQ(sStatus.find("(stopped: StopOnDual)") != std::string::npos, r.m_sProblem.find("STOPONDUAL") != std::string::npos)
+            << r.m_sProblem << sStatus;
     }
 }
 
@@ -151,6 +155,18 @@ TEST_F(RunReportsTest, TheProgramLogKeepsEachRunsResult) {
     EXPECT_NE(sLog.find("k3N3/P7/K6p/8/8/8/8/8 #2 (AllSolutions) : Engine has completed: Ka6-b6, Ne8-c7x ideal mate ("),
               std::string::npos)
         << sLog;
+    // The file's StopOnDual ends the run at its second key: logged as stopped, with the option.
+    Open("\n1 #2 STOPONDUAL { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n");
+    Play({});
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Finish();
+    std::ifstream again(m_dir / "program.log", std::ios::binary);
+    std::ostringstream s2;
+    s2 << again.rdbuf();
+    const std::string sLog2 = s2.str();
+    const std::size_t nAt = sLog2.find("k3N3/P7/K6p/8/8/8/8/8 #2 (AllSolutions) : Engine stopped: ");
+    ASSERT_NE(nAt, std::string::npos) << sLog2;
+    EXPECT_NE(sLog2.find("(StopOnDual)", nAt), std::string::npos) << sLog2;
 }
 
 // With the option to clear the register at each start, a click in the start button's corner keeps

@@ -586,6 +586,7 @@ struct TRunReport {
     TThreatMap m_threats;
     bool m_bFromTables = false;
     int m_nPlies = 0;
+    std::uint32_t m_nOptions = 0;   // the problem's, for the limit of keys that ended the run
 };
 
 // The status line of a finished run in the window's language; pvDefence receives a lost
@@ -622,6 +623,10 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     case TSearchCompletion::Complete:
         if (!bDefence) {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+            // A run the problem's limit of keys ended is no complete run: it says which option.
+            if (const std::string sLimit = bPositionRun ? "" : KeyLimitReached(r.m_nOptions, outcome.m_vKeys.size()); !sLimit.empty())
+                sStatus += SelectLangText(L" (zatrzymano: ", L" (stopped: ", L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e: ") +
+                           Widen(sLimit) + L")";
             // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
             // problem's start.
             if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; sKeys.empty() && !vLong.empty()) {
@@ -824,6 +829,7 @@ void TWindowModel::OnSolveFinished() {
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
     report.m_nPlies = pSolved->m_nPlies;
+    report.m_nOptions = pSolved->m_nOptions;
     const TChessboard& root = report.m_root;
     std::vector<std::string> vTexts;
     for (const TMove& m : outcome.m_vKeys) vTexts.push_back(KeyWithMark(root, m));
@@ -849,8 +855,11 @@ void TWindowModel::OnSolveFinished() {
         if (sKeys.empty()) sKeys = "no solution";
         const std::string sTail = report.m_stored ? StoredAnswerSuffix(*report.m_stored)
                                                   : ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
-        LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, bStopped,
-                        sKeys + sTail + ThreatsText(report.m_threats, true, kLanguageEnglish));
+        // (a run the problem's limit of keys ended is logged as stopped, with the option)
+        const std::string sLimit = bStopped ? "" : KeyLimitReached(pSolved->m_nOptions, outcome.m_vKeys.size());
+        LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, bStopped || !sLimit.empty(),
+                        sKeys + sTail + ThreatsText(report.m_threats, true, kLanguageEnglish) +
+                            (sLimit.empty() ? std::string() : " (" + sLimit + ")"));
     }
     // The boxes of the result: a regression run shows none, and a run of a problem left behind
     // reports in its own box below.
