@@ -61,6 +61,11 @@ class DiskStatusLog : public TModelTest {
 protected:
     void SetUp() override {
         TModelTest::SetUp();
+        m_saved = Options();
+        // The settings that the generation asks about first are off: their questions have a test
+        // of their own.
+        Options().m_nUseDataPackedForRandomAccess = 0;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
         m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
         m_pModel->SetFailureFolder(m_dir);
         m_logBefore = platform::GetLogPath();
@@ -69,8 +74,10 @@ protected:
     void TearDown() override {
         platform::SetLogPath(m_logBefore);
         TModelTest::TearDown();
+        Options() = m_saved;
     }
     std::filesystem::path m_logBefore;
+    TOptions m_saved;
 };
 
 // The walk verifies R (found on disk): its log line names the faults of that verification.

@@ -93,12 +93,17 @@ protected:
     void SetUp() override {
         m_nRatio = Options().m_nMaxMemRatioForPrecalculatedData;
         Options().m_nMaxMemRatioForPrecalculatedData = 20;
+        // The rows speak of tables held in memory (a table read from disk covers long searches only).
+        m_bForceDisk = Options().m_bGlobalRegisterForceDiskAccess;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
         ASSERT_GE(EnableTableProbes({s_dir, {}}, 4), 4u);
     }
     void TearDown() override {
         DisableTableProbes();
         Options().m_nMaxMemRatioForPrecalculatedData = m_nRatio;
+        Options().m_bGlobalRegisterForceDiskAccess = m_bForceDisk;
     }
+    bool m_bForceDisk = false;
     static bool Bit(const TChessboard& node) { return (node.m_shPositionTraits & TRAIT_PRECALCULATED_DATA) != 0; }
     static fs::path PlainFile(const char* szType) { return tables::NewDataFilePath({s_dir, {}}, szType, tables::TPacking::Plain); }
     static std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
