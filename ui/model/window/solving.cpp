@@ -566,6 +566,7 @@ struct TRunReport {
     std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
     bool m_bFromTables = false;
+    bool m_bRegisterKeys = false;   // a later position's keys include some the register proved
     int m_nPlies = 0;
 };
 
@@ -585,7 +586,11 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     // A later position's keys are grouped by the length of their mates.
-    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves);
+    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition)
+        sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves,
+                                r.m_bFromTables     ? TKeyGroupLabels::None
+                                : r.m_bRegisterKeys ? TKeyGroupLabels::Register
+                                                    : TKeyGroupLabels::Searched);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
@@ -804,6 +809,7 @@ void TWindowModel::OnSolveFinished() {
     }
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
+    report.m_bRegisterKeys = m_run.HadRegisterKeys();
     report.m_nPlies = pSolved->m_nPlies;
     const TChessboard& root = report.m_root;
     std::vector<std::string> vTexts;
