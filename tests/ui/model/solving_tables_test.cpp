@@ -126,6 +126,21 @@ TEST_F(SolvingWithTables, ALaterPositionNamesTheMatesBeyondItsPlies) {
     EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << "nothing to play";
 }
 
+// With keys found, the tables' longer mates still follow them: after Kb6 Kb8 (two moves left in
+// the #3) Rh8 mates at once, the moves that mate only later are named after " >> #".
+TEST_F(SolvingWithTables, TheMatesBeyondThePliesFollowTheKeys) {
+    const std::string s = platform::WideToUtf8(SolveLater(20));
+    ASSERT_TRUE(FromTables(platform::Utf8ToWide(s))) << s;
+    const std::size_t nLong = s.find(" >> #");
+    ASSERT_NE(nLong, std::string::npos) << s;
+    EXPECT_EQ(s.rfind("Rh1-h8x", 0), 0u) << s;
+    // The keys come first, each mate beyond the plies is counted from the problem's start.
+    EXPECT_LT(s.find("Rh1-h8x"), nLong) << s;
+    EXPECT_EQ(s.find(" >> #1 "), std::string::npos) << s;
+    EXPECT_EQ(s.find(" >> #2 "), std::string::npos) << s;
+    EXPECT_EQ(s.find(" >> #3 "), std::string::npos) << s;
+}
+
 TEST_F(SolvingWithTables, ATableWhoseManifestFailsIsNeverRead) {
     const TRun plain = SolveStart(0);
     // One value changed: the file no longer matches its manifest.

@@ -608,9 +608,9 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     case TSearchCompletion::Complete:
         if (!bDefence) {
             sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
-            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
-            // problem's start.
-            if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; sKeys.empty() && !vLong.empty()) {
+            // The mates the tables know beyond the plies follow the keys (or stand alone when
+            // there is none): " >> #k ..." counted from the problem's start.
+            if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; !vLong.empty()) {
                 std::vector<std::string> vLongTexts;
                 std::vector<int> vLongMoves;
                 for (const auto& [m, n] : vLong) {
