@@ -351,7 +351,7 @@ struct TSolveRun::TRunSteps {
         const TRunKind eKind = params.m_eKind;
         const bool bAllSolutions = params.m_request.m_bAllSolutions;
         if (r.m_fromTables) {
-            TakeTableDefence(run, r);
+            TakeTableDefence(run, r, bAllSolutions);
         } else if (eKind == TRunKind::BestDefence) {
             if (problem.GetPosition())
                 r.m_pMates = std::make_unique<TReplyMates>(*problem.GetPosition(), &run.m_bStopRequested, &run.m_nStepNodes);
@@ -401,11 +401,13 @@ struct TSolveRun::TRunSteps {
     }
 
     // Every reply decided by a verified table: no search.
-    static void TakeTableDefence(TSolveRun& run, TFindings& r) {
+    static void TakeTableDefence(TSolveRun& run, TFindings& r, bool bAllSolutions) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         if (r.m_fromTables->m_bRefuted) {
+            // One refutation is named, as a search names it, unless all are asked for.
             r.m_outcome.m_vKeys = r.m_fromTables->m_vMoves;
+            if (!bAllSolutions) r.m_outcome.m_vKeys.resize(1);
         } else {
             r.m_ucDefence = RESULT_MATE;
             r.m_longest.m_vBest = r.m_fromTables->m_vMoves;
