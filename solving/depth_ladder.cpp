@@ -168,16 +168,20 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
     return result;
 }
 
-std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves) {
+std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves,
+                            TKeyGroupLabels eLabels) {
     std::string s;
     for (std::size_t i = 0; i < vTexts.size(); ++i) {
         const bool bNewGroup = i > 0 && i < vMoves.size() && vMoves[i] != vMoves[i - 1];
-        if (bNewGroup) s += " (#" + std::to_string(vMoves[i - 1]) + " or less) | ";
-        else if (i > 0) s += ", ";
+        if (bNewGroup) {
+            // The label closes the group before: its length, or the register's bound for it.
+            if (eLabels == TKeyGroupLabels::Searched) s += " (#" + std::to_string(vMoves[i - 1]) + ") ";
+            else if (eLabels == TKeyGroupLabels::Register) s += " (#" + std::to_string(vMoves[i - 1]) + " or less) ";
+            s += " | ";
+        } else if (i > 0)
+            s += ", ";
         s += vTexts[i];
     }
-    if (!vTexts.empty() && vMoves.size() == vTexts.size() && vMoves.back() != vMoves.front())
-        s += " (#" + std::to_string(vMoves.back()) + ")";
     return s;
 }
 

@@ -62,7 +62,14 @@ private:
     TChessProblem& m_problem;
 };
 
-// The keys grouped by mate length: "A, B (#1 or less) | C (#3 or less)".
-[[nodiscard]] std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves);
+// How the groups of a later position's keys are labelled: a searched group by the length it was
+// searched at, a group the register proved by its bound, the tables' groups not at all (every key
+// mates within the plies left, and the last group's length is the position's own).
+enum class TKeyGroupLabels : std::uint8_t { Searched, Register, None };
+
+// The keys grouped by mate length, groups joined by " | ", each group but the last labelled:
+// "A, B (#1)  | C", from the register "A (#6 or less)  | C", from the tables "A | C".
+[[nodiscard]] std::string KeysByDepthText(const std::vector<std::string>& vTexts, const std::vector<int>& vMoves,
+                                          TKeyGroupLabels eLabels = TKeyGroupLabels::Searched);
 
 }  // namespace tarnwick

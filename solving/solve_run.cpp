@@ -257,7 +257,7 @@ struct TSolveRun::TRunSteps {
     // The run's own thread: what is known without a search, the search, the threats after the key,
     // and the findings handed over before the window is told.
     static void RunThread(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
-        ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind);
+        ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind, params.m_request.m_bAllSolutions);
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
         // could be lost: until the run ends, a watcher puts back what the window asked for.
@@ -290,13 +290,24 @@ struct TSolveRun::TRunSteps {
     // What the solved problem's register already proves about the position, read before any
     // search. The subject lives while the run does (the file commands free problems only once
     // no run is left) and its register is not reloaded meanwhile (the window is busy).
-    static void ReadRegisterBeforeSearch(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind) {
+    static void ReadRegisterBeforeSearch(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, TRunKind eKind,
+                                         bool bAllSolutions) {
         if (&subject != &problem && problem.GetPosition()) {
             if (eKind == TRunKind::BestDefence) run.m_registerReplies = ReadRegisterReplies(*problem.GetPosition(), subject);
             // The root keeps the line its FEN tells of (an open en-passant capture, castling rights
             // withheld): the register, which holds boards alone, is not asked about such a position.
-            if (eKind == TRunKind::LaterPosition)
+            if (eKind == TRunKind::LaterPosition) {
                 run.m_registerKeys = MatingMovesFromRegister(PlainCopy(*problem.GetPosition()), subject);
+                // With every key wanted the search climbs on: the keys proved already are shown
+                // among those found so far from the start.
+                if (bAllSolutions) {
+                    std::lock_guard lock(run.m_mutex);
+                    for (const TMove& k : run.m_registerKeys.m_vKeys)
+                        if (std::none_of(run.m_vKeysSoFar.begin(), run.m_vKeysSoFar.end(),
+                                         [&](const TMove& m) { return IsSameMove(m, k); }))
+                            run.m_vKeysSoFar.push_back(k);
+                }
+            }
         }
     }
 
@@ -351,7 +362,7 @@ struct TSolveRun::TRunSteps {
         const TRunKind eKind = params.m_eKind;
         const bool bAllSolutions = params.m_request.m_bAllSolutions;
         if (r.m_fromTables) {
-            TakeTableDefence(run, r);
+            TakeTableDefence(run, r, bAllSolutions);
         } else if (eKind == TRunKind::BestDefence) {
             if (problem.GetPosition())
                 r.m_pMates = std::make_unique<TReplyMates>(*problem.GetPosition(), &run.m_bStopRequested, &run.m_nStepNodes);
@@ -401,11 +412,13 @@ struct TSolveRun::TRunSteps {
     }
 
     // Every reply decided by a verified table: no search.
-    static void TakeTableDefence(TSolveRun& run, TFindings& r) {
+    static void TakeTableDefence(TSolveRun& run, TFindings& r, bool bAllSolutions) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         if (r.m_fromTables->m_bRefuted) {
+            // One refutation is named, as a search names it, unless all are asked for.
             r.m_outcome.m_vKeys = r.m_fromTables->m_vMoves;
+            if (!bAllSolutions) r.m_outcome.m_vKeys.resize(1);
         } else {
             r.m_ucDefence = RESULT_MATE;
             r.m_longest.m_vBest = r.m_fromTables->m_vMoves;

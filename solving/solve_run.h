@@ -184,6 +184,9 @@ public:
     [[nodiscard]] std::string StoredAnswerRefusal() const;
     // The last best-defence run was answered from the tables without a search.
     [[nodiscard]] bool AnsweredFromTables() const noexcept { return m_bFromTables.load(); }
+    // The last later-position run had keys the register proved before its search (read once the
+    // run has finished).
+    [[nodiscard]] bool HadRegisterKeys() const noexcept { return !m_registerKeys.m_vKeys.empty(); }
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
     [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
 

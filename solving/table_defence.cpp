@@ -30,6 +30,8 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
     const int nPliesAfter = int(node.m_nMoves) - 1;
     TTableDefence d;
     std::vector<TMove> vRefuting;
+    std::size_t nChosen = 0;        // the refutation named first
+    int nChosenPlies = -2;          // its mate length beyond the plies; 0x7FFF none at all
     int nLongest = 0;
     std::vector<TMove> vLongest;
     bool bEveryReplyMated = true;
@@ -41,6 +43,7 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
         TChessboard child;
         if (!MakeGuiMove(node, reply, child)) return std::nullopt;
         int nMatePlies = -1;   // -1 no mate within the plies
+        int nBeyondPlies = 0x7FFF;   // the mate's length when it is too long; 0x7FFF no mate at all
         const int nMen = int(std::count_if(std::begin(child.m_board), std::end(child.m_board), [](std::uint8_t c) { return c != 0; }));
         if (IsCheckmated(child) || IsStalemated(child) || nMen == 2) {
             bEveryReplyMated = false;   // White mated, stalemate or bare kings: no mate
@@ -53,9 +56,10 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
             const tables::TTableValue v = bTable ? pRegister->IsMateByIndex(child) : tables::TTableValue::Unknown();
             if (v.IsKnown()) {
                 if (v.IsMateWithin(nPliesAfter)) nMatePlies = v.Plies();
-                if (v.Kind() == tables::TTableValue::TKind::Mate)
+                if (v.Kind() == tables::TTableValue::TKind::Mate) {
                     nLongestAny = std::max(nLongestAny, int(v.Plies()));
-                else
+                    nBeyondPlies = int(v.Plies());
+                } else
                     bEveryReplyMated = false;
             } else if (bLightMaterial && WhiteCanNeverMate(child)) {
                 bEveryReplyMated = false;
@@ -64,6 +68,12 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
             }
         }
         if (nMatePlies < 0) {
+            // A reply that escapes mate for good is named before one that only delays it (of
+            // several the last), else the one that delays it longest (of several the first).
+            if (nBeyondPlies == 0x7FFF ? nChosenPlies <= 0x7FFF : nBeyondPlies > nChosenPlies) {
+                nChosen = vRefuting.size();
+                nChosenPlies = nBeyondPlies;
+            }
             vRefuting.push_back(reply);
             continue;
         }
@@ -73,6 +83,8 @@ std::optional<TTableDefence> DefenceFromTables(const TChessboard& node, tables::
         }
         if (nMatePlies == nLongest) vLongest.push_back(reply);
     }
+    if (!vRefuting.empty()) std::rotate(vRefuting.begin(), vRefuting.begin() + std::ptrdiff_t(nChosen),
+                                        vRefuting.begin() + std::ptrdiff_t(nChosen) + 1);
     d.m_bRefuted = !vRefuting.empty();
     d.m_vMoves = d.m_bRefuted ? vRefuting : vLongest;
     d.m_nMateMoves = d.m_bRefuted ? 0 : (nLongest + 1) / 2;

@@ -15,7 +15,10 @@ namespace tarnwick {
 
 struct TTableDefence {
     bool m_bRefuted = false;        // some reply escapes the mate within the plies
-    std::vector<TMove> m_vMoves;    // the refutations, or the replies that hold out longest
+    // The refutations, or the replies that hold out longest. Refutations come with the one to
+    // name first in front: the last reply that escapes mate for good, else the first of those
+    // after which the mate is longest; the others follow in generation order.
+    std::vector<TMove> m_vMoves;
     int m_nMateMoves = 0;           // White's mate after the longest defences (moves)
     int m_nLegalReplies = 0;
     // Every reply mated at some length, within the plies or beyond: the longest (plies after the

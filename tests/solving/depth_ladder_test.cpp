@@ -131,8 +131,23 @@ TEST(DepthLadder, RegisterKeysAnswerAloneOrMoveToTheDepthTheSearchFindsThem) {
 
 TEST(DepthLadder, TextGroupedByMateLength) {
     EXPECT_EQ(KeysByDepthText({"Ne8-c7x"}, {1}), "Ne8-c7x");
-    EXPECT_EQ(KeysByDepthText({"A", "B", "C"}, {1, 1, 2}), "A, B (#1 or less) | C (#2)");
     EXPECT_EQ(KeysByDepthText({}, {}), "");
+    // Each group but the last is labelled: searched groups by their length, register groups by
+    // their bound, the tables' groups not at all; the last group is the position's own length.
+    struct TCase {
+        TKeyGroupLabels eLabels;
+        std::vector<std::string> vTexts;
+        std::vector<int> vMoves;
+        const char* szText;
+    };
+    const TCase cases[] = {
+        {TKeyGroupLabels::Searched, {"A", "B", "C"}, {1, 1, 2}, "A, B (#1)  | C"},
+        {TKeyGroupLabels::Searched, {"A", "B", "C"}, {1, 2, 3}, "A (#1)  | B (#2)  | C"},
+        {TKeyGroupLabels::Searched, {"A", "B"}, {2, 2}, "A, B"},
+        {TKeyGroupLabels::Register, {"A", "B", "C"}, {6, 6, 7}, "A, B (#6 or less)  | C"},
+        {TKeyGroupLabels::None, {"A", "B", "C"}, {1, 2, 2}, "A | B, C"},
+    };
+    for (const TCase& c : cases) EXPECT_EQ(KeysByDepthText(c.vTexts, c.vMoves, c.eLabels), c.szText);
 }
 
 // On the engine: the shortest mate of a later position is the one reported first.

@@ -130,6 +130,45 @@ TEST_F(SolvingWithTables, ALaterPositionNamesTheMatesBeyondItsPlies) {
     EXPECT_EQ(m_pModel->Line().Line().size(), 2u) << "nothing to play";
 }
 
+// With keys found, the tables' longer mates still follow them: after Kb6 Kb8 (two moves left in
+// the #3) Rh8 mates at once, the moves that mate only later are named after " >> #".
+TEST_F(SolvingWithTables, TheMatesBeyondThePliesFollowTheKeys) {
+    const std::string s = platform::WideToUtf8(SolveLater(20));
+    ASSERT_TRUE(FromTables(platform::Utf8ToWide(s))) << s;
+    const std::size_t nLong = s.find(" >> #");
+    ASSERT_NE(nLong, std::string::npos) << s;
+    EXPECT_EQ(s.rfind("Rh1-h8x", 0), 0u) << s;
+    // The keys come first, each mate beyond the plies is counted from the problem's start.
+    EXPECT_LT(s.find("Rh1-h8x"), nLong) << s;
+    EXPECT_EQ(s.find(" >> #1 "), std::string::npos) << s;
+    EXPECT_EQ(s.find(" >> #2 "), std::string::npos) << s;
+    EXPECT_EQ(s.find(" >> #3 "), std::string::npos) << s;
+}
+
+// A refuted position answered from the tables names one refutation, as a search does, and every
+// one when all are asked for (the one named alone first).
+TEST_F(SolvingWithTables, ARefutedPositionNamesOneRefutationUnlessAllAreAsked) {
+    Options().m_nMaxMemRatioForPrecalculatedData = 20;
+    Open(ProblemBlock(2, 2, "8/8/8/8/8/2R5/8/K2k4"));
+    std::vector<std::string> vRuns;
+    for (const bool bAll : {false, true}) {
+        m_pModel->TakeBackAllMoves();
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("c3"), Sq("c8"))), TUserMoveResult::Made);
+        ASSERT_TRUE(m_pModel->StartSolving(bAll));
+        Finish();
+        vRuns.push_back(platform::WideToUtf8(m_pModel->StatusText()));
+        EXPECT_TRUE(FromTables(m_pModel->StatusText())) << vRuns.back();
+    }
+    // Kd1-d2, Kd1-e2 and Kd1-e1 all escape a mate in two after 1.Rc8.
+    const std::string sRefuted = platform::WideToUtf8(Text(TText::RefutationsFound));
+    ASSERT_EQ(vRuns[0].rfind(sRefuted, 0), 0u) << vRuns[0];
+    ASSERT_EQ(vRuns[1].rfind(sRefuted, 0), 0u) << vRuns[1];
+    const std::string sOne = vRuns[0].substr(sRefuted.size(), 6);
+    EXPECT_EQ(vRuns[0].find(", "), std::string::npos) << vRuns[0];
+    EXPECT_EQ(vRuns[1].rfind(sRefuted + sOne + ", ", 0), 0u) << vRuns[1];
+    for (const char* sz : {"Kd1-d2", "Kd1-e2", "Kd1-e1"}) EXPECT_NE(vRuns[1].find(sz), std::string::npos) << sz;
+}
+
 TEST_F(SolvingWithTables, ATableWhoseManifestFailsIsNeverRead) {
     const TRun plain = SolveStart(0);
     // One value changed: the file no longer matches its manifest.

@@ -585,6 +585,7 @@ struct TRunReport {
     std::vector<std::string> m_vNotes;   // what the online lookups and the tables left to say
     TThreatMap m_threats;
     bool m_bFromTables = false;
+    bool m_bRegisterKeys = false;   // a later position's keys include some the register proved
     int m_nPlies = 0;
     std::uint32_t m_nOptions = 0;   // the problem's, for the limit of keys that ended the run
 };
@@ -605,7 +606,11 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     std::string sKeys;
     for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
     // A later position's keys are grouped by the length of their mates.
-    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition) sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves);
+    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition)
+        sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves,
+                                r.m_bFromTables     ? TKeyGroupLabels::None
+                                : r.m_bRegisterKeys ? TKeyGroupLabels::Register
+                                                    : TKeyGroupLabels::Searched);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
@@ -627,9 +632,9 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
             if (const std::string sLimit = bPositionRun ? "" : KeyLimitReached(r.m_nOptions, outcome.m_vKeys.size()); !sLimit.empty())
                 sStatus += SelectLangText(L" (zatrzymano: ", L" (stopped: ", L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e: ") +
                            Widen(sLimit) + L")";
-            // No mate within the plies, yet the tables know longer ones: " >> #k ..." from the
-            // problem's start.
-            if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; sKeys.empty() && !vLong.empty()) {
+            // The mates the tables know beyond the plies follow the keys (or stand alone when
+            // there is none): " >> #k ..." counted from the problem's start.
+            if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; !vLong.empty()) {
                 std::vector<std::string> vLongTexts;
                 std::vector<int> vLongMoves;
                 for (const auto& [m, n] : vLong) {
@@ -828,6 +833,7 @@ void TWindowModel::OnSolveFinished() {
     }
     report.m_threats = m_run.Threats();
     report.m_bFromTables = m_run.AnsweredFromTables();
+    report.m_bRegisterKeys = m_run.HadRegisterKeys();
     report.m_nPlies = pSolved->m_nPlies;
     report.m_nOptions = pSolved->m_nOptions;
     const TChessboard& root = report.m_root;
