@@ -1,0 +1,104 @@
+// Problem files on any bytes, opened and saved as the window does (problems that cannot be read
+// kept as text and written back). What the save writes opens again: the same problems with the
+// same fields under the same numbers, every unread text as it was read, every header read or
+// named, no number both read and held by an unread text; and a second save equals the first.
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "problem/problem_file.h"
+#include "problem/theme_tags.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace tarnwick;
+
+namespace {
+
+struct TOpened {
+    TProblemMap m_map;
+    TProblemReadReport m_report;
+};
+
+// The window's open: a bad problem is skipped, kept and listed; only a file that cannot be read
+// as a whole fails (false).
+bool Open(const std::filesystem::path& path, TOpened& opened) {
+    opened.m_report.m_bKeepUnread = true;
+    try {
+        ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
+    } catch (const std::string&) {
+        return false;
+    } catch (const std::wstring&) {
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> UnreadTexts(const TOpened& o) {
+    std::vector<std::string> v;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) v.push_back(u.m_sText);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
+    std::multiset<std::int32_t> set;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) {
+        if (u.m_nId) set.insert(*u.m_nId);
+        set.insert(u.m_vInnerIds.begin(), u.m_vInnerIds.end());
+    }
+    return set;
+}
+
+std::size_t UnreadProblemCount(const TOpened& o) {
+    std::size_t n = 0;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) n += u.m_nProblems;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    if (nSize > 1 << 16) return 0;
+    static const fuzz::TScratchFile file("problems.cp");
+    static const fuzz::TScratchFile backup("problems.cp.BAK");
+    file.Write(pData, nSize);
+    TOpened first;
+    if (!Open(file.Path(), first)) {
+        TagIndex().clear();
+        return 0;
+    }
+    // A number a read problem keeps is held by no unread text.
+    const std::multiset<std::int32_t> setUnread = UnreadNumbers(first);
+    for (const auto& [nId, p] : first.m_map) {
+        fuzz::Check(p && p->m_nId == nId, "a problem is kept under another number than its own");
+        fuzz::Check(!setUnread.contains(nId), "problem " + std::to_string(nId) + " is also held by an unread text");
+    }
+    // Every problem the report names as not read is kept as an unread text.
+    fuzz::Check(first.m_report.m_vSkipped.size() == UnreadProblemCount(first),
+                "the problems named as unread are not the ones kept");
+
+    WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
+    const std::string sSaved = file.Read();
+    TOpened second;
+    fuzz::Check(Open(file.Path(), second), "a saved file does not open");
+    fuzz::Check(second.m_report.m_vWarnings.empty(), "a saved file repeats a number");
+    fuzz::Check(second.m_map.size() == first.m_map.size(), "a save changed the number of problems read");
+    for (const auto& [nId, p] : first.m_map) {
+        const auto it = second.m_map.find(nId);
+        fuzz::Check(it != second.m_map.end(), "problem " + std::to_string(nId) + " is not read after a save");
+        std::string sField;
+        fuzz::Check(IsSameProblemRecord(*p, *it->second, &sField),
+                    "problem " + std::to_string(nId) + " reads back with another " + sField);
+    }
+    fuzz::Check(UnreadTexts(second) == UnreadTexts(first), "an unread text changed in a save");
+    fuzz::Check(UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
+    fuzz::Check(second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
+                "a save changed the number of problems named as unread");
+
+    WriteProblemFile(file.Path().wstring(), second.m_map, second.m_report.m_vUnread);
+    fuzz::Check(file.Read() == sSaved, "a second save differs from the first");
+    TagIndex().clear();
+    return 0;
+}
