@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -300,7 +301,13 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     }
     // A write the reader would not read back as written (another line taking the key's place, a
     // text the file's encoding turns into something else) fails and leaves the file as it was.
-    if (FindValueInText(TIniText(sNew), sSection, sKey) != std::optional<std::wstring>(sValue)) return false;
+    const TIniText written(sNew);
+    if (FindValueInText(written, sSection, sKey) != std::optional<std::wstring>(sValue)) return false;
+    // A file read in the code page only for the bytes of the value replaced would read as UTF-8
+    // afterwards: every other text of it beyond ASCII would change.
+    if (written.IsAnsi() != text.IsAnsi() &&
+        std::any_of(sNew.begin(), sNew.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return false;
     if (sNew == sBytes && fs::exists(path, ec)) return true;
     return ReplaceFile(path, sNew);
 }

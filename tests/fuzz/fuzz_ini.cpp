@@ -61,7 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         if (i == nSection * Keys().size() + nKey) {
             fuzz::Check(vAfter[i] == std::optional<std::wstring>(sValue), "a written value does not read back");
         } else {
-            fuzz::Check(vAfter[i] == vBefore[i], "a write changed another key's value");
+            fuzz::Check(vAfter[i] == vBefore[i],
+                        "a write changed the value of " +
+                            platform::WideToUtf8(Sections()[i / Keys().size()] + L"/" + Keys()[i % Keys().size()]));
         }
     }
     // Writing the same value again changes nothing.

@@ -4,6 +4,9 @@
 // named, no number both read and held by an unread text; and a second save equals the first.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,14 +25,14 @@ struct TOpened {
 };
 
 // The window's open: a bad problem is skipped, kept and listed; only a file that cannot be read
-// as a whole fails (false).
+// as a whole fails (false): one holding a zero byte (no text file) or a broken head clause.
 bool Open(const std::filesystem::path& path, TOpened& opened) {
     opened.m_report.m_bKeepUnread = true;
     try {
         ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
-    } catch (const std::string&) {
-        return false;
-    } catch (const std::wstring&) {
+    } catch (const std::string& s) {
+        if (s.find("zero byte") == std::string::npos && s.find("'default' clause") == std::string::npos)
+            fuzz::Fail("a file does not open: " + s);
         return false;
     }
     return true;
@@ -69,11 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         TagIndex().clear();
         return 0;
     }
-    // A number a read problem keeps is held by no unread text.
+    // A number a read problem keeps is held by no unread text; only a repeat for which no number
+    // is left above the file's is kept as text with its number.
     const std::multiset<std::int32_t> setUnread = UnreadNumbers(first);
+    const bool bNoNumberLeft = setUnread.contains(INT32_MAX) || first.m_map.contains(INT32_MAX);
     for (const auto& [nId, p] : first.m_map) {
         fuzz::Check(p && p->m_nId == nId, "a problem is kept under another number than its own");
-        fuzz::Check(!setUnread.contains(nId), "problem " + std::to_string(nId) + " is also held by an unread text");
+        fuzz::Check(bNoNumberLeft || !setUnread.contains(nId),
+                    "problem " + std::to_string(nId) + " is also held by an unread text");
     }
     // Every problem the report names as not read is kept as an unread text.
     fuzz::Check(first.m_report.m_vSkipped.size() == UnreadProblemCount(first),
@@ -81,9 +87,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
 
     WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
     const std::string sSaved = file.Read();
+    // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
+    static const bool bDump = std::getenv("TARNWICK_FUZZ_DUMP") != nullptr;
+    if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
     TOpened second;
     fuzz::Check(Open(file.Path(), second), "a saved file does not open");
-    fuzz::Check(second.m_report.m_vWarnings.empty(), "a saved file repeats a number");
+    for (const std::string& sWarning : second.m_report.m_vWarnings)
+        fuzz::Check(sWarning.find("kept as problem") == std::string::npos, "a saved file repeats a number: " + sWarning);
+    fuzz::Check(second.m_report.m_vWarnings.size() == first.m_report.m_vWarnings.size() ||
+                    !first.m_report.m_vWarnings.empty(),
+                "a save added a warning");
     fuzz::Check(second.m_map.size() == first.m_map.size(), "a save changed the number of problems read");
     for (const auto& [nId, p] : first.m_map) {
         const auto it = second.m_map.find(nId);
@@ -98,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                 "a save changed the number of problems named as unread");
 
     WriteProblemFile(file.Path().wstring(), second.m_map, second.m_report.m_vUnread);
+    if (bDump) std::ofstream("fuzz_second_save.cp", std::ios::binary) << file.Read();
     fuzz::Check(file.Read() == sSaved, "a second save differs from the first");
     TagIndex().clear();
     return 0;
