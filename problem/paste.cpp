@@ -364,7 +364,11 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         if (ReadToken(pCursor, true, false) != "#")
             throw SelectLangText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
                                  L"Недійсне визначення шахової дошки");
-        const std::uint16_t nPlies = PliesOfMateIn(MovesOfStipulation(ReadIdentifier(pCursor)));
+        const std::string sMoves = ReadIdentifier(pCursor);
+        const long long nMoves = MovesOfStipulation(sMoves);
+        // A number beyond any stipulation is named as written, not as the value it was cut to.
+        if (nMoves > 0x7FFFFFFF) throw std::string("Invalid stipulation: #") + sMoves;
+        const std::uint16_t nPlies = PliesOfMateIn(nMoves);
         node.m_nMoves = node.m_nRootMoves = nPlies;
 
         std::string t = ReadToken(pCursor, true, bProblem);
