@@ -68,7 +68,26 @@ const char* LexerIdentifierEnd(const char* p) noexcept {
     return p;
 }
 
+namespace {
+
+// What the last call of NextToken on this thread gave: whether it was a "}" and where it ended,
+// for a reader that must tell the "}" a parser failed on from one in a comment before its
+// failure.
+struct TLastToken {
+    const char* m_pEnd = nullptr;
+    bool m_bClosingBracket = false;
+};
+thread_local TLastToken t_lastToken;
+
+}  // namespace
+
+bool IsLastTokenAClosingBracketEndingAt(const char* p) noexcept {
+    return t_lastToken.m_bClosingBracket && t_lastToken.m_pEnd == p;
+}
+
 std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
+    // A call that fails or gives another token is the last one.
+    t_lastToken = {};
     for (;;) {
         p = SkipLexerBlanks(p);
         if (!*p) {
@@ -80,7 +99,11 @@ std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
             p = LexerIdentifierEnd(p);
             return std::string(pStart, p);
         }
-        if (*p != '/') return std::string(1, *p++);
+        if (*p != '/') {
+            const char c = *p++;
+            t_lastToken = {p, c == '}'};
+            return std::string(1, c);
+        }
 
         if (p[1] == '*') {
             const char* pEnd = std::strstr(p + 2, "*/");

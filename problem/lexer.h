@@ -40,6 +40,9 @@ using TDefaultOptionsMap = std::map<std::int32_t, std::set<std::string>>;
 [[nodiscard]] const char* LexerIdentifierEnd(const char* p) noexcept;
 
 std::string NextToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
+// Whether the last call of NextToken on this thread gave the token "}" and ended at p: a parser
+// that failed with its cursor at p failed on that "}" and read nothing after it.
+[[nodiscard]] bool IsLastTokenAClosingBracketEndingAt(const char* p) noexcept;
 // NextToken, cut at its first carriage return.
 std::string ReadToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
 // A required token starting with a letter or digit, else

@@ -530,11 +530,11 @@ const char* PastWord(const char* p, const char* pEnd) noexcept {
 
 // After a failure inside the problem that begins at pStart: the cursor after the "}" that
 // closes its block, found as the reader would have found it had the problem been good, or the
-// end of the text when no block closes (bToEnd). A "}" the parser already took as its failing
-// token closes the block itself; a failure at the end of the text (the parser looking for more)
-// runs to the end, whatever its last characters: a "}" there may be one of a comment, and a
-// problem written after the kept text must not be read as part of it.
-const char* SkipBadProblem(const char* pStart, const char* pFailure, bool& bToEnd) {
+// end of the text when no block closes (bToEnd). A "}" the parser failed on as its last token
+// (bFailedOnBracket) closes the block itself; any other "}" before the failure (one of a comment,
+// one the parser read past) closes nothing: the kept text must end where a read of it followed
+// by other problems ends it again.
+const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFailedOnBracket, bool& bToEnd) {
     bToEnd = false;
     // The opening of the block with its description line: the skip starts after them whatever
     // the point of failure, so that a failure in the header does not walk through that line.
@@ -549,10 +549,7 @@ const char* SkipBadProblem(const char* pStart, const char* pFailure, bool& bToEn
         }
         ++q;
     }
-    if (pFailure > pBody && *SkipLexerBlanks(pFailure) != 0) {
-        const char* q = SkipLexerBlanksBack(pBody, pFailure);
-        if (q > pBody && q[-1] == '}') return pFailure;
-    }
+    if (bFailedOnBracket && pFailure > pBody) return pFailure;
     // A character walk, not the lexer: the rest of a bad problem may hold what the lexer refuses
     // (the slashes of its FEN), and the skip must still find the block's end. Comments are
     // passed over as the lexer passes them, so a "}" inside one closes nothing.
@@ -786,7 +783,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         const std::string sWhere = WhereInFile(nId, lines.LineAt(pFailure));
         if (!pReport) throw sMessage + " (" + sWhere + ")";
         bool bToEnd = false;
-        const char* pNext = SkipBadProblem(pStart, pFailure, bToEnd);
+        const char* pNext = SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
         // Only a text that starts with a number is a problem: other text ("FEN" alone, a word
         // after a block) is kept as it stands and said, but counts as no problem and takes no
         // number.

@@ -89,9 +89,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     const std::string sSaved = file.Read();
     // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
     static const bool bDump = std::getenv("TARNWICK_FUZZ_DUMP") != nullptr;
-    if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
+    auto dumpUnread = [&](const TOpened& o, const char* szName) {
+        std::ofstream out(szName, std::ios::binary);
+        for (const TUnreadProblem& u : o.m_report.m_vUnread)
+            out << "=== id " << (u.m_nId ? std::to_string(*u.m_nId) : "-") << " after "
+                << (u.m_nAfter ? std::to_string(*u.m_nAfter) : "-") << " problems " << u.m_nProblems
+                << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
+    };
+    if (bDump) {
+        std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
+        dumpUnread(first, "fuzz_first_unread.txt");
+    }
     TOpened second;
     fuzz::Check(Open(file.Path(), second), "a saved file does not open");
+    if (bDump) dumpUnread(second, "fuzz_second_unread.txt");
     for (const std::string& sWarning : second.m_report.m_vWarnings)
         fuzz::Check(sWarning.find("kept as problem") == std::string::npos, "a saved file repeats a number: " + sWarning);
     fuzz::Check(second.m_report.m_vWarnings.size() == first.m_report.m_vWarnings.size() ||
