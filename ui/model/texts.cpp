@@ -324,9 +324,6 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {OptCustomSchedulerOff, L"Uwaga: Ponieważ SchedulerLevels=0, Custom scheduler nie będzie aktywny",
      L"Note: Due to SchedulerLevels=0, Custom scheduler will be off",
      L"Примітка: Оскільки SchedulerLevels=0, індивідуальний планувальник не буде активним"},
-    {OptSaveFailed, L"Nie udało się zapisać ustawień w pliku options.ini: ustawienia obowiązują do zamknięcia programu.",
-     L"The settings could not be saved to options.ini: they hold until the program is closed.",
-     L"Не вдалося зберегти налаштування у файлі options.ini: вони діють до закриття програми."},
     {OptThreadsNotSaved,
      L"Uwaga: liczba wątków nie zostanie zapisana (plik ustawień jej nie przechowuje): każdy start bierze ją z komputera, "
      L"jeden wątek na rdzeń fizyczny, a na komputerze z 8 lub więcej rdzeniami ich pierwiastek kwadratowy, co najmniej 4, "
@@ -337,6 +334,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає): кожен запуск бере її з "
      L"комп'ютера, один потік на фізичне ядро, а на комп'ютері з 8 або більше ядрами їх квадратний корінь, щонайменше 4, "
      L"на двох рівнях. Інші налаштування збережено."},
+    {OptSaveFailed, L"Nie udało się zapisać ustawień w pliku options.ini: ustawienia obowiązują do zamknięcia programu.",
+     L"The settings could not be saved to options.ini: they hold until the program is closed.",
+     L"Не вдалося зберегти налаштування у файлі options.ini: вони діють до закриття програми."},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},
