@@ -1140,7 +1140,7 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     vOrder.reserve(vUnread.size());
     for (const TUnreadProblem& u : vUnread)
         if (!u.m_bHeadClauses) vOrder.push_back(&u);
-    // The clauses go back only with a problem they apply to.
+    // The clauses go back only with problems kept as text (the read ones carry what they gave).
     std::string sHead;
     if (!vOrder.empty())
         for (const TUnreadProblem& u : vUnread)
