@@ -243,7 +243,8 @@ bool StreamReadsAsRegister(std::span<const std::uint8_t> a, bool bWhole) {
     // A lead without its trailer, or a trailer without its lead, is a file the loader refuses.
     if (bWhole && (HasLead(a) || HasTrailer(a))) return false;
     std::size_t nPos = HasLeadingZeroRecord(a) ? kTmpRegItemBytes : 0;
-    if (!bWhole && nPos == a.size()) return false;
+    // The loader refuses a record of zeros alone.
+    if (nPos != 0 && nPos == a.size()) return false;
     std::int64_t nKey = 0;
     std::uint16_t nPrevious = kMaxStoredPlies;
     TParsedItem item{};
@@ -592,6 +593,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         nEnd = aData.size() - kTrailerBytes;
     } else if (HasLeadingZeroRecord(aData)) {
         nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
+        // No writer put it down alone: 68 zero bytes are a file of something else.
+        if (nPos == nEnd) throw TRegisterFileError(kErrorReadingLoad, "a record of zeros and nothing else");
     }
 
     std::vector<TParsedItem> aItems;
