@@ -782,12 +782,19 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                               const std::string& sMessage) {
         const std::string sWhere = WhereInFile(nId, lines.LineAt(pFailure));
         if (!pReport) throw sMessage + " (" + sWhere + ")";
-        bool bToEnd = false;
-        const char* pNext = SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
         // Only a text that starts with a number is a problem: other text ("FEN" alone, a word
         // after a block) is kept as it stands and said, but counts as no problem and takes no
-        // number.
+        // number. It is its line: a problem on the next line is read, and the line reads back
+        // alone whatever a save puts after it.
         const bool bHeader = *pStart >= '0' && *pStart <= '9';
+        bool bToEnd = false;
+        const char* pNext = nullptr;
+        if (bHeader) {
+            pNext = SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+        } else {
+            const char* pLf = std::strchr(pStart, '\n');
+            pNext = pLf ? pLf + 1 : pStart + std::strlen(pStart);
+        }
         if (bHeader) {
             pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
         } else {
