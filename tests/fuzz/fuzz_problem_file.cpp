@@ -85,6 +85,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     fuzz::Check(first.m_report.m_vSkipped.size() == UnreadProblemCount(first),
                 "the problems named as unread are not the ones kept");
 
+    // Each unread text reads back alone whatever follows it: here a problem after it, which is
+    // read (a problem without stipulation, so that no head clause of the file applies to it).
+    if (!bNoNumberLeft) {
+        std::string sHead;
+        for (const TUnreadProblem& u : first.m_report.m_vUnread)
+            if (u.m_bHeadClauses) sHead = u.m_sText + "\n";
+        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+            if (u.m_bHeadClauses || u.m_bToEnd) continue;
+            TProblemMap map;
+            TProblemReadReport report;
+            report.m_bKeepUnread = true;
+            try {
+                ReadProblemText("UTF-8\n" + sHead + "\n" + u.m_sText + "\n\n2147483000 {\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n",
+                                map, false, &report);
+            } catch (const std::string& sError) {
+                fuzz::Fail("an unread text followed by a problem does not read: " + sError);
+            }
+            std::size_t nSame = 0;
+            for (const TUnreadProblem& v : report.m_vUnread) nSame += v.m_sText == u.m_sText ? 1 : 0;
+            fuzz::Check(nSame == 1 && map.size() == 1, "an unread text does not read back alone before a problem");
+        }
+    }
     WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
     const std::string sSaved = file.Read();
     // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
