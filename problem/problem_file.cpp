@@ -515,13 +515,13 @@ const char* AfterDescriptionLine(const char* p) noexcept {
 
 // At the identifier that starts at p (before pEnd): past it, and when it is "FEN" with its colon,
 // past the FEN word as the parser reads it (up to a blank), so that a "/*", "//" or "}" in a
-// broken FEN is no comment and no end of a block.
+// broken FEN is no comment and no end of a block. (A comment between "FEN" and its colon is not
+// looked through: a text of many "FEN /*" would cost its length for each of them.)
 const char* PastWord(const char* p, const char* pEnd) noexcept {
     const char* q = std::min(LexerIdentifierEnd(p), pEnd);
     if (!EqualsNoCase(std::string_view(p, std::size_t(q - p)), "FEN")) return q;
-    const char* pOpen = nullptr;
-    const char* c = SkipBlanksAndComments(q, pOpen);
-    if (pOpen || c >= pEnd || *c != ':') return q;
+    const char* c = std::min(SkipLexerBlanks(q), pEnd);
+    if (c >= pEnd || *c != ':') return q;
     ++c;
     while (c < pEnd && (*c == ' ' || *c == '\t')) ++c;
     while (c < pEnd && *c && *c != '\t' && *c != '\n' && *c != ' ') ++c;
