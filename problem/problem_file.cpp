@@ -536,18 +536,22 @@ const char* PastWord(const char* p, const char* pEnd) noexcept {
 // by other problems ends it again.
 const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFailedOnBracket, bool& bToEnd) {
     bToEnd = false;
-    // The opening of the block with its description line: the skip starts after them whatever
-    // the point of failure, so that a failure in the header does not walk through that line.
+    // The opening of the block with its description line, when the parser got past it: the skip
+    // starts after them (the walk below passes a description line met after the failure itself).
+    // Only the part the parser read is searched: what follows the failure is the walk's below, so
+    // that the end found depends on the problem's own text, never on what a save puts after it.
     const char* pBody = pStart;
+    const char* const pTextEnd = pStart + std::strlen(pStart);
     for (const char* q = pStart;;) {
         const char* pOpen = nullptr;
         q = SkipBlanksAndComments(q, pOpen);
-        if (pOpen || !*q || *q == '}') break;
+        if (pOpen || q >= pFailure || !*q || *q == '}') break;
         if (*q == '{') {
             pBody = AfterDescriptionLine(q + 1);
             break;
         }
-        ++q;
+        // Words whole, as the walk below takes them (a FEN word's slashes are no comment).
+        q = IsLexerWordByte(q) ? PastWord(q, pTextEnd) : q + 1;
     }
     if (bFailedOnBracket && pFailure > pBody) return pFailure;
     // A character walk, not the lexer: the rest of a bad problem may hold what the lexer refuses
@@ -556,7 +560,6 @@ const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFaile
     const char* p = std::max(pFailure, pBody);
     // A failure inside a word (the parser's FEN word) goes on after the word.
     if (p > pStart && IsLexerWordByte(p - 1)) p = LexerIdentifierEnd(p);
-    const char* const pTextEnd = p + std::strlen(p);
     while (*p) {
         if (IsLexerWordByte(p)) {
             p = PastWord(p, pTextEnd);

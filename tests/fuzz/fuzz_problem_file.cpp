@@ -85,6 +85,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     fuzz::Check(first.m_report.m_vSkipped.size() == UnreadProblemCount(first),
                 "the problems named as unread are not the ones kept");
 
+    // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
+    static const bool bDump = std::getenv("TARNWICK_FUZZ_DUMP") != nullptr;
+    auto dumpUnread = [&](const TOpened& o, const char* szName) {
+        std::ofstream out(szName, std::ios::binary);
+        for (const TUnreadProblem& u : o.m_report.m_vUnread)
+            out << "=== id " << (u.m_nId ? std::to_string(*u.m_nId) : "-") << " after "
+                << (u.m_nAfter ? std::to_string(*u.m_nAfter) : "-") << " problems " << u.m_nProblems
+                << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
+    };
+    if (bDump) dumpUnread(first, "fuzz_first_unread.txt");
     // Each unread text reads back alone whatever follows it: here a problem after it, which is
     // read (a problem without stipulation, so that no head clause of the file applies to it).
     if (!bNoNumberLeft) {
@@ -109,19 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     }
     WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
     const std::string sSaved = file.Read();
-    // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
-    static const bool bDump = std::getenv("TARNWICK_FUZZ_DUMP") != nullptr;
-    auto dumpUnread = [&](const TOpened& o, const char* szName) {
-        std::ofstream out(szName, std::ios::binary);
-        for (const TUnreadProblem& u : o.m_report.m_vUnread)
-            out << "=== id " << (u.m_nId ? std::to_string(*u.m_nId) : "-") << " after "
-                << (u.m_nAfter ? std::to_string(*u.m_nAfter) : "-") << " problems " << u.m_nProblems
-                << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
-    };
-    if (bDump) {
-        std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
-        dumpUnread(first, "fuzz_first_unread.txt");
-    }
+    if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
     TOpened second;
     fuzz::Check(Open(file.Path(), second), "a saved file does not open");
     if (bDump) dumpUnread(second, "fuzz_second_unread.txt");
