@@ -872,3 +872,32 @@ TEST_F(ProblemFileOnDisk, WhatASaveWritesOpensAsItWasRead) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A kept text ends where its own characters end it, whatever a save puts after it: read again
+// before a problem, it is the same text and the problem is read.
+TEST(ProblemFile, KeptTextsReadBackAloneBeforeAProblem) {
+    const char* const aTexts[] = {
+        "1#FEN:x}",                                 // a FEN word where the stipulation goes
+        "2\n//#x\nWH\tFEN:8///4 \"2 }",             // a FEN word's slashes before any block
+        "3 #2 Foo\n{\nFEN: 8/8/*\n}",               // a comment mark in a FEN
+        "4 #2\n{\nW: }",                            // the "}" the parser failed on
+    };
+    for (const char* szText : aTexts) {
+        for (const std::string& sAfter : {std::string("/}\n"), std::string("9 #2\n{\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n")}) {
+            TProblemMap map;
+            TProblemReadReport report;
+            report.m_bKeepUnread = true;
+            ASSERT_NO_THROW(ReadProblemText("UTF-8\n" + std::string(szText) + "\n\n" + sAfter, map, false, &report));
+            ASSERT_FALSE(report.m_vUnread.empty()) << szText;
+            EXPECT_EQ(report.m_vUnread[0].m_sText, szText) << "before " << sAfter;
+            EXPECT_FALSE(report.m_vUnread[0].m_bToEnd) << szText;
+            EXPECT_EQ(map.size(), sAfter.starts_with("9") ? 1u : 0u) << szText;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
