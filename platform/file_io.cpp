@@ -115,13 +115,16 @@ const char* KindOfSpecialFile(mode_t nMode) noexcept {
 template <typename TBuffer, typename FnChunk>
 bool ReadDescriptor(int fd, TBuffer& out, std::string& sError, std::size_t nMaxBytes,
                     const std::function<bool()>& fnStop, FnChunk&& fnEachChunk) {
-    std::vector<char> aBuffer(std::size_t(1) << 20);
+    // Not zero-filled: a settings file of a few hundred bytes, read once per key, touches one page
+    // of it, not a MiB.
+    constexpr std::size_t kChunkBytes = std::size_t(1) << 20;
+    const std::unique_ptr<char[]> aBuffer(new char[kChunkBytes]);
     for (;;) {
         if (ReadStopAsked(fnStop)) {
             sError = "reading was stopped";
             return false;
         }
-        const ssize_t n = ::read(fd, aBuffer.data(), aBuffer.size());
+        const ssize_t n = ::read(fd, aBuffer.get(), kChunkBytes);
         if (n < 0) {
             if (errno == EINTR) continue;
             sError = ErrnoText(errno);
@@ -133,7 +136,7 @@ bool ReadDescriptor(int fd, TBuffer& out, std::string& sError, std::size_t nMaxB
             sError = "the file is larger than " + std::to_string(nMaxBytes) + " bytes";
             return false;
         }
-        out.insert(out.end(), aBuffer.data(), aBuffer.data() + n);
+        out.insert(out.end(), aBuffer.get(), aBuffer.get() + n);
         if (!fnEachChunk(nOld)) return false;
     }
 }

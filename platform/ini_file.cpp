@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -65,13 +66,15 @@ public:
         const std::string_view sAll(m_sBytes);
         const std::size_t nStart = sAll.starts_with(kUtf8Bom) ? kUtf8Bom.size() : 0;
         m_bAnsi = !IsValidUtf8(sAll.substr(nStart));
+        // Lines end in "\r\n", "\n" or a lone "\r" (older Macintosh files), as problem files do.
         for (std::size_t nPos = nStart; nPos < m_sBytes.size();) {
             TLine line;
             line.m_nBegin = nPos;
-            const std::size_t nLf = m_sBytes.find('\n', nPos);
-            line.m_nNext = nLf == std::string::npos ? m_sBytes.size() : nLf + 1;
-            line.m_nEnd = nLf == std::string::npos ? m_sBytes.size() : nLf;
-            if (line.m_nEnd > line.m_nBegin && m_sBytes[line.m_nEnd - 1] == '\r') --line.m_nEnd;
+            const std::size_t nBreak = m_sBytes.find_first_of("\r\n", nPos);
+            line.m_nEnd = nBreak == std::string::npos ? m_sBytes.size() : nBreak;
+            line.m_nNext = nBreak == std::string::npos ? m_sBytes.size()
+                           : m_sBytes.compare(nBreak, 2, "\r\n") == 0 ? nBreak + 2
+                                                                    : nBreak + 1;
             Classify(line);
             m_aLines.push_back(line);
             nPos = line.m_nNext;
@@ -91,10 +94,11 @@ public:
         return m_bAnsi ? TryWideToAnsi(s) : TryWideToUtf8(s);
     }
 
-    // The line break the file uses ("\n" for a file without one).
+    // The line break the file uses, as its first one is ("\n" for a file without one).
     [[nodiscard]] std::string_view LineBreak() const noexcept {
-        const std::size_t nLf = m_sBytes.find('\n');
-        return (nLf != std::string::npos && nLf > 0 && m_sBytes[nLf - 1] == '\r') ? "\r\n" : "\n";
+        const std::size_t nBreak = m_sBytes.find_first_of("\r\n");
+        if (nBreak == std::string::npos || m_sBytes[nBreak] == '\n') return "\n";
+        return m_sBytes.compare(nBreak, 2, "\r\n") == 0 ? "\r\n" : "\r";
     }
 
     // Index of the first line of the first section named so, or -1.
@@ -189,10 +193,9 @@ int ParseIniInt(std::wstring_view sValue, int nDefault) noexcept {
     return static_cast<int>(nValue);
 }
 
-std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
-    auto osBytes = ReadWholeFile(path);
-    if (!osBytes) return std::nullopt;
-    const TIniText text(std::move(*osBytes));
+namespace {
+
+std::optional<std::wstring> FindValueInText(const TIniText& text, std::wstring_view sSection, std::wstring_view sKey) {
     const std::ptrdiff_t nSection = text.FindSection(sSection);
     if (nSection < 0) return std::nullopt;
     const std::ptrdiff_t nKey = text.FindKey(static_cast<std::size_t>(nSection), sKey);
@@ -202,6 +205,23 @@ std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view
     if (sValue.size() >= 2 && (sValue.front() == '"' || sValue.front() == '\'') && sValue.back() == sValue.front())
         sValue = sValue.substr(1, sValue.size() - 2);
     return text.Decode(sValue);
+}
+
+// A value the reader would change (blanks at its ends, or quotes around it) is written in
+// quotes, which the reader takes off.
+bool NeedsQuotes(std::wstring_view s) noexcept {
+    auto blank = [](wchar_t c) { return c == L' ' || c == L'\t' || c == L'\v' || c == L'\f'; };
+    if (s.empty()) return false;
+    if (blank(s.front()) || blank(s.back())) return true;
+    return s.size() >= 2 && (s.front() == L'"' || s.front() == L'\'') && s.back() == s.front();
+}
+
+}  // namespace
+
+std::optional<std::wstring> FindIniValue(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey) {
+    auto osBytes = ReadWholeFile(path);
+    if (!osBytes) return std::nullopt;
+    return FindValueInText(TIniText(std::move(*osBytes)), sSection, sKey);
 }
 
 std::wstring ReadIniString(const fs::path& path, std::wstring_view sSection, std::wstring_view sKey,
@@ -237,7 +257,8 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
     const TIniText text(std::move(sOld));
     const std::string& sBytes = text.Bytes();
     const std::string_view sBreak = text.LineBreak();
-    const auto osSection = text.Encode(sSection), osKey = text.Encode(sKey), osValue = text.Encode(sValue);
+    const std::wstring sWritten = NeedsQuotes(sValue) ? L"\"" + std::wstring(sValue) + L"\"" : std::wstring(sValue);
+    const auto osSection = text.Encode(sSection), osKey = text.Encode(sKey), osValue = text.Encode(sWritten);
     if (!osSection || !osKey || !osValue) return false;
     const std::string sKeyLine = *osKey + "=" + *osValue;
 
@@ -247,7 +268,7 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
         // A new section at the end, after a blank line when the file has text.
         sNew = sBytes;
         if (!text.Lines().empty()) {
-            if (sNew.back() != '\n') sNew += sBreak;
+            if (sNew.back() != '\n' && sNew.back() != '\r') sNew += sBreak;
             if (!text.IsBlankLine(text.Lines().back())) sNew += sBreak;
         }
         sNew += "[" + *osSection + "]";
@@ -275,6 +296,15 @@ bool WriteIniString(const fs::path& pathIn, std::wstring_view sSection, std::wst
         sNew += sBreak;
         sNew += sBytes.substr(line.m_nNext);
     }
+    // A write the reader would not read back as written (another line taking the key's place, a
+    // text the file's encoding turns into something else) fails and leaves the file as it was.
+    const TIniText written(sNew);
+    if (FindValueInText(written, sSection, sKey) != std::optional<std::wstring>(sValue)) return false;
+    // A file read in the code page only for the bytes of the value replaced would read as UTF-8
+    // afterwards: every other text of it beyond ASCII would change.
+    if (written.IsAnsi() != text.IsAnsi() &&
+        std::any_of(sNew.begin(), sNew.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }))
+        return false;
     if (sNew == sBytes && fs::exists(path, ec)) return true;
     return ReplaceFile(path, sNew);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Private-profile ini files ("options.ini", the autosave companion).
 //
-// The file is lines of "[section]" and "key=value"; names match without regard to case,
+// The file is lines of "[section]" and "key=value", each ending in "\r\n", "\n" or a lone "\r";
+// names match without regard to case,
 // blanks around names and values do not count, and a value in matching quotes ("..." or
 // '...') reads without them. Lines starting with ';' are comments. When a section or a
 // key appears twice, the first one counts. The file is read as UTF-8 (a byte-order mark
@@ -37,10 +38,12 @@ namespace tarnwick::platform {
 [[nodiscard]] std::optional<std::wstring> FindIniValue(const std::filesystem::path& path,
                                                        std::wstring_view sSection, std::wstring_view sKey);
 
-// Sets the key to the value, creating the file, section or key as needed. False, with the
-// file unchanged, when it cannot be read or written, or when a name is empty or holds a
+// Sets the key to the value, creating the file, section or key as needed; a value with blanks
+// at its ends or in quotes is written in quotes, so that it reads back as given. False, with
+// the file unchanged, when it cannot be read or written, or when a name is empty or holds a
 // line break, a name holds ']' (section) or '=' (key), or the value holds a line break;
-// also when the file is in the ANSI code page and that lacks a character of the text.
+// also when the file is in the ANSI code page and that lacks a character of the text, and
+// whenever the file written would not read the value back as given.
 bool WriteIniString(const std::filesystem::path& path, std::wstring_view sSection, std::wstring_view sKey,
                     std::wstring_view sValue);
 // The same with the value written as decimal text ("%d").

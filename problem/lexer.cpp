@@ -50,27 +50,77 @@ void ForgetNotedComments(const char* pFrom, const char* pTo) {
     if (t_pCommentTally) t_pCommentTally->Forget(pFrom, pTo);
 }
 
-bool IsLexerBlank(char c) noexcept {
-    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || static_cast<unsigned char>(c) == 0xA0;
+bool IsLexerBlank(char c) noexcept { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+std::size_t LexerBlankLength(const char* p) noexcept {
+    if (IsLexerBlank(*p)) return 1;
+    return p[0] == '\xC2' && p[1] == '\xA0' ? 2 : 0;
+}
+
+const char* SkipLexerBlanks(const char* p) noexcept {
+    while (const std::size_t n = LexerBlankLength(p)) p += n;
+    return p;
+}
+
+const char* SkipLexerBlanksBack(const char* pFrom, const char* p) noexcept {
+    for (;;) {
+        if (p > pFrom && IsLexerBlank(p[-1])) --p;
+        else if (p - pFrom >= 2 && p[-2] == '\xC2' && p[-1] == '\xA0') p -= 2;
+        else return p;
+    }
 }
 
 bool IsLexerAlnum(char c) noexcept {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
+bool IsLexerWordByte(const char* p) noexcept {
+    // A byte of a UTF-8 character ("à" of a Requires name) is part of a word; the no-break space
+    // is a blank.
+    return IsLexerAlnum(*p) || (static_cast<unsigned char>(*p) >= 0x80 && LexerBlankLength(p) == 0);
+}
+
+const char* LexerIdentifierEnd(const char* p) noexcept {
+    while (IsLexerWordByte(p) || *p == '^' || *p == '_') ++p;
+    return p;
+}
+
+namespace {
+
+// What the last call of NextToken on this thread gave: whether it was a "}" and where it ended,
+// for a reader that must tell the "}" a parser failed on from one in a comment before its
+// failure.
+struct TLastToken {
+    const char* m_pEnd = nullptr;
+    bool m_bClosingBracket = false;
+};
+thread_local TLastToken t_lastToken;
+
+}  // namespace
+
+bool IsLastTokenAClosingBracketEndingAt(const char* p) noexcept {
+    return t_lastToken.m_bClosingBracket && t_lastToken.m_pEnd == p;
+}
+
 std::string NextToken(const char*& p, bool bRequired, bool bKeepSpecial) {
+    // A call that fails or gives another token is the last one.
+    t_lastToken = {};
     for (;;) {
-        while (*p && IsLexerBlank(*p)) ++p;
+        p = SkipLexerBlanks(p);
         if (!*p) {
             if (bRequired) throw std::string("Unexpected end of file.");
             return {};
         }
-        if (IsLexerAlnum(*p)) {
+        if (IsLexerWordByte(p)) {
             const char* pStart = p;
-            while (IsLexerAlnum(*p) || *p == '^' || *p == '_') ++p;
+            p = LexerIdentifierEnd(p);
             return std::string(pStart, p);
         }
-        if (*p != '/') return std::string(1, *p++);
+        if (*p != '/') {
+            const char c = *p++;
+            t_lastToken = {p, c == '}'};
+            return std::string(1, c);
+        }
 
         if (p[1] == '*') {
             NoteComment(p);
@@ -122,12 +172,12 @@ std::string ReadIdentifier(const char*& p) {
 }
 
 std::string ReadWord(const char*& p) {
-    while (*p && IsLexerBlank(*p)) ++p;
+    p = SkipLexerBlanks(p);
     if (!*p) throw std::string("Unexpected end of file.");
     const char* pStart = p;
     while (IsLexerAlnum(*p) || *p == '/') ++p;
     std::string s(pStart, p);
-    while (*p && IsLexerBlank(*p)) ++p;
+    p = SkipLexerBlanks(p);
     if (!*p) throw std::string("Unexpected end of file.");
     return s;
 }
@@ -223,10 +273,14 @@ void SplitAtSpaces(std::string_view s, std::vector<std::string>& vParts) {
 void ParseSetOfSquares(TSquareList& list, std::string_view sText) {
     list.Clear();
     auto fail = [&] { throw "Error in ParseSetOfSquares: " + std::string(sText); };
-    auto isSeparator = [](char c) { return IsLexerBlank(c) || c == ','; };
+    // Separators: blanks (the no-break space as its two bytes) and commas.
+    auto separatorLength = [&](std::size_t i) -> std::size_t {
+        if (IsLexerBlank(sText[i]) || sText[i] == ',') return 1;
+        return sText.compare(i, 2, "\xC2\xA0") == 0 ? 2 : 0;
+    };
     std::size_t p = 0;
     while (p < sText.size()) {
-        while (p < sText.size() && isSeparator(sText[p])) ++p;
+        while (p < sText.size() && separatorLength(p) != 0) p += separatorLength(p);
         if (p >= sText.size()) fail();
         if (!std::isalpha(static_cast<unsigned char>(sText[p])) || p + 1 >= sText.size() ||
             !std::isdigit(static_cast<unsigned char>(sText[p + 1])))

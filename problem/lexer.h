@@ -4,11 +4,13 @@
 // the text. Every failure throws a narrow std::string holding the message; the file
 // reader appends "\nwhen loading file " and the file name.
 //
-// Tokens: an identifier (an ASCII letter or digit, then letters, digits, "^" and "_"),
-// a special comment line ("//!", "//#" or "//@SortIndications..." up to the line feed,
-// when the caller keeps them), any other single character, or the empty token at the
-// end of the text (when the caller allows it). Blanks are tab, line feed, carriage
-// return, space and 0xA0; "/* */" and "//" comments are skipped.
+// The text is UTF-8 (the file reader converts a file in the code page first).
+// Tokens: an identifier (an ASCII letter or digit, or a byte of a UTF-8 character, then
+// those, "^" and "_"), a special comment line ("//!", "//#" or "//@SortIndications..." up
+// to the line feed, when the caller keeps them), any other single character, or the empty
+// token at the end of the text (when the caller allows it). Blanks are tab, line feed,
+// carriage return, space and the no-break space U+00A0 (its two bytes C2 A0: a lone byte
+// A0 ends many a UTF-8 character); "/* */" and "//" comments are skipped.
 
 #include <cstdint>
 #include <map>
@@ -48,10 +50,23 @@ void NoteSkippedComment(const char* p);
 // Forgets the comments noted in [pFrom, pTo): a text written back as it stands keeps them.
 void ForgetNotedComments(const char* pFrom, const char* pTo);
 
+// The one-byte blanks: tab, line feed, carriage return, space.
 [[nodiscard]] bool IsLexerBlank(char c) noexcept;
+// The bytes of the blank at p: 1, 2 for the no-break space, 0 for none.
+[[nodiscard]] std::size_t LexerBlankLength(const char* p) noexcept;
+// p past the blanks at it; the start of the blanks that end at p (not before pFrom).
+[[nodiscard]] const char* SkipLexerBlanks(const char* p) noexcept;
+[[nodiscard]] const char* SkipLexerBlanksBack(const char* pFrom, const char* p) noexcept;
 [[nodiscard]] bool IsLexerAlnum(char c) noexcept;  // ASCII letters and digits only
+// Whether the byte at p goes into an identifier (an ASCII letter or digit, a byte of a UTF-8
+// character other than the no-break space), and where the identifier at p ends.
+[[nodiscard]] bool IsLexerWordByte(const char* p) noexcept;
+[[nodiscard]] const char* LexerIdentifierEnd(const char* p) noexcept;
 
 std::string NextToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
+// Whether the last call of NextToken on this thread gave the token "}" and ended at p: a parser
+// that failed with its cursor at p failed on that "}" and read nothing after it.
+[[nodiscard]] bool IsLastTokenAClosingBracketEndingAt(const char* p) noexcept;
 // NextToken, cut at its first carriage return.
 std::string ReadToken(const char*& pCursor, bool bRequired, bool bKeepSpecial = false);
 // A required token starting with a letter or digit, else

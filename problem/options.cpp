@@ -222,8 +222,10 @@ void ReadOptions() {
     SetLanguageIndex(o.m_nLanguageId);
 }
 
-void WriteOptions(const TOptions& o, const std::filesystem::path& path) {
-    auto Int = [&](std::wstring_view sKey, int n) { platform::WriteIniInt(path, kSection, sKey, n); };
+bool WriteOptions(const TOptions& o, const std::filesystem::path& path) {
+    // Every key is tried; one that could not be written (or would not read back) fails the whole.
+    bool bAll = true;
+    auto Int = [&](std::wstring_view sKey, int n) { bAll = platform::WriteIniInt(path, kSection, sKey, n) && bAll; };
     auto Bool = [&](std::wstring_view sKey, bool b) { Int(sKey, b ? 1 : 0); };
     auto Byte012 = [](int n) { return n > 1 ? 2 : n; };
     Bool(L"QuickMode", o.m_bQuickMode);
@@ -250,9 +252,10 @@ void WriteOptions(const TOptions& o, const std::filesystem::path& path) {
     Int(L"UsePredefinedIndications", Byte012(o.m_nUsePredefinedIndications));
     Int(L"AutoSaveMinutes", o.m_nAutoSaveMinutes);
     Int(L"AutoSaveMB", o.m_nAutoSaveMB);
+    return bAll;
 }
 
-void WriteOptions() { WriteOptions(Options(), OptionsFilePath()); }
+bool WriteOptions() { return WriteOptions(Options(), OptionsFilePath()); }
 
 bool ApplyMaxMemRatioForTempReg(std::uint64_t nPhysicalBytes, TChessProblem* const* ppProblems, std::size_t nCount) {
     TOptions& o = Options();

@@ -83,9 +83,10 @@ void ReadOptions();
 // "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too, and says when
 // "OnlineTablebase" is neither 0 nor 1 (it is then off).
 void ReadOnlineOptions(TOptions& opts, const std::filesystem::path& path);
-// Writes the 24 keys the options dialog edits; every other key and line stays.
-void WriteOptions(const TOptions& opts, const std::filesystem::path& path);
-void WriteOptions();
+// Writes the 24 keys the options dialog edits; every other key and line stays. False when a key
+// could not be written or the file would not read it back as written.
+bool WriteOptions(const TOptions& opts, const std::filesystem::path& path);
+bool WriteOptions();
 
 // Recomputes the temporary-register limit from the ratio and the physical memory; when it
 // changed, stores it and gives each problem's register the new limit. True when changed.

@@ -1,5 +1,6 @@
 #include "problem/paste.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstring>
@@ -295,8 +296,17 @@ std::wstring DecodeUtf8(std::string_view s) {
     return std::move(*w);
 }
 
+// The number of moves of a stipulation as atol reads it, without its overflow: leading digits,
+// a number beyond any stipulation held at one above the largest int.
+long long MovesOfStipulation(std::string_view s) noexcept {
+    long long n = 0;
+    for (std::size_t i = 0; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        n = std::min(n * 10 + (s[i] - '0'), 0x80000000LL);
+    return n;
+}
+
 // A stipulation the node stack can hold: 1 to 300 moves (1 to 599 plies).
-std::uint16_t PliesOfMateIn(long nMoves) {
+std::uint16_t PliesOfMateIn(long long nMoves) {
     if (nMoves < 1 || 2 * nMoves - 1 > kMaxStipulationPlies)
         throw std::string("Invalid stipulation: #") + std::to_string(nMoves);
     return static_cast<std::uint16_t>(2 * nMoves - 1);
@@ -354,7 +364,11 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         if (ReadToken(pCursor, true, false) != "#")
             throw SelectLangText(L"Niepoprawny opis szachownicy", L"Invalid chessboard definition",
                                  L"Недійсне визначення шахової дошки");
-        const std::uint16_t nPlies = PliesOfMateIn(std::atol(ReadIdentifier(pCursor).c_str()));
+        const std::string sMoves = ReadIdentifier(pCursor);
+        const long long nMoves = MovesOfStipulation(sMoves);
+        // A number beyond any stipulation is named as written, not as the value it was cut to.
+        if (nMoves > 0x7FFFFFFF) throw std::string("Invalid stipulation: #") + sMoves;
+        const std::uint16_t nPlies = PliesOfMateIn(nMoves);
         node.m_nMoves = node.m_nRootMoves = nPlies;
 
         std::string t = ReadToken(pCursor, true, bProblem);

@@ -12,6 +12,7 @@
 #include <new>
 #include <set>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "core/fen.h"
@@ -72,6 +73,9 @@ std::int16_t ToInt16(std::string_view s) noexcept {
     const long long n = ToNumber(s);
     return std::int16_t(n > 32767 ? 32767 : n < -32767 ? -32767 : n);
 }
+
+// The failure of a text that does not start with a problem number.
+const std::string kNoProblemNumber = "Problem number expected. Found: ";
 
 // The description runs to the line end; spaces at both ends are not part of it.
 std::wstring TrimSpaces(std::wstring s) {
@@ -280,6 +284,8 @@ std::string ReadFenFieldsOnLine(const char*& p) {
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
     {
         const std::string sId = ReadIdentifier(p);
+        // Only a number starts a problem: a stray word ("FEN", "foo:") is no problem 0.
+        if (sId[0] < '0' || sId[0] > '9') throw kNoProblemNumber + sId;
         const long long n = ToNumber(sId);
         if (n > 0x7FFFFFFFLL || n < -0x7FFFFFFFLL) throw "Problem number out of range: " + sId;
         P.m_nId = std::int32_t(n);
@@ -471,7 +477,7 @@ std::string WhereInFile(std::optional<std::int32_t> nId, std::size_t nLine) {
 const char* SkipBlanksAndComments(const char* p, const char*& pOpen) noexcept {
     pOpen = nullptr;
     for (;;) {
-        while (*p && IsLexerBlank(*p)) ++p;
+        p = SkipLexerBlanks(p);
         if (p[0] != '/') return p;
         if (p[1] == '*') {
             const char* pEnd = std::strstr(p + 2, "*/");
@@ -500,7 +506,7 @@ const char* AfterDescriptionLine(const char* p) noexcept {
     const char* q = SkipBlanksAndComments(p, pOpen);
     if (pOpen) return p;
     const char* pWord = q;
-    while (IsLexerAlnum(*q) || *q == '^' || *q == '_') ++q;
+    q = LexerIdentifierEnd(q);
     const std::string_view w(pWord, std::size_t(q - pWord));
     if (!EqualsNoCase(w, "D") && !EqualsNoCase(w, "DESC") && !EqualsNoCase(w, "DESCRIPTION")) return p;
     q = SkipBlanksAndComments(q, pOpen);
@@ -509,36 +515,57 @@ const char* AfterDescriptionLine(const char* p) noexcept {
     return pLf ? pLf + 1 : q + std::strlen(q);
 }
 
+// At the identifier that starts at p (before pEnd): past it, and when it is "FEN" with its colon,
+// past the FEN word as the parser reads it (up to a blank), so that a "/*", "//" or "}" in a
+// broken FEN is no comment and no end of a block. (A comment between "FEN" and its colon is not
+// looked through: a text of many "FEN /*" would cost its length for each of them.)
+const char* PastWord(const char* p, const char* pEnd) noexcept {
+    const char* q = std::min(LexerIdentifierEnd(p), pEnd);
+    if (!EqualsNoCase(std::string_view(p, std::size_t(q - p)), "FEN")) return q;
+    const char* c = std::min(SkipLexerBlanks(q), pEnd);
+    if (c >= pEnd || *c != ':') return q;
+    ++c;
+    while (c < pEnd && (*c == ' ' || *c == '\t')) ++c;
+    while (c < pEnd && *c && *c != '\t' && *c != '\n' && *c != ' ') ++c;
+    return c;
+}
+
 // After a failure inside the problem that begins at pStart: the cursor after the "}" that
 // closes its block, found as the reader would have found it had the problem been good, or the
-// end of the text when no block closes (bToEnd). A "}" the parser already took as its failing
-// token closes the block itself.
-const char* SkipBadProblem(const char* pStart, const char* pFailure, bool& bToEnd) {
+// end of the text when no block closes (bToEnd). A "}" the parser failed on as its last token
+// (bFailedOnBracket) closes the block itself; any other "}" before the failure (one of a comment,
+// one the parser read past) closes nothing: the kept text must end where a read of it followed
+// by other problems ends it again.
+const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFailedOnBracket, bool& bToEnd) {
     bToEnd = false;
-    // The opening of the block with its description line: the skip starts after them whatever
-    // the point of failure, so that a failure in the header does not walk through that line.
+    // The opening of the block with its description line, when the parser got past it: the skip
+    // starts after them (the walk below passes a description line met after the failure itself).
+    // Only the part the parser read is searched: what follows the failure is the walk's below, so
+    // that the end found depends on the problem's own text, never on what a save puts after it.
     const char* pBody = pStart;
+    const char* const pTextEnd = pStart + std::strlen(pStart);
     for (const char* q = pStart;;) {
         const char* pOpen = nullptr;
         q = SkipBlanksAndComments(q, pOpen);
-        if (pOpen || !*q || *q == '}') break;
+        if (pOpen || q >= pFailure || !*q || *q == '}') break;
         if (*q == '{') {
             pBody = AfterDescriptionLine(q + 1);
             break;
         }
-        ++q;
+        // Words whole, as the walk below takes them (a FEN word's slashes are no comment).
+        q = IsLexerWordByte(q) ? PastWord(q, pTextEnd) : q + 1;
     }
-    if (pFailure > pBody) {
-        const char* q = pFailure;
-        while (q > pBody && IsLexerBlank(q[-1])) --q;
-        if (q > pBody && q[-1] == '}') return pFailure;
-    }
+    if (bFailedOnBracket && pFailure > pBody) return pFailure;
     // A character walk, not the lexer: the rest of a bad problem may hold what the lexer refuses
     // (the slashes of its FEN), and the skip must still find the block's end. Comments are
     // passed over as the lexer passes them, so a "}" inside one closes nothing.
     const char* p = std::max(pFailure, pBody);
+    // A failure inside a word (the parser's FEN word) goes on after the word.
+    if (p > pStart && IsLexerWordByte(p - 1)) p = LexerIdentifierEnd(p);
     while (*p) {
-        if (p[0] == '/' && p[1] == '*') {
+        if (IsLexerWordByte(p)) {
+            p = PastWord(p, pTextEnd);
+        } else if (p[0] == '/' && p[1] == '*') {
             const char* pEnd = std::strstr(p + 2, "*/");
             if (!pEnd) break;
             p = pEnd + 2;
@@ -574,14 +601,17 @@ void ForEachHeader(const char* pFrom, const char* pTo, bool bAtLineStart, Fn&& f
             bLineStart = false;
             while (p < pTo && (*p == ' ' || *p == '\t')) ++p;
             if (p < pTo && *p >= '0' && *p <= '9') {
-                const char* e = p;
-                while (e < pTo && (IsLexerAlnum(*e) || *e == '^' || *e == '_')) ++e;
-                if (e == pTo || IsLexerBlank(*e) || *e == '#' || *e == '{' || *e == '/') fn(p, e);
+                // The number as the lexer reads it: an identifier, ended by a blank, "#", "{" or
+                // a comment (anything else makes the line no header the reader would take).
+                const char* e = std::min(LexerIdentifierEnd(p), pTo);
+                if (e == pTo || LexerBlankLength(e) != 0 || *e == '#' || *e == '{' || *e == '/') fn(p, e);
                 p = e;
             }
             continue;
         }
-        if (*p == '\n') {
+        if (IsLexerWordByte(p)) {
+            p = PastWord(p, pTo);
+        } else if (*p == '\n') {
             bLineStart = true;
             ++p;
         } else if (p[0] == '/' && p + 1 < pTo && p[1] == '*') {
@@ -649,9 +679,9 @@ std::function<void(std::size_t)>& ProblemReadObserver() {
 
 // The reader proper, for either form of the map: a record per number, or the record's text.
 // fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
-template <typename TMap, typename FnKeep, typename FnRenumber>
+template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
-                      FnRenumber&& fnRenumber) {
+                      FnRenumber&& fnRenumber, FnText&& fnText) {
     // Text mode: "\r\n" line ends read as "\n", and so does a lone "\r" (the line end of old
     // Macintosh files).
     std::string sNormal;
@@ -669,8 +699,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         throw "Unexpected zero byte in the file. (line " +
             std::to_string(LineAt(sNormal.c_str(), sNormal.c_str() + nZero)) + ")";
 
-    const char* const pText = sNormal.c_str();
-    const char* p = pText;
+    const char* p = sNormal.c_str();
     // A byte-order mark says UTF-8 as well as the "UTF-8" line does.
     bool bUtf8 = false;
     if (StartsWith(p, "\xEF\xBB\xBF")) {
@@ -685,15 +714,34 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     } else {
         p = pAfterMark;
     }
+    if (!bUtf8) {
+        // A file in the system's code page is read as its UTF-8 form: the lexer then sees one
+        // text, the one a save writes (a no-break space is the same blank before and after).
+        sNormal = platform::AnsiToUtf8(sNormal);
+        p = sNormal.c_str();
+    }
+    const char* const pText = sNormal.c_str();
     TLineCounter lines(pText);
     TDefaultOptionsMap mapDefaults;
+    // The clauses as they stand, written back with the problems that cannot be read.
+    std::string sHeadClauses;
     for (const char* pClause = p;; pClause = p) {
+        // Only a "//!default" line is a clause: any other token (one the lexer refuses as well)
+        // ends them and is read as a problem.
+        std::string sToken;
+        try {
+            const char* q = p;
+            sToken = ReadToken(q, false, true);
+        } catch (const std::string&) {
+            break;
+        }
         try {
             if (!ParseDefaultClause(p, mapDefaults)) break;
         } catch (const std::string& s) {
-            while (IsLexerBlank(*pClause)) ++pClause;
+            pClause = SkipLexerBlanks(pClause);
             throw s + " (line " + std::to_string(lines.LineAt(pClause)) + ")";
         }
+        sHeadClauses += sToken + "\n";
     }
     // Problems whose number another holds, numbered once the whole file is read.
     struct TRepeated {
@@ -735,13 +783,11 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                           std::vector<std::int32_t> vInnerIds, std::size_t nProblems, bool bToEnd) {
         if (!bKeepUnread) return;
         // The blanks after its block belong to the file's layout, not to the problem.
-        while (pTo > pFrom && IsLexerBlank(pTo[-1])) --pTo;
-        std::string sRaw(pFrom, pTo);
+        pTo = SkipLexerBlanksBack(pFrom, pTo);
         // Its comments go back into the file with it.
         ForgetNotedComments(pFrom, pTo);
-        // A file without the UTF-8 mark is read in the system's code page; it is written as UTF-8.
-        if (!bUtf8) sRaw = platform::AnsiToUtf8(sRaw);
-        pReport->m_vUnread.push_back({std::move(sRaw), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
+        // The text is UTF-8 already (a file in the code page was converted whole).
+        pReport->m_vUnread.push_back({std::string(pFrom, pTo), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
     };
     // A bad problem from pStart, failed at p: named with its reason, skipped as far as it would
     // have been read, and the headers in its text named too.
@@ -749,9 +795,26 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                               const std::string& sMessage) {
         const std::string sWhere = WhereInFile(nId, lines.LineAt(pFailure));
         if (!pReport) throw sMessage + " (" + sWhere + ")";
+        // Only a text that starts with a number is a problem: other text ("FEN" alone, a word
+        // after a block) is kept as it stands and said, but counts as no problem and takes no
+        // number. It is its line: a problem on the next line is read, and the line reads back
+        // alone whatever a save puts after it.
+        const bool bHeader = *pStart >= '0' && *pStart <= '9';
         bool bToEnd = false;
-        const char* pNext = SkipBadProblem(pStart, pFailure, bToEnd);
-        pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
+        const char* pNext = nullptr;
+        if (bHeader) {
+            pNext = SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+        } else {
+            const char* pLf = std::strchr(pStart, '\n');
+            pNext = pLf ? pLf + 1 : pStart + std::strlen(pStart);
+        }
+        if (bHeader) {
+            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
+        } else {
+            pReport->m_vWarnings.push_back(WhereInFile(std::nullopt, lines.LineAt(pStart)) +
+                                           ": text outside any problem: " + sMessage +
+                                           (bKeepUnread ? " (kept as it stands)" : " (skipped)"));
+        }
         if (nId) {
             vUnreadNumbers.emplace_back(*nId, lines.LineAt(pStart));
             setUnread.insert(*nId);
@@ -761,7 +824,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                                          : "line " + std::to_string(lines.LineAt(pStart)));
         std::vector<std::int32_t> vInner;
         const std::size_t nInner = nameHeaders(pStart, pNext, false, sInside, vInner);
-        keepUnread(pStart, pNext, nId, std::move(vInner), 1 + nInner, bToEnd);
+        keepUnread(pStart, pNext, nId, std::move(vInner), (bHeader ? 1 : 0) + nInner, bToEnd);
         return pNext;
     };
     for (unsigned nProblem = 1;; ++nProblem) {
@@ -786,7 +849,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                               : std::make_unique<TChessProblem>();
         pProblem->m_nId = kNumberNotRead;
         try {
-            ParseProblemAt(*pProblem, p, bUtf8, mapDefaults);
+            ParseProblemAt(*pProblem, p, true, mapDefaults);
         } catch (const std::string& sMessage) {
             const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
             p = skipBadProblem(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt, sMessage);
@@ -824,17 +887,46 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     // A repeated number loses no problem: the later one is kept under a number above every
     // number of the file, read or not.
     const std::int32_t nHighestUnread = setUnread.empty() ? std::numeric_limits<std::int32_t>::min() : *setUnread.rbegin();
+    std::vector<TUnreadProblem> vNoNumberLeft;
     for (auto& [value, nOld, nLine, sWhy] : vRepeated) {
         const std::int32_t nHighest = std::max(map.empty() ? 0 : map.rbegin()->first, nHighestUnread);
-        if (nHighest == std::numeric_limits<std::int32_t>::max())
-            throw "Problem " + std::to_string(nOld) + " repeats a number and no higher number is free. (line " +
-                std::to_string(nLine) + ")";
+        if (nHighest == std::numeric_limits<std::int32_t>::max()) {
+            // No number is left above the file's: the problem is kept as the text a save writes of
+            // it and named; the file still opens. It is written after the problems (after the one of
+            // the highest number), so that the next read meets its number's holder first again.
+            const std::string sWhere = WhereInFile(nOld, nLine);
+            const std::string sMessage = sWhy + " and no higher number is free";
+            if (!pReport) throw sMessage + " (" + sWhere + ")";
+            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
+            if (bKeepUnread) {
+                std::string sKept = fnText(value);
+                const std::size_t nFirst = sKept.find_first_not_of('\n');
+                sKept = nFirst == std::string::npos ? std::string() : sKept.substr(nFirst);
+                while (!sKept.empty() && IsLexerBlank(sKept.back())) sKept.pop_back();
+                vNoNumberLeft.push_back({std::move(sKept), nOld, nHighest, {}, 1, false});
+            }
+            continue;
+        }
         const std::int32_t nNew = std::max(nHighest + 1, 1);
         fnRenumber(value, nOld, nNew);
         const std::string sWarning = sWhy + ": kept as problem " + std::to_string(nNew);
         if (pReport) pReport->m_vWarnings.push_back(sWarning);
         if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
         map[nNew] = std::move(value);
+    }
+    // In an order of their own (the order of the repeats depends on which of them the read met
+    // first), so that a save and a read give the same order again.
+    std::sort(vNoNumberLeft.begin(), vNoNumberLeft.end(), [](const TUnreadProblem& a, const TUnreadProblem& b) {
+        return std::tie(a.m_nId, a.m_sText) < std::tie(b.m_nId, b.m_sText);
+    });
+    for (TUnreadProblem& u : vNoNumberLeft) pReport->m_vUnread.push_back(std::move(u));
+    // The clauses at the head of the file apply to the problems kept as text too: they go back
+    // with them (read problems carry what the clauses gave them).
+    if (bKeepUnread && !sHeadClauses.empty() && !pReport->m_vUnread.empty()) {
+        sHeadClauses.pop_back();
+        TUnreadProblem head{std::move(sHeadClauses), std::nullopt, std::nullopt, {}, 0, false};
+        head.m_bHeadClauses = true;
+        pReport->m_vUnread.insert(pReport->m_vUnread.begin(), std::move(head));
     }
 }
 
@@ -846,7 +938,8 @@ void ReadProblemText(std::string sText, TProblemMap& map, bool bConsole, TProble
     TCommentTally tally;
     ReadProblemsInto(
         std::move(sText), map, bConsole, pReport, [](std::unique_ptr<TChessProblem> p) { return p; },
-        [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; });
+        [](std::unique_ptr<TChessProblem>& p, std::int32_t, std::int32_t nNew) { p->m_nId = nNew; },
+        [](const std::unique_ptr<TChessProblem>& p) { return ProblemToFileText(*p, true); });
     if (pReport != nullptr) pReport->m_nDroppedComments = tally.Count();
 }
 
@@ -860,7 +953,8 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
         [](std::string& s, std::int32_t nOld, std::int32_t nNew) {
             // The writer's text starts with an empty line and the number.
             s = "\n" + std::to_string(nNew) + s.substr(1 + std::to_string(nOld).size());
-        });
+        },
+        [](const std::string& s) { return s; });
 }
 
 std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
@@ -1027,12 +1121,57 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
     return s;
 }
 
+namespace {
+
+// The head clauses kept with the unread problems, as lines to write after the "UTF-8" line. A
+// clause gives every problem of its length the option: AllSolutions goes back whatever the read
+// problems are (one of that length added since the read, without the option, then solves for
+// every key); a clause of a word the reader refuses makes every problem of its length unreadable,
+// and goes back only while no read problem has that length.
+std::string HeadClausesToWrite(const std::string& sClauses, const TProblemMap& map) {
+    std::string s;
+    for (std::size_t nStart = 0; nStart < sClauses.size();) {
+        std::size_t nEnd = sClauses.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = sClauses.size();
+        const std::string sLine = sClauses.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        TDefaultOptionsMap mapClause;
+        try {
+            const char* p = sLine.c_str();
+            if (!ParseDefaultClause(p, mapClause)) continue;
+        } catch (const std::string&) {
+            continue;
+        }
+        const auto& [nMoves, setWords] = *mapClause.begin();
+        const bool bAllSolutions = EqualsNoCase(*setWords.begin(), "AllSolutions");
+        bool bAgrees = true;
+        for (const auto& [nId, pProblem] : map) {
+            if (!pProblem) continue;
+            const ProblemKind eKind = pProblem->GetKind();
+            const int nPlies = pProblem->m_nPlies;
+            const bool bLength = (eKind == ProblemKind::Mate && nPlies == 2 * std::int64_t(nMoves) - 1) ||
+                                 (eKind == ProblemKind::Selfmate && nPlies == 2 * std::int64_t(nMoves) + 1);
+            if (bLength && !bAllSolutions) bAgrees = false;
+        }
+        if (bAgrees) s += sLine + "\n";
+    }
+    return s;
+}
+
+}  // namespace
+
 std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnreadProblems& vUnread) {
     // The unread problems in the order of the places they stood, the file's start first; a
     // problem they followed that is gone leaves them before the next one.
     std::vector<const TUnreadProblem*> vOrder;
     vOrder.reserve(vUnread.size());
-    for (const TUnreadProblem& u : vUnread) vOrder.push_back(&u);
+    for (const TUnreadProblem& u : vUnread)
+        if (!u.m_bHeadClauses) vOrder.push_back(&u);
+    // The clauses go back only with problems kept as text (the read ones carry what they gave).
+    std::string sHead;
+    if (!vOrder.empty())
+        for (const TUnreadProblem& u : vUnread)
+            if (u.m_bHeadClauses) sHead += HeadClausesToWrite(u.m_sText, map);
     auto place = [](const TUnreadProblem* u) {
         return u->m_nAfter ? std::int64_t(*u->m_nAfter) : std::numeric_limits<std::int64_t>::min();
     };
@@ -1041,7 +1180,7 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     std::stable_sort(vOrder.begin(), vOrder.end(), [&](const TUnreadProblem* a, const TUnreadProblem* b) {
         return std::pair(a->m_bToEnd, place(a)) < std::pair(b->m_bToEnd, place(b));
     });
-    std::string s = "UTF-8\n\n";
+    std::string s = "UTF-8\n" + sHead + "\n";
     std::size_t nNext = 0;
     auto writeUnreadBefore = [&](std::int64_t nId) {
         for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||

@@ -51,6 +51,9 @@ struct TUnreadProblem {
     // It runs to the end of the file: it is written after every problem, so that none written
     // after it becomes part of it.
     bool m_bToEnd = false;
+    // Not a problem: the "//!default" clauses at the head of the file (m_sText, one a line),
+    // kept because they apply to the unread problems. The writer puts them first.
+    bool m_bHeadClauses = false;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;

@@ -218,6 +218,15 @@ struct TUnpackControl {
 };
 constexpr std::size_t kStopPollBytes = std::size_t(1) << 20;
 
+// An empty output (a container of 0 bytes) has no buffer: memcpy and memcmp must not see its null
+// pointer even for a length of 0.
+inline void CopyBytes(std::uint8_t* pTo, const std::uint8_t* pFrom, std::size_t n) noexcept {
+    if (n != 0) std::memcpy(pTo, pFrom, n);
+}
+inline bool SameBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) noexcept {
+    return n == 0 || std::memcmp(a, b, n) == 0;
+}
+
 template <class TOut>
 bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, TOut spOut, std::string& sError,
                   const TUnpackControl& control = {}) {
@@ -240,17 +249,17 @@ bool DecodeStream(std::span<const std::uint8_t> spStream, TLz4Flavour eFlavour, 
             return bStartOnly ? StartDone() : Fail(sError, "literal length runs past the stream");
         if (bStartOnly && (!in.Left(nLit) || spOut.size() - nOut < nLit)) {
             const std::size_t n = std::min({nLit, spStream.size() - in.m_nPos, spOut.size() - nOut});
-            if constexpr (!kComparing<TOut>) std::memcpy(spOut.data() + nOut, spStream.data() + in.m_nPos, n);
+            if constexpr (!kComparing<TOut>) CopyBytes(spOut.data() + nOut, spStream.data() + in.m_nPos, n);
             nOut += n;
             return StartDone();
         }
         if (!in.Left(nLit)) return Fail(sError, "literals run past the stream");
         if (spOut.size() - nOut < nLit) return Fail(sError, "output longer than the unpacked size");
         if constexpr (kComparing<TOut>) {
-            if (std::memcmp(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit) != 0)
+            if (!SameBytes(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit))
                 return Fail(sError, "literals differ from the values expected");
         } else {
-            std::memcpy(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit);
+            CopyBytes(spOut.data() + nOut, spStream.data() + in.m_nPos, nLit);
         }
         in.m_nPos += nLit;
         nOut += nLit;

@@ -142,9 +142,12 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
     std::vector<std::string> aSeen;
     int nLine = 0;
     for (std::size_t nPos = 0; nPos <= sText.size();) {
-        const std::size_t nLf = sText.find('\n', nPos);
+        // Line ends as the settings reader takes them: "\r\n", "\n" or a lone "\r".
+        const std::size_t nLf = sText.find_first_of("\r\n", nPos);
         const std::string_view sRaw = sText.substr(nPos, nLf == std::string_view::npos ? std::string_view::npos : nLf - nPos);
-        nPos = nLf == std::string_view::npos ? sText.size() + 1 : nLf + 1;
+        nPos = nLf == std::string_view::npos              ? sText.size() + 1
+               : sText.compare(nLf, 2, "\r\n") == 0 ? nLf + 2
+                                                        : nLf + 1;
         ++nLine;
         const std::string_view sLine = Trim(sRaw);
         if (sLine.empty() || sLine.front() == ';') continue;

@@ -3,7 +3,8 @@
 set -euo pipefail
 pkgs=(g++ cmake ninja-build ccache libgtest-dev libgmock-dev libbenchmark-dev libboost-dev
       nlohmann-json3-dev libcurl4-openssl-dev pkg-config gaviotatb libgaviotatb-dev
-      qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-dejavu-core xvfb xauth)
+      qt6-base-dev qt6-svg-dev qt6-translations-l10n fonts-dejavu-core xvfb xauth
+      clang libclang-rt-14-dev)   # the fuzz targets of .ci/run (libFuzzer)
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

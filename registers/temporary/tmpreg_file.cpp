@@ -233,16 +233,18 @@ constexpr std::size_t kCheckedStartBytes = std::size_t{64} << 10;
 [[nodiscard]] std::uint32_t Get32(const std::uint8_t* p) noexcept { return tables::LoadLE<std::uint32_t>(p); }
 
 // Whether the start of a record stream (the whole stream when bWhole) reads as a register
-// file does: a checked file's lead and trailer (the records between them are the check's to
-// judge, so a damaged register is still one), or the main store's header that every writer puts
-// first (after an older file's leading record of zeros) and records the loader takes up to where
-// the part read ends.
+// file does, by the loader's own rules: a checked file's lead and trailer (the records between
+// them are the check's to judge, so a damaged register is still one), or records the loader
+// takes (after an older file's leading record of zeros) up to where the part read ends. A whole
+// stream of no records is a register the loader takes as well (an empty register, packed); the
+// caller refuses an empty plain file.
 bool StreamReadsAsRegister(std::span<const std::uint8_t> a, bool bWhole) {
     if (bWhole && HasLead(a) && HasTrailer(a)) return true;
+    // A lead without its trailer, or a trailer without its lead, is a file the loader refuses.
+    if (bWhole && (HasLead(a) || HasTrailer(a))) return false;
     std::size_t nPos = HasLeadingZeroRecord(a) ? kTmpRegItemBytes : 0;
-    if (a.size() - std::min(nPos, a.size()) < kTmpRegHeaderBytes ||
-        std::memcmp(a.data() + nPos, "\xFF\xFF\xFF\xFF", 4) != 0 || Get64(a.data() + nPos + 4) != 0)
-        return false;
+    // The loader refuses a record of zeros alone.
+    if (nPos != 0 && nPos == a.size()) return false;
     std::int64_t nKey = 0;
     std::uint16_t nPrevious = kMaxStoredPlies;
     TParsedItem item{};
@@ -583,6 +585,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         nEnd = aData.size() - kTrailerBytes;
     } else if (HasLeadingZeroRecord(aData)) {
         nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
+        // No writer put it down alone: 68 zero bytes are a file of something else.
+        if (nPos == nEnd) throw TRegisterFileError(kErrorReadingLoad, "a record of zeros and nothing else");
     }
 
     std::vector<TParsedItem> aItems;

@@ -95,6 +95,13 @@ TEST(IniWrite, ChangesOnlyTheKeyItWrites) {
         {"byte-order mark kept", "\xEF\xBB\xBF[chess]\nA=1\n", L"chess", L"A", L"2", "\xEF\xBB\xBF[chess]\nA=2\n"},
         {"UTF-8 value", "[chess]\n", L"chess", L"PrecalcPath", L"/d/Zażółć", "[chess]\nPrecalcPath=/d/Zażółć\n"},
         {"ANSI file stays ANSI", "[chess]\nName=Za\xBF\n", L"chess", L"Other", L"\u0142", "[chess]\nName=Za\xBF\nOther=\xB3\n"},
+        // Lone carriage returns end lines as line feeds do, and the file keeps them.
+        {"CR replace", "[chess]\rA=1\rB=2\r", L"chess", L"A", L"3", "[chess]\rA=3\rB=2\r"},
+        {"CR new key", "[chess]\rA=1\r", L"chess", L"B", L"2", "[chess]\rA=1\rB=2\r"},
+        {"CR new section", "[chess]\rA=1", L"x", L"k", L"v", "[chess]\rA=1\r\r[x]\rk=v\r"},
+        // A value the reader would trim or unquote is written in quotes.
+        {"value with blanks at its ends", "[chess]\n", L"chess", L"D", L" a b ", "[chess]\nD=\" a b \"\n"},
+        {"value in quotes", "[chess]\n", L"chess", L"D", L"'q'", "[chess]\nD=\"'q'\"\n"},
     };
     for (const TCase& c : aCases) {
         SCOPED_TRACE(c.m_pszName);
@@ -133,6 +140,12 @@ TEST(IniWrite, RefusesWhatWouldBreakTheFile) {
     EXPECT_EQ(ReadFile(path), "[chess]\nName=Za\xBF\n");
     // A folder that does not exist.
     EXPECT_FALSE(WriteIniString(dir / "no" / "such.ini", L"chess", L"A", L"1"));
+    // A write that would not read back as written fails and leaves the file: here the file is
+    // read in the code page only for the value replaced, and would read as UTF-8 afterwards.
+    const std::string sMixed = "[chess]\nA=\xC3\xA9\nB=\xFF\n";
+    WriteFile(path, sMixed);
+    EXPECT_FALSE(WriteIniString(path, L"chess", L"B", L"1"));
+    EXPECT_EQ(ReadFile(path), sMixed);
 }
 
 TEST(IniWrite, KeepsPermissionsAndLinks) {

@@ -646,3 +646,47 @@ TEST_F(CollectionTest, DialogFilterDropsALeadingDot) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Files whose save once wrote what the window could not open again as it was: opened, saved with
+// Ctrl+S and opened again, they give the same problems under the same numbers and the same texts
+// kept unread, and the window counts only the problems the file has.
+TEST_F(CollectionTest, WhatCtrlSWritesOpensAsItWasRead) {
+    const std::string sGood = "{\nFEN: " + KingsAt(1) + "\n}\n";
+    struct TRow {
+        const char* m_szName;
+        std::string m_sFile;
+        std::size_t m_nUnread;
+    };
+    const TRow aRows[] = {
+        {"a lone slash after a special line", "UTF-8\n//!note\n/ }\n1 #2\n" + sGood, 0},
+        {"a kept text ending in a comment's }", "UTF-8\n1 #2\n" + sGood + "1//}\n", 1},
+        {"a word before a problem 0", "UTF-8\nfoo:\n0 #2\n" + sGood, 0},
+        {"a comment mark in a bad problem's FEN", "UTF-8\n1 #2 Foo\n{\nFEN: 8/8/*\n}\n2 #2\n" + sGood + "// */\n", 1},
+    };
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        const std::wstring sPath = Write("s.cp", row.m_sFile);
+        Open(sPath);
+        std::vector<std::int32_t> vIds;
+        for (const auto& [nId, p] : OpenCollection().Problems()) vIds.push_back(nId);
+        std::vector<std::string> vTexts;
+        for (const TUnreadProblem& u : OpenCollection().UnreadProblems()) vTexts.push_back(u.m_sText);
+        EXPECT_EQ(OpenCollection().UnreadProblemCount(), row.m_nUnread);
+        ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+        const std::string sSaved = Read(sPath);
+        Open(sPath);
+        std::vector<std::int32_t> vAgain;
+        for (const auto& [nId, p] : OpenCollection().Problems()) vAgain.push_back(nId);
+        std::vector<std::string> vTextsAgain;
+        for (const TUnreadProblem& u : OpenCollection().UnreadProblems()) vTextsAgain.push_back(u.m_sText);
+        EXPECT_EQ(vAgain, vIds) << sSaved;
+        EXPECT_EQ(vTextsAgain, vTexts) << sSaved;
+        EXPECT_EQ(OpenCollection().UnreadProblemCount(), row.m_nUnread) << sSaved;
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

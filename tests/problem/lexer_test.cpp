@@ -20,7 +20,10 @@ TEST(Lexer, Tokens) {
               (V{"//#TAGS", "//#tag", "//@sortindications: 1.Qh8", "x"}));
     EXPECT_EQ(Tokens("//!VARIANTS", true), (V{"//!VARIANTS"}));  // at the very end, no line feed
     EXPECT_EQ(Tokens("//#TAGS\nx", false), (V{"x"}));             // without special lines: a comment
-    EXPECT_EQ(Tokens("x \xa0\t", false), (V{"x"}));
+    // The no-break space is a blank as U+00A0 (C2 A0); a lone A0 ends many a UTF-8 character
+    // and is part of the word it ends ("à" is C3 A0).
+    EXPECT_EQ(Tokens("x \xc2\xa0\t", false), (V{"x"}));
+    EXPECT_EQ(Tokens("Requires \xc3\xa0" "b\xc2\xa0y", false), (V{"Requires", "\xc3\xa0" "b", "y"}));
     const char* p = "  \n ";
     EXPECT_EQ(ReadToken(p, false), "");
     p = "  \n ";

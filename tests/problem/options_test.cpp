@@ -2,6 +2,8 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <unistd.h>
 
 #include <filesystem>
@@ -146,6 +148,27 @@ TEST_F(OptionsFile, WriteThenReadGivesTheSameValuesAndKeepsOtherKeys) {
     std::stringstream ss;
     ss << std::ifstream(m_path).rdbuf();
     EXPECT_EQ(ss.str().rfind("; my comment\n", 0), 0u);
+}
+
+// A file of lone carriage returns (an old Macintosh copy) reads as the same file with line feeds
+// does, and a write into it reads back.
+TEST_F(OptionsFile, LoneCarriageReturnsEndLines) {
+    const std::string sLines = "[chess]\nQuickMode=0\nSchedulerLevels=2\nMaxMemRatioForTempReg=30\n";
+    Write(sLines);
+    TOptions lf;
+    ReadOptions(lf, m_path, k16GiB);
+    std::string sCr = sLines;
+    std::replace(sCr.begin(), sCr.end(), '\n', '\r');
+    Write(sCr);
+    TOptions cr;
+    ReadOptions(cr, m_path, k16GiB);
+    EXPECT_EQ(cr, lf);
+    EXPECT_FALSE(cr.m_bQuickMode);
+    cr.m_nAutoSaveMB = 77;
+    EXPECT_TRUE(WriteOptions(cr, m_path));
+    TOptions back;
+    ReadOptions(back, m_path, k16GiB);
+    EXPECT_EQ(back, cr);
 }
 
 TEST_F(OptionsFile, WriteCreatesTheFileWithTheDialogKeys) {

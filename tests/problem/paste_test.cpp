@@ -111,6 +111,7 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
         {"no position", "#2 { X: Ke1 }", "White figures identifier expected (W, WH or WHITE)."},
         {"zero moves", "#0 { W: Ke1 B: ke8 }", "Invalid stipulation: #0"},
         {"too many moves", "#301 { W: Ke1 B: ke8 }", "Invalid stipulation: #301"},
+        {"moves beyond any number", "#9999999999999999999 { W: Ke1 B: ke8 }", "Invalid stipulation: #9999999999999999999"},
         {"bad UTF-8 tag", "#2\n//#TAGS\n//#\xff\xfe\n{ W: Ke1 B: ke8 }", "Invalid UTF-8 text."},
         {"bad variant", "#2\n//!VARIANTS\n//!{v} Zz9-z9\n{ W: Ke1 B: ke8 }", "*"},
     };

@@ -74,7 +74,9 @@ TEST(ProblemFileFuzz, MutatedInputsAreReadOrRefused) {
             TProblemReadReport report;
             try {
                 ReadProblemText(s, tolerant, false, &report);
-                if (tolerant.empty() && report.m_vSkipped.empty()) ADD_FAILURE() << "nothing read, nothing skipped:\n" << s;
+                // Text outside any problem is no problem: it is said among the warnings.
+                if (tolerant.empty() && report.m_vSkipped.empty() && report.m_vWarnings.empty())
+                    ADD_FAILURE() << "nothing read, nothing skipped:\n" << s;
                 for (const std::string& sSkipped : report.m_vSkipped)
                     EXPECT_NE(sSkipped.find("line "), std::string::npos) << sSkipped;
             } catch (const std::string&) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -767,6 +768,135 @@ TEST_F(ProblemFileOnDisk, NewFileTemplate) {
     EXPECT_EQ(map.at(1)->m_nPlies, 3);
     EXPECT_EQ(GetFENString(*map.at(1)->GetPosition(), true), "4k3/8/8/8/8/8/8/4K3");
     EXPECT_EQ(map.at(1)->m_sDescription.substr(0, 3), L"\u041d\u0430\u0442");
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// What a file holds after the window's open: the problems read, the report, and the texts kept.
+struct TOpenedFile {
+    TProblemMap m_map;
+    TProblemReadReport m_report;
+    [[nodiscard]] std::size_t UnreadProblems() const {
+        std::size_t n = 0;
+        for (const TUnreadProblem& u : m_report.m_vUnread) n += u.m_nProblems;
+        return n;
+    }
+    [[nodiscard]] std::vector<std::string> UnreadTexts() const {
+        std::vector<std::string> v;
+        for (const TUnreadProblem& u : m_report.m_vUnread) v.push_back(u.m_sText);
+        std::sort(v.begin(), v.end());
+        return v;
+    }
+};
+
+void OpenAsTheWindowDoes(const std::wstring& sName, TOpenedFile& opened) {
+    opened.m_report.m_bKeepUnread = true;
+    ReadProblemFile(sName, opened.m_map, false, false, &opened.m_report);
+}
+
+// Files the reader and the save once broke: each is opened, saved and opened again as the window
+// does. The second open gives the same problems with the same fields under the same numbers, the
+// same texts kept unread, every header read or named, and a second save equals the first.
+TEST_F(ProblemFileOnDisk, WhatASaveWritesOpensAsItWasRead) {
+    const std::string sGood = "{\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n";
+    struct TRow {
+        const char* m_szName;
+        std::string m_sFile;
+        std::size_t m_nRead, m_nUnread;
+        std::string m_sSavedHolds;   // a text the first save must hold
+    };
+    const TRow aRows[] = {
+        {"a lone slash before the first problem is one bad problem", "UTF-8\n/ }\n1 #2\n" + sGood, 1, 0, "/ }"},
+        {"after a special line the same text is written right after the mark",
+         "UTF-8\n//!note\n/ }\n1 #2\n" + sGood, 1, 0, "/ }"},
+        {"a problem renumbered for a bad one of its number keeps the kept text after it",
+         "UTF-8\n1 #2\n" + sGood + "/ }\n1 #2 Foo\n" + sGood, 1, 1, "/ }"},
+        {"a kept text ending in a comment's } before the end of the file",
+         "UTF-8\n1 #2\n" + sGood + "1//}\n", 1, 1, "1//}"},
+        {"a kept text ending in a tag line's }", "UTF-8\n1 #2\n" + sGood + "1 #2\n//#TAGS\n//#x}", 1, 1, "//#x}"},
+        {"a head clause with an option the reader refuses",
+         "UTF-8\n//!default #2 Foo\n1 #2\n" + sGood, 0, 1, "//!default #2 Foo\n"},
+        {"a head clause over an unread problem", "UTF-8\n//!default #2 AllSolutions\n1 #2 Bar\n" + sGood, 0, 1,
+         "//!default #2 AllSolutions\n"},
+        {"a Requires name ending in A0", "UTF-8\n1 #2 Requires \xc3\xa0" "b\n" + sGood, 1, 0,
+         " Requires \xc3\xa0" "b\n"},
+        {"a kept text ending in A0", "UTF-8\n1 #2\n{\nFEN: 8/8 \xc3\xa0", 0, 1, "FEN: 8/8 \xc3\xa0"},
+        {"the no-break space of a UTF-8 file is a blank", "UTF-8\n1\xc2\xa0#2\n" + sGood, 1, 0, "1 #2\n"},
+        {"a code-page file's no-break space is the same blank in its save", "1\xa0#2 Foo\n" + sGood, 0, 1,
+         "1\xc2\xa0#2 Foo"},
+        {"a comment mark in a bad problem's FEN hides no problem",
+         "UTF-8\n1 #2 Foo\n{\nFEN: 8/8/*\n}\n2 #2\n" + sGood + "3 #2\n" + sGood + "// */\n", 2, 1, "FEN: 8/8/*"},
+        {"a word outside any problem is no problem 0", "UTF-8\n0 #2\n" + sGood + "FEN\n", 1, 0, "\nFEN\n"},
+        {"a word before a problem 0", "UTF-8\nfoo:\n0 #2\n" + sGood, 1, 0, "foo:"},
+        {"a word after a bad block on its line", "UTF-8\n1 #2 Foo\n{\nFEN: 8/8\n} foo\n2 #2\n" + sGood, 1, 1, "\nfoo\n"},
+        {"a repeat when no number is left above", "UTF-8\n2147483647 #2\n" + sGood + "2147483647 #3\n" + sGood, 1, 1,
+         "2147483647 #3"},
+    };
+    // Each row on its own: a fatal failure ends only its row.
+    auto check = [&](const TRow& row) {
+        std::ofstream(m_dir / "f.cp", std::ios::binary) << row.m_sFile;
+        TOpenedFile first;
+        ASSERT_NO_THROW(OpenAsTheWindowDoes(Name("f.cp"), first));
+        EXPECT_EQ(first.m_map.size(), row.m_nRead);
+        EXPECT_EQ(first.UnreadProblems(), row.m_nUnread);
+        EXPECT_EQ(first.m_report.m_vSkipped.size(), row.m_nUnread);
+        WriteProblemFile(Name("f.cp"), first.m_map, first.m_report.m_vUnread);
+        std::stringstream saved;
+        saved << std::ifstream(m_dir / "f.cp", std::ios::binary).rdbuf();
+        EXPECT_NE(saved.str().find(row.m_sSavedHolds), std::string::npos) << saved.str();
+
+        TOpenedFile second;
+        ASSERT_NO_THROW(OpenAsTheWindowDoes(Name("f.cp"), second)) << saved.str();
+        ASSERT_EQ(second.m_map.size(), first.m_map.size()) << saved.str();
+        for (const auto& [nId, p] : first.m_map) {
+            ASSERT_TRUE(second.m_map.contains(nId)) << nId << "\n" << saved.str();
+            std::string sField;
+            EXPECT_TRUE(IsSameProblemRecord(*p, *second.m_map.at(nId), &sField)) << nId << ": " << sField;
+        }
+        EXPECT_EQ(second.UnreadTexts(), first.UnreadTexts()) << saved.str();
+        EXPECT_EQ(second.m_report.m_vSkipped.size(), first.m_report.m_vSkipped.size());
+        WriteProblemFile(Name("f.cp"), second.m_map, second.m_report.m_vUnread);
+        std::stringstream again;
+        again << std::ifstream(m_dir / "f.cp", std::ios::binary).rdbuf();
+        EXPECT_EQ(again.str(), saved.str());
+    };
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        check(row);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// A kept text ends where its own characters end it, whatever a save puts after it: read again
+// before a problem, it is the same text and the problem is read.
+TEST(ProblemFile, KeptTextsReadBackAloneBeforeAProblem) {
+    const char* const aTexts[] = {
+        "1#FEN:x}",                                 // a FEN word where the stipulation goes
+        "2\n//#x\nWH\tFEN:8///4 \"2 }",             // a FEN word's slashes before any block
+        "3 #2 Foo\n{\nFEN: 8/8/*\n}",               // a comment mark in a FEN
+        "4 #2\n{\nW: }",                            // the "}" the parser failed on
+    };
+    for (const char* szText : aTexts) {
+        for (const std::string& sAfter : {std::string("/}\n"), std::string("9 #2\n{\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n")}) {
+            TProblemMap map;
+            TProblemReadReport report;
+            report.m_bKeepUnread = true;
+            ASSERT_NO_THROW(ReadProblemText("UTF-8\n" + std::string(szText) + "\n\n" + sAfter, map, false, &report));
+            ASSERT_FALSE(report.m_vUnread.empty()) << szText;
+            EXPECT_EQ(report.m_vUnread[0].m_sText, szText) << "before " << sAfter;
+            EXPECT_FALSE(report.m_vUnread[0].m_bToEnd) << szText;
+            EXPECT_EQ(map.size(), sAfter.starts_with("9") ? 1u : 0u) << szText;
+        }
+    }
 }
 
 }  // namespace

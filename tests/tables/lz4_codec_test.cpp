@@ -61,6 +61,22 @@ TEST(Lz4Container, EmptyInputIsSeventeenBytes) {
     EXPECT_EQ(std::memcmp(a.data(), "LZ4e", 4), 0);
 }
 
+// A container of no bytes, into an output that never had a buffer: nothing is copied from or to
+// a null pointer (the sanitizer build stops on such a copy even of length 0).
+TEST(Lz4Container, NoBytesUnpackIntoAnOutputWithoutBuffer) {
+    TByteBuffer aPacked;
+    ASSERT_TRUE(PackLZ4({}, aPacked));
+    TByteBuffer aHeaderOnly(aPacked.begin(), aPacked.begin() + 16);
+    StoreLE<std::uint32_t>(aHeaderOnly.data() + 8, 16);
+    for (const TByteBuffer& a : {aPacked, aHeaderOnly}) {
+        TByteBuffer aOut;
+        std::string sError;
+        EXPECT_TRUE(UnpackLZ4Container(a, aOut, &sError)) << sError;
+        EXPECT_TRUE(aOut.empty());
+        EXPECT_TRUE(CompareLZ4Container(a, {}, sError)) << sError;
+    }
+}
+
 TEST(Lz4Container, RunOfHundredEqualBytesHasTheDocumentedSequences) {
     const TByteBuffer aIn(100, 0x41);
     TByteBuffer a;

@@ -205,6 +205,9 @@ TEST(OptionsText, LinesFoundWrongOrNoted) {
         {"[Chess]\nThreads=-1\n"sv, {2}, {}},
         {"[chess]\nLogMove=1\nLogMoves=1\nLOGMOVES=0\n"sv, {}, {2, 4}},
         {"[chess]\nLogMoves=1\n\0\n"sv, {3}, {}},
+        // Lone carriage returns end lines as the settings reader takes them.
+        {"[chess]\rLogMoves=1x\rQuickMode=0\r"sv, {2}, {}},
+        {"[chess]\r\nQuickMode=1\r\rLogMoves=1x\r\n"sv, {4}, {}},
     };
     for (const TTextCase& c : aCases) {
         std::vector<int> aErrors, aNotes;

@@ -343,6 +343,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Зауважте, що кількість потоків не буде збережена (файл налаштувань її не зберігає): кожен запуск бере її з "
      L"комп'ютера, один потік на фізичне ядро, а на комп'ютері з 8 або більше ядрами їх квадратний корінь, щонайменше 4, "
      L"на двох рівнях. Інші налаштування збережено."},
+    {OptSaveFailed, L"Nie udało się zapisać ustawień w pliku options.ini: ustawienia obowiązują do zamknięcia programu.",
+     L"The settings could not be saved to options.ini: they hold until the program is closed.",
+     L"Не вдалося зберегти налаштування у файлі options.ini: вони діють до закриття програми."},
     {OptSaveSettings, L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування"},
     {AboutMenu, L"&O programie", L"&About", L"&Про програму"},
     {AnalysisSettingsMenu, L"Ustawienia bieżącej analizy", L"Settings of current analysis", L"Налаштування поточного аналізу"},

@@ -48,7 +48,7 @@ enum class TText : std::uint16_t {
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
     OptLevelsAdjusted, OptTooManyThreads, OptManualControlNote, OptAutoSave, OptLogWithScheduler, OptCustomSchedulerOff,
-    OptThreadsNotSaved, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
+    OptThreadsNotSaved, OptSaveFailed, OptSaveSettings, AboutMenu, AnalysisSettingsMenu,
     AnalysisSettingsCaption, LoadTmpReg, SaveTmpReg, AnalysisIsPending, SaveTmpRegPending, FileExistsOverwrite,
     LoadingFile, InvalidValue, ExpectedMaxFileSize, CompressData,
     SolveBruteForce, SolveHybridBruteForce, BruteForceQuestion, HybridBruteForceQuestion,

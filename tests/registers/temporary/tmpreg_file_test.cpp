@@ -577,7 +577,7 @@ TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
         {"zero_record.tmpReg", ""},
         {"link_to_register", ""},
         {"problem.cp", sNotRegister},
-        {"sub_header_first.tmpReg", sNotRegister},
+        {"sub_header_first.tmpReg", ""},   // the loader takes it: so does the check
         {"cut_header.tmpReg", sNotRegister},
         {"zeros_short.tmpReg", sNotRegister},
         {"short_tag.tmpReg", sNotRegister},
@@ -593,6 +593,47 @@ TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
         const bool bMay = MayWriteRegisterOver(dir.Path() / szName, sGot);
         EXPECT_EQ(bMay, sWhy.empty()) << szName << ": " << sGot;
         EXPECT_EQ(sGot, sWhy) << szName;
+    }
+}
+
+// The check before a register is written over a file takes every file the loader takes: a
+// register it loads is never refused as "not a register file". Whole small files, so that the
+// check reads all of them as the loader does.
+TEST_F(TmpRegFile, TheCheckTakesWhatTheLoaderTakes) {
+    test::TTempDir dir("agree");
+    TBytes aEmptyPacked, aPacked;
+    ASSERT_TRUE(tables::PackLZ4({}, aEmptyPacked));
+    const TBytes aStream = Concat({Header(0), Item(0, 3, b)});
+    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
+    const TBytes aItem = Item(0, 3, b);
+    TBytes aLeadOnly = Framed(aStream);
+    aLeadOnly.resize(aLeadOnly.size() - 24);
+    const std::pair<const char*, TBytes> aRows[] = {
+        {"a main-store header alone", Header(0)},
+        {"a sub-register header alone", Header(SubRegisterKey(kHeur, kParams))},
+        {"an item without a header", Item(0, 3, b)},
+        {"a sub-register header first", Concat({Header(SubRegisterKey(kHeur, kParams)), Item(0, 3, b)})},
+        {"an older file's zero record alone (no register: 68 zero bytes of another file)", TBytes(kTmpRegItemBytes, 0)},
+        {"an older file's zero record and a header", Concat({TBytes(kTmpRegItemBytes, 0), Header(0)})},
+        {"an empty packed register", aEmptyPacked},
+        {"a packed register", aPacked},
+        {"a lead without its trailer", aLeadOnly},
+        {"a header cut short", {0xFF, 0xFF, 0xFF, 0xFF, 0, 0}},
+        {"an item cut short", TBytes(aItem.begin(), aItem.begin() + 40)},
+    };
+    for (const auto& [szName, aBytes] : aRows) {
+        bool bLoaded = true;
+        try {
+            TAggregatedTemporaryChessboardRegister r;
+            LoadBytes(r, aBytes);
+        } catch (const TRegisterFileError&) {
+            bLoaded = false;
+        }
+        const std::filesystem::path path = dir.Path() / "r.tmpReg";
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(aBytes.data()), static_cast<std::streamsize>(aBytes.size()));
+        std::string sWhy;
+        EXPECT_EQ(MayWriteRegisterOver(path, sWhy), bLoaded) << szName << ": " << sWhy;
     }
 }
 

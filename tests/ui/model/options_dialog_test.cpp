@@ -125,6 +125,22 @@ TEST(OptionsCheck, ThreadCountNoteNamesTheTextAndTheCountInEachLanguage) {
 
 class OptionsModelTest : public TModelTest {};
 
+// A save of the settings that cannot be written (a settings file that would not read a value back
+// as written is refused the same way) says so; the settings still hold.
+TEST_F(OptionsModelTest, AFailedSaveIsSaid) {
+    const TOptions before = Options();
+    SetOptionsFilePath(m_dir / "no such folder" / "options.ini");
+    TOptionsFields f = m_pModel->OptionsFields();
+    f.m_sAutoSaveMB = L"12";
+    const TOptionsCheck c = m_pModel->ApplyOptionsFields(f, true);
+    ASSERT_TRUE(c.m_bOk);
+    ASSERT_FALSE(c.m_vNotices.empty());
+    EXPECT_EQ(c.m_vNotices.back().m_sText, Text(TText::OptSaveFailed));
+    EXPECT_EQ(Options().m_nAutoSaveMB, 12);
+    SetOptionsFilePath(m_dir / "options.ini");
+    Options() = before;
+}
+
 // A refused entry changes nothing, even after accepted ones; an accepted set during a run waits
 // for its end; Save writes the file and notes that thread settings stay unsaved.
 TEST_F(OptionsModelTest, AppliedOnlyWhenAcceptedAndOnlyWhileNothingRuns) {

@@ -92,7 +92,8 @@ TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, boo
                 SavedLevelsNote(nLevelsBefore, check.m_options.m_nMultithreadingLevels, bMachineSetsLevels,
                                 GetLanguageIndex()))
             check.m_vNotices.push_back({*sNote, false});
-        WriteOptions(check.m_options, OptionsFilePath());
+        if (!WriteOptions(check.m_options, OptionsFilePath()))
+            check.m_vNotices.push_back({Text(TText::OptSaveFailed), true});
     }
     if (!m_run.IsRunning()) ApplyPendingOptions();
     Repaint();

@@ -1,0 +1,7 @@
+UTF-8
+
+
+1 #7 SH_FINDFORCEDMATE ( )
+{
+	FEN: 1r4n1/7b/1r6/3p1pQP/2pPkpn1/5N2/3PK3/8 w - - 0 1
+}

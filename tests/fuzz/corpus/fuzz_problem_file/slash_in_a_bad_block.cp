@@ -1,0 +1,6 @@
+UTF-8
+// comment
+1 #2 {
+FEN: x
+/ }
+}

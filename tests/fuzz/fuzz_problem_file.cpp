@@ -1,0 +1,149 @@
+// Problem files on any bytes, opened and saved as the window does (problems that cannot be read
+// kept as text and written back). What the save writes opens again: the same problems with the
+// same fields under the same numbers, every unread text as it was read, every header read or
+// named, no number both read and held by an unread text; and a second save equals the first.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "problem/problem_file.h"
+#include "problem/theme_tags.h"
+#include "tests/fuzz/fuzz_support.h"
+
+using namespace tarnwick;
+
+namespace {
+
+struct TOpened {
+    TProblemMap m_map;
+    TProblemReadReport m_report;
+};
+
+// The window's open: a bad problem is skipped, kept and listed; only a file that cannot be read
+// as a whole fails (false): one holding a zero byte (no text file) or a broken head clause.
+bool Open(const std::filesystem::path& path, TOpened& opened) {
+    opened.m_report.m_bKeepUnread = true;
+    try {
+        ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
+    } catch (const std::string& s) {
+        if (s.find("zero byte") == std::string::npos && s.find("'default' clause") == std::string::npos)
+            fuzz::Fail("a file does not open: " + s);
+        return false;
+    }
+    return true;
+}
+
+std::vector<std::string> UnreadTexts(const TOpened& o) {
+    std::vector<std::string> v;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) v.push_back(u.m_sText);
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
+    std::multiset<std::int32_t> set;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) {
+        if (u.m_nId) set.insert(*u.m_nId);
+        set.insert(u.m_vInnerIds.begin(), u.m_vInnerIds.end());
+    }
+    return set;
+}
+
+std::size_t UnreadProblemCount(const TOpened& o) {
+    std::size_t n = 0;
+    for (const TUnreadProblem& u : o.m_report.m_vUnread) n += u.m_nProblems;
+    return n;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
+    if (nSize > 1 << 16) return 0;
+    static const fuzz::TScratchFile file("problems.cp");
+    static const fuzz::TScratchFile backup("problems.cp.BAK");
+    file.Write(pData, nSize);
+    TOpened first;
+    if (!Open(file.Path(), first)) {
+        TagIndex().clear();
+        return 0;
+    }
+    // A number a read problem keeps is held by no unread text; only a repeat for which no number
+    // is left above the file's is kept as text with its number.
+    const std::multiset<std::int32_t> setUnread = UnreadNumbers(first);
+    const bool bNoNumberLeft = setUnread.contains(INT32_MAX) || first.m_map.contains(INT32_MAX);
+    for (const auto& [nId, p] : first.m_map) {
+        fuzz::Check(p && p->m_nId == nId, "a problem is kept under another number than its own");
+        fuzz::Check(bNoNumberLeft || !setUnread.contains(nId),
+                    "problem " + std::to_string(nId) + " is also held by an unread text");
+    }
+    // Every problem the report names as not read is kept as an unread text.
+    fuzz::Check(first.m_report.m_vSkipped.size() == UnreadProblemCount(first),
+                "the problems named as unread are not the ones kept");
+
+    // TARNWICK_FUZZ_DUMP=1 keeps the saves in the current folder (fuzz_first_save.cp, ...).
+    static const bool bDump = std::getenv("TARNWICK_FUZZ_DUMP") != nullptr;
+    auto dumpUnread = [&](const TOpened& o, const char* szName) {
+        std::ofstream out(szName, std::ios::binary);
+        for (const TUnreadProblem& u : o.m_report.m_vUnread)
+            out << "=== id " << (u.m_nId ? std::to_string(*u.m_nId) : "-") << " after "
+                << (u.m_nAfter ? std::to_string(*u.m_nAfter) : "-") << " problems " << u.m_nProblems
+                << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
+    };
+    if (bDump) dumpUnread(first, "fuzz_first_unread.txt");
+    // Each unread text reads back alone whatever follows it: here a problem after it, which is
+    // read (a problem without stipulation, so that no head clause of the file applies to it).
+    if (!bNoNumberLeft) {
+        std::string sHead;
+        for (const TUnreadProblem& u : first.m_report.m_vUnread)
+            if (u.m_bHeadClauses) sHead = u.m_sText + "\n";
+        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+            if (u.m_bHeadClauses || u.m_bToEnd) continue;
+            TProblemMap map;
+            TProblemReadReport report;
+            report.m_bKeepUnread = true;
+            try {
+                ReadProblemText("UTF-8\n" + sHead + "\n" + u.m_sText + "\n\n2147483000 {\nFEN: 8/8/8/8/8/8/8/K1k5\n}\n",
+                                map, false, &report);
+            } catch (const std::string& sError) {
+                fuzz::Fail("an unread text followed by a problem does not read: " + sError);
+            }
+            std::size_t nSame = 0;
+            for (const TUnreadProblem& v : report.m_vUnread) nSame += v.m_sText == u.m_sText ? 1 : 0;
+            fuzz::Check(nSame == 1 && map.size() == 1, "an unread text does not read back alone before a problem");
+        }
+    }
+    WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
+    const std::string sSaved = file.Read();
+    if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
+    TOpened second;
+    fuzz::Check(Open(file.Path(), second), "a saved file does not open");
+    if (bDump) dumpUnread(second, "fuzz_second_unread.txt");
+    for (const std::string& sWarning : second.m_report.m_vWarnings)
+        fuzz::Check(sWarning.find("kept as problem") == std::string::npos, "a saved file repeats a number: " + sWarning);
+    fuzz::Check(second.m_report.m_vWarnings.size() == first.m_report.m_vWarnings.size() ||
+                    !first.m_report.m_vWarnings.empty(),
+                "a save added a warning");
+    fuzz::Check(second.m_map.size() == first.m_map.size(), "a save changed the number of problems read");
+    for (const auto& [nId, p] : first.m_map) {
+        const auto it = second.m_map.find(nId);
+        fuzz::Check(it != second.m_map.end(), "problem " + std::to_string(nId) + " is not read after a save");
+        std::string sField;
+        fuzz::Check(IsSameProblemRecord(*p, *it->second, &sField),
+                    "problem " + std::to_string(nId) + " reads back with another " + sField);
+    }
+    fuzz::Check(UnreadTexts(second) == UnreadTexts(first), "an unread text changed in a save");
+    fuzz::Check(UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
+    fuzz::Check(second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
+                "a save changed the number of problems named as unread");
+
+    WriteProblemFile(file.Path().wstring(), second.m_map, second.m_report.m_vUnread);
+    if (bDump) std::ofstream("fuzz_second_save.cp", std::ios::binary) << file.Read();
+    fuzz::Check(file.Read() == sSaved, "a second save differs from the first");
+    TagIndex().clear();
+    return 0;
+}
