@@ -1,6 +1,7 @@
 #include "solving/table_generation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -13,6 +14,12 @@ namespace tarnwick {
 std::uint32_t TableGeneratorThreads(std::uint32_t nAsked) {
     const std::uint32_t n = nAsked != 0 ? nAsked : platform::GetPhysicalCoreCount();
     return std::clamp<std::uint32_t>(n, 1, kMostGeneratorThreads);
+}
+
+std::string GeneratorShareText(std::uint64_t nDone, std::uint64_t nTotal) {
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%0.2f%%", nTotal ? double(std::min(nDone, nTotal)) * 100.0 / double(nTotal) : 0.0);
+    return sz;
 }
 
 std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) {
@@ -30,7 +37,7 @@ std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) 
                                       L"перевірка продовженої таблиці");
     case tables::TGeneratorPhase::Level: break;
     }
-    const std::wstring sShare = std::to_wstring(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + L"%";
+    const std::wstring sShare = platform::Utf8ToWide(GeneratorShareText(p.m_nDone, p.m_nTotal));
     // The next level after the longest found (or any while that is not known) may still hold
     // the table's mates; later ones are a search through the successors' longer mates.
     if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + L" " + sShare;

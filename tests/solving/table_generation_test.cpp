@@ -70,13 +70,13 @@ TEST(TableGeneration, TheProgressNamesOnlyWhatTheTableHas) {
         int m_nLanguage;
         const wchar_t* m_szText;
     } aRows[] = {
-        {7, 0, 6, TGeneratorPhase::Level, 1, L"QP: #7 40%"},
-        {11, 0, 10, TGeneratorPhase::Level, 1, L"QP: #11 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 1, L"QP: longest mate so far #10, looking for #26 (up to #31) 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 0, L"QP: najdłuższy mat dotąd #10, szukanie #26 (do #31) 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 2, L"QP: найдовший мат поки що #10, пошук #26 (до #31) 40%"},
-        {2, 0, 0, TGeneratorPhase::Level, 1, L"QP: no mate so far, looking for #2 (up to #2) 40%"},
-        {9, 0, -1, TGeneratorPhase::Level, 1, L"QP: #9 40%"},   // continued: the saved levels' mates not known
+        {7, 0, 6, TGeneratorPhase::Level, 1, L"QP: #7 40.00%"},
+        {11, 0, 10, TGeneratorPhase::Level, 1, L"QP: #11 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 1, L"QP: longest mate so far #10, looking for #26 (up to #31) 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 0, L"QP: najdłuższy mat dotąd #10, szukanie #26 (do #31) 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 2, L"QP: найдовший мат поки що #10, пошук #26 (до #31) 40.00%"},
+        {2, 0, 0, TGeneratorPhase::Level, 1, L"QP: no mate so far, looking for #2 (up to #2) 40.00%"},
+        {9, 0, -1, TGeneratorPhase::Level, 1, L"QP: #9 40.00%"},   // continued: the saved levels' mates not known
         {31, 30, 10, TGeneratorPhase::Writing, 1, L"QP: longest mate #10, writing the table"},
         {2, 0, 0, TGeneratorPhase::Writing, 1, L"QP: writing the table"},
         {31, 30, 10, TGeneratorPhase::Verifying, 1, L"QP: checking the continued table"},
@@ -92,6 +92,16 @@ TEST(TableGeneration, TheProgressNamesOnlyWhatTheTableHas) {
         p.m_nTotal = 100;
         EXPECT_EQ(GeneratorProgressText(p, r.m_nLanguage), r.m_szText) << r.m_nLevel << " " << int(r.m_ePhase);
     }
+}
+
+// The share of a level moves in hundredths of a percent, never past the whole level.
+TEST(TableGeneration, TheShareOfALevelHasTwoDecimals) {
+    const struct {
+        std::uint64_t m_nDone, m_nTotal;
+        const char* m_szText;
+    } aRows[] = {{1, 3, "33.33%"}, {2, 3, "66.67%"}, {1, 40000, "0.00%"}, {5, 10000, "0.05%"},
+                 {7, 7, "100.00%"}, {9, 7, "100.00%"}, {0, 0, "0.00%"}};
+    for (const auto& r : aRows) EXPECT_EQ(GeneratorShareText(r.m_nDone, r.m_nTotal), r.m_szText) << r.m_nDone;
 }
 
 // A real run reports what it does: the levels up to one past the longest mate (KQK: #10), the
