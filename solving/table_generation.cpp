@@ -25,6 +25,8 @@ std::string GeneratorShareText(std::uint64_t nDone, std::uint64_t nTotal) {
 std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) {
     const std::wstring sType = platform::Utf8ToWide(p.m_sPosType) + L": ";
     const auto N = [](int n) { return L"#" + std::to_wstring(n); };
+    // The level's Black pass (positions Black loses) before its White one.
+    const std::wstring sPass = p.m_bBlackPass ? L" (b)" : L"";
     const std::wstring sLongest = N(p.m_nLongestFound);
     switch (p.m_ePhase) {
     case tables::TGeneratorPhase::Writing:
@@ -40,13 +42,13 @@ std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) 
     const std::wstring sShare = platform::Utf8ToWide(GeneratorShareText(p.m_nDone, p.m_nTotal));
     // The next level after the longest found (or any while that is not known) may still hold
     // the table's mates; later ones are a search through the successors' longer mates.
-    if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + L" " + sShare;
+    if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + sPass + L" " + sShare;
     const std::wstring sSoFar =
         p.m_nLongestFound == 0
             ? SelectLangText(nL, L"dotąd bez mata", L"no mate so far", L"поки що без мату")
             : SelectLangText(nL, L"najdłuższy mat dotąd ", L"longest mate so far ", L"найдовший мат поки що ") + sLongest;
     const int nUpTo = std::max(p.m_nLevel, p.m_nAtLeast + 1);
-    return sType + sSoFar + SelectLangText(nL, L", szukanie ", L", looking for ", L", пошук ") + N(p.m_nLevel) + L" (" +
+    return sType + sSoFar + SelectLangText(nL, L", szukanie ", L", looking for ", L", пошук ") + N(p.m_nLevel) + sPass + L" (" +
            SelectLangText(nL, L"do ", L"up to ", L"до ") + N(nUpTo) + L") " + sShare;
 }
 
