@@ -1,6 +1,7 @@
 #include "solving/table_generation.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -15,9 +16,17 @@ std::uint32_t TableGeneratorThreads(std::uint32_t nAsked) {
     return std::clamp<std::uint32_t>(n, 1, kMostGeneratorThreads);
 }
 
+std::string GeneratorShareText(std::uint64_t nDone, std::uint64_t nTotal) {
+    char sz[32];
+    std::snprintf(sz, sizeof sz, "%0.2f%%", nTotal ? double(std::min(nDone, nTotal)) * 100.0 / double(nTotal) : 0.0);
+    return sz;
+}
+
 std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) {
     const std::wstring sType = platform::Utf8ToWide(p.m_sPosType) + L": ";
     const auto N = [](int n) { return L"#" + std::to_wstring(n); };
+    // The level's Black pass (positions Black loses) before its White one.
+    const std::wstring sPass = p.m_bBlackPass ? L" (b)" : L"";
     const std::wstring sLongest = N(p.m_nLongestFound);
     switch (p.m_ePhase) {
     case tables::TGeneratorPhase::Writing:
@@ -30,16 +39,16 @@ std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) 
                                       L"перевірка продовженої таблиці");
     case tables::TGeneratorPhase::Level: break;
     }
-    const std::wstring sShare = std::to_wstring(p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) + L"%";
+    const std::wstring sShare = platform::Utf8ToWide(GeneratorShareText(p.m_nDone, p.m_nTotal));
     // The next level after the longest found (or any while that is not known) may still hold
     // the table's mates; later ones are a search through the successors' longer mates.
-    if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + L" " + sShare;
+    if (p.m_nLongestFound < 0 || p.m_nLevel <= p.m_nLongestFound + 1) return sType + N(p.m_nLevel) + sPass + L" " + sShare;
     const std::wstring sSoFar =
         p.m_nLongestFound == 0
             ? SelectLangText(nL, L"dotąd bez mata", L"no mate so far", L"поки що без мату")
             : SelectLangText(nL, L"najdłuższy mat dotąd ", L"longest mate so far ", L"найдовший мат поки що ") + sLongest;
     const int nUpTo = std::max(p.m_nLevel, p.m_nAtLeast + 1);
-    return sType + sSoFar + SelectLangText(nL, L", szukanie ", L", looking for ", L", пошук ") + N(p.m_nLevel) + L" (" +
+    return sType + sSoFar + SelectLangText(nL, L", szukanie ", L", looking for ", L", пошук ") + N(p.m_nLevel) + sPass + L" (" +
            SelectLangText(nL, L"do ", L"up to ", L"до ") + N(nUpTo) + L") " + sShare;
 }
 

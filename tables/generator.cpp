@@ -1015,7 +1015,7 @@ bool SaveLevel(TGeneration& g, int nDone) {
 void ReportLevelProgress(const TGeneration& g, std::uint64_t nDone) {
     if (g.m_options.m_fnProgress)
         g.m_options.m_fnProgress({g.m_sPosType, g.m_nLevel, g.m_nLongestSuccessor + 1, nDone, 2 * g.m_nCount,
-                                  TGeneratorPhase::Level, g.m_nLongestFound});
+                                  TGeneratorPhase::Level, g.m_nLongestFound, nDone < g.m_nCount});
 }
 
 // The phases after the levels, named as they begin (they report no share of their own).

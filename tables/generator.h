@@ -40,6 +40,7 @@ struct TGeneratorProgress {
     TGeneratorPhase m_ePhase = TGeneratorPhase::Level;
     int m_nLongestFound = 0;   // the table's longest mate found so far (0: none yet; -1: not known,
                                // the run continued levels saved before)
+    bool m_bBlackPass = false; // the level's first pass (Black to move, lost), before White's moves
 };
 
 // What a run does with an unfinished generation of a type (its level file or save marker

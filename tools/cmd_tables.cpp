@@ -96,8 +96,8 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
         const auto tNow = std::chrono::steady_clock::now();
         if (tNow - *tLast < std::chrono::seconds(1)) return;
         *tLast = tNow;
-        std::cerr << p.m_sPosType << ": Searching for #" << p.m_nLevel << " (of at least #" << p.m_nAtLeast
-                  << ") : " << (p.m_nTotal ? p.m_nDone * 100 / p.m_nTotal : 0) << "%\n";
+        std::cerr << p.m_sPosType << ": Searching for #" << p.m_nLevel << (p.m_bBlackPass ? " (b)" : "") << " (of at least #" << p.m_nAtLeast
+                  << ") : " << GeneratorShareText(p.m_nDone, p.m_nTotal) << "\n";
     };
     return options;
 }

@@ -70,13 +70,13 @@ TEST(TableGeneration, TheProgressNamesOnlyWhatTheTableHas) {
         int m_nLanguage;
         const wchar_t* m_szText;
     } aRows[] = {
-        {7, 0, 6, TGeneratorPhase::Level, 1, L"QP: #7 40%"},
-        {11, 0, 10, TGeneratorPhase::Level, 1, L"QP: #11 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 1, L"QP: longest mate so far #10, looking for #26 (up to #31) 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 0, L"QP: najdłuższy mat dotąd #10, szukanie #26 (do #31) 40%"},
-        {26, 30, 10, TGeneratorPhase::Level, 2, L"QP: найдовший мат поки що #10, пошук #26 (до #31) 40%"},
-        {2, 0, 0, TGeneratorPhase::Level, 1, L"QP: no mate so far, looking for #2 (up to #2) 40%"},
-        {9, 0, -1, TGeneratorPhase::Level, 1, L"QP: #9 40%"},   // continued: the saved levels' mates not known
+        {7, 0, 6, TGeneratorPhase::Level, 1, L"QP: #7 40.00%"},
+        {11, 0, 10, TGeneratorPhase::Level, 1, L"QP: #11 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 1, L"QP: longest mate so far #10, looking for #26 (up to #31) 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 0, L"QP: najdłuższy mat dotąd #10, szukanie #26 (do #31) 40.00%"},
+        {26, 30, 10, TGeneratorPhase::Level, 2, L"QP: найдовший мат поки що #10, пошук #26 (до #31) 40.00%"},
+        {2, 0, 0, TGeneratorPhase::Level, 1, L"QP: no mate so far, looking for #2 (up to #2) 40.00%"},
+        {9, 0, -1, TGeneratorPhase::Level, 1, L"QP: #9 40.00%"},   // continued: the saved levels' mates not known
         {31, 30, 10, TGeneratorPhase::Writing, 1, L"QP: longest mate #10, writing the table"},
         {2, 0, 0, TGeneratorPhase::Writing, 1, L"QP: writing the table"},
         {31, 30, 10, TGeneratorPhase::Verifying, 1, L"QP: checking the continued table"},
@@ -92,6 +92,29 @@ TEST(TableGeneration, TheProgressNamesOnlyWhatTheTableHas) {
         p.m_nTotal = 100;
         EXPECT_EQ(GeneratorProgressText(p, r.m_nLanguage), r.m_szText) << r.m_nLevel << " " << int(r.m_ePhase);
     }
+    // The same levels in their Black pass.
+    tables::TGeneratorProgress p;
+    p.m_sPosType = "QP";
+    p.m_nDone = 40;
+    p.m_nTotal = 100;
+    p.m_bBlackPass = true;
+    p.m_nLevel = 7;
+    p.m_nLongestFound = 6;
+    EXPECT_EQ(GeneratorProgressText(p, kLanguageEnglish), L"QP: #7 (b) 40.00%");
+    p.m_nLevel = 26;
+    p.m_nAtLeast = 30;
+    p.m_nLongestFound = 10;
+    EXPECT_EQ(GeneratorProgressText(p, kLanguageEnglish), L"QP: longest mate so far #10, looking for #26 (b) (up to #31) 40.00%");
+}
+
+// The share of a level moves in hundredths of a percent, never past the whole level.
+TEST(TableGeneration, TheShareOfALevelHasTwoDecimals) {
+    const struct {
+        std::uint64_t m_nDone, m_nTotal;
+        const char* m_szText;
+    } aRows[] = {{1, 3, "33.33%"}, {2, 3, "66.67%"}, {1, 40000, "0.00%"}, {5, 10000, "0.05%"},
+                 {7, 7, "100.00%"}, {9, 7, "100.00%"}, {0, 0, "0.00%"}};
+    for (const auto& r : aRows) EXPECT_EQ(GeneratorShareText(r.m_nDone, r.m_nTotal), r.m_szText) << r.m_nDone;
 }
 
 // A real run reports what it does: the levels up to one past the longest mate (KQK: #10), the
@@ -109,16 +132,23 @@ TEST(TableGeneration, ARunReportsItsLevelsAndThenTheWriting) {
         ASSERT_FALSE(vReports.empty());
         EXPECT_EQ(vReports.back().m_ePhase, tables::TGeneratorPhase::Writing);
         EXPECT_EQ(GeneratorProgressText(vReports.back(), kLanguageEnglish), L"Q: longest mate #10, writing the table");
+        // Each level's Black pass comes first, its half of the share marked " (b)" (a level
+        // starts with it; a run this short may give no report inside a White pass).
+        bool abSeen[2] = {false, false};
         for (const auto& p : vReports) {
             if (p.m_ePhase != tables::TGeneratorPhase::Level) continue;
             EXPECT_LE(p.m_nDone, p.m_nTotal);
             const std::wstring sText = GeneratorProgressText(p, kLanguageEnglish);
+            EXPECT_EQ(p.m_bBlackPass, p.m_nDone < p.m_nTotal / 2) << p.m_nDone << " of " << p.m_nTotal;
+            EXPECT_EQ(sText.find(L" (b)") != std::wstring::npos, p.m_bBlackPass) << platform::WideToUtf8(sText);
+            abSeen[p.m_bBlackPass ? 1 : 0] = true;
             if (p.m_nLevel <= 11)
                 EXPECT_EQ(sText.find(L"looking for"), std::wstring::npos) << platform::WideToUtf8(sText);
             else
                 EXPECT_EQ(sText.rfind(L"Q: longest mate so far #10, looking for #" + std::to_wstring(p.m_nLevel), 0), 0u)
                     << platform::WideToUtf8(sText);
         }
+        EXPECT_TRUE(abSeen[1]);
     }
 }
 
