@@ -1,10 +1,11 @@
-// bench_window_memory FILE [--find-heuristic NAME] [--relaxed] [--regress N] [--max-rss-mb MB]:
+// bench_window_memory FILE [--find-heuristic NAME] [--relaxed] [--regress N] [--save] [--max-rss-mb MB]:
 // opens FILE in the window (offscreen unless QT_QPA_PLATFORM says otherwise), optionally finds
 // its problems by the special heuristic NAME (with --relaxed: relaxed heuristics included) and
 // runs the regression test over it, stopped after N problems (0: all of them). Prints one
 // tab-separated line per phase:
 //     phase  rss_mb  seconds  solved  not_solved
-// with phase "empty" (the window before the open), "open", "find" and "regress"; rss_mb is the
+// with phase "empty" (the window before the open), "open", "find", "regress" and "save" (with
+// --save: Ctrl+S over a copy of the file, every question answered Yes); rss_mb is the
 // resident memory at the phase's end, seconds the phase's time. The highest resident memory seen
 // during the regression goes to stderr. The process ends at once (exit code 3) when its resident
 // memory passes MB (8000 by default), so that a measurement cannot exhaust a shared machine.
@@ -76,7 +77,7 @@ std::uint32_t HeuristicByName(const std::string& sName) {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: bench_window_memory FILE [--find-heuristic NAME] [--relaxed] [--regress N] [--max-rss-mb MB]\n");
+                 "usage: bench_window_memory FILE [--find-heuristic NAME] [--relaxed] [--regress N] [--save] [--max-rss-mb MB]\n");
     return 2;
 }
 
@@ -89,6 +90,7 @@ int main(int argc, char** argv) {
     std::string sHeuristic;
     bool bRelaxed = false;
     int nRegress = -1;
+    bool bSave = false;
     double fMaxMB = 8000;
     for (int i = 2; i < argc; ++i) {
         const std::string s = argv[i];
@@ -98,6 +100,8 @@ int main(int argc, char** argv) {
             bRelaxed = true;
         else if (s == "--regress" && i + 1 < argc)
             nRegress = std::atoi(argv[++i]);
+        else if (s == "--save")
+            bSave = true;
         else if (s == "--max-rss-mb" && i + 1 < argc)
             fMaxMB = std::atof(argv[++i]);
         else
@@ -151,8 +155,14 @@ int main(int argc, char** argv) {
     Wait(200);
     PrintPhase("empty", 0.0);
 
+    // With --save the window opens a copy of the file in its own folder, and Ctrl+S writes that.
+    std::string sOpen = sFile;
+    if (bSave) {
+        sOpen = (std::filesystem::path(dir.path().toStdString()) / "collection.cp").string();
+        std::filesystem::copy_file(sFile, sOpen);
+    }
     TClock::time_point t0 = TClock::now();
-    window.OpenFile(QString::fromStdString(sFile));
+    window.OpenFile(QString::fromStdString(sOpen));
     Wait(100);
     PrintPhase("open", SecondsSince(t0));
     if (!window.Model().Problem()) {
@@ -203,6 +213,18 @@ int main(int argc, char** argv) {
         PrintPhase("regress", SecondsSince(t0), t.m_nSolved, t.m_nNotSolved);
         std::fprintf(stderr, "regress: highest resident memory %.1f MB; %s\n", fPeak.load(),
                      platform::WideToUtf8(model.StatusText()).c_str());
+    }
+    if (bSave) {
+        // Every question of the save answered Yes (the comments it drops, among them).
+        auto pYes = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Yes);
+        pYes->SetSink(nullptr);
+        platform::SetPrompt(pYes);
+        t0 = TClock::now();
+        window.RunCommand(ui::kCmdSave);
+        Wait(100);
+        PrintPhase("save", SecondsSince(t0));
+        std::fprintf(stderr, "save: %ju bytes written (the file opened had %ju)\n",
+                     std::uintmax_t(std::filesystem::file_size(sOpen)), std::uintmax_t(std::filesystem::file_size(sFile)));
     }
     std::fflush(g_pOut);
     // The window's own teardown of a large collection is not measured.
