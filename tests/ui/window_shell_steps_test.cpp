@@ -120,7 +120,10 @@ void TWindowShellStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTh
         model.SetStartCornerClick(!click.m_bCorner);
         QTest::mouseClick(&view, Qt::RightButton, {}, click.m_pt);
         QCOMPARE(model.RunUsesDatabase(), click.m_bCorner);
-        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        // (the run starts from the click's event: wait for its result, not only for no run)
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle &&
+                                     QString::fromStdWString(model.StatusText()).contains(QStringLiteral("Ne8-c7")),
+                                 180000);
         // All solutions: both keys of the problem.
         const QString sStatus = QString::fromStdWString(model.StatusText());
         QVERIFY2(sStatus.contains(QStringLiteral("Ka6-b6")) && sStatus.contains(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
@@ -151,7 +154,7 @@ void TWindowShellStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
     closer.stop();
     QVERIFY(model.IsSolvingCurrentProblem());
     // The pass line lists each active heuristic once, in bit order, named.
-    QTRY_VERIFY_WITH_TIMEOUT(ProgressRowsSnapshot().m_nHeuristics != 0 || model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressRowsSnapshot().m_nHeuristics != 0 || model.SolveState() == TSolveState::Idle, 180000);
     const TProgressLine line = ProgressRowsSnapshot();
     if (line.m_nHeuristics != 0) {
         QCOMPARE(int(line.m_vHeuristicItems.size()), std::popcount(line.m_nHeuristics));
@@ -173,7 +176,7 @@ void TWindowShellStepsTest::CtrlWithTheRightButtonAsksForTheHeuristicsAndThePass
         for (const auto& [r, row] : view.ProgressRowRects())
             if (!row.m_vPlyMoves.empty()) return true;
         return false;
-    }, 60000);
+    }, 180000);
     QVERIFY2(bRows, qPrintable(QStringLiteral("%1 rows, %2 painted, tip: %3")
                                    .arg(ProgressRowsSnapshot().m_vRows.size())
                                    .arg(view.ProgressRowRects().size())

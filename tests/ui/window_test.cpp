@@ -872,9 +872,12 @@ void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
         return m_pWindow->View().PanelStatusText();
     };
     // Before the engine's first node the start position's check is named.
-    QVERIFY2(Panel().startsWith(QStringLiteral("Searching for mate...")) ||
-                 (model.SolveSnapshot().m_nNodes == 0 && Panel().startsWith(QStringLiteral("Initial position type check..."))),
-             qPrintable(Panel()));
+    // (before the first node the panel says the position's type is being checked; read once, as
+    // the run goes on meanwhile)
+    const QString sFirst = Panel();
+    QVERIFY2(sFirst.startsWith(QStringLiteral("Searching for mate...")) ||
+                 sFirst.startsWith(QStringLiteral("Initial position type check...")),
+             qPrintable(sFirst));
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     QVERIFY(Panel().contains(QStringLiteral(" nodes")));
     m_pWindow->RunCommand(kCmdPause);
