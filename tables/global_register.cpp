@@ -36,20 +36,23 @@ std::uint8_t s_nNoRoomAnswer = 255;
 // Without the question (the command line) the copy is read packed, which gives the same
 // values, only slower.
 bool MayKeepPackedWithoutRoom() {
-    std::lock_guard guard(s_noRoomLock);
-    if (!s_bAskWhenNoRoom) return true;
-    if (s_nNoRoomAnswer == 255) {
-        const int nLang = RecompressionSettings().m_nLanguage;
-        const wchar_t* pCaption = nLang == 0   ? L"Informacja"
-                                  : nLang == 2 ? L"\u0406\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f"
-                                               : L"Information";
-        const bool bYes =
-            platform::AskUser(L"Not enough memory to load all the data unpacked.\n\n"
-                              L"Let program use some data from disk and decompress?",
-                              pCaption, platform::TPromptButtons::YesNo,
-                              platform::TPromptIcon::None) == platform::TPromptAnswer::Yes;
-        s_nNoRoomAnswer = bYes ? 1 : 0;
+    {
+        std::lock_guard guard(s_noRoomLock);
+        if (!s_bAskWhenNoRoom) return true;
+        if (s_nNoRoomAnswer != 255) return s_nNoRoomAnswer == 1;
     }
+    // Asked without the lock: the window may answer on the thread of another load waiting
+    // for it. Two loads asking at once may both ask; the first answer is the one kept.
+    const int nLang = RecompressionSettings().m_nLanguage;
+    const wchar_t* pCaption = nLang == 0   ? L"Informacja"
+                              : nLang == 2 ? L"\u0406\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f"
+                                           : L"Information";
+    const bool bYes = platform::AskUser(L"Not enough memory to load all the data unpacked.\n\n"
+                                        L"Let program use some data from disk and decompress?",
+                                        pCaption, platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::None) == platform::TPromptAnswer::Yes;
+    std::lock_guard guard(s_noRoomLock);
+    if (s_nNoRoomAnswer == 255) s_nNoRoomAnswer = bYes ? 1 : 0;
     return s_nNoRoomAnswer == 1;
 }
 
