@@ -8,12 +8,14 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <chrono>
 #include <fstream>
 #include <stdexcept>
 #include <thread>
 
 #include "core/heuristic_flags.h"
+#include "platform/prompt.h"
 
 #include "tables/block_digest.h"
 #include "tables/byte_order.h"
@@ -24,6 +26,35 @@
 
 namespace tarnwick::tables {
 namespace {
+
+// Whether a packed copy that does not fit unpacked is asked about (the window), and the
+// answer, kept for the rest of the run once given: 255 not asked yet, 1 Yes, 0 No.
+std::mutex s_noRoomLock;
+bool s_bAskWhenNoRoom = false;
+std::uint8_t s_nNoRoomAnswer = 255;
+
+// Without the question (the command line) the copy is read packed, which gives the same
+// values, only slower.
+bool MayKeepPackedWithoutRoom() {
+    {
+        std::lock_guard guard(s_noRoomLock);
+        if (!s_bAskWhenNoRoom) return true;
+        if (s_nNoRoomAnswer != 255) return s_nNoRoomAnswer == 1;
+    }
+    // Asked without the lock: the window may answer on the thread of another load waiting
+    // for it. Two loads asking at once may both ask; the first answer is the one kept.
+    const int nLang = RecompressionSettings().m_nLanguage;
+    const wchar_t* pCaption = nLang == 0   ? L"Informacja"
+                              : nLang == 2 ? L"\u0406\u043d\u0444\u043e\u0440\u043c\u0430\u0446\u0456\u044f"
+                                           : L"Information";
+    const bool bYes = platform::AskUser(L"Not enough memory to load all the data unpacked.\n\n"
+                                        L"Let program use some data from disk and decompress?",
+                                        pCaption, platform::TPromptButtons::YesNo,
+                                        platform::TPromptIcon::None) == platform::TPromptAnswer::Yes;
+    std::lock_guard guard(s_noRoomLock);
+    if (s_nNoRoomAnswer == 255) s_nNoRoomAnswer = bYes ? 1 : 0;
+    return s_nNoRoomAnswer == 1;
+}
 
 TIndexLayout LayoutOfKey(std::uint64_t nKey, bool bCombination) {
     const auto oPosType = PosTypeFromKey(nKey);
@@ -176,6 +207,10 @@ bool TGlobalRegister::LoadPacked(const std::filesystem::path& path, bool bFileBa
                 m_aValues16[i] = std::uint16_t((*oAll)[2 * i] | ((*oAll)[2 * i + 1] << 8));
         }
     } else {
+        if (policy.m_nUseDataPackedForRandomAccess <= 1 && !MayKeepPackedWithoutRoom()) {
+            sWhy = "packed file " + Quoted(path) + " not loaded: no room to unpack it, and reading it packed was declined";
+            return false;
+        }
         m_pPacked = std::move(pBuffer);
     }
     m_dataFile = path;
@@ -864,6 +899,12 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     m_setLoading.erase(nKey);
     if (!p) m_setFailed.insert(nKey);
     return Settle(nKey, std::move(p), nTicket);
+}
+
+void SetAskWhenNoRoomToUnpack(bool bAsk) {
+    std::lock_guard guard(s_noRoomLock);
+    s_bAskWhenNoRoom = bAsk;
+    s_nNoRoomAnswer = 255;
 }
 
 }  // namespace tarnwick::tables

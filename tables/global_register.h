@@ -81,6 +81,11 @@ struct TLoadPolicy {
     std::uint8_t m_nUseDataPackedForRandomAccess = 2;  // 2 or more: a packed copy stays packed; 0, 1: unpacked
 };
 
+// With UseDataPackedForRandomAccess at 0 or 1, a packed copy whose values do not fit unpacked
+// is read packed. With the question on (the window) the user is asked once whether to: No
+// refuses such loads for the rest of the run. Turning it on or off forgets the answer.
+void SetAskWhenNoRoomToUnpack(bool bAsk);
+
 class TGlobalRegister {
 public:
     // A register of the plain key's material; throws std::invalid_argument for a key that

@@ -37,6 +37,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "tables/global_register.h"
 #include "problem/collection.h"
 #include "problem/fen_check.h"
 #include "platform/log.h"
@@ -1609,6 +1610,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     platform::SetInlineControlFactory(m_pInlineFactory.get());
     m_pView->CreateRemainingMovesBox();
     platform::SetPrompt(m_pPrompt);
+    tables::SetAskWhenNoRoomToUnpack(true);
     platform::SetFileDialog(m_pFileDialog.get());
     m_pModel->Install();
     BuildMenus();
@@ -1771,6 +1773,7 @@ TMainWindow::~TMainWindow() {
     platform::SetInlineControlFactory(nullptr);
     m_pModel->Uninstall();
     platform::SetFileDialog(nullptr);
+    tables::SetAskWhenNoRoomToUnpack(false);
     platform::SetPrompt(nullptr);
 }
 

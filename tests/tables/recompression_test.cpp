@@ -182,5 +182,60 @@ TEST_F(CopyQuestions, UnpackedCopySavedAsItsPlainFile) {
     EXPECT_EQ(again.StoredValue(123), 4);
 }
 
+// A packed-only table whose values do not fit unpacked: read packed without a word from the
+// command line; in the window the user is asked once, and the answer holds for later loads.
+TEST_F(CopyQuestions, NoRoomToUnpackAskedOnceInTheWindow) {
+    TTempDir dir;
+    {
+        std::vector<std::uint8_t> a(40960, 0);
+        a[0] = kFlagPawn48;
+        a[123] = 4;
+        const auto data = dir / "Precalc" / "Q.precalc";
+        std::filesystem::create_directories(data.parent_path());
+        std::string sError;
+        std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+        ASSERT_TRUE(WriteRandomAccessCopies(data, "Q", a, 1, kFlagPawn48, false, TTableCopies::Lz4AndPackedLzw,
+                                            sError))
+            << sError;
+        std::filesystem::remove(data);
+        std::filesystem::remove(Lz4CopyOf(data));
+        std::filesystem::remove(ManifestPathOf(Lz4CopyOf(data)));
+    }
+    const std::wstring sQuestion =
+        L"Not enough memory to load all the data unpacked.\n\nLet program use some data from disk and decompress?";
+    struct TCase {
+        bool m_bWindow;
+        platform::TPromptAnswer m_eAnswer;
+        bool m_bLoaded;
+        std::size_t m_nAsked;
+    };
+    for (const TCase c : {TCase{false, platform::TPromptAnswer::No, true, 0},
+                          TCase{true, platform::TPromptAnswer::Yes, true, 1},
+                          TCase{true, platform::TPromptAnswer::No, false, 1}}) {
+        m_pPrompt = std::make_shared<platform::THeadlessPrompt>(c.m_eAnswer);
+        m_pPrompt->SetSink(nullptr);
+        platform::SetPrompt(m_pPrompt);
+        SetAskWhenNoRoomToUnpack(c.m_bWindow);
+        TLoadPolicy unpack;
+        unpack.m_nUseDataPackedForRandomAccess = 1;
+        unpack.m_nRoomBytes = 20000;
+        for (int nLoad = 0; nLoad < 2; ++nLoad) {
+            TGlobalRegister reg(*KeyFromPosType("Q"));
+            std::string sError;
+            EXPECT_EQ(reg.Load({dir.Path(), {}}, true, unpack, sError), c.m_bLoaded) << c.m_bWindow << " " << sError;
+            if (c.m_bLoaded) {
+                EXPECT_EQ(reg.StoredValue(123), 4);
+            }
+        }
+        const auto a = Texts();
+        ASSERT_EQ(a.size(), c.m_nAsked) << c.m_bWindow;
+        if (!a.empty()) {
+            EXPECT_EQ(a[0], sQuestion);
+            EXPECT_EQ(m_pPrompt->History()[0].m_eButtons, platform::TPromptButtons::YesNo);
+        }
+    }
+    SetAskWhenNoRoomToUnpack(false);
+}
+
 }  // namespace
 }  // namespace tarnwick::tables

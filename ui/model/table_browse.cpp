@@ -127,6 +127,7 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         m_pOwner = pRegister;
         m_vIndexes.clear();
         m_nCursor = 0;
+        m_nPassed = 0;
         // As the command line's "tables longest" finds them: one index a board where equal men
         // give several, two-byte values compared whole, through the index cache when its
         // folder exists.
@@ -139,16 +140,37 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
             }
         if (m_vIndexes.empty()) return r;
     }
+    const auto accepted = [&](std::size_t nEntry) {
+        const auto oBoard = Decode(*pRegister, m_vIndexes[nEntry]);
+        if (!oBoard) return false;
+        for (const std::uint8_t nSquare : m_vBlackPawnSquares)
+            if (nSquare >= 64 || (*oBoard)[nSquare] != BLACK_PAWN) return false;
+        return true;
+    };
     if (bBackward) {
         if (m_nCursor <= 1) return r;
-        --m_nCursor;
-        r.m_nIndex = m_vIndexes[m_nCursor - 1];
+        std::size_t nEntry = m_nCursor - 1;
+        do {
+            if (nEntry == 0) return r;
+            --nEntry;
+            if (accepted(nEntry)) break;
+            ++m_nPassed;
+        } while (true);
+        m_nCursor = nEntry + 1;
+        r.m_nIndex = m_vIndexes[nEntry];
     } else {
-        if (m_nCursor >= m_vIndexes.size()) {
+        // The cursor moves only to a position shown, so that backward starts from it.
+        std::size_t nEntry = m_nCursor;
+        while (nEntry < m_vIndexes.size() && !accepted(nEntry)) {
+            ++nEntry;
+            ++m_nPassed;
+        }
+        if (nEntry >= m_vIndexes.size()) {
             bAskRestart = true;
             return r;
         }
-        r.m_nIndex = m_vIndexes[m_nCursor++];
+        m_nCursor = nEntry + 1;
+        r.m_nIndex = m_vIndexes[nEntry];
     }
     r.m_oBoard = Decode(*pRegister, r.m_nIndex);
     r.m_nMoves = pRegister->LongestMateMoves();

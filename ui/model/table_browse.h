@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/chessboard.h"
 #include "tables/global_register.h"
@@ -53,6 +54,10 @@ public:
     [[nodiscard]] TBrowseResult Step(const TChessboard& node, tables::TGlobalRegisterMap& map, bool bBackward,
                                      int nLanguage, bool& bAskRestart);
     void Restart() noexcept { m_nCursor = 0; }
+    // Only positions with a Black pawn on every square listed (0 = a1 ... 63 = h8) are shown;
+    // an empty list shows them all. The others are passed over and counted.
+    void SetBlackPawnFilter(std::vector<std::uint8_t> vSquares) { m_vBlackPawnSquares = std::move(vSquares); }
+    [[nodiscard]] std::uint64_t PassedCount() const noexcept { return m_nPassed; }
     [[nodiscard]] std::size_t Count() const noexcept { return m_vIndexes.size(); }
     // The number of the position shown last, 1 to Count().
     [[nodiscard]] std::size_t Number() const noexcept { return m_nCursor; }
@@ -63,6 +68,8 @@ private:
     std::shared_ptr<const tables::TGlobalRegister> m_pOwner;
     std::vector<std::uint64_t> m_vIndexes;
     std::size_t m_nCursor = 0;   // just after the entry shown last
+    std::vector<std::uint8_t> m_vBlackPawnSquares;
+    std::uint64_t m_nPassed = 0;
 };
 
 }  // namespace tarnwick::ui

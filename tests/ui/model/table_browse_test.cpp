@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -187,6 +188,57 @@ TEST_F(LongestMateBrowseFiles, TwoByteValuesAreComparedWhole) {
     ASSERT_FALSE(v.empty());
     EXPECT_LE(v.size(), nLongest);
     for (const auto& r : v) ASSERT_EQ(pRegister->StoredValue16(r.m_nIndex), 320) << r.m_nIndex;
+}
+
+// With a filter, the positions without a Black pawn on each listed square are passed over and
+// counted, walking forward and back.
+TEST_F(LongestMateBrowseFiles, BlackPawnFilterPassesOverOtherPositions) {
+    std::filesystem::create_directories(m_dir / "Precalc");
+    tables::TGlobalRegister reg(*tables::KeyFromPosType("Rp"));
+    std::vector<std::uint64_t> vOn, vOff;  // pawn on the first position's pawn square, or not
+    int nSquare = -1;
+    for (std::uint64_t i = 1; i < reg.GetIndexCount() && (vOn.size() < 2 || vOff.size() < 2); ++i) {
+        tables::TPlacement placement;
+        if (!reg.Layout().Decode(i, placement)) continue;
+        int nPawn = -1;
+        for (int s = 0; s < 64; ++s)
+            if (placement.m_aBoard[std::size_t(s)] == BLACK_PAWN) nPawn = s;
+        ASSERT_GE(nPawn, 0);
+        if (nSquare < 0) nSquare = nPawn;
+        auto& v = nPawn == nSquare ? vOn : vOff;
+        if (v.size() < 2) v.push_back(i);
+    }
+    ASSERT_EQ(vOn.size(), 2u);
+    ASSERT_EQ(vOff.size(), 2u);
+    std::vector<std::uint8_t> a(std::size_t(reg.GetIndexCount()), 0);
+    a[0] = tables::kFlagPawn48;
+    for (std::uint64_t i : {vOn[0], vOn[1], vOff[0], vOff[1]}) a[std::size_t(i)] = 9;
+    WriteTable(tables::NewDataFilePath({m_dir.Path(), {}}, "Rp", tables::TPacking::Plain), "Rp", reg.GetIndexCount(), a, 1, tables::kFlagPawn48);
+    tables::TGlobalRegisterMap map({m_dir.Path(), {}});
+    const TChessboard node = Position("k7/7p/1K6/8/8/8/8/6R1 w - -", 3);
+    std::string sError;
+    ASSERT_TRUE(map.GetOrLoad(*tables::KeyFromPosType("Rp"), &sError)) << sError;
+    ASSERT_EQ(tables::GetPosTypeKey(node), *tables::KeyFromPosType("Rp"));
+    ASSERT_EQ(Walk(node, map).size(), 4u);
+
+    TLongestMateBrowse browse;
+    browse.SetBlackPawnFilter({std::uint8_t(nSquare)});
+    bool bAsk = false;
+    std::vector<std::uint64_t> vSeen;
+    for (TBrowseResult r; (r = browse.Step(node, map, false, kLanguageEnglish, bAsk)).m_oBoard && !bAsk;) {
+        EXPECT_EQ((*r.m_oBoard)[std::size_t(nSquare)], BLACK_PAWN);
+        vSeen.push_back(r.m_nIndex);
+    }
+    EXPECT_TRUE(bAsk);
+    std::vector<std::uint64_t> vWanted = vOn;
+    std::sort(vWanted.begin(), vWanted.end());
+    EXPECT_EQ(vSeen, vWanted);
+    EXPECT_EQ(browse.PassedCount(), 2u);
+    // Back from the last one shown: the other position with the pawn, never one without.
+    const TBrowseResult back = browse.Step(node, map, true, kLanguageEnglish, bAsk);
+    ASSERT_TRUE(back.m_oBoard);
+    EXPECT_EQ(back.m_nIndex, vWanted[0]);
+    EXPECT_FALSE(browse.Step(node, map, true, kLanguageEnglish, bAsk).m_oBoard);
 }
 
 }  // namespace
