@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
         // fit scrolls).
         if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
         // and in position-setting mode, unless an interrupted analysis goes on.
-        if (!bResume && !window.Model().IsSettingPosition()) window.Model().TogglePositionSettingMode();
+        if (!bResume) window.Model().EnterStartupPositionSetting();
         if (bResume) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });
