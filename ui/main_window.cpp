@@ -2237,9 +2237,12 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     case kCmdAppendTags: (void)LoadTagsFromFile(); break;
     case kCmdCheckFens: CheckFENsOfTextFile(); break;
     case kCmdFindInProblemDatabase:
-        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, 'P'))
-            ReportNoBrowser(BuildPositionQueryAddress(*pShown, 'P'));
+    case kCmdFindInOtherProblemDatabase: {
+        const char cDatabase = nId == kCmdFindInProblemDatabase ? 'P' : 'Y';
+        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, cDatabase))
+            ReportNoBrowser(BuildPositionQueryAddress(*pShown, cDatabase));
         break;
+    }
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;
