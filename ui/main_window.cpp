@@ -889,7 +889,8 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_eStartFace = StartFace();
     static const QString aFaces[] = {QStringLiteral("\u25B6"), QStringLiteral("\u25B6\u2713"),
                                      QStringLiteral("\u25B6\u2713\u2713"), QStringLiteral("\u25A0"),
-                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013")};
+                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013"),
+                                     QStringLiteral("\u25B7\u2713")};
     DrawButton(painter, kStartButton, aFaces[std::size_t(m_eStartFace)], m_eStartFace != TStartFace::NoPliesLeft);
     // The temporary register's size, small and green, over the foot of the start button.
     m_rRegisterSize = {};
@@ -1079,14 +1080,29 @@ TStartFace TBoardView::StartFace() {
     TWindowModel& model = m_window.Model();
     if (StartButtonStops() || model.MainVariantRunState() != 0 || model.IsRegressionRunActive()) {
         m_sRecordKey.clear();   // a run may write the record: read it again afterwards
+        m_sDefenceKey.clear();
         return model.IsPaused() || model.MainVariantRunState() > 1 ? TStartFace::Paused : TStartFace::Stop;
     }
     const TChessProblem* p = model.Problem();
     const TChessboard* pShown = model.ShownPosition();
     if (!p || !pShown) return TStartFace::Play;
     const bool bSetting = model.IsSettingPosition();
-    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation)
-        return pShown->m_nMoves == 0 ? TStartFace::NoPliesLeft : TStartFace::Defence;
+    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation) {
+        if (pShown->m_nMoves == 0) return TStartFace::NoPliesLeft;
+        // Whether the problem's file keeps a defence of this position: the file is read once on
+        // arriving at the position, not on every paint.
+        const TChessboard* pStart = p->GetPosition();
+        if (!pStart) return TStartFace::Defence;
+        std::string sKey(reinterpret_cast<const char*>(pStart->m_board), 64);
+        sKey.append(reinterpret_cast<const char*>(pShown->m_board), 64);
+        sKey += std::to_string(pStart->m_nMoves) + '/' + std::to_string(pShown->m_nMoves);
+        if (sKey != m_sDefenceKey) {
+            m_sDefenceKey = std::move(sKey);
+            m_eDefenceFace = StoredDefenceFor(*pStart, *pShown) ? TStartFace::DefenceKnown : TStartFace::Defence;
+        }
+        return m_eDefenceFace;
+    }
+    m_sDefenceKey.clear();   // arriving again reads the file again
     if (bSetting || !model.Line().AtStart()) return TStartFace::Play;
     // The start position: what its solved-problem record answers (read again only when the
     // position or its plies changed, or a run went on meanwhile).
