@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1879,11 +1880,19 @@ void TMainWindow::ApplyLanguage() {
     m_pView->update();
 }
 
-bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen) {
+    QElapsedTimer shown;
+    shown.start();
     m_pView->BeginStartupScreen();
     SetProblemReadObserver([this](std::size_t nRead) { m_pView->SetStartupCount(nRead); });
     const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
     SetProblemReadObserver({});
+    // A quick read would only flash the screen: it stays long enough to be read. The window
+    // keeps painting meanwhile; what the user does waits for the start to end.
+    while (bHoldScreen && shown.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
     m_pView->EndStartupScreen();
     return bResume;
 }

@@ -89,6 +89,7 @@ public:
     void BeginStartupScreen();
     void SetStartupCount(std::size_t nRead);
     void EndStartupScreen();
+    [[nodiscard]] bool IsStartupScreenShown() const noexcept { return m_bStartup; }
     // The texts the start-up screen showed, in order (each once).
     [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
     // The solve clock over the back and forward buttons as last painted (empty: not solving).
@@ -227,7 +228,8 @@ public:
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
     // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
-    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // bHoldScreen (a start without a file named): the start-up screen stays at least a second.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen = false);
 
     // IWindowView
     void Repaint() override;

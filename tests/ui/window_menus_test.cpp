@@ -76,6 +76,7 @@ private slots:
     void TheThreadButtonShowsTheLevels();
     void TheStartsSummaryKeepsTheSecondInstanceLine();
     void TheStartReadsItsFileBehindTheInitialisationScreen();
+    void AStartWithoutAFileNamedHoldsItsScreenASecond();
     void TheStartButtonsFacesAndItsModifiers();
     void ABlackPositionWithAStoredDefenceShowsItOnTheStartButton();
     void ThePanelsSteeringItemsMoveTheAnalysis();
@@ -374,6 +375,19 @@ void TWindowMenusTest::TheStartsSummaryKeepsTheSecondInstanceLine() {
     // The line follows the language.
     m_pWindow->RunCommand(kCmdPolish);
     QVERIFY2(model.StatusText().rfind(L"UWAGA: ", 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+// A quick read of the default file would only flash the start-up screen: it stays a second
+// (still shown half a second on, long after the read), and the window handles its events meanwhile.
+void TWindowMenusTest::AStartWithoutAFileNamedHoldsItsScreenASecond() {
+    WriteFile(QStringLiteral("one.cp"), "UTF-8\n1 #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n");
+    const std::wstring sFile = m_dir.filePath(QStringLiteral("one.cp")).toStdWString();
+    bool bShownLater = false;
+    QTimer::singleShot(500, m_pWindow.get(), [&] { bShownLater = m_pWindow->View().IsStartupScreenShown(); });
+    QVERIFY(!m_pWindow->OpenAtStart(sFile, false, true));
+    QVERIFY(bShownLater);
+    QVERIFY(!m_pWindow->View().IsStartupScreenShown());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
 }
 
 void TWindowMenusTest::TheStartReadsItsFileBehindTheInitialisationScreen() {
