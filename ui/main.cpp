@@ -61,13 +61,14 @@ int main(int argc, char** argv) {
     window.StartRemoteNotices();
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
-    QTimer::singleShot(0, &window, [&window, sFile] {
-        const bool bResume = window.OpenAtStart(sFile, true);
+    const bool bNoFileNamed = argc <= 1;
+    QTimer::singleShot(0, &window, [&window, sFile, bNoFileNamed] {
+        const bool bResume = window.OpenAtStart(sFile, true, bNoFileNamed);
         // The window starts with the enlarged progress panel (within the screen; what does not
         // fit scrolls).
         if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
         // and in position-setting mode, unless an interrupted analysis goes on.
-        if (!bResume && !window.Model().IsSettingPosition()) window.Model().TogglePositionSettingMode();
+        if (!bResume) window.Model().EnterStartupPositionSetting();
         if (bResume) window.RunCommand(ui::kCmdSolve);
         window.MenusChanged();
     });

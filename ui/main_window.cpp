@@ -7,6 +7,7 @@
 #include <QMimeData>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QElapsedTimer>
 #include <QLayout>
 #include <QKeyEvent>
 #include <QMenu>
@@ -890,7 +891,8 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_eStartFace = StartFace();
     static const QString aFaces[] = {QStringLiteral("\u25B6"), QStringLiteral("\u25B6\u2713"),
                                      QStringLiteral("\u25B6\u2713\u2713"), QStringLiteral("\u25A0"),
-                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013")};
+                                     QStringLiteral("\u275A\u275A"), QStringLiteral("\u25B7"), QStringLiteral("\u2013"),
+                                     QStringLiteral("\u25B7\u2713")};
     DrawButton(painter, kStartButton, aFaces[std::size_t(m_eStartFace)], m_eStartFace != TStartFace::NoPliesLeft);
     // The temporary register's size, small and green, over the foot of the start button.
     m_rRegisterSize = {};
@@ -1080,14 +1082,29 @@ TStartFace TBoardView::StartFace() {
     TWindowModel& model = m_window.Model();
     if (StartButtonStops() || model.MainVariantRunState() != 0 || model.IsRegressionRunActive()) {
         m_sRecordKey.clear();   // a run may write the record: read it again afterwards
+        m_sDefenceKey.clear();
         return model.IsPaused() || model.MainVariantRunState() > 1 ? TStartFace::Paused : TStartFace::Stop;
     }
     const TChessProblem* p = model.Problem();
     const TChessboard* pShown = model.ShownPosition();
     if (!p || !pShown) return TStartFace::Play;
     const bool bSetting = model.IsSettingPosition();
-    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation)
-        return pShown->m_nMoves == 0 ? TStartFace::NoPliesLeft : TStartFace::Defence;
+    if (!bSetting && !pShown->WhiteToMove() && p->GetKind() != ProblemKind::NoStipulation) {
+        if (pShown->m_nMoves == 0) return TStartFace::NoPliesLeft;
+        // Whether the problem's file keeps a defence of this position: the file is read once on
+        // arriving at the position, not on every paint.
+        const TChessboard* pStart = p->GetPosition();
+        if (!pStart) return TStartFace::Defence;
+        std::string sKey(reinterpret_cast<const char*>(pStart->m_board), 64);
+        sKey.append(reinterpret_cast<const char*>(pShown->m_board), 64);
+        sKey += std::to_string(pStart->m_nMoves) + '/' + std::to_string(pShown->m_nMoves);
+        if (sKey != m_sDefenceKey) {
+            m_sDefenceKey = std::move(sKey);
+            m_eDefenceFace = StoredDefenceFor(*pStart, *pShown) ? TStartFace::DefenceKnown : TStartFace::Defence;
+        }
+        return m_eDefenceFace;
+    }
+    m_sDefenceKey.clear();   // arriving again reads the file again
     if (bSetting || !model.Line().AtStart()) return TStartFace::Play;
     // The start position: what its solved-problem record answers (read again only when the
     // position or its plies changed, or a run went on meanwhile).
@@ -1866,11 +1883,19 @@ void TMainWindow::ApplyLanguage() {
     m_pView->update();
 }
 
-bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen) {
+    QElapsedTimer shown;
+    shown.start();
     m_pView->BeginStartupScreen();
     SetProblemReadObserver([this](std::size_t nRead) { m_pView->SetStartupCount(nRead); });
     const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
     SetProblemReadObserver({});
+    // A quick read would only flash the screen: it stays long enough to be read. The window
+    // keeps painting meanwhile; what the user does waits for the start to end.
+    while (bHoldScreen && shown.elapsed() < 1000) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(1);
+    }
     m_pView->EndStartupScreen();
     return bResume;
 }
@@ -2240,9 +2265,12 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     case kCmdAppendTags: (void)LoadTagsFromFile(); break;
     case kCmdCheckFens: CheckFENsOfTextFile(); break;
     case kCmdFindInProblemDatabase:
-        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, 'P'))
-            ReportNoBrowser(BuildPositionQueryAddress(*pShown, 'P'));
+    case kCmdFindInOtherProblemDatabase: {
+        const char cDatabase = nId == kCmdFindInProblemDatabase ? 'P' : 'Y';
+        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, cDatabase))
+            ReportNoBrowser(BuildPositionQueryAddress(*pShown, cDatabase));
         break;
+    }
     case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
     case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
     case kCmdRedoMove: model.RedoMove(); break;

@@ -37,7 +37,7 @@ class TMainWindow;
 // What the start button shows: a start (with a check mark when the position's record already
 // holds the answer, two for all solutions), Stop, a paused run, a start of Black's best defence,
 // or nothing to search (Black to move with no plies left).
-enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft };
+enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft, DefenceKnown };
 
 // The painted client area.
 class TBoardView final : public QWidget {
@@ -89,6 +89,7 @@ public:
     void BeginStartupScreen();
     void SetStartupCount(std::size_t nRead);
     void EndStartupScreen();
+    [[nodiscard]] bool IsStartupScreenShown() const noexcept { return m_bStartup; }
     // The texts the start-up screen showed, in order (each once).
     [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
     // The solve clock over the back and forward buttons as last painted (empty: not solving).
@@ -137,6 +138,8 @@ private:
     TStartFace m_eStartFace = TStartFace::Play;
     std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for
     TStartFace m_eRecordFace = TStartFace::Play;
+    std::string m_sDefenceKey;   // the Black position (and its problem's start) m_eDefenceFace was read for
+    TStartFace m_eDefenceFace = TStartFace::Defence;
     void PlaceRemainingMovesBox();
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
@@ -225,7 +228,8 @@ public:
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
     // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
-    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // bHoldScreen (a start without a file named): the start-up screen stays at least a second.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen = false);
 
     // IWindowView
     void Repaint() override;

@@ -451,6 +451,12 @@ void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
     QCOMPARE(int(vSpawned.size()), 3);
     QCOMPARE(QString::fromStdString(vSpawned[2].second[0]),
              QString::fromStdString(SanitizeWebAddress(BuildPositionQueryAddress(*pWindow->Model().ShownPosition(), 'P'))));
+    // Its twin command asks the other database for the same position.
+    pWindow->RunCommand(kCmdFindInOtherProblemDatabase);
+    QCOMPARE(int(vSpawned.size()), 4);
+    const std::string sOther = SanitizeWebAddress(BuildPositionQueryAddress(*pWindow->Model().ShownPosition(), 'Y'));
+    QCOMPARE(QString::fromStdString(vSpawned[3].second[0]), QString::fromStdString(sOther));
+    QVERIFY(vSpawned[3].second[0] != vSpawned[2].second[0]);
     pWindow.reset();
     platform::SetSpawnHook({});
 }

@@ -26,6 +26,8 @@
 #include "problem/text_utils.h"
 #include "problem/variant.h"
 #include "ui/main_window.h"
+#include "registers/temporary/chessboard_register.h"
+#include "solving/solved_record.h"
 #include "core/fen.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
@@ -74,7 +76,9 @@ private slots:
     void TheThreadButtonShowsTheLevels();
     void TheStartsSummaryKeepsTheSecondInstanceLine();
     void TheStartReadsItsFileBehindTheInitialisationScreen();
+    void AStartWithoutAFileNamedHoldsItsScreenASecond();
     void TheStartButtonsFacesAndItsModifiers();
+    void ABlackPositionWithAStoredDefenceShowsItOnTheStartButton();
     void ThePanelsSteeringItemsMoveTheAnalysis();
     void AGameWithoutStipulationAnswersTheUsersMove();
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
@@ -373,6 +377,19 @@ void TWindowMenusTest::TheStartsSummaryKeepsTheSecondInstanceLine() {
     QVERIFY2(model.StatusText().rfind(L"UWAGA: ", 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
 }
 
+// A quick read of the default file would only flash the start-up screen: it stays a second
+// (still shown half a second on, long after the read), and the window handles its events meanwhile.
+void TWindowMenusTest::AStartWithoutAFileNamedHoldsItsScreenASecond() {
+    WriteFile(QStringLiteral("one.cp"), "UTF-8\n1 #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n");
+    const std::wstring sFile = m_dir.filePath(QStringLiteral("one.cp")).toStdWString();
+    bool bShownLater = false;
+    QTimer::singleShot(500, m_pWindow.get(), [&] { bShownLater = m_pWindow->View().IsStartupScreenShown(); });
+    QVERIFY(!m_pWindow->OpenAtStart(sFile, false, true));
+    QVERIFY(bShownLater);
+    QVERIFY(!m_pWindow->View().IsStartupScreenShown());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+}
+
 void TWindowMenusTest::TheStartReadsItsFileBehindTheInitialisationScreen() {
     std::string sText = "UTF-8\n";
     for (int i = 1; i <= 40; ++i) sText += std::to_string(i) + " #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n";
@@ -403,6 +420,37 @@ void TWindowMenusTest::TheThreadButtonShowsTheLevels() {
         QCOMPARE(view.ThreadLabel(), QLatin1String(c.m_szLabel));
     }
     Options().m_nMultithreadingLevels = nLevelsBefore;
+}
+
+// The problem's file keeps a defence of a long position: arriving there shows it on the start
+// button; a position the file keeps nothing of, and the same position of another problem, do not.
+void TWindowMenusTest::ABlackPositionWithAStoredDefenceShowsItOnTheStartButton() {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    TChessboardRegister<bool>::SetDatabaseFolder(std::filesystem::path(m_dir.path().toStdString()) / "records");
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    const auto Face = [&] {
+        view.repaint();
+        return view.StartButtonFace();
+    };
+    WriteFile(QStringLiteral("long.cp"), "UTF-8\n\n1 #8\n{\n\tFEN: k7/8/8/8/8/8/8/KN6\n}\n\n2 #7\n{\n\tFEN: k7/8/8/8/8/8/8/KN6\n}\n");
+    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("long.cp")));
+    QVERIFY(model.GoToProblem(1, true, true));
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("b1"), Sq("c3"))) == TUserMoveResult::Made);
+    QVERIFY(Face() == TStartFace::Defence);
+    QVERIFY(RecordDefenceRun(*CurrentProblem()->GetPosition(), *model.ShownPosition(),
+                             TStoredDefence{false, MakeMove(Sq("a8"), Sq("b7"))}));
+    model.TakeBackAllMoves();
+    QVERIFY(Face() == TStartFace::Play);
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("b1"), Sq("c3"))) == TUserMoveResult::Made);
+    QVERIFY(Face() == TStartFace::DefenceKnown);
+    model.TakeBackAllMoves();
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("b1"), Sq("a3"))) == TUserMoveResult::Made);
+    QVERIFY(Face() == TStartFace::Defence);
+    QVERIFY(model.GoToProblem(2, true, true));
+    QVERIFY(model.PlayUserMove(MakeMove(Sq("b1"), Sq("c3"))) == TUserMoveResult::Made);
+    QVERIFY(Face() == TStartFace::Defence);
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
 }
 
 void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {

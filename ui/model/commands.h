@@ -40,6 +40,8 @@ inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
+// The same search in the other problem database; no menu item or key carries it.
+inline constexpr std::uint16_t kCmdFindInOtherProblemDatabase = 233;
 inline constexpr std::uint16_t kCmdAddTag = 161, kCmdRemoveTag = 162, kCmdAppendTags = 163, kCmdCheckFens = 218;
 inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;

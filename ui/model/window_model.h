@@ -239,6 +239,9 @@ public:
     // False when the mode was entered, or when the position left behind is not one a solve can
     // start from (the mode is left all the same and the user told why).
     bool TogglePositionSettingMode();
+    // The window's start: position-setting mode on, the main variant (when shown on arrival)
+    // presented once the mode is left with the start position as it was read.
+    void EnterStartupPositionSetting();
     // Edits of the start position while setting it; each pushes one undo step.
     bool MoveStartMan(int nFrom, int nTo);
     bool RemoveStartMan(int nSquare);
@@ -549,6 +552,8 @@ private:
     TEditHistory m_history;
     bool m_bRotated = false;
     bool m_bPositionSetting = false;
+    // The start position as the start-up setting mode found it, while that mode lasts.
+    std::optional<std::array<std::uint8_t, 64>> m_startupBoard;
     std::uint8_t m_ucPalettePiece = 0;
     bool m_bNavigating = false;
     std::wstring m_sStatus;

@@ -6,6 +6,7 @@
 #include "ui/model/commands.h"
 #include "platform/inline_edit.h"
 #include "problem/chess_problem.h"
+#include "problem/problem_file.h"
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
 
@@ -337,6 +338,38 @@ TEST_F(VariantBranches, MainVariantMarkAndItsCommands) {
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(m_pModel->RedoMove());
     EXPECT_EQ(m_pModel->Line().Line().size(), 3u);
     EXPECT_EQ(MainVariantMarkOf(CurrentProblem(), m_pModel->Line(), kLanguageEnglish), TMainVariantMark::OnMainVariant);
+}
+
+// The window starts in position-setting mode; leaving it with the position as read is the
+// arrival at the first problem, which shows its main variant waiting in the forward list. An
+// edited start position, or the option off, leaves the forward list empty.
+TEST_F(VariantBranches, TheStartShowsTheFirstProblemsMainVariantOnceTheSetupModeIsLeft) {
+    struct TCase {
+        bool bOption;
+        bool bEdit;
+        std::size_t nRedo;
+    };
+    for (const TCase c : {TCase{true, false, 3u}, TCase{false, false, 0u}, TCase{true, true, 0u}}) {
+        SCOPED_TRACE(testing::Message() << "option " << c.bOption << " edit " << c.bEdit);
+        OpenWithVariants();
+        const std::wstring sFile = platform::Utf8ToWide((m_dir / "start.cp").string());
+        WriteProblemFile(sFile, OpenCollection().Problems());
+        Options().m_bShowMainVariant = c.bOption;
+        m_pModel = std::make_unique<TWindowModel>();
+        m_pModel->Install();
+        ASSERT_FALSE(m_pModel->OpenAtStart(sFile, false));
+        m_pModel->EnterStartupPositionSetting();
+        ASSERT_TRUE(m_pModel->IsSettingPosition());
+        EXPECT_TRUE(m_pModel->Line().RedoList().empty());
+        if (c.bEdit) {
+            ASSERT_TRUE(m_pModel->MoveStartMan(Sq("e2"), Sq("d2")));
+        }
+        (void)m_pModel->TogglePositionSettingMode();
+        EXPECT_FALSE(m_pModel->IsSettingPosition());
+        EXPECT_TRUE(m_pModel->Line().AtStart());
+        EXPECT_EQ(m_pModel->Line().RedoList().size(), c.nRedo);
+    }
+    Options().m_bShowMainVariant = true;
 }
 
 TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {

@@ -3,6 +3,7 @@
 #include "ui/model/window_model.h"
 
 #include <cstring>
+#include <utility>
 
 #include "engine/search/main/start_position.h"
 #include "problem/fen_check.h"
@@ -79,11 +80,15 @@ bool TWindowModel::TogglePositionSettingMode() {
         }
         (void)p->GetPosition()->UpdateFromBoard(true);
         SyncShownLine();
+        const auto startupBoard = std::exchange(m_startupBoard, std::nullopt);
+        const bool bUnedited = startupBoard && std::memcmp(startupBoard->data(), p->GetPosition()->m_board, 64) == 0;
         // The status line keeps saying what the edits said (the material and its table verdict).
         if (bValid)
             ShowMaterialSummary();
         else
             SetStatus(std::wstring());
+        // Leaving the start-up mode without an edit is the arrival at the first problem.
+        if (bValid && bUnedited) (void)PresentMainVariant();
         UpdateMenuState();
         return bValid;
     }
@@ -117,6 +122,15 @@ bool TWindowModel::TogglePositionSettingMode() {
     Repaint();
     UpdateMenuState();
     return false;
+}
+
+void TWindowModel::EnterStartupPositionSetting() {
+    if (!IsSettingPosition()) (void)TogglePositionSettingMode();
+    const TChessProblem* p = CurrentProblem();
+    m_startupBoard.reset();
+    if (!p || !IsSettingPosition()) return;
+    m_startupBoard.emplace();
+    std::memcpy(m_startupBoard->data(), p->GetPosition()->m_board, 64);
 }
 
 namespace {

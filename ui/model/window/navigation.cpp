@@ -100,6 +100,7 @@ void TWindowModel::AfterProblemChange() {
     MainWindowState& state = WindowState();
     m_history.Clear();
     m_bPositionSetting = false;
+    m_startupBoard.reset();
     m_ucPalettePiece = 0;
     CopyProblemToEditor();
     SyncShownLine();
