@@ -328,11 +328,7 @@ int MakeLockedTemporary(const std::filesystem::path& path, std::string& sTemp, s
 
 }  // namespace
 
-TFileIdentity IdentityOf(const std::filesystem::path& path) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return {};
-    return {true, std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
-}
+TFileIdentity IdentityOf(const std::filesystem::path& path) { return StampOf(path).m_identity; }
 
 TFileStamp StampOf(const std::filesystem::path& path) {
     struct stat st {};

@@ -140,16 +140,7 @@ TCpuSet GetProcessAffinity() {
     return all;
 }
 
-bool SetProcessAffinity(const TCpuSet& cpus) {
-    const TCpuSet allowed = cpus.Intersect(GetProcessAffinity());
-    if (allowed.Empty()) return false;
-    TSysCpuSet set(allowed);
-    bool bAll = true;
-    const bool bListed = ForEachThreadOfProcess([&](pid_t nTid) {
-        if (::sched_setaffinity(nTid, set.Bytes(), set.Get()) != 0 && !ThreadGone()) bAll = false;
-    });
-    return bListed && bAll;
-}
+bool SetProcessAffinity(const TCpuSet& cpus) { return ReplaceProcessAffinity(cpus.Intersect(GetProcessAffinity())); }
 
 bool ReplaceProcessAffinity(const TCpuSet& cpus) {
     if (cpus.Empty()) return false;

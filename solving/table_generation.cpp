@@ -52,17 +52,12 @@ std::wstring GeneratorProgressText(const tables::TGeneratorProgress& p, int nL) 
            SelectLangText(nL, L"do ", L"up to ", L"до ") + N(nUpTo) + L") " + sShare;
 }
 
-tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept {
-    // The copies do not follow the setting: a table made while it is 0 or 1 serves as well when
-    // it is raised to 2 later.
-    (void)nUseDataPackedForRandomAccess;
-    return tables::TTableCopies::ByMaterial;
-}
-
 tables::TGeneratorResult GenerateTables(tables::TGlobalRegisterMap& map, std::string_view sPosType,
                                         tables::TGeneratorOptions options, tables::TContinuation eContinuation) {
     options.m_nThreads = TableGeneratorThreads(options.m_nThreads);
-    options.m_eCopies = TableCopiesFor(Options().m_nUseDataPackedForRandomAccess);
+    // The copies follow the men, not UseDataPackedForRandomAccess: a table made while it is 0 or 1
+    // serves as well when it is raised to 2 later.
+    options.m_eCopies = tables::TTableCopies::ByMaterial;
     tables::TGeneratorRunControl control;
     control.m_eContinuation = eContinuation;
     return tables::GeneratePrecalculatedData(map, sPosType, options, control);

@@ -19,9 +19,6 @@ inline constexpr std::uint32_t kMostGeneratorThreads = 64;
 
 // The workers of a run: nAsked, 0 standing for one per physical core; at most kMostGeneratorThreads.
 [[nodiscard]] std::uint32_t TableGeneratorThreads(std::uint32_t nAsked);
-// The copies a finished table gets under UseDataPackedForRandomAccess (0 to 3): the ".lz4" copy
-// up to five men, the ".packed.lzw" copy from five men on, at any setting.
-[[nodiscard]] tables::TTableCopies TableCopiesFor(std::uint8_t nUseDataPackedForRandomAccess) noexcept;
 
 // Generates the type with the caller's progress and stop (options.m_nThreads as for
 // TableGeneratorThreads; its copies are set from the options read from "options.ini").

@@ -365,12 +365,7 @@ bool TGlobalRegister::SealDiskFile(const std::filesystem::path& path, bool bMani
         // reads will see, so they are the ones that must match it.
         std::string sFault;
         const auto oManifest = ReadManifest(path, sFault);
-        static constexpr char kHex[] = "0123456789abcdef";
-        std::string sHex;
-        for (const std::uint8_t b : sha.Finish()) {
-            sHex += kHex[b >> 4];
-            sHex += kHex[b & 15];
-        }
+        const std::string sHex = DigestHex(sha.Finish());
         if (!oManifest || oManifest->m_nSize != m_nDiskBytes || oManifest->m_sSha256 != sHex) {
             sWhy = "data file " + Quoted(path) + " refused: its values are not those " + Quoted(ManifestPathOf(path)) +
                    " vouches for";

@@ -82,8 +82,7 @@ std::array<std::uint8_t, 32> TSha256::Finish() noexcept {
     return a;
 }
 
-namespace {
-std::string Hex(const std::array<std::uint8_t, 32>& a) {
+std::string DigestHex(const std::array<std::uint8_t, 32>& a) {
     static const char* kDigits = "0123456789abcdef";
     std::string s;
     for (auto b : a) {
@@ -92,12 +91,11 @@ std::string Hex(const std::array<std::uint8_t, 32>& a) {
     }
     return s;
 }
-}  // namespace
 
 std::string Sha256Hex(std::span<const std::uint8_t> sp) {
     TSha256 h;
     h.Update(sp);
-    return Hex(h.Finish());
+    return DigestHex(h.Finish());
 }
 
 std::optional<std::string> Sha256OfFile(const std::filesystem::path& path, const std::function<bool()>& fnStop) {
@@ -124,7 +122,7 @@ std::optional<std::string> Sha256OfFile(const std::filesystem::path& path, const
     }
     ::close(nFd);
     if (!bOk) return std::nullopt;
-    return Hex(h.Finish());
+    return DigestHex(h.Finish());
 }
 
 }  // namespace tarnwick::tables

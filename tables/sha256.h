@@ -25,6 +25,8 @@ private:
 };
 
 [[nodiscard]] std::string Sha256Hex(std::span<const std::uint8_t> sp);
+// A finished digest as 64 lower-case hex digits.
+[[nodiscard]] std::string DigestHex(const std::array<std::uint8_t, 32>& a);
 // The digest of a whole file as 64 lower-case hex digits; empty when it cannot be read, is no
 // regular file, or fnStop (asked between pieces of a mebibyte) says stop.
 [[nodiscard]] std::optional<std::string> Sha256OfFile(const std::filesystem::path& path,

@@ -90,7 +90,7 @@ tables::TGeneratorOptions Options(const TTablesArgs& args) {
     options.m_nThreads = args.m_nThreads;
     options.m_pbStop = &s_bStop;
     // The copies the loader reads: ".lz4" always, ".packed.lzw" while packed copies are used.
-    options.m_eCopies = TableCopiesFor(tarnwick::Options().m_nUseDataPackedForRandomAccess);
+    options.m_eCopies = tables::TTableCopies::ByMaterial;   // the copies follow the men, not the setting
     auto tLast = std::make_shared<std::chrono::steady_clock::time_point>();
     options.m_fnProgress = [tLast](const tables::TGeneratorProgress& p) {
         const auto tNow = std::chrono::steady_clock::now();

@@ -98,8 +98,6 @@ public:
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
     // The hovered move's ply list as last painted (empty: none shown).
     [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
-    [[nodiscard]] bool ListsHeuristics() const noexcept { return m_bHeuristicsList; }
-    [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
     // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
     void FillVariantMenu(QMenu& menu);
     // The start button's face as last painted.

@@ -25,15 +25,13 @@ TEST(TableGeneration, WorkersArePhysicalCoresAtMostSixtyFour) {
 }
 
 // The copies follow the men, not UseDataPackedForRandomAccess: ".lz4" up to five men (kings
-// counted), ".packed.lzw" from five on, at every setting.
+// counted), ".packed.lzw" from five on.
 TEST(TableGeneration, CopiesFollowTheMen) {
-    for (std::uint8_t nSetting : {0, 1, 2, 3}) {
-        const tables::TTableCopies e = TableCopiesFor(nSetting);
-        for (const auto& [pType, bLz4, bLzw] : {std::tuple{"Q", true, false}, std::tuple{"QR", true, false},
-                                                  std::tuple{"QRr", true, true}, std::tuple{"QRrb", false, true}}) {
-            EXPECT_EQ(tables::WantsLz4Copy(e, pType), bLz4) << pType << " " << int(nSetting);
-            EXPECT_EQ(tables::WantsPackedLzwCopy(e, pType), bLzw) << pType << " " << int(nSetting);
-        }
+    const tables::TTableCopies e = tables::TTableCopies::ByMaterial;
+    for (const auto& [pType, bLz4, bLzw] : {std::tuple{"Q", true, false}, std::tuple{"QR", true, false},
+                                              std::tuple{"QRr", true, true}, std::tuple{"QRrb", false, true}}) {
+        EXPECT_EQ(tables::WantsLz4Copy(e, pType), bLz4) << pType;
+        EXPECT_EQ(tables::WantsPackedLzwCopy(e, pType), bLzw) << pType;
     }
 }
 

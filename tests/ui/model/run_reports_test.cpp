@@ -111,6 +111,8 @@ TEST_F(RunReportsTest, TheResultBoxesOfARun) {
         {"\n1 #2 " + sTwoKeys, {}, true, "Mate search result", "More than one solution found: 2"},
         {"\n1 #2 STOPONDUAL " + sTwoKeys, {}, true, "Mate search result",
          "Search for solutions has been stopped after detection of dual."},
+        // a limit of three that two keys did not reach ends nothing
+        {"\n1 #2 STOPON3SOL " + sTwoKeys, {}, true, "Mate search result", "More than one solution found: 2"},
         {"\n1 #2 " + sTwoKeys, {}, false, "", ""},
         {"\n1 #1 { FEN: k7/8/2K5/8/8/8/8/6R1 }\n", {}, false, "Mate search result", "Not found any solutions for #1"},
         {"\n1 #2 { FEN: k7/8/2K5/8/8/8/8/6R1 }\n", {"g1g2", "a8b8"}, false, "Result of analysis", "No solution found"},

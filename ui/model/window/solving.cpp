@@ -741,15 +741,16 @@ void LogEngineResult(const TChessboard& root, int nPlies, const TAnalysisSetting
 // The box after a start-position run with several keys: why the search ended there, by the
 // problem's limit of keys, else how many were found.
 std::wstring SeveralKeysText(std::uint32_t nOptions, std::size_t nKeys) {
-    if (nOptions & OPT_STOPONDUAL)
+    const std::string_view sLimit = KeyLimitReached(nOptions, nKeys);
+    if (sLimit == "StopOnDual")
         return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po wykryciu dualu.",
                               L"Search for solutions has been stopped after detection of dual.",
                               L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0432\u0438\u044f\u0432\u043b\u0435\u043d\u043d\u044f \u0434\u0443\u0430\u043b\u0456.");
-    if (nOptions & OPT_STOPON3SOL)
+    if (sLimit == "StopOn3Sol")
         return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 3 rozwi\u0105za\u0144",
                               L"Search for solutions has been stopped after finding 3 solutions",
                               L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 3 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
-    if (nOptions & OPT_STOPON4SOL)
+    if (sLimit == "StopOn4Sol")
         return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 4 rozwi\u0105za\u0144",
                               L"Search for solutions has been stopped after finding 4 solutions",
                               L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 4 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
