@@ -41,8 +41,6 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     m_regressionCounts.m_bStarted = true;
     m_passVerdict.reset();
     m_bQuickRegression = bQuick;
-    m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
-    if (bQuick) SolveTimeLimitSeconds.store(64);
     WindowState().m_bRegressionRunActive = true;
     AdvanceRegression();
     return true;
@@ -157,7 +155,10 @@ bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t n
 
 bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
     m_bRegressionStartsRun = true;
+    // The quick run's limit is the pass's own: a run of another problem keeps none.
+    m_run.m_nTimeLimitSeconds = m_bQuickRegression ? 64 : kProcessTimeLimit;
     const bool bStarted = StartSolving(bAllSolutions);
+    m_run.m_nTimeLimitSeconds = kProcessTimeLimit;
     m_bRegressionStartsRun = false;
     return bStarted;
 }
@@ -276,10 +277,7 @@ void TWindowModel::EndRegression() {
     m_regressionCurrent.reset();
     m_pMirror.reset();
     const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
-    if (m_bQuickRegression) {
-        SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
-        m_bQuickRegression = false;
-    }
+    m_bQuickRegression = false;
     // Every run says how it ended, complete or stopped (a stop clears the flag before this), in
     // the status line and as the last line of the log.
     if (std::exchange(m_regressionCounts.m_bStarted, false)) {
