@@ -18,6 +18,7 @@
 #include "engine/search/stores/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "registers/temporary/register_budget.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
 
@@ -49,9 +50,10 @@ void NoteEnded(TChessProblem& problem) {
         NoteRunEnded();
     }
     ShareRegisterLimit();
-    // The problem keeps its register for a later run, at the share of the runs still going on.
-    if (const auto fnLimit = GetProblemEngineHooks().fnSetRegisterSizeLimit)
-        fnLimit(problem, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    // The problem keeps its register, idle, with the whole limit: its next run takes its share.
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
+        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    ReleaseRetiredTables();
 }
 
 }  // namespace

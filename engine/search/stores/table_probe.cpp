@@ -13,6 +13,7 @@
 #include "platform/system_info.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "registers/temporary/register_budget.h"
 #include "tables/custom_generator.h"
 #include "tables/table_files.h"
 #include "tables/generator.h"
@@ -92,7 +93,6 @@ std::mutex s_mxSets;
 std::shared_ptr<const TTableSet> s_pOwned;                  // under s_mxSets
 std::vector<std::shared_ptr<const TTableSet>> s_vRetired;   // under s_mxSets
 std::atomic<const TTableSet*> s_pTables{nullptr};
-std::atomic<int> s_nRunsHolding{0};
 
 // The tables of the run whose thread this is (its own thread and the threads that set up its
 // problems), null elsewhere.
@@ -119,7 +119,7 @@ void Publish(std::shared_ptr<const TTableSet> pSet) {
         std::lock_guard lock(s_mxSets);
         pOld = std::exchange(s_pOwned, std::move(pSet));
         s_pTables.store(s_pOwned.get(), std::memory_order_release);
-        if (s_nRunsHolding.load() > 0) {
+        if (ConcurrentRuns() > 0) {
             if (pOld) s_vRetired.push_back(std::move(pOld));
         } else {
             vFreed.swap(s_vRetired);
@@ -138,17 +138,15 @@ TRunTables HoldEnabledTables() {
 TRunTables NoTables() { return TRunTables{nullptr, true}; }
 
 TRunTablesScope::TRunTablesScope(const TRunTables& tables) noexcept : m_pPrevious(t_pRunTables) {
-    s_nRunsHolding.fetch_add(1);
     t_pRunTables = &tables;
 }
 
-TRunTablesScope::~TRunTablesScope() {
-    t_pRunTables = m_pPrevious;
+TRunTablesScope::~TRunTablesScope() { t_pRunTables = m_pPrevious; }
+
+void ReleaseRetiredTables() {
     std::vector<std::shared_ptr<const TTableSet>> vFreed;
-    {
-        std::lock_guard lock(s_mxSets);
-        if (s_nRunsHolding.fetch_sub(1) == 1) vFreed.swap(s_vRetired);
-    }
+    std::lock_guard lock(s_mxSets);
+    if (ConcurrentRuns() == 0) vFreed.swap(s_vRetired);
 }
 
 void AdoptRunTables(TChessProblem& problem) noexcept {

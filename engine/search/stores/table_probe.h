@@ -27,8 +27,9 @@ inline constexpr std::size_t kMostPreloadedTableMen = 2;
 // Each run of the engine reads one set for its whole length: the one enabled when it started
 // (or none), held by its problems (TChessProblem::m_runTables) and by its thread (the scope
 // below), whatever is enabled or switched off meanwhile. Enabling another set, or switching the
-// probes off, frees the set before only when no run holds it. Without a run (the command line,
-// the benchmarks) every search reads the enabled set.
+// probes off, frees the set before only when no run holds it, and keeps it while any run goes
+// on (a node outside every run's problems reads the enabled set). Without a run (the command
+// line, the benchmarks) every search reads the enabled set.
 
 // Finds the verified tables of the folders and switches the probes on; returns how many are in
 // use (0 leaves the probes off). Call only while no search runs.
@@ -62,8 +63,10 @@ void DisableTableProbes();
 [[nodiscard]] TRunTables NoTables();
 // The number TableProbeSetId gave the held set (0 for none).
 [[nodiscard]] std::uint64_t TableSetId(const TRunTables& tables) noexcept;
-// Sets no longer enabled that are kept for the runs going on (for tests).
+// Sets no longer enabled that are kept while runs go on (ConcurrentRuns), for tests.
 [[nodiscard]] std::size_t RetiredTableSets();
+// Frees the sets kept so once no run goes on (a run's owner calls it as a run ends).
+void ReleaseRetiredTables();
 
 // For the length of a run, on its thread: the searches of the thread read the run's tables, and
 // every problem set up on it (AdoptRunTables) takes them too. The tables must outlive the scope.
