@@ -729,9 +729,10 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     m_nPhase.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
-    // The run keeps the tables enabled now (none while the probes are off) until it ends,
-    // whatever another run enables or switches off meanwhile; its time limit is its own.
-    problem.m_runTables = HoldEnabledTables();
+    // The run keeps the tables enabled now (none while the probes are off, or when its problem
+    // refuses them) until it ends, whatever another run enables or switches off meanwhile; its
+    // time limit is its own.
+    problem.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
     problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
     NoteRunning(problem);
     m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {

@@ -73,13 +73,14 @@ struct TCaseRun {
     TSolveRun m_run;
     TCase m_case;
 
-    bool Start(const TCase& c, int nThreads, bool bPaused) {
+    bool Start(const TCase& c, int nThreads, bool bPaused, std::uint32_t nOptions = 0) {
         m_case = c;
         std::string sError;
         if (!SetUpProblemFromFen(m_problem, m_history, c.m_sFen, c.m_nMoves, sError)) {
             ADD_FAILURE() << c.m_sName << ": " << sError;
             return false;
         }
+        m_problem.m_nOptions |= nOptions;
         if (!m_run.Start(m_problem, TSolveRequest{true, nThreads}, nullptr)) return false;
         return !bPaused || m_run.Pause();
     }
@@ -298,13 +299,18 @@ TEST_F(RunsAtOnceWithTables, EachRunReadsTheTablesItStartedWith) {
         ASSERT_TRUE(without.Start(rook, nThreads, true));
         EXPECT_TRUE(without.m_problem.m_runTables.m_bChosen);
         EXPECT_EQ(TableSetId(without.m_problem.m_runTables), 0u) << "no tables for this run";
-        // Loaded again with another budget: a new set, which neither run reads.
+        // Loaded again with another budget: a new set, which neither run reads, nor a run of a
+        // problem that refuses the tables, started while it is enabled.
         ASSERT_EQ(EnableTableProbes({m_dir, {}}, 0, 1), 2u);
         EXPECT_NE(TableProbeSetId(), TableSetId(first));
+        TCaseRun refusing;
+        ASSERT_TRUE(refusing.Start(queen, nThreads, false, OPT_NOGLOBREG));
+        EXPECT_EQ(TableSetId(refusing.m_problem.m_runTables), 0u);
         EXPECT_TRUE(withTables.m_run.Resume());
         EXPECT_TRUE(without.m_run.Resume());
         withTables.ExpectItsKeys();
         without.ExpectItsKeys();
+        refusing.ExpectItsKeys();
         EXPECT_EQ(TableProbeVerdicts(), 0u) << nThreads << " threads: the set enabled later was read by no run";
         {
             const TRunTablesScope scope(first);
