@@ -1073,16 +1073,19 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     QVERIFY(!model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1));
 
     // The dialog reads the typed move for the side to move at the node it is given: 0-0 at a
-    // Black node is Black's castling. A text naming no move keeps it open after the message.
+    // Black node is Black's castling. A text naming no move keeps it open after the message; so
+    // does a short one, even when only one legal move fits it (the king's only way to d8).
     TFenPosition black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2);
-    QStringList asTexts{QStringLiteral("Zz9"), QStringLiteral(" 0-0 ")};
+    QStringList asTexts{QStringLiteral("Zz9"), QStringLiteral("Kd8"), QStringLiteral(" 0-0 ")};
     int nMessages = 0;
+    QStringList asMessages;
     QTimer typer;
     typer.setInterval(20);
     connect(&typer, &QTimer::timeout, [&] {
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
             ++nMessages;
+            asMessages << pBox->text();
             QTimer::singleShot(0, pBox, &QDialog::accept);   // a timer's slot is never re-entered
         } else if (pModal && pModal->objectName() == QStringLiteral("EnterMoveDialog")) {
             pModal->findChild<QLineEdit*>()->setText(asTexts.size() > 1 ? asTexts.takeFirst() : asTexts.first());
@@ -1094,7 +1097,8 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     const std::optional<TMove> castling = m_pWindow->AskSwitchMove(black.Node());
     QVERIFY(castling.has_value());
     QCOMPARE(MoveCoordinates(*castling), std::string("e8g8"));
-    QCOMPARE(nMessages, 1);
+    QCOMPARE(nMessages, 2);
+    QCOMPARE(asMessages.last(), QStringLiteral("Short notation not supported."));
 
     // During a run: the menu's skip writes its request and empties the status line; the
     // progress panel's "Skip to..." writes nothing when the dialog is cancelled, and goes to a
