@@ -397,6 +397,24 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     EXPECT_TRUE(sLog.ends_with("\nRegression test finished: 2 passed, 2 failed, 1 without an expected result\n")) << sLog;
 }
 
+// Brute-force problems are left out of a regression run: nothing is searched, no line is
+// written (neither a verdict nor "No solution"), and each counts as not solved. The problem
+// after them is solved as usual.
+TEST_F(RegressionRunTest, BruteForceProblemsAreNotSearched) {
+    OpenText("1 #1 BruteForce { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "2 #1 HybridBruteForce { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+             "3 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#2 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("No solution"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Test #3 M0 ok ("), std::string::npos) << sLog;
+    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 1 passed, 0 failed, 2 not solved");
+}
+
 // The window's regression run and the command line's on the same file give each problem the same
 // verdict.
 TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {

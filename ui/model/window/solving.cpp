@@ -613,6 +613,13 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                                                     : TKeyGroupLabels::Searched);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
+    // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
+    if (outcome.m_bNotSearched) {
+        if (pvDefence) pvDefence->clear();
+        return SelectLangText(L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
+                              L"Not searched: brute-force problems are not solved in a regression run",
+                              L"Не шукали: задачі brute force не розв'язуються в регресійному тесті");
+    }
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
         // Never shown as found: said as the file's word, and not played.
         sStatus =
@@ -851,12 +858,14 @@ void TWindowModel::OnSolveFinished() {
     m_vSolutionTexts = bStored ? std::vector<std::string>{} : vTexts;
     RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
+    // (a run that searched nothing claims nothing: no log line, no box)
     const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
     // The program log keeps what each run of a start position found (a stop before any key says
     // nothing).
-    if (!bPositionRun && !bFailed && !(bStopped && outcome.m_vKeys.empty())) {
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty())) {
         std::string sKeys;
         for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
         if (sKeys.empty()) sKeys = "no solution";
@@ -870,7 +879,7 @@ void TWindowModel::OnSolveFinished() {
     }
     // The boxes of the result: a regression run shows none, and a run of a problem left behind
     // reports in its own box below.
-    if (bCurrent && !bRegression && !bStored) {
+    if (bCurrent && !bRegression && !bStored && !bNotSearched) {
         if (bFailed) {
             InformWithCaption(Widen(outcome.m_sError), Text(TText::ErrorOccurred), TPromptIcon::Warning);
         } else if (!bPositionRun) {
@@ -942,6 +951,8 @@ void TWindowModel::OnSolveFinished() {
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
         });
+    } else if (bNotSearched) {
+        // A problem left behind that was not searched has nothing to report.
     } else if (bFailed) {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
         InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
