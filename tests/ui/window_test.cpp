@@ -435,34 +435,38 @@ void TWindowTest::F5SolvesAndPlaysTheKey() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    // The key is shown in two steps, each painted: the queen still on g3 with g3 framed, then on
+    // g8 with g8 framed; then the board is drawn without a frame (a grab would draw it anew: the
+    // paints the board itself gets are watched).
+    struct TPaintWatch final : QObject {
+        const TWindowModel& m_model;
+        bool m_bPaintedFrom = false, m_bPaintedTo = false, m_bPaintedPlain = false;
+        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() != QEvent::Paint) return false;
+            const TChessboard* pBefore = m_model.ResultMoveBoard();
+            const int sq = m_model.ResultFrameSquare();
+            if (pBefore && sq == Sq("g3") && pBefore->m_board[Sq("g3")] == (FIG_WHITE | FIG_QUEEN)) m_bPaintedFrom = true;
+            if (!pBefore && sq == Sq("g8") && m_bPaintedFrom) m_bPaintedTo = true;
+            if (sq < 0 && m_bPaintedTo) m_bPaintedPlain = true;
+            return false;
+        }
+    } watch(model);
+    m_pWindow->View().installEventFilter(&watch);
     // Problem 3: 7B/8/8/8/8/p1K3Q1/5P2/1k6, one key, Qg3-g8.
     model.GoToProblem(3, true, true);
     QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
     QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Qg3-g8"));
     QVERIFY(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Qg3-g8")));
-    // The key is played on the board: the queen stands on g8.
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 10000);
+    m_pWindow->View().removeEventFilter(&watch);
+    QVERIFY(watch.m_bPaintedFrom && watch.m_bPaintedTo);
+    // The key is played on the board: the queen stands on g8.
     QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
     QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
     Grab("window_solved.png");
-    // The key's two squares are framed for a moment; then the board is drawn again without the
-    // frames (a grab would draw it anew: the paints the board itself gets are watched).
-    struct TPaintWatch final : QObject {
-        const TWindowModel& m_model;
-        bool m_bPaintedPlain = false;
-        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
-        bool eventFilter(QObject*, QEvent* pEvent) override {
-            if (pEvent->type() == QEvent::Paint && m_model.ResultHighlight() == std::array<int, 2>{-1, -1})
-                m_bPaintedPlain = true;
-            return false;
-        }
-    } watch(model);
-    QVERIFY(model.ResultHighlight() != (std::array<int, 2>{-1, -1}));
-    m_pWindow->View().installEventFilter(&watch);
-    QTRY_VERIFY_WITH_TIMEOUT(model.ResultHighlight() == (std::array<int, 2>{-1, -1}), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 5000);
-    m_pWindow->View().removeEventFilter(&watch);
 }
 
 // F5 plays the key on the board; saving then writes the problem as it was read, not the game the

@@ -942,11 +942,9 @@ void TWindowModel::OnSolveFinished() {
             StoreLineInProblem();
             shown = vDefence.front();
         }
-        // The move played is framed on its two squares for a moment (briefly in a regression run).
-        if (bPlayed && shown) {
-            m_aResultHighlight = {int(shown->m_from & 63), int(shown->m_to & 63)};
-            if (m_pView) m_pView->ResultMoveShown(bRegression ? 100 : 800);
-        }
+        // The move played is shown from its from-square to its to-square, each for a moment
+        // (briefly in a regression run).
+        if (bPlayed && shown) BeginResultShowing(*shown, bRegression ? 100 : 800);
         // Said again in the new language after a switch.
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
