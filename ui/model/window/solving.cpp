@@ -29,6 +29,7 @@
 #include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "ui/model/analysis_switch.h"
+#include "ui/model/stop_pending.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -106,8 +107,7 @@ void TWindowModel::HoldIndicatorForDialog(bool bHold) {
 }
 
 std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
-    if (s.m_bStopRequested)
-        return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
+    if (s.m_bStopRequested) return StopPendingText();
     if (s.m_bPaused) return Text(TText::SearchPaused);
     if (s.m_nNodes == 0)
         return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
