@@ -558,6 +558,8 @@ void TWindowTest::FirstProblemSolvedOnTheScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.Line().Line().size() == 1, 60000);
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    // (the key is shown from its from-square first: the board is looked at once it has moved)
+    QTRY_VERIFY_WITH_TIMEOUT(model.ResultFrameSquare() < 0, 10000);
     QTest::qWait(100);
     QImage image;
     const bool bScreen = QGuiApplication::platformName() == QStringLiteral("xcb");
