@@ -136,6 +136,57 @@ TEST_F(DiskStatusLog, TheSecondPassQuestionIsPlain) {
     EXPECT_EQ(question.m_eIcon, platform::TPromptIcon::None);
 }
 
+// The two settings that slow a check down are asked about first, each that is on: Yes keeps it,
+// Cancel turns it off for the run, No gives the run up; the repair question follows. The
+// disk-status walk's own checks ask neither.
+TEST_F(DiskStatusLog, TheCheckAsksAboutTheSettingsThatSlowItDown) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    Options().m_nUseDataPackedForRandomAccess = 1;
+    Options().m_bGlobalRegisterForceDiskAccess = true;
+    using platform::TPromptAnswer;
+    const std::wstring sPacked = L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on";
+    const std::wstring sDisk = L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on";
+    const std::wstring sRepair = L"Should program try to fix data";
+    struct TCase {
+        std::vector<TPromptAnswer> m_vAnswers;
+        bool m_bRan;
+        std::vector<std::wstring> m_vAsked;   // the beginnings of the questions, in order
+    };
+    const std::vector<TCase> vCases = {
+        {{TPromptAnswer::No}, false, {sPacked}},
+        {{TPromptAnswer::Yes, TPromptAnswer::No}, false, {sPacked, sDisk}},
+        {{TPromptAnswer::Cancel, TPromptAnswer::Cancel, TPromptAnswer::No}, true, {sPacked, sDisk, sRepair}},
+        {{TPromptAnswer::Yes, TPromptAnswer::Yes, TPromptAnswer::No}, true, {sPacked, sDisk, sRepair}},
+    };
+    for (const TCase& c : vCases) {
+        for (const TPromptAnswer e : c.m_vAnswers) m_pPrompt->Script({e});
+        const std::size_t nBefore = m_pPrompt->History().size();
+        EXPECT_EQ(m_pModel->VerifyShownTable(false), c.m_bRan) << c.m_vAnswers.size();
+        const auto history = m_pPrompt->History();
+        ASSERT_EQ(history.size(), nBefore + c.m_vAsked.size()) << c.m_vAnswers.size();
+        for (std::size_t i = 0; i < c.m_vAsked.size(); ++i)
+            EXPECT_EQ(history[nBefore + i].m_sText.rfind(c.m_vAsked[i], 0), 0u) << platform::WideToUtf8(history[nBefore + i].m_sText);
+        if (c.m_bRan) {
+            EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Complete (0 fault(s) found", 0), 0u);
+        }
+        // The options themselves stay as they were.
+        EXPECT_EQ(Options().m_nUseDataPackedForRandomAccess, 1);
+        EXPECT_TRUE(Options().m_bGlobalRegisterForceDiskAccess);
+    }
+    // The walk: verify Yes, the first missing list No; nothing about the two settings.
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    const auto history = m_pPrompt->History();
+    for (std::size_t i = nBefore; i < history.size(); ++i) {
+        EXPECT_NE(history[i].m_sText.rfind(sPacked, 0), 0u);
+        EXPECT_NE(history[i].m_sText.rfind(sDisk, 0), 0u);
+    }
+    const std::string sLog = ReadAll(m_dir / "program.log");
+    EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete - all OK\n"), std::string::npos) << sLog;
+}
+
 // Partial data: the longest mate the file holds is told before the check runs, and only then.
 TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
