@@ -1958,6 +1958,8 @@ void TMainWindow::Repaint() {
     m_pView->update();
 }
 
+void TMainWindow::RepaintNow() { m_pView->repaint(); }
+
 void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
 
 void TMainWindow::PumpWithoutInput() {

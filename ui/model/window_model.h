@@ -49,6 +49,8 @@ class IWindowView {
 public:
     virtual ~IWindowView() = default;
     virtual void Repaint() {}
+    // Paints the window before returning (a long step on the window's thread follows).
+    virtual void RepaintNow() { Repaint(); }
     virtual void SetTitle(const std::wstring& /*sTitle*/) {}
     virtual void MenusChanged() {}
     // Handles the window's pending events without user input (mouse and keys wait), so that a

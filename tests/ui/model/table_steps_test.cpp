@@ -187,6 +187,40 @@ TEST_F(DiskStatusLog, TheCheckAsksAboutTheSettingsThatSlowItDown) {
     EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete - all OK\n"), std::string::npos) << sLog;
 }
 
+// An edit of the start position reads the table of its material: meanwhile the status line
+// says so, painted at once; then it gives the men and the table's verdict.
+TEST_F(DiskStatusLog, TheShownMaterialsTableIsReadWithANote) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    struct TView final : IWindowView {
+        explicit TView(tables::TTableFolders folders) : m_map(std::move(folders)) {}
+        tables::TGlobalRegisterMap* TableMap() override { return &m_map; }
+        void RepaintNow() override { m_vPainted.push_back(m_pModel ? m_pModel->StatusText() : std::wstring()); }
+        tables::TGlobalRegisterMap m_map;
+        const TWindowModel* m_pModel = nullptr;
+        std::vector<std::wstring> m_vPainted;
+    } view(tables::TTableFolders{m_dir, {}});
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    view.m_pModel = m_pModel.get();
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    (void)m_pModel->TogglePositionSettingMode();
+    ASSERT_TRUE(m_pModel->IsSettingPosition());
+    view.m_vPainted.clear();
+    ASSERT_TRUE(m_pModel->MoveStartMan(Sq("a1"), Sq("b1")));
+    ASSERT_EQ(view.m_vPainted.size(), 1u);
+    EXPECT_EQ(view.m_vPainted[0], L"Reading precalculated data...");
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("2+1  DB: #", 0), 0u);
+    // Black in check: no table is read, nothing painted before.
+    view.m_vPainted.clear();
+    ASSERT_TRUE(m_pModel->MoveStartMan(Sq("b1"), Sq("b5")));
+    EXPECT_TRUE(view.m_vPainted.empty());
+    EXPECT_EQ(m_pModel->StatusText(), L"2+1");
+    m_pModel.reset();
+}
+
 // Partial data: the longest mate the file holds is told before the check runs, and only then.
 TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
