@@ -424,6 +424,11 @@ void TBoardView::paintEvent(QPaintEvent*) {
             TChessboard peek = *pShown;
             std::memcpy(peek.m_board, m_oHoverRow->m_aBoard.data(), 64);
             PaintBoard(painter, peek);
+        } else if (const auto& walk = model.TableWalkBoard()) {
+            // The material the disk-status walk verifies now.
+            TChessboard peek = *pShown;
+            std::memcpy(peek.m_board, walk->data(), 64);
+            PaintBoard(painter, peek);
         } else {
             // A result move being shown starts from the board before it.
             const TChessboard* pBefore = model.ResultMoveBoard();

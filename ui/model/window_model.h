@@ -411,6 +411,11 @@ public:
         m_aResultHighlight = {-1, -1};
         m_nResultStep = 0;
     }
+    // While the disk-status walk verifies a material, the board it shows in place of the shown
+    // position (the position itself is not changed).
+    [[nodiscard]] const std::optional<std::array<std::uint8_t, 64>>& TableWalkBoard() const noexcept {
+        return m_oTableWalkBoard;
+    }
     // The square framed now, -1 none.
     [[nodiscard]] int ResultFrameSquare() const noexcept;
     // In the first step, the position before the move to draw in place of the shown one; null
@@ -653,6 +658,7 @@ private:
     // heuristics switched off by the user (written on an engine thread, read at the run's end).
     std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
     std::array<int, 2> m_aResultHighlight{-1, -1};
+    std::optional<std::array<std::uint8_t, 64>> m_oTableWalkBoard;
     std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
     TMove m_resultMove{};
     std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played

@@ -221,6 +221,53 @@ TEST_F(DiskStatusLog, TheShownMaterialsTableIsReadWithANote) {
     m_pModel.reset();
 }
 
+// The walk shows each material it verifies on the board: the kings on f8 and h8, the men from
+// a2 on; the problem's position stays as it was, and the board shows it again afterwards.
+TEST_F(DiskStatusLog, TheWalkShowsTheMaterialItVerifies) {
+    const struct {
+        const char* m_szMaterial;
+        std::vector<std::pair<const char*, std::uint8_t>> m_vMen;
+    } aRows[] = {
+        {"R", {{"a2", FIG_WHITE | FIG_ROOK}}},
+        {"Qrp", {{"a2", FIG_WHITE | FIG_QUEEN}, {"b2", FIG_BLACK | FIG_ROOK}, {"c2", FIG_BLACK | FIG_PAWN}}},
+    };
+    for (const auto& row : aRows) {
+        const std::array<std::uint8_t, 64> a = MaterialTestBoard(row.m_szMaterial);
+        std::array<std::uint8_t, 64> expected{};
+        expected[Sq("f8")] = FIG_WHITE | FIG_KING;
+        expected[Sq("h8")] = FIG_BLACK | FIG_KING;
+        for (const auto& [szSquare, ucMan] : row.m_vMen) expected[Sq(szSquare)] = ucMan;
+        EXPECT_EQ(a, expected) << row.m_szMaterial;
+    }
+
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    struct TView final : IWindowView {
+        void Repaint() override {
+            if (m_pModel && m_pModel->TableWalkBoard()) m_vShown.push_back(*m_pModel->TableWalkBoard());
+        }
+        const TWindowModel* m_pModel = nullptr;
+        std::vector<std::array<std::uint8_t, 64>> m_vShown;
+    } view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    view.m_pModel = m_pModel.get();
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
+    m_pModel->SetFailureFolder(m_dir);
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/Q3K3"));
+    const std::string sBefore = ShownPlacement();
+    // Verify: Yes; the first missing list: No.
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    ASSERT_FALSE(view.m_vShown.empty());
+    EXPECT_EQ(view.m_vShown.front(), MaterialTestBoard("R"));
+    EXPECT_FALSE(m_pModel->TableWalkBoard().has_value());
+    EXPECT_EQ(ShownPlacement(), sBefore);
+    m_pModel.reset();
+}
+
 // Partial data: the longest mate the file holds is told before the check runs, and only then.
 TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));

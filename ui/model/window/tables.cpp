@@ -240,7 +240,13 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         platform::WriteLog(VerificationStartLogLine(sType));
         bool bStopped = false;
         m_nLastVerificationFaults = 0;
+        // The material verified is shown on the board meanwhile; the problem's own position is
+        // not touched and comes back afterwards.
+        m_oTableWalkBoard = MaterialTestBoard(sType);
+        Repaint();
         (void)RunTableCheck(sType, false, true, bStopped);
+        m_oTableWalkBoard.reset();
+        Repaint();
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         return !bStopped;
     };
