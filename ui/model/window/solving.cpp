@@ -858,8 +858,8 @@ void TWindowModel::OnSolveFinished() {
     m_vSolutionTexts = bStored ? std::vector<std::string>{} : vTexts;
     RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
-    // (a run that searched nothing claims nothing: no log line, no box)
     const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    // (a run that searched nothing claims nothing: no log line, no box)
     const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
