@@ -424,8 +424,15 @@ void TBoardView::paintEvent(QPaintEvent*) {
             TChessboard peek = *pShown;
             std::memcpy(peek.m_board, m_oHoverRow->m_aBoard.data(), 64);
             PaintBoard(painter, peek);
+        } else if (const auto& walk = model.TableWalkBoard()) {
+            // The material the disk-status walk verifies now.
+            TChessboard peek = *pShown;
+            std::memcpy(peek.m_board, walk->data(), 64);
+            PaintBoard(painter, peek);
         } else {
-            PaintBoard(painter, *pShown);
+            // A result move being shown starts from the board before it.
+            const TChessboard* pBefore = model.ResultMoveBoard();
+            PaintBoard(painter, pBefore ? *pBefore : *pShown);
         }
         if (bTestPosition) {
             painter.setPen(QPen(kTestPositionColour, 1));
@@ -450,9 +457,8 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
         PaintSquare(painter, r, bLight, ucCode);
     }
-    // The squares of a result move just played, for a moment.
-    for (const int sq : model.ResultHighlight()) {
-        if (sq < 0 || sq > 63) continue;
+    // The square of a result move being shown: its from-square, then its to-square.
+    if (const int sq = model.ResultFrameSquare(); sq >= 0 && sq <= 63) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kHighlight, 3));
         painter.drawRect(R(SquareRect(sq, bRotated)).adjusted(1, 1, -2, -2));
@@ -1133,6 +1139,11 @@ bool TBoardView::StartButtonStops() const {
 void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
+    // A click acts on the board as it is: a result move still shown before it moves is moved now.
+    if (model.ResultMoveBoard()) {
+        (void)model.AdvanceResultShowing();
+        update();
+    }
     // The start button acts on its release, as what it showed at the press: a Stop (or a pause)
     // aimed at a run that ends before the release must not start the next one.
     m_eStartPress = TStartPress::None;
@@ -1659,12 +1670,16 @@ void TMainWindow::ResultMoveShown(int nMilliseconds) {
     // The frames are drawn by the board view: the main window's own update leaves it as it is.
     m_pView->update();
     const std::array<int, 2> shown = m_pModel->ResultHighlight();
-    QTimer::singleShot(nMilliseconds, this, [this, shown] {
-        // A later result keeps its own frames.
-        if (m_pModel->ResultHighlight() != shown) return;
-        m_pModel->ClearResultHighlight();
-        m_pView->update();
-    });
+    const auto Step = [this, shown, nMilliseconds](const auto& fnSelf) -> void {
+        QTimer::singleShot(nMilliseconds, this, [this, shown, fnSelf] {
+            // A later result keeps its own steps.
+            if (m_pModel->ResultHighlight() != shown) return;
+            const bool bMore = m_pModel->AdvanceResultShowing();
+            m_pView->update();
+            if (bMore) fnSelf(fnSelf);
+        });
+    };
+    Step(Step);
 }
 
 void TMainWindow::IndicatorChanged(TIndicatorState eState) {
@@ -1947,6 +1962,8 @@ void TMainWindow::Repaint() {
     m_pView->RequestOnlineAnswer();
     m_pView->update();
 }
+
+void TMainWindow::RepaintNow() { m_pView->repaint(); }
 
 void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
 

@@ -231,6 +231,7 @@ public:
 
     // IWindowView
     void Repaint() override;
+    void RepaintNow() override;
     void SetTitle(const std::wstring& sTitle) override;
     void MenusChanged() override;
     void PumpWithoutInput() override;

@@ -49,6 +49,8 @@ class IWindowView {
 public:
     virtual ~IWindowView() = default;
     virtual void Repaint() {}
+    // Paints the window before returning (a long step on the window's thread follows).
+    virtual void RepaintNow() { Repaint(); }
     virtual void SetTitle(const std::wstring& /*sTitle*/) {}
     virtual void MenusChanged() {}
     // Handles the window's pending events without user input (mouse and keys wait), so that a
@@ -400,10 +402,27 @@ public:
     // While the heuristics dialog of the shown problem's run is open the solving indicator shows
     // the run as held (bHold), and as running again once the dialog closes.
     void HoldIndicatorForDialog(bool bHold);
-    // The from- and to-square of the result move a run just played on the board (-1 none), framed
-    // for a moment: 800 ms, 100 ms during a regression run.
+    // The from- and to-square of the result move a run just played on the board (-1 none). It is
+    // shown in two steps of 800 ms each (100 ms during a regression run): first the board before
+    // the move with the from-square framed (ResultMoveBoard), then the board after it with the
+    // to-square framed (AdvanceResultShowing goes on to the second step, then ends).
     [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
-    void ClearResultHighlight() noexcept { m_aResultHighlight = {-1, -1}; }
+    void ClearResultHighlight() noexcept {
+        m_aResultHighlight = {-1, -1};
+        m_nResultStep = 0;
+    }
+    // While the disk-status walk verifies a material, the board it shows in place of the shown
+    // position (the position itself is not changed).
+    [[nodiscard]] const std::optional<std::array<std::uint8_t, 64>>& TableWalkBoard() const noexcept {
+        return m_oTableWalkBoard;
+    }
+    // The square framed now, -1 none.
+    [[nodiscard]] int ResultFrameSquare() const noexcept;
+    // In the first step, the position before the move to draw in place of the shown one; null
+    // otherwise, and once the shown line is no longer the one the move was played on.
+    [[nodiscard]] const TChessboard* ResultMoveBoard() const noexcept;
+    // From the first step to the second (true); from the second to none (false).
+    bool AdvanceResultShowing() noexcept;
     // Called by the window on its own thread after PostSolveFinished.
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
@@ -639,6 +658,12 @@ private:
     // heuristics switched off by the user (written on an engine thread, read at the run's end).
     std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
     std::array<int, 2> m_aResultHighlight{-1, -1};
+    std::optional<std::array<std::uint8_t, 64>> m_oTableWalkBoard;
+    std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
+    TMove m_resultMove{};
+    std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played
+    const TChessProblem* m_pResultProblem = nullptr;
+    void BeginResultShowing(const TMove& move, int nMilliseconds);
     bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;

@@ -154,6 +154,11 @@ std::uint64_t TableProbeSetId() noexcept {
 
 bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }
 
+std::size_t TableLoadsUnderWay() {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_map.LoadingCount() : 0;
+}
+
 namespace {
 
 // The table knows the board only: every right the line could still hold must be gone.

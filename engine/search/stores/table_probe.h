@@ -42,6 +42,8 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 // Switches the probes off and releases the tables. Call only while no search runs.
 void DisableTableProbes();
 [[nodiscard]] bool TableProbesEnabled() noexcept;
+// The tables a search is loading now (a stop waits for them); 0 while the probes are off.
+[[nodiscard]] std::size_t TableLoadsUnderWay();
 
 // White to move: 1 when a table proves a mate within nPlies plies, 0 when it proves none
 // within them, -1 for no verdict (probes off, no table, not an exact position, unknown value).

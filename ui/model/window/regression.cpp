@@ -91,10 +91,12 @@ void TWindowModel::AdvanceRegression() {
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. The checks' own runs write no result line.
+    // limit of the quick run does, with its note. The checks' own runs write no result line, nor
+    // does a problem the run leaves out (a brute-force one: nothing searched, not solved).
     const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
     if (bKeyRun) m_nRegressionIndex = 0;
-    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+    const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
+    if (bKeyRun && bRegressionStillOn && !bNoResult) {
         const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
@@ -113,7 +115,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         else if (!bTimeLimit)
             m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
     }
-    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion == TSearchCompletion::Failed) m_passVerdict.reset();
+    if (bKeyRun && bRegressionStillOn && bNoResult) m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     if (bRegressionStillOn)
@@ -174,7 +176,7 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
     // True while a check's run goes on; false when the pass's checks are over.
     const TRegressionStep eStep = std::exchange(m_eRegressionStep, TRegressionStep::Key);
     const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
-    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed ||
+    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched ||
         CurrentProblem() != &problem)
         return false;
     // Mirrored with the problem in a mirrored pass.

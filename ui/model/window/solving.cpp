@@ -29,6 +29,7 @@
 #include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "ui/model/analysis_switch.h"
+#include "ui/model/stop_pending.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -106,8 +107,7 @@ void TWindowModel::HoldIndicatorForDialog(bool bHold) {
 }
 
 std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
-    if (s.m_bStopRequested)
-        return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
+    if (s.m_bStopRequested) return StopPendingText();
     if (s.m_bPaused) return Text(TText::SearchPaused);
     if (s.m_nNodes == 0)
         return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
@@ -613,6 +613,13 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                                                     : TKeyGroupLabels::Searched);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
+    // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
+    if (outcome.m_bNotSearched) {
+        if (pvDefence) pvDefence->clear();
+        return SelectLangText(L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
+                              L"Not searched: brute-force problems are not solved in a regression run",
+                              L"Не шукали: задачі brute force не розв'язуються в регресійному тесті");
+    }
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
         // Never shown as found: said as the file's word, and not played.
         sStatus =
@@ -852,11 +859,13 @@ void TWindowModel::OnSolveFinished() {
     RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
     const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
     const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    // (a run that searched nothing claims nothing: no log line, no box)
+    const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
     // The program log keeps what each run of a start position found (a stop before any key says
     // nothing).
-    if (!bPositionRun && !bFailed && !(bStopped && outcome.m_vKeys.empty())) {
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty())) {
         std::string sKeys;
         for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
         if (sKeys.empty()) sKeys = "no solution";
@@ -870,7 +879,7 @@ void TWindowModel::OnSolveFinished() {
     }
     // The boxes of the result: a regression run shows none, and a run of a problem left behind
     // reports in its own box below.
-    if (bCurrent && !bRegression && !bStored) {
+    if (bCurrent && !bRegression && !bStored && !bNotSearched) {
         if (bFailed) {
             InformWithCaption(Widen(outcome.m_sError), Text(TText::ErrorOccurred), TPromptIcon::Warning);
         } else if (!bPositionRun) {
@@ -933,15 +942,15 @@ void TWindowModel::OnSolveFinished() {
             StoreLineInProblem();
             shown = vDefence.front();
         }
-        // The move played is framed on its two squares for a moment (briefly in a regression run).
-        if (bPlayed && shown) {
-            m_aResultHighlight = {int(shown->m_from & 63), int(shown->m_to & 63)};
-            if (m_pView) m_pView->ResultMoveShown(bRegression ? 100 : 800);
-        }
+        // The move played is shown from its from-square to its to-square, each for a moment
+        // (briefly in a regression run).
+        if (bPlayed && shown) BeginResultShowing(*shown, bRegression ? 100 : 800);
         // Said again in the new language after a switch.
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
         });
+    } else if (bNotSearched) {
+        // A problem left behind that was not searched has nothing to report.
     } else if (bFailed) {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
         InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +

@@ -131,6 +131,13 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     settings.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
     settings.m_nRepair = 0;
     const tables::TTableFolders folders = TableFolders();
+    // The two settings that slow the check down: kept, off for this run, or the run given up.
+    const std::optional<TTableCheckMemory> memory = AskTableCheckMemory(
+        Options().m_nUseDataPackedForRandomAccess, Options().m_bGlobalRegisterForceDiskAccess, bAutomatic);
+    if (!memory) {
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
     if (!bAutomatic && !folders.m_additional.empty()) {
         const std::wstring sPath = folders.m_additional.wstring();
         const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
@@ -169,6 +176,9 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     RunTableJob([&](const std::atomic<bool>& bStop) {
         settings.m_pbStop = &bStop;
         tables::TGlobalRegisterMap map(folders);
+        // The check's own budget: nine tenths of the machine's memory.
+        map.SetMemoryBudget(std::uint64_t(double(platform::GetTotalPhysicalMemory()) * 0.9), memory->m_bForceDisk,
+                            memory->m_nUseDataPacked);
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
@@ -230,7 +240,13 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         platform::WriteLog(VerificationStartLogLine(sType));
         bool bStopped = false;
         m_nLastVerificationFaults = 0;
+        // The material verified is shown on the board meanwhile; the problem's own position is
+        // not touched and comes back afterwards.
+        m_oTableWalkBoard = MaterialTestBoard(sType);
+        Repaint();
         (void)RunTableCheck(sType, false, true, bStopped);
+        m_oTableWalkBoard.reset();
+        Repaint();
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         return !bStopped;
     };
