@@ -118,6 +118,11 @@ void InstallProgressRows();
 void RemoveProgressRows();
 // The latest line (empty before the first report of a run).
 [[nodiscard]] TProgressLine ProgressRowsSnapshot();
+// The problem whose searches the line (and the text snapshot) follow, by the TChessProblem their
+// nodes name: reports of other problems' searches, running beside it, are passed over. Null
+// takes every report. Following another problem empties the line, forgets the numbers of the
+// threads (the next ones count from 1) and peeks at no thread.
+void FollowProgressOf(const void* pProblem);
 
 // The threads of a run as the panel numbers them: a search thread gets a number (1, 2, ...: the
 // smallest one no running thread holds) at its first report below its search's root, and gives
