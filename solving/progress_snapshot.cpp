@@ -74,6 +74,7 @@ void InstallProgressSnapshot() {
     g_sOrdinal.clear();
     g_sRemaining.clear();
     g_nLastTick = 0;
+    g_pFollowed = nullptr;
     if (!g_bInstalled) {
         g_fnPrevious = ProgressLineCallback;
         ProgressLineCallback = ReportProgress;

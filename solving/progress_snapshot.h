@@ -9,7 +9,8 @@
 
 namespace tarnwick {
 
-// Makes the searches' progress callback write the snapshot (and empties it).
+// Makes the searches' progress callback write the snapshot (and empties it); every problem's
+// reports are taken until FollowProgressSnapshotOf names one.
 void InstallProgressSnapshot();
 // Puts the previous callback back.
 void RemoveProgressSnapshot();

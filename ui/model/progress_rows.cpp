@@ -305,6 +305,7 @@ std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
 
 void InstallProgressRows() {
     std::lock_guard lock(g_mutex);
+    g_pFollowed = nullptr;
     g_line = {};
     g_nLastTick = 0;
     {
@@ -328,16 +329,17 @@ void RemoveProgressRows() {
     g_bInstalled = false;
 }
 
-void FollowProgressOf(const void* pProblem) {
+bool FollowProgressOf(const void* pProblem) {
     FollowProgressSnapshotOf(pProblem);
     std::lock_guard lock(g_mutex);
-    if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return;
+    if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return false;
     g_line = {};
     g_nLastTick = 0;
     std::lock_guard threads(g_threadsMutex);
     g_mapThreads.clear();
     g_nHighestShown = 0;
     g_nPeeked = kAllThreads;
+    return true;
 }
 
 TProgressLine ProgressRowsSnapshot() {

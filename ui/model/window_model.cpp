@@ -99,6 +99,7 @@ TWindowModel::~TWindowModel() {
         ReturnLentSettings(*pRun);
     }
     m_runs.clear();
+    FollowProgressOf(nullptr);   // the reports of whatever searches next are all taken again
     g_pAutoSaveProblem = nullptr;
     DropTableUse();
     Uninstall();

@@ -595,7 +595,6 @@ private:
     std::int32_t m_nLastRunProblem = -1;
     // Points the progress panel at the shown problem's run (its line, its threads' numbers).
     void FollowShownRunProgress();
-    const void* m_pFollowedProgress = nullptr;
     void StopAllRuns();
     void StopRun(TWindowRun& run);
     // A new run of the problem (an earlier one that ended unreported gives way), and the end of

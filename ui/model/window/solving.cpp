@@ -85,10 +85,7 @@ void TWindowModel::FollowShownRunProgress() {
     const TChessProblem* pWork = pRun ? pRun->m_run.WorkProblem() : nullptr;
     const void* pFollow = pWork ? static_cast<const void*>(pWork) : static_cast<const void*>(CurrentProblem());
     if (pFollow == nullptr) pFollow = this;   // no problem shown: nothing reports as this
-    if (pFollow == m_pFollowedProgress) return;
-    m_pFollowedProgress = pFollow;
-    FollowProgressOf(pFollow);
-    DropRunsSelectedRow();   // the rows were the other run's
+    if (FollowProgressOf(pFollow)) DropRunsSelectedRow();   // the rows were the other run's
 }
 
 bool TWindowModel::StepThreadCount(bool bUp) {
