@@ -1025,6 +1025,21 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
             InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
         }
     }
+    // A problem left behind keeps the result on its own line: its first move is played there, when
+    // the line is still the one the run was started on, so that going back to the problem shows
+    // the position after it.
+    const auto PlayOnProblemLeft = [&](const TMove& move) {
+        if (!pSolved->GetPosition() || !std::ranges::equal(pSolved->GetShownLine(), entry.m_vRunLine,
+                                                           [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
+            return;
+        TShownLine line;
+        line.Reset(*pSolved->GetPosition(), entry.m_vRunLine);
+        if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
+        if (line.Line().size() == entry.m_vRunLine.size() && line.Play(move) == TUserMoveResult::Made) {
+            m_mapRedoLists[pSolved->m_nId] = line.RedoList();
+            pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
+        }
+    };
     bool bPlayed = false;
     if (bCurrent) {
         // The key is played on the board, as the solver shows its result.
@@ -1062,19 +1077,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
         const bool bStoredDefence = report.m_storedDefence.has_value();
         std::vector<TMove> vFound = bStoredDefence ? std::vector<TMove>{} : outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
-        // Its first move is played on that problem's own line, when the line is still the one
-        // the run was started on: going back to the problem shows the position after it.
-        if (!vFound.empty() && pSolved->GetPosition() &&
-            std::ranges::equal(pSolved->GetShownLine(), entry.m_vRunLine,
-                               [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })) {
-            TShownLine line;
-            line.Reset(*pSolved->GetPosition(), entry.m_vRunLine);
-            if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
-            if (line.Line().size() == entry.m_vRunLine.size() && line.Play(vFound.front()) == TUserMoveResult::Made) {
-                m_mapRedoLists[pSolved->m_nId] = line.RedoList();
-                pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
-            }
-        }
+        if (!vFound.empty()) PlayOnProblemLeft(vFound.front());
         std::string sMoves;
         for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
         // A run that found no move to name (stopped, or undecided) ends without a box.
@@ -1091,7 +1094,9 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
                                    L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
         }
     } else {
-        // The user has moved on: the problem left behind reports in a box of its own.
+        // The user has moved on: the problem left behind reports in a box of its own, and keeps
+        // its key played on its line (or a later position's first key there).
+        if (!bStored && !outcome.m_vKeys.empty()) PlayOnProblemLeft(outcome.m_vKeys.front());
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
         std::wstring sText;
         if (!outcome.m_vKeys.empty()) {
