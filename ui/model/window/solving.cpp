@@ -1121,8 +1121,9 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         return;
     }
     // The walk through the main variant goes on from the position just reached; a paused walk
-    // waits for the resume.
-    if (m_nMainVariantRun != 0) {
+    // waits for the resume. (A walk is the shown problem's: the end of a run left behind has no
+    // say in one begun on another problem since.)
+    if (m_nMainVariantRun != 0 && bCurrent) {
         const bool bGoOn = bPlayed && outcome.m_eCompletion == TSearchCompletion::Complete && m_line.Shown().m_nMoves > 0;
         if (!bGoOn)
             m_nMainVariantRun = 0;
