@@ -868,13 +868,15 @@ void TWindowModel::OnSolveFinished() {
     // Every run that has ended, in the order of its problems.
     std::vector<std::int32_t> vEnded;
     for (const auto& [nId, pRun] : m_runs)
-        if (!pRun->m_run.IsRunning()) vEnded.push_back(nId);
+        if (!pRun->m_run.IsRunning() && pRun->m_run.HasRun()) vEnded.push_back(nId);
     for (const std::int32_t nId : vEnded) OnSolveFinished(nId);
 }
 
 void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     const auto itRun = m_runs.find(nSolvedId);
-    if (itRun == m_runs.end() || itRun->second->m_run.IsRunning()) return;   // reported once per run
+    // Reported once per run, and not before it has run: a run being set up (its start pumps the
+    // window's events) is no earlier run's end.
+    if (itRun == m_runs.end() || itRun->second->m_run.IsRunning() || !itRun->second->m_run.HasRun()) return;
     // The run leaves the set of runs before anything is reported: what the report starts next
     // (the walk's next run, a regression's next pass) is a run of its own.
     const std::unique_ptr<TWindowRun> pEntry = std::move(itRun->second);
