@@ -1,6 +1,7 @@
 // The main window's state and operations without widgets: the shown problem and position, the
 // moves played on the board and those taken back, position-setting edits with their undo and
-// redo, navigation between the problems of the open file, the status text, and the F5 run.
+// redo, navigation between the problems of the open file, the status text, and the F5 runs (one
+// a problem, several problems at once; the commands act on the shown problem's).
 //
 // The Qt window paints from this state and turns mouse, keys and menus into these calls; the
 // tests drive the same calls headlessly. The model is also the IProblemWindow that the file
@@ -394,7 +395,7 @@ public:
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     // The shown problem's run as it stands (an empty snapshot when it has none).
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const;
-    // Whether any problem's run goes on (the shown one or others), and how many do.
+    // Whether any problem's run goes on (the shown one or others).
     [[nodiscard]] bool IsAnyRunGoing() const noexcept;
     // The state of the run of problem nProblemId (Idle without one).
     [[nodiscard]] TSolveState SolveStateOf(std::int32_t nProblemId) const noexcept;

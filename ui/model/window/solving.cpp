@@ -1,5 +1,6 @@
-// TWindowModel: the F5 runs (start, pause, resume, steer, stop), their report on the board and
-// in the status line, and the stop of every run when the window closes.
+// TWindowModel: the F5 runs, one a problem and several problems at once (start, pause, resume,
+// steer, stop), their report on the board and in the status line (or, for a problem left behind,
+// in a box and on that problem's own line), and the stop of every run when the window closes.
 #include "ui/model/window_model.h"
 
 #include "problem/fen_check.h"
@@ -382,6 +383,7 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
+    const bool bUseDatabase = std::exchange(m_bNextRunUsesDatabase, false);
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
@@ -402,7 +404,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     InstallProgressRows();
     DropRunsSelectedRow();
     run.m_tableFolders = m_nextTableFolders;
-    run.m_bUseDatabase = std::exchange(m_bNextRunUsesDatabase, false);
+    run.m_bUseDatabase = bUseDatabase;
     run.m_settings = SettingsOfRun(problem, request);
     run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
