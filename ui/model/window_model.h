@@ -580,6 +580,7 @@ private:
         std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
         bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads
         bool m_bForgotten = false;       // the run's problem was freed by a file command
+        bool m_bAllSolutionsSlot = false;   // one of the kAllSolutionsSlots runs for every solution
         // What the run's heuristics question left at the root: relaxation and the pass without
         // heuristics switched off by the user (written on an engine thread, read at the run's end).
         std::atomic<bool> m_bRelaxationOff{false}, m_bPassWithoutHeuristicsOff{false};
@@ -588,6 +589,7 @@ private:
         TChessProblem* m_pOverrideProblem = nullptr;
     };
     // The runs by problem id: at most one a problem, several problems at once.
+    static constexpr std::ptrdiff_t kAllSolutionsSlots = 4;
     std::map<std::int32_t, std::unique_ptr<TWindowRun>> m_runs;
     // The run of problem nId, or of the shown problem (null without one).
     [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;

@@ -178,6 +178,40 @@ TEST_F(SeveralRunsTest, TheProgressLineFollowsTheShownProblemsRun) {
     m_pModel->OnSolveFinished();
 }
 
+// Four runs for every solution go on at once; a fifth is told that too many problems are being
+// solved, and goes on as well. A run for one solution is not counted.
+TEST_F(SeveralRunsTest, AFifthRunForEverySolutionIsToldAndGoesOn) {
+    std::string sProblems;
+    for (int i = 1; i <= 6; ++i) sProblems += ProblemBlock(i, i == 6 ? 6 : 5 + i % 2, kLong);
+    Open(sProblems);
+    const std::wstring sTooMany = L"Too many problems being solved at the same time.";
+    const auto Told = [&] {
+        const auto v = m_pPrompt->History();
+        return std::count_if(v.begin(), v.end(), [&](const auto& r) { return r.m_sText == sTooMany; });
+    };
+    for (std::int32_t nId = 1; nId <= 4; ++nId) {
+        Show(nId);
+        ASSERT_TRUE(m_pModel->StartSolving(true));
+    }
+    EXPECT_EQ(Told(), 0);
+    Show(5);
+    ASSERT_TRUE(m_pModel->StartSolving(false)) << "one solution: no slot taken";
+    EXPECT_EQ(Told(), 0);
+    Show(6);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    ASSERT_EQ(Told(), 1);
+    EXPECT_EQ(m_pPrompt->History().back().m_sCaption, Text(TText::Warning));
+    EXPECT_EQ(m_pModel->SolveStateOf(6), TSolveState::Running) << "the run goes on";
+    EXPECT_EQ(m_pModel->GetRunningSearchCount(), 6u);
+    for (std::int32_t nId = 1; nId <= 6; ++nId) {
+        Show(nId);
+        m_pModel->StopSolving();
+    }
+    for (std::int32_t nId = 1; nId <= 6; ++nId) WaitForEnd(nId);
+    m_pModel->OnSolveFinished();
+    EXPECT_EQ(m_pModel->GetRunningSearchCount(), 0u);
+}
+
 // A regression run solves alone: it is refused while any problem is solved, and while it runs F5
 // starts nothing of its own.
 TEST_F(SeveralRunsTest, ARegressionRunAndSolvesDoNotRunBesideEachOther) {

@@ -339,10 +339,21 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     }
     NoteEngineDataUse(*p);
     FollowShownRunProgress();
+    // Four runs of the problems' start positions for every solution may go on at once; a fifth
+    // goes on all the same, once the user has been told. (Said last: the box lets the window
+    // handle its events, the end of this very run among them.)
+    const auto HoldsSlot = [](const auto& kv) { return kv.second->m_bAllSolutionsSlot && kv.second->m_run.IsRunning(); };
+    entry.m_bAllSolutionsSlot = request.m_bAllSolutions && std::ranges::count_if(m_runs, HoldsSlot) < kAllSolutionsSlots;
+    const bool bNoSlot = request.m_bAllSolutions && !entry.m_bAllSolutionsSlot;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
     UpdateMenuState();
+    if (bNoSlot)
+        (void)platform::AskUser(
+            SelectLangText(L"Zbyt wiele problem\u00f3w rozwi\u0105zywanych jednocze\u015bnie.", L"Too many problems being solved at the same time.",
+                           L"\u0417\u0430\u0431\u0430\u0433\u0430\u0442\u043e \u0437\u0430\u0434\u0430\u0447 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454\u0442\u044c\u0441\u044f \u043e\u0434\u043d\u043e\u0447\u0430\u0441\u043d\u043e."),
+            Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Information);
     return true;
 }
 
