@@ -163,6 +163,7 @@ void TWindowModel::ShowPosition(TChessboard& /*node*/) {
     // The file commands show a problem's start position or the end of its stored line: both are
     // what SyncShownLine rebuilds from the current problem.
     SyncShownLine();
+    FollowShownRunProgress();   // the problem shown may be another one, with a run of its own or none
     (void)PresentMainVariant();
     Repaint();
 }
