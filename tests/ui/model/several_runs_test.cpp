@@ -212,6 +212,35 @@ TEST_F(SeveralRunsTest, AFifthRunForEverySolutionIsToldAndGoesOn) {
     EXPECT_EQ(m_pModel->GetRunningSearchCount(), 0u);
 }
 
+// Within a budget below one register, a problem whose run goes on keeps its engine data while
+// other problems are shown and solved; what a finished solve kept goes as before.
+TEST_F(SeveralRunsTest, ARunningProblemKeepsItsEngineData) {
+    OpenThree();
+    m_pModel->SetEngineDataBudget(1);
+    const auto Holds = [](std::int32_t nId) {
+        const TChessProblem* p = OpenCollection().Find(nId);
+        return p->GetTempRegister() != nullptr || p->GetPosition()->m_pSearchData != nullptr;
+    };
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(2);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    WaitForEnd(2);
+    m_pModel->OnSolveFinished();
+    EXPECT_TRUE(Holds(1)) << "the run going on keeps its data beside a solve";
+    Show(3);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_TRUE(Holds(1)) << "and when another solve starts";
+    EXPECT_FALSE(Holds(2)) << "a finished solve's data goes";
+    WaitForEnd(3);
+    m_pModel->OnSolveFinished();
+    EXPECT_TRUE(Holds(1));
+    EXPECT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    Show(1);
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+}
+
 // A regression run solves alone: it is refused while any problem is solved, and while it runs F5
 // starts nothing of its own.
 TEST_F(SeveralRunsTest, ARegressionRunAndSolvesDoNotRunBesideEachOther) {
