@@ -1946,7 +1946,6 @@ void TMainWindow::MenusChanged() {
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     c.m_bWalking = model.MainVariantRunState() != 0;
-    c.m_bOtherRun = model.SolveState() != TSolveState::Idle && !model.IsSolvingCurrentProblem();
     c.m_bPresenting = model.IsPresentingVariant();
     c.m_bPresentationPaused = model.IsPresentationPaused();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
@@ -2034,13 +2033,13 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     return result;
 }
 
-void TMainWindow::PostSolveFinished() {
-    QMetaObject::invokeMethod(this, [this] {
+void TMainWindow::PostSolveFinished(std::int32_t nProblemId) {
+    QMetaObject::invokeMethod(this, [this, nProblemId] {
         const bool bAsking = m_pModel->IsAskingToStopRun();
-        m_pModel->OnSolveFinished();
+        m_pModel->OnSolveFinished(nProblemId);
         // A question whether to stop the run has no object now: it closes as if answered No (the
         // problem is left, nothing is stopped).
-        if (bAsking && m_pModel->IsAskingToStopRun()) {
+        if (bAsking && m_pModel->IsAskingToStopRun() && !m_pModel->IsSolvingCurrentProblem()) {
             const QString sQuestion = Q(Text(TText::SearchPendingStop));
             for (QWidget* p : QApplication::topLevelWidgets())
                 if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible() && pBox->text() == sQuestion)

@@ -141,7 +141,7 @@ private slots:
     void ProgressRowMenuKeepsTheRowItWasOpenedOn();
     void LastMoveCommentFollowsTheVariantOfTheWholeLine();
     void ThePanelSaysPausedAndACancelledOpenSaysStopped();
-    void F5BesideABackgroundRunSaysWhyAndStopReachesIt();
+    void F5BesideABackgroundRunSolvesTheShownProblem();
     void LanguageSwitchSaysTheStatusAndQtsButtonsAnew();
     void AStoppedFindSaysHowFarItCame();
     void AStoppedRegressionRunEndsWithItsSummary();
@@ -905,28 +905,31 @@ void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
     QVERIFY2(Panel().startsWith(QStringLiteral("Search stopped (")), qPrintable(Panel()));
 }
 
-void TWindowTest::F5BesideABackgroundRunSaysWhyAndStopReachesIt() {
+void TWindowTest::F5BesideABackgroundRunSolvesTheShownProblem() {
     TWindowModel& model = m_pWindow->Model();
     const std::int32_t nSolved = model.Problem()->m_nId;
     StartLongRun(*m_pWindow);
     // No to stopping it: the search goes on behind the next problem.
     m_pPrompt->Script({platform::TPromptAnswer::No});
     m_pWindow->RunCommand(kCmdNext);
-    QVERIFY(model.Problem()->m_nId != nSolved);
-    QVERIFY(model.SolveState() == TSolveState::Running);
-    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
+    const std::int32_t nShown = model.Problem()->m_nId;
+    QVERIFY(nShown != nSolved);
+    QVERIFY(model.SolveStateOf(nSolved) == TSolveState::Running);
+    // Stop acts on the shown problem's run, and the shown one has none.
+    QVERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
+    // F5 solves the problem shown beside the other run, without a question.
     const std::size_t nAsked = m_pPrompt->History().size();
     m_pWindow->RunCommand(kCmdSolve);
-    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
-    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
-             QStringLiteral("Problem %1 is still being solved. Stop its search first (Stop).").arg(nSolved));
-    QVERIFY(model.SolveState() == TSolveState::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(nShown) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(m_pPrompt->History().size(), nAsked);
+    QVERIFY(model.SolveStateOf(nSolved) == TSolveState::Running);
+    // Back on its problem, Stop reaches the other run.
+    m_pWindow->RunCommand(kCmdPrevious);
+    QCOMPARE(model.Problem()->m_nId, nSolved);
+    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QTRY_VERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
-    // Now F5 solves the problem shown.
-    m_pWindow->RunCommand(kCmdSolve);
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
 }
 
 void TWindowTest::LanguageSwitchSaysTheStatusAndQtsButtonsAnew() {

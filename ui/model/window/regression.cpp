@@ -24,7 +24,7 @@ namespace tarnwick::ui {
 bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
 
 bool TWindowModel::StartRegressionRun(bool bQuick) {
-    if (m_run.IsRunning() || IsRegressionRunActive() || m_regressionCurrent) {
+    if (IsAnyRunGoing() || IsRegressionRunActive() || m_regressionCurrent) {
         Inform(Text(TText::SolvingIsPending));
         return false;
     }
@@ -208,8 +208,8 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
 void TWindowModel::EndRegressionNow() {
     if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
     WindowState().m_bRegressionRunActive = false;
-    m_run.RequestStop();
-    while (m_run.IsRunning()) {
+    StopAllRuns();
+    while (IsAnyRunGoing()) {
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
