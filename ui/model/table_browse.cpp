@@ -1,6 +1,10 @@
 #include "ui/model/table_browse.h"
 
+#include <bit>
+
+#include "core/board_sets.h"
 #include "problem/text_utils.h"
+#include "tables/custom_type.h"
 #include "tables/index_layout.h"
 #include "tables/longest_mate.h"
 #include "tables/pos_type.h"
@@ -112,36 +116,78 @@ TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMa
     return r;
 }
 
+std::shared_ptr<const tables::TCustomTable> TLongestMateBrowse::CustomTableOf(const TChessboard& node,
+                                                                             const tables::TTableFolders& folders) {
+    const int nMen = std::popcount(SquaresWithColour(node.m_board, FIG_WHITE) | SquaresWithColour(node.m_board, FIG_BLACK));
+    if (nMen <= int(tables::kMostTableMen) + 2) return nullptr;
+    std::error_code ec;
+    if (m_pCustom && m_pCustom->m_type.IndexOfBoard(node.m_board) &&
+        std::filesystem::last_write_time(m_pCustom->m_dataFile, ec) == m_customStamp && !ec)
+        return m_pCustom;
+    m_pCustom.reset();
+    // The board's own type first; then a complete type of the board made otherwise (its free
+    // Black pawns unconfined, say).
+    std::string sError;
+    const auto keep = [&](std::shared_ptr<const tables::TCustomTable> p) {
+        if (!p) return false;
+        const auto stamp = std::filesystem::last_write_time(p->m_dataFile, ec);
+        if (ec) return false;
+        m_customStamp = stamp;
+        m_pCustom = std::move(p);
+        return true;
+    };
+    const auto oOwn = tables::TCustomType::FromBoard(node.m_board, sError);
+    if (oOwn && keep(tables::LoadCustomTable(folders, *oOwn, sError))) return m_pCustom;
+    for (const tables::TTableListing& listing : tables::ListCustomTables(folders)) {
+        if (!listing.m_bVerified || (oOwn && listing.m_sPosType == oOwn->PosType())) continue;
+        const auto o = tables::TCustomType::Parse(listing.m_sPosType, sError);
+        if (o && o->IndexOfBoard(node.m_board) && keep(tables::LoadCustomTable(folders, *o, sError))) return m_pCustom;
+    }
+    return nullptr;
+}
+
 TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalRegisterMap& map, bool bBackward, int n,
                                        bool& bAskRestart) {
     bAskRestart = false;
     TBrowseResult r;
     const auto pRegister = RegisterOf(node, map);
-    if (!pRegister) {
+    const auto pCustom = pRegister ? nullptr : CustomTableOf(node, map.Folders());
+    if (!pRegister && !pCustom) {
         r.m_sMessage = NoTypeText(n);
         return r;
     }
-    if (pRegister != m_pOwner || m_vIndexes.empty()) {
+    const std::shared_ptr<const void> pOwner =
+        pRegister ? std::shared_ptr<const void>(pRegister) : std::shared_ptr<const void>(pCustom);
+    const auto decode = [&](std::uint64_t nIndex) -> std::optional<TBoard> {
+        if (pRegister) return Decode(*pRegister, nIndex);
+        tables::TPlacement placement;
+        if (!pCustom->m_type.Decode(nIndex, placement)) return std::nullopt;
+        return placement.m_aBoard;
+    };
+    if (pOwner != m_pOwner || m_vIndexes.empty()) {
         if (bBackward) return r;
         // A new table: its positions of the longest mate, in index order.
-        m_pOwner = pRegister;
+        m_pOwner = pOwner;
         m_vIndexes.clear();
         m_nCursor = 0;
         m_nPassed = 0;
         // As the command line's "tables longest" finds them: one index a board where equal men
         // give several, two-byte values compared whole, through the index cache when its
         // folder exists.
-        const tables::TLongestMate longest = tables::FindLongestMate(
-            *pRegister, kMostLongestMatePositions, tables::GetMaxMateIndexesPath(map.Folders(), pRegister->PosType()));
+        const std::string& sPosType = pRegister ? pRegister->PosType() : pCustom->m_type.PosType();
+        const auto cachePath = tables::GetMaxMateIndexesPath(map.Folders(), sPosType);
+        const tables::TLongestMate longest = pRegister
+                                                 ? tables::FindLongestMate(*pRegister, kMostLongestMatePositions, cachePath)
+                                                 : tables::FindLongestMate(*pCustom, kMostLongestMatePositions, cachePath);
         if (longest.m_nMoves != 0)
             for (const std::uint64_t i : longest.m_setIndexes) {
                 if (m_vIndexes.size() >= kMostLongestMatePositions) break;
-                if (Decode(*pRegister, i)) m_vIndexes.push_back(i);
+                if (decode(i)) m_vIndexes.push_back(i);
             }
         if (m_vIndexes.empty()) return r;
     }
     const auto accepted = [&](std::size_t nEntry) {
-        const auto oBoard = Decode(*pRegister, m_vIndexes[nEntry]);
+        const auto oBoard = decode(m_vIndexes[nEntry]);
         if (!oBoard) return false;
         for (const std::uint8_t nSquare : m_vBlackPawnSquares)
             if (nSquare >= 64 || (*oBoard)[nSquare] != BLACK_PAWN) return false;
@@ -172,8 +218,8 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         m_nCursor = nEntry + 1;
         r.m_nIndex = m_vIndexes[nEntry];
     }
-    r.m_oBoard = Decode(*pRegister, r.m_nIndex);
-    r.m_nMoves = pRegister->LongestMateMoves();
+    r.m_oBoard = decode(r.m_nIndex);
+    r.m_nMoves = pRegister ? pRegister->LongestMateMoves() : pCustom->m_nLongestMate;
     if (r.m_oBoard) r.m_sStatus = StatusText(r.m_nMoves);
     return r;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/chessboard.h"
+#include "tables/custom_generator.h"
 #include "tables/global_register.h"
 
 namespace tarnwick::ui {
@@ -46,7 +48,9 @@ struct TBrowseResult {
                                             std::string_view sText, int nLanguage);
 
 // The positions holding the table's longest mate (at most 2,048 of them), walked forward or
-// backward; the walk starts again for another table.
+// backward; the walk starts again for another table. A board of more men than the plain tables
+// hold is walked in its custom type's complete table under CustomPrecalc/ (the type the board
+// makes, or any other complete type that holds the board).
 class TLongestMateBrowse {
 public:
     // bRestart answers the question asked at the end of a forward walk ("start again?"). A board
@@ -65,7 +69,14 @@ public:
     [[nodiscard]] std::wstring StatusText(int nMoves) const;
 
 private:
-    std::shared_ptr<const tables::TGlobalRegister> m_pOwner;
+    // The custom table of a board of more men than the plain tables hold: the one kept from the
+    // last step while it holds the board and its file is unchanged, else one found and loaded.
+    [[nodiscard]] std::shared_ptr<const tables::TCustomTable> CustomTableOf(const TChessboard& node,
+                                                                          const tables::TTableFolders& folders);
+
+    std::shared_ptr<const void> m_pOwner;  // the register or the custom table walked
+    std::shared_ptr<const tables::TCustomTable> m_pCustom;
+    std::filesystem::file_time_type m_customStamp{};
     std::vector<std::uint64_t> m_vIndexes;
     std::size_t m_nCursor = 0;   // just after the entry shown last
     std::vector<std::uint8_t> m_vBlackPawnSquares;
