@@ -26,6 +26,7 @@
 #include "core/fen.h"
 #include "solving/user_moves.h"
 #include "tables/generator.h"
+#include "tables/table_copies.h"
 #include "ui/main_window.h"
 
 using namespace tarnwick;
@@ -47,6 +48,7 @@ private slots:
     void ARestartedWindowTakesTheAnswersFromTheCacheFile();
     void EndgameTableFillsTheDetailsTab();
     void FourManTableFillsTheDetailsTab();
+    void CtrlShiftHeldWritesTheUnpackedTableCopy();
     void DescriptionLinksOpenOnlyThroughTheOpener();
 
 private:
@@ -387,6 +389,63 @@ void TNoticesAndHelpTest::FourManTableFillsTheDetailsTab() {
     pWindow->RunCommand(kCmdPositionInfo);
     QVERIFY2(pWindow->Model().StatusText().starts_with(L"#"), qPrintable(QString::fromStdWString(pWindow->Model().StatusText())));
     pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// Ctrl and Shift held over the window in a build with "CustomizedVersion" on: the table's ".lz4"
+// copy loaded meanwhile (here by the position information) is also written unpacked beside
+// itself; with either key let go, or the option off, nothing is written.
+void TNoticesAndHelpTest::CtrlShiftHeldWritesTheUnpackedTableCopy() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const std::filesystem::path folder(work.path().toStdString());
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_eCopies = tables::TTableCopies::Lz4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    }
+    const auto data = folder / "Precalc" / "Q.precalc";
+    const auto copy = tables::UnpackedCopyOf(tables::Lz4CopyOf(data));
+    QVERIFY(std::filesystem::exists(tables::Lz4CopyOf(data)));
+    const auto ReadAll = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const QString sFile = work.filePath(QStringLiteral("kqk.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    const TOptions saved = Options();
+    Options().m_bGlobalRegisterForceDiskAccess = false;
+    const struct {
+        bool m_bCustomized;
+        bool m_bShiftLetGo;
+        bool m_bWritten;
+    } aCases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const auto& c : aCases) {
+        Options().m_bCustomizedVersion = c.m_bCustomized;
+        std::filesystem::remove(copy);
+        bool bOn = false;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        pWindow->OpenFile(sFile);
+        QTest::keyPress(pWindow.get(), Qt::Key_Control);
+        QTest::keyPress(pWindow.get(), Qt::Key_Shift, Qt::ControlModifier);
+        QCOMPARE(tables::UnpackedCopyKeysHeld(), c.m_bCustomized);
+        if (c.m_bShiftLetGo) {
+            QTest::keyRelease(pWindow.get(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(!tables::UnpackedCopyKeysHeld());
+        }
+        pWindow->RunCommand(kCmdPositionInfo);
+        QVERIFY2(pWindow->Model().StatusText().starts_with(L"#"), qPrintable(QString::fromStdWString(pWindow->Model().StatusText())));
+        QCOMPARE(std::filesystem::exists(copy), c.m_bWritten);
+        if (c.m_bWritten) QVERIFY(ReadAll(copy) == ReadAll(data));
+        QTest::keyRelease(pWindow.get(), Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!tables::UnpackedCopyKeysHeld());
+        pWindow.reset();
+    }
+    Options() = saved;
     QVERIFY(QDir::setCurrent(sBefore));
 }
 
