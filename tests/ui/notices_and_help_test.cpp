@@ -24,8 +24,12 @@
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
 #include "core/fen.h"
+#include "core/perft.h"
 #include "solving/user_moves.h"
+#include "tables/custom_generator.h"
+#include "tables/custom_type.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
 #include "tables/table_copies.h"
 #include "ui/main_window.h"
 
@@ -49,6 +53,7 @@ private slots:
     void EndgameTableFillsTheDetailsTab();
     void FourManTableFillsTheDetailsTab();
     void CtrlShiftHeldWritesTheUnpackedTableCopy();
+    void LongestMatesOfACustomTypeAreWalked();
     void DescriptionLinksOpenOnlyThroughTheOpener();
 
 private:
@@ -446,6 +451,47 @@ void TNoticesAndHelpTest::CtrlShiftHeldWritesTheUnpackedTableCopy() {
         pWindow.reset();
     }
     Options() = saved;
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// A board of more men than the plain tables hold, whose custom type's table is in the working
+// folder: Ctrl+M walks the positions of its longest mate, those "tables longest" names.
+void TNoticesAndHelpTest::LongestMatesOfACustomTypeAreWalked() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const tables::TTableFolders folders{std::filesystem::path(work.path().toStdString()), {}};
+    const char* const szFen = "6k1/8/8/p1p5/P1P5/8/6P1/2Q4K";
+    std::string sError;
+    const TFenPosition position(std::string(szFen) + " w - - 0 1", 1);
+    const auto oType = tables::TCustomType::FromBoard(position.Node().m_board, sError);
+    QVERIFY2(oType, sError.c_str());
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    QVERIFY(tables::GenerateCustomType(folders, *oType, options).m_bOk);
+    const auto pTable = tables::LoadCustomTable(folders, *oType, sError);
+    QVERIFY2(pTable, sError.c_str());
+    const tables::TLongestMate longest = tables::FindLongestMate(*pTable, ~0u);
+    QVERIFY(longest.m_setIndexes.size() >= 2);
+    const QString sFile = work.filePath(QStringLiteral("custom.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #3\n{\n\tFEN: " << szFen << "\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TWindowModel& model = pWindow->Model();
+    const std::wstring sCount = std::to_wstring(longest.m_setIndexes.size());
+    const std::wstring sMate = L"#" + std::to_wstring(longest.m_nMoves);
+    for (std::size_t k = 1; k <= 2; ++k) {
+        pWindow->RunCommand(kCmdLongestMateNext);
+        QCOMPARE(QString::fromStdWString(model.StatusText()),
+                 QString::fromStdWString(sMate + L" (" + std::to_wstring(k) + L"/" + sCount + L")"));
+        const auto oIndex = oType->IndexOfBoard(model.Problem()->GetPosition()->m_board);
+        QVERIFY(oIndex && longest.m_setIndexes.contains(*oIndex));
+        QCOMPARE(*oIndex, *std::next(longest.m_setIndexes.begin(), std::ptrdiff_t(k - 1)));
+    }
+    pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
 }
 
