@@ -1,6 +1,7 @@
 #include "ui/model/table_browse.h"
 
 #include <bit>
+#include <new>
 
 #include "core/board_sets.h"
 #include "problem/text_utils.h"
@@ -40,6 +41,16 @@ std::wstring StepBeforeBlackText(int n) {
 std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     return nKey == 0 ? nullptr : map.GetOrLoad(nKey);
+}
+
+// A custom table too large for the memory left is no table to walk.
+std::shared_ptr<const tables::TCustomTable> LoadCustom(const tables::TTableFolders& folders, const tables::TCustomType& type,
+                                                       std::string& sError) {
+    try {
+        return tables::LoadCustomTable(folders, type, sError);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
 }
 
 std::optional<TBoard> Decode(const tables::TGlobalRegister& reg, std::uint64_t nIndex) {
@@ -137,11 +148,11 @@ std::shared_ptr<const tables::TCustomTable> TLongestMateBrowse::CustomTableOf(co
         return true;
     };
     const auto oOwn = tables::TCustomType::FromBoard(node.m_board, sError);
-    if (oOwn && keep(tables::LoadCustomTable(folders, *oOwn, sError))) return m_pCustom;
+    if (oOwn && keep(LoadCustom(folders, *oOwn, sError))) return m_pCustom;
     for (const tables::TTableListing& listing : tables::ListCustomTables(folders)) {
         if (!listing.m_bVerified || (oOwn && listing.m_sPosType == oOwn->PosType())) continue;
         const auto o = tables::TCustomType::Parse(listing.m_sPosType, sError);
-        if (o && o->IndexOfBoard(node.m_board) && keep(tables::LoadCustomTable(folders, *o, sError))) return m_pCustom;
+        if (o && o->IndexOfBoard(node.m_board) && keep(LoadCustom(folders, *o, sError))) return m_pCustom;
     }
     return nullptr;
 }
@@ -151,6 +162,8 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
     bAskRestart = false;
     TBrowseResult r;
     const auto pRegister = RegisterOf(node, map);
+    // A custom table is kept only while its boards are walked.
+    if (pRegister) m_pCustom.reset();
     const auto pCustom = pRegister ? nullptr : CustomTableOf(node, map.Folders());
     if (!pRegister && !pCustom) {
         r.m_sMessage = NoTypeText(n);
