@@ -481,6 +481,7 @@ void TNoticesAndHelpTest::LongestMatesOfACustomTypeAreWalked() {
     QVERIFY(pWindow);
     pWindow->OpenFile(sFile);
     TWindowModel& model = pWindow->Model();
+    const std::string sStart = GetFENString(*model.Problem()->GetPosition(), true);
     const std::wstring sCount = std::to_wstring(longest.m_setIndexes.size());
     const std::wstring sMate = L"#" + std::to_wstring(longest.m_nMoves);
     for (std::size_t k = 1; k <= 2; ++k) {
@@ -491,6 +492,10 @@ void TNoticesAndHelpTest::LongestMatesOfACustomTypeAreWalked() {
         QVERIFY(oIndex && longest.m_setIndexes.contains(*oIndex));
         QCOMPARE(*oIndex, *std::next(longest.m_setIndexes.begin(), std::ptrdiff_t(k - 1)));
     }
+    // Each position found was one edit: the start comes back, and the window closes unchanged.
+    pWindow->RunCommand(kCmdUndo);
+    pWindow->RunCommand(kCmdUndo);
+    QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
 }
