@@ -300,5 +300,55 @@ TEST_F(LongestMateBrowseFiles, CustomTypeWalkedAsTheCommandLineFindsIt) {
               L"No information about positions of this type");
 }
 
+// The other commands on such a board read its custom table too: the value and index of the
+// position (a 0 there proves no mate, so it reads as no data), the next and previous placements,
+// a placement by its index.
+TEST_F(LongestMateBrowseFiles, CustomTypeValueStepsAndIndex) {
+    TChessboard node = Position("6k1/8/8/p1p5/P1P5/8/6P1/2Q4K w - -", 3);
+    std::string sError;
+    const auto oType = tables::TCustomType::FromBoard(node.m_board, sError);
+    ASSERT_TRUE(oType) << sError;
+    const tables::TTableFolders folders{m_dir.Path(), {}};
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    ASSERT_TRUE(tables::GenerateCustomType(folders, *oType, options).m_bOk);
+    const auto pTable = tables::LoadCustomTable(folders, *oType, sError);
+    ASSERT_TRUE(pTable) << sError;
+    tables::TGlobalRegisterMap map(folders);
+    const auto Show = [&](std::uint64_t i) {
+        tables::TPlacement placement;
+        EXPECT_TRUE(oType->Decode(i, placement)) << i;
+        std::copy(placement.m_aBoard.begin(), placement.m_aBoard.end(), node.m_board);
+        return placement.m_aBoard;
+    };
+    const std::uint64_t nMate = *tables::FindLongestMate(*pTable, 1).m_setIndexes.begin();
+    std::uint64_t nNone = 0;
+    for (tables::TPlacement placement; pTable->m_aValues[std::size_t(nNone)] != 0 || !oType->Decode(nNone, placement);) ++nNone;
+    const struct {
+        std::uint64_t m_nIndex;
+        std::wstring m_sWanted;
+    } aCases[] = {{nMate, L"#" + std::to_wstring(pTable->m_nLongestMate)}, {nNone, L"No data on this position"}};
+    for (const auto& c : aCases) {
+        Show(c.m_nIndex);
+        EXPECT_EQ(PositionIndexInfo(node, map, kLanguageEnglish),
+                  c.m_sWanted + L" (index of this position: " + std::to_wstring(c.m_nIndex) + L")");
+    }
+    const TBoard mate = Show(nMate);
+    for (const int nStep : {1, -1}) {
+        const TBrowseResult r = StepPositionOfType(node, map, nStep, kLanguageEnglish);
+        ASSERT_TRUE(r.m_oBoard.has_value()) << r.m_sMessage;
+        EXPECT_EQ(r.m_nIndex > nMate, nStep > 0);
+        tables::TPlacement placement;
+        for (std::uint64_t i = std::min(nMate, r.m_nIndex) + 1; i < std::max(nMate, r.m_nIndex); ++i)
+            EXPECT_FALSE(oType->Decode(i, placement)) << i;
+        EXPECT_EQ(oType->IndexOfBoard(r.m_oBoard->data()), std::optional<std::uint64_t>(r.m_nIndex));
+    }
+    Show(nNone);
+    const TBrowseResult byIndex = PositionByIndex(node, map, " " + std::to_string(nMate) + " ", kLanguageEnglish);
+    ASSERT_TRUE(byIndex.m_oBoard.has_value()) << byIndex.m_sMessage;
+    EXPECT_EQ(*byIndex.m_oBoard, mate);
+    EXPECT_FALSE(PositionByIndex(node, map, std::to_string(oType->IndexCount()), kLanguageEnglish).m_oBoard);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui
