@@ -83,6 +83,7 @@
 #include "ui/model/shown_position_checks.h"
 #include "registers/temporary/temporary_register.h"
 #include "ui/panel_text.h"
+#include "ui/table_copy_keys.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -1597,6 +1598,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setCentralWidget(pClient);
     m_pPrompt = std::make_shared<TQtPrompt>(this);
     m_pFileDialog = std::make_unique<TQtFileDialog>(this);
+    qApp->installEventFilter(new TTableCopyKeys(this));
     TInlineCallbacks callbacks;
     callbacks.fnConfirm = [this](int nId) {
         if (nId == kProblemComboBoxId) m_pModel->ProblemBoxTyped();
