@@ -54,8 +54,7 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
                               bool bRegression, const TPhaseSolver& fnSolve, const TPhaseStarted& fnPhase) {
     TSolveOutcome outcome;
     if (bRegression) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "brute-force problems are not solved in a regression run";
+        outcome.m_bNotSearched = true;
         return outcome;
     }
     if (eMode == TBruteForceMode::Off || !fnSolve) {

@@ -25,7 +25,8 @@ using TPhaseSolver = std::function<TSolveOutcome(TChessProblem&, const TSolveReq
 using TPhaseStarted = std::function<void(int nPhase)>;
 
 // Runs the phases of the mode (not Off) on the problem. bRegression: regression runs never run
-// brute-force problems: nothing is searched and the outcome says so (Failed, never "no key").
+// brute-force problems: the outcome is empty and says that nothing was searched (m_bNotSearched),
+// so that no one reads it as "no key".
 // The brute-force phase runs when the mode is BruteForce, or after a heuristic phase that was
 // neither stopped nor timed out nor failed. Keys the heuristic phase proved stay in the outcome
 // even when the brute-force phase is stopped. The problem's brute-force byte, hybrid phase,

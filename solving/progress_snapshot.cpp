@@ -16,6 +16,9 @@ std::string g_sText, g_sOrdinal, g_sRemaining;
 std::atomic<std::uint64_t> g_nLastTick{0};
 TProgressLineCallback g_fnPrevious = nullptr;
 bool g_bInstalled = false;
+// Several problems may be searched at once; only the followed one's reports are taken.
+std::atomic<const void*> g_pFollowed{nullptr};
+
 std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCurrentLineEntry>& vLine,
                                  bool bRemainingMoves) {
     std::string sLine;
@@ -41,6 +44,8 @@ std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCur
 void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     // A report without a node (a level thread's key) carries no line to show.
     if (!pNode) return;
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+        return;
     const std::uint64_t nNow = platform::GetTickCount64();
     std::uint64_t nLast = g_nLastTick.load(std::memory_order_relaxed);
     if (nNow - nLast < 500) return;
@@ -53,6 +58,8 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
     std::string sOrdinal = BuildPanelProgressLine(*pNode, false), sRemaining = BuildPanelProgressLine(*pNode, true);
     std::lock_guard lock(g_mutex);
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+        return;
     g_sText = std::move(s);
     g_sOrdinal = std::move(sOrdinal);
     g_sRemaining = std::move(sRemaining);
@@ -66,6 +73,7 @@ void InstallProgressSnapshot() {
     g_sOrdinal.clear();
     g_sRemaining.clear();
     g_nLastTick = 0;
+    g_pFollowed = nullptr;
     if (!g_bInstalled) {
         g_fnPrevious = ProgressLineCallback;
         ProgressLineCallback = ReportProgress;
@@ -77,6 +85,15 @@ void RemoveProgressSnapshot() {
     std::lock_guard lock(g_mutex);
     if (g_bInstalled) ProgressLineCallback = g_fnPrevious;
     g_bInstalled = false;
+}
+
+void FollowProgressSnapshotOf(const void* pProblem) {
+    std::lock_guard lock(g_mutex);
+    if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return;
+    g_sText.clear();
+    g_sOrdinal.clear();
+    g_sRemaining.clear();
+    g_nLastTick = 0;
 }
 
 std::string ProgressSnapshotText() {

@@ -9,10 +9,14 @@
 
 namespace tarnwick {
 
-// Makes the searches' progress callback write the snapshot (and empties it).
+// Makes the searches' progress callback write the snapshot (and empties it); every problem's
+// reports are taken until FollowProgressSnapshotOf names one.
 void InstallProgressSnapshot();
 // Puts the previous callback back.
 void RemoveProgressSnapshot();
+// The problem whose searches the snapshot takes (the TChessProblem their nodes name; null: every
+// report, whichever problem it searches). Another problem empties the snapshot.
+void FollowProgressSnapshotOf(const void* pProblem);
 // The latest line, without padding ("" before the first report). Its moves are numbered as the
 // console numbers them (the plies left before the move); bRemainingMoves: by the plies left after
 // the move; otherwise by move number from the root (1., 2., ...), as the window's panel shows them.

@@ -119,6 +119,8 @@ public:
     [[nodiscard]] bool IsRunning() const noexcept { return m_bRunning.load(std::memory_order_acquire); }
     [[nodiscard]] bool HasRun() const noexcept { return m_thread.joinable() || m_bFinished; }
     [[nodiscard]] TChessProblem* Problem() const noexcept { return m_pProblem; }
+    // The problem the engine searches: Problem() itself, or a later position's or a defence's own.
+    [[nodiscard]] const TChessProblem* WorkProblem() const noexcept { return m_pWork; }
     [[nodiscard]] TSolveSnapshot Snapshot() const;
     // The outcome of the last run; meaningful once IsRunning is false after a Start.
     [[nodiscard]] TSolveOutcome Outcome() const;

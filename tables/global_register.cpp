@@ -56,6 +56,16 @@ bool MayKeepPackedWithoutRoom() {
     return s_nNoRoomAnswer == 1;
 }
 
+std::atomic<bool> s_bUnpackedCopyKeysHeld{false};
+
+// The unpacked values of a ".lz4" copy beside it, when the keys ask for it; a failed write
+// costs only the copy.
+void WriteUnpackedCopyIfAsked(const std::filesystem::path& packed, const std::vector<std::uint8_t>& a) {
+    if (!s_bUnpackedCopyKeysHeld.load(std::memory_order_relaxed)) return;
+    std::string sError;
+    (void)WriteFileAtomically(UnpackedCopyOf(packed), a.data(), a.size(), sError);
+}
+
 TIndexLayout LayoutOfKey(std::uint64_t nKey, bool bCombination) {
     const auto oPosType = PosTypeFromKey(nKey);
     if (!oPosType) throw std::invalid_argument("no table layout for register key " + std::to_string(nKey));
@@ -231,10 +241,12 @@ bool TGlobalRegister::LoadLz4(const std::filesystem::path& path, std::string& sW
     if (a.size() == 2 * nCount && a.size() >= 2 && IsOwnFlagValue(a[0], true) && a[1] == 0) {
         std::vector<std::uint16_t> a16(static_cast<std::size_t>(nCount));
         for (std::size_t i = 0; i < a16.size(); ++i) a16[i] = std::uint16_t(a[2 * i] | (a[2 * i + 1] << 8));
+        WriteUnpackedCopyIfAsked(path, a);
         Release();
         m_aValues16 = std::move(a16);
         m_nWidth = 2;
     } else if (a.size() == nCount && IsOwnFlagValue(a[0], false)) {
+        WriteUnpackedCopyIfAsked(path, a);
         Release();
         m_aValues = std::move(a);
         m_nWidth = 1;
@@ -894,6 +906,16 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     m_setLoading.erase(nKey);
     if (!p) m_setFailed.insert(nKey);
     return Settle(nKey, std::move(p), nTicket);
+}
+
+void SetUnpackedCopyKeysHeld(bool bHeld) noexcept { s_bUnpackedCopyKeysHeld.store(bHeld, std::memory_order_relaxed); }
+
+bool UnpackedCopyKeysHeld() noexcept { return s_bUnpackedCopyKeysHeld.load(std::memory_order_relaxed); }
+
+std::filesystem::path UnpackedCopyOf(const std::filesystem::path& packed) {
+    std::filesystem::path p = packed;
+    p += ".unpacked";
+    return p;
 }
 
 void SetAskWhenNoRoomToUnpack(bool bAsk) {

@@ -86,6 +86,14 @@ struct TLoadPolicy {
 // refuses such loads for the rest of the run. Turning it on or off forgets the answer.
 void SetAskWhenNoRoomToUnpack(bool bAsk);
 
+// Whether the user holds Ctrl and Shift now, as the window keeps it while the keyboard changes
+// (loads run on search threads, which cannot read the keyboard). A ".lz4" copy unpacked into
+// memory meanwhile also writes its unpacked values beside itself, as "<copy>.unpacked": the
+// plain data file's bytes, written through a temporary file. Nothing reads such a file.
+void SetUnpackedCopyKeysHeld(bool bHeld) noexcept;
+[[nodiscard]] bool UnpackedCopyKeysHeld() noexcept;
+[[nodiscard]] std::filesystem::path UnpackedCopyOf(const std::filesystem::path& packed);
+
 class TGlobalRegister {
 public:
     // A register of the plain key's material; throws std::invalid_argument for a key that

@@ -7,6 +7,7 @@
 
 #include "core/types.h"
 #include "tables/byte_order.h"
+#include "tables/custom_generator.h"
 #include "tables/pos_type.h"
 
 namespace tarnwick::tables {
@@ -14,21 +15,38 @@ namespace {
 
 constexpr std::uint64_t kMostCacheIndexes = 1u << 24;  // a cache longer than this is no cache of ours
 
-}  // namespace
+// What the search reads of a table: a plain register's values from index 1 on (index 0 holds
+// the flag byte), a custom table's from index 0.
+struct TRegisterValues {
+    const TGlobalRegister& m_reg;
+    [[nodiscard]] std::uint16_t Longest() const noexcept { return m_reg.LongestMateMoves(); }
+    [[nodiscard]] std::uint64_t First() const noexcept { return 1; }
+    [[nodiscard]] std::uint64_t Count() const noexcept { return m_reg.GetIndexCount(); }
+    [[nodiscard]] std::uint16_t Value(std::uint64_t i) const noexcept { return m_reg.StoredValue16(i); }
+    // Equal men give one board several indexes unless they are ranked as one group.
+    [[nodiscard]] bool HasSeveralIndexesABoard() const {
+        return HasEqualMen(m_reg.PosType()) && !m_reg.Layout().UsesCombinationMapping();
+    }
+    [[nodiscard]] bool Decode(std::uint64_t i, TPlacement& placement) const noexcept {
+        return m_reg.Layout().Decode(i, placement);
+    }
+};
 
-std::filesystem::path GetMaxMateIndexesPath(const TTableFolders& folders, const std::string& sPosType) {
-    return folders.m_base / "MaxMateIndexesCache" / (PosTypeToFileName(sPosType) + ".idx");
-}
+struct TCustomValues {
+    const TCustomTable& m_table;
+    [[nodiscard]] std::uint16_t Longest() const noexcept { return m_table.m_nLongestMate; }
+    [[nodiscard]] std::uint64_t First() const noexcept { return 0; }
+    [[nodiscard]] std::uint64_t Count() const noexcept { return m_table.m_aValues.size(); }
+    [[nodiscard]] std::uint16_t Value(std::uint64_t i) const noexcept { return m_table.m_aValues[std::size_t(i)]; }
+    // Every free man of a custom type is a letter of its own or a pawn on a file of its own.
+    [[nodiscard]] bool HasSeveralIndexesABoard() const noexcept { return false; }
+    [[nodiscard]] bool Decode(std::uint64_t i, TPlacement& placement) const noexcept {
+        return m_table.m_type.Decode(i, placement);
+    }
+};
 
-bool HasEqualMen(const std::string& sPosType) {
-    std::array<int, 256> an{};
-    for (unsigned char ch : sPosType)
-        if (++an[ch] > 1) return true;
-    return false;
-}
-
-std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg, const std::filesystem::path& cachePath,
-                                               std::string& sError) {
+template <class TValues>
+std::optional<TLongestMate> ReadCache(const TValues& values, const std::filesystem::path& cachePath, std::string& sError) {
     const std::string sFile = "\"" + cachePath.string() + "\"";
     std::error_code ec;
     const auto nSize = std::filesystem::file_size(cachePath, ec);
@@ -47,9 +65,9 @@ std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg, const
         return std::nullopt;
     }
     const auto nValue = std::int64_t(LoadLE<std::uint64_t>(a.data()));
-    if (nValue != std::int64_t(reg.LongestMateMoves()) || nValue <= 0) {
+    if (nValue != std::int64_t(values.Longest()) || nValue <= 0) {
         sError = "cache " + sFile + " refused: it names the longest mate #" + std::to_string(nValue) + ", the table #" +
-                 std::to_string(reg.LongestMateMoves());
+                 std::to_string(values.Longest());
         return std::nullopt;
     }
     TLongestMate result;
@@ -58,7 +76,8 @@ std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg, const
     std::uint64_t nLast = 0;
     for (std::size_t k = 8; k < a.size(); k += 8) {
         const std::uint64_t i = LoadLE<std::uint64_t>(a.data() + k);
-        if (i <= nLast || i >= reg.GetIndexCount() || reg.StoredValue16(i) != result.m_nMoves) {
+        const bool bInOrder = result.m_setIndexes.empty() || i > nLast;
+        if (!bInOrder || i < values.First() || i >= values.Count() || values.Value(i) != result.m_nMoves) {
             sError = "cache " + sFile + " refused: index " + std::to_string(i) +
                      " is out of order, beyond the table or no longest mate";
             return std::nullopt;
@@ -73,6 +92,8 @@ std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg, const
     return result;
 }
 
+}  // namespace
+
 bool WriteMaxMateIndexes(const std::filesystem::path& cachePath, std::uint16_t nMoves,
                          const std::set<std::uint64_t>& setIndexes, std::string& sError) {
     std::vector<std::uint8_t> a(8 * (1 + setIndexes.size()));
@@ -85,23 +106,25 @@ bool WriteMaxMateIndexes(const std::filesystem::path& cachePath, std::uint16_t n
     return WriteFileAtomically(cachePath, a.data(), a.size(), sError);
 }
 
-TLongestMate FindLongestMate(const TGlobalRegister& reg, std::uint32_t nLimit, const std::filesystem::path& cachePath) {
+namespace {
+
+template <class TValues>
+TLongestMate FindLongest(const TValues& values, std::uint32_t nLimit, const std::filesystem::path& cachePath) {
     if (!cachePath.empty()) {
         std::string sWhy;
-        if (auto o = ReadMaxMateIndexes(reg, cachePath, sWhy)) return std::move(*o);
+        if (auto o = ReadCache(values, cachePath, sWhy)) return std::move(*o);
         nLimit = ~0u;
     }
     TLongestMate result;
-    result.m_nMoves = reg.LongestMateMoves();
+    result.m_nMoves = values.Longest();
     if (result.m_nMoves == 0 || nLimit == 0) return result;
-    // Equal men give one board several indexes: the first index of a board stands for it.
-    const bool bDeduplicate = HasEqualMen(reg.PosType()) && !reg.Layout().UsesCombinationMapping();
+    // The first index of a board stands for it.
+    const bool bDeduplicate = values.HasSeveralIndexesABoard();
     std::set<std::array<std::uint8_t, 64>> setBoards;
     TPlacement placement;
-    for (std::uint64_t i = 1; i < reg.GetIndexCount() && result.m_setIndexes.size() < nLimit; ++i) {
-        if (reg.StoredValue16(i) != result.m_nMoves) continue;
-        if (bDeduplicate && (!reg.Layout().Decode(i, placement) || !setBoards.insert(placement.m_aBoard).second))
-            continue;
+    for (std::uint64_t i = values.First(); i < values.Count() && result.m_setIndexes.size() < nLimit; ++i) {
+        if (values.Value(i) != result.m_nMoves) continue;
+        if (bDeduplicate && (!values.Decode(i, placement) || !setBoards.insert(placement.m_aBoard).second)) continue;
         result.m_setIndexes.insert(result.m_setIndexes.end(), i);
     }
     std::error_code ec;
@@ -111,6 +134,39 @@ TLongestMate FindLongestMate(const TGlobalRegister& reg, std::uint32_t nLimit, c
         (void)WriteMaxMateIndexes(cachePath, result.m_nMoves, result.m_setIndexes, sError);
     }
     return result;
+}
+
+}  // namespace
+
+std::filesystem::path GetMaxMateIndexesPath(const TTableFolders& folders, const std::string& sPosType) {
+    const bool bCustom = sPosType.find('+') != std::string::npos;
+    return folders.m_base / "MaxMateIndexesCache" /
+           ((bCustom ? CustomPosTypeToFileName(sPosType) : PosTypeToFileName(sPosType)) + ".idx");
+}
+
+bool HasEqualMen(const std::string& sPosType) {
+    std::array<int, 256> an{};
+    for (unsigned char ch : sPosType)
+        if (++an[ch] > 1) return true;
+    return false;
+}
+
+std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg, const std::filesystem::path& cachePath,
+                                               std::string& sError) {
+    return ReadCache(TRegisterValues{reg}, cachePath, sError);
+}
+
+std::optional<TLongestMate> ReadMaxMateIndexes(const TCustomTable& table, const std::filesystem::path& cachePath,
+                                               std::string& sError) {
+    return ReadCache(TCustomValues{table}, cachePath, sError);
+}
+
+TLongestMate FindLongestMate(const TGlobalRegister& reg, std::uint32_t nLimit, const std::filesystem::path& cachePath) {
+    return FindLongest(TRegisterValues{reg}, nLimit, cachePath);
+}
+
+TLongestMate FindLongestMate(const TCustomTable& table, std::uint32_t nLimit, const std::filesystem::path& cachePath) {
+    return FindLongest(TCustomValues{table}, nLimit, cachePath);
 }
 
 std::string PlacementToFen(const TPlacement& placement, bool bWhiteToMove) {

@@ -3,6 +3,9 @@
 // per type: "MaxMateIndexesCache/<file name of the type>.idx" under the working directory, used
 // only when that folder exists (nothing creates it).
 //
+// A custom type's table (tables/custom_generator.h) is searched and cached the same way, under the
+// file name of its custom PosType; its index 0 is a position like any other.
+//
 // Cache file, little-endian: the longest mate in moves as a signed 64-bit number, then the
 // position indexes holding it, 64 bits each, ascending, up to the end of the file. A cache is
 // read only when it is whole and agrees with the loaded table (the value is the table's longest
@@ -18,12 +21,15 @@
 
 namespace tarnwick::tables {
 
+struct TCustomTable;
+
 struct TLongestMate {
     std::uint16_t m_nMoves = 0;           // 0: no mate in the table
     std::set<std::uint64_t> m_setIndexes; // positions with that mate, one index per board
     bool m_bFromCache = false;
 };
 
+// A custom PosType (one with fixed men after "+") takes its own file-name form.
 [[nodiscard]] std::filesystem::path GetMaxMateIndexesPath(const TTableFolders& folders, const std::string& sPosType);
 // Whether a letter of the type occurs twice (such men have several indexes for one board).
 [[nodiscard]] bool HasEqualMen(const std::string& sPosType);
@@ -35,6 +41,12 @@ struct TLongestMate {
                                            const std::filesystem::path& cachePath = {});
 // The cache as read and checked against the table; empty (sError says why) otherwise.
 [[nodiscard]] std::optional<TLongestMate> ReadMaxMateIndexes(const TGlobalRegister& reg,
+                                                             const std::filesystem::path& cachePath,
+                                                             std::string& sError);
+// The same for a custom type's table.
+[[nodiscard]] TLongestMate FindLongestMate(const TCustomTable& table, std::uint32_t nLimit,
+                                           const std::filesystem::path& cachePath = {});
+[[nodiscard]] std::optional<TLongestMate> ReadMaxMateIndexes(const TCustomTable& table,
                                                              const std::filesystem::path& cachePath,
                                                              std::string& sError);
 // Writes the cache through a temporary file and a rename.

@@ -154,10 +154,37 @@ int RunNoMove(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
     return kExitOk;
 }
 
+// The longest mate of a custom type's complete table and some of its positions.
+int RunLongestCustom(const TTablesArgs& args, const std::string& sType) {
+    std::string sError;
+    const auto oType = tables::TCustomType::Parse(sType, sError);
+    const auto pTable = oType ? tables::LoadCustomTable(args.m_folders, *oType, sError) : nullptr;
+    if (!pTable) {
+        std::cerr << "tarnwick-cli tables: " << sType << ": " << sError << '\n';
+        return kExitFailed;
+    }
+    const auto longest = tables::FindLongestMate(*pTable, args.m_nCount,
+                                                 tables::GetMaxMateIndexesPath(args.m_folders, oType->PosType()));
+    std::cout << oType->PosType() << ": longest mate #" << longest.m_nMoves << ", " << longest.m_setIndexes.size()
+              << " positions" << (longest.m_bFromCache ? " (cached)" : "") << '\n';
+    std::uint32_t nShown = 0;
+    for (std::uint64_t i : longest.m_setIndexes) {
+        tables::TPlacement placement;
+        if (nShown++ == args.m_nCount) break;
+        if (oType->Decode(i, placement)) std::cout << "  " << i << "  " << tables::PlacementToFen(placement, true) << '\n';
+    }
+    return kExitOk;
+}
+
 // The longest mate of each verified table and some of its positions, through the position
 // cache when its folder exists.
 int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
     for (const auto& sType : args.m_asTypes) {
+        // A custom type names its fixed men after "+".
+        if (sType.find('+') != std::string::npos) {
+            if (const int nExit = RunLongestCustom(args, sType); nExit != kExitOk) return nExit;
+            continue;
+        }
         const auto oKey = tables::KeyFromPosType(sType);
         std::string sError = "\"" + sType + "\" is no material of one to five men";
         const auto pRegister = oKey ? map.GetOrLoad(*oKey, &sError) : nullptr;
@@ -252,7 +279,8 @@ const TCommandRegistration s_registration{TCommand{
     "       tarnwick-cli tables verify MATERIAL... [--dir D] [--precalc-path P] [--threads N] [--memory-mb M] [--disk]\n"
     "       tarnwick-cli tables list [--dir D] [--precalc-path P]\n"
     "       tarnwick-cli tables longest MATERIAL... [--count N] [--dir D] [--precalc-path P]\n"
-    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black)\n"
+    "  MATERIAL: the men besides the kings, e.g. Q, R, P, Qr (upper case White, lower case Black);\n"
+    "  longest also takes a custom type as generate --fen names it, e.g. Qkp(d7)+Kh1+Pa2+pa3\n"
     "  A generation saves every level; one that was stopped is continued with --resume after its\n"
     "  last saved level, or made anew with --restart. Each finished table also gets a .lz4 copy (up\n"
     "  to three men besides the kings) and a .packed.lzw copy (from three on), each with its manifest; a copy\n"

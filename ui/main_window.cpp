@@ -83,6 +83,7 @@
 #include "ui/model/shown_position_checks.h"
 #include "registers/temporary/temporary_register.h"
 #include "ui/panel_text.h"
+#include "ui/table_copy_keys.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -424,8 +425,15 @@ void TBoardView::paintEvent(QPaintEvent*) {
             TChessboard peek = *pShown;
             std::memcpy(peek.m_board, m_oHoverRow->m_aBoard.data(), 64);
             PaintBoard(painter, peek);
+        } else if (const auto& walk = model.TableWalkBoard()) {
+            // The material the disk-status walk verifies now.
+            TChessboard peek = *pShown;
+            std::memcpy(peek.m_board, walk->data(), 64);
+            PaintBoard(painter, peek);
         } else {
-            PaintBoard(painter, *pShown);
+            // A result move being shown starts from the board before it.
+            const TChessboard* pBefore = model.ResultMoveBoard();
+            PaintBoard(painter, pBefore ? *pBefore : *pShown);
         }
         if (bTestPosition) {
             painter.setPen(QPen(kTestPositionColour, 1));
@@ -450,9 +458,8 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         if (sq == m_nDragSource && m_nHoverSquare != 255 && m_nHoverSquare != m_nDragSource) ucCode = EMPTY;
         PaintSquare(painter, r, bLight, ucCode);
     }
-    // The squares of a result move just played, for a moment.
-    for (const int sq : model.ResultHighlight()) {
-        if (sq < 0 || sq > 63) continue;
+    // The square of a result move being shown: its from-square, then its to-square.
+    if (const int sq = model.ResultFrameSquare(); sq >= 0 && sq <= 63) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(kHighlight, 3));
         painter.drawRect(R(SquareRect(sq, bRotated)).adjusted(1, 1, -2, -2));
@@ -1133,6 +1140,11 @@ bool TBoardView::StartButtonStops() const {
 void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
+    // A click acts on the board as it is: a result move still shown before it moves is moved now.
+    if (model.ResultMoveBoard()) {
+        (void)model.AdvanceResultShowing();
+        update();
+    }
     // The start button acts on its release, as what it showed at the press: a Stop (or a pause)
     // aimed at a run that ends before the release must not start the next one.
     m_eStartPress = TStartPress::None;
@@ -1586,6 +1598,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setCentralWidget(pClient);
     m_pPrompt = std::make_shared<TQtPrompt>(this);
     m_pFileDialog = std::make_unique<TQtFileDialog>(this);
+    qApp->installEventFilter(new TTableCopyKeys(this));
     TInlineCallbacks callbacks;
     callbacks.fnConfirm = [this](int nId) {
         if (nId == kProblemComboBoxId) m_pModel->ProblemBoxTyped();
@@ -1659,12 +1672,16 @@ void TMainWindow::ResultMoveShown(int nMilliseconds) {
     // The frames are drawn by the board view: the main window's own update leaves it as it is.
     m_pView->update();
     const std::array<int, 2> shown = m_pModel->ResultHighlight();
-    QTimer::singleShot(nMilliseconds, this, [this, shown] {
-        // A later result keeps its own frames.
-        if (m_pModel->ResultHighlight() != shown) return;
-        m_pModel->ClearResultHighlight();
-        m_pView->update();
-    });
+    const auto Step = [this, shown, nMilliseconds](const auto& fnSelf) -> void {
+        QTimer::singleShot(nMilliseconds, this, [this, shown, fnSelf] {
+            // A later result keeps its own steps.
+            if (m_pModel->ResultHighlight() != shown) return;
+            const bool bMore = m_pModel->AdvanceResultShowing();
+            m_pView->update();
+            if (bMore) fnSelf(fnSelf);
+        });
+    };
+    Step(Step);
 }
 
 void TMainWindow::IndicatorChanged(TIndicatorState eState) {
@@ -1931,7 +1948,6 @@ void TMainWindow::MenusChanged() {
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     c.m_bWalking = model.MainVariantRunState() != 0;
-    c.m_bOtherRun = model.SolveState() != TSolveState::Idle && !model.IsSolvingCurrentProblem();
     c.m_bPresenting = model.IsPresentingVariant();
     c.m_bPresentationPaused = model.IsPresentationPaused();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
@@ -1947,6 +1963,8 @@ void TMainWindow::Repaint() {
     m_pView->RequestOnlineAnswer();
     m_pView->update();
 }
+
+void TMainWindow::RepaintNow() { m_pView->repaint(); }
 
 void TMainWindow::SetTitle(const std::wstring& sTitle) { setWindowTitle(Q(sTitle)); }
 
@@ -2017,13 +2035,13 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     return result;
 }
 
-void TMainWindow::PostSolveFinished() {
-    QMetaObject::invokeMethod(this, [this] {
+void TMainWindow::PostSolveFinished(std::int32_t nProblemId) {
+    QMetaObject::invokeMethod(this, [this, nProblemId] {
         const bool bAsking = m_pModel->IsAskingToStopRun();
-        m_pModel->OnSolveFinished();
+        m_pModel->OnSolveFinished(nProblemId);
         // A question whether to stop the run has no object now: it closes as if answered No (the
         // problem is left, nothing is stopped).
-        if (bAsking && m_pModel->IsAskingToStopRun()) {
+        if (bAsking && m_pModel->IsAskingToStopRun() && !m_pModel->IsSolvingCurrentProblem()) {
             const QString sQuestion = Q(Text(TText::SearchPendingStop));
             for (QWidget* p : QApplication::topLevelWidgets())
                 if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible() && pBox->text() == sQuestion)

@@ -231,13 +231,14 @@ public:
 
     // IWindowView
     void Repaint() override;
+    void RepaintNow() override;
     void SetTitle(const std::wstring& sTitle) override;
     void MenusChanged() override;
     void PumpWithoutInput() override;
     void PumpWithInput() override;
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
-    void PostSolveFinished() override;
+    void PostSolveFinished(std::int32_t nProblemId) override;
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
     void IndicatorChanged(TIndicatorState eState) override;
     void ResultMoveShown(int nMilliseconds) override;

@@ -5,7 +5,8 @@
 // elsewhere. KIND: "start" (all keys from the start position, the default), "later" (a search
 // from the position after one move), "pause" (the run paused as a whole while measured) or
 // "find" (a Find by heuristics over 20,000 problems, which runs beside the window's thread,
-// measured from its start to its end; SECONDS and THREADS do not apply).
+// measured from its start to its end; SECONDS and THREADS do not apply) or "two" (a second
+// problem solved beside the first, THREADS each, the second one shown).
 #include <QApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -29,6 +30,7 @@
 #include <string>
 
 #include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/find_dialog.h"
@@ -134,8 +136,8 @@ int main(int argc, char** argv) {
     const int nSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int nThreads = argc > 2 ? std::atoi(argv[2]) : 4;
     const std::string sKind = argc > 3 ? argv[3] : "start";
-    if (sKind != "start" && sKind != "later" && sKind != "pause" && sKind != "find") {
-        std::fprintf(stderr, "KIND is start, later, pause or find\n");
+    if (sKind != "start" && sKind != "later" && sKind != "pause" && sKind != "find" && sKind != "two") {
+        std::fprintf(stderr, "KIND is start, later, pause, find or two\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -145,7 +147,8 @@ int main(int argc, char** argv) {
     SetLanguageIndex(kLanguageEnglish);
     const std::filesystem::path file = std::filesystem::path(dir.path().toStdString()) / "long.cp";
     // No mate in 8 is known here: every kind of run goes on for minutes.
-    std::ofstream(file) << "UTF-8\n1 #9 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }\n";
+    std::ofstream(file) << "UTF-8\n1 #9 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }\n"
+                        << (sKind == "two" ? "2 #9 { FEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7 }\n" : "");
     ui::TMainWindow window;
     window.show();
     window.OpenFile(QString::fromStdString(file.string()));
@@ -160,6 +163,16 @@ int main(int argc, char** argv) {
         }
     }
     window.RunCommand(ui::kCmdSolveAll);
+    if (sKind == "two") {
+        // The first run goes on behind the next problem (the question is answered No).
+        platform::SetPrompt(std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::No));
+        window.RunCommand(ui::kCmdNext);
+        window.RunCommand(ui::kCmdSolveAll);
+        if (window.Model().GetRunningSearchCount() != 2) {
+            std::fprintf(stderr, "the second run did not start beside the first\n");
+            return 1;
+        }
+    }
     if (sKind == "pause") {
         Wait(500);
         window.RunCommand(ui::kCmdPause);
@@ -176,6 +189,10 @@ int main(int argc, char** argv) {
     std::printf("%s, threads %d, %d s%s: window thread %.1f%% of a core, whole process %.1f%%\n", sKind.c_str(), nThreads, nSeconds,
                 bStillRunning ? "" : " (the run ended meanwhile)", 100.0 * fThread / nSeconds, 100.0 * fProcess / nSeconds);
     window.RunCommand(ui::kCmdStop);
+    if (sKind == "two") {
+        window.RunCommand(ui::kCmdPrevious);
+        window.RunCommand(ui::kCmdStop);
+    }
     while (window.Model().SolveState() != ui::TSolveState::Idle) Wait(20);
     return 0;
 }

@@ -142,12 +142,19 @@ TEST(BruteForce, AStoppedSecondPhaseKeepsTheKeysTheFirstProved) {
 }
 
 TEST(BruteForce, ARegressionRunSearchesNothingAndSaysSo) {
-    TChessProblem problem;
-    TFakeSolver fake;
-    const TSolveOutcome out = SolveBruteForce(problem, TSolveRequest{}, TBruteForceMode::BruteForce, true, std::ref(fake));
-    EXPECT_TRUE(fake.m_vSeen.empty());
-    EXPECT_EQ(out.m_eCompletion, TSearchCompletion::Failed);   // never "no solution"
-    EXPECT_TRUE(out.m_vKeys.empty());
+    // Either mode: the empty result, with nothing searched, and marked so that it is never read
+    // as "no solution".
+    for (const TBruteForceMode eMode : {TBruteForceMode::BruteForce, TBruteForceMode::Hybrid}) {
+        TChessProblem problem;
+        TFakeSolver fake;
+        const TSolveOutcome out = SolveBruteForce(problem, TSolveRequest{}, eMode, true, std::ref(fake));
+        EXPECT_TRUE(fake.m_vSeen.empty());
+        EXPECT_TRUE(out.m_bNotSearched);
+        EXPECT_TRUE(out.m_vKeys.empty());
+        EXPECT_EQ(out.m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_TRUE(out.m_sError.empty());
+        EXPECT_EQ(problem.m_nBruteForceState, 0);
+    }
 }
 
 TEST(BruteForce, AnExceptionLeavesTheProblemAsItWas) {

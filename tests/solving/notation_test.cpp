@@ -139,5 +139,16 @@ TEST(ParseMoveList, NumberedListsPlayInTurn) {
     EXPECT_TRUE(ParseMoveList(start.Node(), "").empty());
 }
 
+TEST(ParseMoveList, AGameScoresCastlingAndCheckSignsRead) {
+    // A pasted game score writes castling with letters O and marks checks: both are read, so a
+    // score copied from a game record plays as it stands.
+    TFenPosition castle("5k2/8/8/8/8/8/8/4K2R w K - 0 1", 2);
+    const std::vector<TMove> vMoves = ParseMoveList(castle.Node(), "1. O-O+ Ke7 2. Rf7+");
+    ASSERT_EQ(vMoves.size(), 3u);
+    EXPECT_EQ(MoveCoordinates(vMoves[0]), "e1g1");
+    EXPECT_EQ(MoveCoordinates(vMoves[2]), "f1f7");
+    EXPECT_EQ(ParseMoveList(castle.Node(), "1. 0-0+ Ke7").size(), 2u);
+}
+
 }  // namespace
 }  // namespace tarnwick

@@ -119,6 +119,51 @@ TEST_F(TableCopies, EveryFileAndEveryWayOfReadingGivesTheDataFilesValues) {
     EXPECT_EQ(fromDisk.DataFile(), Data());
 }
 
+// Ctrl and Shift held while a ".lz4" copy is unpacked into memory: its values are written
+// beside it as "<copy>.unpacked", the plain data file's bytes; without the keys, or for another
+// packing, nothing is written. The copy written is read by nothing: the next load takes the .lz4.
+TEST_F(TableCopies, HeldKeysWriteTheLz4CopysValuesBesideIt) {
+    const std::uint64_t nKey = *KeyFromPosType("P");
+    const auto aPlain = ReadAll(Data());
+    const struct {
+        const char* m_pName;
+        std::filesystem::path m_file;
+        bool m_bHeld;
+        bool m_bWritten;
+    } aCases[] = {
+        {"lz4 copy, keys held", Lz4CopyOf(Data()), true, true},
+        {"lz4 copy, keys not held", Lz4CopyOf(Data()), false, false},
+        {"packed copy, keys held", PackedLzwCopyOf(Data()), true, false},
+    };
+    for (const auto& c : aCases) {
+        TTempDir dir;
+        CopyInto(dir, {c.m_file});
+        const auto placed = dir.Path() / "Precalc" / c.m_file.filename();
+        SetUnpackedCopyKeysHeld(c.m_bHeld);
+        TGlobalRegister reg(nKey);
+        std::string sError;
+        TLoadPolicy unpacked;
+        unpacked.m_nUseDataPackedForRandomAccess = 1;
+        const bool bLoaded = reg.Load({dir.Path(), {}}, true, unpacked, sError);
+        SetUnpackedCopyKeysHeld(false);
+        ASSERT_TRUE(bLoaded) << c.m_pName << ": " << sError;
+        EXPECT_EQ(reg.DataFile(), placed) << c.m_pName;
+        const auto copy = UnpackedCopyOf(placed);
+        EXPECT_EQ(copy.filename().string(), placed.filename().string() + ".unpacked");
+        ASSERT_EQ(std::filesystem::exists(copy), c.m_bWritten) << c.m_pName;
+        if (c.m_bWritten) {
+            EXPECT_EQ(ReadAll(copy), aPlain) << c.m_pName;
+        }
+        // Only the copy itself and no temporary is left beside the file loaded.
+        std::size_t nFiles = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path() / "Precalc")) nFiles += entry.is_regular_file();
+        EXPECT_EQ(nFiles, c.m_bWritten ? 3u : 2u) << c.m_pName;
+        TGlobalRegister again(nKey);
+        ASSERT_TRUE(again.Load({dir.Path(), {}}, true, unpacked, sError)) << sError;
+        EXPECT_EQ(again.DataFile(), placed) << c.m_pName;
+    }
+}
+
 TEST_F(TableCopies, DamagedCopiesAreNeverRead) {
     const std::uint64_t nKey = *KeyFromPosType("P");
     for (const auto& copy : {Lz4CopyOf(Data()), PackedLzwCopyOf(Data())}) {

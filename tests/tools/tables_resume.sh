@@ -1,7 +1,7 @@
 #!/bin/sh
 # Tables through the driver: a generation stopped by Ctrl-C once a few levels are saved is
 # listed as unfinished, left alone without an answer and continued with --resume to the table an
-# unbroken run gives; the longest mate; a custom table listed as complete.
+# unbroken run gives; the longest mate; a custom table listed as complete, and its longest mate.
 # usage: tables_resume.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
@@ -41,4 +41,8 @@ grep -q '^Qr: longest mate #35' out || fail "longest Qr"
 grep -q 'longest mate #4' out || fail "custom longest"
 "$cli" tables list >out 2>err || fail "list"
 grep -q 'Qkp(a7)p(c7)p(e7)p(g7)+Kh1+Pa4c4e4g4  complete' out || fail "custom not listed"
+"$cli" tables longest 'Qkp(a7)p(c7)p(e7)p(g7)+Kh1+Pa4c4e4g4' --count 1 >out 2>err || fail "longest of the custom type"
+grep -q '^Qkp(a7)p(c7)p(e7)p(g7)+Kh1+Pa4c4e4g4: longest mate #4, ' out || fail "custom type's longest mate"
+"$cli" tables longest 'Qkp(a7)+Kh1' >out 2>err && fail "a custom type without a table"
+grep -q 'Qkp(a7)+Kh1: ' err || fail "the missing custom table not named"
 exit 0

@@ -24,8 +24,13 @@
 #include "online/lichess_lookup.h"
 #include "online/problem_links.h"
 #include "core/fen.h"
+#include "core/perft.h"
 #include "solving/user_moves.h"
+#include "tables/custom_generator.h"
+#include "tables/custom_type.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
+#include "tables/table_copies.h"
 #include "ui/main_window.h"
 
 using namespace tarnwick;
@@ -47,6 +52,8 @@ private slots:
     void ARestartedWindowTakesTheAnswersFromTheCacheFile();
     void EndgameTableFillsTheDetailsTab();
     void FourManTableFillsTheDetailsTab();
+    void CtrlShiftHeldWritesTheUnpackedTableCopy();
+    void LongestMatesOfACustomTypeAreWalked();
     void DescriptionLinksOpenOnlyThroughTheOpener();
 
 private:
@@ -386,6 +393,109 @@ void TNoticesAndHelpTest::FourManTableFillsTheDetailsTab() {
     QVERIFY(pWindow->grab().save(sPicture));
     pWindow->RunCommand(kCmdPositionInfo);
     QVERIFY2(pWindow->Model().StatusText().starts_with(L"#"), qPrintable(QString::fromStdWString(pWindow->Model().StatusText())));
+    pWindow.reset();
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// Ctrl and Shift held over the window in a build with "CustomizedVersion" on: the table's ".lz4"
+// copy loaded meanwhile (here by the position information) is also written unpacked beside
+// itself; with either key let go, or the option off, nothing is written.
+void TNoticesAndHelpTest::CtrlShiftHeldWritesTheUnpackedTableCopy() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const std::filesystem::path folder(work.path().toStdString());
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_eCopies = tables::TTableCopies::Lz4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", options).m_bOk);
+    }
+    const auto data = folder / "Precalc" / "Q.precalc";
+    const auto copy = tables::UnpackedCopyOf(tables::Lz4CopyOf(data));
+    QVERIFY(std::filesystem::exists(tables::Lz4CopyOf(data)));
+    const auto ReadAll = [](const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    const QString sFile = work.filePath(QStringLiteral("kqk.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n";
+    const TOptions saved = Options();
+    Options().m_bGlobalRegisterForceDiskAccess = false;
+    const struct {
+        bool m_bCustomized;
+        bool m_bShiftLetGo;
+        bool m_bWritten;
+    } aCases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const auto& c : aCases) {
+        Options().m_bCustomizedVersion = c.m_bCustomized;
+        std::filesystem::remove(copy);
+        bool bOn = false;
+        auto pWindow = StartWindow(bOn);
+        QVERIFY(pWindow);
+        pWindow->OpenFile(sFile);
+        QTest::keyPress(pWindow.get(), Qt::Key_Control);
+        QTest::keyPress(pWindow.get(), Qt::Key_Shift, Qt::ControlModifier);
+        QCOMPARE(tables::UnpackedCopyKeysHeld(), c.m_bCustomized);
+        if (c.m_bShiftLetGo) {
+            QTest::keyRelease(pWindow.get(), Qt::Key_Shift, Qt::ControlModifier | Qt::ShiftModifier);
+            QVERIFY(!tables::UnpackedCopyKeysHeld());
+        }
+        pWindow->RunCommand(kCmdPositionInfo);
+        QVERIFY2(pWindow->Model().StatusText().starts_with(L"#"), qPrintable(QString::fromStdWString(pWindow->Model().StatusText())));
+        QCOMPARE(std::filesystem::exists(copy), c.m_bWritten);
+        if (c.m_bWritten) QVERIFY(ReadAll(copy) == ReadAll(data));
+        QTest::keyRelease(pWindow.get(), Qt::Key_Control, Qt::ControlModifier | Qt::ShiftModifier);
+        QVERIFY(!tables::UnpackedCopyKeysHeld());
+        pWindow.reset();
+    }
+    Options() = saved;
+    QVERIFY(QDir::setCurrent(sBefore));
+}
+
+// A board of more men than the plain tables hold, whose custom type's table is in the working
+// folder: Ctrl+M walks the positions of its longest mate, those "tables longest" names.
+void TNoticesAndHelpTest::LongestMatesOfACustomTypeAreWalked() {
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString sBefore = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(work.path()));
+    const tables::TTableFolders folders{std::filesystem::path(work.path().toStdString()), {}};
+    const char* const szFen = "6k1/8/8/p1p5/P1P5/8/6P1/2Q4K";
+    std::string sError;
+    const TFenPosition position(std::string(szFen) + " w - - 0 1", 1);
+    const auto oType = tables::TCustomType::FromBoard(position.Node().m_board, sError);
+    QVERIFY2(oType, sError.c_str());
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    QVERIFY(tables::GenerateCustomType(folders, *oType, options).m_bOk);
+    const auto pTable = tables::LoadCustomTable(folders, *oType, sError);
+    QVERIFY2(pTable, sError.c_str());
+    const tables::TLongestMate longest = tables::FindLongestMate(*pTable, ~0u);
+    QVERIFY(longest.m_setIndexes.size() >= 2);
+    const QString sFile = work.filePath(QStringLiteral("custom.cp"));
+    std::ofstream(sFile.toStdString(), std::ios::binary) << "UTF-8\n\n1 #3\n{\n\tFEN: " << szFen << "\n}\n";
+    bool bOn = false;
+    auto pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    pWindow->OpenFile(sFile);
+    TWindowModel& model = pWindow->Model();
+    const std::string sStart = GetFENString(*model.Problem()->GetPosition(), true);
+    const std::wstring sCount = std::to_wstring(longest.m_setIndexes.size());
+    const std::wstring sMate = L"#" + std::to_wstring(longest.m_nMoves);
+    for (std::size_t k = 1; k <= 2; ++k) {
+        pWindow->RunCommand(kCmdLongestMateNext);
+        QCOMPARE(QString::fromStdWString(model.StatusText()),
+                 QString::fromStdWString(sMate + L" (" + std::to_wstring(k) + L"/" + sCount + L")"));
+        const auto oIndex = oType->IndexOfBoard(model.Problem()->GetPosition()->m_board);
+        QVERIFY(oIndex && longest.m_setIndexes.contains(*oIndex));
+        QCOMPARE(*oIndex, *std::next(longest.m_setIndexes.begin(), std::ptrdiff_t(k - 1)));
+    }
+    // Each position found was one edit: the start comes back, and the window closes unchanged.
+    pWindow->RunCommand(kCmdUndo);
+    pWindow->RunCommand(kCmdUndo);
+    QCOMPARE(GetFENString(*model.Problem()->GetPosition(), true), sStart);
     pWindow.reset();
     QVERIFY(QDir::setCurrent(sBefore));
 }

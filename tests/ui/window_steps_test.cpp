@@ -204,6 +204,8 @@ void TWindowStepsTest::BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun() {
     QTRY_VERIFY(m_pWindow->View().findChild<QComboBox*>() == nullptr || !m_pWindow->View().findChild<QComboBox*>()->isVisible());
     QCOMPARE(model.Problem()->m_nId, 2);
     QVERIFY(pSolved != model.Problem());
+    // Stop acts on the shown problem's run: the run left behind is stopped from its own problem.
+    QVERIFY(model.GoToProblem(1, true, true));
     model.StopSolving();
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 10000);
 }

@@ -141,7 +141,7 @@ private slots:
     void ProgressRowMenuKeepsTheRowItWasOpenedOn();
     void LastMoveCommentFollowsTheVariantOfTheWholeLine();
     void ThePanelSaysPausedAndACancelledOpenSaysStopped();
-    void F5BesideABackgroundRunSaysWhyAndStopReachesIt();
+    void F5BesideABackgroundRunSolvesTheShownProblem();
     void LanguageSwitchSaysTheStatusAndQtsButtonsAnew();
     void AStoppedFindSaysHowFarItCame();
     void AStoppedRegressionRunEndsWithItsSummary();
@@ -435,34 +435,38 @@ void TWindowTest::F5SolvesAndPlaysTheKey() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    // The key is shown in two steps, each painted: the queen still on g3 with g3 framed, then on
+    // g8 with g8 framed; then the board is drawn without a frame (a grab would draw it anew: the
+    // paints the board itself gets are watched).
+    struct TPaintWatch final : QObject {
+        const TWindowModel& m_model;
+        bool m_bPaintedFrom = false, m_bPaintedTo = false, m_bPaintedPlain = false;
+        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
+        bool eventFilter(QObject*, QEvent* pEvent) override {
+            if (pEvent->type() != QEvent::Paint) return false;
+            const TChessboard* pBefore = m_model.ResultMoveBoard();
+            const int sq = m_model.ResultFrameSquare();
+            if (pBefore && sq == Sq("g3") && pBefore->m_board[Sq("g3")] == (FIG_WHITE | FIG_QUEEN)) m_bPaintedFrom = true;
+            if (!pBefore && sq == Sq("g8") && m_bPaintedFrom) m_bPaintedTo = true;
+            if (sq < 0 && m_bPaintedTo) m_bPaintedPlain = true;
+            return false;
+        }
+    } watch(model);
+    m_pWindow->View().installEventFilter(&watch);
     // Problem 3: 7B/8/8/8/8/p1K3Q1/5P2/1k6, one key, Qg3-g8.
     model.GoToProblem(3, true, true);
     QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
     QCOMPARE(QString::fromStdString(model.SolutionTexts().front()), QStringLiteral("Qg3-g8"));
     QVERIFY(QString::fromStdWString(model.StatusText()).startsWith(QStringLiteral("Qg3-g8")));
-    // The key is played on the board: the queen stands on g8.
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 10000);
+    m_pWindow->View().removeEventFilter(&watch);
+    QVERIFY(watch.m_bPaintedFrom && watch.m_bPaintedTo);
+    // The key is played on the board: the queen stands on g8.
     QVERIFY(SeeSquare(Image(), Sq("g8"), false) == TSeen::White);
     QVERIFY(SeeSquare(Image(), Sq("g3"), false) == TSeen::Empty);
     Grab("window_solved.png");
-    // The key's two squares are framed for a moment; then the board is drawn again without the
-    // frames (a grab would draw it anew: the paints the board itself gets are watched).
-    struct TPaintWatch final : QObject {
-        const TWindowModel& m_model;
-        bool m_bPaintedPlain = false;
-        explicit TPaintWatch(const TWindowModel& model) : m_model(model) {}
-        bool eventFilter(QObject*, QEvent* pEvent) override {
-            if (pEvent->type() == QEvent::Paint && m_model.ResultHighlight() == std::array<int, 2>{-1, -1})
-                m_bPaintedPlain = true;
-            return false;
-        }
-    } watch(model);
-    QVERIFY(model.ResultHighlight() != (std::array<int, 2>{-1, -1}));
-    m_pWindow->View().installEventFilter(&watch);
-    QTRY_VERIFY_WITH_TIMEOUT(model.ResultHighlight() == (std::array<int, 2>{-1, -1}), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(watch.m_bPaintedPlain, 5000);
-    m_pWindow->View().removeEventFilter(&watch);
 }
 
 // F5 plays the key on the board; saving then writes the problem as it was read, not the game the
@@ -554,6 +558,8 @@ void TWindowTest::FirstProblemSolvedOnTheScreen() {
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.Line().Line().size() == 1, 60000);
     const QString sStatus = QString::fromStdWString(model.StatusText());
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    // (the key is shown from its from-square first: the board is looked at once it has moved)
+    QTRY_VERIFY_WITH_TIMEOUT(model.ResultFrameSquare() < 0, 10000);
     QTest::qWait(100);
     QImage image;
     const bool bScreen = QGuiApplication::platformName() == QStringLiteral("xcb");
@@ -899,28 +905,31 @@ void TWindowTest::ThePanelSaysPausedAndACancelledOpenSaysStopped() {
     QVERIFY2(Panel().startsWith(QStringLiteral("Search stopped (")), qPrintable(Panel()));
 }
 
-void TWindowTest::F5BesideABackgroundRunSaysWhyAndStopReachesIt() {
+void TWindowTest::F5BesideABackgroundRunSolvesTheShownProblem() {
     TWindowModel& model = m_pWindow->Model();
     const std::int32_t nSolved = model.Problem()->m_nId;
     StartLongRun(*m_pWindow);
     // No to stopping it: the search goes on behind the next problem.
     m_pPrompt->Script({platform::TPromptAnswer::No});
     m_pWindow->RunCommand(kCmdNext);
-    QVERIFY(model.Problem()->m_nId != nSolved);
-    QVERIFY(model.SolveState() == TSolveState::Running);
-    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
+    const std::int32_t nShown = model.Problem()->m_nId;
+    QVERIFY(nShown != nSolved);
+    QVERIFY(model.SolveStateOf(nSolved) == TSolveState::Running);
+    // Stop acts on the shown problem's run, and the shown one has none.
+    QVERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
+    // F5 solves the problem shown beside the other run, without a question.
     const std::size_t nAsked = m_pPrompt->History().size();
     m_pWindow->RunCommand(kCmdSolve);
-    QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
-    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
-             QStringLiteral("Problem %1 is still being solved. Stop its search first (Stop).").arg(nSolved));
-    QVERIFY(model.SolveState() == TSolveState::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(nShown) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(m_pPrompt->History().size(), nAsked);
+    QVERIFY(model.SolveStateOf(nSolved) == TSolveState::Running);
+    // Back on its problem, Stop reaches the other run.
+    m_pWindow->RunCommand(kCmdPrevious);
+    QCOMPARE(model.Problem()->m_nId, nSolved);
+    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QTRY_VERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
-    // Now F5 solves the problem shown.
-    m_pWindow->RunCommand(kCmdSolve);
-    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
 }
 
 void TWindowTest::LanguageSwitchSaysTheStatusAndQtsButtonsAnew() {
@@ -1073,16 +1082,19 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     QVERIFY(!model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1));
 
     // The dialog reads the typed move for the side to move at the node it is given: 0-0 at a
-    // Black node is Black's castling. A text naming no move keeps it open after the message.
+    // Black node is Black's castling. A text naming no move keeps it open after the message; so
+    // does a short one, even when only one legal move fits it (the king's only way to d8).
     TFenPosition black("r3k2r/8/8/8/8/8/8/R3K2R b KQkq - 0 1", 2);
-    QStringList asTexts{QStringLiteral("Zz9"), QStringLiteral(" 0-0 ")};
+    QStringList asTexts{QStringLiteral("Zz9"), QStringLiteral("Kd8"), QStringLiteral(" 0-0 ")};
     int nMessages = 0;
+    QStringList asMessages;
     QTimer typer;
     typer.setInterval(20);
     connect(&typer, &QTimer::timeout, [&] {
         QWidget* pModal = QApplication::activeModalWidget();
         if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
             ++nMessages;
+            asMessages << pBox->text();
             QTimer::singleShot(0, pBox, &QDialog::accept);   // a timer's slot is never re-entered
         } else if (pModal && pModal->objectName() == QStringLiteral("EnterMoveDialog")) {
             pModal->findChild<QLineEdit*>()->setText(asTexts.size() > 1 ? asTexts.takeFirst() : asTexts.first());
@@ -1094,7 +1106,8 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
     const std::optional<TMove> castling = m_pWindow->AskSwitchMove(black.Node());
     QVERIFY(castling.has_value());
     QCOMPARE(MoveCoordinates(*castling), std::string("e8g8"));
-    QCOMPARE(nMessages, 1);
+    QCOMPARE(nMessages, 2);
+    QCOMPARE(asMessages.last(), QStringLiteral("Short notation not supported."));
 
     // During a run: the menu's skip writes its request and empties the status line; the
     // progress panel's "Skip to..." writes nothing when the dialog is cancelled, and goes to a

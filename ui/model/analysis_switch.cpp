@@ -37,14 +37,12 @@ std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view s
     if (s == "O-O" || s == "o-o" || s == "O-O-O" || s == "o-o-o")
         for (char& c : s)
             if (c != '-') c = '0';
+    // Only long notation names the move to switch to: a short text (Nf3, Kxf3), even one that
+    // fits a single legal move, is refused, so the run never goes on with a move guessed from it.
     try {
         return ParseTypedMove(node, s);
     } catch (const ChessException& e) {
-        const std::string sWhy = e.GetText();
-        // A short text is taken when it names exactly one legal move.
-        if (sWhy == "Short notation not supported.")
-            if (const std::optional<TMove> m = ReadMoveText(node, s)) return m;
-        return Refuse(sWhy);
+        return Refuse(e.GetText());
     }
 }
 

@@ -25,8 +25,8 @@ inline constexpr int kSwitchAtRoot = 599;
                                                 std::int8_t nCount, TMove move) noexcept;
 
 // The move typed in the enter-move dialog, read for the side to move at node (blanks around it
-// dropped, castling as that side's castling): long notation, or a short one that names one legal
-// move. nullopt when it names no legal move there, with the reason in *pError ("Empty string",
+// dropped, castling as that side's castling), in long notation only. nullopt when it names no
+// legal move there, with the reason in *pError ("Empty string",
 // "Improper move description", "Short notation not supported.", "Illegal move", ...).
 [[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText,
                                                    std::string* pError = nullptr);

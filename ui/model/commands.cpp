@@ -40,7 +40,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     case kCmdHybridBruteForce: return c.m_bHasProblem && bIdle;
     // Stop reaches the run of a problem left behind as well: it is the one search going on. It
     // ends a variant's presentation too.
-    case kCmdStop: return c.m_bBusy || c.m_bWalking || c.m_bOtherRun || c.m_bPresenting;
+    case kCmdStop: return c.m_bBusy || c.m_bWalking || c.m_bPresenting;
     case kCmdMainVariantRun: return c.m_bHasProblem && bIdle && c.m_bPliesLeft && !c.m_bWalking && !c.m_bPresenting;
     case kCmdCommentLastMove: return bMoved && !c.m_bWalking && !c.m_bPresenting;
     case kCmdCopyRowPosition:

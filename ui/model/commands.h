@@ -209,7 +209,6 @@ struct TMenuContext {
     bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
     bool m_bHasVariants = false;     // the shown problem has variants
     bool m_bWalking = false;         // the walk through the main variant is on (running or paused)
-    bool m_bOtherRun = false;        // a problem other than the shown one is being solved
     bool m_bPresenting = false;      // a variant is being presented move by move
     bool m_bPresentationPaused = false;   // that presentation is paused
     bool m_bRowSelected = false;     // a row of the progress panel's line is selected

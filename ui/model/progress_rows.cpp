@@ -20,6 +20,7 @@
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
+#include "solving/progress_snapshot.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -42,6 +43,8 @@ std::mutex g_threadsMutex;
 std::map<const void*, TThreadSlot> g_mapThreads;
 std::int32_t g_nHighestShown = 0;
 std::atomic<std::int32_t> g_nPeeked{kAllThreads};
+// The problem whose searches the line follows (null: every one).
+std::atomic<const void*> g_pFollowed{nullptr};
 
 [[nodiscard]] const void* ThreadKey(const TChessboard& node) noexcept {
     return node.m_pSearchData ? static_cast<const void*>(node.m_pSearchData->m_pNodeStack.get()) : nullptr;
@@ -77,6 +80,10 @@ std::atomic<std::uint64_t> g_nGlobalRegisterBytes{0};
 
 void ReportRows(TChessboard* pNode, void* pExtra) {
     const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
+    // Another problem's search, going on beside the followed one, neither numbers threads nor
+    // touches the line.
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pNode && pFollowed && pNode->m_pProblem != pFollowed)
+        return;
     if (!pNode) {
         // A finished thread's key: its number is free again, nothing to rebuild.
         {
@@ -98,6 +105,9 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
     if (nNow - nLast < 500) return;
     if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
     std::lock_guard lock(g_mutex);
+    // (the panel may have turned to another run meanwhile)
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+        return;
     if (fnWrapped) fnWrapped(pNode, pExtra);
     try {
         TProgressLine line;
@@ -295,6 +305,7 @@ std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
 
 void InstallProgressRows() {
     std::lock_guard lock(g_mutex);
+    g_pFollowed = nullptr;
     g_line = {};
     g_nLastTick = 0;
     {
@@ -316,6 +327,19 @@ void RemoveProgressRows() {
     if (ProgressLineCallback.load(std::memory_order_acquire) == &ReportRows)
         ProgressLineCallback.store(g_fnWrapped.load(std::memory_order_acquire), std::memory_order_release);
     g_bInstalled = false;
+}
+
+bool FollowProgressOf(const void* pProblem) {
+    FollowProgressSnapshotOf(pProblem);
+    std::lock_guard lock(g_mutex);
+    if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return false;
+    g_line = {};
+    g_nLastTick = 0;
+    std::lock_guard threads(g_threadsMutex);
+    g_mapThreads.clear();
+    g_nHighestShown = 0;
+    g_nPeeked = kAllThreads;
+    return true;
 }
 
 TProgressLine ProgressRowsSnapshot() {

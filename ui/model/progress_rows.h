@@ -112,12 +112,18 @@ void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept;
 [[nodiscard]] std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves);
 
 // Call after InstallProgressSnapshot: the searches' progress callback then fills both (the line
-// is emptied, the numbers of the threads are forgotten and no thread is peeked). Remove puts the
-// snapshot's callback back.
+// is emptied, the numbers of the threads are forgotten, no thread is peeked and every problem's
+// reports are taken until FollowProgressOf names one). Remove puts the snapshot's callback back.
 void InstallProgressRows();
 void RemoveProgressRows();
 // The latest line (empty before the first report of a run).
 [[nodiscard]] TProgressLine ProgressRowsSnapshot();
+// The problem whose searches the line (and the text snapshot) follow, by the TChessProblem their
+// nodes name: reports of other problems' searches, running beside it, are passed over. Null
+// takes every report. Following another problem empties the line, forgets the numbers of the
+// threads (the next ones count from 1) and peeks at no thread.
+// True when the problem followed changed.
+bool FollowProgressOf(const void* pProblem);
 
 // The threads of a run as the panel numbers them: a search thread gets a number (1, 2, ...: the
 // smallest one no running thread holds) at its first report below its search's root, and gives

@@ -1,6 +1,11 @@
 #include "ui/model/table_browse.h"
 
+#include <bit>
+#include <new>
+
+#include "core/board_sets.h"
 #include "problem/text_utils.h"
+#include "tables/custom_type.h"
 #include "tables/index_layout.h"
 #include "tables/longest_mate.h"
 #include "tables/pos_type.h"
@@ -38,20 +43,97 @@ std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& nod
     return nKey == 0 ? nullptr : map.GetOrLoad(nKey);
 }
 
+// A custom table too large for the memory left is no table to walk.
+std::shared_ptr<const tables::TCustomTable> LoadCustom(const tables::TTableFolders& folders, const tables::TCustomType& type,
+                                                       std::string& sError) {
+    try {
+        return tables::LoadCustomTable(folders, type, sError);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
 std::optional<TBoard> Decode(const tables::TGlobalRegister& reg, std::uint64_t nIndex) {
     tables::TPlacement placement;
     if (!reg.Layout().Decode(nIndex, placement)) return std::nullopt;
     return placement.m_aBoard;
 }
 
+// The custom table of the commands that keep no walk of their own (the window's thread only).
+TCustomTableFinder& SharedCustomTables() {
+    static TCustomTableFinder s_finder;
+    return s_finder;
+}
+
+// The table of the shown board: its plain register, else its custom table.
+struct TShownTable {
+    std::shared_ptr<const tables::TGlobalRegister> m_pRegister;
+    std::shared_ptr<const tables::TCustomTable> m_pCustom;
+    [[nodiscard]] explicit operator bool() const noexcept { return m_pRegister || m_pCustom; }
+    [[nodiscard]] std::uint64_t Count() const noexcept {
+        return m_pRegister ? m_pRegister->GetIndexCount() : m_pCustom->m_type.IndexCount();
+    }
+    [[nodiscard]] std::optional<TBoard> Decode(std::uint64_t nIndex) const {
+        tables::TPlacement placement;
+        const bool bOk = m_pRegister ? m_pRegister->Layout().Decode(nIndex, placement) : m_pCustom->m_type.Decode(nIndex, placement);
+        if (!bOk) return std::nullopt;
+        return placement.m_aBoard;
+    }
+};
+
+TShownTable ShownTableOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+    TShownTable t;
+    t.m_pRegister = RegisterOf(node, map);
+    if (t.m_pRegister) SharedCustomTables().Forget();
+    else t.m_pCustom = SharedCustomTables().Find(node, map.Folders());
+    return t;
+}
+
 }  // namespace
+
+std::shared_ptr<const tables::TCustomTable> TCustomTableFinder::Find(const TChessboard& node,
+                                                                    const tables::TTableFolders& folders) {
+    const int nMen = std::popcount(SquaresWithColour(node.m_board, FIG_WHITE) | SquaresWithColour(node.m_board, FIG_BLACK));
+    if (nMen <= int(tables::kMostTableMen) + 2) return nullptr;
+    std::error_code ec;
+    if (m_pTable && m_pTable->m_type.IndexOfBoard(node.m_board) &&
+        m_pTable->m_dataFile == tables::CustomDataFilePath(folders, m_pTable->m_type.PosType()) &&
+        std::filesystem::last_write_time(m_pTable->m_dataFile, ec) == m_stamp && !ec)
+        return m_pTable;
+    m_pTable.reset();
+    std::string sError;
+    const auto keep = [&](std::shared_ptr<const tables::TCustomTable> p) {
+        if (!p) return false;
+        const auto stamp = std::filesystem::last_write_time(p->m_dataFile, ec);
+        if (ec) return false;
+        m_stamp = stamp;
+        m_pTable = std::move(p);
+        return true;
+    };
+    const auto oOwn = tables::TCustomType::FromBoard(node.m_board, sError);
+    if (oOwn && keep(LoadCustom(folders, *oOwn, sError))) return m_pTable;
+    for (const tables::TTableListing& listing : tables::ListCustomTables(folders)) {
+        if (!listing.m_bVerified || (oOwn && listing.m_sPosType == oOwn->PosType())) continue;
+        const auto o = tables::TCustomType::Parse(listing.m_sPosType, sError);
+        if (o && o->IndexOfBoard(node.m_board) && keep(LoadCustom(folders, *o, sError))) return m_pTable;
+    }
+    return nullptr;
+}
 
 std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int n) {
     if (!node.WhiteToMove()) return BeforeBlackText(n);
-    const auto pRegister = RegisterOf(node, map);
-    if (!pRegister) return NoTypeText(n);
-    const std::uint64_t nIndex = pRegister->IndexOf(node);
-    const tables::TTableValue value = pRegister->ValueAtIndex(nIndex);
+    const TShownTable table = ShownTableOf(node, map);
+    if (!table) return NoTypeText(n);
+    std::uint64_t nIndex = 0;
+    tables::TTableValue value = tables::TTableValue::Unknown();
+    if (table.m_pRegister) {
+        nIndex = table.m_pRegister->IndexOf(node);
+        value = table.m_pRegister->ValueAtIndex(nIndex);
+    } else {
+        nIndex = table.m_pCustom->m_type.IndexOfBoard(node.m_board).value_or(0);
+        if (const std::uint8_t v = table.m_pCustom->m_aValues[std::size_t(nIndex)]; v != 0)
+            value = tables::TTableValue::MateInMoves(v);
+    }
     std::wstring s;
     if (!value.IsKnown()) s = SelectLangText(n, L"Brak danych o tej pozycji", L"No data on this position", L"Немає даних про цю позицію");
     else if (value.Kind() == tables::TTableValue::TKind::NoMate)
@@ -67,17 +149,18 @@ TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegiste
         r.m_sMessage = StepBeforeBlackText(n);
         return r;
     }
-    const auto pRegister = RegisterOf(node, map);
-    if (!pRegister) {
+    const TShownTable table = ShownTableOf(node, map);
+    if (!table) {
         r.m_sMessage = StepNoTypeText(n);
         return r;
     }
-    std::uint64_t nIndex = pRegister->IndexOf(node);
-    const std::uint64_t nCount = pRegister->GetIndexCount();
+    std::uint64_t nIndex = table.m_pRegister ? table.m_pRegister->IndexOf(node)
+                                             : table.m_pCustom->m_type.IndexOfBoard(node.m_board).value_or(0);
+    const std::uint64_t nCount = table.Count();
     for (;;) {
         nIndex += std::uint64_t(std::int64_t(nStep));   // below 0 wraps above the count and stops
         if (nIndex >= nCount) return r;
-        if (auto oBoard = Decode(*pRegister, nIndex)) {
+        if (auto oBoard = table.Decode(nIndex)) {
             r.m_oBoard = oBoard;
             r.m_nIndex = nIndex;
             return r;
@@ -102,12 +185,12 @@ TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMa
         r.m_sMessage = SelectLangText(n, L"Oczekiwana liczba całkowita", L"Expected a integer number", L"Очікується ціле число");
         return r;
     }
-    const auto pRegister = RegisterOf(node, map);
-    if (!pRegister) {
+    const TShownTable table = ShownTableOf(node, map);
+    if (!table) {
         r.m_sMessage = NoTypeText(n);
         return r;
     }
-    r.m_oBoard = Decode(*pRegister, nIndex);
+    r.m_oBoard = table.Decode(nIndex);
     r.m_nIndex = nIndex;
     return r;
 }
@@ -117,31 +200,45 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
     bAskRestart = false;
     TBrowseResult r;
     const auto pRegister = RegisterOf(node, map);
-    if (!pRegister) {
+    // A custom table is kept only while its boards are walked.
+    if (pRegister) m_custom.Forget();
+    const auto pCustom = pRegister ? nullptr : m_custom.Find(node, map.Folders());
+    if (!pRegister && !pCustom) {
         r.m_sMessage = NoTypeText(n);
         return r;
     }
-    if (pRegister != m_pOwner || m_vIndexes.empty()) {
+    const std::shared_ptr<const void> pOwner =
+        pRegister ? std::shared_ptr<const void>(pRegister) : std::shared_ptr<const void>(pCustom);
+    const auto decode = [&](std::uint64_t nIndex) -> std::optional<TBoard> {
+        if (pRegister) return Decode(*pRegister, nIndex);
+        tables::TPlacement placement;
+        if (!pCustom->m_type.Decode(nIndex, placement)) return std::nullopt;
+        return placement.m_aBoard;
+    };
+    if (pOwner != m_pOwner || m_vIndexes.empty()) {
         if (bBackward) return r;
         // A new table: its positions of the longest mate, in index order.
-        m_pOwner = pRegister;
+        m_pOwner = pOwner;
         m_vIndexes.clear();
         m_nCursor = 0;
         m_nPassed = 0;
         // As the command line's "tables longest" finds them: one index a board where equal men
         // give several, two-byte values compared whole, through the index cache when its
         // folder exists.
-        const tables::TLongestMate longest = tables::FindLongestMate(
-            *pRegister, kMostLongestMatePositions, tables::GetMaxMateIndexesPath(map.Folders(), pRegister->PosType()));
+        const std::string& sPosType = pRegister ? pRegister->PosType() : pCustom->m_type.PosType();
+        const auto cachePath = tables::GetMaxMateIndexesPath(map.Folders(), sPosType);
+        const tables::TLongestMate longest = pRegister
+                                                 ? tables::FindLongestMate(*pRegister, kMostLongestMatePositions, cachePath)
+                                                 : tables::FindLongestMate(*pCustom, kMostLongestMatePositions, cachePath);
         if (longest.m_nMoves != 0)
             for (const std::uint64_t i : longest.m_setIndexes) {
                 if (m_vIndexes.size() >= kMostLongestMatePositions) break;
-                if (Decode(*pRegister, i)) m_vIndexes.push_back(i);
+                if (decode(i)) m_vIndexes.push_back(i);
             }
         if (m_vIndexes.empty()) return r;
     }
     const auto accepted = [&](std::size_t nEntry) {
-        const auto oBoard = Decode(*pRegister, m_vIndexes[nEntry]);
+        const auto oBoard = decode(m_vIndexes[nEntry]);
         if (!oBoard) return false;
         for (const std::uint8_t nSquare : m_vBlackPawnSquares)
             if (nSquare >= 64 || (*oBoard)[nSquare] != BLACK_PAWN) return false;
@@ -172,8 +269,8 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         m_nCursor = nEntry + 1;
         r.m_nIndex = m_vIndexes[nEntry];
     }
-    r.m_oBoard = Decode(*pRegister, r.m_nIndex);
-    r.m_nMoves = pRegister->LongestMateMoves();
+    r.m_oBoard = decode(r.m_nIndex);
+    r.m_nMoves = pRegister ? pRegister->LongestMateMoves() : pCustom->m_nLongestMate;
     if (r.m_oBoard) r.m_sStatus = StatusText(r.m_nMoves);
     return r;
 }

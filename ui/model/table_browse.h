@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <set>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/chessboard.h"
+#include "tables/custom_generator.h"
 #include "tables/global_register.h"
 
 namespace tarnwick::ui {
@@ -32,8 +34,25 @@ struct TBrowseResult {
     int m_nMoves = -1;  // the longest-mate walk: the mate of the position shown
 };
 
+// The complete custom table under CustomPrecalc/ of a board of more men than the plain tables
+// hold: that of the type the board makes, else of any other complete type that holds the board
+// (its free Black pawns unconfined, say). The table found is kept while it holds the boards asked
+// about and its file is unchanged.
+class TCustomTableFinder {
+public:
+    [[nodiscard]] std::shared_ptr<const tables::TCustomTable> Find(const TChessboard& node,
+                                                                 const tables::TTableFolders& folders);
+    void Forget() noexcept { m_pTable.reset(); }
+
+private:
+    std::shared_ptr<const tables::TCustomTable> m_pTable;
+    std::filesystem::file_time_type m_stamp{};
+};
+
 // "#n (index of this position: i)", "No checkmate in this position (...)", "No data on this
-// position (...)"; or a message when White is not to move or no table is at hand.
+// position (...)"; or a message when White is not to move or no table is at hand. A board of
+// more men is looked up in its custom table, whose 0 proves no mate (White only moves free men
+// there): it reads as "No data on this position".
 [[nodiscard]] std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int nLanguage);
 
 // The next (nStep +1) or previous (-1) index after the shown position's that decodes to a
@@ -46,7 +65,8 @@ struct TBrowseResult {
                                             std::string_view sText, int nLanguage);
 
 // The positions holding the table's longest mate (at most 2,048 of them), walked forward or
-// backward; the walk starts again for another table.
+// backward; the walk starts again for another table. A board of more men than the plain tables
+// hold is walked in its custom table (TCustomTableFinder).
 class TLongestMateBrowse {
 public:
     // bRestart answers the question asked at the end of a forward walk ("start again?"). A board
@@ -65,7 +85,8 @@ public:
     [[nodiscard]] std::wstring StatusText(int nMoves) const;
 
 private:
-    std::shared_ptr<const tables::TGlobalRegister> m_pOwner;
+    std::shared_ptr<const void> m_pOwner;  // the register or the custom table walked
+    TCustomTableFinder m_custom;
     std::vector<std::uint64_t> m_vIndexes;
     std::size_t m_nCursor = 0;   // just after the entry shown last
     std::vector<std::uint8_t> m_vBlackPawnSquares;

@@ -30,6 +30,18 @@ namespace tarnwick::ui {
 // a comma are skipped). Empty when the file cannot be read.
 [[nodiscard]] std::optional<std::vector<std::uint64_t>> ReadFailureIndexes(const std::filesystem::path& file);
 
+// How the check's tables use memory: the options "UseDataPackedForRandomAccess" and
+// "GlobalRegisterForceDiskAccess" as the run takes them.
+struct TTableCheckMemory {
+    std::uint8_t m_nUseDataPacked = 0;
+    bool m_bForceDisk = false;
+};
+// Asks about each of the two options that is on, as they slow the check down: Yes keeps it, Cancel
+// turns it off for this run, No gives the run up (nullopt). An automatic run asks nothing and
+// turns both off.
+[[nodiscard]] std::optional<TTableCheckMemory> AskTableCheckMemory(std::uint8_t nUseDataPacked, bool bForceDisk,
+                                                                   bool bAutomatic);
+
 // Stored and recomputed bytes (n, 0, 255) as plies (2n-1, 0, -1).
 [[nodiscard]] constexpr int ValuePlies(std::uint8_t n) noexcept { return n == 255 ? -1 : n == 0 ? 0 : 2 * n - 1; }
 

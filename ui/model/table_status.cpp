@@ -47,7 +47,13 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
     return s;
 }
 
-std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage) {
+std::wstring ReadingTablesText(int nLanguage) {
+    return Pick(nLanguage, L"Odczyt danych prekalkulowanych dla tego typu pozycji...", L"Reading precalculated data...",
+                L"\u0427\u0438\u0442\u0430\u043d\u043d\u044f \u043f\u043e\u043f\u0435\u0440\u0435\u0434\u043d\u044c\u043e \u043e\u0431\u0447\u0438\u0441\u043b\u0435\u043d\u0438\u0445 \u0434\u0430\u043d\u0438\u0445...");
+}
+
+std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage,
+                             const std::function<void()>& fnReading) {
     int nWhite = 0, nBlack = 0;
     for (const std::uint8_t ucMan : node.m_board)
         if (ucMan != EMPTY) ++(IsWhiteMan(ucMan) ? nWhite : nBlack);
@@ -57,6 +63,7 @@ std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap
     // passant capture is not the one they valued.
     if (!BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 || RemainingCastlingRights(node, false) != 0)
         return s;
+    if (fnReading) fnReading();
     const auto pRegister = DisplayRegister(node, *pMap);
     if (!pRegister) return s;
     const tables::TTableValue value = pRegister->IsMateByIndex(node);

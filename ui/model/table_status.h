@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,10 @@ namespace tarnwick::ui {
 // The status line after an edit of the start position: "white+black" men (kings counted) and,
 // when an endgame table of the material is at hand (pMap) and White is to move with Black's
 // king not in check, its verdict: "  DB: #n" or "  DB: No checkmate in this position".
-[[nodiscard]] std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage);
+// fnReading, when given, is called just before the table is read (a load may take a while).
+[[nodiscard]] std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage,
+                                           const std::function<void()>& fnReading = {});
+// The status line while the table of the shown material is read.
+[[nodiscard]] std::wstring ReadingTablesText(int nLanguage);
 
 }  // namespace tarnwick::ui

@@ -1,6 +1,9 @@
 #include "ui/model/tables_on_disk.h"
 
 #include <algorithm>
+#include <cctype>
+
+#include "core/types.h"
 
 namespace tarnwick::ui {
 
@@ -10,6 +13,26 @@ constexpr std::string_view kWithPawns = "QRBNPqrbnp";
 constexpr std::string_view kWithoutPawns = "QRBNqrbn";
 
 }  // namespace
+
+std::array<std::uint8_t, 64> MaterialTestBoard(std::string_view sMaterial) {
+    std::array<std::uint8_t, 64> a{};
+    a[61] = FIG_WHITE | FIG_KING;   // f8
+    a[63] = FIG_BLACK | FIG_KING;   // h8
+    int nSquare = 8;                // a2, then along the second rank
+    for (const char c : sMaterial) {
+        if (nSquare > 15) break;    // (at most five men besides the kings)
+        const bool bWhite = std::isupper(static_cast<unsigned char>(c)) != 0;
+        std::uint8_t ucKind = 0;
+        try {
+            ucKind = FigureLetterToKind(c);
+        } catch (...) {
+            continue;
+        }
+        if (ucKind == FIG_KING) continue;
+        a[std::size_t(nSquare++)] = std::uint8_t(ucKind | (bWhite ? FIG_WHITE : FIG_BLACK));
+    }
+    return a;
+}
 
 bool NextMaterialString(std::string& s, bool bWithPawns) {
     const std::string_view sAlphabet = bWithPawns ? kWithPawns : kWithoutPawns;

@@ -3,6 +3,7 @@
 // each group are listed, and the ones found are verified one after the other when asked.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -19,6 +20,10 @@ bool NextMaterialString(std::string& sMaterial, bool bWithPawns);
 [[nodiscard]] bool IsExcludedFromMissingList(std::string_view sMaterial);
 // The materials of one group in enumeration order (with pawns: only those holding a pawn).
 [[nodiscard]] std::vector<std::string> MaterialsOfGroup(int nMen, bool bWithPawns);
+
+// The board the walk shows while it verifies a material: the White king on f8, the Black king
+// on h8 and the men of the material string (upper case White) on a2, b2, c2 ... in its order.
+[[nodiscard]] std::array<std::uint8_t, 64> MaterialTestBoard(std::string_view sMaterial);
 
 // The text of a group's missing list, in the language given; bAskMore adds the closing question.
 [[nodiscard]] std::wstring MissingListText(int nMen, bool bWithPawns, const std::vector<std::string>& vMissing,

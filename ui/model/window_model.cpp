@@ -92,13 +92,14 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
 }
 
 TWindowModel::~TWindowModel() {
-    m_run.RequestStop();
-    m_run.Join();
+    StopAllRuns();
     // The lent settings go back, unless a file command has freed the problem meanwhile.
-    if (m_pOverrideProblem) {
-        for (const auto& [nId, p] : OpenCollection().Problems())
-            if (p.get() == m_pOverrideProblem && p->m_pRunOverride == &m_resumeOverride) p->m_pRunOverride = nullptr;
+    for (auto& [nId, pRun] : m_runs) {
+        pRun->m_run.Join();
+        ReturnLentSettings(*pRun);
     }
+    m_runs.clear();
+    FollowProgressOf(nullptr);   // the reports of whatever searches next are all taken again
     g_pAutoSaveProblem = nullptr;
     DropTableUse();
     Uninstall();
@@ -162,6 +163,7 @@ void TWindowModel::ShowPosition(TChessboard& /*node*/) {
     // The file commands show a problem's start position or the end of its stored line: both are
     // what SyncShownLine rebuilds from the current problem.
     SyncShownLine();
+    FollowShownRunProgress();   // the problem shown may be another one, with a run of its own or none
     (void)PresentMainVariant();
     Repaint();
 }
@@ -171,13 +173,11 @@ void TWindowModel::PushUndoSnapshot() {
     UpdateMenuState();
 }
 
-std::size_t TWindowModel::GetRunningSearchCount() { return m_run.IsRunning() ? 1 : 0; }
-
 void TWindowModel::ClearRunningSearches() {
     // The file commands stopped every search and are about to free the problems: the run's end,
     // still to be reported, must not reach its problem any more.
-    if (m_nSolvingId) {
-        m_bRunForgotten = true;
+    if (!m_runs.empty()) {
+        for (auto& [nId, pRun] : m_runs) pRun->m_bForgotten = true;
         SayRunStoppedByFileCommand();   // the command may yet be cancelled: the line says what became of the run
     }
     // A mirrored problem is put back before anything saves or frees it; the regression run ends.
@@ -227,12 +227,15 @@ void TWindowModel::ToggleRotation() {
 
 bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
-void TWindowModel::RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine) {
-    m_nSolutionProblem = problem.m_nId;
-    m_vSolutionLine = vLine;
-    m_pSolutionProblem = &problem;
-    if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(m_aSolutionBoard.data(), pStart->m_board, 64);
-    m_nSolutionPlies = problem.m_nPlies;
+TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
+                                                                   const std::vector<TMove>& vLine) {
+    TSolutionRecord& r = m_mapSolutions[problem.m_nId];
+    r = TSolutionRecord{};
+    r.m_vLine = vLine;
+    r.m_pProblem = &problem;
+    if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(r.m_aBoard.data(), pStart->m_board, 64);
+    r.m_nPlies = problem.m_nPlies;
+    return r;
 }
 
 const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
@@ -241,17 +244,19 @@ const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
     static const std::vector<std::string> s_vNone;
     const TChessProblem* p = CurrentProblem();
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
-    if (!pStart || p != m_pSolutionProblem || p->m_nId != m_nSolutionProblem || p->m_nPlies != m_nSolutionPlies ||
-        std::memcmp(pStart->m_board, m_aSolutionBoard.data(), 64) != 0)
+    const auto it = p ? m_mapSolutions.find(p->m_nId) : m_mapSolutions.end();
+    if (!pStart || it == m_mapSolutions.end()) return s_vNone;
+    const TSolutionRecord& r = it->second;
+    if (p != r.m_pProblem || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
         return s_vNone;
     // A later position's keys go with the line they were found on: shown while the board's line
     // passes through that position, not after other moves were played instead.
     const std::vector<TMove>& vShown = m_line.Line();
-    if (vShown.size() < m_vSolutionLine.size() ||
-        !std::equal(m_vSolutionLine.begin(), m_vSolutionLine.end(), vShown.begin(),
+    if (vShown.size() < r.m_vLine.size() ||
+        !std::equal(r.m_vLine.begin(), r.m_vLine.end(), vShown.begin(),
                     [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
         return s_vNone;
-    return m_vSolutionTexts;
+    return r.m_vTexts;
 }
 
 }  // namespace tarnwick::ui

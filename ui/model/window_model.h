@@ -1,6 +1,7 @@
 // The main window's state and operations without widgets: the shown problem and position, the
 // moves played on the board and those taken back, position-setting edits with their undo and
-// redo, navigation between the problems of the open file, the status text, and the F5 run.
+// redo, navigation between the problems of the open file, the status text, and the F5 runs (one
+// a problem, several problems at once; the commands act on the shown problem's).
 //
 // The Qt window paints from this state and turns mouse, keys and menus into these calls; the
 // tests drive the same calls headlessly. The model is also the IProblemWindow that the file
@@ -49,6 +50,8 @@ class IWindowView {
 public:
     virtual ~IWindowView() = default;
     virtual void Repaint() {}
+    // Paints the window before returning (a long step on the window's thread follows).
+    virtual void RepaintNow() { Repaint(); }
     virtual void SetTitle(const std::wstring& /*sTitle*/) {}
     virtual void MenusChanged() {}
     // Handles the window's pending events without user input (mouse and keys wait), so that a
@@ -63,8 +66,9 @@ public:
     virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
     // A change to another problem of the file began: the list area goes back to the moves.
     virtual void NavigationStarted() {}
-    // The solver thread ended: the window calls OnSolveFinished on its own thread.
-    virtual void PostSolveFinished() {}
+    // The solver thread of problem nProblemId's run ended: the window calls
+    // OnSolveFinished(nProblemId) on its own thread.
+    virtual void PostSolveFinished(std::int32_t /*nProblemId*/) {}
     // Shows the heuristics dialog for a run's root (called on an engine thread, which waits);
     // false when the user cancelled. Without a window the engine's choice stands.
     virtual bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& /*node*/) { return true; }
@@ -333,7 +337,8 @@ public:
     [[nodiscard]] bool IsThreadPeekShown() const;
     bool StepPeekedThread(bool bUp);
     [[nodiscard]] bool IsPaused() const noexcept {
-        return (IsSolvingCurrentProblem() && m_run.IsPaused()) || (m_bTableJob && m_bTablePause.load());
+        const TWindowRun* pRun = ShownRun();
+        return (pRun && pRun->m_run.IsRunning() && pRun->m_run.IsPaused()) || (m_bTableJob && m_bTablePause.load());
     }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
@@ -380,6 +385,7 @@ public:
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
     bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
+    // Idle when no run of any problem goes on; Stopping when every run going was asked to stop.
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64); the window starts with the engine's
     // threads per level (FirstMoveThreadsForCores). A step up is taken only while every partial
@@ -389,7 +395,12 @@ public:
     void SetFirstMoveThreadCount(int n) noexcept { m_nFirstMoveThreads = n < 1 ? 1 : n > 64 ? 64 : n; }
     bool StepThreadCount(bool bUp);
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
-    [[nodiscard]] TSolveSnapshot SolveSnapshot() const { return m_run.Snapshot(); }
+    // The shown problem's run as it stands (an empty snapshot when it has none).
+    [[nodiscard]] TSolveSnapshot SolveSnapshot() const;
+    // Whether any problem's run goes on (the shown one or others).
+    [[nodiscard]] bool IsAnyRunGoing() const noexcept;
+    // The state of the run of problem nProblemId (Idle without one).
+    [[nodiscard]] TSolveState SolveStateOf(std::int32_t nProblemId) const noexcept;
     // The keys found so far by the shown problem's run, written against the position the run
     // searches: "Solutions found so far: ..." ("Refutations found so far: ..." for a Black-to-move
     // run); empty when none is found yet.
@@ -400,11 +411,31 @@ public:
     // While the heuristics dialog of the shown problem's run is open the solving indicator shows
     // the run as held (bHold), and as running again once the dialog closes.
     void HoldIndicatorForDialog(bool bHold);
-    // The from- and to-square of the result move a run just played on the board (-1 none), framed
-    // for a moment: 800 ms, 100 ms during a regression run.
+    // The from- and to-square of the result move a run just played on the board (-1 none). It is
+    // shown in two steps of 800 ms each (100 ms during a regression run): first the board before
+    // the move with the from-square framed (ResultMoveBoard), then the board after it with the
+    // to-square framed (AdvanceResultShowing goes on to the second step, then ends).
     [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
-    void ClearResultHighlight() noexcept { m_aResultHighlight = {-1, -1}; }
-    // Called by the window on its own thread after PostSolveFinished.
+    void ClearResultHighlight() noexcept {
+        m_aResultHighlight = {-1, -1};
+        m_nResultStep = 0;
+    }
+    // While the disk-status walk verifies a material, the board it shows in place of the shown
+    // position (the position itself is not changed).
+    [[nodiscard]] const std::optional<std::array<std::uint8_t, 64>>& TableWalkBoard() const noexcept {
+        return m_oTableWalkBoard;
+    }
+    // The square framed now, -1 none.
+    [[nodiscard]] int ResultFrameSquare() const noexcept;
+    // In the first step, the position before the move to draw in place of the shown one; null
+    // otherwise, and once the shown line is no longer the one the move was played on.
+    [[nodiscard]] const TChessboard* ResultMoveBoard() const noexcept;
+    // From the first step to the second (true); from the second to none (false).
+    bool AdvanceResultShowing() noexcept;
+    // Called by the window on its own thread after PostSolveFinished: reports the end of problem
+    // nProblemId's run (once; nothing while it still runs). Without an id every run that has
+    // ended is reported.
+    void OnSolveFinished(std::int32_t nProblemId);
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
     void Shutdown();
@@ -452,7 +483,7 @@ public:
     // problem's own position may be answered from the position's solved-problem record.
     void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
     // The last start was asked to answer from the position's record and keep the temporary data.
-    [[nodiscard]] bool RunUsesDatabase() const noexcept { return m_run.m_bUseDatabase; }
+    [[nodiscard]] bool RunUsesDatabase() const noexcept;
     [[nodiscard]] tables::TTableFolders TableFolders() const;
     // Verifies (and with the user's leave repairs) the table of the shown position's type; with
     // bPartial the table may be partly generated. Failure files go to the working directory.
@@ -540,8 +571,6 @@ private:
     void SetStatus(std::function<std::wstring()> fnText);
     // The status once a file command stopped the run whose end it will not report.
     void SayRunStoppedByFileCommand();
-    // F5 while a run of another problem goes on: the user is told why nothing starts (true).
-    bool SayOtherRunGoesOn();
     // The status line after an edit of the start position: its material and table verdict.
     void ShowMaterialSummary();
 
@@ -561,21 +590,58 @@ private:
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
-    TSolveRun m_run;
-    std::optional<std::int32_t> m_nSolvingId;
-    std::vector<std::string> m_vSolutionTexts;
-    std::int32_t m_nSolutionProblem = -1;
-    // What the keys were found for: the problem record, its start board and its plies.
-    const TChessProblem* m_pSolutionProblem = nullptr;
-    std::array<std::uint8_t, 64> m_aSolutionBoard{};
-    std::uint16_t m_nSolutionPlies = 0;
-    // and the moves from the start to the position searched (none for the start itself).
-    std::vector<TMove> m_vSolutionLine;
-    void RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
+    // One problem's run with what the window keeps of it until its end has been reported. Each
+    // lives in its own allocation: its thread and the engine hold it in place while it runs.
+    struct TWindowRun {
+        TSolveRun m_run;
+        std::int32_t m_nProblemId = -1;
+        std::uint64_t m_nSerial = 0;     // the runs of the window counted from 1, in their order
+        std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
+        bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads
+        bool m_bForgotten = false;       // the run's problem was freed by a file command
+        bool m_bAllSolutionsSlot = false;   // one of the kAllSolutionsSlots runs for every solution
+        // What the run's heuristics question left at the root: relaxation and the pass without
+        // heuristics switched off by the user (written on an engine thread, read at the run's end).
+        std::atomic<bool> m_bRelaxationOff{false}, m_bPassWithoutHeuristicsOff{false};
+        // Settings lent to the problem for this run (a resumed analysis, a corner click).
+        TRunSettingsOverride m_override;
+        TChessProblem* m_pOverrideProblem = nullptr;
+    };
+    // The runs by problem id: at most one a problem, several problems at once.
+    static constexpr std::ptrdiff_t kAllSolutionsSlots = 4;
+    std::map<std::int32_t, std::unique_ptr<TWindowRun>> m_runs;
+    // The run of problem nId, or of the shown problem (null without one).
+    [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;
+    [[nodiscard]] TWindowRun* ShownRun() const noexcept;
+    // The problem whose run ended last (the engine memory keeps its data a while).
+    std::int32_t m_nLastRunProblem = -1;
+    // Points the progress panel at the shown problem's run (its line, its threads' numbers).
+    void FollowShownRunProgress();
+    void StopAllRuns();
+    void StopRun(TWindowRun& run);
+    // A new run of the problem (an earlier one that ended unreported gives way), and the end of
+    // one that is over (joined, its count on the indicator and its lent settings given back).
+    TWindowRun& NewRunFor(const TChessProblem& problem);
+    void DropRun(std::int32_t nId);
+    void ReturnLentSettings(TWindowRun& run);
+    // What SyncTableUse chose for the next run, and whether a corner click asked it to answer
+    // from what the problem's file keeps.
+    std::optional<tables::TTableFolders> m_nextTableFolders;
+    bool m_bNextRunUsesDatabase = false;
+    // The keys of each problem's last run: the texts, and what they were found for (the problem
+    // record, its start board and its plies, and the moves from the start to the position
+    // searched, none for the start itself).
+    struct TSolutionRecord {
+        std::vector<std::string> m_vTexts;
+        const TChessProblem* m_pProblem = nullptr;
+        std::array<std::uint8_t, 64> m_aBoard{};
+        std::uint16_t m_nPlies = 0;
+        std::vector<TMove> m_vLine;
+    };
+    std::map<std::int32_t, TSolutionRecord> m_mapSolutions;
+    TSolutionRecord& RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
-    bool m_bIndicatorPaused = false;
-    std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
     int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
     bool m_bProgressMenuOpen = false;
@@ -628,17 +694,17 @@ private:
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
     bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
-    TRunSettingsOverride m_resumeOverride;
     bool m_bResumeRun = false;
-    bool m_bRunForgotten = false;         // the run's problem was freed by a file command
-    TChessProblem* m_pOverrideProblem = nullptr;   // the problem m_resumeOverride is lent to
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
-    // What the run's heuristics question left at the root: relaxation and the pass without
-    // heuristics switched off by the user (written on an engine thread, read at the run's end).
-    std::atomic<bool> m_bRunRelaxationOff{false}, m_bRunPassWithoutHeuristicsOff{false};
     std::array<int, 2> m_aResultHighlight{-1, -1};
+    std::optional<std::array<std::uint8_t, 64>> m_oTableWalkBoard;
+    std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
+    TMove m_resultMove{};
+    std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played
+    const TChessProblem* m_pResultProblem = nullptr;
+    void BeginResultShowing(const TMove& move, int nMilliseconds);
     bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
@@ -659,6 +725,7 @@ private:
     // tables nothing reads any more).
     void FreeDataOfStoppedRun();
     std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
+    std::uint64_t m_nRunsStarted = 0;
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

@@ -39,6 +39,9 @@ struct TSolveOutcome {
     std::uint64_t m_nNodes = 0;
     std::uint32_t m_uRootHeur = 0; // the special heuristics chosen at the root (0: none)
     int m_nProposedThreads = 0;    // the thread count the engine asked for; nothing was searched
+    // Nothing was searched by design (a brute-force problem in a regression run): no key found,
+    // and none ruled out either.
+    bool m_bNotSearched = false;
 };
 
 // The history a root position needs so that the line rules see what its FEN declared: an open

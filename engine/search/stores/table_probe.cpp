@@ -231,6 +231,11 @@ bool TableProbesEnabled() noexcept { return SetOfThread() != nullptr; }
 
 bool TableProbesEnabled(const TChessboard& node) noexcept { return SetFor(node) != nullptr; }
 
+std::size_t TableLoadsUnderWay() {
+    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    return pSet ? pSet->m_map.LoadingCount() : 0;
+}
+
 namespace {
 
 // The table knows the board only: every right the line could still hold must be gone.

@@ -62,7 +62,8 @@ TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
         {white.Node(), "Qd1-d4", ""},
         {white.Node(), sTooLong.c_str(), ""},
         {white.Node(), "0-0+", ""},
-        {white.Node(), "Kd2", "e1d2"},   // a short text that names one move
+        {white.Node(), "Kd2", ""},       // short notation, though it names one legal move
+        {white.Node(), "Ke1-d2", "e1d2"},
     };
     for (const auto& row : aRows) {
         const std::optional<TMove> m = ReadEnteredMove(row.m_node, row.m_szText);
@@ -76,6 +77,7 @@ TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
         {"  ", "Empty string"},
         {"Qd1-d4", "Improper move description"},
         {"Kxf3", "Short notation not supported."},
+        {"Kd2", "Short notation not supported."},   // the only king move to d2, still refused
         {"Ke1-e3", "Illegal move"},
         {"0-0+", "Improper string length"},
     };

@@ -52,6 +52,10 @@ TEST_F(LeavingARunTest, StoppingToLeaveFreesTheRegisterGoingOnKeepsIt) {
             EXPECT_TRUE(pSolved->m_mapAnalysedPositions.empty());
         } else {
             EXPECT_NE(m_pModel->SolveState(), TSolveState::Idle);
+            // Stop acts on the shown problem's run: the one left behind is stopped from its problem.
+            m_pModel->StopSolving();
+            EXPECT_NE(m_pModel->SolveStateOf(1), TSolveState::Idle);
+            ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
             m_pModel->StopSolving();
             WaitForTheEnd();
             EXPECT_GT(pRegister->ElementsIn(), 0u);
@@ -71,6 +75,7 @@ TEST_F(LeavingARunTest, ANewProblemAfterTheLastAsksAboutTheRunOnce) {
     EXPECT_EQ(v[0].m_sText, Text(TText::SearchPendingStop));
     EXPECT_EQ(v[1].m_sText, Text(TText::LastProblemNew));
     EXPECT_NE(m_pModel->SolveState(), TSolveState::Idle) << "the run goes on";
+    ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
     m_pModel->StopSolving();
     WaitForTheEnd();
 }

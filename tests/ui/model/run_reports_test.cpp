@@ -259,8 +259,9 @@ TEST_F(RunReportsTest, NoSolutionSaysWhichPassesTheUserLeftOut) {
     m_pModel.reset();
 }
 
-// The key a run plays is framed on its two squares for a moment, and the window is told for how
-// long.
+// The key a run plays is shown in two steps, and the window is told for how long each lasts:
+// first the board before the key with its from-square framed, then the board after it with its
+// to-square framed; a take-back during the first step shows the board as it is.
 TEST_F(RunReportsTest, ThePlayedKeyIsFramedForAMoment) {
     struct TRecordingView final : IWindowView {
         std::vector<int> m_vShown;
@@ -276,8 +277,29 @@ TEST_F(RunReportsTest, ThePlayedKeyIsFramedForAMoment) {
     Finish();
     EXPECT_EQ(m_pModel->ResultHighlight(), (std::array<int, 2>{Sq("a6"), Sq("b6")}));
     EXPECT_EQ(view.m_vShown, std::vector<int>{800});
-    m_pModel->ClearResultHighlight();
+    // The key is played (the line has it), but the board drawn is the one before it.
+    ASSERT_EQ(m_pModel->Line().Line().size(), 1u);
+    const TChessboard* pBefore = m_pModel->ResultMoveBoard();
+    ASSERT_NE(pBefore, nullptr);
+    EXPECT_EQ(pBefore->m_board[Sq("a6")], FIG_WHITE | FIG_KING);
+    EXPECT_EQ(pBefore->m_board[Sq("b6")], EMPTY);
+    EXPECT_EQ(m_pModel->ResultFrameSquare(), Sq("a6"));
+    EXPECT_TRUE(m_pModel->AdvanceResultShowing());
+    EXPECT_EQ(m_pModel->ResultMoveBoard(), nullptr);
+    EXPECT_EQ(m_pModel->ResultFrameSquare(), Sq("b6"));
+    EXPECT_FALSE(m_pModel->AdvanceResultShowing());
+    EXPECT_EQ(m_pModel->ResultFrameSquare(), -1);
     EXPECT_EQ(m_pModel->ResultHighlight(), (std::array<int, 2>{-1, -1}));
+
+    // Solved again and the key taken back while its first step is shown: nothing is drawn in
+    // place of the board, and no square is framed.
+    m_pModel->TakeBackAllMoves();
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    ASSERT_NE(m_pModel->ResultMoveBoard(), nullptr);
+    m_pModel->TakeBackAllMoves();
+    EXPECT_EQ(m_pModel->ResultMoveBoard(), nullptr);
+    EXPECT_EQ(m_pModel->ResultFrameSquare(), -1);
     m_pModel.reset();
 }
 

@@ -397,6 +397,47 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     EXPECT_TRUE(sLog.ends_with("\nRegression test finished: 2 passed, 2 failed, 1 without an expected result\n")) << sLog;
 }
 
+// Brute-force problems are left out of a regression run: nothing is searched, no line is
+// written (neither a verdict nor "No solution"), and each counts as not solved. The problem
+// after them is solved as usual.
+TEST_F(RegressionRunTest, BruteForceProblemsAreNotSearched) {
+    // The status lines the run shows, as the window paints them.
+    struct TView final : IWindowView {
+        void Repaint() override {
+            if (m_pModel) m_vStatus.push_back(m_pModel->StatusText());
+        }
+        const TWindowModel* m_pModel = nullptr;
+        std::vector<std::wstring> m_vStatus;
+    } view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    view.m_pModel = m_pModel.get();
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    m_pModel->SetRegressionLogPath(m_dir / "RegressionTest.log");
+    OpenText("1 #1 BruteForce { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n"
+             "2 #1 HybridBruteForce { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+             "3 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    RunToEnd();
+    const std::string sLog = Log();
+    EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("#2 M0"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("No solution"), std::string::npos) << sLog;
+    EXPECT_NE(sLog.find("Test #3 M0 ok ("), std::string::npos) << sLog;
+    EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 1 passed, 0 failed, 2 not solved");
+    // Each of the two says it was not searched; none is said to have no solution or to have failed.
+    const auto Count = [&](const std::wstring& sStart) {
+        return std::count_if(view.m_vStatus.begin(), view.m_vStatus.end(),
+                             [&](const std::wstring& s) { return s.rfind(sStart, 0) == 0; });
+    };
+    EXPECT_GE(Count(L"Not searched: brute-force problems are not solved in a regression run"), 2);
+    EXPECT_EQ(Count(Text(TText::NoSolution)), 0);
+    EXPECT_EQ(Count(Text(TText::SearchFailed)), 0);
+    m_pModel.reset();
+}
+
 // The window's regression run and the command line's on the same file give each problem the same
 // verdict.
 TEST_F(RegressionRunTest, TheVerdictsAreTheCommandLines) {

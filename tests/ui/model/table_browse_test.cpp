@@ -10,7 +10,10 @@
 
 #include "problem/text_utils.h"
 #include "solving/user_moves.h"
+#include "tables/custom_generator.h"
+#include "tables/custom_type.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
 #include "tables/index_layout.h"
 #include "tables/pos_type.h"
 #include "tables/table_files.h"
@@ -239,6 +242,112 @@ TEST_F(LongestMateBrowseFiles, BlackPawnFilterPassesOverOtherPositions) {
     ASSERT_TRUE(back.m_oBoard);
     EXPECT_EQ(back.m_nIndex, vWanted[0]);
     EXPECT_FALSE(browse.Step(node, map, true, kLanguageEnglish, bAsk).m_oBoard);
+}
+
+// A board of more men than the plain tables hold is walked in its custom type's table: the
+// positions and the mate are those the command line's "tables longest" gives, each step starting
+// from the board the step before showed; with the cache folder there, the positions are cached
+// under the custom type's file name and read back from it.
+TEST_F(LongestMateBrowseFiles, CustomTypeWalkedAsTheCommandLineFindsIt) {
+    const TChessboard start = Position("6k1/8/8/p1p5/P1P5/8/6P1/2Q4K w - -", 3);
+    std::string sError;
+    const auto oType = tables::TCustomType::FromBoard(start.m_board, sError);
+    ASSERT_TRUE(oType) << sError;
+    ASSERT_EQ(oType->PosType(), "Qkp(a7)p(c7)+Kh1+Pg2a4c4");
+    const tables::TTableFolders folders{m_dir.Path(), {}};
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    const auto made = tables::GenerateCustomType(folders, *oType, options);
+    ASSERT_TRUE(made.m_bOk) << made.m_sError;
+    const auto pTable = tables::LoadCustomTable(folders, *oType, sError);
+    ASSERT_TRUE(pTable) << sError;
+    const auto cachePath = tables::GetMaxMateIndexesPath(folders, oType->PosType());
+    EXPECT_EQ(cachePath.filename(), "Qk_p_(a7)p_(c7)+Kh1+Pg2a4c4.idx");
+    const tables::TLongestMate wanted = tables::FindLongestMate(*pTable, ~0u, cachePath);
+    ASSERT_GT(wanted.m_nMoves, 0);
+    ASSERT_GE(wanted.m_setIndexes.size(), 2u);
+    EXPECT_EQ(wanted.m_nMoves, made.m_nLongestMate);
+
+    std::filesystem::create_directories(cachePath.parent_path());
+    for (const bool bCached : {false, true}) {
+        SCOPED_TRACE(bCached ? "from the cache" : "cache written");
+        tables::TGlobalRegisterMap map(folders);
+        TLongestMateBrowse browse;
+        TChessboard shown = start;
+        bool bAsk = false;
+        std::set<std::uint64_t> seen;
+        for (;;) {
+            const TBrowseResult r = browse.Step(shown, map, false, kLanguageEnglish, bAsk);
+            if (bAsk) break;
+            ASSERT_TRUE(r.m_oBoard.has_value()) << r.m_sMessage;
+            EXPECT_EQ(pTable->m_aValues[std::size_t(r.m_nIndex)], wanted.m_nMoves);
+            EXPECT_EQ(oType->IndexOfBoard(r.m_oBoard->data()), std::optional<std::uint64_t>(r.m_nIndex));
+            ASSERT_TRUE(seen.insert(r.m_nIndex).second) << "each position once";
+            EXPECT_EQ(r.m_sStatus, L"#" + std::to_wstring(wanted.m_nMoves) + L" (" + std::to_wstring(seen.size()) + L"/" +
+                                       std::to_wstring(wanted.m_setIndexes.size()) + L")");
+            std::copy(r.m_oBoard->begin(), r.m_oBoard->end(), shown.m_board);
+        }
+        EXPECT_EQ(seen, wanted.m_setIndexes);
+        EXPECT_EQ(tables::FindLongestMate(*pTable, 0, cachePath).m_bFromCache, true);
+        // Backward from the end steps to the one before the last.
+        EXPECT_EQ(browse.Step(shown, map, true, kLanguageEnglish, bAsk).m_nIndex, *std::prev(wanted.m_setIndexes.end(), 2));
+    }
+    // The plain table's messages stay for a board whose custom type has no table.
+    tables::TGlobalRegisterMap map(folders);
+    TLongestMateBrowse browse;
+    bool bAsk = false;
+    EXPECT_EQ(browse.Step(Position("6k1/8/8/p1p5/P1P5/8/5P2/2Q4K w - -", 3), map, false, kLanguageEnglish, bAsk).m_sMessage,
+              L"No information about positions of this type");
+}
+
+// The other commands on such a board read its custom table too: the value and index of the
+// position (a 0 there proves no mate, so it reads as no data), the next and previous placements,
+// a placement by its index.
+TEST_F(LongestMateBrowseFiles, CustomTypeValueStepsAndIndex) {
+    TChessboard node = Position("6k1/8/8/p1p5/P1P5/8/6P1/2Q4K w - -", 3);
+    std::string sError;
+    const auto oType = tables::TCustomType::FromBoard(node.m_board, sError);
+    ASSERT_TRUE(oType) << sError;
+    const tables::TTableFolders folders{m_dir.Path(), {}};
+    tables::TGeneratorOptions options;
+    options.m_nThreads = 4;
+    ASSERT_TRUE(tables::GenerateCustomType(folders, *oType, options).m_bOk);
+    const auto pTable = tables::LoadCustomTable(folders, *oType, sError);
+    ASSERT_TRUE(pTable) << sError;
+    tables::TGlobalRegisterMap map(folders);
+    const auto Show = [&](std::uint64_t i) {
+        tables::TPlacement placement;
+        EXPECT_TRUE(oType->Decode(i, placement)) << i;
+        std::copy(placement.m_aBoard.begin(), placement.m_aBoard.end(), node.m_board);
+        return placement.m_aBoard;
+    };
+    const std::uint64_t nMate = *tables::FindLongestMate(*pTable, 1).m_setIndexes.begin();
+    std::uint64_t nNone = 0;
+    for (tables::TPlacement placement; pTable->m_aValues[std::size_t(nNone)] != 0 || !oType->Decode(nNone, placement);) ++nNone;
+    const struct {
+        std::uint64_t m_nIndex;
+        std::wstring m_sWanted;
+    } aCases[] = {{nMate, L"#" + std::to_wstring(pTable->m_nLongestMate)}, {nNone, L"No data on this position"}};
+    for (const auto& c : aCases) {
+        Show(c.m_nIndex);
+        EXPECT_EQ(PositionIndexInfo(node, map, kLanguageEnglish),
+                  c.m_sWanted + L" (index of this position: " + std::to_wstring(c.m_nIndex) + L")");
+    }
+    const TBoard mate = Show(nMate);
+    for (const int nStep : {1, -1}) {
+        const TBrowseResult r = StepPositionOfType(node, map, nStep, kLanguageEnglish);
+        ASSERT_TRUE(r.m_oBoard.has_value()) << r.m_sMessage;
+        EXPECT_EQ(r.m_nIndex > nMate, nStep > 0);
+        tables::TPlacement placement;
+        for (std::uint64_t i = std::min(nMate, r.m_nIndex) + 1; i < std::max(nMate, r.m_nIndex); ++i)
+            EXPECT_FALSE(oType->Decode(i, placement)) << i;
+        EXPECT_EQ(oType->IndexOfBoard(r.m_oBoard->data()), std::optional<std::uint64_t>(r.m_nIndex));
+    }
+    Show(nNone);
+    const TBrowseResult byIndex = PositionByIndex(node, map, " " + std::to_string(nMate) + " ", kLanguageEnglish);
+    ASSERT_TRUE(byIndex.m_oBoard.has_value()) << byIndex.m_sMessage;
+    EXPECT_EQ(*byIndex.m_oBoard, mate);
+    EXPECT_FALSE(PositionByIndex(node, map, std::to_string(oType->IndexCount()), kLanguageEnglish).m_oBoard);
 }
 
 }  // namespace

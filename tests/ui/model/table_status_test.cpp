@@ -70,7 +70,13 @@ TEST(TableStatus, MaterialSummaryWithAndWithoutATable) {
         TFenPosition position(row.m_szFen, 4);
         EXPECT_EQ(MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish), row.m_szText)
             << row.m_szFen;
+        // The window is told before a table is read: with tables, White to move and no check.
+        int nReading = 0;
+        (void)MaterialSummary(position.Node(), row.m_bTables ? &map : nullptr, kLanguageEnglish, [&] { ++nReading; });
+        const bool bReads = row.m_bTables && position.Node().WhiteToMove();
+        EXPECT_EQ(nReading, bReads ? 1 : 0) << row.m_szFen;
     }
+    EXPECT_EQ(ReadingTablesText(kLanguageEnglish), L"Reading precalculated data...");
     // The tables value boards: a position that keeps a castling right is not valued.
     ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
     TFenPosition withRight("4k3/8/8/8/8/8/8/4K2R w K - 0 1", 4), withoutRight("4k3/8/8/8/8/8/8/4K1R1 w - - 0 1", 4);

@@ -136,6 +136,138 @@ TEST_F(DiskStatusLog, TheSecondPassQuestionIsPlain) {
     EXPECT_EQ(question.m_eIcon, platform::TPromptIcon::None);
 }
 
+// The two settings that slow a check down are asked about first, each that is on: Yes keeps it,
+// Cancel turns it off for the run, No gives the run up; the repair question follows. The
+// disk-status walk's own checks ask neither.
+TEST_F(DiskStatusLog, TheCheckAsksAboutTheSettingsThatSlowItDown) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    Options().m_nUseDataPackedForRandomAccess = 1;
+    Options().m_bGlobalRegisterForceDiskAccess = true;
+    using platform::TPromptAnswer;
+    const std::wstring sPacked = L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on";
+    const std::wstring sDisk = L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on";
+    const std::wstring sRepair = L"Should program try to fix data";
+    struct TCase {
+        std::vector<TPromptAnswer> m_vAnswers;
+        bool m_bRan;
+        std::vector<std::wstring> m_vAsked;   // the beginnings of the questions, in order
+    };
+    const std::vector<TCase> vCases = {
+        {{TPromptAnswer::No}, false, {sPacked}},
+        {{TPromptAnswer::Yes, TPromptAnswer::No}, false, {sPacked, sDisk}},
+        {{TPromptAnswer::Cancel, TPromptAnswer::Cancel, TPromptAnswer::No}, true, {sPacked, sDisk, sRepair}},
+        {{TPromptAnswer::Yes, TPromptAnswer::Yes, TPromptAnswer::No}, true, {sPacked, sDisk, sRepair}},
+    };
+    for (const TCase& c : vCases) {
+        for (const TPromptAnswer e : c.m_vAnswers) m_pPrompt->Script({e});
+        const std::size_t nBefore = m_pPrompt->History().size();
+        EXPECT_EQ(m_pModel->VerifyShownTable(false), c.m_bRan) << c.m_vAnswers.size();
+        const auto history = m_pPrompt->History();
+        ASSERT_EQ(history.size(), nBefore + c.m_vAsked.size()) << c.m_vAnswers.size();
+        for (std::size_t i = 0; i < c.m_vAsked.size(); ++i)
+            EXPECT_EQ(history[nBefore + i].m_sText.rfind(c.m_vAsked[i], 0), 0u) << platform::WideToUtf8(history[nBefore + i].m_sText);
+        if (c.m_bRan) {
+            EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("Complete (0 fault(s) found", 0), 0u);
+        }
+        // The options themselves stay as they were.
+        EXPECT_EQ(Options().m_nUseDataPackedForRandomAccess, 1);
+        EXPECT_TRUE(Options().m_bGlobalRegisterForceDiskAccess);
+    }
+    // The walk: verify Yes, the first missing list No; nothing about the two settings.
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    const auto history = m_pPrompt->History();
+    for (std::size_t i = nBefore; i < history.size(); ++i) {
+        EXPECT_NE(history[i].m_sText.rfind(sPacked, 0), 0u);
+        EXPECT_NE(history[i].m_sText.rfind(sDisk, 0), 0u);
+    }
+    const std::string sLog = ReadAll(m_dir / "program.log");
+    EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete - all OK\n"), std::string::npos) << sLog;
+}
+
+// An edit of the start position reads the table of its material: meanwhile the status line
+// says so, painted at once; then it gives the men and the table's verdict.
+TEST_F(DiskStatusLog, TheShownMaterialsTableIsReadWithANote) {
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    struct TView final : IWindowView {
+        explicit TView(tables::TTableFolders folders) : m_map(std::move(folders)) {}
+        tables::TGlobalRegisterMap* TableMap() override { return &m_map; }
+        void RepaintNow() override { m_vPainted.push_back(m_pModel ? m_pModel->StatusText() : std::wstring()); }
+        tables::TGlobalRegisterMap m_map;
+        const TWindowModel* m_pModel = nullptr;
+        std::vector<std::wstring> m_vPainted;
+    } view(tables::TTableFolders{m_dir, {}});
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    view.m_pModel = m_pModel.get();
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    (void)m_pModel->TogglePositionSettingMode();
+    ASSERT_TRUE(m_pModel->IsSettingPosition());
+    view.m_vPainted.clear();
+    ASSERT_TRUE(m_pModel->MoveStartMan(Sq("a1"), Sq("b1")));
+    ASSERT_EQ(view.m_vPainted.size(), 1u);
+    EXPECT_EQ(view.m_vPainted[0], L"Reading precalculated data...");
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind("2+1  DB: #", 0), 0u);
+    // Black in check: no table is read, nothing painted before.
+    view.m_vPainted.clear();
+    ASSERT_TRUE(m_pModel->MoveStartMan(Sq("b1"), Sq("b5")));
+    EXPECT_TRUE(view.m_vPainted.empty());
+    EXPECT_EQ(m_pModel->StatusText(), L"2+1");
+    m_pModel.reset();
+}
+
+// The walk shows each material it verifies on the board: the kings on f8 and h8, the men from
+// a2 on; the problem's position stays as it was, and the board shows it again afterwards.
+TEST_F(DiskStatusLog, TheWalkShowsTheMaterialItVerifies) {
+    const struct {
+        const char* m_szMaterial;
+        std::vector<std::pair<const char*, std::uint8_t>> m_vMen;
+    } aRows[] = {
+        {"R", {{"a2", FIG_WHITE | FIG_ROOK}}},
+        {"Qrp", {{"a2", FIG_WHITE | FIG_QUEEN}, {"b2", FIG_BLACK | FIG_ROOK}, {"c2", FIG_BLACK | FIG_PAWN}}},
+    };
+    for (const auto& row : aRows) {
+        const std::array<std::uint8_t, 64> a = MaterialTestBoard(row.m_szMaterial);
+        std::array<std::uint8_t, 64> expected{};
+        expected[Sq("f8")] = FIG_WHITE | FIG_KING;
+        expected[Sq("h8")] = FIG_BLACK | FIG_KING;
+        for (const auto& [szSquare, ucMan] : row.m_vMen) expected[Sq(szSquare)] = ucMan;
+        EXPECT_EQ(a, expected) << row.m_szMaterial;
+    }
+
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+    ASSERT_TRUE(m_pModel->GenerateShownTables());
+    struct TView final : IWindowView {
+        void Repaint() override {
+            if (m_pModel && m_pModel->TableWalkBoard()) m_vShown.push_back(*m_pModel->TableWalkBoard());
+        }
+        const TWindowModel* m_pModel = nullptr;
+        std::vector<std::array<std::uint8_t, 64>> m_vShown;
+    } view;
+    m_pModel.reset();
+    m_pModel = std::make_unique<TWindowModel>(&view);
+    view.m_pModel = m_pModel.get();
+    m_pModel->SetFirstMoveThreadCount(1);
+    m_pModel->Install();
+    m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
+    m_pModel->SetFailureFolder(m_dir);
+    Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/Q3K3"));
+    const std::string sBefore = ShownPlacement();
+    // Verify: Yes; the first missing list: No.
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    ASSERT_FALSE(view.m_vShown.empty());
+    EXPECT_EQ(view.m_vShown.front(), MaterialTestBoard("R"));
+    EXPECT_FALSE(m_pModel->TableWalkBoard().has_value());
+    EXPECT_EQ(ShownPlacement(), sBefore);
+    m_pModel.reset();
+}
+
 // Partial data: the longest mate the file holds is told before the check runs, and only then.
 TEST_F(DiskStatusLog, APartialCheckTellsTheLongestMateFirst) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));

@@ -126,6 +126,47 @@ TEST(ThreadPeek, NumbersFollowTheThreadsAndThePeekedOneAloneShows) {
     RemoveProgressSnapshot();
 }
 
+// Two problems searched at once: the line and the text snapshot take the followed problem's
+// reports only; the other's neither show nor get a number. Following the other problem empties
+// both, numbers its threads from 1 again and peeks at none.
+TEST(ThreadPeek, TheLineFollowsOneProblemOfSeveralSearchedAtOnce) {
+    InstallProgressSnapshot();
+    InstallProgressRows();
+    const TReportingThread followed(3, "g1g2"), other(5, "g1g3");
+    ASSERT_EQ(followed.m_pNode->m_pProblem, &followed.m_root.m_problem);
+    ASSERT_EQ(other.m_pNode->m_pProblem, &other.m_root.m_problem);
+    EXPECT_TRUE(FollowProgressOf(&followed.m_root.m_problem));
+    EXPECT_FALSE(FollowProgressOf(&followed.m_root.m_problem)) << "already followed";
+    other.Report();
+    EXPECT_EQ(ShownLine(), "");
+    EXPECT_EQ(ProgressSnapshotText(), "");
+    EXPECT_EQ(HighestProgressThread(), 0) << "the other problem's thread gets no number";
+    followed.Report();
+    EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g2");
+    EXPECT_NE(ProgressSnapshotText(), "");
+    EXPECT_EQ(HighestProgressThread(), 1);
+    SetPeekedProgressThread(1);
+
+    EXPECT_TRUE(FollowProgressOf(&other.m_root.m_problem));
+    EXPECT_EQ(ShownLine(), "") << "the line of the problem no longer followed goes";
+    EXPECT_EQ(ProgressSnapshotText(), "");
+    EXPECT_EQ(HighestProgressThread(), 0);
+    EXPECT_EQ(PeekedProgressThread(), kAllThreads);
+    followed.Report();
+    EXPECT_EQ(ShownLine(), "");
+    other.Report();
+    EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g3");
+    EXPECT_EQ(HighestProgressThread(), 1) << "numbered from 1 again";
+
+    // Without a problem followed every report is taken (a new run's rows begin so).
+    InstallProgressSnapshot();
+    InstallProgressRows();
+    followed.Report();
+    EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g2");
+    RemoveProgressRows();
+    RemoveProgressSnapshot();
+}
+
 TEST(ThreadPeek, TheWindowStartsWithTheEnginesThreadsPerLevel) {
     const struct {
         std::uint64_t m_nCores;

@@ -49,7 +49,7 @@ std::filesystem::path TWindowModel::DefaultTempRegisterPath() const {
 
 bool TWindowModel::CanSaveTempRegister() {
     if (!CurrentProblem()) return false;
-    if (IsSolvingCurrentProblem() && !m_run.IsPaused()) {
+    if (IsSolvingCurrentProblem() && !ShownRun()->m_run.IsPaused()) {
         Inform(Text(TText::SaveTmpRegPending));
         return false;
     }
@@ -95,7 +95,7 @@ TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, boo
         if (!WriteOptions(check.m_options, OptionsFilePath()))
             check.m_vNotices.push_back({Text(TText::OptSaveFailed), true});
     }
-    if (!m_run.IsRunning()) ApplyPendingOptions();
+    if (!IsAnyRunGoing()) ApplyPendingOptions();
     Repaint();
     return check;
 }

@@ -234,8 +234,12 @@ bool TWindowModel::SetProblemKind(ProblemKind eKind) {
 }
 
 void TWindowModel::ShowMaterialSummary() {
+    // While the table is read (perhaps loaded first) the status line says so, drawn at once.
     if (const TChessProblem* p = CurrentProblem(); p && p->GetPosition())
-        SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex()));
+        SetStatus(MaterialSummary(*p->GetPosition(), m_pView ? m_pView->TableMap() : nullptr, GetLanguageIndex(), [this] {
+            SetStatus(ReadingTablesText(GetLanguageIndex()));
+            if (m_pView) m_pView->RepaintNow();
+        }));
 }
 
 // ---- undo, redo and transforms --------------------------------------------------------------

@@ -28,7 +28,7 @@ inline void Inform(const std::wstring& sText) {
 
 inline std::wstring Widen(const std::string& s) { return platform::Utf8ToWide(s); }
 
-// The autosave of the window's run: one run at a time, so one problem and one mark.
+// The autosave of the window's runs: the run started last is the one saved (one problem, one mark).
 inline std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
 inline std::atomic<std::uint64_t> g_nAutoSaveMark{0};
 

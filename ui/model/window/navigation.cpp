@@ -82,11 +82,11 @@ void TWindowModel::FreeDataOfStoppedRun() {
     DispatchPendingMessages();
     // The search reads the register until its threads have ended; the window stays painted
     // meanwhile but takes no input.
-    while (m_run.IsRunning()) {
+    while (SolveStateOf(p->m_nId) != TSolveState::Idle) {
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    OnSolveFinished();   // the stopped run's end, reported once
+    OnSolveFinished(p->m_nId);   // the stopped run's end, reported once
     if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister()) pRegister->Clear(0, true);
     p->ClearAnalysedPositions();
     if (GetRunningSearchCount() == 0 && m_pView && m_pView->TableMap()) (void)m_pView->TableMap()->UnloadUnused();
@@ -104,7 +104,11 @@ void TWindowModel::AfterProblemChange() {
     m_ucPalettePiece = 0;
     CopyProblemToEditor();
     SyncShownLine();
-    if (const TChessProblem* p = CurrentProblem(); p && m_nSolutionProblem != p->m_nId) m_vSolutionTexts.clear();
+    // The keys of a problem left are forgotten; those of the problem shown, and those still to
+    // come from runs going on, stay.
+    if (const TChessProblem* p = CurrentProblem())
+        std::erase_if(m_mapSolutions, [&](const auto& kv) { return kv.first != p->m_nId && !RunOf(kv.first); });
+    FollowShownRunProgress();
     KeepEngineDataWithinBudget(false);
     (void)state;
     (void)PresentMainVariant();
@@ -261,7 +265,7 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation, bool bAskFirst) {
 bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
     const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
     // Detection prepares problems with the solver's own structures: never beside a run.
-    if (!bHeuristic || !m_run.IsRunning()) return false;
+    if (!bHeuristic || !IsAnyRunGoing()) return false;
     platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
                                      L"heurystyk nie jest dostępne.",
                                      L"Problem solving is pending - search by heuristics is unavailable until solving is "

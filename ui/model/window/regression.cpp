@@ -24,7 +24,7 @@ namespace tarnwick::ui {
 bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
 
 bool TWindowModel::StartRegressionRun(bool bQuick) {
-    if (m_run.IsRunning() || IsRegressionRunActive() || m_regressionCurrent) {
+    if (IsAnyRunGoing() || IsRegressionRunActive() || m_regressionCurrent) {
         Inform(Text(TText::SolvingIsPending));
         return false;
     }
@@ -89,10 +89,12 @@ void TWindowModel::AdvanceRegression() {
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. The checks' own runs write no result line.
+    // limit of the quick run does, with its note. The checks' own runs write no result line, nor
+    // does a problem the run leaves out (a brute-force one: nothing searched, not solved).
     const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
     if (bKeyRun) m_nRegressionIndex = 0;
-    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion != TSearchCompletion::Failed) {
+    const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
+    if (bKeyRun && bRegressionStillOn && !bNoResult) {
         const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
@@ -111,7 +113,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         else if (!bTimeLimit)
             m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
     }
-    if (bKeyRun && bRegressionStillOn && outcome.m_eCompletion == TSearchCompletion::Failed) m_passVerdict.reset();
+    if (bKeyRun && bRegressionStillOn && bNoResult) m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     if (bRegressionStillOn)
@@ -155,10 +157,7 @@ bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t n
 
 bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
     m_bRegressionStartsRun = true;
-    // The quick run's limit is the pass's own: a run of another problem keeps none.
-    m_run.m_nTimeLimitSeconds = m_bQuickRegression ? 64 : kProcessTimeLimit;
     const bool bStarted = StartSolving(bAllSolutions);
-    m_run.m_nTimeLimitSeconds = kProcessTimeLimit;
     m_bRegressionStartsRun = false;
     return bStarted;
 }
@@ -175,7 +174,7 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
     // True while a check's run goes on; false when the pass's checks are over.
     const TRegressionStep eStep = std::exchange(m_eRegressionStep, TRegressionStep::Key);
     const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
-    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed ||
+    if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched ||
         CurrentProblem() != &problem)
         return false;
     // Mirrored with the problem in a mirrored pass.
@@ -207,8 +206,8 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
 void TWindowModel::EndRegressionNow() {
     if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
     WindowState().m_bRegressionRunActive = false;
-    m_run.RequestStop();
-    while (m_run.IsRunning()) {
+    StopAllRuns();
+    while (IsAnyRunGoing()) {
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }

@@ -1,5 +1,6 @@
-// TWindowModel: the F5 runs (start, pause, resume, steer, stop), their report on the board and
-// in the status line, and the stop of every run when the window closes.
+// TWindowModel: the F5 runs, one a problem and several problems at once (start, pause, resume,
+// steer, stop), their report on the board and in the status line (or, for a problem left behind,
+// in a box and on that problem's own line), and the stop of every run when the window closes.
 #include "ui/model/window_model.h"
 
 #include "problem/fen_check.h"
@@ -29,6 +30,7 @@
 #include "solving/threats.h"
 #include "solving/user_moves.h"
 #include "ui/model/analysis_switch.h"
+#include "ui/model/stop_pending.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -44,15 +46,48 @@ std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
 
 }  // namespace
 
-bool TWindowModel::SayOtherRunGoesOn() {
-    if (!m_run.IsRunning() || IsSolvingCurrentProblem()) return false;
-    // One search at a time: the one of the problem left behind goes on until it ends or is stopped.
-    std::wstring sText = Text(TText::OtherProblemBeingSolved);
-    const TChessProblem* pOther = m_run.Problem();
-    if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos)
-        sText.replace(i, 2, pOther ? std::to_wstring(pOther->m_nId) : std::wstring());
-    Inform(sText);
-    return true;
+TWindowModel::TWindowRun* TWindowModel::RunOf(std::int32_t nId) const noexcept {
+    const auto it = m_runs.find(nId);
+    return it == m_runs.end() ? nullptr : it->second.get();
+}
+
+TWindowModel::TWindowRun* TWindowModel::ShownRun() const noexcept {
+    const TChessProblem* p = CurrentProblem();
+    return p ? RunOf(p->m_nId) : nullptr;
+}
+
+bool TWindowModel::IsAnyRunGoing() const noexcept {
+    return std::ranges::any_of(m_runs, [](const auto& kv) { return kv.second->m_run.IsRunning(); });
+}
+
+std::size_t TWindowModel::GetRunningSearchCount() {
+    return std::size_t(std::ranges::count_if(m_runs, [](const auto& kv) { return kv.second->m_run.IsRunning(); }));
+}
+
+TSolveSnapshot TWindowModel::SolveSnapshot() const {
+    const TWindowRun* pRun = ShownRun();
+    return pRun ? pRun->m_run.Snapshot() : TSolveSnapshot{};
+}
+
+bool TWindowModel::RunUsesDatabase() const noexcept {
+    const TWindowRun* pRun = ShownRun();
+    return pRun && pRun->m_run.m_bUseDatabase;
+}
+
+TSolveState TWindowModel::SolveStateOf(std::int32_t nProblemId) const noexcept {
+    const TWindowRun* pRun = RunOf(nProblemId);
+    if (!pRun || !pRun->m_run.IsRunning()) return TSolveState::Idle;
+    return pRun->m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
+}
+
+void TWindowModel::FollowShownRunProgress() {
+    // The panel follows the problem the shown run's engine searches (a later position's or a
+    // defence's own problem); without a run, the shown problem itself, which reports nothing.
+    const TWindowRun* pRun = ShownRun();
+    const TChessProblem* pWork = pRun ? pRun->m_run.WorkProblem() : nullptr;
+    const void* pFollow = pWork ? static_cast<const void*>(pWork) : static_cast<const void*>(CurrentProblem());
+    if (pFollow == nullptr) pFollow = this;   // no problem shown: nothing reports as this
+    if (FollowProgressOf(pFollow)) DropRunsSelectedRow();   // the rows were the other run's
 }
 
 bool TWindowModel::StepThreadCount(bool bUp) {
@@ -80,16 +115,17 @@ bool TWindowModel::StepThreadCount(bool bUp) {
 
 std::wstring TWindowModel::KeysSoFarText() const {
     if (!IsSolvingCurrentProblem()) return {};
-    const TChessboard* pRoot = m_run.SearchedPosition();
-    const std::vector<TMove> vKeys = m_run.Snapshot().m_vKeys;
+    const TSolveRun& run = ShownRun()->m_run;
+    const TChessboard* pRoot = run.SearchedPosition();
+    const std::vector<TMove> vKeys = run.Snapshot().m_vKeys;
     if (!pRoot || vKeys.empty()) return {};
     // A later position's keys are moves of that position, not of the problem's start.
-    const bool bDefence = m_run.Kind() == TRunKind::BestDefence;
+    const bool bDefence = run.Kind() == TRunKind::BestDefence;
     std::string sKeys;
     for (const TMove& m : vKeys)
         sKeys += (sKeys.empty() ? "" : ", ") + (bDefence ? BoardMoveText(*pRoot, m) : GuiMoveText(*pRoot, m));
     const std::wstring sHead =
-        m_run.Kind() == TRunKind::BestDefence
+        bDefence
             ? SelectLangText(L"Dotychczas znalezione odparcia: ", L"Refutations found so far: ",
                              L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0441\u043f\u0440\u043e\u0441\u0442\u0443\u0432\u0430\u043d\u043d\u044f: ")
             : Text(TText::SolutionsSoFar);
@@ -99,15 +135,15 @@ std::wstring TWindowModel::KeysSoFarText() const {
 void TWindowModel::HoldIndicatorForDialog(bool bHold) {
     if (bHold == m_bIndicatorHeldForDialog) return;
     // A run the user paused already shows as held; only a running one changes.
-    if (bHold && (!m_run.IsRunning() || m_bIndicatorPaused)) return;
+    const TWindowRun* pRun = ShownRun();
+    if (bHold && (!pRun || !pRun->m_run.IsRunning() || pRun->m_bIndicatorPaused)) return;
     m_bIndicatorHeldForDialog = bHold;
     const TIndicatorState eState = m_indicator.Update(bHold ? TSolvingIndicator::Pause : TSolvingIndicator::Resume);
     if (m_pView) m_pView->IndicatorChanged(eState);
 }
 
 std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
-    if (s.m_bStopRequested)
-        return SelectLangText(L"Zatrzymywanie...", L"Stop pending...", L"\u0417\u0443\u043f\u0438\u043d\u043a\u0430...");
+    if (s.m_bStopRequested) return StopPendingText();
     if (s.m_bPaused) return Text(TText::SearchPaused);
     if (s.m_nNodes == 0)
         return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
@@ -116,13 +152,18 @@ std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
 }
 
 TSolveState TWindowModel::SolveState() const noexcept {
-    if (!m_run.IsRunning()) return TSolveState::Idle;
-    return m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
+    bool bRunning = false, bStopping = false;
+    for (const auto& [nId, pRun] : m_runs) {
+        if (!pRun->m_run.IsRunning()) continue;
+        (pRun->m_run.Snapshot().m_bStopRequested ? bStopping : bRunning) = true;
+    }
+    return bRunning ? TSolveState::Running : bStopping ? TSolveState::Stopping : TSolveState::Idle;
 }
 
 bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
     const TChessProblem* p = CurrentProblem();
-    return p && m_run.IsRunning() && m_run.Problem() == p;
+    const TWindowRun* pRun = ShownRun();
+    return p && pRun && pRun->m_run.IsRunning() && pRun->m_run.Problem() == p;
 }
 
 namespace {
@@ -163,10 +204,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
-        Inform(Text(TText::SolutionPending));
+        // Nothing starts while an earlier stop of this problem's run is still being carried out;
+        // a run going on is said to be pending. Runs of other problems go on beside a new one.
+        if (!ShownRun()->m_run.Snapshot().m_bStopRequested) Inform(Text(TText::SolutionPending));
         return false;
     }
-    if (SayOtherRunGoesOn() || m_run.IsRunning()) return false;
     // A board without a stipulation is played on: the engine answers with one move.
     if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
     if (p->GetKind() != ProblemKind::Mate) {
@@ -185,7 +227,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
     if (*eKind != TRunKind::StartPosition) {
         // A corner click asks a defence run, too, for what the problem's file keeps.
-        m_run.m_bUseDatabase = bUseDatabase;
+        m_bNextRunUsesDatabase = bUseDatabase;
         return StartPositionRun(*p, *eKind, bAllSolutions);
     }
     if (m_bPositionSetting) TogglePositionSettingMode();
@@ -202,22 +244,20 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         SetStatus(Said(TText::BlackKingInCheck));
         return false;
     }
-    m_run.Join();
     (void)SyncTableUse(*p);
     // The run orders its first moves by the problem's variants and indications, as the options
     // and the problem ask.
     if (const std::optional<std::string> os = BuildRunSortIndications(*p))
         platform::WriteLog("Sort indications not used: %s", *os);
-    m_vSolutionTexts.clear();
     RecordSolutionProblem(*p);
+    TWindowRun& entry = NewRunFor(*p);
+    TSolveRun& run = entry.m_run;
     TSolveRequest request;
     request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
                               !(IsRegressionRunActive() && m_bRegressionSingle);
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
-    m_nSolvingId = p->m_nId;
-    m_bRunForgotten = false;
-    m_bIndicatorPaused = false;
+    const std::int32_t nId = p->m_nId;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
     if (!m_autoSave.m_folder.empty()) {
@@ -228,10 +268,10 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     }
     if (m_bResumeRun) {
         // The register loaded from the set stays when the run starts.
-        m_resumeOverride = TRunSettingsOverride{};
-        m_resumeOverride.m_nClearRegister = 0;
-        p->m_pRunOverride = &m_resumeOverride;
-        m_pOverrideProblem = p;
+        entry.m_override = TRunSettingsOverride{};
+        entry.m_override.m_nClearRegister = 0;
+        p->m_pRunOverride = &entry.m_override;
+        entry.m_pOverrideProblem = p;
         m_bResumeRun = false;
     }
     if (Options().m_bClearRegisterOnStartSolving) {
@@ -239,11 +279,11 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
             // A click in the button's corner keeps what the register holds, the option
             // notwithstanding.
             if (p->m_pRunOverride == nullptr) {
-                m_resumeOverride = TRunSettingsOverride{};
-                p->m_pRunOverride = &m_resumeOverride;
-                m_pOverrideProblem = p;
+                entry.m_override = TRunSettingsOverride{};
+                p->m_pRunOverride = &entry.m_override;
+                entry.m_pOverrideProblem = p;
             }
-            if (p->m_pRunOverride == &m_resumeOverride) m_resumeOverride.m_nClearRegister = 0;
+            if (p->m_pRunOverride == &entry.m_override) entry.m_override.m_nClearRegister = 0;
         } else if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister();
                    pRegister && p->m_pRunOverride == nullptr) {
             SetStatus([] {
@@ -260,47 +300,60 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
-    m_run.m_settings = SettingsOfRun(*p, request);
-    m_run.m_eBruteForce = eBrute;
-    m_run.m_bUseDatabase = bUseDatabase;
+    run.m_tableFolders = m_nextTableFolders;
+    run.m_settings = SettingsOfRun(*p, request);
+    run.m_eBruteForce = eBrute;
+    run.m_bUseDatabase = bUseDatabase;
     // Asked on the run's thread; the prompt shows the box on the window's thread.
-    m_run.m_fnAcceptThreads = [](int nThreads) {
+    run.m_fnAcceptThreads = [](int nThreads) {
         std::wstring sText = Text(TText::EngineWantsThreads);
         if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
     };
-    m_run.m_fnHeuristicsDialog = nullptr;
-    m_bRunRelaxationOff = false;
-    m_bRunPassWithoutHeuristicsOff = false;
+    run.m_fnHeuristicsDialog = nullptr;
     if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
-        m_run.m_fnHeuristicsDialog = [this, pView](TChessProblem& problem, TChessboard& node) {
+        run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& problem, TChessboard& node) {
             const bool bOk = pView->AskHeuristics(problem, node);
             // A "no solution" box says when the user's choice left passes out.
             if (bOk && node.m_pSearchData) {
                 const TSearchStatePlain& t = ThreadState(node);
-                m_bRunRelaxationOff = t.m_bRelaxHeuristics == 0;
-                m_bRunPassWithoutHeuristicsOff = t.m_bSecondPass == 0;
+                pEntry->m_bRelaxationOff = t.m_bRelaxHeuristics == 0;
+                pEntry->m_bPassWithoutHeuristicsOff = t.m_bSecondPass == 0;
             }
             return bOk;
         };
-    m_run.m_bRegressionPass = IsRegressionRunActive();
+    run.m_bRegressionPass = IsRegressionRunActive();
     {
         const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
-        m_run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
-        if (eMode == TBruteForceMode::BruteForce) m_run.m_settings.m_bBruteForcePass = true;
+        run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
+        if (eMode == TBruteForceMode::BruteForce) run.m_settings.m_bBruteForcePass = true;
     }
     BeginLiChessRun();  // a service found unusable by an earlier run is tried again
     KeepEngineDataWithinBudget(true);
-    if (!m_run.Start(*p, request, [pView] {
-            if (pView) pView->PostSolveFinished();
-        }))
+    if (!run.Start(*p, request, [pView, nId] {
+            if (pView) pView->PostSolveFinished(nId);
+        })) {
+        DropRun(nId);
         return false;
+    }
     NoteEngineDataUse(*p);
+    FollowShownRunProgress();
+    // Four runs of the problems' start positions for every solution may go on at once; a fifth
+    // goes on all the same, once the user has been told. (Said last: the box lets the window
+    // handle its events, the end of this very run among them.)
+    const auto HoldsSlot = [](const auto& kv) { return kv.second->m_bAllSolutionsSlot && kv.second->m_run.IsRunning(); };
+    entry.m_bAllSolutionsSlot = request.m_bAllSolutions && std::ranges::count_if(m_runs, HoldsSlot) < kAllSolutionsSlots;
+    const bool bNoSlot = request.m_bAllSolutions && !entry.m_bAllSolutionsSlot;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
     UpdateMenuState();
+    if (bNoSlot)
+        (void)platform::AskUser(
+            SelectLangText(L"Zbyt wiele problem\u00f3w rozwi\u0105zywanych jednocze\u015bnie.", L"Too many problems being solved at the same time.",
+                           L"\u0417\u0430\u0431\u0430\u0433\u0430\u0442\u043e \u0437\u0430\u0434\u0430\u0447 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454\u0442\u044c\u0441\u044f \u043e\u0434\u043d\u043e\u0447\u0430\u0441\u043d\u043e."),
+            Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Information);
     return true;
 }
 
@@ -326,7 +379,7 @@ bool TWindowModel::PlayEngineReply() {
 }
 
 bool TWindowModel::StartBruteForceRun(bool bHybrid) {
-    if (!CurrentProblem() || IsSolvingCurrentProblem() || SayOtherRunGoesOn() || m_run.IsRunning()) return false;
+    if (!CurrentProblem() || IsSolvingCurrentProblem()) return false;
     if (!bHybrid) {
         if (Ask(TText::BruteForceQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
             TPromptAnswer::Ok)
@@ -341,37 +394,39 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
+    const bool bUseDatabase = std::exchange(m_bNextRunUsesDatabase, false);
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
         SetStatus(Said(TText::OperationFailedColon, Widen(sError)));
         return false;
     }
-    m_run.Join();
     (void)SyncTableUse(problem);
-    m_vSolutionTexts.clear();
     RecordSolutionProblem(problem);
+    TWindowRun& entry = NewRunFor(problem);
+    TSolveRun& run = entry.m_run;
     TSolveRequest request;
     request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
-    m_nSolvingId = problem.m_nId;
-    m_bRunForgotten = false;
-    m_bIndicatorPaused = false;
-    m_vRunLine = m_line.Line();
+    const std::int32_t nId = problem.m_nId;
+    entry.m_vRunLine = m_line.Line();
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
-    m_run.m_settings = SettingsOfRun(problem, request);
-    m_run.m_fnHeuristicsDialog = nullptr;
+    run.m_tableFolders = m_nextTableFolders;
+    run.m_bUseDatabase = bUseDatabase;
+    run.m_settings = SettingsOfRun(problem, request);
+    run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
-    if (!m_run.StartPosition(problem, std::move(pWork), eKind, request, [pView] {
-            if (pView) pView->PostSolveFinished();
+    if (!run.StartPosition(problem, std::move(pWork), eKind, request, [pView, nId] {
+            if (pView) pView->PostSolveFinished(nId);
         })) {
-        m_nSolvingId.reset();
+        DropRun(nId);
         return false;
     }
+    FollowShownRunProgress();
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
@@ -397,23 +452,73 @@ void TWindowModel::StopSolving() {
     }
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
+    // The run's solve may be of a problem other than the one shown by now: it stops too.
     if (IsRegressionRunActive()) {
         WindowState().m_bRegressionRunActive = false;
-        if (!m_run.IsRunning()) EndRegression();
+        if (!IsAnyRunGoing()) EndRegression();
+        for (auto& [nId, pRun] : m_runs) StopRun(*pRun);
+        Repaint();
+        return;
     }
+    // Only the shown problem's run stops; the runs of other problems go on.
+    if (TWindowRun* pRun = ShownRun()) StopRun(*pRun);
+    Repaint();
+}
+
+void TWindowModel::StopRun(TWindowRun& run) {
+    if (!run.m_run.IsRunning()) return;
     // A run paused as a whole counts as running again on the indicator before it ends.
-    if (m_bIndicatorPaused) {
-        m_bIndicatorPaused = false;
+    if (run.m_bIndicatorPaused) {
+        run.m_bIndicatorPaused = false;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
         if (m_pView) m_pView->IndicatorChanged(eState);
     }
-    m_run.RequestStop();
-    Repaint();
+    run.m_run.RequestStop();
+}
+
+void TWindowModel::StopAllRuns() {
+    for (auto& [nId, pRun] : m_runs) StopRun(*pRun);
+}
+
+TWindowModel::TWindowRun& TWindowModel::NewRunFor(const TChessProblem& problem) {
+    // A run that ended without its end reported yet gives way to the new one (its report is
+    // dropped, as the new run answers the same question).
+    DropRun(problem.m_nId);
+    auto pRun = std::make_unique<TWindowRun>();
+    pRun->m_nProblemId = problem.m_nId;
+    pRun->m_nSerial = ++m_nRunsStarted;
+    pRun->m_run.m_nTimeLimitSeconds = m_bRegressionStartsRun && m_bQuickRegression ? 64 : kProcessTimeLimit;
+    TWindowRun& run = *pRun;
+    m_runs.emplace(problem.m_nId, std::move(pRun));
+    return run;
+}
+
+void TWindowModel::DropRun(std::int32_t nId) {
+    const auto it = m_runs.find(nId);
+    if (it == m_runs.end()) return;
+    TWindowRun& run = *it->second;
+    run.m_run.Join();
+    // A run started counts on the indicator until its end (an unstarted one never counted).
+    if (run.m_run.HasRun()) {
+        if (std::exchange(run.m_bIndicatorPaused, false)) (void)m_indicator.Update(TSolvingIndicator::Resume);
+        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+        if (m_pView) m_pView->IndicatorChanged(eState);
+    }
+    ReturnLentSettings(run);
+    m_runs.erase(it);
+}
+
+void TWindowModel::ReturnLentSettings(TWindowRun& run) {
+    if (!run.m_pOverrideProblem) return;
+    // Unless a file command has freed the problem meanwhile.
+    for (const auto& [nId, p] : OpenCollection().Problems())
+        if (p.get() == run.m_pOverrideProblem && p->m_pRunOverride == &run.m_override) p->m_pRunOverride = nullptr;
+    run.m_pOverrideProblem = nullptr;
 }
 
 bool TWindowModel::AskToStopRunBeforeLeaving() {
     if (!IsSolvingCurrentProblem()) return true;
-    const std::uint64_t nEndedBefore = m_nRunsEnded;
+    const std::uint64_t nAsked = ShownRun()->m_nSerial;
     m_bAskingToStopRun = true;
     const TPromptAnswer e =
         Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
@@ -421,7 +526,7 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
     if (e == TPromptAnswer::Cancel) return false;
     // The run asked about may have ended while the question was open (the window then closes
     // it): Yes stops nothing then, least of all a run begun since.
-    if (e == TPromptAnswer::Yes && m_nRunsEnded == nEndedBefore && IsSolvingCurrentProblem()) {
+    if (e == TPromptAnswer::Yes && IsSolvingCurrentProblem() && ShownRun()->m_nSerial == nAsked) {
         StopSolving();
         m_bStoppedToLeave = true;
     }
@@ -454,14 +559,15 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
         m_nMainVariantRun = 2;
         bOneThread = false;
     }
+    TWindowRun& run = *ShownRun();
     std::int32_t nThread = kAllThreads;
     if (!WriteRunRequest(bOneThread ? kPeekedThreadSelector : kAllThreads, [&](std::int32_t n) {
             nThread = n;
-            return m_run.Pause(n);
+            return run.m_run.Pause(n);
         }))
         return false;
-    if (nThread == kAllThreads && !m_bIndicatorPaused) {
-        m_bIndicatorPaused = true;
+    if (nThread == kAllThreads && !run.m_bIndicatorPaused) {
+        run.m_bIndicatorPaused = true;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
         if (m_pView) m_pView->IndicatorChanged(eState);
         SetStatus(Said(TText::SearchPaused));
@@ -475,7 +581,7 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
     if (!IsSolvingCurrentProblem()) return false;
     TMove move = MakeMove(0, 0);
     if (nCount <= 0) {
-        const TChessboard* pRoot = m_run.SearchedPosition();
+        const TChessboard* pRoot = ShownRun()->m_run.SearchedPosition();
         if (!pRoot || !m_pView) return false;
         const TChessboard root = *pRoot;   // the dialog pumps events: never hold the run's node
         const std::optional<TMove> asked = m_pView->AskSwitchMove(root);
@@ -483,7 +589,8 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
         move = *asked;
     }
     if (!WriteRunRequest(nSelector, [&](std::int32_t n) {
-            return m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, n, nMode, nCount, move));
+            TWindowRun* pRun = ShownRun();
+            return pRun && pRun->m_run.RequestSwitch(MakeAnalysisSwitch(nDepth, n, nMode, nCount, move));
         }))
         return false;
     SetStatus(L"");
@@ -513,9 +620,9 @@ bool TWindowModel::ResumeSolving() {
             return true;
         }
     }
-    if (!IsSolvingCurrentProblem() || !m_run.Resume()) return false;
-    if (m_bIndicatorPaused) {
-        m_bIndicatorPaused = false;
+    if (!IsSolvingCurrentProblem() || !ShownRun()->m_run.Resume()) return false;
+    if (TWindowRun& run = *ShownRun(); run.m_bIndicatorPaused) {
+        run.m_bIndicatorPaused = false;
         const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
         if (m_pView) m_pView->IndicatorChanged(eState);
         SetStatus(Said(TText::Solving));
@@ -613,6 +720,13 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                                                     : TKeyGroupLabels::Searched);
     std::wstring sStatus;
     std::vector<TMove> vDefence;   // a lost position's longest defences
+    // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
+    if (outcome.m_bNotSearched) {
+        if (pvDefence) pvDefence->clear();
+        return SelectLangText(L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
+                              L"Not searched: brute-force problems are not solved in a regression run",
+                              L"Не шукали: задачі brute force не розв'язуються в регресійному тесті");
+    }
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
         // Never shown as found: said as the file's word, and not played.
         sStatus =
@@ -772,58 +886,78 @@ void InformWithCaption(const std::wstring& sText, const std::wstring& sCaption,
 }  // namespace
 
 void TWindowModel::OnSolveFinished() {
-    if (m_run.IsRunning() || !m_nSolvingId) return;   // reported once per run
+    // Every run that has ended, in the order of its problems.
+    std::vector<std::int32_t> vEnded;
+    for (const auto& [nId, pRun] : m_runs)
+        if (!pRun->m_run.IsRunning() && pRun->m_run.HasRun()) vEnded.push_back(nId);
+    for (const std::int32_t nId : vEnded) OnSolveFinished(nId);
+}
+
+void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
+    const auto itRun = m_runs.find(nSolvedId);
+    // Reported once per run, and not before it has run: a run being set up (its start pumps the
+    // window's events) is no earlier run's end.
+    if (itRun == m_runs.end() || itRun->second->m_run.IsRunning() || !itRun->second->m_run.HasRun()) return;
+    // The run leaves the set of runs before anything is reported: what the report starts next
+    // (the walk's next run, a regression's next pass) is a run of its own.
+    const std::unique_ptr<TWindowRun> pEntry = std::move(itRun->second);
+    m_runs.erase(itRun);
+    TWindowRun& entry = *pEntry;
+    TSolveRun& run = entry.m_run;
     ++m_nRunsEnded;
-    m_run.Join();
-    TChessProblem* pSolved = m_run.Problem();
-    const TSolveOutcome outcome = m_run.Outcome();
-    const std::int32_t nSolvedId = *m_nSolvingId;
-    m_nSolvingId.reset();
+    run.Join();
+    TChessProblem* pSolved = run.Problem();
+    const TSolveOutcome outcome = run.Outcome();
+    m_nLastRunProblem = nSolvedId;
     KeepEngineDataWithinBudget(false);
-    DropRunsSelectedRow();   // the rows were the run's
+    // The panel's rows were the run's when it was the one followed.
+    if (pSolved && pSolved == CurrentProblem()) DropRunsSelectedRow();
+    FollowShownRunProgress();
     if (!pSolved) return;
-    if (m_bIndicatorPaused) {
-        m_bIndicatorPaused = false;
+    if (entry.m_bIndicatorPaused) {
+        entry.m_bIndicatorPaused = false;
         (void)m_indicator.Update(TSolvingIndicator::Resume);
     }
-    if (std::exchange(m_bIndicatorHeldForDialog, false)) (void)m_indicator.Update(TSolvingIndicator::Resume);
+    if (m_bIndicatorHeldForDialog && (pSolved == CurrentProblem() || m_runs.empty())) {
+        m_bIndicatorHeldForDialog = false;
+        (void)m_indicator.Update(TSolvingIndicator::Resume);
+    }
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
-    // Settings accepted while the run went on take effect now that no search reads them.
-    ApplyPendingOptions();
+    // Settings accepted while runs went on take effect once no search reads them.
+    if (!IsAnyRunGoing()) ApplyPendingOptions();
     if (g_pAutoSaveProblem.load() == pSolved) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
         BackupAutoSave(m_autoSave, true);
     }
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
-    if (m_bRunForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
-        m_bRunForgotten = false;
+    if (entry.m_bForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
+        entry.m_pOverrideProblem = nullptr;
         m_pMirror.reset();
         if (m_regressionCurrent) EndRegression();
         Repaint();
         UpdateMenuState();
         return;
     }
-    if (pSolved->m_pRunOverride == &m_resumeOverride) pSolved->m_pRunOverride = nullptr;
-    if (m_pOverrideProblem == pSolved) m_pOverrideProblem = nullptr;
-    const bool bPositionRun = m_run.Kind() != TRunKind::StartPosition && m_run.SearchedPosition();
+    ReturnLentSettings(entry);
+    const bool bPositionRun = run.Kind() != TRunKind::StartPosition && run.SearchedPosition();
     TRunReport report;
     report.m_outcome = outcome;
-    report.m_eKind = m_run.Kind();
+    report.m_eKind = run.Kind();
     report.m_bPositionRun = bPositionRun;
-    report.m_root = PlainCopy(bPositionRun ? *m_run.SearchedPosition() : *pSolved->GetPosition());
-    report.m_vKeyMoves = m_run.KeyMoves();
-    if (bPositionRun) report.m_vLongMates = m_run.LongMates();
-    report.m_onlyReply = m_run.OnlyReply();
-    if (bPositionRun) report.m_storedDefence = m_run.StoredDefence();
-    report.m_ucDefence = m_run.DefenceResult();
-    report.m_longest = m_run.LongestDefence();
-    report.m_eliminated = m_run.EliminatedDefence();
-    report.m_bStopRequested = m_run.Snapshot().m_bStopRequested;
+    report.m_root = PlainCopy(bPositionRun ? *run.SearchedPosition() : *pSolved->GetPosition());
+    report.m_vKeyMoves = run.KeyMoves();
+    if (bPositionRun) report.m_vLongMates = run.LongMates();
+    report.m_onlyReply = run.OnlyReply();
+    if (bPositionRun) report.m_storedDefence = run.StoredDefence();
+    report.m_ucDefence = run.DefenceResult();
+    report.m_longest = run.LongestDefence();
+    report.m_eliminated = run.EliminatedDefence();
+    report.m_bStopRequested = run.Snapshot().m_bStopRequested;
     if (!bPositionRun) {
-        report.m_stored = m_run.StoredAnswer();
-        report.m_sStoredRefused = m_run.StoredAnswerRefusal();
+        report.m_stored = run.StoredAnswer();
+        report.m_sStoredRefused = run.StoredAnswerRefusal();
     }
     report.m_vNotes = TakeLiChessNotices();
     for (const std::string& sNote : report.m_vNotes) platform::WriteLog("Online tablebase: %s", sNote);
@@ -832,9 +966,9 @@ void TWindowModel::OnSolveFinished() {
         platform::WriteLog("Tables: %s", sNote);
         report.m_vNotes.push_back(std::move(sNote));
     }
-    report.m_threats = m_run.Threats();
-    report.m_bFromTables = m_run.AnsweredFromTables();
-    report.m_bRegisterKeys = m_run.HadRegisterKeys();
+    report.m_threats = run.Threats();
+    report.m_bFromTables = run.AnsweredFromTables();
+    report.m_bRegisterKeys = run.HadRegisterKeys();
     report.m_nPlies = pSolved->m_nPlies;
     report.m_nOptions = pSolved->m_nOptions;
     const TChessboard& root = report.m_root;
@@ -848,15 +982,17 @@ void TWindowModel::OnSolveFinished() {
                                 TPromptIcon::Warning);
     // A stored answer is no solution found: it is said, not listed or played.
     const bool bStored = report.m_stored.has_value();
-    m_vSolutionTexts = bStored ? std::vector<std::string>{} : vTexts;
-    RecordSolutionProblem(*pSolved, bPositionRun ? m_vRunLine : std::vector<TMove>{});
+    RecordSolutionProblem(*pSolved, bPositionRun ? entry.m_vRunLine : std::vector<TMove>{}).m_vTexts =
+        bStored ? std::vector<std::string>{} : vTexts;
     const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
     const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    // (a run that searched nothing claims nothing: no log line, no box)
+    const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
     // The program log keeps what each run of a start position found (a stop before any key says
     // nothing).
-    if (!bPositionRun && !bFailed && !(bStopped && outcome.m_vKeys.empty())) {
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty())) {
         std::string sKeys;
         for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
         if (sKeys.empty()) sKeys = "no solution";
@@ -864,20 +1000,20 @@ void TWindowModel::OnSolveFinished() {
                                                   : ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // (a run the problem's limit of keys ended is logged as stopped, with the option)
         const std::string sLimit = bStopped ? "" : KeyLimitReached(pSolved->m_nOptions, outcome.m_vKeys.size());
-        LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, bStopped || !sLimit.empty(),
+        LogEngineResult(root, int(pSolved->m_nPlies), run.m_settings, bStopped || !sLimit.empty(),
                         sKeys + sTail + ThreatsText(report.m_threats, true, kLanguageEnglish) +
                             (sLimit.empty() ? std::string() : " (" + sLimit + ")"));
     }
     // The boxes of the result: a regression run shows none, and a run of a problem left behind
     // reports in its own box below.
-    if (bCurrent && !bRegression && !bStored) {
+    if (bCurrent && !bRegression && !bStored && !bNotSearched) {
         if (bFailed) {
             InformWithCaption(Widen(outcome.m_sError), Text(TText::ErrorOccurred), TPromptIcon::Warning);
         } else if (!bPositionRun) {
             if (outcome.m_vKeys.size() >= 2)
                 InformWithCaption(SeveralKeysText(pSolved->m_nOptions, outcome.m_vKeys.size()), MateSearchResultCaption());
             else if (outcome.m_vKeys.empty() &&
-                     (!bStopped || (m_bRunPassWithoutHeuristicsOff && !report.m_bStopRequested))) {
+                     (!bStopped || (entry.m_bPassWithoutHeuristicsOff && !report.m_bStopRequested))) {
                 // (A run whose pass without heuristics the user left out ends as stopped: the box
                 // says why nothing was found.)
                 std::wstring sText =
@@ -886,10 +1022,10 @@ void TWindowModel::OnSolveFinished() {
                     std::to_wstring(pSolved->m_nPlies / 2 + 1);
                 // A "no solution" that no exhaustive pass stands behind says so.
                 std::wstring sNotes;
-                if (m_bRunRelaxationOff)
+                if (entry.m_bRelaxationOff)
                     sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
                               L"user's request)\n";
-                if (m_bRunPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
+                if (entry.m_bPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
                 if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
                 InformWithCaption(sText, MateSearchResultCaption());
             }
@@ -914,6 +1050,21 @@ void TWindowModel::OnSolveFinished() {
             InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
         }
     }
+    // A problem left behind keeps the result on its own line: its first move is played there, when
+    // the line is still the one the run was started on, so that going back to the problem shows
+    // the position after it.
+    const auto PlayOnProblemLeft = [&](const TMove& move) {
+        if (!pSolved->GetPosition() || !std::ranges::equal(pSolved->GetShownLine(), entry.m_vRunLine,
+                                                           [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
+            return;
+        TShownLine line;
+        line.Reset(*pSolved->GetPosition(), entry.m_vRunLine);
+        if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
+        if (line.Line().size() == entry.m_vRunLine.size() && line.Play(move) == TUserMoveResult::Made) {
+            m_mapRedoLists[pSolved->m_nId] = line.RedoList();
+            pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
+        }
+    };
     bool bPlayed = false;
     if (bCurrent) {
         // The key is played on the board, as the solver shows its result.
@@ -921,7 +1072,7 @@ void TWindowModel::OnSolveFinished() {
         // the board still shows that position: the line the run was started on, not merely one
         // as long.
         const bool bStillThere =
-            bPositionRun ? std::ranges::equal(m_line.Line(), m_vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
+            bPositionRun ? std::ranges::equal(m_line.Line(), entry.m_vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
                          : m_line.AtStart();
         std::optional<TMove> shown;
         if (!bStored && !outcome.m_vKeys.empty() && bStillThere && outcome.m_eCompletion != TSearchCompletion::Failed) {
@@ -933,15 +1084,15 @@ void TWindowModel::OnSolveFinished() {
             StoreLineInProblem();
             shown = vDefence.front();
         }
-        // The move played is framed on its two squares for a moment (briefly in a regression run).
-        if (bPlayed && shown) {
-            m_aResultHighlight = {int(shown->m_from & 63), int(shown->m_to & 63)};
-            if (m_pView) m_pView->ResultMoveShown(bRegression ? 100 : 800);
-        }
+        // The move played is shown from its from-square to its to-square, each for a moment
+        // (briefly in a regression run).
+        if (bPlayed && shown) BeginResultShowing(*shown, bRegression ? 100 : 800);
         // Said again in the new language after a switch.
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
         });
+    } else if (bNotSearched) {
+        // A problem left behind that was not searched has nothing to report.
     } else if (bFailed) {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
         InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
@@ -951,19 +1102,7 @@ void TWindowModel::OnSolveFinished() {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
         const bool bStoredDefence = report.m_storedDefence.has_value();
         std::vector<TMove> vFound = bStoredDefence ? std::vector<TMove>{} : outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
-        // Its first move is played on that problem's own line, when the line is still the one
-        // the run was started on: going back to the problem shows the position after it.
-        if (!vFound.empty() && pSolved->GetPosition() &&
-            std::ranges::equal(pSolved->GetShownLine(), m_vRunLine,
-                               [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })) {
-            TShownLine line;
-            line.Reset(*pSolved->GetPosition(), m_vRunLine);
-            if (auto it = m_mapRedoLists.find(pSolved->m_nId); it != m_mapRedoLists.end()) line.SetRedoList(it->second);
-            if (line.Line().size() == m_vRunLine.size() && line.Play(vFound.front()) == TUserMoveResult::Made) {
-                m_mapRedoLists[pSolved->m_nId] = line.RedoList();
-                pSolved->SetShownLine(line.Line(), line.CopyLineNodes());
-            }
-        }
+        if (!vFound.empty()) PlayOnProblemLeft(vFound.front());
         std::string sMoves;
         for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
         // A run that found no move to name (stopped, or undecided) ends without a box.
@@ -980,7 +1119,9 @@ void TWindowModel::OnSolveFinished() {
                                    L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
         }
     } else {
-        // The user has moved on: the problem left behind reports in a box of its own.
+        // The user has moved on: the problem left behind reports in a box of its own, and keeps
+        // its key played on its line (or a later position's first key there).
+        if (!bStored && !outcome.m_vKeys.empty()) PlayOnProblemLeft(outcome.m_vKeys.front());
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
         std::wstring sText;
         if (!outcome.m_vKeys.empty()) {
@@ -993,7 +1134,7 @@ void TWindowModel::OnSolveFinished() {
                                    L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
                     sId + L". " + pSolved->GetDescription();
         }
-        if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), m_run.m_settings, false, platform::WideToUtf8(sText));
+        if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), run.m_settings, false, platform::WideToUtf8(sText));
         InformWithCaption(sText, SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
                                                 L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ") +
                                      sId +
@@ -1005,8 +1146,9 @@ void TWindowModel::OnSolveFinished() {
         return;
     }
     // The walk through the main variant goes on from the position just reached; a paused walk
-    // waits for the resume.
-    if (m_nMainVariantRun != 0) {
+    // waits for the resume. (A walk is the shown problem's: the end of a run left behind has no
+    // say in one begun on another problem since.)
+    if (m_nMainVariantRun != 0 && bCurrent) {
         const bool bGoOn = bPlayed && outcome.m_eCompletion == TSearchCompletion::Complete && m_line.Shown().m_nMoves > 0;
         if (!bGoOn)
             m_nMainVariantRun = 0;
@@ -1019,11 +1161,12 @@ void TWindowModel::OnSolveFinished() {
 
 std::wstring TWindowModel::AnalysisSettings() const {
     if (!IsSolvingCurrentProblem()) return {};
-    TAnalysisSettings a = m_run.m_settings;
+    const TSolveRun& run = ShownRun()->m_run;
+    TAnalysisSettings a = run.m_settings;
     // What the engine names while the run goes on: pending, then the root's set.
-    a.m_sInitialHeuristics = m_run.InitialHeuristics();
+    a.m_sInitialHeuristics = run.InitialHeuristics();
     // A hybrid run names the phase it is in now.
-    if (a.m_bHybrid) a.m_bBruteForcePass = m_run.Phase() == 2;
+    if (a.m_bHybrid) a.m_bBruteForcePass = run.Phase() == 2;
     return Widen(AnalysisSettingsText(a));
 }
 
@@ -1036,7 +1179,10 @@ void TWindowModel::ShowAnalysisSettings() const {
 void TWindowModel::SayRunStoppedByFileCommand() {
     // The run has ended (the command waited for it); its problem may be freed next, so the text
     // keeps only its time.
-    const double fSeconds = m_run.Outcome().m_fSeconds;
+    // (the shown problem's run, else the one the command found going)
+    const TWindowRun* pRun = ShownRun();
+    if (!pRun && !m_runs.empty()) pRun = m_runs.begin()->second.get();
+    const double fSeconds = pRun ? pRun->m_run.Outcome().m_fSeconds : 0.0;
     SetStatus([fSeconds] {
         return Text(TText::SearchStopped) + ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, fSeconds) * 1000.0)));
     });
@@ -1045,14 +1191,14 @@ void TWindowModel::SayRunStoppedByFileCommand() {
 void TWindowModel::Shutdown() {
     m_bTableStop = true;
     m_bSearchRunning = false;
-    m_run.RequestStop();
-    // The window must not go away while a solver thread may still call into it: wait for the
-    // thread, keeping the window painted without taking input.
-    while (m_run.IsRunning()) {
+    StopAllRuns();
+    // The window must not go away while a solver thread may still call into it: wait for every
+    // run's thread, keeping the window painted without taking input.
+    while (IsAnyRunGoing()) {
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
-    m_run.Join();
+    for (auto& [nId, pRun] : m_runs) pRun->m_run.Join();
 }
 
 }  // namespace tarnwick::ui

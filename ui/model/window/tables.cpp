@@ -44,15 +44,16 @@ std::optional<std::string> TWindowModel::ShownPosType() const {
 
 std::size_t TWindowModel::SyncTableUse(const TChessProblem& problem) {
     if (!TablesWantedFor(problem)) {
-        DropTableUse();
-        m_run.m_tableFolders.reset();
+        // (the tables of runs going on stay theirs)
+        if (!IsAnyRunGoing()) DropTableUse();
+        m_nextTableFolders.reset();
         return 0;
     }
     const tables::TTableFolders folders = TableFolders();
     // The problem's own memory limit, when it has one, instead of the options' share.
     const std::size_t n = UseTablesForRun(problem, folders);
     m_bUsesTables = true;
-    m_run.m_tableFolders = folders;
+    m_nextTableFolders = folders;
     return n;
 }
 
@@ -101,9 +102,9 @@ void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
 }
 
 bool TWindowModel::RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
-    if (m_bTableJob || m_bSearchRunning || m_run.IsRunning()) return false;
+    if (m_bTableJob || m_bSearchRunning || IsAnyRunGoing()) return false;
     // The job may rewrite or add tables: the runs take the set afresh afterwards.
-    m_run.Join();
+    for (auto& [nId, pRun] : m_runs) pRun->m_run.Join();
     DropTableUse();
     m_bTableJob = true;
     m_bTableStop = false;
@@ -131,6 +132,13 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     settings.m_nThreads = std::max<std::uint32_t>(1, platform::GetLogicalProcessorCount());
     settings.m_nRepair = 0;
     const tables::TTableFolders folders = TableFolders();
+    // The two settings that slow the check down: kept, off for this run, or the run given up.
+    const std::optional<TTableCheckMemory> memory = AskTableCheckMemory(
+        Options().m_nUseDataPackedForRandomAccess, Options().m_bGlobalRegisterForceDiskAccess, bAutomatic);
+    if (!memory) {
+        SetStatus(Text(TText::Cancelled));
+        return false;
+    }
     if (!bAutomatic && !folders.m_additional.empty()) {
         const std::wstring sPath = folders.m_additional.wstring();
         const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
@@ -169,6 +177,9 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     RunTableJob([&](const std::atomic<bool>& bStop) {
         settings.m_pbStop = &bStop;
         tables::TGlobalRegisterMap map(folders);
+        // The check's own budget: nine tenths of the machine's memory.
+        map.SetMemoryBudget(std::uint64_t(double(platform::GetTotalPhysicalMemory()) * 0.9), memory->m_bForceDisk,
+                            memory->m_nUseDataPacked);
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
@@ -196,7 +207,7 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
 }
 
 bool TWindowModel::VerifyShownTable(bool bPartial) {
-    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    if (IsSolvingCurrentProblem() || IsAnyRunGoing() || m_bTableJob) return false;
     const std::optional<std::string> sType = ShownPosType();
     if (!sType) {
         Inform(Text(TText::NoTablesOfType));
@@ -207,7 +218,7 @@ bool TWindowModel::VerifyShownTable(bool bPartial) {
 }
 
 bool TWindowModel::ShowTablesOnDisk(bool bResume) {
-    if (m_run.IsRunning() || m_bTableJob) return false;
+    if (IsAnyRunGoing() || m_bTableJob) return false;
     bool bVerify = true;
     std::optional<std::string> sFrom;
     if (bResume) {
@@ -230,7 +241,13 @@ bool TWindowModel::ShowTablesOnDisk(bool bResume) {
         platform::WriteLog(VerificationStartLogLine(sType));
         bool bStopped = false;
         m_nLastVerificationFaults = 0;
+        // The material verified is shown on the board meanwhile; the problem's own position is
+        // not touched and comes back afterwards.
+        m_oTableWalkBoard = MaterialTestBoard(sType);
+        Repaint();
         (void)RunTableCheck(sType, false, true, bStopped);
+        m_oTableWalkBoard.reset();
+        Repaint();
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         return !bStopped;
     };
@@ -318,7 +335,7 @@ std::optional<tables::TCustomType> WithUnconfinedPawns(const tables::TCustomType
 }  // namespace
 
 bool TWindowModel::GenerateShownTables() {
-    if (IsSolvingCurrentProblem() || m_run.IsRunning() || m_bTableJob) return false;
+    if (IsSolvingCurrentProblem() || IsAnyRunGoing() || m_bTableJob) return false;
     if (!m_bHasPosition) {
         Inform(Text(TText::NoTablesOfType));
         return false;

@@ -7,7 +7,7 @@
 namespace tarnwick::ui {
 
 bool TWindowModel::IsThreadPeekShown() const {
-    return IsSolvingCurrentProblem() && m_run.m_settings.m_nThreads > 1;
+    return IsSolvingCurrentProblem() && ShownRun()->m_run.m_settings.m_nThreads > 1;
 }
 
 bool TWindowModel::StepPeekedThread(bool bUp) {

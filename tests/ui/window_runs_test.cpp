@@ -1,0 +1,225 @@
+// The window on the offscreen platform with several problems solved at once: F5 on one problem
+// while another's run goes on, each answer shown with its own problem, the panel and Stop on the
+// shown problem's run, the regression commands refused beside solves, and closing during two runs.
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "solving/user_moves.h"
+#include "tests/support/reference_solver.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+#include "ui/model/texts.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+namespace fs = std::filesystem;
+using platform::TPromptAnswer;
+
+namespace {
+
+// Two long problems (a single thread is busy with each far longer than the short ones take), a
+// #2 and a #3 of more men than an endgame table holds.
+constexpr const char* kFile = "UTF-8\n\n"
+                              "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                              "2 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n"
+                              "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n"
+                              "4 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
+
+// Every key of the reference solver for problem nId's start position, in the window's notation.
+std::vector<std::string> ReferenceKeys(std::int32_t nId) {
+    const TChessProblem* p = OpenCollection().Find(nId);
+    TChessboard start = PlainCopy(*p->GetPosition());
+    std::vector<std::string> v;
+    for (const TMove& m : tarnwick::test::ReferenceMatingKeys(start, p->GetMoveCount())) v.push_back(GuiMoveText(start, m));
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+// The keys the move list shows for the shown problem, without their marks.
+std::vector<std::string> ShownKeys(const TWindowModel& model) {
+    std::vector<std::string> v;
+    for (std::string s : model.SolutionTexts()) {
+        s = s.substr(0, s.find(' '));
+        while (!s.empty() && (s.back() == 'x' || s.back() == '+' || s.back() == '=')) s.pop_back();
+        v.push_back(s);
+    }
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+std::string Joined(const std::vector<std::string>& v) {
+    std::string s;
+    for (const std::string& t : v) s += (s.empty() ? "" : ", ") + t;
+    return s;
+}
+
+}  // namespace
+
+class TWindowRunsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void TwoProblemsAreSolvedAtOnceAndThePanelFollowsTheShownOne();
+    void StoppingOneRunLeavesTheOtherToFinishWithItsAnswer();
+    void TheRegressionCommandIsRefusedBesideASolve();
+    void ClosingWhileTwoRunAsksAndStopsBoth();
+
+private:
+    void Show(std::int32_t nId);
+    // The status text of the progress panel, painted now.
+    [[nodiscard]] QString Panel() const {
+        (void)m_pWindow->View().grab();
+        return m_pWindow->View().PanelStatusText();
+    }
+    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
+    [[nodiscard]] bool WasAsked(const std::wstring& sStart, std::size_t nFrom = 0) const {
+        const auto v = m_pPrompt->History();
+        return std::any_of(v.begin() + std::ptrdiff_t(std::min(nFrom, v.size())), v.end(),
+                           [&](const auto& r) { return r.m_sText.rfind(sStart, 0) == 0 || r.m_sCaption.rfind(sStart, 0) == 0; });
+    }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowRunsTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Dir() / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowRunsTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    const fs::path path = Dir() / "runs.cp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << kFile;
+    m_pWindow->OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
+    m_pWindow->Model().SetRegressionLogPath(Dir() / "RegressionTest.log");
+}
+
+void TWindowRunsTest::cleanup() {
+    m_pWindow.reset();
+    platform::SetPrompt(nullptr);
+}
+
+// Shows problem nId; a run of the problem left goes on (the question is answered No).
+void TWindowRunsTest::Show(std::int32_t nId) {
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
+    QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
+}
+
+void TWindowRunsTest::TwoProblemsAreSolvedAtOnceAndThePanelFollowsTheShownOne() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Show(2);
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    QVERIFY2(!m_pWindow->Action(kCmdStop)->isEnabled(), "Stop acts on the shown problem's run");
+    // F5 here solves this problem beside the other run, and says nothing to refuse it.
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(2) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(m_pPrompt->History().size(), nAsked);
+    QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(2)));
+    // The panel says this problem's result, never the other run's progress.
+    QTRY_VERIFY(!Panel().startsWith(QStringLiteral("Searching for mate...")));
+    QVERIFY(Panel().contains(QString::fromStdString(ShownKeys(model).front())));
+    Show(3);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(3)));
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    // Back on the long run's problem the panel follows its run again; Stop reaches it.
+    Show(1);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY(Panel().startsWith(QStringLiteral("Search stopped")));
+}
+
+void TWindowRunsTest::StoppingOneRunLeavesTheOtherToFinishWithItsAnswer() {
+    TWindowModel& model = m_pWindow->Model();
+    Show(3);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(1);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle, 60000);
+    // Both ends reported; problem 1 shows its own stop, not the other's answer.
+    QTRY_VERIFY(model.StatusText().rfind(Text(TText::SearchStopped), 0) == 0);
+    QTest::qWait(50);
+    QVERIFY(model.StatusText().rfind(Text(TText::SearchStopped), 0) == 0);
+    QVERIFY(model.Line().AtStart());
+    Show(3);
+    QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(3)));
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+}
+
+void TWindowRunsTest::TheRegressionCommandIsRefusedBesideASolve() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(2);
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdRegression);
+    QVERIFY(!model.IsRegressionRunActive());
+    QVERIFY(WasAsked(Text(TText::SolvingIsPending), nAsked));
+    Show(1);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+void TWindowRunsTest::ClosingWhileTwoRunAsksAndStopsBoth() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    // No keeps the window and both runs.
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    std::size_t nAsked = m_pPrompt->History().size();
+    QVERIFY(!m_pWindow->close());
+    QVERIFY(WasAsked(L"Search for solution is pending for 2 problem(s).", nAsked));
+    QVERIFY(m_pWindow->isVisible());
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    // Yes closes it, once both runs have ended.
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    nAsked = m_pPrompt->History().size();
+    QVERIFY(m_pWindow->close());
+    QVERIFY(WasAsked(L"Search for solution is pending for 2 problem(s).", nAsked));
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
+}
+
+QTEST_MAIN(TWindowRunsTest)
+#include "window_runs_test.moc"
