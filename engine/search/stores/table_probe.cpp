@@ -232,8 +232,11 @@ bool TableProbesEnabled() noexcept { return SetOfThread() != nullptr; }
 bool TableProbesEnabled(const TChessboard& node) noexcept { return SetFor(node) != nullptr; }
 
 std::size_t TableLoadsUnderWay() {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
-    return pSet ? pSet->m_map.LoadingCount() : 0;
+    // The runs going on read the enabled set or one they started with, kept since.
+    std::lock_guard lock(s_mxSets);
+    std::size_t n = s_pOwned ? s_pOwned->m_map.LoadingCount() : 0;
+    for (const auto& pSet : s_vRetired) n += pSet->m_map.LoadingCount();
+    return n;
 }
 
 namespace {

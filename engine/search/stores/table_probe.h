@@ -54,7 +54,8 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 void DisableTableProbes();
 // The tables the calling thread's searches read (its run's, else the enabled set) are on.
 [[nodiscard]] bool TableProbesEnabled() noexcept;
-// The tables a search is loading now (a stop waits for them); 0 while the probes are off.
+// The tables a search is loading now (a stop waits for them), in the enabled set and in those
+// kept for the runs going on; 0 without any.
 [[nodiscard]] std::size_t TableLoadsUnderWay();
 // The tables a search of the node reads (its problem's run's, else as above) are on.
 [[nodiscard]] bool TableProbesEnabled(const TChessboard& node) noexcept;
