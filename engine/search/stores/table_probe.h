@@ -54,11 +54,11 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
 void DisableTableProbes();
 // The tables the calling thread's searches read (its run's, else the enabled set) are on.
 [[nodiscard]] bool TableProbesEnabled() noexcept;
+// The tables a search of the node reads (its problem's run's, else as above) are on.
+[[nodiscard]] bool TableProbesEnabled(const TChessboard& node) noexcept;
 // The tables a search is loading now (a stop waits for them), in the enabled set and in those
 // kept for the runs going on; 0 without any.
 [[nodiscard]] std::size_t TableLoadsUnderWay();
-// The tables a search of the node reads (its problem's run's, else as above) are on.
-[[nodiscard]] bool TableProbesEnabled(const TChessboard& node) noexcept;
 
 // The set enabled now, held, for a run about to start (a null set while the probes are off).
 [[nodiscard]] TRunTables HoldEnabledTables();
@@ -89,18 +89,19 @@ void AdoptRunTables(TChessProblem& problem) noexcept;
 // White to move: 1 when a table proves a mate within nPlies plies, 0 when it proves none
 // within them, -1 for no verdict (probes off, no table, not an exact position, unknown value).
 [[nodiscard]] int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept;
-// White to move: the length in plies of White's mate as the enabled tables hold it, 0 when a
+// White to move: the length in plies of White's mate as the node's tables hold it, 0 when a
 // verified table holds no mate, -1 when no table answers (probes off, no table, not an exact
 // position, unknown value). Custom tables answer mates only. Counts no verdict: the move
 // trial orders by it and proves nothing with it.
 [[nodiscard]] std::int16_t ReadTableMateLength(const TChessboard& node) noexcept;
-// Verdicts given since the tables were enabled (for tests and statistics).
+// Verdicts the calling thread's set gave since it was enabled (for tests and statistics).
 [[nodiscard]] std::uint64_t TableProbeVerdicts() noexcept;
 
-// How the node's tables (as a search of it reads them) hold the table of its material: none (probes off, or no verified
-// table of it), one not loaded yet, one read from disk, or one held in memory. The window's
-// decisions whether a node's material is covered read it. A table not loaded yet is loaded
-// first: never, as a search would (when the node's plies and men admit the load), or always.
+// How the node's tables (as a search of it reads them) hold the table of its material: none
+// (probes off, or no verified table of it), one not loaded yet, one read from disk, or one held
+// in memory. The window's decisions whether a node's material is covered read it. A table not
+// loaded yet is loaded first: never, as a search would (when the node's plies and men admit the
+// load), or always.
 enum class TTableHolding : std::uint8_t { None, NotLoaded, OnDisk, InMemory };
 enum class TTableLoad : std::uint8_t { Never, ForSearch, Always };
 [[nodiscard]] TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept;
