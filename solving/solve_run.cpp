@@ -58,11 +58,6 @@ void NoteEnded(TChessProblem& problem) {
 
 }  // namespace
 
-int TSolveRun::RunningCount() noexcept {
-    std::lock_guard lock(g_mxRunning);
-    return int(g_vRunning.size());
-}
-
 TSolveRun::~TSolveRun() {
     RequestStop();
     Join();

@@ -181,8 +181,6 @@ public:
     // The run's time limit in seconds (set before Start): -1 none, kProcessTimeLimit the
     // process's (SolveTimeLimitSeconds). Other runs going on keep their own.
     std::int32_t m_nTimeLimitSeconds = kProcessTimeLimit;
-    // Runs going on in the process now (every TSolveRun between its start and its end).
-    [[nodiscard]] static int RunningCount() noexcept;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
     // The stored defence that answered the last best-defence run (a corner click), when it did.

@@ -143,7 +143,6 @@ TEST_F(RunsAtOnce, EachRunFindsItsOwnKeys) {
             ASSERT_TRUE(vRuns.back()->Start(c, r.m_nThreads, true)) << r.m_szCase;
         }
         const std::uint32_t nRuns = std::uint32_t(vRuns.size());
-        EXPECT_EQ(TSolveRun::RunningCount(), int(nRuns)) << r.m_szCase;
         EXPECT_EQ(ConcurrentRuns(), nRuns) << r.m_szCase;
         for (const auto& p : vRuns)
             EXPECT_EQ(p->m_problem.GetTempRegister()->MemoryBudget(),
@@ -151,7 +150,6 @@ TEST_F(RunsAtOnce, EachRunFindsItsOwnKeys) {
                 << r.m_szCase << ": " << p->m_case.m_sName << " keeps to its share";
         for (const auto& p : vRuns) EXPECT_TRUE(p->m_run.Resume());
         for (const auto& p : vRuns) p->ExpectItsKeys();
-        EXPECT_EQ(TSolveRun::RunningCount(), 0);
         EXPECT_EQ(ConcurrentRuns(), 0u);
         for (const auto& p : vRuns)
             EXPECT_EQ(p->m_problem.GetTempRegister()->MemoryBudget(), ComputeRegisterBudget(nPhysical, nLimit).m_nMemoryBudget)
@@ -304,10 +302,12 @@ TEST_F(RunsAtOnceWithTables, EachRunReadsTheTablesItStartedWith) {
         ASSERT_EQ(EnableTableProbes({m_dir, {}}, 0, 1), 2u);
         EXPECT_NE(TableProbeSetId(), TableSetId(first));
         TCaseRun refusing;
-        ASSERT_TRUE(refusing.Start(queen, nThreads, false, OPT_NOGLOBREG));
+        ASSERT_TRUE(refusing.Start(queen, nThreads, true, OPT_NOGLOBREG));
+        EXPECT_TRUE(refusing.m_problem.m_runTables.m_bChosen);
         EXPECT_EQ(TableSetId(refusing.m_problem.m_runTables), 0u);
         EXPECT_TRUE(withTables.m_run.Resume());
         EXPECT_TRUE(without.m_run.Resume());
+        EXPECT_TRUE(refusing.m_run.Resume());
         withTables.ExpectItsKeys();
         without.ExpectItsKeys();
         refusing.ExpectItsKeys();
