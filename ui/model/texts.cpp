@@ -116,6 +116,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {StipulationMinus1, L"Zmniejsz liczbę ruchów", L"Decrease number of moves", L"Зменшити кількість ходів"},
     {RotateView, L"Obróć szachownicę", L"Rotate chessboard view", L"Повернути шахівницю"},
     {FindInProblemDatabase, L"Znajdź pozycję w bazie PDB (w domyślnej przeglądarce)", L"Find position in PDB database (in default browser)", L"Знайти позицію в базі PDB (у браузері за замовчуванням)"},
+    {FindInOtherProblemDatabase, L"Znajdź pozycję w bazie Yacpdb (w domyślnej przeglądarce)",
+     L"Find position in Yacpdb database (in default browser)", L"Знайти позицію в базі Yacpdb (у браузері за замовчуванням)"},
     {AddTag, L"Dodaj tag do problemu...", L"Add tag to the problem...", L"Додати тег до проблеми..."},
     {RemoveTag, L"Usuń tag z bieżącego problemu...", L"Remove tag from current problem...", L"Видалити тег з поточної проблеми..."},
     {AppendTags, L"Dołącz zestaw tagów z innego pliku .cp...", L"Append set of tags from other .cp file...", L"Додати набір тегів з іншого файлу .cp..."},
