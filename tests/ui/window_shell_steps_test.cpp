@@ -310,6 +310,8 @@ void TWindowShellStepsTest::ThePanelCountsTheRegistersAnswersAndDrawsNoLineOnceA
     QVERIFY2(bHits, qPrintable(QStringLiteral("resources \"%1\", %2 rows painted")
                                    .arg(QString::fromStdString(view.PaintedLine().m_sResources))
                                    .arg(view.ProgressRowRects().size())));
+    if (const char* szDir = std::getenv("TARNWICK_SCREENSHOT_DIR"))
+        view.grab().save(QString::fromLocal8Bit(szDir) + QStringLiteral("/register_answers.png"));
     // Paused, the line stays; a hovered move lists its ply.
     m_pWindow->RunCommand(kCmdPause);
     QTRY_VERIFY(model.IsPaused());

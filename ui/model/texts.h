@@ -66,7 +66,7 @@ enum class TText : std::uint16_t {
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
-    TempRegMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
+    TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
     AffinityChangedOutside,
     Count
 };
