@@ -62,8 +62,8 @@ constexpr int kLongPlainPassWhiteScorerPlies = 13;
 // Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
 constexpr std::uint32_t kNodeCountBatch = 512;
 
-// The thread's register answers not yet in the problem's count go there (with a node batch,
-// before a progress report, at the end of the thread's work).
+// The thread's register answers not yet in the problem's count go there: before the thread's
+// progress report (the report shows the count) and at the end of the thread's work.
 [[gnu::always_inline]] inline void FlushRegisterHits(TSearchStatePlain& td, TChessProblem* pProblem) noexcept {
     if (td.m_nPendingRegisterHits != 0 && pProblem) {
         pProblem->m_nRegisterHits.fetch_add(td.m_nPendingRegisterHits, std::memory_order_relaxed);
@@ -567,7 +567,6 @@ struct TSplitGuard {
         if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
             pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
             td.m_nPendingNodeCount = 0;
-            FlushRegisterHits(td, pProblem);
         }
     }
     return IsWhiteMateInOne(node) ? RESULT_MATE : RESULT_NO_MATE;
@@ -677,7 +676,6 @@ template <bool bLight>
         } else if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
             pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
             td.m_nPendingNodeCount = 0;
-            FlushRegisterHits(td, pProblem);
         }
     }
 }
