@@ -159,7 +159,8 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
                                                       pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
-                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy());
+                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
+                                                      pProblem->m_nRegisterHits.load(std::memory_order_relaxed));
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
         }
@@ -250,9 +251,11 @@ std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMod
 }
 
 std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning) {
+                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning,
+                                  std::uint64_t nRegisterHits) {
     // An element takes 96 bytes, and the map about 37 % more beside them.
     std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
+    if (nRegisterHits != 0) s += "(" + std::to_string(nRegisterHits) + "bhits)";
     if (bCleaning) s += " cleaning";
     if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
     if (nLevels > 0) {
