@@ -156,7 +156,10 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
-            const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
+            // Threads are counted for a run the engine runs on threads; the problem's own count
+            // is the one its next threaded run would take, also while a run on one thread goes on.
+            const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && pProblem->m_nThreads > 1;
+            const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
                                                       pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
                                                       pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
