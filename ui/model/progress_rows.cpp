@@ -309,17 +309,25 @@ std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
     return s + line.m_sTail;
 }
 
+namespace {
+
+// A new run or another problem followed: the line goes, the threads are numbered from 1 again
+// and none is peeked. Called under g_mutex.
+void ForgetLineAndThreads() {
+    g_line = {};
+    g_nLastTick = 0;
+    std::lock_guard threads(g_threadsMutex);
+    g_mapThreads.clear();
+    g_nHighestShown = 0;
+    g_nPeeked = kAllThreads;
+}
+
+}  // namespace
+
 void InstallProgressRows() {
     std::lock_guard lock(g_mutex);
     g_pFollowed = nullptr;
-    g_line = {};
-    g_nLastTick = 0;
-    {
-        std::lock_guard threads(g_threadsMutex);
-        g_mapThreads.clear();
-        g_nHighestShown = 0;
-        g_nPeeked = kAllThreads;
-    }
+    ForgetLineAndThreads();
     const TProgressLineCallback fnNow = ProgressLineCallback.load(std::memory_order_acquire);
     if (fnNow == &ReportRows) return;
     g_fnWrapped.store(fnNow, std::memory_order_release);
@@ -339,12 +347,7 @@ bool FollowProgressOf(const void* pProblem) {
     FollowProgressSnapshotOf(pProblem);
     std::lock_guard lock(g_mutex);
     if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return false;
-    g_line = {};
-    g_nLastTick = 0;
-    std::lock_guard threads(g_threadsMutex);
-    g_mapThreads.clear();
-    g_nHighestShown = 0;
-    g_nPeeked = kAllThreads;
+    ForgetLineAndThreads();
     return true;
 }
 
