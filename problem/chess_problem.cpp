@@ -155,6 +155,7 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_bUseLFQMDepth = s.m_bUseLFQMDepth;
     m_nNodeCounter = 0;
     m_nAnalysisCounter = 0;
+    m_nRegisterHits = 0;
     m_pLogFile = nullptr;
     if (Hooks().fnCreateTempRegister) {
         m_pTempRegister.reset(Hooks().fnCreateTempRegister(

@@ -455,6 +455,9 @@ public:
     alignas(64) std::atomic<std::uint64_t> m_nAnalysisCounter{0};
     // Marks per ply (4.8 KB): made by the first search that writes one, see TLazyArray.
     TLazyArray<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks;
+    // The temporary register's answers the searches of the run took (nodes decided by a look-up),
+    // added by each thread in batches; the progress panel shows it.
+    std::atomic<std::uint64_t> m_nRegisterHits{0};
     // Keys proved under special heuristics that the search without them did not confirm.
     std::atomic<std::uint32_t> m_nUnconfirmedHeuristicKeys{0};
 

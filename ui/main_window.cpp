@@ -926,6 +926,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     QString sLine;
     TProgressLine line;
     const bool bRemaining = RemainingMovesChecked();
+    bool bStopping = false;
     if (bBusy) {
         const TSolveSnapshot s = model.SolveSnapshot();
         // The run's clock stands over the back and forward buttons (they wait while it runs).
@@ -935,8 +936,11 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
                     .arg(Q(Text(TText::PanelNodes)));
         if (const std::wstring sKeys = model.KeysSoFarText(); !sKeys.empty()) sText += QStringLiteral("  ") + Q(sKeys);
         // Under the open menu the line it was opened on stays, so that the panel shows the move
-        // the menu's commands take.
-        line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
+        // the menu's commands take. Once every thread is told to stop, the line is no longer
+        // what the search does: only the run's state is shown until it ends.
+        const TChessProblem* pProblem = model.Problem();
+        bStopping = pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+        if (!bStopping) line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
         m_paintedLine = line;
         sLine = Q(ProgressLineText(line, bRemaining));
     }
@@ -948,8 +952,10 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
     m_vRowRects.clear();
     m_sPanelStatus = sText;
+    m_rPassLine = {};
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
-    PaintPlyMoveList(painter, line);
+    if (!bStopping) PaintPlyMoveList(painter, line);
+    else m_vPlyListTexts.clear();
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
 }
 

@@ -98,6 +98,8 @@ public:
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
     // The hovered move's ply list as last painted (empty: none shown).
     [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
+    // The progress line as last painted (empty: none drawn).
+    [[nodiscard]] const TProgressLine& PaintedLine() const noexcept { return m_paintedLine; }
     // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
     void FillVariantMenu(QMenu& menu);
     // The start button's face as last painted.

@@ -101,11 +101,17 @@ int ProbeLevelRegister(TChessboard& node, std::uint16_t nPlies, std::uint32_t uH
         a = RegisterFindResult(node, nPlies);
     }
     if (a == 254 || a == 253) return -1;
-    if (a == 0) return 0;
-    if (a >= 128) {
-        if (node.m_ucSearchType >= 2) return -1;
-        return (uHeurAtEntry & SH_FINDFORCEDMATE) ? 0 : -1;
+    std::uint32_t& nHits = ThreadState(node).m_nPendingRegisterHits;
+    if (a == 0) {
+        ++nHits;
+        return 0;
     }
+    if (a >= 128) {
+        if (node.m_ucSearchType >= 2 || !(uHeurAtEntry & SH_FINDFORCEDMATE)) return -1;
+        ++nHits;
+        return 0;
+    }
+    ++nHits;
     return 1;
 }
 

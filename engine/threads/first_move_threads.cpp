@@ -1788,6 +1788,7 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
                                          ENGINE_MULTITHREADED);
     problem.m_vSolutions.clear();
     problem.m_nNodeCounter.store(0);
+    problem.m_nRegisterHits.store(0);
     problem.m_nProgressCount.store(0);
     problem.m_nRootFirstMoves.store(0);
     problem.m_nDecidedFirstMoves.store(0);

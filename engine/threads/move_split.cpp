@@ -347,6 +347,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
         td = split.m_state;
         td.m_apPlyMoveList.fill(nullptr);  // the opening thread's lists: never read here
         td.m_nPendingNodeCount = 0;
+        td.m_nPendingRegisterHits = 0;
         td.m_bSearchInterrupted = 0;
         if (split.m_bBlack) {
             td.m_ucMoveHandOverMode = 0;
@@ -519,6 +520,7 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     split.m_node = node;
     split.m_state = td;
     split.m_state.m_nPendingNodeCount = 0;
+    split.m_state.m_nPendingRegisterHits = 0;
     split.m_pRun = pRun;
     split.m_pOwnerData = &data;
     split.m_pProblem = node.m_pProblem;

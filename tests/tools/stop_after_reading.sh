@@ -56,8 +56,8 @@ for command in solve regress; do
     solve) grep -q '; run stopped$' "$tmp/out" ;;
     regress) grep -q ' not run (stopped)$' "$tmp/out" ;;
     esac || { echo "$command: the summary does not say the run stopped"; tail -n 3 "$tmp/out"; exit 1; }
-    # Generous on a busy machine: the stop is served between problems of a millisecond.
-    if [ "$ms" -gt 2000 ]; then echo "$command: the run ended $ms ms after the signal"; exit 1; fi
+    # How soon is bench/stops' to measure (a shared machine makes any bound here flaky): what
+    # shows the fault is the count above, the problems not run counted in one line, not listed.
     echo "$command: ended $ms ms after the signal, $taken problems taken"
 done
 

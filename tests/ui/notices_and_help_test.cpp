@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QMenu>
+#include <QMenuBar>
 #include <QClipboard>
 #include <QTest>
 
@@ -561,8 +562,20 @@ void TNoticesAndHelpTest::DescriptionLinksOpenOnlyThroughTheOpener() {
     QCOMPARE(int(vSpawned.size()), 3);
     QCOMPARE(QString::fromStdString(vSpawned[2].second[0]),
              QString::fromStdString(SanitizeWebAddress(BuildPositionQueryAddress(*pWindow->Model().ShownPosition(), 'P'))));
-    // Its twin command asks the other database for the same position.
-    pWindow->RunCommand(kCmdFindInOtherProblemDatabase);
+    // Its twin stands beside it in the same menu, and asks the other database for the same
+    // position.
+    QAction* pFirst = pWindow->Action(kCmdFindInProblemDatabase);
+    QAction* pOther = pWindow->Action(kCmdFindInOtherProblemDatabase);
+    QMenu* pPosition = nullptr;
+    for (QAction* pTop : pWindow->menuBar()->actions())
+        if (pTop->menu() && pTop->menu()->actions().contains(pFirst)) pPosition = pTop->menu();
+    QVERIFY(pPosition);
+    QCOMPARE(pPosition->actions().indexOf(pOther), pPosition->actions().indexOf(pFirst) + 1);
+    QCOMPARE(pOther->text(), QStringLiteral("Find position in Yacpdb database (in default browser)"));
+    QVERIFY(pOther->shortcut().isEmpty());
+    pWindow->MenusChanged();
+    QVERIFY(pOther->isEnabled());
+    pOther->trigger();
     QCOMPARE(int(vSpawned.size()), 4);
     const std::string sOther = SanitizeWebAddress(BuildPositionQueryAddress(*pWindow->Model().ShownPosition(), 'Y'));
     QCOMPARE(QString::fromStdString(vSpawned[3].second[0]), QString::fromStdString(sOther));

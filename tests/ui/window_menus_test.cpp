@@ -80,6 +80,7 @@ private slots:
     void TheStartButtonsFacesAndItsModifiers();
     void ABlackPositionWithAStoredDefenceShowsItOnTheStartButton();
     void ThePanelsSteeringItemsMoveTheAnalysis();
+    void ASwappedMoveComesBackRightAfterTheNextOne();
     void AGameWithoutStipulationAnswersTheUsersMove();
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
     void ALongLineToReplayIsCutAtItsFarEnd();
@@ -589,6 +590,65 @@ void TWindowMenusTest::ThePanelsSteeringItemsMoveTheAnalysis() {
     QTRY_VERIFY_WITH_TIMEOUT(HighestProgressThread() >= 1, 30000);
     model.SetPeekedThread(1);
     Steer(kCmdSwitchSkip, "skip on the peeked thread");
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    Options().m_bEnableManualEngineControl = bManual;
+}
+
+// "Swap order of analysis with the next move" at one thread: the next first move is searched at
+// once, and the swapped one right after it, from the same list.
+void TWindowMenusTest::ASwappedMoveComesBackRightAfterTheNextOne() {
+    TWindowModel& model = m_pWindow->Model();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    // The line's first move with the list of first moves the search holds.
+    const auto RootRow = [] {
+        const TProgressLine line = ProgressRowsSnapshot();
+        for (const TProgressRow& row : line.m_vRows)
+            if (row.m_nPly == 0 && row.m_nPlyMoveIndex >= 0) return std::optional<TProgressRow>(row);
+        return std::optional<TProgressRow>();
+    };
+    const auto IndexOf = [](const TProgressRow& row, const TMove& m) {
+        for (std::size_t i = 0; i < row.m_vPlyMoves.size(); ++i)
+            if (IsSameMove(row.m_vPlyMoves[i], m)) return int(i);
+        return -1;
+    };
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    // A first move in hand with another after it.
+    std::optional<TProgressRow> before;
+    QVERIFY(QTest::qWaitFor([&] {
+        before = RootRow();
+        return before && before->m_nPlyMoveIndex + 1 < int(before->m_vPlyMoves.size());
+    }, 60000));
+    const TMove swapped = before->m_move;
+    const TMove next = before->m_vPlyMoves[std::size_t(before->m_nPlyMoveIndex + 1)];
+    model.SelectProgressRow(*before);
+    m_pWindow->MenusChanged();
+    QAction* pSwap = m_pWindow->Action(kCmdSwitchSwap);
+    QVERIFY(pSwap->isEnabled());
+    pSwap->trigger();
+    model.SelectProgressRow(std::nullopt);
+    // Another move in hand: the list holds the swapped move right after the next one.
+    std::optional<TProgressRow> after;
+    QVERIFY(QTest::qWaitFor([&] {
+        after = RootRow();
+        return after && !IsSameMove(after->m_move, swapped);
+    }, 30000));
+    const int nNext = IndexOf(*after, next), nSwapped = IndexOf(*after, swapped);
+    QVERIFY2(nNext >= 0 && nSwapped == nNext + 1,
+             qPrintable(QStringLiteral("next at %1, swapped at %2, in hand %3 of %4")
+                            .arg(nNext).arg(nSwapped).arg(after->m_nPlyMoveIndex).arg(after->m_vPlyMoves.size())));
+    QVERIFY(after->m_nPlyMoveIndex >= nNext);
+    // And it is searched again: in hand once more, or already behind.
+    QVERIFY(QTest::qWaitFor([&] {
+        const std::optional<TProgressRow> now = RootRow();
+        return model.SolveState() == TSolveState::Idle ||
+               (now && (IsSameMove(now->m_move, swapped) || now->m_nPlyMoveIndex > IndexOf(*now, swapped)));
+    }, 120000));
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     Options().m_bEnableManualEngineControl = bManual;

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -45,6 +46,7 @@ private slots:
     void TheStartupScreenShowsItsPictureUnderTheLine();
     void ThePointerTakesTheHandOverALinkAndTheCrossInADrag();
     void AnOpenEditorKeepsTheKeysFromTheWindowsShortcuts();
+    void ThePanelCountsTheRegistersAnswersAndDrawsNoLineOnceAllStop();
 
 private:
     QTemporaryDir m_dir;
@@ -284,6 +286,56 @@ void TWindowShellStepsTest::AnOpenEditorKeepsTheKeysFromTheWindowsShortcuts() {
     // Closed, the shortcut is the window's again.
     QTest::keyClick(m_pWindow.get(), Qt::Key_N, Qt::ControlModifier);
     QCOMPARE(OpenCollection().Problems().size(), nProblems + 1);
+}
+
+void TWindowShellStepsTest::ThePanelCountsTheRegistersAnswersAndDrawsNoLineOnceAllStop() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    // A #6: deep enough for the searches to take answers from the temporary register.
+    QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(model.ChangeStipulation(4));
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    if (!m_pWindow->IsPanelEnlarged()) m_pWindow->RunCommand(kCmdEnlargePanel);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    // The resources text counts the answers right after the register's size.
+    const QRegularExpression hits(QStringLiteral("^TR=\\d+(\\.\\d)?[MG]B\\([1-9]\\d*bhits\\) "));
+    const bool bHits = QTest::qWaitFor([&] {
+        view.repaint();
+        return hits.match(QString::fromStdString(view.PaintedLine().m_sResources)).hasMatch() &&
+               std::any_of(view.ProgressRowRects().begin(), view.ProgressRowRects().end(),
+                           [](const auto& entry) { return !entry.second.m_vPlyMoves.empty(); });
+    }, 180000);
+    QVERIFY2(bHits, qPrintable(QStringLiteral("resources \"%1\", %2 rows painted")
+                                   .arg(QString::fromStdString(view.PaintedLine().m_sResources))
+                                   .arg(view.ProgressRowRects().size())));
+    if (const char* szDir = std::getenv("TARNWICK_SCREENSHOT_DIR"))
+        view.grab().save(QString::fromLocal8Bit(szDir) + QStringLiteral("/register_answers.png"));
+    // Paused, the line stays; a hovered move lists its ply.
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    view.repaint();
+    std::optional<TRect> oRow;
+    for (const auto& [r, row] : view.ProgressRowRects())
+        if (!row.m_vPlyMoves.empty()) oRow = r;
+    QVERIFY(oRow);
+    QTest::mouseMove(&view, QPoint(oRow->m_nLeft + 2, oRow->m_nTop + 2));
+    QTRY_VERIFY(view.HoveredRow().has_value());
+    view.repaint();
+    QVERIFY(!view.PlyListTexts().empty());
+    // Once every thread is told to stop, the panel shows the run's state alone, though the run
+    // has not ended yet (the paused threads look at the word every 100 ms).
+    m_pWindow->RunCommand(kCmdStop);
+    view.repaint();
+    const bool bStillRunning = model.IsSolvingCurrentProblem();
+    QVERIFY(view.ProgressRowRects().empty());
+    QVERIFY(view.PaintedLine().Empty());
+    QVERIFY(view.PlyListTexts().empty());
+    QVERIFY(!view.PanelStatusText().isEmpty());
+    if (!bStillRunning) qWarning("the run ended before the panel was painted: the stop's own paint was not seen");
+    QTest::mouseMove(&view, QPoint(200, 200));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
 
 QTEST_MAIN(TWindowShellStepsTest)

@@ -40,7 +40,7 @@ inline constexpr std::uint16_t kCmdBruteForce = 234, kCmdHybridBruteForce = 288,
                                kCmdSolveAllHeuristics = 679;
 inline constexpr std::uint16_t kCmdSortIndications = 171;
 inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
-// The same search in the other problem database; no menu item or key carries it.
+// The same search in the other problem database.
 inline constexpr std::uint16_t kCmdFindInOtherProblemDatabase = 233;
 inline constexpr std::uint16_t kCmdAddTag = 161, kCmdRemoveTag = 162, kCmdAppendTags = 163, kCmdCheckFens = 218;
 inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
@@ -114,6 +114,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdUndo, TText::UndoEdit, "Ctrl+Z", TMenu::Position, true},
     TCommand{kCmdRedo, TText::RedoEdit, "Ctrl+Y", TMenu::Position},
     TCommand{kCmdFindInProblemDatabase, TText::FindInProblemDatabase, "", TMenu::Position, true},
+    TCommand{kCmdFindInOtherProblemDatabase, TText::FindInOtherProblemDatabase, "", TMenu::Position},
     TCommand{kCmdKindMate, TText::KindMate, "", TMenu::Problem},
     TCommand{kCmdKindSelfmate, TText::KindSelfmate, "", TMenu::Problem},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem, true},

@@ -156,10 +156,14 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
-            const int nLevels = pProblem->m_nThreads > 1 ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
+            // Threads are counted for a run the engine runs on threads; the problem's own count
+            // is the one its next threaded run would take, also while a run on one thread goes on.
+            const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && pProblem->m_nThreads > 1;
+            const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
                                                       pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
-                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy());
+                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
+                                                      pProblem->m_nRegisterHits.load(std::memory_order_relaxed));
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
         }
@@ -250,9 +254,11 @@ std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMod
 }
 
 std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning) {
+                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning,
+                                  std::uint64_t nRegisterHits) {
     // An element takes 96 bytes, and the map about 37 % more beside them.
     std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
+    if (nRegisterHits != 0) s += "(" + std::to_string(nRegisterHits) + "bhits)";
     if (bCleaning) s += " cleaning";
     if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
     if (nLevels > 0) {
@@ -303,17 +309,25 @@ std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
     return s + line.m_sTail;
 }
 
+namespace {
+
+// A new run or another problem followed: the line goes, the threads are numbered from 1 again
+// and none is peeked. Called under g_mutex.
+void ForgetLineAndThreads() {
+    g_line = {};
+    g_nLastTick = 0;
+    std::lock_guard threads(g_threadsMutex);
+    g_mapThreads.clear();
+    g_nHighestShown = 0;
+    g_nPeeked = kAllThreads;
+}
+
+}  // namespace
+
 void InstallProgressRows() {
     std::lock_guard lock(g_mutex);
     g_pFollowed = nullptr;
-    g_line = {};
-    g_nLastTick = 0;
-    {
-        std::lock_guard threads(g_threadsMutex);
-        g_mapThreads.clear();
-        g_nHighestShown = 0;
-        g_nPeeked = kAllThreads;
-    }
+    ForgetLineAndThreads();
     const TProgressLineCallback fnNow = ProgressLineCallback.load(std::memory_order_acquire);
     if (fnNow == &ReportRows) return;
     g_fnWrapped.store(fnNow, std::memory_order_release);
@@ -333,12 +347,7 @@ bool FollowProgressOf(const void* pProblem) {
     FollowProgressSnapshotOf(pProblem);
     std::lock_guard lock(g_mutex);
     if (g_pFollowed.exchange(pProblem, std::memory_order_acq_rel) == pProblem) return false;
-    g_line = {};
-    g_nLastTick = 0;
-    std::lock_guard threads(g_threadsMutex);
-    g_mapThreads.clear();
-    g_nHighestShown = 0;
-    g_nPeeked = kAllThreads;
+    ForgetLineAndThreads();
     return true;
 }
 

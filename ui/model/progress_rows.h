@@ -82,13 +82,14 @@ struct TProgressLine {
 // 1b" after the first step), " SH(<hex>h)" when heuristics are active, a blank, and "Safe mode ON "
 // in safe mode.
 [[nodiscard]] std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep = 0);
-// "TR=" and the temporary register's estimated memory, " cleaning" while a clean-up of the register
-// runs, " GR=" and the endgame tables' memory when any are loaded, and for a run of several threads
+// "TR=" and the temporary register's estimated memory, "(<n>bhits)" once the run's searches took n
+// of their answers from it, " cleaning" while a clean-up of the register runs, " GR=" and the endgame tables' memory when any are loaded, and for a run of several threads
 // (nLevels above 0) " Thrds=" with the threads still running, "*v" for every further level (v the
 // threads a level splits into, the run's thread count when that is 0 or not below it); a blank at
 // the end.
 [[nodiscard]] std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                                int nFinished, int nLevels, int nLevelThreads = 0, bool bCleaning = false);
+                                                int nFinished, int nLevels, int nLevelThreads = 0, bool bCleaning = false,
+                                                std::uint64_t nRegisterHits = 0);
 // The pass line's list of one heuristic: its name, "(params)" when it has parameters, the strict
 // edge forms under the names the user knows them by.
 [[nodiscard]] std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams);

@@ -25,7 +25,7 @@ enum class TText : std::uint16_t {
     FileQuit,
     Copy, CopyNoVariants, CopyNoVariantsNoTags, CopyFen, CopyFullFen, CopyMovesFull, CopyMovesShort,
     Paste, PasteMirror, PositionSetting, SwapColours, Rotate90, ShiftLeft, ShiftRight, ShiftUp, ShiftDown,
-    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView, FindInProblemDatabase, AddTag, RemoveTag, AppendTags, CheckFens,
+    UndoEdit, RedoEdit, StipulationPlus1, StipulationMinus1, RotateView, FindInProblemDatabase, FindInOtherProblemDatabase, AddTag, RemoveTag, AppendTags, CheckFens,
     SolveStart, SolveAll, SolveStop,
     TakeBack, RedoMove, NextProblem, PreviousProblem, FirstProblem, LastProblem, HistoryBack, HistoryForward,
     NewProblem,
@@ -66,7 +66,7 @@ enum class TText : std::uint16_t {
     PanelSeconds, PanelNodes, OtherProblemBeingSolved,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
-    TempRegMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
+    TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
     AffinityChangedOutside,
     Count
 };

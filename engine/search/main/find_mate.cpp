@@ -62,6 +62,15 @@ constexpr int kLongPlainPassWhiteScorerPlies = 13;
 // Leaf-near nodes a thread counts before it adds them to the problem's shared counter.
 constexpr std::uint32_t kNodeCountBatch = 512;
 
+// The thread's register answers not yet in the problem's count go there: before the thread's
+// progress report (the report shows the count) and at the end of the thread's work.
+[[gnu::always_inline]] inline void FlushRegisterHits(TSearchStatePlain& td, TChessProblem* pProblem) noexcept {
+    if (td.m_nPendingRegisterHits != 0 && pProblem) {
+        pProblem->m_nRegisterHits.fetch_add(td.m_nPendingRegisterHits, std::memory_order_relaxed);
+        td.m_nPendingRegisterHits = 0;
+    }
+}
+
 [[nodiscard]] inline bool IsPawnCode(std::uint8_t c) noexcept { return (c & FIG_KIND_MASK) == FIG_PAWN; }
 
 // A register file loaded for the problem claims "no mate" for some positions: the first reply
@@ -409,6 +418,7 @@ void FlushNodeCount(TChessboard& node) noexcept {
     if (td.m_nPendingNodeCount != 0 && node.m_pProblem)
         node.m_pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
     td.m_nPendingNodeCount = 0;
+    FlushRegisterHits(td, node.m_pProblem);
 }
 
 // Best-defence mode: a register answer for a White node counts only when the analysis recorded
@@ -639,10 +649,12 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
             // best-defence mode: an answer without its analysed-position record is searched again
         } else if (r == 2) {
             td.m_bQuickerMateLonger = 1;
+            ++td.m_nPendingRegisterHits;
             if constexpr (bLogMoves) td.m_nDoubtfulReason = -1;
             rOut = LoggedResult<bLogMoves>(node, RESULT_MATE);
             return true;
         } else {
+            ++td.m_nPendingRegisterHits;
             if constexpr (bLogMoves) td.m_nDoubtfulReason = r != 0 ? -1 : 0;
             rOut = LoggedResult<bLogMoves>(node, r);
             return true;
@@ -687,6 +699,7 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
 // The progress line, every 16 plies from the ninth.
 [[gnu::always_inline]] inline void ReportProgress(TChessboard& node, TSearchStatePlain& td, int nPlies) {
     if (nPlies % 16 == 9 && (nPlies == 9 || node.m_nRootMoves - nPlies >= 9)) {
+        FlushRegisterHits(td, node.m_pProblem);
         if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
         td.m_nLastProgressTick = platform::GetTickCount64();
     }
@@ -1206,10 +1219,12 @@ template <bool bLogMoves, bool bLight>
                    !LookUpAnalysedPositionAndCount(*pProblem, child)) {
             // best-defence mode: a mate without its analysed-position record is searched
         } else if (a == 1) {
+            ++td.m_nPendingRegisterHits;
             if constexpr (bLogMoves) LogText(child, "Mate found (pos.in temp.reg.)");
             rOut = kReplyMated;
             return true;
         } else {
+            ++td.m_nPendingRegisterHits;
             if constexpr (bLogMoves) {
                 td.m_nDoubtfulReason = a == 0 ? 0 : -1;
                 LogResult(child, a);

@@ -34,6 +34,7 @@ TSearchState& TSearchState::operator=(const TSearchState& other) {
     m_pIslandAnalyses = other.m_pIslandAnalyses;
     m_Plain = other.m_Plain;
     m_Plain.m_nPendingNodeCount = 0;  // the other thread adds its own counts
+    m_Plain.m_nPendingRegisterHits = 0;
     m_ucStopFlag.store(other.m_ucStopFlag.load(std::memory_order_relaxed), std::memory_order_relaxed);
     return *this;
 }

@@ -190,6 +190,10 @@ struct TSearchStatePlain {
     // once many threads run, so the plain search adds its counts in batches (FlushNodeCount).
     // Never copied into another thread's record.
     std::uint32_t m_nPendingNodeCount = 0;
+    // Temporary-register answers this thread's nodes took and has not yet added to the problem's
+    // count: added before the thread's progress report and at FlushNodeCount. The count is shown,
+    // never read by a search. Never copied into another thread's record.
+    std::uint32_t m_nPendingRegisterHits = 0;
     // The first three captures of each side along the current line, indexed by the side's capture
     // counter at the time: the man taken and its square (en passant: the taken pawn's square).
     std::array<TCapturedMan, 3> m_aWhiteCaptureLog{};

@@ -200,6 +200,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
     problem.m_vSolutions.clear();
     problem.m_nNodeCounter.store(0);
+    problem.m_nRegisterHits.store(0);
     problem.m_nProgressCount.store(0);
     problem.m_fProgressPercent.store(0.0f);
     problem.m_nRootFirstMoves.store(0);

@@ -488,6 +488,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         return outcome;
     }
     problem.m_nNodeCounter.store(0);
+    problem.m_nRegisterHits.store(0);
     problem.m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
     problem.m_bSolving.store(1);

@@ -30,6 +30,11 @@ TEST(ProgressTexts, PassAndResources) {
     // Several threads: those still running, and the threads of each further level.
     EXPECT_EQ(ProgressResourcesText(0, 0, 4, 1, 1), "TR=0MB Thrds=3 ");
     EXPECT_EQ(ProgressResourcesText(0, 0, 4, 0, 2), "TR=0MB Thrds=4*4 ");
+    // The register's answers taken, right after its size; none taken says nothing.
+    EXPECT_EQ(ProgressResourcesText(80000, 0, 1, 0, 0, 0, false, 0), "TR=10MB ");
+    EXPECT_EQ(ProgressResourcesText(80000, 0, 1, 0, 0, 0, false, 1), "TR=10MB(1bhits) ");
+    EXPECT_EQ(ProgressResourcesText(0, std::uint64_t(5) << 20, 4, 0, 2, 0, true, 12345678901ULL),
+              "TR=0MB(12345678901bhits) cleaning GR=5MB Thrds=4*4 ");
 }
 
 }  // namespace

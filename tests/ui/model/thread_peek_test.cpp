@@ -167,6 +167,26 @@ TEST(ThreadPeek, TheLineFollowsOneProblemOfSeveralSearchedAtOnce) {
     RemoveProgressSnapshot();
 }
 
+// The resources text counts threads only for a run the engine runs on threads: a run on one
+// thread of a problem set up for many shows none.
+TEST(ThreadPeek, ThreadsAreCountedOnlyForAThreadedRun) {
+    InstallProgressSnapshot();
+    InstallProgressRows();
+    TReportingThread thread(3, "g1g2");
+    TChessProblem& problem = thread.m_root.m_problem;
+    problem.m_nThreads = 8;
+    problem.m_nMultithreadingLevels = 1;
+    problem.m_nEngineMode = ENGINE_ONE_SOLUTION;
+    thread.Report();
+    EXPECT_EQ(ProgressRowsSnapshot().m_sResources.find("Thrds="), std::string::npos) << ProgressRowsSnapshot().m_sResources;
+    problem.m_nEngineMode = ENGINE_ONE_SOLUTION | ENGINE_MULTITHREADED;
+    SetPeekedProgressThread(1);   // due at once
+    thread.Report();
+    EXPECT_NE(ProgressRowsSnapshot().m_sResources.find("Thrds=8"), std::string::npos) << ProgressRowsSnapshot().m_sResources;
+    RemoveProgressRows();
+    RemoveProgressSnapshot();
+}
+
 TEST(ThreadPeek, TheWindowStartsWithTheEnginesThreadsPerLevel) {
     const struct {
         std::uint64_t m_nCores;

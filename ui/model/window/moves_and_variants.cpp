@@ -107,11 +107,15 @@ std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& sho
         }
     }
     if (std::wstring s = StatusAfterBlackMove(shown); !s.empty()) return s;
-    // What this problem's searches left in its register: a proved mate only (heuristics none).
+    // What this problem's searches left in its register: a mate, else a no-mate within the plies
+    // left, both of the main store only (a no-mate proved under heuristics is no answer here).
     const TChessProblem* p = CurrentProblem();
     if (const TAggregatedTemporaryChessboardRegister* pRegister = p ? p->GetTempRegister() : nullptr) {
-        const std::int16_t nMate = pRegister->FindShortestMate(601, TBoardBytes(shown.m_board, 64), 0, 0);
+        const TBoardBytes board(shown.m_board, 64);
+        const std::int16_t nMate = pRegister->FindShortestMate(601, board, 0, 0);
         if (nMate > 0) return FormatNumber(Text(TText::TempRegMateInPosition), nMate / 2 + 1);
+        if (pRegister->FindResult(shown.m_nMoves, board, 0, 0) == 0)
+            return FormatNumber(Text(TText::TempRegNoMateInPosition), shown.m_nMoves / 2 + 1);
     }
     return {};
 }
