@@ -130,6 +130,9 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
 
     m_vExpectedSortWhiteMoves = s.m_vExpectedSortWhiteMoves;
     m_vAnswer = s.m_vAnswer;
+    // A copy searched within a run reads what the run does.
+    m_runTables = s.m_runTables;
+    m_nTimeLimitSeconds = s.m_nTimeLimitSeconds;
 
     // A copy always gets a plain node (single-threaded), never the multithreaded root.
     m_pShownNodes.reset();

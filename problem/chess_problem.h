@@ -114,7 +114,20 @@ struct TRunSettingsOverride {
     std::int64_t m_nThreads = 0;         // <= 0 none; INT64_MAX: the logical processor count
     std::int16_t m_nLFQMDepthMoves = -1; // quicker-mate depth in moves, -1 automatic
     std::int8_t m_nNoHeuristics = -1;    // >= 1: the root searches without special heuristics
+    std::int8_t m_nNoDetection = -1;     // >= 1: no root of the run detects special heuristics
 };
+
+// The endgame tables one run of the engine reads (defined with the probes).
+struct TTableSet;
+// The tables a run chose for the problems it searches: the set it holds for its whole length,
+// or none (a null set). A problem no run chose them for reads the process's enabled set.
+struct TRunTables {
+    std::shared_ptr<const TTableSet> m_pSet;
+    bool m_bChosen = false;
+};
+
+// A problem's time limit that is the process's (SolveTimeLimitSeconds) rather than its own.
+inline constexpr std::int32_t kProcessTimeLimit = -2;
 
 // Solving control's slot of a problem being solved: found keys, readable without a lock.
 struct TSolutionSlot {
@@ -385,6 +398,10 @@ public:
 
     std::uint32_t m_nCreatedTick = 0;
     TRunSettingsOverride* m_pRunOverride = nullptr;   // not owned; lent for one run
+    // Set before a run's threads start and left alone until they end: the tables its searches
+    // read, and its time limit in seconds (-1 none; kProcessTimeLimit: the process's).
+    TRunTables m_runTables;
+    std::int32_t m_nTimeLimitSeconds = kProcessTimeLimit;
     std::vector<TMove> m_vSolutions;                  // key moves found in this run
     std::FILE* m_pLogFile = nullptr;                  // owned, closed by the destructor
     THeuristicsSnapshot m_Snapshot;

@@ -31,37 +31,6 @@ std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std:
     return !outcome.m_vKeys.empty();
 }
 
-namespace {
-
-// The engine's detection of special heuristics is off while a search of a reply runs: those
-// searches drop whatever it chooses (see TReplyMates::Search), and its work at the roots of the
-// subtrees costs them about as much again. The switch is the engine's, one for the process; the
-// first of the searches running at once turns it off, the last puts back what the first found.
-// Without it the engine's searches are the plain exhaustive ones: exact, only slower.
-class TDetectionOffWhileSearching {
-public:
-    TDetectionOffWhileSearching() {
-        std::lock_guard lock(s_mutex);
-        if (s_nSearches++ == 0) {
-            s_bWasOn = IsSpecialHeuristicsDetectionOn();
-            SetSpecialHeuristicsDetection(false);
-        }
-    }
-    ~TDetectionOffWhileSearching() {
-        std::lock_guard lock(s_mutex);
-        if (--s_nSearches == 0) SetSpecialHeuristicsDetection(s_bWasOn);
-    }
-    TDetectionOffWhileSearching(const TDetectionOffWhileSearching&) = delete;
-    TDetectionOffWhileSearching& operator=(const TDetectionOffWhileSearching&) = delete;
-
-private:
-    static inline std::mutex s_mutex;
-    static inline int s_nSearches = 0;
-    static inline bool s_bWasOn = false;
-};
-
-}  // namespace
-
 // The problem the searches of the replies run on, one after another: its register keeps what each
 // proved for the next (its results are plain chess, true whatever root they were found from), or
 // is the defence search's, lent for the time of the searches.
@@ -210,17 +179,16 @@ std::optional<bool> TReplyMates::Search(std::size_t i, int nMoves) {
         return std::nullopt;
     // Without special heuristics: most of these searches prove that no mate exists (the longest
     // defences at one move less), which only the pass without them can, and the passes under them
-    // before it cost more than they spare the searches that find a mate. The register stays (it
-    // may be the defence search's, lent).
+    // before it cost more than they spare the searches that find a mate. Nor is the detection run
+    // at their roots: they drop whatever it chooses, and its work there costs them about as much
+    // again; this problem's searches only, so that other runs going on keep theirs. The register
+    // stays (it may be the defence search's, lent).
     TRunSettingsOverride ov;
     ov.m_nClearRegister = 0;
     ov.m_nNoHeuristics = 1;
+    ov.m_nNoDetection = 1;
     s.m_problem.m_pRunOverride = &ov;
-    TSolveOutcome outcome;
-    {
-        const TDetectionOffWhileSearching detectionOff;
-        outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{false, 1}, m_pStop, m_pNodes);
-    }
+    const TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{false, 1}, m_pStop, m_pNodes);
     s.m_problem.m_pRunOverride = nullptr;
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     const bool bMate = !outcome.m_vKeys.empty();

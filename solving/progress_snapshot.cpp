@@ -18,15 +18,14 @@ TProgressLineCallback g_fnPrevious = nullptr;
 bool g_bInstalled = false;
 // Several problems may be searched at once; only the followed one's reports are taken.
 std::atomic<const void*> g_pFollowed{nullptr};
-// The engine's current line (CurrentLineEntries) is one list for every thread that reports.
-std::mutex g_lineMutex;
 
-std::string PanelLineFromEntries(const TChessboard& node, bool bRemainingMoves) {
+std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCurrentLineEntry>& vLine,
+                                 bool bRemainingMoves) {
     std::string sLine;
     try {
         // The engine's line above the node, from the root down, numbered before each White move.
         int nWritten = 0;
-        for (const TCurrentLineEntry& e : CurrentLineEntries) {
+        for (const TCurrentLineEntry& e : vLine) {
             if (e.m_sText.empty()) continue;
             if (nWritten % 2 == 0) {
                 const int nLeft = int(e.m_nPliesBefore) - 1;
@@ -108,9 +107,14 @@ std::string ProgressSnapshotText(bool bRemainingMoves) {
 }
 
 std::string BuildPanelProgressLine(const TChessboard& node, bool bRemainingMoves) {
-    std::lock_guard lock(g_lineMutex);
-    (void)BuildCurrentLineText(node);
-    return PanelLineFromEntries(node, bRemainingMoves);
+    // A line of its own: the threads of several runs report at once.
+    std::vector<TCurrentLineEntry> vLine;
+    try {
+        vLine = CurrentLineOf(node);
+    } catch (const std::bad_alloc&) {
+        vLine.clear();
+    }
+    return PanelLineFromEntries(node, vLine, bRemainingMoves);
 }
 
 }  // namespace tarnwick

@@ -9,14 +9,54 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "core/fen.h"
 #include "solving/user_moves.h"
 
 #include "engine/search/main/heuristic_texts.h"
+#include "engine/search/stores/table_probe.h"
 #include "engine/threads/first_move_threads.h"
+#include "registers/temporary/register_budget.h"
+#include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {
+
+namespace {
+
+// The runs going on, by the problems they search: as one starts or ends, each of the others keeps
+// its register within its new share of the limit (the registers their steps make take it too).
+std::mutex g_mxRunning;
+std::vector<TChessProblem*> g_vRunning;   // under g_mxRunning
+
+void ShareRegisterLimit() {
+    const auto fnLimit = GetProblemEngineHooks().fnSetRegisterSizeLimit;
+    if (!fnLimit) return;
+    const std::uint32_t nLimit = RegisterSettings().m_nTempRegMemoryLimitMB.load();
+    for (TChessProblem* p : g_vRunning) fnLimit(*p, nLimit);
+}
+
+void NoteRunning(TChessProblem& problem) {
+    std::lock_guard lock(g_mxRunning);
+    g_vRunning.push_back(&problem);
+    NoteRunStarted();
+    ShareRegisterLimit();
+}
+
+void NoteEnded(TChessProblem& problem) {
+    std::lock_guard lock(g_mxRunning);
+    if (const auto it = std::find(g_vRunning.begin(), g_vRunning.end(), &problem); it != g_vRunning.end()) {
+        g_vRunning.erase(it);
+        NoteRunEnded();
+    }
+    ShareRegisterLimit();
+    // The problem keeps its register, idle, with the whole limit: its next run takes its share.
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
+        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    ReleaseRetiredTables();
+}
+
+}  // namespace
 
 TSolveRun::~TSolveRun() {
     RequestStop();
@@ -257,6 +297,20 @@ struct TSolveRun::TRunSteps {
     // The run's own thread: what is known without a search, the search, the threats after the key,
     // and the findings handed over before the window is told.
     static void RunThread(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
+        {
+            // Every step reads the tables the run took at its start, and so do the problems
+            // its steps set up on this thread.
+            const TRunTablesScope tables(problem.m_runTables);
+            RunSteps(run, subject, problem, params);
+        }
+        problem.m_runTables = {};
+        problem.m_nTimeLimitSeconds = kProcessTimeLimit;
+        NoteEnded(problem);
+        run.m_bRunning.store(false, std::memory_order_release);
+        if (params.m_fnDone) params.m_fnDone();
+    }
+
+    static void RunSteps(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
         ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind, params.m_request.m_bAllSolutions);
         // The engine resets the run-control word as it starts (a stop for all threads survives,
         // a pause does not), so a stop or pause asked for by the window just after the start
@@ -283,8 +337,6 @@ struct TSolveRun::TRunSteps {
         problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
         TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
         HandOverFindings(run, r, threats);
-        run.m_bRunning.store(false, std::memory_order_release);
-        if (params.m_fnDone) params.m_fnDone();
     }
 
     // What the solved problem's register already proves about the position, read before any
@@ -672,6 +724,12 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     m_nPhase.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
+    // The run keeps the tables enabled now (none while the probes are off, or when its problem
+    // refuses them) until it ends, whatever another run enables or switches off meanwhile; its
+    // time limit is its own.
+    problem.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
+    problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
+    NoteRunning(problem);
     m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {
         TRunSteps::RunThread(*this, subject, problem, params);
     });

@@ -178,6 +178,9 @@ public:
     // The engine's solve entry the run's searches go through (set before Start; null: the
     // first-move threads' entry, as the product runs them).
     TPhaseSolver m_fnEngine;
+    // The run's time limit in seconds (set before Start): -1 none, kProcessTimeLimit the
+    // process's (SolveTimeLimitSeconds). Other runs going on keep their own.
+    std::int32_t m_nTimeLimitSeconds = kProcessTimeLimit;
     // The record's answer of the last run, when it was answered so (no search ran).
     [[nodiscard]] std::optional<TStoredAnswer> StoredAnswer() const;
     // The stored defence that answered the last best-defence run (a corner click), when it did.

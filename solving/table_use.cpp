@@ -108,7 +108,7 @@ int UpdateRootRegisterUse(TChessboard& root, int nPlies, bool bPrefetch) {
     {
         TPliesFor plies(root, nPlies);
         const int n = MenOf(root);
-        const bool bData = PrecalculatedDataOn();
+        const bool bData = PrecalculatedDataOn(root);
         enum class TNext { Plies, Fallback, Done } eNext = TNext::Plies;
         // Runs that look for quicker mates want the table of the root's material whatever the plies.
         if (bPrefetch && IsQuickerMateLadderEnabled()) {

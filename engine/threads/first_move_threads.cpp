@@ -1201,7 +1201,9 @@ struct TDriverRun {
         m_nStartTick = platform::GetTickCount64();
         m_problem.m_nRunStartTick.store(m_nStartTick);
         m_problem.m_nPassStartTick.store(m_nStartTick);
-        m_nTimeLimit = SolveTimeLimitSeconds.load();
+        // The run's own limit, else the process's (each run of several at once has its own).
+        m_nTimeLimit = m_problem.m_nTimeLimitSeconds != kProcessTimeLimit ? m_problem.m_nTimeLimitSeconds
+                                                                           : SolveTimeLimitSeconds.load();
     }
 
     void GenerateFirstMoves() {

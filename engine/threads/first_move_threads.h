@@ -179,7 +179,8 @@ struct TFirstMoveThreadsOutcome {
     std::uint32_t m_uRootHeur = 0;  // the special heuristics chosen at the root (0: none)
 };
 
-// The time limit of a run in seconds, -1 none (the value of interactive solving).
+// The time limit of a run in seconds, -1 none (the value of interactive solving): the default of
+// every problem whose own limit (TChessProblem::m_nTimeLimitSeconds) is kProcessTimeLimit.
 inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
 // A problem of at most five plies, and any run that ends at its first key, starts its second
 // worker only after the first has searched alone for this many milliseconds (most short

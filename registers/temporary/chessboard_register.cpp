@@ -129,7 +129,8 @@ void TChessboardRegister<bool>::SetLanguage(TUiLanguage eLanguage) noexcept { g_
 TUiLanguage TChessboardRegister<bool>::Language() noexcept { return g_eLanguage.load(); }
 
 void TChessboardRegister<bool>::SetRegisterSizeLimit() {
-    SetRegisterSizeLimit(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    // A register made while several runs go on takes its run's share.
+    SetRegisterSizeLimit(RegisterPhysicalMemory(), RunShareOfLimitMB(RegisterSettings().m_nTempRegMemoryLimitMB.load()));
 }
 
 void TChessboardRegister<bool>::SetRegisterSizeLimit(std::uint64_t nPhysicalBytes, std::uint32_t nLimitMB) {

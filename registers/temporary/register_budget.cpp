@@ -47,6 +47,20 @@ std::uint64_t RegisterPhysicalMemory() {
     return platform::GetTotalPhysicalMemory();
 }
 
+void NoteRunStarted() noexcept { RegisterSettings().m_nConcurrentRuns.fetch_add(1); }
+
+void NoteRunEnded() noexcept {
+    std::uint32_t n = RegisterSettings().m_nConcurrentRuns.load();
+    while (n > 0 && !RegisterSettings().m_nConcurrentRuns.compare_exchange_weak(n, n - 1)) {
+    }
+}
+
+std::uint32_t ConcurrentRuns() noexcept { return RegisterSettings().m_nConcurrentRuns.load(); }
+
+std::uint32_t RunShareOfLimitMB(std::uint32_t nLimitMB) noexcept {
+    return nLimitMB / std::max<std::uint32_t>(1, ConcurrentRuns());
+}
+
 bool ApplyMaxMemRatioForTempReg(std::uint32_t nRatioPercent) {
     const std::uint32_t nNew = ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), nRatioPercent);
     return RegisterSettings().m_nTempRegMemoryLimitMB.exchange(nNew) != nNew;

@@ -64,6 +64,8 @@ struct TRegisterSettings {
     std::atomic<bool> m_bRegisterInfoLog{false};
     // Overrides the physical memory the budgets are computed from (0: ask the system).
     std::atomic<std::uint64_t> m_nPhysicalMemoryOverride{0};
+    // Runs of the engine going on at once (NoteRunStarted / NoteRunEnded).
+    std::atomic<std::uint32_t> m_nConcurrentRuns{0};
 };
 [[nodiscard]] TRegisterSettings& RegisterSettings() noexcept;
 
@@ -74,6 +76,16 @@ void SetRegisterInfoLogPath(std::filesystem::path path);
 // Physical memory as the budgets see it: the platform figure (capped by the control group),
 // or the override.
 [[nodiscard]] std::uint64_t RegisterPhysicalMemory();
+
+// Runs of the engine going on at once in one process (the window solves several problems at
+// once) share the limit: each register gets nLimitMB split evenly among the runs (the whole of
+// it with one run or none), so that together they keep within what the user allowed. A register
+// takes the share when it is made and whenever its limit is set again; a run's owner sets the
+// limits of the runs going on again as one starts or ends.
+void NoteRunStarted() noexcept;
+void NoteRunEnded() noexcept;
+[[nodiscard]] std::uint32_t ConcurrentRuns() noexcept;
+[[nodiscard]] std::uint32_t RunShareOfLimitMB(std::uint32_t nLimitMB) noexcept;
 
 // Recomputes TempRegMemoryLimitMB from the ratio; true when it changed (the caller then
 // recomputes the limits of the registers of every open problem with SetRegisterSizeLimit).

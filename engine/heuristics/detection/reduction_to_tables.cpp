@@ -240,7 +240,7 @@ bool TryReduceToGlobRegPosition(TChessboard& node) {
         }
     }
     // 7.-10. The tables of the reduced material.
-    if (!TableProbesEnabled() || (node.m_nMoves & 1) == 0) return fail();
+    if (!TableProbesEnabled(node) || (node.m_nMoves & 1) == 0) return fail();
     node.m_shPositionTraits |= kTraitsRegister;
     const int nVerdict = ProbeTablesForWhite(node, node.m_nMoves + 2);
     if (nVerdict != 0) return false;

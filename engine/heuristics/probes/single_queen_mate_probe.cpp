@@ -327,7 +327,7 @@ std::uint8_t ProbeSingleQueenMate(TChessboard& node) {
     // The precalculated tables: their verdict holds for the whole position (they give none where
     // castling or en passant is open). Not at the root, whose mating moves are wanted, and not in
     // a run of the best defence.
-    if (node.m_pParent && !node.IsSearchRoot() && TableProbesEnabled() &&
+    if (node.m_pParent && !node.IsSearchRoot() && TableProbesEnabled(node) &&
         !(node.m_pProblem && node.m_pProblem->m_bDefenceRun)) {
         const int v = ProbeTablesForWhite(node, node.m_nMoves);
         if (v == 1) return kMate;

@@ -5,6 +5,7 @@
 
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
+#include "problem/chess_problem.h"
 #include "engine/search/main/search_thread_data.h"
 
 namespace tarnwick {
@@ -48,6 +49,11 @@ TSpecialHeuristicsHooks& SpecialHeuristicsHooks() noexcept { return g_hooks; }
 void SetSpecialHeuristicsDetection(bool bOn) noexcept { g_bDetectionOn.store(bOn); }
 bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
 
+bool IsSpecialHeuristicsDetectionOn(const TChessProblem* pProblem) noexcept {
+    if (pProblem && pProblem->m_pRunOverride && pProblem->m_pRunOverride->m_nNoDetection >= 1) return false;
+    return g_bDetectionOn.load();
+}
+
 bool IsLightHeuristicPass(const TChessboard& node) noexcept {
     if (node.Heur == 0 || (node.Heur & SH_NAMED_BITS & ~kLightHeuristics) != 0) return false;
     if (node.m_nMoves < kLightPassPlies || !node.m_pSearchData) return false;
@@ -62,7 +68,7 @@ std::uint32_t DetectRootSpecialHeuristics(TChessboard& node) {
     // The separated-bishop state of an earlier detection goes with its heuristics.
     if (node.OneColorPlayState() == 3) node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);
     if (node.m_pSearchData) ThreadState(node).m_uHeldBackHeur = 0;
-    if (!g_hooks.fnDetect || !g_bDetectionOn.load() || !node.m_pSearchData) return 0;
+    if (!g_hooks.fnDetect || !IsSpecialHeuristicsDetectionOn(node.m_pProblem) || !node.m_pSearchData) return 0;
     const std::uint16_t usCarried = node.m_shPositionTraits & 0x800u;
     // A new solve relaxes from its first step: the counter and the decisions one step hands to
     // the next start afresh; the Black officers at the root are what the lone-queen rule compares.

@@ -12,6 +12,8 @@
 
 namespace tarnwick {
 
+class TChessProblem;
+
 struct TSpecialHeuristicsHooks {
     // Decides the root's Heur and HeurParams (and the thread data's parameters) and returns the
     // position-traits word.
@@ -61,6 +63,9 @@ struct TSpecialHeuristicsHooks {
 // The switch of the command line ("--heuristics on|off") and of the benchmarks. On by default.
 void SetSpecialHeuristicsDetection(bool bOn) noexcept;
 [[nodiscard]] bool IsSpecialHeuristicsDetectionOn() noexcept;
+// The switch for the roots of a problem's searches: off also while the run lent to the problem
+// asks for none (TRunSettingsOverride::m_nNoDetection), whatever other runs do meanwhile.
+[[nodiscard]] bool IsSpecialHeuristicsDetectionOn(const TChessProblem* pProblem) noexcept;
 
 // At a search root: runs the detection when it is installed and switched on and stores the traits
 // word in the node (bit 0x800 as the node had it); otherwise Heur and HeurParams are left 0.

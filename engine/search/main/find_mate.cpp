@@ -612,7 +612,7 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
 [[gnu::always_inline]] inline bool AnswerFromTables(TChessboard& node, const TSearchStatePlain& td, int nPlies,
                                                     TSearchResult& rOut) {
     if constexpr (!bRecordMatingMove && !bLogMoves && !bLight) {
-        if (node.m_pParent && !node.IsSearchRoot() && !td.m_nQuickerMateNesting && TableProbesEnabled()) {
+        if (node.m_pParent && !node.IsSearchRoot() && !td.m_nQuickerMateNesting && TableProbesEnabled(node)) {
             const int nVerdict = ProbeTablesForWhite(node, nPlies);
             if (nVerdict >= 0) {
                 rOut = nVerdict ? RESULT_MATE : RESULT_NO_MATE;
@@ -1507,7 +1507,7 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     if (nPlies == 0) return node.IsBlackInCheck() && !CanBlackDefendCheck(node) ? RESULT_MATE : RESULT_NO_MATE;
 
     // The replies' White nodes are leaves that no table answers (FindMate asks the tables first).
-    const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled();
+    const bool bLeafWithoutTables = nPlies == 2 && !TableProbesEnabled(node);
     auto EvaluateReply = [&](TChessboard& child, const TMove& listed) __attribute__((always_inline)) -> int {
         // Only this reply's own search may report that its mate took the promoted man.
         td.m_bMateTookPromotedMan = 0;

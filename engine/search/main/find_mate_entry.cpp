@@ -437,7 +437,7 @@ void SetRootPliesAndThread(TEntrySearch& s) {
 // Precalculated coverage: while verified tables are in use the caller's decision for the node
 // stands (the window makes it before the run); without them nothing is covered.
 void DropCoverageWithoutTables(TEntrySearch& s) {
-    if (!TableProbesEnabled()) s.m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
+    if (!TableProbesEnabled(s.m_node)) s.m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
 }
 
 // Hand-over of a known deep problem to the first-move threads. true: the call returns now.

@@ -301,7 +301,7 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     bool bDetected = false;
     bool bNoHeuristics = false;
     if (!(pProblem && pProblem->m_bLaterPositionRun && pProblem->m_bSnapshotApplied)) {
-        bDetected = IsSpecialHeuristicsDetectionOn() && node.m_pSearchData;
+        bDetected = IsSpecialHeuristicsDetectionOn(pProblem) && node.m_pSearchData;
         node.Heur = 0;
         node.HeurParams = 0;
         node.m_ucLineState &= std::uint8_t(~LINE_STATE_ONE_COLOR_MASK);

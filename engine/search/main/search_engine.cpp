@@ -131,8 +131,9 @@ bool StoreRememberedMate(TChessProblem& problem, TChessboard& work, std::uint16_
 }
 
 void SetRegisterSizeLimit(TChessProblem& problem, std::uint32_t nLimitMB) {
+    // While several runs go on, each register keeps to its run's share of the limit.
     if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
-        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), nLimitMB);
+        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), RunShareOfLimitMB(nLimitMB));
 }
 
 // Every node made by a make-move starts with no repetition booked below it: the make-moves clear

@@ -9,6 +9,7 @@
 #include "engine/search/main/search_thread_data.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/start_position.h"
+#include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -183,6 +184,8 @@ bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::str
     pRoot->m_pProblem = &problem;
     problem.m_nKind = std::uint8_t(ProblemKind::Mate);
     problem.SetPlies(std::uint16_t(2 * nMoves - 1));
+    // A problem a run sets up for one of its steps reads the run's tables.
+    AdoptRunTables(problem);
     return true;
 }
 
@@ -227,7 +230,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
             // With the detection on, the first pass runs under the special heuristics it
             // chooses at the root (the entry goes straight on to the plain pass when it
             // chooses none).
-            const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn() && SpecialHeuristicsHooks().fnDetect;
+            const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn(&problem) && SpecialHeuristicsHooks().fnDetect;
             const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
             entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
         };

@@ -22,6 +22,7 @@
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/stores/register_access.h"
+#include "engine/search/stores/table_probe.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/run/run_control.h"
 #include "engine/search/run/run_poll.h"
@@ -418,6 +419,8 @@ bool SetUpDefenceFromFen(TChessProblem& problem, TRootHistory& history, std::str
     problem.SetPlies(pRoot->m_nMoves);
     problem.m_bDefenceRun = 1;
     problem.m_nDefencePlies = std::int16_t(2 * nMoves);
+    // A problem a run sets up for one of its steps reads the run's tables.
+    AdoptRunTables(problem);
     return true;
 }
 

@@ -140,6 +140,13 @@ void PrintProgressLine(TChessboard* pNode, void*) {
 std::uint32_t BuildCurrentLineText(const TChessboard& node) {
     CurrentLineEntries.clear();
     if (node.IsSearchRoot() && !node.m_pParent) return node.Heur;
+    CurrentLineEntries = CurrentLineOf(node);
+    return 0;
+}
+
+std::vector<TCurrentLineEntry> CurrentLineOf(const TChessboard& node) {
+    std::vector<TCurrentLineEntry> vLine;
+    if (node.IsSearchRoot() && !node.m_pParent) return vLine;
     try {
         int b = node.m_nRootMoves;
         if (node.m_pSearchData && ThreadState(node).m_pInitialNode) b = ThreadState(node).m_pInitialNode->m_nRootMoves;
@@ -151,7 +158,7 @@ std::uint32_t BuildCurrentLineText(const TChessboard& node) {
             aNodes.push_back(p);
         }
         const int nCap = LineLengthCap(node.m_nRootMoves);
-        for (auto it = aNodes.rbegin(); it != aNodes.rend() && int(CurrentLineEntries.size()) < nCap; ++it) {
+        for (auto it = aNodes.rbegin(); it != aNodes.rend() && int(vLine.size()) < nCap; ++it) {
             const TChessboard& n = **it;
             TCurrentLineEntry e;
             e.m_move = n.m_lastMove;
@@ -164,12 +171,12 @@ std::uint32_t BuildCurrentLineText(const TChessboard& node) {
             e.m_nDistance = std::uint16_t(b - n.m_nMoves);
             e.m_nThread = n.m_pSearchData ? std::int16_t(ThreadState(n).m_nThreadNumber) : 0;
             std::memcpy(e.m_aBoard, n.m_board, 64);
-            CurrentLineEntries.push_back(std::move(e));
+            vLine.push_back(std::move(e));
         }
     } catch (...) {
         // Out of memory or any other failure ends the line where it is.
     }
-    return 0;
+    return vLine;
 }
 
 double NodesPerSecond(std::uint64_t nNow, std::uint64_t nBefore, double fInterval) noexcept {

@@ -58,7 +58,12 @@ void BuildProgressLine(const TChessboard& node, char* szOut, std::size_t nSize);
 // The console callback: the progress line on the standard output.
 void PrintProgressLine(TChessboard* pNode, void* pExtra);
 // Rebuilds CurrentLineEntries for the window; returns the node's Heur for a root without parent.
+// One list for every search that reports, of every run: the caller keeps the rebuild and its
+// reading under one lock of its own.
 std::uint32_t BuildCurrentLineText(const TChessboard& node);
+// The same line as a list of the caller's own (empty for a root without parent): safe beside
+// any other report, of the same run or another.
+[[nodiscard]] std::vector<TCurrentLineEntry> CurrentLineOf(const TChessboard& node);
 
 // Nodes a second between two readings of the shared node counter. Probes that take their nodes
 // back off the counter can make a later reading smaller than an earlier one: that interval counts

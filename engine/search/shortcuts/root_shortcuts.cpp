@@ -69,7 +69,7 @@ std::int8_t AreAllRepliesProvenMated(TChessboard& node, std::uint16_t nBound) {
         }
         // The verified tables, where they cover the position: a mate within the bound proves the
         // reply, none within it refutes the claim.
-        if ((reply.m_shPositionTraits & 0x800) && TableProbesEnabled()) {
+        if ((reply.m_shPositionTraits & 0x800) && TableProbesEnabled(reply)) {
             const int nVerdict = ProbeTablesForWhite(reply, M);
             if (nVerdict == 0) return 0;
             if (nVerdict == 1) continue;

@@ -62,7 +62,7 @@ std::optional<bool> LargeMaterialInReach(TChessboard& node, bool bLadder) noexce
 // Inside a quicker-mate probe the probe reads a table whatever its holding and whatever the
 // plies left, loading it when needed: the probe's own bound decides how long its lines are.
 bool DecideInProbe(TChessboard& node) {
-    if (PrecalculatedDataOn()) {
+    if (PrecalculatedDataOn(node)) {
         const int n = MenOf(node);
         if (n == 0) return false;
         bool bFetch = true;
@@ -78,7 +78,7 @@ bool DecideInProbe(TChessboard& node) {
 
 bool DecideWithPlies(TChessboard& node, int nPlies, bool bLadder) {
     const int n = MenOf(node);
-    if (nPlies > 10 && PrecalculatedDataOn()) {
+    if (nPlies > 10 && PrecalculatedDataOn(node)) {
         if (n == 0) return false;
         bool bFetch = n <= 5;
         if (!bFetch) {
@@ -97,8 +97,8 @@ bool DecideWithPlies(TChessboard& node, int nPlies, bool bLadder) {
 
 }  // namespace
 
-bool PrecalculatedDataOn() noexcept {
-    return Options().m_nMaxMemRatioForPrecalculatedData != 0 && TableProbesEnabled();
+bool PrecalculatedDataOn(const TChessboard& node) noexcept {
+    return Options().m_nMaxMemRatioForPrecalculatedData != 0 && TableProbesEnabled(node);
 }
 
 bool IsTableHeldInMemoryFor(const TChessboard& node, int nPlies) noexcept {
@@ -114,7 +114,7 @@ bool DecidePrecalculatedDataUse(TChessboard& node, int nPlies, bool bLadder) {
 void UpdatePrecalculatedDataFlag(TChessboard& node) {
     bool bCovered = false;
     // Without tables nothing is covered: the common case costs one load.
-    if (TableProbesEnabled()) {
+    if (TableProbesEnabled(node)) {
         const bool bInProbe = node.m_pSearchData && ThreadState(node).m_nQuickerMateNesting != 0;
         bCovered = bInProbe ? DecideInProbe(node) : DecideWithPlies(node, node.m_nMoves, false);
     }

@@ -14,8 +14,8 @@
 
 namespace tarnwick {
 
-// The options give precalculated data memory and table probes are enabled.
-[[nodiscard]] bool PrecalculatedDataOn() noexcept;
+// The options give precalculated data memory and the tables a search of the node reads are on.
+[[nodiscard]] bool PrecalculatedDataOn(const TChessboard& node) noexcept;
 // The table is there, in memory or on disk.
 [[nodiscard]] constexpr bool IsTableFound(TTableHolding h) noexcept {
     return h == TTableHolding::OnDisk || h == TTableHolding::InMemory;

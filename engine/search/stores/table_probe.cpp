@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
+#include <utility>
+#include <vector>
 #include <unordered_map>
 
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/search_thread_data.h"
 #include "platform/system_info.h"
+#include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "registers/temporary/register_budget.h"
 #include "tables/custom_generator.h"
 #include "tables/table_files.h"
 #include "tables/generator.h"
@@ -16,7 +21,7 @@
 #include "tables/pos_type.h"
 
 namespace tarnwick {
-namespace {
+namespace table_probe_detail {
 
 // One verified table: loaded at once (small ones) or on the first node that the admission lets
 // load it; the pointer is published once and stays valid while the set lives: the slot holds
@@ -26,6 +31,8 @@ struct TTableSlot {
     mutable std::atomic<std::shared_ptr<const tables::TGlobalRegister>> m_pHeld;
 };
 
+}  // namespace table_probe_detail
+
 struct TTableSet {
     // What does not fit in the budget is read from disk, and with GlobalRegisterForceDiskAccess
     // every table but those a quicker-mate probe loads first.
@@ -34,13 +41,17 @@ struct TTableSet {
                               Options().m_nUseDataPackedForRandomAccess);
     }
     mutable tables::TGlobalRegisterMap m_map;
-    std::unordered_map<std::uint64_t, TTableSlot> m_slots;
+    std::unordered_map<std::uint64_t, table_probe_detail::TTableSlot> m_slots;
     // Complete custom tables (fixed men on given squares), loaded whole: their mates are mates
     // for any position of the type, as no line of their proofs moves a fixed man.
     std::vector<std::shared_ptr<const tables::TCustomTable>> m_custom;
     mutable std::atomic<std::uint64_t> m_nVerdicts{0};
     std::uint64_t m_nId = 0;
 };
+
+namespace {
+
+using table_probe_detail::TTableSlot;
 
 // A quicker-mate probe reads many positions of few plies: its tables are worth memory.
 bool IsInQuickerMateProbe(const TChessboard& node) noexcept {
@@ -75,11 +86,77 @@ const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlo
     }
 }
 
-// Owned here; the searches read the raw pointer, which changes only between searches.
-std::unique_ptr<const TTableSet> s_pOwned;
+// The enabled set. Runs hold the set they started with (TRunTables); a set no longer enabled
+// lives on while a run holds it, and while any run goes on at all: a node without a problem of
+// a run reads the raw pointer, which may be a set enabled after that run started.
+std::mutex s_mxSets;
+std::shared_ptr<const TTableSet> s_pOwned;                  // under s_mxSets
+std::vector<std::shared_ptr<const TTableSet>> s_vRetired;   // under s_mxSets
 std::atomic<const TTableSet*> s_pTables{nullptr};
 
+// The tables of the run whose thread this is (its own thread and the threads that set up its
+// problems), null elsewhere.
+thread_local const TRunTables* t_pRunTables = nullptr;
+
+// The set a node's search reads: its run's, else the calling thread's run's, else the enabled one.
+[[gnu::always_inline]] inline const TTableSet* SetFor(const TChessboard& node) noexcept {
+    if (const TChessProblem* p = node.m_pProblem; p && p->m_runTables.m_bChosen) return p->m_runTables.m_pSet.get();
+    if (const TRunTables* pRun = t_pRunTables) return pRun->m_pSet.get();
+    return s_pTables.load(std::memory_order_acquire);
+}
+
+const TTableSet* SetOfThread() noexcept {
+    if (const TRunTables* pRun = t_pRunTables) return pRun->m_pSet.get();
+    return s_pTables.load(std::memory_order_acquire);
+}
+
+// The enabled set becomes pSet (null: none); the one it replaces is freed unless a run still
+// goes on.
+void Publish(std::shared_ptr<const TTableSet> pSet) {
+    std::shared_ptr<const TTableSet> pOld;
+    std::vector<std::shared_ptr<const TTableSet>> vFreed;
+    {
+        std::lock_guard lock(s_mxSets);
+        pOld = std::exchange(s_pOwned, std::move(pSet));
+        s_pTables.store(s_pOwned.get(), std::memory_order_release);
+        if (ConcurrentRuns() > 0) {
+            if (pOld) s_vRetired.push_back(std::move(pOld));
+        } else {
+            vFreed.swap(s_vRetired);
+        }
+    }
+    // Freed outside the lock: a large set takes a while.
+}
+
 }  // namespace
+
+TRunTables HoldEnabledTables() {
+    std::lock_guard lock(s_mxSets);
+    return TRunTables{s_pOwned, true};
+}
+
+TRunTables NoTables() { return TRunTables{nullptr, true}; }
+
+TRunTablesScope::TRunTablesScope(const TRunTables& tables) noexcept : m_pPrevious(t_pRunTables) {
+    t_pRunTables = &tables;
+}
+
+TRunTablesScope::~TRunTablesScope() { t_pRunTables = m_pPrevious; }
+
+void ReleaseRetiredTables() {
+    std::vector<std::shared_ptr<const TTableSet>> vFreed;
+    std::lock_guard lock(s_mxSets);
+    if (ConcurrentRuns() == 0) vFreed.swap(s_vRetired);
+}
+
+void AdoptRunTables(TChessProblem& problem) noexcept {
+    if (const TRunTables* pRun = t_pRunTables) problem.m_runTables = *pRun;
+}
+
+std::size_t RetiredTableSets() {
+    std::lock_guard lock(s_mxSets);
+    return s_vRetired.size();
+}
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders) {
     return EnableTableProbes(folders, kMostPreloadedTableMen);
@@ -95,14 +172,14 @@ std::uint64_t OptionsTableMemoryBudget() {
 }
 
 std::uint64_t TableMemoryBudget() {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetOfThread();
     return pSet ? pSet->m_map.MemoryBudget() : 0;
 }
 
 std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t nMostPreloadedMen,
                               std::uint64_t nBudgetBytes) {
     DisableTableProbes();
-    auto pSet = std::make_unique<TTableSet>(folders, nBudgetBytes);
+    auto pSet = std::make_shared<TTableSet>(folders, nBudgetBytes);
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
         // A table passed over is named with its reason (an unfinished generation is no table yet).
         if (!listing.m_bVerified) {
@@ -135,28 +212,31 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
     }
     const std::size_t n = pSet->m_slots.size() + pSet->m_custom.size();
     if (n == 0) return 0;
-    static std::uint64_t s_nLastId = 0;
+    static std::atomic<std::uint64_t> s_nLastId{0};
     pSet->m_nId = ++s_nLastId;
-    s_pOwned = std::move(pSet);
-    s_pTables.store(s_pOwned.get(), std::memory_order_release);
+    Publish(std::move(pSet));
     return n;
 }
 
-void DisableTableProbes() {
-    s_pTables.store(nullptr, std::memory_order_release);
-    s_pOwned.reset();
-}
+void DisableTableProbes() { Publish(nullptr); }
 
 std::uint64_t TableProbeSetId() noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetOfThread();
     return pSet ? pSet->m_nId : 0;
 }
 
-bool TableProbesEnabled() noexcept { return s_pTables.load(std::memory_order_relaxed) != nullptr; }
+std::uint64_t TableSetId(const TRunTables& tables) noexcept { return tables.m_pSet ? tables.m_pSet->m_nId : 0; }
+
+bool TableProbesEnabled() noexcept { return SetOfThread() != nullptr; }
+
+bool TableProbesEnabled(const TChessboard& node) noexcept { return SetFor(node) != nullptr; }
 
 std::size_t TableLoadsUnderWay() {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
-    return pSet ? pSet->m_map.LoadingCount() : 0;
+    // The runs going on read the enabled set or one they started with, kept since.
+    std::lock_guard lock(s_mxSets);
+    std::size_t n = s_pOwned ? s_pOwned->m_map.LoadingCount() : 0;
+    for (const auto& pSet : s_vRetired) n += pSet->m_map.LoadingCount();
+    return n;
 }
 
 namespace {
@@ -189,7 +269,7 @@ int ProbeCustomTables(const TTableSet& set, const TChessboard& node, int nPlies)
 }  // namespace
 
 int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetFor(node);
     if (!pSet || !node.WhiteToMove()) return -1;
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     const auto it = nKey == 0 ? pSet->m_slots.end() : pSet->m_slots.find(nKey);
@@ -204,7 +284,7 @@ int ProbeTablesForWhite(const TChessboard& node, int nPlies) noexcept {
 }
 
 std::int16_t ReadTableMateLength(const TChessboard& node) noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetFor(node);
     if (!pSet || !node.WhiteToMove()) return -1;
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     const auto it = nKey == 0 ? pSet->m_slots.end() : pSet->m_slots.find(nKey);
@@ -231,7 +311,7 @@ std::int16_t ReadTableMateLength(const TChessboard& node) noexcept {
 }
 
 TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetFor(node);
     if (!pSet) return TTableHolding::None;
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
     if (nKey == 0) return TTableHolding::None;
@@ -256,12 +336,12 @@ TTableHolding TableHoldingOf(const TChessboard& node, TTableLoad eLoad) noexcept
 }
 
 bool TableProbesCover(std::uint64_t nKey) noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetOfThread();
     return pSet && nKey != 0 && pSet->m_slots.contains(nKey);
 }
 
 std::uint64_t TableProbeVerdicts() noexcept {
-    const TTableSet* pSet = s_pTables.load(std::memory_order_acquire);
+    const TTableSet* pSet = SetOfThread();
     return pSet ? pSet->m_nVerdicts.load(std::memory_order_relaxed) : 0;
 }
 

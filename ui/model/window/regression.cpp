@@ -41,8 +41,6 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     m_regressionCounts.m_bStarted = true;
     m_passVerdict.reset();
     m_bQuickRegression = bQuick;
-    m_nTimeLimitBefore = SolveTimeLimitSeconds.load();
-    if (bQuick) SolveTimeLimitSeconds.store(64);
     WindowState().m_bRegressionRunActive = true;
     AdvanceRegression();
     return true;
@@ -278,10 +276,7 @@ void TWindowModel::EndRegression() {
     m_regressionCurrent.reset();
     m_pMirror.reset();
     const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
-    if (m_bQuickRegression) {
-        SolveTimeLimitSeconds.store(m_nTimeLimitBefore);
-        m_bQuickRegression = false;
-    }
+    m_bQuickRegression = false;
     // Every run says how it ended, complete or stopped (a stop clears the flag before this), in
     // the status line and as the last line of the log.
     if (std::exchange(m_regressionCounts.m_bStarted, false)) {

@@ -487,6 +487,7 @@ TWindowModel::TWindowRun& TWindowModel::NewRunFor(const TChessProblem& problem) 
     auto pRun = std::make_unique<TWindowRun>();
     pRun->m_nProblemId = problem.m_nId;
     pRun->m_nSerial = ++m_nRunsStarted;
+    pRun->m_run.m_nTimeLimitSeconds = m_bRegressionStartsRun && m_bQuickRegression ? 64 : kProcessTimeLimit;
     TWindowRun& run = *pRun;
     m_runs.emplace(problem.m_nId, std::move(pRun));
     return run;
