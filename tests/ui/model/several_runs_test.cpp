@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model_fixture.h"
+#include "problem/autosave_hooks.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
 #include "ui/model/progress_rows.h"
@@ -239,6 +240,33 @@ TEST_F(SeveralRunsTest, ARunningProblemKeepsItsEngineData) {
     m_pModel->StopSolving();
     WaitForEnd(1);
     m_pModel->OnSolveFinished();
+}
+
+// The autosave set is one for the window: the problem begun last holds it, and once its run
+// ends the analysis still going of the problem begun before is saved again.
+TEST_F(SeveralRunsTest, TheAutosaveGoesBackToTheRunStillGoing) {
+    m_pModel->SetAutoSaveBase(m_dir);
+    OpenThree();
+    const TAutoSaveHooks hooks = GetAutoSaveHooks();
+    ASSERT_TRUE(hooks.fnEnabled);
+    const TChessProblem& first = *OpenCollection().Find(1);
+    const TChessProblem& second = *OpenCollection().Find(3);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_TRUE(hooks.fnEnabled(first));
+    Show(3);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_TRUE(hooks.fnEnabled(second));
+    EXPECT_FALSE(hooks.fnEnabled(first));
+    WaitForEnd(3);
+    m_pModel->OnSolveFinished();
+    ASSERT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    EXPECT_FALSE(hooks.fnEnabled(second));
+    EXPECT_TRUE(hooks.fnEnabled(first)) << "the run of problem 1 goes on without a crash copy";
+    Show(1);
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+    EXPECT_FALSE(hooks.fnEnabled(first));
 }
 
 // A regression run solves alone: it is refused while any problem is solved, and while it runs F5

@@ -929,6 +929,14 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
         BackupAutoSave(m_autoSave, true);
+        // The analysis of another problem still going (the latest begun) is saved again: its set
+        // gave way to this run's when this run began.
+        const TWindowRun* pHeir = nullptr;
+        for (const auto& [nId, pRun] : m_runs)
+            if (pRun->m_run.IsRunning() && pRun->m_run.Kind() == TRunKind::StartPosition && pRun->m_run.Problem() &&
+                !pRun->m_bForgotten && (!pHeir || pRun->m_nSerial > pHeir->m_nSerial))
+                pHeir = pRun.get();
+        if (pHeir && !m_autoSave.m_folder.empty()) g_pAutoSaveProblem = pHeir->m_run.Problem();
     }
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
     if (entry.m_bForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
