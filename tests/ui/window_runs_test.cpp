@@ -79,6 +79,8 @@ private slots:
     void StoppingOneRunLeavesTheOtherToFinishWithItsAnswer();
     void TheRegressionCommandIsRefusedBesideASolve();
     void ClosingWhileTwoRunAsksAndStopsBoth();
+    void OpeningAFileWhileTwoRunAsksAndStopsBoth();
+    void APausedRunStaysPausedBesideANewOne();
 
 private:
     void Show(std::int32_t nId);
@@ -219,6 +221,76 @@ void TWindowRunsTest::ClosingWhileTwoRunAsksAndStopsBoth() {
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
     QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
     QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
+}
+
+// Another file is opened only after the user has agreed to stop every run: No keeps both runs
+// and the problems they search; Yes stops both, and nothing of them reaches the new file's
+// problems of the same numbers.
+void TWindowRunsTest::OpeningAFileWhileTwoRunAsksAndStopsBoth() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    const fs::path other = Dir() / "other.cp";
+    std::ofstream(other, std::ios::binary | std::ios::trunc)
+        << "UTF-8\n\n1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n"
+           "4 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n";
+    const std::wstring sAsk = L"All pending threads of mate search will be stopped.";
+    const TChessProblem* pBefore = model.Problem();
+    std::size_t nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY(WasAsked(sAsk, nAsked));
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    QVERIFY(model.Problem() == pBefore);
+    nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY(WasAsked(sAsk, nAsked));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(50);   // the ends posted by the runs are handled
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide(other.string()));
+    QVERIFY(model.SolutionTexts().empty());
+    QVERIFY(model.Line().AtStart());
+    QVERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
+    // The new file's problems solve as any: the same numbers, their own answers.
+    for (const std::int32_t nId : {4, 1}) {
+        Show(nId);
+        QVERIFY(model.Line().AtStart());
+        m_pWindow->RunCommand(kCmdSolveAll);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(nId) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+        QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(nId)));
+    }
+}
+
+// A run paused as a whole stays paused while another problem is solved beside it: the other
+// problem's Pause and Resume act on its own run, and back on the paused one Resume goes on.
+void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
+    Show(4);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Show(1);
+    QVERIFY(model.IsPaused());
+    QVERIFY(model.SolveSnapshot().m_bPaused);
+    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->RunCommand(kCmdResume);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
+    m_pWindow->RunCommand(kCmdStop);
+    Show(4);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
 
 QTEST_MAIN(TWindowRunsTest)
