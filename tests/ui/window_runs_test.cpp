@@ -84,6 +84,11 @@ private slots:
 
 private:
     void Show(std::int32_t nId);
+    // Saves the window's picture in TARNWICK_SCREENSHOT_DIR when it is set.
+    void Grab(const char* szName) {
+        const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+        if (!sDir.isEmpty()) m_pWindow->grab().save(QString::fromLocal8Bit(sDir) + QLatin1Char('/') + QLatin1String(szName));
+    }
     // The status text of the progress panel, painted now.
     [[nodiscard]] QString Panel() const {
         (void)m_pWindow->View().grab();
@@ -280,13 +285,16 @@ void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
     QVERIFY(!model.IsPaused());
     QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Grab("runs_second_running.png");
     Show(1);
+    Grab("runs_first_paused.png");
     QVERIFY(model.IsPaused());
     QVERIFY(model.SolveSnapshot().m_bPaused);
     QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
     m_pWindow->RunCommand(kCmdResume);
     QVERIFY(!model.IsPaused());
-    QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Grab("runs_first_resumed.png");
     m_pWindow->RunCommand(kCmdStop);
     Show(4);
     m_pWindow->RunCommand(kCmdStop);

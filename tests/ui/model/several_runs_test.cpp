@@ -269,6 +269,47 @@ TEST_F(SeveralRunsTest, TheAutosaveGoesBackToTheRunStillGoing) {
     EXPECT_FALSE(hooks.fnEnabled(first));
 }
 
+// A run from a position reached on the board of one problem goes on beside the start-position
+// run of another: it answers with the keys of the position it searched, and when it ends while
+// the other problem is shown, its first key is played on its own line, the other's board and
+// run untouched.
+TEST_F(SeveralRunsTest, ALaterPositionRunBesideAStartPositionRunAnswersOnItsOwnLine) {
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(3);
+    // The #3's key, then Black's first legal reply: a mate in two is left.
+    TChessboard start = PlainCopy(*CurrentProblem()->GetPosition());
+    const std::vector<TMove> vKeys = tarnwick::test::ReferenceMatingKeys(start, 3);
+    ASSERT_FALSE(vKeys.empty());
+    ASSERT_EQ(m_pModel->PlayUserMove(vKeys.front()), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && m_pModel->PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    ASSERT_TRUE(bReplied);
+    ASSERT_EQ(Ply(), 2u);
+    TChessboard later = PlainCopy(m_pModel->Line().Shown());
+    std::vector<std::string> vExpected;
+    for (const TMove& m : tarnwick::test::ReferenceMatingKeys(later, 2)) vExpected.push_back(GuiMoveText(later, m));
+    std::sort(vExpected.begin(), vExpected.end());
+    ASSERT_FALSE(vExpected.empty());
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_GE(m_pModel->GetRunningSearchCount(), 1u);
+    Show(1);
+    WaitForEnd(3);
+    m_pModel->OnSolveFinished();
+    EXPECT_EQ(Ply(), 0u) << "the shown problem's board stays at its start";
+    EXPECT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty()) << "problem 3's keys are not shown with problem 1";
+    Show(3);
+    EXPECT_EQ(ShownKeys(), vExpected);
+    EXPECT_EQ(Ply(), 3u) << "the first key is played on the line the run was started on";
+    Show(1);
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+}
+
 // A regression run solves alone: it is refused while any problem is solved, and while it runs F5
 // starts nothing of its own.
 TEST_F(SeveralRunsTest, ARegressionRunAndSolvesDoNotRunBesideEachOther) {
