@@ -137,6 +137,30 @@ TEST_F(SeveralRunsTest, StoppingOneRunLeavesTheOtherToFinish) {
     EXPECT_EQ(Ply(), 1u);
 }
 
+// A run stopped and then left for another problem before it ended says in its box that it was
+// stopped, with what it had found: never that it completed, nor that the problem has no solution.
+TEST_F(SeveralRunsTest, ARunStoppedAndLeftIsNotReportedAsCompleted) {
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    for (int i = 0; i < 30000 && m_pModel->SolveSnapshot().m_nNodes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_pModel->SolveSnapshot().m_nNodes, 0u);
+    m_pModel->StopSolving();
+    const std::size_t nBefore = m_pPrompt->History().size();
+    Show(2);   // the run, still being stopped, is left to end by itself
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+    const auto v = m_pPrompt->History();
+    const auto itBox = std::find_if(v.begin() + std::ptrdiff_t(nBefore), v.end(), [](const auto& r) {
+        return r.m_sCaption.rfind(L"Thread solving problem 1", 0) == 0;
+    });
+    ASSERT_NE(itBox, v.end());
+    EXPECT_EQ(itBox->m_sCaption, L"Thread solving problem 1 has been stopped.");
+    EXPECT_EQ(itBox->m_sText.find(L"No solution found"), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
+    EXPECT_NE(itBox->m_sText.find(Text(TText::SearchStopped)), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
+    EXPECT_EQ(itBox->m_sText.rfind(L"1. ", 0), 0u) << "the box names its problem";
+}
+
 // F5 on the shown problem while its own run goes on is still refused; a second start of it
 // while its stop is carried out says nothing.
 TEST_F(SeveralRunsTest, TheShownProblemsOwnRunStillRefusesASecondStart) {
