@@ -81,6 +81,7 @@ private slots:
     void ClosingWhileTwoRunAsksAndStopsBoth();
     void OpeningAFileWhileTwoRunAsksAndStopsBoth();
     void APausedRunStaysPausedBesideANewOne();
+    void ClosingWithOneRunPausedEndsBoth();
 
 private:
     void Show(std::int32_t nId);
@@ -299,6 +300,25 @@ void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
     Show(4);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+// Closing while one run is paused and another goes on: Yes ends both, the paused one too.
+void TWindowRunsTest::ClosingWithOneRunPausedEndsBoth() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
+    Show(3);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QVERIFY(m_pWindow->close());
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
 }
 
 QTEST_MAIN(TWindowRunsTest)
