@@ -82,6 +82,7 @@ private slots:
     void OpeningAFileWhileTwoRunAsksAndStopsBoth();
     void APausedRunStaysPausedBesideANewOne();
     void ClosingWithOneRunPausedEndsBoth();
+    void ALaterPositionRunDrawsNoLineOnceAllStop();
 
 private:
     void Show(std::int32_t nId);
@@ -319,6 +320,44 @@ void TWindowRunsTest::ClosingWithOneRunPausedEndsBoth() {
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
     QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
     QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
+}
+
+// A run from a position reached on the board, beside another problem's run: once every thread
+// is told to stop, its panel shows the run's state alone, as a start-position run's does.
+void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(1);
+    // a2-a3+ and Black's first legal reply leave a mate in five to look for.
+    QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    QVERIFY(bReplied);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const bool bLine = QTest::qWaitFor([&] {
+        view.repaint();
+        return !view.PaintedLine().Empty() || !model.IsSolvingCurrentProblem();
+    }, 60000);
+    QVERIFY(bLine);
+    QVERIFY2(model.IsSolvingCurrentProblem(), "the run ended before its line was painted");
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    m_pWindow->RunCommand(kCmdStop);
+    const bool bStillRunning = model.IsSolvingCurrentProblem();
+    view.repaint();
+    QVERIFY(view.PaintedLine().Empty());
+    QVERIFY(view.ProgressRowRects().empty());
+    QVERIFY(!view.PanelStatusText().isEmpty());
+    if (!bStillRunning) qWarning("the run ended before the panel was painted: the stop's own paint was not seen");
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
+    Show(4);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
 
 QTEST_MAIN(TWindowRunsTest)

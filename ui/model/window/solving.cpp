@@ -69,6 +69,12 @@ TSolveSnapshot TWindowModel::SolveSnapshot() const {
     return pRun ? pRun->m_run.Snapshot() : TSolveSnapshot{};
 }
 
+bool TWindowModel::ShownRunStopsEveryThread() const noexcept {
+    const TWindowRun* pRun = ShownRun();
+    const TChessProblem* pWork = pRun && pRun->m_run.IsRunning() ? pRun->m_run.WorkProblem() : nullptr;
+    return pWork && pWork->m_RunControl.IsStopRequestedForAll();
+}
+
 bool TWindowModel::RunUsesDatabase() const noexcept {
     const TWindowRun* pRun = ShownRun();
     return pRun && pRun->m_run.m_bUseDatabase;
