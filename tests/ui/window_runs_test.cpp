@@ -1,6 +1,7 @@
 // The window on the offscreen platform with several problems solved at once: F5 on one problem
 // while another's run goes on, each answer shown with its own problem, the panel and Stop on the
 // shown problem's run, the regression commands refused beside solves, and closing during two runs.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -83,6 +84,7 @@ private slots:
     void APausedRunStaysPausedBesideANewOne();
     void ClosingWithOneRunPausedEndsBoth();
     void ALaterPositionRunDrawsNoLineOnceAllStop();
+    void OpeningAFileStopsALaterPositionRun();
 
 private:
     void Show(std::int32_t nId);
@@ -358,6 +360,34 @@ void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
     Show(4);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+// Another file opened while a run from a position reached on the board goes on (beside a
+// start-position run): Yes stops both and the file opens; no run is left searching a problem
+// the open has freed.
+void TWindowRunsTest::OpeningAFileStopsALaterPositionRun() {
+    TWindowModel& model = m_pWindow->Model();
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(1);
+    QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    QVERIFY(bReplied);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const fs::path other = Dir() / "other.cp";
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << "UTF-8\n\n1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n";
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY2(!WasAsked(L"The threads of mate search did not finish.", nAsked), qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide(other.string()));
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
 }
 
 QTEST_MAIN(TWindowRunsTest)
