@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "model_fixture.h"
+#include "platform/log.h"
 #include "problem/autosave_hooks.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
@@ -159,6 +162,31 @@ TEST_F(SeveralRunsTest, ARunStoppedAndLeftIsNotReportedAsCompleted) {
     EXPECT_EQ(itBox->m_sText.find(L"No solution found"), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
     EXPECT_NE(itBox->m_sText.find(Text(TText::SearchStopped)), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
     EXPECT_EQ(itBox->m_sText.rfind(L"1. ", 0), 0u) << "the box names its problem";
+}
+
+// The program log keeps one line for each run: a run that ended behind another problem is
+// logged once, with the words of its box.
+TEST_F(SeveralRunsTest, ARunEndedBehindAnotherProblemIsLoggedOnce) {
+    const platform::TScopedLogPath log(m_dir / "program.log");
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(2);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(1);
+    WaitForEnd(2);
+    m_pModel->OnSolveFinished(2);
+    std::ifstream in(m_dir / "program.log", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string sLog = s.str();
+    const std::string sLine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2 (AllSolutions) : Engine has completed: ";
+    std::size_t nLines = 0;
+    for (std::size_t n = sLog.find(sLine); n != std::string::npos; n = sLog.find(sLine, n + 1)) ++nLines;
+    EXPECT_EQ(nLines, 1u) << sLog;
+    EXPECT_NE(sLog.find(sLine + std::to_string(ReferenceKeys(2).size()) + " solution(s) found of the problem 2. "), std::string::npos) << sLog;
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
 }
 
 // F5 on the shown problem while its own run goes on is still refused; a second start of it

@@ -1003,9 +1003,12 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
+    // A run stopped before its end (not by the problem's limit of keys, which completes it).
+    const bool bStoppedEarly = bStopped && (report.m_bStopRequested || outcome.m_vKeys.empty());
     // The program log keeps what each run of a start position found (a stop before any key says
-    // nothing).
-    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty())) {
+    // nothing); a run that completed behind another problem is logged once, with its box below.
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty()) &&
+        (bCurrent || bStoppedEarly)) {
         std::string sKeys;
         for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
         if (sKeys.empty()) sKeys = "no solution";
@@ -1141,7 +1144,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // A run stopped before its end (by the user, who then went on to another problem) is
         // neither "completed" nor a "no solution": its box says it was stopped, with what it had
         // found, as its own status line would. (A limit of keys that ended it is a completion.)
-        if (bStopped && (report.m_bStopRequested || outcome.m_vKeys.empty())) {
+        if (bStoppedEarly) {
             InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
                               sThread + sId +
                                   SelectLangText(L" zosta\u0142 zatrzymany.", L" has been stopped.",
