@@ -938,8 +938,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         // Under the open menu the line it was opened on stays, so that the panel shows the move
         // the menu's commands take. Once every thread is told to stop, the line is no longer
         // what the search does: only the run's state is shown until it ends.
-        const TChessProblem* pProblem = model.Problem();
-        bStopping = pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+        bStopping = model.ShownRunStopsEveryThread();
         if (!bStopping) line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
         m_paintedLine = line;
         sLine = Q(ProgressLineText(line, bRemaining));

@@ -1,6 +1,7 @@
 // The window on the offscreen platform with several problems solved at once: F5 on one problem
 // while another's run goes on, each answer shown with its own problem, the panel and Stop on the
 // shown problem's run, the regression commands refused beside solves, and closing during two runs.
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -79,9 +80,19 @@ private slots:
     void StoppingOneRunLeavesTheOtherToFinishWithItsAnswer();
     void TheRegressionCommandIsRefusedBesideASolve();
     void ClosingWhileTwoRunAsksAndStopsBoth();
+    void OpeningAFileWhileTwoRunAsksAndStopsBoth();
+    void APausedRunStaysPausedBesideANewOne();
+    void ClosingWithOneRunPausedEndsBoth();
+    void ALaterPositionRunDrawsNoLineOnceAllStop();
+    void OpeningAFileStopsALaterPositionRun();
 
 private:
     void Show(std::int32_t nId);
+    // Saves the window's picture in TARNWICK_SCREENSHOT_DIR when it is set.
+    void Grab(const char* szName) {
+        const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
+        if (!sDir.isEmpty()) m_pWindow->grab().save(QString::fromLocal8Bit(sDir) + QLatin1Char('/') + QLatin1String(szName));
+    }
     // The status text of the progress panel, painted now.
     [[nodiscard]] QString Panel() const {
         (void)m_pWindow->View().grab();
@@ -219,6 +230,164 @@ void TWindowRunsTest::ClosingWhileTwoRunAsksAndStopsBoth() {
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
     QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
     QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
+}
+
+// Another file is opened only after the user has agreed to stop every run: No keeps both runs
+// and the problems they search; Yes stops both, and nothing of them reaches the new file's
+// problems of the same numbers.
+void TWindowRunsTest::OpeningAFileWhileTwoRunAsksAndStopsBoth() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    const fs::path other = Dir() / "other.cp";
+    std::ofstream(other, std::ios::binary | std::ios::trunc)
+        << "UTF-8\n\n1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n"
+           "4 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n";
+    const std::wstring sAsk = L"All pending threads of mate search will be stopped.";
+    const TChessProblem* pBefore = model.Problem();
+    std::size_t nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY(WasAsked(sAsk, nAsked));
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
+    QVERIFY(model.Problem() == pBefore);
+    nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY(WasAsked(sAsk, nAsked));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(50);   // the ends posted by the runs are handled
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide(other.string()));
+    QVERIFY(model.SolutionTexts().empty());
+    QVERIFY(model.Line().AtStart());
+    QVERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
+    // The new file's problems solve as any: the same numbers, their own answers.
+    for (const std::int32_t nId : {4, 1}) {
+        Show(nId);
+        QVERIFY(model.Line().AtStart());
+        m_pWindow->RunCommand(kCmdSolveAll);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(nId) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+        QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(nId)));
+    }
+}
+
+// A run paused as a whole stays paused while another problem is solved beside it: the other
+// problem's Pause and Resume act on its own run, and back on the paused one Resume goes on.
+void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
+    Show(4);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
+    QVERIFY(!model.IsPaused());
+    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Grab("runs_second_running.png");
+    Show(1);
+    Grab("runs_first_paused.png");
+    QVERIFY(model.IsPaused());
+    QVERIFY(model.SolveSnapshot().m_bPaused);
+    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+    m_pWindow->RunCommand(kCmdResume);
+    QVERIFY(!model.IsPaused());
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    Grab("runs_first_resumed.png");
+    m_pWindow->RunCommand(kCmdStop);
+    Show(4);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+// Closing while one run is paused and another goes on: Yes ends both, the paused one too.
+void TWindowRunsTest::ClosingWithOneRunPausedEndsBoth() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
+    m_pWindow->RunCommand(kCmdPause);
+    QVERIFY(model.IsPaused());
+    Show(3);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QVERIFY(m_pWindow->close());
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+    QVERIFY(model.SolveStateOf(1) == TSolveState::Idle);
+    QVERIFY(model.SolveStateOf(4) == TSolveState::Idle);
+}
+
+// A run from a position reached on the board, beside another problem's run: once every thread
+// is told to stop, its panel shows the run's state alone, as a start-position run's does.
+void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(1);
+    // a2-a3+ and Black's first legal reply leave a mate in five to look for.
+    QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    QVERIFY(bReplied);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const bool bLine = QTest::qWaitFor([&] {
+        view.repaint();
+        return !view.PaintedLine().Empty() || !model.IsSolvingCurrentProblem();
+    }, 60000);
+    QVERIFY(bLine);
+    QVERIFY2(model.IsSolvingCurrentProblem(), "the run ended before its line was painted");
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    m_pWindow->RunCommand(kCmdStop);
+    const bool bStillRunning = model.IsSolvingCurrentProblem();
+    view.repaint();
+    QVERIFY(view.PaintedLine().Empty());
+    QVERIFY(view.ProgressRowRects().empty());
+    QVERIFY(!view.PanelStatusText().isEmpty());
+    if (!bStillRunning) qWarning("the run ended before the panel was painted: the stop's own paint was not seen");
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
+    Show(4);
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
+// Another file opened while a run from a position reached on the board goes on (beside a
+// start-position run): Yes stops both and the file opens; no run is left searching a problem
+// the open has freed.
+void TWindowRunsTest::OpeningAFileStopsALaterPositionRun() {
+    TWindowModel& model = m_pWindow->Model();
+    Show(4);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    Show(1);
+    QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    QVERIFY(bReplied);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    const fs::path other = Dir() / "other.cp";
+    std::ofstream(other, std::ios::binary | std::ios::trunc) << "UTF-8\n\n1 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n";
+    const std::size_t nAsked = m_pPrompt->History().size();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QElapsedTimer clock;
+    clock.start();
+    m_pWindow->OpenFile(QString::fromStdString(other.string()));
+    QVERIFY2(!WasAsked(L"The threads of mate search did not finish.", nAsked), qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide(other.string()));
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
 }
 
 QTEST_MAIN(TWindowRunsTest)

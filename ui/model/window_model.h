@@ -397,6 +397,9 @@ public:
     [[nodiscard]] bool IsSolvingCurrentProblem() const noexcept;
     // The shown problem's run as it stands (an empty snapshot when it has none).
     [[nodiscard]] TSolveSnapshot SolveSnapshot() const;
+    // Every thread of the shown problem's run is told to stop: the stop is asked of the problem
+    // its engine searches (a later position's or a defence's own problem, else the shown one).
+    [[nodiscard]] bool ShownRunStopsEveryThread() const noexcept;
     // Whether any problem's run goes on (the shown one or others).
     [[nodiscard]] bool IsAnyRunGoing() const noexcept;
     // The state of the run of problem nProblemId (Idle without one).

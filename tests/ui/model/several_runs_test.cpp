@@ -5,11 +5,15 @@
 
 #include <algorithm>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "model_fixture.h"
+#include "platform/log.h"
+#include "problem/autosave_hooks.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
 #include "ui/model/progress_rows.h"
@@ -136,6 +140,55 @@ TEST_F(SeveralRunsTest, StoppingOneRunLeavesTheOtherToFinish) {
     EXPECT_EQ(Ply(), 1u);
 }
 
+// A run stopped and then left for another problem before it ended says in its box that it was
+// stopped, with what it had found: never that it completed, nor that the problem has no solution.
+TEST_F(SeveralRunsTest, ARunStoppedAndLeftIsNotReportedAsCompleted) {
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    for (int i = 0; i < 30000 && m_pModel->SolveSnapshot().m_nNodes == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_GT(m_pModel->SolveSnapshot().m_nNodes, 0u);
+    m_pModel->StopSolving();
+    const std::size_t nBefore = m_pPrompt->History().size();
+    Show(2);   // the run, still being stopped, is left to end by itself
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+    const auto v = m_pPrompt->History();
+    const auto itBox = std::find_if(v.begin() + std::ptrdiff_t(nBefore), v.end(), [](const auto& r) {
+        return r.m_sCaption.rfind(L"Thread solving problem 1", 0) == 0;
+    });
+    ASSERT_NE(itBox, v.end());
+    EXPECT_EQ(itBox->m_sCaption, L"Thread solving problem 1 has been stopped.");
+    EXPECT_EQ(itBox->m_sText.find(L"No solution found"), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
+    EXPECT_NE(itBox->m_sText.find(Text(TText::SearchStopped)), std::wstring::npos) << platform::WideToUtf8(itBox->m_sText);
+    EXPECT_EQ(itBox->m_sText.rfind(L"1. ", 0), 0u) << "the box names its problem";
+}
+
+// The program log keeps one line for each run: a run that ended behind another problem is
+// logged once, with the words of its box.
+TEST_F(SeveralRunsTest, ARunEndedBehindAnotherProblemIsLoggedOnce) {
+    const platform::TScopedLogPath log(m_dir / "program.log");
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(2);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(1);
+    WaitForEnd(2);
+    m_pModel->OnSolveFinished(2);
+    std::ifstream in(m_dir / "program.log", std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    const std::string sLog = s.str();
+    const std::string sLine = "5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2 #2 (AllSolutions) : Engine has completed: ";
+    std::size_t nLines = 0;
+    for (std::size_t n = sLog.find(sLine); n != std::string::npos; n = sLog.find(sLine, n + 1)) ++nLines;
+    EXPECT_EQ(nLines, 1u) << sLog;
+    EXPECT_NE(sLog.find(sLine + std::to_string(ReferenceKeys(2).size()) + " solution(s) found of the problem 2. "), std::string::npos) << sLog;
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+}
+
 // F5 on the shown problem while its own run goes on is still refused; a second start of it
 // while its stop is carried out says nothing.
 TEST_F(SeveralRunsTest, TheShownProblemsOwnRunStillRefusesASecondStart) {
@@ -235,6 +288,74 @@ TEST_F(SeveralRunsTest, ARunningProblemKeepsItsEngineData) {
     m_pModel->OnSolveFinished();
     EXPECT_TRUE(Holds(1));
     EXPECT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    Show(1);
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+}
+
+// The autosave set is one for the window: the problem begun last holds it, and once its run
+// ends the analysis still going of the problem begun before is saved again.
+TEST_F(SeveralRunsTest, TheAutosaveGoesBackToTheRunStillGoing) {
+    m_pModel->SetAutoSaveBase(m_dir);
+    OpenThree();
+    const TAutoSaveHooks hooks = GetAutoSaveHooks();
+    ASSERT_TRUE(hooks.fnEnabled);
+    const TChessProblem& first = *OpenCollection().Find(1);
+    const TChessProblem& second = *OpenCollection().Find(3);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_TRUE(hooks.fnEnabled(first));
+    Show(3);
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_TRUE(hooks.fnEnabled(second));
+    EXPECT_FALSE(hooks.fnEnabled(first));
+    WaitForEnd(3);
+    m_pModel->OnSolveFinished();
+    ASSERT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    EXPECT_FALSE(hooks.fnEnabled(second));
+    EXPECT_TRUE(hooks.fnEnabled(first)) << "the run of problem 1 goes on without a crash copy";
+    Show(1);
+    m_pModel->StopSolving();
+    WaitForEnd(1);
+    m_pModel->OnSolveFinished();
+    EXPECT_FALSE(hooks.fnEnabled(first));
+}
+
+// A run from a position reached on the board of one problem goes on beside the start-position
+// run of another: it answers with the keys of the position it searched, and when it ends while
+// the other problem is shown, its first key is played on its own line, the other's board and
+// run untouched.
+TEST_F(SeveralRunsTest, ALaterPositionRunBesideAStartPositionRunAnswersOnItsOwnLine) {
+    OpenThree();
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    Show(3);
+    // The #3's key, then Black's first legal reply: a mate in two is left.
+    TChessboard start = PlainCopy(*CurrentProblem()->GetPosition());
+    const std::vector<TMove> vKeys = tarnwick::test::ReferenceMatingKeys(start, 3);
+    ASSERT_FALSE(vKeys.empty());
+    ASSERT_EQ(m_pModel->PlayUserMove(vKeys.front()), TUserMoveResult::Made);
+    bool bReplied = false;
+    for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)
+        for (int nTo = 0; nTo < 64 && !bReplied; ++nTo)
+            bReplied = nFrom != nTo && m_pModel->PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made;
+    ASSERT_TRUE(bReplied);
+    ASSERT_EQ(Ply(), 2u);
+    TChessboard later = PlainCopy(m_pModel->Line().Shown());
+    std::vector<std::string> vExpected;
+    for (const TMove& m : tarnwick::test::ReferenceMatingKeys(later, 2)) vExpected.push_back(GuiMoveText(later, m));
+    std::sort(vExpected.begin(), vExpected.end());
+    ASSERT_FALSE(vExpected.empty());
+    ASSERT_TRUE(m_pModel->StartSolving(true));
+    EXPECT_GE(m_pModel->GetRunningSearchCount(), 1u);
+    Show(1);
+    WaitForEnd(3);
+    m_pModel->OnSolveFinished();
+    EXPECT_EQ(Ply(), 0u) << "the shown problem's board stays at its start";
+    EXPECT_EQ(m_pModel->SolveStateOf(1), TSolveState::Running);
+    EXPECT_TRUE(m_pModel->SolutionTexts().empty()) << "problem 3's keys are not shown with problem 1";
+    Show(3);
+    EXPECT_EQ(ShownKeys(), vExpected);
+    EXPECT_EQ(Ply(), 3u) << "the first key is played on the line the run was started on";
     Show(1);
     m_pModel->StopSolving();
     WaitForEnd(1);

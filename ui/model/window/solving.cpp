@@ -69,6 +69,12 @@ TSolveSnapshot TWindowModel::SolveSnapshot() const {
     return pRun ? pRun->m_run.Snapshot() : TSolveSnapshot{};
 }
 
+bool TWindowModel::ShownRunStopsEveryThread() const noexcept {
+    const TWindowRun* pRun = ShownRun();
+    const TChessProblem* pWork = pRun && pRun->m_run.IsRunning() ? pRun->m_run.WorkProblem() : nullptr;
+    return pWork && pWork->m_RunControl.IsStopRequestedForAll();
+}
+
 bool TWindowModel::RunUsesDatabase() const noexcept {
     const TWindowRun* pRun = ShownRun();
     return pRun && pRun->m_run.m_bUseDatabase;
@@ -930,6 +936,14 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         g_pAutoSaveProblem = nullptr;
         // A finished analysis leaves no live autosave behind.
         BackupAutoSave(m_autoSave, true);
+        // The analysis of another problem still going (the latest begun) is saved again: its set
+        // gave way to this run's when this run began.
+        const TWindowRun* pHeir = nullptr;
+        for (const auto& [nId, pRun] : m_runs)
+            if (pRun->m_run.IsRunning() && pRun->m_run.Kind() == TRunKind::StartPosition && pRun->m_run.Problem() &&
+                !pRun->m_bForgotten && (!pHeir || pRun->m_nSerial > pHeir->m_nSerial))
+                pHeir = pRun.get();
+        if (pHeir && !m_autoSave.m_folder.empty()) g_pAutoSaveProblem = pHeir->m_run.Problem();
     }
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
     if (entry.m_bForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
@@ -990,9 +1004,12 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     const bool bNotSearched = outcome.m_bNotSearched;
     const bool bRegression = IsRegressionRunActive();
     const bool bCurrent = pSolved == CurrentProblem();
+    // A run stopped before its end (not by the problem's limit of keys, which completes it).
+    const bool bStoppedEarly = bStopped && (report.m_bStopRequested || outcome.m_vKeys.empty());
     // The program log keeps what each run of a start position found (a stop before any key says
-    // nothing).
-    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty())) {
+    // nothing); a run that completed behind another problem is logged once, with its box below.
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty()) &&
+        (bCurrent || bStoppedEarly)) {
         std::string sKeys;
         for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
         if (sKeys.empty()) sKeys = "no solution";
@@ -1123,23 +1140,33 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // its key played on its line (or a later position's first key there).
         if (!bStored && !outcome.m_vKeys.empty()) PlayOnProblemLeft(outcome.m_vKeys.front());
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
-        std::wstring sText;
-        if (!outcome.m_vKeys.empty()) {
-            std::string sKeys;
-            for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
-            sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
-                    pSolved->GetDescription() + L": " + Widen(sKeys);
+        const std::wstring sThread = SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
+                                                    L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ");
+        // A run stopped before its end (by the user, who then went on to another problem) is
+        // neither "completed" nor a "no solution": its box says it was stopped, with what it had
+        // found, as its own status line would. (A limit of keys that ended it is a completion.)
+        if (bStoppedEarly) {
+            InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
+                              sThread + sId +
+                                  SelectLangText(L" zosta\u0142 zatrzymany.", L" has been stopped.",
+                                                 L" \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e."));
         } else {
-            sText = SelectLangText(L"Nie znaleziono rozwi\u0105zania problemu ", L"No solution found of the problem ",
-                                   L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
-                    sId + L". " + pSolved->GetDescription();
+            std::wstring sText;
+            if (!outcome.m_vKeys.empty()) {
+                std::string sKeys;
+                for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
+                sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
+                        pSolved->GetDescription() + L": " + Widen(sKeys);
+            } else {
+                sText = SelectLangText(L"Nie znaleziono rozwi\u0105zania problemu ", L"No solution found of the problem ",
+                                       L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                        sId + L". " + pSolved->GetDescription();
+            }
+            if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), run.m_settings, false, platform::WideToUtf8(sText));
+            InformWithCaption(sText, sThread + sId +
+                                         SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                                        L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
         }
-        if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), run.m_settings, false, platform::WideToUtf8(sText));
-        InformWithCaption(sText, SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
-                                                L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ") +
-                                     sId +
-                                     SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
-                                                    L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
     }
     if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
