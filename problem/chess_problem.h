@@ -119,11 +119,15 @@ struct TRunSettingsOverride {
 
 // The endgame tables one run of the engine reads (defined with the probes).
 struct TTableSet;
+class TChessProblem;
 // The tables a run chose for the problems it searches: the set it holds for its whole length,
 // or none (a null set). A problem no run chose them for reads the process's enabled set.
 struct TRunTables {
     std::shared_ptr<const TTableSet> m_pSet;
     bool m_bChosen = false;
+    // The problem of the run itself: the problems its steps set up (a best defence's searches of
+    // each reply) take these tables and report their progress as that run's.
+    const TChessProblem* m_pRunProblem = nullptr;
 };
 
 // A problem's time limit that is the process's (SolveTimeLimitSeconds) rather than its own.
@@ -402,6 +406,11 @@ public:
     // read, and its time limit in seconds (-1 none; kProcessTimeLimit: the process's).
     TRunTables m_runTables;
     std::int32_t m_nTimeLimitSeconds = kProcessTimeLimit;
+    // The problem whose progress a search of this one shows: the run's, for a problem one of its
+    // steps set up; else this one.
+    [[nodiscard]] const TChessProblem* ReportsAs() const noexcept {
+        return m_runTables.m_pRunProblem ? m_runTables.m_pRunProblem : this;
+    }
     std::vector<TMove> m_vSolutions;                  // key moves found in this run
     std::FILE* m_pLogFile = nullptr;                  // owned, closed by the destructor
     THeuristicsSnapshot m_Snapshot;

@@ -7,6 +7,7 @@
 
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 namespace {
@@ -44,7 +45,7 @@ std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCur
 void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     // A report without a node (a level thread's key) carries no line to show.
     if (!pNode) return;
-    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && ReportingProblem(*pNode) != pFollowed)
         return;
     const std::uint64_t nNow = platform::GetTickCount64();
     std::uint64_t nLast = g_nLastTick.load(std::memory_order_relaxed);
@@ -58,7 +59,7 @@ void ReportProgress(TChessboard* pNode, void* /*pExtra*/) {
     while (!s.empty() && (s.back() == ' ' || s.back() == '\r' || s.back() == '\n')) s.pop_back();
     std::string sOrdinal = BuildPanelProgressLine(*pNode, false), sRemaining = BuildPanelProgressLine(*pNode, true);
     std::lock_guard lock(g_mutex);
-    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && ReportingProblem(*pNode) != pFollowed)
         return;
     g_sText = std::move(s);
     g_sOrdinal = std::move(sOrdinal);
@@ -85,6 +86,10 @@ void RemoveProgressSnapshot() {
     std::lock_guard lock(g_mutex);
     if (g_bInstalled) ProgressLineCallback = g_fnPrevious;
     g_bInstalled = false;
+}
+
+const void* ReportingProblem(const TChessboard& node) noexcept {
+    return node.m_pProblem ? node.m_pProblem->ReportsAs() : nullptr;
 }
 
 void FollowProgressSnapshotOf(const void* pProblem) {

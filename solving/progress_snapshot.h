@@ -17,6 +17,9 @@ void RemoveProgressSnapshot();
 // The problem whose searches the snapshot takes (the TChessProblem their nodes name; null: every
 // report, whichever problem it searches). Another problem empties the snapshot.
 void FollowProgressSnapshotOf(const void* pProblem);
+// The problem a reported node's search shows its progress as: its own, or the run's when one of
+// the run's steps set that problem up (a best defence searches each reply on a problem of its own).
+[[nodiscard]] const void* ReportingProblem(const TChessboard& node) noexcept;
 // The latest line, without padding ("" before the first report). Its moves are numbered as the
 // console numbers them (the plies left before the move); bRemainingMoves: by the plies left after
 // the move; otherwise by move number from the root (1., 2., ...), as the window's panel shows them.

@@ -728,6 +728,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // refuses them) until it ends, whatever another run enables or switches off meanwhile; its
     // time limit is its own.
     problem.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
+    problem.m_runTables.m_pRunProblem = &problem;
     problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
     NoteRunning(problem);
     m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {

@@ -82,7 +82,7 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
     const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
     // Another problem's search, going on beside the followed one, neither numbers threads nor
     // touches the line.
-    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pNode && pFollowed && pNode->m_pProblem != pFollowed)
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pNode && pFollowed && ReportingProblem(*pNode) != pFollowed)
         return;
     if (!pNode) {
         // A finished thread's key: its number is free again, nothing to rebuild.
@@ -106,7 +106,7 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
     if (pNode->m_pParent && !g_nLastTick.compare_exchange_strong(nLast, nNow)) return;
     std::lock_guard lock(g_mutex);
     // (the panel may have turned to another run meanwhile)
-    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && pNode->m_pProblem != pFollowed)
+    if (const void* pFollowed = g_pFollowed.load(std::memory_order_acquire); pFollowed && ReportingProblem(*pNode) != pFollowed)
         return;
     if (fnWrapped) fnWrapped(pNode, pExtra);
     try {

@@ -158,6 +158,15 @@ TEST(ThreadPeek, TheLineFollowsOneProblemOfSeveralSearchedAtOnce) {
     EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g3");
     EXPECT_EQ(HighestProgressThread(), 1) << "numbered from 1 again";
 
+    // A problem one of the followed run's steps set up reports as that run.
+    TReportingThread step(7, "g1g4");
+    step.m_root.m_problem.m_runTables.m_pRunProblem = &other.m_root.m_problem;
+    FollowProgressOf(&followed.m_root.m_problem);   // and back: the next report is due at once
+    FollowProgressOf(&other.m_root.m_problem);
+    step.Report();
+    EXPECT_EQ(ShownLine().substr(0, 6), "Rg1-g4");
+    EXPECT_NE(ProgressSnapshotText().find("Rg1-g4"), std::string::npos) << ProgressSnapshotText();
+
     // Without a problem followed every report is taken (a new run's rows begin so).
     InstallProgressSnapshot();
     InstallProgressRows();
