@@ -656,7 +656,6 @@ private:
     std::optional<TRegressionPass> m_regressionCurrent;
     std::unique_ptr<TMirroredProblem> m_pMirror;
     std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
-    std::int32_t m_nTimeLimitBefore = -1;
     bool m_bQuickRegression = false;
     // The counts the run's final status gives, and the verdict of the pass running (its key's
     // line, made a failure by a main-variant check that fails; none when it was not solved).
