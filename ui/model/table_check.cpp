@@ -19,6 +19,11 @@
 
 namespace tarnwick::ui {
 
+const wchar_t* const kUseDataPackedQuestionPl =
+    L"Opcja u\u017cywania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest w\u0142\u0105czona - spowalnia to proces generowania danych.\nCzy chcesz kontynuowa\u0107?\n\nUWAGA: Wybierz ANULUJ, aby kontynuowa\u0107 ze zmienionym ustawieniem wymuszaj\u0105cym rozpakowanie danych do pami\u0119ci (dla lepszej wydajno\u015bci)";
+const wchar_t* const kUseDataPackedQuestionEn =
+    L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue with changed setting to force unpack data to memory (for better performance)";
+
 std::optional<TTableCheckMemory> AskTableCheckMemory(std::uint8_t nUseDataPacked, bool bForceDisk, bool bAutomatic) {
     TTableCheckMemory m{nUseDataPacked, bForceDisk};
     if (bAutomatic) return TTableCheckMemory{};
@@ -28,8 +33,7 @@ std::optional<TTableCheckMemory> AskTableCheckMemory(std::uint8_t nUseDataPacked
     };
     if (m.m_nUseDataPacked != 0) {
         const platform::TPromptAnswer e = Ask(
-            L"Opcja u\u017cywania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest w\u0142\u0105czona - spowalnia to proces generowania danych.\nCzy chcesz kontynuowa\u0107?\n\nUWAGA: Wybierz ANULUJ, aby kontynuowa\u0107 ze zmienionym ustawieniem wymuszaj\u0105cym rozpakowanie danych do pami\u0119ci (dla lepszej wydajno\u015bci)",
-            L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue with changed setting to force unpack data to memory (for better performance)");
+            kUseDataPackedQuestionPl, kUseDataPackedQuestionEn);
         if (e == platform::TPromptAnswer::No) return std::nullopt;
         if (e == platform::TPromptAnswer::Cancel) m.m_nUseDataPacked = 0;
     }

@@ -367,8 +367,7 @@ bool TWindowModel::GenerateShownTables() {
     bool bForceDisk = Options().m_bGlobalRegisterForceDiskAccess;
     if (nUseDataPacked != 0) {
         const TSettingAnswer e = AskAboutSetting(
-            L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz ANULUJ, aby kontynuować ze zmienionym ustawieniem wymuszającym rozpakowanie danych do pamięci (dla lepszej wydajności)",
-            L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue with changed setting to force unpack data to memory (for better performance)");
+            kUseDataPackedQuestionPl, kUseDataPackedQuestionEn);
         if (e == TSettingAnswer::Cancel) {
             SetStatus(Text(TText::Cancelled));
             return false;
