@@ -13,8 +13,13 @@
 // below it down to the first fixed square; a1 never) and the digit (top - square) / 8; any other
 // free man the radix 64 - F (F fixed squares) and the number of free squares below its square.
 //
-// Limits here: at most seven free men, each letter of a man that is not confined at most once,
-// only Black pawns confined, no two confined pawns on one file.
+// Equal letters of free men that are not confined ("Qkpp") stand for men of one kind: the j-th
+// such letter takes the j-th man of that kind in the order of FindManSquare, so a position has
+// one index of its own (the decoder also gives the other orders of the same men, which the
+// generator values alike).
+//
+// Limits here: at most seven free men, only Black pawns confined, no two confined pawns on one
+// file, and no kind both confined and not.
 
 #include <array>
 #include <cstdint>
@@ -71,7 +76,9 @@ public:
     // The type with the free men of the mask kept (bit k: free man k), in their order.
     [[nodiscard]] TCustomType WithFreeMen(std::uint32_t nMask) const;
     // The square of free man k on the board: the man of its code on a free square (confined: on
-    // its range); -1 when it is not there.
+    // its range), the j-th such man for the j-th letter of its kind; -1 when it is not there.
+    // Black pawns are counted from the a-file to the h-file, each file from the seventh rank
+    // down, other men from a1 upwards.
     [[nodiscard]] int FindManSquare(const std::uint8_t* pBoard, std::size_t k) const noexcept;
     // The index of free men standing on the squares given (one per free man).
     [[nodiscard]] std::uint64_t IndexOfSquares(const int* pnSquares) const noexcept;

@@ -82,7 +82,7 @@ TEST(CustomType, NamesKeysAndRefusals) {
     const auto aTwo = BoardOf("8/8/3p4/8/3p4/4k3/8/3Q3K w - - 0 1");
     const auto oTwo = TCustomType::FromBoard(aTwo.data(), sError);
     EXPECT_FALSE(oTwo);  // one confined pawn a file here
-    for (const char* p : {"", "Qk", "QQk+Kh1", "Qkr(d7)+Kh1", "Qkp(d7)p(d5)+Kh1", "Qkp(d9)+Kh1", "Qk+Kh1h2",
+    for (const char* p : {"", "Qk", "pkp(d7)+Kh1", "Qkr(d7)+Kh1", "Qkp(d7)p(d5)+Kh1", "Qkp(d9)+Kh1", "Qk+Kh1h2",
                           "Qk+Kh1+Pa2a2", "Qk+Kh1+X", "Qkp(d7+Kh1", "QRBNkpp+Kh1b2c3"}) {
         EXPECT_FALSE(TCustomType::Parse(p, sError)) << p;
         EXPECT_FALSE(sError.empty());

@@ -92,8 +92,11 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
 TEST_F(TableCommandsTest, NoTypeNoTable) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/RR2K3"));
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    const std::wstring sBefore = m_pModel->StatusText();
     EXPECT_FALSE(m_pModel->VerifyShownTable(false)) << "no table on disk";
-    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Cancelled");
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
+    EXPECT_EQ(m_pPrompt->History().back().m_sCaption, Text(TText::Information));
+    EXPECT_EQ(m_pModel->StatusText(), sBefore) << "nothing was checked, nothing was cancelled";
     // More men than any table holds: the type is refused at once.
     Open(ProblemBlock(1, 3, "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR"));
     EXPECT_EQ(m_pModel->ShownPosType(), std::nullopt);

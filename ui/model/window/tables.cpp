@@ -173,6 +173,12 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         std::lock_guard lock(m_mxTableStatus);
         m_sTableStatus = std::move(sProgress);
     };
+    if (!bAutomatic)
+        settings.m_fnNotice = [](TTableCheckNotice eNotice, const std::filesystem::path& dataFile) {
+            const TTableCheckMessage m = TableCheckNoticeMessage(eNotice, dataFile);
+            platform::AskUser(m.m_sText, Text(m.m_eCaption), TPromptButtons::Ok, m.m_eIcon);
+        };
+    const std::wstring sStatusBefore = m_sStatus;
     TTableCheckResult result;
     RunTableJob([&](const std::atomic<bool>& bStop) {
         settings.m_pbStop = &bStop;
@@ -184,22 +190,15 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
     });
     bStopped = result.m_bStopped;
     m_nLastVerificationFaults = result.m_nFaults;
-    if (!result.m_bRan && !result.m_bStopped) {
-        if (!bAutomatic) Inform(Text(TText::CheckFailedReason) + Widen(result.m_sError));
-        SetStatus(Text(TText::Cancelled));
+    if (!bAutomatic)
+        if (const std::optional<TTableCheckMessage> m = TableCheckEndMessage(result))
+            (void)platform::AskUser(m->m_sText, Text(m->m_eCaption), TPromptButtons::Ok, m->m_eIcon);
+    // A run that ended before its loop leaves the status line as it was.
+    std::wstring sStatus = TableCheckEndStatus(result).value_or(sStatusBefore);
+    if (result.m_eEnd != TTableCheckEnd::Completed) {
+        SetStatus(sStatus);
         return false;
     }
-    if (result.m_bStopped) {
-        if (!bAutomatic)
-            (void)platform::AskUser(Text(TText::CheckFailedReason) + L"Cancelled by user", Text(TText::Error),
-                                    TPromptButtons::Ok, TPromptIcon::Information);
-        SetStatus(Text(TText::Cancelled));
-        return false;
-    }
-    wchar_t sz[200];
-    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)result.m_nFaults,
-                  (unsigned long long)result.m_nFixable, (unsigned long long)result.m_nFixed);
-    std::wstring sStatus = sz;
     if (bPartial) sStatus += L"; " + Text(TText::MaxMatePartial) + std::to_wstring(result.m_nLimit > 0 ? result.m_nLimit / 2 + 1 : 0);
     SetStatus(sStatus);
     if (!bAutomatic && !result.m_sNote.empty()) Inform(Widen(result.m_sNote));
