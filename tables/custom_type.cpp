@@ -100,6 +100,9 @@ void TCustomType::Finish() {
             m_anSquareOfNumber[std::size_t(nFree++)] = std::uint8_t(sq);
         }
     }
+    m_bEqualLetters = false;
+    for (std::size_t k = 0; k < m_aFree.size(); ++k)
+        for (std::size_t j = 0; j < k; ++j) m_bEqualLetters |= m_aFree[j].m_cLetter == m_aFree[k].m_cLetter;
     m_anRadix.clear();
     m_nCount = 1;
     for (auto& man : m_aFree) {

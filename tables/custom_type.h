@@ -65,6 +65,8 @@ public:
     [[nodiscard]] bool IsFixedSquare(int nSq) const noexcept { return (m_nFixedMask >> nSq) & 1; }
     [[nodiscard]] std::uint64_t FixedMask() const noexcept { return m_nFixedMask; }
     [[nodiscard]] std::uint64_t IndexCount() const noexcept { return m_nCount; }
+    // Two free men share a letter: their other orders are indexes of the same positions.
+    [[nodiscard]] bool HasEqualFreeLetters() const noexcept { return m_bEqualLetters; }
 
     // The fixed Black pawns White may take, each capture leading to the type without that
     // pawn: every fixed Black pawn when there are at most kMostCapturablePawns, else none (each
@@ -100,6 +102,7 @@ private:
     std::array<std::uint8_t, 64> m_anSquareOfNumber{};
     std::vector<std::uint64_t> m_anRadix;  // per free man
     std::uint64_t m_nCount = 0;
+    bool m_bEqualLetters = false;
 };
 
 // The register key of a custom position (lowest bit 1): the number of fixed men, the White

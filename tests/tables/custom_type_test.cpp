@@ -29,6 +29,8 @@ std::array<std::uint8_t, 64> BoardOf(const std::string& sFen) {
     return a;
 }
 
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
 TEST(CustomType, IndexRadicesAndRanges) {
     struct TCase {
         const char* m_pPosType;
@@ -65,6 +67,28 @@ TEST(CustomType, IndexRadicesAndRanges) {
         EXPECT_EQ(placement.m_aBoard[0 + 8], WHITE_PAWN);
         EXPECT_EQ(placement.m_aBoard[0 + 16], BLACK_PAWN);
     }
+}
+
+// Equal letters: the j-th p takes the j-th Black pawn, files a to h and each file from the top,
+// and the j-th Q the j-th queen from a1 up. The two orders of the same men are two indexes of one
+// position: the board's index is the one in scan order.
+TEST(CustomType, EqualLettersTakeTheirMenInScanOrder) {
+    std::string sError;
+    const auto o = TCustomType::Parse("QQkpp+Kh1+Pa2", sError);
+    ASSERT_TRUE(o) << sError;
+    EXPECT_EQ(o->IndexCount(), 62ull * 62 * 62 * 62 * 62);
+    const auto aBoard = BoardOf("8/1p6/8/p2k4/8/8/P3Q3/2Q4K w - - 0 1");
+    const int anExpected[] = {Sq("c1"), Sq("e2"), Sq("d5"), Sq("a5"), Sq("b7")};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(o->FindManSquare(aBoard.data(), k), anExpected[k]) << k;
+    const auto oIndex = o->IndexOfBoard(aBoard.data());
+    ASSERT_TRUE(oIndex);
+    EXPECT_EQ(*oIndex, o->IndexOfSquares(anExpected));
+    // The pawns swapped: another index, the same board, whose own index is the first one.
+    const int anSwapped[] = {Sq("c1"), Sq("e2"), Sq("d5"), Sq("b7"), Sq("a5")};
+    TPlacement placement;
+    ASSERT_TRUE(o->Decode(o->IndexOfSquares(anSwapped), placement));
+    EXPECT_TRUE(std::equal(aBoard.begin(), aBoard.end(), placement.m_aBoard.begin()));
+    EXPECT_EQ(o->IndexOfBoard(placement.m_aBoard.data()), oIndex);
 }
 
 TEST(CustomType, NamesKeysAndRefusals) {
