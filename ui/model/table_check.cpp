@@ -1,6 +1,7 @@
 #include "ui/model/table_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <fstream>
 #include <map>
@@ -245,8 +246,11 @@ struct TCheckLoop {
     void Work() {
         tables::TPlacement placement;
         const std::uint64_t nCount = m_result.m_nIndexes;
+        const auto fnStopped = [this] { return m_s.m_pbStop && m_s.m_pbStop->load(); };
         for (;;) {
-            if (m_s.m_pbStop && m_s.m_pbStop->load()) {
+            while (m_s.m_pbPause && m_s.m_pbPause->load() && !fnStopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (fnStopped()) {
                 m_bStopSeen = true;
                 return;
             }

@@ -74,6 +74,8 @@ struct TTableCheckSettings {
     std::filesystem::path m_failureFolder;   // where the failure files go
     std::uint32_t m_nThreads = 1;
     const std::atomic<bool>* m_pbStop = nullptr;
+    // While set (the window's Pause), the workers hold before their next indexes.
+    const std::atomic<bool>* m_pbPause = nullptr;
     // Repair: 1 yes, 0 no, -1 ask at the first fault whose stored value is no mate.
     int m_nRepair = -1;
     // The question "Error encountered. Try fix?"; asked at most once per run. Null: no.

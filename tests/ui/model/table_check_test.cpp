@@ -7,6 +7,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tables/generator.h"
 #include "tables/pos_type.h"
@@ -259,6 +260,39 @@ TEST_F(TableCheckTest, TheNoticesBeforeTheLoopAndWhatTheRunDoesAfterThem) {
     EXPECT_EQ(r.m_failureFile.filename(), "PrecalcFailuresR.txt");
     EXPECT_EQ(r.m_nFaults, first.m_nFaults) << "every index was examined";
     EXPECT_EQ(r.m_nProcessed, r.m_nIndexes - 1);
+}
+
+// Pause holds the workers before their next indexes: no fault is met while it lasts, and the run
+// goes on to its end once it is lifted.
+TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
+    Plant(false);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    std::atomic<bool> bPause{true};
+    std::atomic<int> nAsked{0};
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 4;
+    s.m_nRepair = -1;
+    s.m_pbPause = &bPause;
+    s.m_fnAskRepair = [&] {
+        ++nAsked;
+        return false;
+    };
+    std::atomic<bool> bDone{false};
+    TTableCheckResult r;
+    std::thread run([&] {
+        r = CheckAndRepairTable(map, s);
+        bDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(bDone.load());
+    EXPECT_EQ(nAsked.load(), 0);
+    bPause = false;
+    run.join();
+    EXPECT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(nAsked.load(), 1);
+    EXPECT_GE(r.m_nFaults, 2u);
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
             return false;
     }
     if (!bAutomatic) {
-        const TPromptAnswer eRepair = Ask(TText::RepairQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
+        // The repair questions are English whatever the language, their captions too.
+        const TPromptAnswer eRepair =
+            platform::AskUser(Text(TText::RepairQuestion), L"Question", TPromptButtons::YesNoCancel, TPromptIcon::Question);
         settings.m_nRepair = eRepair == TPromptAnswer::Yes ? 1 : eRepair == TPromptAnswer::No ? 0 : -1;
         const std::filesystem::path first = settings.m_failureFolder / FailureFileName(sType, false);
         if (std::filesystem::exists(first, ec) && std::filesystem::file_size(first, ec) > 0 && !ec) {
@@ -159,8 +161,8 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
         }
         // Asked on the job's thread: the window shows the question on its own thread.
         settings.m_fnAskRepair = [] {
-            return platform::AskUser(Text(TText::TryFixQuestion), Text(TText::Question), TPromptButtons::YesNo,
-                                     TPromptIcon::Question) == TPromptAnswer::Yes;
+            return platform::AskUser(Text(TText::TryFixQuestion), L"Question", TPromptButtons::YesNo, TPromptIcon::Question) ==
+                   TPromptAnswer::Yes;
         };
     }
     if (bPartial && !bAutomatic)
@@ -168,8 +170,10 @@ bool TWindowModel::RunTableCheck(const std::string& sType, bool bPartial, bool b
             platform::AskUser(Text(TText::MaxMatePartial) + std::to_wstring(nMoves), Text(TText::Information),
                               TPromptButtons::Ok, TPromptIcon::Information);
         };
+    settings.m_pbPause = &m_bTablePause;
     settings.m_fnProgress = [this, sType](std::uint64_t nDone, std::uint64_t nFaults, std::uint64_t nFixable, std::uint64_t nFixed) {
-        std::wstring sProgress = TableCheckProgressText(sType, nDone, nFaults, nFixable, nFixed);
+        std::wstring sProgress = m_bTablePause ? Text(TText::SearchPaused)
+                                               : TableCheckProgressText(sType, nDone, nFaults, nFixable, nFixed);
         std::lock_guard lock(m_mxTableStatus);
         m_sTableStatus = std::move(sProgress);
     };
