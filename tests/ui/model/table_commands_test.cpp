@@ -6,6 +6,7 @@
 #include <fstream>
 #include <thread>
 #include <iterator>
+#include <set>
 #include <vector>
 
 #include "core/perft.h"
@@ -18,6 +19,7 @@
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/support/reference_solver.h"
+#include "ui/model/table_browse.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -353,6 +355,26 @@ TEST_F(TableCommandsTest, TwoFreePawnsAnsweredNoAgainstTheCommandLine) {
         EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(position.Node(), w)) << tables::PlacementToFen(placement, true) << " #" << w;
     }
     for (int w = 1; w <= 3; ++w) EXPECT_EQ(anChecked[w], 4) << "#" << w;
+
+    // Each position once where the type is walked: the steps through its positions (from pawns on
+    // c7 and d7 the steps reach a pawn on a2, before c7 in the pawns' order) and the longest mates.
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    std::string sFen = "k7/2pp4/8/8/P1P5/8/1P1QPPPP/RNB1KBNR";
+    for (int k = 0; k < 40; ++k) {
+        TFenPosition position(sFen, 1);
+        const TBrowseResult step = StepPositionOfType(position.Node(), map, 1, kLanguageEnglish);
+        ASSERT_TRUE(step.m_oBoard) << sFen;
+        ASSERT_EQ(oFree->IndexOfBoard(step.m_oBoard->data()), step.m_nIndex) << "a board shown at another order's index";
+        tables::TPlacement next;
+        next.m_aBoard = *step.m_oBoard;
+        sFen = tables::PlacementToFen(next, true);
+    }
+    const tables::TLongestMate longest = tables::FindLongestMate(*pFree, 1000);
+    std::set<std::array<std::uint8_t, 64>> setBoards;
+    for (const std::uint64_t i : longest.m_setIndexes) {
+        ASSERT_TRUE(oFree->Decode(i, placement));
+        EXPECT_TRUE(setBoards.insert(placement.m_aBoard).second) << tables::PlacementToFen(placement, true);
+    }
 }
 
 }  // namespace
