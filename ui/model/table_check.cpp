@@ -222,6 +222,9 @@ struct TCheckLoop {
     std::atomic<std::uint64_t> m_nProcessed{0};
     std::atomic<std::uint64_t> m_nNext{1};   // index 0 holds the file's flag byte
     std::atomic<bool> m_bStopSeen{false};
+    // A failure out of one index ends every worker; the first one's text is the run's.
+    std::atomic<bool> m_bFailed{false};
+    std::string m_sFailure;
 
     static constexpr std::uint64_t kChunk = 4096;
 
@@ -244,12 +247,31 @@ struct TCheckLoop {
         }
     }
     void Work() {
+        try {
+            WorkOnIndexes();
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        } catch (const std::string& sText) {
+            Fail(sText);
+        } catch (const std::wstring& sText) {
+            Fail(platform::WideToUtf8(sText));
+        } catch (...) {
+            Fail("an unknown error");
+        }
+    }
+    void Fail(const std::string& sText) {
+        std::lock_guard lock(m_mxFaults);
+        if (m_bFailed.exchange(true)) return;
+        m_sFailure = sText;
+    }
+    void WorkOnIndexes() {
         tables::TPlacement placement;
         const std::uint64_t nCount = m_result.m_nIndexes;
         const auto fnStopped = [this] { return m_s.m_pbStop && m_s.m_pbStop->load(); };
         for (;;) {
             while (m_s.m_pbPause && m_s.m_pbPause->load() && !fnStopped())
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (m_bFailed) return;
             if (fnStopped()) {
                 m_bStopSeen = true;
                 return;
@@ -409,9 +431,12 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     TCheckLoop loop(map, reg, s, result, aListed, bSecondPass, nRepair);
     loop.Run(nThreads);
     result.m_nProcessed = std::min(loop.m_nProcessed.load(), result.m_nIndexes);
-    result.m_bStopped = loop.m_bStopSeen.load();
-    result.m_bRan = !result.m_bStopped;
-    result.m_eEnd = result.m_bStopped ? TTableCheckEnd::Stopped : TTableCheckEnd::Completed;
+    result.m_bStopped = loop.m_bStopSeen.load() && !loop.m_bFailed;
+    result.m_bRan = !result.m_bStopped && !loop.m_bFailed;
+    result.m_eEnd = loop.m_bFailed      ? TTableCheckEnd::Failed
+                    : result.m_bStopped ? TTableCheckEnd::Stopped
+                                        : TTableCheckEnd::Completed;
+    if (loop.m_bFailed) result.m_sError = loop.m_sFailure;
 
     // The table is read afresh by whoever needs it next.
     pRegister.reset();
@@ -424,7 +449,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         result.m_eEnd = TTableCheckEnd::Failed;
         return result;
     }
-    if (result.m_bStopped) return result;
+    if (result.m_eEnd != TTableCheckEnd::Completed) return result;
     if (!s.m_bPartial && !bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {
         ConfirmTable(map, s, *oType, nThreads, result);
         if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);

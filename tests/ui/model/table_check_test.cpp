@@ -295,5 +295,24 @@ TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
     EXPECT_GE(r.m_nFaults, 2u);
 }
 
+// A failure out of one index (here the repair question's) ends the run for every worker with
+// its text; the repairs proved before it are still written.
+TEST_F(TableCheckTest, AFailureInTheLoopEndsTheRunWithItsText) {
+    Plant(false);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 4;
+    s.m_nRepair = -1;
+    s.m_fnAskRepair = []() -> bool { throw std::runtime_error("the question could not be asked"); };
+    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    EXPECT_EQ(r.m_eEnd, TTableCheckEnd::Failed);
+    EXPECT_FALSE(r.m_bRan);
+    EXPECT_FALSE(r.m_bStopped);
+    EXPECT_EQ(r.m_sError, "the question could not be asked");
+    EXPECT_LT(r.m_nProcessed, r.m_nIndexes - 1) << "the workers stopped";
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test
