@@ -135,10 +135,6 @@ bool BlackKingAttacked(const tables::TPlacement& p) {
     return false;
 }
 
-}  // namespace
-
-namespace {
-
 // The table as it is on disk now (manifest or not: that is what is checked): the plain data file
 // when there is one, as only that file takes repairs, else the copy a load takes.
 std::shared_ptr<tables::TGlobalRegister> LoadCheckedTable(tables::TGlobalRegisterMap& map, std::uint64_t nKey,
@@ -163,13 +159,15 @@ std::filesystem::path PlainFileOf(const std::filesystem::path& file) {
 }
 
 // Whether repairs can replace the file the values were read from: a plain file of one byte a
-// value that opens for reading and writing, in a folder that takes the file replacing it.
+// value that may be read and written, in a folder that takes the file replacing it (the file
+// itself is never opened for writing: the repaired copy replaces it by a rename).
 bool IsUpdatable(const std::filesystem::path& file, std::uint64_t nCount) {
     std::error_code ec;
-    if (file.extension() != ".precalc" || std::filesystem::file_size(file, ec) != nCount || ec) return false;
-    if (!std::fstream(file, std::ios::in | std::ios::out | std::ios::binary)) return false;
+    if (file.extension() != ".precalc" || !std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::file_size(file, ec) != nCount || ec)
+        return false;
     const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
-    return ::access(folder.c_str(), W_OK) == 0;
+    return ::access(file.c_str(), R_OK | W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
 }
 
 // The second pass's indexes: those of the first-pass file, one bit an index. Without memory for
