@@ -247,6 +247,17 @@ bool WriteCustomTable(const std::filesystem::path& path, const TCustomType& type
     return true;
 }
 
+// The indexes that put equal men in another order than their position's own index: the levels
+// pass them over, and they take that index's value here.
+void ValueOtherOrders(const TCustomType& type, std::vector<std::uint8_t>& aValues) {
+    TPlacement placement;
+    for (std::uint64_t i = 0; i < aValues.size(); ++i) {
+        if (aValues[std::size_t(i)] != kOpenEntry || !type.Decode(i, placement)) continue;
+        const auto oIndex = type.IndexOfBoard(placement.m_aBoard.data());
+        if (oIndex && *oIndex != i) aValues[std::size_t(i)] = aValues[std::size_t(*oIndex)];
+    }
+}
+
 // Makes the table of the run's type nMask; its types with fewer free men are in the run.
 std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCustomRun& run, std::uint32_t nFamily,
                                         std::uint32_t nMask, const TGeneratorOptions& options,
@@ -309,6 +320,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
     }
     const TLevelContext ctx{run, nFamily, nMask, type, aValues};
     const std::uint32_t nThreads = std::max<std::uint32_t>(1, options.m_nThreads);
+    const bool bOtherOrders = type.HasEqualFreeLetters();
     for (int nLevel = nFirstLevel; nLevel <= kMostCustomLevels; ++nLevel) {
         std::atomic<std::uint64_t> nSolved{0}, nOpen{0};
         auto fnTick = [&](std::uint64_t nDone) {
@@ -321,7 +333,10 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
             std::uint64_t nNewSolved = 0, nNewOpen = 0;
             for (std::uint64_t i = nFirst; i < nEnd; ++i) {
                 if (LoadEntry(aValues, i) != kOpenEntry) continue;
-                TChessboard* pNode = type.Decode(i, placement) ? table.SetUp(placement, true) : nullptr;
+                const bool bPosition = type.Decode(i, placement);
+                // Another order of equal men: valued from its position's own index at the end.
+                if (bPosition && bOtherOrders && type.IndexOfBoard(placement.m_aBoard.data()) != i) continue;
+                TChessboard* pNode = bPosition ? table.SetUp(placement, true) : nullptr;
                 if (!pNode) {
                     StoreEntry(aValues, i, 0);  // no position
                 } else if (FindMateWithFixedMen(ctx, *pNode, nLevel)) {
@@ -368,6 +383,7 @@ std::shared_ptr<TCustomTable> MakeTable(const TTableFolders& folders, const TCus
             return nullptr;
         }
     }
+    if (bOtherOrders) ValueOtherOrders(type, aValues);
     std::uint8_t nLongest = 0;
     for (auto& v : aValues) {
         if (v == kOpenEntry) v = 0;

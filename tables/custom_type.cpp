@@ -100,6 +100,9 @@ void TCustomType::Finish() {
             m_anSquareOfNumber[std::size_t(nFree++)] = std::uint8_t(sq);
         }
     }
+    m_bEqualLetters = false;
+    for (std::size_t k = 0; k < m_aFree.size(); ++k)
+        for (std::size_t j = 0; j < k; ++j) m_bEqualLetters |= m_aFree[j].m_cLetter == m_aFree[k].m_cLetter;
     m_anRadix.clear();
     m_nCount = 1;
     for (auto& man : m_aFree) {
@@ -169,7 +172,7 @@ std::optional<TCustomType> TCustomType::Parse(std::string_view s, std::string& s
         nFixed |= 1ull << man.m_nSquare;
     }
     int nWhiteKings = 0, nBlackKings = 0;
-    std::string sUnconfined;
+    std::string sUnconfined, sConfined;
     std::uint8_t nFiles = 0;
     for (const auto& man : t.m_aFree) {
         if (man.m_nTop >= 0) {
@@ -179,16 +182,19 @@ std::optional<TCustomType> TCustomType::Parse(std::string_view s, std::string& s
                 return std::nullopt;
             }
             nFiles |= nFileBit;
+            sConfined += man.m_cLetter;
         } else {
-            if (sUnconfined.find(man.m_cLetter) != std::string::npos) {
-                sError = sQuoted + ": more than one free " + std::string(1, man.m_cLetter);
-                return std::nullopt;
-            }
             sUnconfined += man.m_cLetter;
         }
         nWhiteKings += man.m_cLetter == 'K';
         nBlackKings += man.m_cLetter == 'k';
     }
+    // A confined pawn and a free one would both be found among the pawns of the scan.
+    for (char ch : sConfined)
+        if (sUnconfined.find(ch) != std::string::npos) {
+            sError = sQuoted + ": a free " + std::string(1, ch) + " beside a confined one";
+            return std::nullopt;
+        }
     for (const auto& man : t.m_aFixed) {
         nWhiteKings += man.m_cLetter == 'K';
         nBlackKings += man.m_cLetter == 'k';
@@ -262,8 +268,18 @@ int TCustomType::FindManSquare(const std::uint8_t* pBoard, std::size_t k) const 
             if (pBoard[sq] == man.m_ucCode) return sq;
         return -1;
     }
+    // The letters of this kind before k: this letter takes the man after their men.
+    std::size_t nSkip = 0;
+    for (std::size_t i = 0; i < k; ++i) nSkip += m_aFree[i].m_cLetter == man.m_cLetter;
+    const auto fnTake = [&](int sq) { return pBoard[sq] == man.m_ucCode && !((m_nFixedMask >> sq) & 1) && nSkip-- == 0; };
+    if (man.m_ucCode == BLACK_PAWN) {
+        for (int f = 0; f < 8; ++f)
+            for (int r = 6; r >= 1; --r)
+                if (fnTake(f + 8 * r)) return f + 8 * r;
+        return -1;
+    }
     for (int sq = 0; sq < 64; ++sq)
-        if (pBoard[sq] == man.m_ucCode && !((m_nFixedMask >> sq) & 1)) return sq;
+        if (fnTake(sq)) return sq;
     return -1;
 }
 

@@ -13,8 +13,13 @@
 // below it down to the first fixed square; a1 never) and the digit (top - square) / 8; any other
 // free man the radix 64 - F (F fixed squares) and the number of free squares below its square.
 //
-// Limits here: at most seven free men, each letter of a man that is not confined at most once,
-// only Black pawns confined, no two confined pawns on one file.
+// Equal letters of free men that are not confined ("Qkpp") stand for men of one kind: the j-th
+// such letter takes the j-th man of that kind in the order of FindManSquare, so a position has
+// one index of its own (the decoder also gives the other orders of the same men, which the
+// generator values alike).
+//
+// Limits here: at most seven free men, only Black pawns confined, no two confined pawns on one
+// file, and no kind both confined and not.
 
 #include <array>
 #include <cstdint>
@@ -60,6 +65,8 @@ public:
     [[nodiscard]] bool IsFixedSquare(int nSq) const noexcept { return (m_nFixedMask >> nSq) & 1; }
     [[nodiscard]] std::uint64_t FixedMask() const noexcept { return m_nFixedMask; }
     [[nodiscard]] std::uint64_t IndexCount() const noexcept { return m_nCount; }
+    // Two free men share a letter: their other orders are indexes of the same positions.
+    [[nodiscard]] bool HasEqualFreeLetters() const noexcept { return m_bEqualLetters; }
 
     // The fixed Black pawns White may take, each capture leading to the type without that
     // pawn: every fixed Black pawn when there are at most kMostCapturablePawns, else none (each
@@ -71,7 +78,9 @@ public:
     // The type with the free men of the mask kept (bit k: free man k), in their order.
     [[nodiscard]] TCustomType WithFreeMen(std::uint32_t nMask) const;
     // The square of free man k on the board: the man of its code on a free square (confined: on
-    // its range); -1 when it is not there.
+    // its range), the j-th such man for the j-th letter of its kind; -1 when it is not there.
+    // Black pawns are counted from the a-file to the h-file, each file from the seventh rank
+    // down, other men from a1 upwards.
     [[nodiscard]] int FindManSquare(const std::uint8_t* pBoard, std::size_t k) const noexcept;
     // The index of free men standing on the squares given (one per free man).
     [[nodiscard]] std::uint64_t IndexOfSquares(const int* pnSquares) const noexcept;
@@ -93,6 +102,7 @@ private:
     std::array<std::uint8_t, 64> m_anSquareOfNumber{};
     std::vector<std::uint64_t> m_anRadix;  // per free man
     std::uint64_t m_nCount = 0;
+    bool m_bEqualLetters = false;
 };
 
 // The register key of a custom position (lowest bit 1): the number of fixed men, the White

@@ -38,8 +38,8 @@ struct TCustomValues {
     [[nodiscard]] std::uint64_t First() const noexcept { return 0; }
     [[nodiscard]] std::uint64_t Count() const noexcept { return m_table.m_aValues.size(); }
     [[nodiscard]] std::uint16_t Value(std::uint64_t i) const noexcept { return m_table.m_aValues[std::size_t(i)]; }
-    // Every free man of a custom type is a letter of its own or a pawn on a file of its own.
-    [[nodiscard]] bool HasSeveralIndexesABoard() const noexcept { return false; }
+    // Free men of one letter ("Qkpp") give a board an index for each of their orders.
+    [[nodiscard]] bool HasSeveralIndexesABoard() const noexcept { return m_table.m_type.HasEqualFreeLetters(); }
     [[nodiscard]] bool Decode(std::uint64_t i, TPlacement& placement) const noexcept {
         return m_table.m_type.Decode(i, placement);
     }

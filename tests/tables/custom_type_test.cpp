@@ -29,6 +29,8 @@ std::array<std::uint8_t, 64> BoardOf(const std::string& sFen) {
     return a;
 }
 
+int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
+
 TEST(CustomType, IndexRadicesAndRanges) {
     struct TCase {
         const char* m_pPosType;
@@ -67,6 +69,28 @@ TEST(CustomType, IndexRadicesAndRanges) {
     }
 }
 
+// Equal letters: the j-th p takes the j-th Black pawn, files a to h and each file from the top,
+// and the j-th Q the j-th queen from a1 up. The two orders of the same men are two indexes of one
+// position: the board's index is the one in scan order.
+TEST(CustomType, EqualLettersTakeTheirMenInScanOrder) {
+    std::string sError;
+    const auto o = TCustomType::Parse("QQkpp+Kh1+Pa2", sError);
+    ASSERT_TRUE(o) << sError;
+    EXPECT_EQ(o->IndexCount(), 62ull * 62 * 62 * 62 * 62);
+    const auto aBoard = BoardOf("8/1p6/8/p2k4/8/8/P3Q3/2Q4K w - - 0 1");
+    const int anExpected[] = {Sq("c1"), Sq("e2"), Sq("d5"), Sq("a5"), Sq("b7")};
+    for (std::size_t k = 0; k < 5; ++k) EXPECT_EQ(o->FindManSquare(aBoard.data(), k), anExpected[k]) << k;
+    const auto oIndex = o->IndexOfBoard(aBoard.data());
+    ASSERT_TRUE(oIndex);
+    EXPECT_EQ(*oIndex, o->IndexOfSquares(anExpected));
+    // The pawns swapped: another index, the same board, whose own index is the first one.
+    const int anSwapped[] = {Sq("c1"), Sq("e2"), Sq("d5"), Sq("b7"), Sq("a5")};
+    TPlacement placement;
+    ASSERT_TRUE(o->Decode(o->IndexOfSquares(anSwapped), placement));
+    EXPECT_TRUE(std::equal(aBoard.begin(), aBoard.end(), placement.m_aBoard.begin()));
+    EXPECT_EQ(o->IndexOfBoard(placement.m_aBoard.data()), oIndex);
+}
+
 TEST(CustomType, NamesKeysAndRefusals) {
     // White king h1, White pawn a2 and Black pawn a3 fixed; a free queen on d1, a Black king and
     // a free Black pawn on d7 (its range tops on d7).
@@ -82,7 +106,7 @@ TEST(CustomType, NamesKeysAndRefusals) {
     const auto aTwo = BoardOf("8/8/3p4/8/3p4/4k3/8/3Q3K w - - 0 1");
     const auto oTwo = TCustomType::FromBoard(aTwo.data(), sError);
     EXPECT_FALSE(oTwo);  // one confined pawn a file here
-    for (const char* p : {"", "Qk", "QQk+Kh1", "Qkr(d7)+Kh1", "Qkp(d7)p(d5)+Kh1", "Qkp(d9)+Kh1", "Qk+Kh1h2",
+    for (const char* p : {"", "Qk", "pkp(d7)+Kh1", "Qkr(d7)+Kh1", "Qkp(d7)p(d5)+Kh1", "Qkp(d9)+Kh1", "Qk+Kh1h2",
                           "Qk+Kh1+Pa2a2", "Qk+Kh1+X", "Qkp(d7+Kh1", "QRBNkpp+Kh1b2c3"}) {
         EXPECT_FALSE(TCustomType::Parse(p, sError)) << p;
         EXPECT_FALSE(sError.empty());

@@ -161,6 +161,10 @@ TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegiste
         nIndex += std::uint64_t(std::int64_t(nStep));   // below 0 wraps above the count and stops
         if (nIndex >= nCount) return r;
         if (auto oBoard = table.Decode(nIndex)) {
+            // Equal free men of a custom type: each position once, at its own index.
+            if (table.m_pCustom && table.m_pCustom->m_type.HasEqualFreeLetters() &&
+                table.m_pCustom->m_type.IndexOfBoard(oBoard->data()) != nIndex)
+                continue;
             r.m_oBoard = oBoard;
             r.m_nIndex = nIndex;
             return r;

@@ -1,19 +1,25 @@
 #include "ui/model/table_check.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwchar>
 #include <fstream>
 #include <map>
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "platform/prompt.h"
+#include "platform/system_info.h"
+#include "platform/text.h"
 #include "problem/text_utils.h"
 #include "tables/generator.h"
 #include "tables/index_layout.h"
 #include "tables/pos_type.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "ui/model/texts.h"
 
@@ -129,150 +135,322 @@ bool BlackKingAttacked(const tables::TPlacement& p) {
     return false;
 }
 
+// The table as it is on disk now (manifest or not: that is what is checked): the plain data file
+// when there is one, as only that file takes repairs, else the copy a load takes.
+std::shared_ptr<tables::TGlobalRegister> LoadCheckedTable(tables::TGlobalRegisterMap& map, std::uint64_t nKey,
+                                                          const std::string& sType, std::string& sError) {
+    const tables::TLoadPolicy policy = map.LoadPolicy();
+    for (const auto& path : tables::DataFileCandidates(map.Folders(), sType, tables::TPacking::Plain)) {
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec)) continue;
+        auto p = std::make_shared<tables::TGlobalRegister>(nKey);
+        if (p->LoadFile(path, policy, sError)) return p;
+        break;
+    }
+    auto p = std::make_shared<tables::TGlobalRegister>(nKey);
+    return p->Load(map.Folders(), false, policy, sError) ? p : nullptr;
+}
+
+// The plain data file a copy was made from ("R.precalc" for "R.precalc.lz4").
+std::filesystem::path PlainFileOf(const std::filesystem::path& file) {
+    const std::string s = file.string();
+    const std::size_t n = s.rfind(".precalc");
+    return n == std::string::npos ? file : std::filesystem::path(s.substr(0, n + 8));
+}
+
+// Whether repairs can replace the file the values were read from: a plain file of one byte a
+// value that may be read and written, in a folder that takes the file replacing it (the file
+// itself is never opened for writing: the repaired copy replaces it by a rename).
+bool IsUpdatable(const std::filesystem::path& file, std::uint64_t nCount) {
+    std::error_code ec;
+    if (file.extension() != ".precalc" || !std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::file_size(file, ec) != nCount || ec)
+        return false;
+    const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
+    return ::access(file.c_str(), R_OK | W_OK) == 0 && ::access(folder.c_str(), W_OK) == 0;
+}
+
+// The second pass's indexes: those of the first-pass file, one bit an index. Without memory for
+// the set the pass runs over every index (bSecondPass cleared); the end of a run that cannot go
+// on, none otherwise.
+std::optional<TTableCheckEnd> ReadSecondPassSet(const TTableCheckSettings& s, const std::string& sType,
+                                                TTableCheckResult& result, bool& bSecondPass, std::vector<bool>& aListed) {
+    try {
+        if (s.m_nSecondPassRoomBytes && (result.m_nIndexes + 7) / 8 > *s.m_nSecondPassRoomBytes) throw std::bad_alloc();
+        aListed.assign(std::size_t(result.m_nIndexes), false);
+    } catch (const std::bad_alloc&) {
+        aListed = {};
+        bSecondPass = false;
+        if (s.m_fnNotice) s.m_fnNotice(TTableCheckNotice::NoMemoryForSecondPass, {});
+        return std::nullopt;
+    }
+    const std::filesystem::path first = s.m_failureFolder / FailureFileName(sType, false);
+    const std::filesystem::path second = s.m_failureFolder / FailureFileName(sType, true);
+    const auto oIndexes = ReadFailureIndexes(first);
+    if (!oIndexes) {
+        result.m_sError = "Cannot open file " + first.filename().string();
+        return TTableCheckEnd::NoFirstPassFile;
+    }
+    // A second pass refuses to start while an older one's file is there: they would mix.
+    if (std::ifstream(second)) {
+        result.m_sError = "Istnieje plik 2-giego passu " + second.filename().string() +
+                          "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + first.filename().string();
+        return TTableCheckEnd::SecondPassExists;
+    }
+    for (const std::uint64_t n : *oIndexes)
+        if (n < result.m_nIndexes) aListed[std::size_t(n)] = true;
+    return std::nullopt;
+}
+
+// One pass over the indexes on the run's workers.
+struct TCheckLoop {
+    tables::TGlobalRegisterMap& m_map;
+    const tables::TGlobalRegister& m_reg;
+    const TTableCheckSettings& m_s;
+    TTableCheckResult& m_result;
+    const std::vector<bool>& m_aListed;
+    bool m_bSecondPass;
+    int m_nRepair;
+    TCheckLoop(tables::TGlobalRegisterMap& map, const tables::TGlobalRegister& reg, const TTableCheckSettings& s,
+               TTableCheckResult& result, const std::vector<bool>& aListed, bool bSecondPass, int nRepair)
+        : m_map(map), m_reg(reg), m_s(s), m_result(result), m_aListed(aListed), m_bSecondPass(bSecondPass),
+          m_nRepair(nRepair) {}
+    std::mutex m_mxFaults;
+    std::map<std::uint64_t, std::uint8_t> m_mapFixes;   // index -> moves
+    std::atomic<std::uint64_t> m_nProcessed{0};
+    std::atomic<std::uint64_t> m_nNext{1};   // index 0 holds the file's flag byte
+    std::atomic<bool> m_bStopSeen{false};
+    // A failure out of one index ends every worker; the first one's text is the run's.
+    std::atomic<bool> m_bFailed{false};
+    std::string m_sFailure;
+
+    static constexpr std::uint64_t kChunk = 4096;
+
+    void CheckIndex(std::uint64_t i, tables::TPlacement& placement) {
+        m_nProcessed.fetch_add(1, std::memory_order_relaxed);
+        const int nStored = ValuePlies(m_reg.StoredValue(i));
+        if (m_bSecondPass && !m_aListed[std::size_t(i)] && nStored != 0) return;
+        if (!m_reg.Layout().Decode(i, placement) || BlackKingAttacked(placement)) return;
+        const int nComputed = ValuePlies(tables::RecomputeValue(m_map, m_reg, i));
+        if (IsSoundValue(nStored, nComputed, m_result.m_nLimit)) return;
+        const bool bFixable = IsFixableFault(nStored, nComputed);
+        std::lock_guard lock(m_mxFaults);
+        if (m_nRepair == -1 && nStored == 0) m_nRepair = m_s.m_fnAskRepair && m_s.m_fnAskRepair() ? 1 : 0;
+        if (std::ofstream out(m_result.m_failureFile, std::ios::app); out)
+            out << FailureLine(i, PlacementOf(placement), nStored, nComputed);
+        ++m_result.m_nFaults;
+        if (bFixable) {
+            ++m_result.m_nFixable;
+            if (m_nRepair == 1) m_mapFixes[i] = std::uint8_t(nComputed / 2 + 1);
+        }
+    }
+    void Work() {
+        try {
+            WorkOnIndexes();
+        } catch (const std::exception& e) {
+            Fail(e.what());
+        } catch (const std::string& sText) {
+            Fail(sText);
+        } catch (const std::wstring& sText) {
+            Fail(platform::WideToUtf8(sText));
+        } catch (...) {
+            Fail("an unknown error");
+        }
+    }
+    void Fail(const std::string& sText) {
+        std::lock_guard lock(m_mxFaults);
+        if (m_bFailed.exchange(true)) return;
+        m_sFailure = sText;
+    }
+    void WorkOnIndexes() {
+        tables::TPlacement placement;
+        const std::uint64_t nCount = m_result.m_nIndexes;
+        const auto fnStopped = [this] { return m_s.m_pbStop && m_s.m_pbStop->load(); };
+        for (;;) {
+            while (m_s.m_pbPause && m_s.m_pbPause->load() && !fnStopped())
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            if (m_bFailed) return;
+            if (fnStopped()) {
+                m_bStopSeen = true;
+                return;
+            }
+            const std::uint64_t nBegin = m_nNext.fetch_add(kChunk);
+            if (nBegin >= nCount) return;
+            const std::uint64_t nEnd = std::min(nCount, nBegin + kChunk);
+            for (std::uint64_t i = nBegin; i < nEnd; ++i) CheckIndex(i, placement);
+            if (m_s.m_fnProgress && (nEnd / kChunk) % 128 == 0) {
+                std::lock_guard lock(m_mxFaults);
+                m_s.m_fnProgress(m_nProcessed.load(), m_result.m_nFaults, m_result.m_nFixable, m_mapFixes.size());
+            }
+        }
+    }
+    void Run(std::uint32_t nThreads) {
+        std::vector<std::thread> vThreads;
+        for (std::uint32_t t = 1; t < nThreads; ++t) vThreads.emplace_back([this] { Work(); });
+        Work();
+        for (std::thread& t : vThreads) t.join();
+    }
+};
+
+// The workers of a run: as asked, within the run's work slots (the notice says when fewer).
+std::uint32_t CheckWorkers(const TTableCheckSettings& s) {
+    const std::uint32_t nSlots = s.m_nWorkSlots != 0 ? s.m_nWorkSlots : platform::GetLogicalProcessorCount() * 4 + 4;
+    const std::uint32_t nThreads = std::clamp<std::uint32_t>(s.m_nThreads, 1, 64);
+    if (nThreads <= nSlots) return nThreads;
+    if (s.m_fnNotice) s.m_fnNotice(TTableCheckNotice::TooManyThreads, {});
+    return std::max<std::uint32_t>(nSlots, 1);
+}
+
+// The random-access copies of the data file that disagree with repaired values: they hold what
+// the repair proved wrong and must not be loaded again.
+std::vector<std::filesystem::path> StaleCopies(tables::TGlobalRegisterMap& map, std::uint64_t nKey,
+                                               const std::filesystem::path& dataFile,
+                                               const std::map<std::uint64_t, std::uint8_t>& mapFixes) {
+    std::vector<std::filesystem::path> v;
+    for (const auto& copy : {tables::Lz4CopyOf(dataFile), tables::PackedLzwCopyOf(dataFile)}) {
+        std::error_code ec;
+        if (!std::filesystem::exists(copy, ec)) continue;
+        tables::TGlobalRegister reg(nKey);
+        std::string sWhy;
+        bool bStale = !reg.LoadFile(copy, map.LoadPolicy(), sWhy);
+        for (auto it = mapFixes.begin(); !bStale && it != mapFixes.end(); ++it) bStale = reg.StoredValue(it->first) != it->second;
+        if (bStale) v.push_back(copy);
+    }
+    return v;
+}
+
+// Writes the repairs into a copy of the data file that replaces it, after the copies that hold the
+// old values are gone (a crash in between leaves no copy that disagrees with the file). False,
+// with sError, when nothing could be written.
+bool WriteRepairs(tables::TGlobalRegisterMap& map, std::uint64_t nKey, TTableCheckResult& result,
+                  const std::map<std::uint64_t, std::uint8_t>& mapFixes, std::vector<std::filesystem::path>& vRemoved) {
+    std::ifstream in(result.m_dataFile, std::ios::binary);
+    std::vector<std::uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    if (aBytes.size() != result.m_nIndexes) {
+        result.m_sError = "the data file changed during the run; nothing was repaired";
+        return false;
+    }
+    for (const auto& [i, n] : mapFixes) aBytes[std::size_t(i)] = n;
+    vRemoved = StaleCopies(map, nKey, result.m_dataFile, mapFixes);
+    for (const auto& copy : vRemoved) {
+        std::error_code ec;
+        std::filesystem::remove(copy, ec);
+        std::filesystem::remove(tables::ManifestPathOf(copy), ec);
+    }
+    if (!tables::WriteFileAtomically(result.m_dataFile, aBytes.data(), aBytes.size(), result.m_sError)) return false;
+    // The old manifest no longer matches: the table counts again only once verified.
+    std::error_code ec;
+    std::filesystem::remove(tables::ManifestPathOf(result.m_dataFile), ec);
+    result.m_nFixed = mapFixes.size();
+    return true;
+}
+
+// The copies removed with a repair, made again from the repaired file once it verified.
+void RemakeCopies(const TTableCheckResult& result, const std::string& sType, bool bCombination,
+                  const std::vector<std::filesystem::path>& vRemoved, std::string& sNote) {
+    if (vRemoved.empty()) return;
+    std::string sWhy;
+    const auto oManifest = tables::ReadManifest(result.m_dataFile, sWhy);
+    tables::TReadOnlyMapping mapping;
+    if (!oManifest || !mapping.Map(result.m_dataFile)) {
+        sNote = "the copies of " + result.m_dataFile.string() + " were not made again: " + sWhy;
+        return;
+    }
+    const bool bLz4 = std::find(vRemoved.begin(), vRemoved.end(), tables::Lz4CopyOf(result.m_dataFile)) != vRemoved.end();
+    const bool bLzw =
+        std::find(vRemoved.begin(), vRemoved.end(), tables::PackedLzwCopyOf(result.m_dataFile)) != vRemoved.end();
+    const bool bOk = bLz4 ? tables::WriteRandomAccessCopies(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
+                                                           bCombination, bLzw ? tables::TTableCopies::Lz4AndPackedLzw
+                                                                              : tables::TTableCopies::Lz4,
+                                                           sWhy)
+                          : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
+                                                       bCombination, sWhy);
+    if (!bOk) sNote = sWhy;
+}
+
+// A clean full pass, or one that repaired values, is confirmed by the tables' own verification,
+// which writes the manifest only when every value agrees.
+void ConfirmTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& s, const std::string& sType,
+                  std::uint32_t nThreads, TTableCheckResult& result) {
+    std::string sWhy;
+    if (result.m_nFixed == 0 && tables::CheckManifest(result.m_dataFile, sType, result.m_nIndexes, sWhy)) {
+        result.m_bManifestWritten = true;
+        return;
+    }
+    tables::TGeneratorOptions options;
+    options.m_nThreads = nThreads;
+    options.m_pbStop = s.m_pbStop;
+    const tables::TVerifyResult v = tables::VerifyPrecalculatedData(map, sType, options);
+    result.m_bManifestWritten = v.m_bOk;
+    if (!v.m_bOk) result.m_sNote = v.m_sError;
+}
+
 }  // namespace
 
 TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& s) {
     TTableCheckResult result;
     const auto oType = tables::CanonicalPosType(s.m_sPosType);
     if (!oType) {
+        result.m_eEnd = TTableCheckEnd::NoTable;
         result.m_sError = "\"" + s.m_sPosType + "\" is no material of one to five men";
         return result;
     }
     const std::uint64_t nKey = *tables::KeyFromPosType(*oType);
-    // The table as it is on disk now (manifest or not: that is what is checked).
     map.RemoveRegister(nKey);
-    auto pRegister = std::make_shared<tables::TGlobalRegister>(nKey);
-    if (!pRegister->Load(map.Folders(), false, result.m_sError)) return result;
+    std::shared_ptr<tables::TGlobalRegister> pRegister = LoadCheckedTable(map, nKey, *oType, result.m_sError);
+    if (!pRegister) {
+        result.m_eEnd = TTableCheckEnd::NoTable;
+        return result;
+    }
     const tables::TGlobalRegister& reg = *pRegister;
+    const bool bCombination = reg.Layout().UsesCombinationMapping();
     result.m_dataFile = reg.DataFile();
     result.m_nIndexes = reg.GetIndexCount();
     result.m_nLimit = s.m_bPartial && reg.LongestMate() > 0 ? 2 * reg.LongestMate() - 1 : 0;
     if (s.m_bPartial && s.m_fnLongestMate) s.m_fnLongestMate(int(reg.LongestMate()));
-    result.m_failureFile = s.m_failureFolder / FailureFileName(*oType, s.m_bSecondPass);
 
-    // The second pass: the indexes of the first; it refuses while a second-pass file exists.
+    bool bSecondPass = s.m_bSecondPass;
     std::vector<bool> aListed;
-    if (s.m_bSecondPass) {
-        const std::filesystem::path first = s.m_failureFolder / FailureFileName(*oType, false);
-        std::error_code ec;
-        if (std::filesystem::exists(result.m_failureFile, ec)) {
-            result.m_sError = "Istnieje plik 2-giego passu " + result.m_failureFile.filename().string() +
-                              "\n\n Zmerge'uj go ręcznie z plikiem 1-szego passu " + first.filename().string();
+    if (bSecondPass)
+        if (const auto oEnd = ReadSecondPassSet(s, *oType, result, bSecondPass, aListed)) {
+            result.m_eEnd = *oEnd;
             return result;
         }
-        const auto oIndexes = ReadFailureIndexes(first);
-        if (!oIndexes) {
-            result.m_sError = "Cannot open file " + first.filename().string();
-            return result;
-        }
-        aListed.assign(std::size_t(result.m_nIndexes), false);
-        for (const std::uint64_t n : *oIndexes)
-            if (n < result.m_nIndexes) aListed[std::size_t(n)] = true;
-    }
+    result.m_failureFile = s.m_failureFolder / FailureFileName(*oType, bSecondPass);
 
-    // Repairs go into a copy of a plain file only (one byte per index, index 0 the flag byte).
+    // Told before the check, so that the user knows its faults will stay.
     int nRepair = s.m_nRepair;
-    bool bFileFits = false;
-    {
-        std::error_code ec;
-        const auto nSize = std::filesystem::file_size(result.m_dataFile, ec);
-        bFileFits = !ec && result.m_dataFile.extension() == ".precalc" && nSize == result.m_nIndexes;
-    }
-    if (!bFileFits && nRepair != 0) {
+    if (nRepair != 0 && !IsUpdatable(result.m_dataFile, result.m_nIndexes)) {
         nRepair = 0;
-        result.m_sNote = "Cannot open file " + result.m_dataFile.string() +
-                         " for update.\nAny detected incoherencies will not be fixed.";
+        if (s.m_fnNotice) s.m_fnNotice(TTableCheckNotice::CannotUpdate, PlainFileOf(result.m_dataFile));
     }
-
-    std::mutex mxFaults;
-    std::map<std::uint64_t, std::uint8_t> mapFixes;   // index -> moves
-    std::atomic<std::uint64_t> nProcessed{0};
-    std::atomic<std::uint64_t> nNext{1};   // index 0 holds the file's flag byte
-    std::atomic<bool> bStopSeen{false};
-    const std::uint64_t nCount = result.m_nIndexes;
-    constexpr std::uint64_t kChunk = 4096;
-    auto Worker = [&] {
-        tables::TPlacement placement;
-        for (;;) {
-            if (s.m_pbStop && s.m_pbStop->load()) {
-                bStopSeen = true;
-                return;
-            }
-            const std::uint64_t nBegin = nNext.fetch_add(kChunk);
-            if (nBegin >= nCount) return;
-            const std::uint64_t nEnd = std::min(nCount, nBegin + kChunk);
-            for (std::uint64_t i = nBegin; i < nEnd; ++i) {
-                nProcessed.fetch_add(1, std::memory_order_relaxed);
-                const int nStored = ValuePlies(reg.StoredValue(i));
-                if (s.m_bSecondPass && !aListed[std::size_t(i)] && nStored != 0) continue;
-                if (!reg.Layout().Decode(i, placement) || BlackKingAttacked(placement)) continue;
-                const int nComputed = ValuePlies(tables::RecomputeValue(map, reg, i));
-                if (IsSoundValue(nStored, nComputed, result.m_nLimit)) continue;
-                const bool bFixable = IsFixableFault(nStored, nComputed);
-                std::lock_guard lock(mxFaults);
-                if (nRepair == -1 && nStored == 0) nRepair = s.m_fnAskRepair && s.m_fnAskRepair() ? 1 : 0;
-                if (std::ofstream out(result.m_failureFile, std::ios::app); out)
-                    out << FailureLine(i, PlacementOf(placement), nStored, nComputed);
-                ++result.m_nFaults;
-                if (bFixable) {
-                    ++result.m_nFixable;
-                    if (nRepair == 1) mapFixes[i] = std::uint8_t(nComputed / 2 + 1);
-                }
-            }
-            if (s.m_fnProgress && (nEnd / kChunk) % 128 == 0) {
-                std::lock_guard lock(mxFaults);
-                s.m_fnProgress(nProcessed.load(), result.m_nFaults, result.m_nFixable, mapFixes.size());
-            }
-        }
-    };
-    const std::uint32_t nThreads = std::clamp<std::uint32_t>(s.m_nThreads, 1, 64);
-    std::vector<std::thread> vThreads;
-    for (std::uint32_t t = 1; t < nThreads; ++t) vThreads.emplace_back(Worker);
-    Worker();
-    for (std::thread& t : vThreads) t.join();
-    result.m_nProcessed = std::min(nProcessed.load(), nCount);
-    result.m_bStopped = bStopSeen.load();
-    result.m_bRan = !result.m_bStopped;
+    const std::uint32_t nThreads = CheckWorkers(s);
+    TCheckLoop loop(map, reg, s, result, aListed, bSecondPass, nRepair);
+    loop.Run(nThreads);
+    result.m_nProcessed = std::min(loop.m_nProcessed.load(), result.m_nIndexes);
+    result.m_bStopped = loop.m_bStopSeen.load() && !loop.m_bFailed;
+    result.m_bRan = !result.m_bStopped && !loop.m_bFailed;
+    result.m_eEnd = loop.m_bFailed      ? TTableCheckEnd::Failed
+                    : result.m_bStopped ? TTableCheckEnd::Stopped
+                                        : TTableCheckEnd::Completed;
+    if (loop.m_bFailed) result.m_sError = loop.m_sFailure;
 
     // The table is read afresh by whoever needs it next.
     pRegister.reset();
     map.RemoveRegister(nKey);
 
     // The repairs found before a stop are kept too: each is a value the recomputation proved.
-    if (!mapFixes.empty()) {
-        std::ifstream in(result.m_dataFile, std::ios::binary);
-        std::vector<std::uint8_t> aBytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        in.close();
-        if (aBytes.size() != nCount) {
-            result.m_sError = "the data file changed during the run; nothing was repaired";
-            return result;
-        }
-        for (const auto& [i, n] : mapFixes) aBytes[std::size_t(i)] = n;
-        std::string sError;
-        if (!tables::WriteFileAtomically(result.m_dataFile, aBytes.data(), aBytes.size(), sError)) {
-            result.m_sError = sError;
-            return result;
-        }
-        // The old manifest no longer matches: the table counts again only once verified.
-        std::error_code ec;
-        std::filesystem::remove(tables::ManifestPathOf(result.m_dataFile), ec);
-        result.m_nFixed = mapFixes.size();
+    std::vector<std::filesystem::path> vRemoved;
+    if (!loop.m_mapFixes.empty() && !WriteRepairs(map, nKey, result, loop.m_mapFixes, vRemoved)) {
+        result.m_bRan = false;
+        result.m_eEnd = TTableCheckEnd::Failed;
+        return result;
     }
-    if (result.m_bStopped) return result;
-    // A clean full pass, or one that repaired values, is confirmed by the tables' own
-    // verification, which writes the manifest only when every value agrees.
-    if (!s.m_bPartial && !s.m_bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {
-        std::string sWhy;
-        if (result.m_nFixed == 0 && tables::CheckManifest(result.m_dataFile, *oType, nCount, sWhy)) {
-            result.m_bManifestWritten = true;
-        } else {
-            tables::TGeneratorOptions options;
-            options.m_nThreads = nThreads;
-            options.m_pbStop = s.m_pbStop;
-            const tables::TVerifyResult v = tables::VerifyPrecalculatedData(map, *oType, options);
-            result.m_bManifestWritten = v.m_bOk;
-            if (!v.m_bOk) result.m_sNote = v.m_sError;
-        }
+    if (result.m_eEnd != TTableCheckEnd::Completed) return result;
+    if (!s.m_bPartial && !bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {
+        ConfirmTable(map, s, *oType, nThreads, result);
+        if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
     }
     return result;
 }
@@ -287,6 +465,51 @@ std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDo
     std::swprintf(sz, 160, L"%0.1f%% (%llu fault(s) found, %llu fixable, %llu fixed)", dShare, (unsigned long long)nFaults,
                   (unsigned long long)nFixable, (unsigned long long)nFixed);
     return sz;
+}
+
+}  // namespace tarnwick::ui
+
+namespace tarnwick::ui {
+
+std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& r) {
+    using platform::TPromptIcon;
+    const std::wstring sReason = Text(TText::CheckFailedReason);
+    switch (r.m_eEnd) {
+    case TTableCheckEnd::Completed: return std::nullopt;
+    case TTableCheckEnd::NoTable: return TTableCheckMessage{Text(TText::NoTablesOfType), TText::Information, TPromptIcon::Information};
+    case TTableCheckEnd::NoFirstPassFile:
+    case TTableCheckEnd::SecondPassExists:
+        return TTableCheckMessage{platform::Utf8ToWide(r.m_sError), TText::Information, TPromptIcon::Information};
+    case TTableCheckEnd::Stopped: return TTableCheckMessage{sReason + L"Cancelled by user", TText::Error, TPromptIcon::Information};
+    case TTableCheckEnd::Failed:
+        return TTableCheckMessage{sReason + platform::Utf8ToWide(r.m_sError), TText::Error, TPromptIcon::Information};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& r) {
+    if (r.m_eEnd == TTableCheckEnd::Stopped || r.m_eEnd == TTableCheckEnd::Failed) return Text(TText::Cancelled);
+    if (r.m_eEnd != TTableCheckEnd::Completed) return std::nullopt;
+    wchar_t sz[200];
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)r.m_nFaults,
+                  (unsigned long long)r.m_nFixable, (unsigned long long)r.m_nFixed);
+    return std::wstring(sz);
+}
+
+TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std::filesystem::path& dataFile) {
+    using platform::TPromptIcon;
+    switch (eNotice) {
+    case TTableCheckNotice::NoMemoryForSecondPass:
+        return {L"Not enough memory to run fast second pass - full pass will be run.", TText::Information,
+                TPromptIcon::Information};
+    case TTableCheckNotice::TooManyThreads:
+        return {L"Too many threads spawned by concurrency::parallel_for...", TText::Information, TPromptIcon::Error};
+    case TTableCheckNotice::CannotUpdate: break;
+    }
+    return {L"Cannot open file " + dataFile.wstring() +
+                L" for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
+                L"AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
+            TText::Information, TPromptIcon::Information};
 }
 
 }  // namespace tarnwick::ui

@@ -4,9 +4,13 @@
 // mate in n, 0 no mate, -1 no value), and the faults that can be repaired are written back when
 // the user allows it. A second pass re-checks only the indexes an earlier pass listed.
 //
-// The data file is never patched in place: repaired values go into a copy that replaces the
-// file by a rename, the table is dropped from the register map afterwards, and a manifest is
-// written only when the table then passes the verification of the tables themselves.
+// The values checked are those of the plain data file whenever there is one (a ".lz4" copy
+// beside it is what a search loads, but repairs can only go into the plain file). The plain
+// file is never patched in place: repaired values go into a copy that replaces the file by a
+// rename, the table is dropped from the register map afterwards, and a manifest is written only
+// when the table then passes the verification of the tables themselves. The random-access
+// copies hold the values from before the repair: they are removed with the repair and made
+// again from the repaired file once it verifies.
 #pragma once
 
 #include <atomic>
@@ -18,7 +22,9 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/prompt.h"
 #include "tables/global_register.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -56,6 +62,11 @@ extern const wchar_t* const kUseDataPackedQuestionEn;
 // of its longest mate, else 0) a stored no mate stands for any mate at least that long.
 [[nodiscard]] bool IsSoundValue(int nStored, int nComputed, int nLimit) noexcept;
 
+// What is told the user during a run, before its loop: the second pass that has no memory for
+// its set of indexes and runs as a full pass, the data file that cannot be repaired (named),
+// the workers capped at the run's work slots.
+enum class TTableCheckNotice : std::uint8_t { NoMemoryForSecondPass, CannotUpdate, TooManyThreads };
+
 struct TTableCheckSettings {
     std::string m_sPosType;
     bool m_bPartial = false;            // partially generated data
@@ -63,6 +74,8 @@ struct TTableCheckSettings {
     std::filesystem::path m_failureFolder;   // where the failure files go
     std::uint32_t m_nThreads = 1;
     const std::atomic<bool>* m_pbStop = nullptr;
+    // While set (the window's Pause), the workers hold before their next indexes.
+    const std::atomic<bool>* m_pbPause = nullptr;
     // Repair: 1 yes, 0 no, -1 ask at the first fault whose stored value is no mate.
     int m_nRepair = -1;
     // The question "Error encountered. Try fix?"; asked at most once per run. Null: no.
@@ -72,18 +85,44 @@ struct TTableCheckSettings {
     std::function<void(int)> m_fnLongestMate;
     // Progress now and then: indexes entered, faults, fixable, fixed.
     std::function<void(std::uint64_t, std::uint64_t, std::uint64_t, std::uint64_t)> m_fnProgress;
+    // The notices above, with the data file for CannotUpdate. Null: nothing is told.
+    std::function<void(TTableCheckNotice, const std::filesystem::path&)> m_fnNotice;
+    // The workers a run may have at most (0: four a logical processor, and four more).
+    std::uint32_t m_nWorkSlots = 0;
+    // The room the second pass's set of indexes may take (none: as much as can be had).
+    std::optional<std::uint64_t> m_nSecondPassRoomBytes;
 };
 
+// How a run ended: its loop ran through, a stop ended it, or it ended before the loop (no table
+// of the type, no readable first-pass file, a second-pass file already there), or a failure
+// ended it (a repair that could not be written among them).
+enum class TTableCheckEnd : std::uint8_t { Completed, Stopped, NoTable, NoFirstPassFile, SecondPassExists, Failed };
+
 struct TTableCheckResult {
+    TTableCheckEnd m_eEnd = TTableCheckEnd::Failed;
     bool m_bRan = false;                // the loop ran to its end
     bool m_bStopped = false;
     std::string m_sError;               // why the run did not start or did not end
-    std::string m_sNote;                // e.g. why no repair was possible
+    std::string m_sNote;                // why a repaired table did not verify afterwards
     std::filesystem::path m_dataFile, m_failureFile;
     std::uint64_t m_nIndexes = 0, m_nProcessed = 0, m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
     int m_nLimit = 0;                   // partial data: plies of the longest mate stored
     bool m_bManifestWritten = false;    // the table passed the tables' own verification afterwards
 };
+
+// A message box of the check: its text, caption and icon.
+struct TTableCheckMessage {
+    std::wstring m_sText;
+    TText m_eCaption = TText::Information;
+    platform::TPromptIcon m_eIcon = platform::TPromptIcon::Information;
+};
+// What the window tells the user once a run has ended (none after a run that went through).
+[[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
+// The status line after a run: the counts after a run that went through, "Cancelled" after a
+// stop or a failure; none after a run that ended before its loop.
+[[nodiscard]] std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& result);
+// The message of a notice.
+[[nodiscard]] TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std::filesystem::path& dataFile);
 
 // Runs a pass over the type's table. The successors' tables must be verified (their manifests).
 [[nodiscard]] TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& settings);

@@ -38,6 +38,7 @@
 #include "ui/model/progress_rows.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
+#include "ui/model/table_jobs.h"
 
 namespace tarnwick::ui {
 
@@ -338,7 +339,7 @@ public:
     bool StepPeekedThread(bool bUp);
     [[nodiscard]] bool IsPaused() const noexcept {
         const TWindowRun* pRun = ShownRun();
-        return (pRun && pRun->m_run.IsRunning() && pRun->m_run.IsPaused()) || (m_bTableJob && m_bTablePause.load());
+        return (pRun && pRun->m_run.IsRunning() && pRun->m_run.IsPaused()) || m_tables.IsPaused();
     }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
@@ -426,7 +427,7 @@ public:
     // While the disk-status walk verifies a material, the board it shows in place of the shown
     // position (the position itself is not changed).
     [[nodiscard]] const std::optional<std::array<std::uint8_t, 64>>& TableWalkBoard() const noexcept {
-        return m_oTableWalkBoard;
+        return m_tables.WalkBoard();
     }
     // The square framed now, -1 none.
     [[nodiscard]] int ResultFrameSquare() const noexcept;
@@ -500,8 +501,8 @@ public:
     // The workers of a generation from the window.
     [[nodiscard]] std::uint32_t TableGenerationThreads() const;
     // A table command runs on a worker thread; the window stays live and Stop ends it.
-    [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_bTableJob; }
-    void SetFailureFolder(std::filesystem::path folder) { m_failureFolder = std::move(folder); }
+    [[nodiscard]] bool IsTableJobRunning() const noexcept { return m_tables.IsRunning(); }
+    void SetFailureFolder(std::filesystem::path folder) { m_tables.SetFailureFolder(std::move(folder)); }
 
     // ---- the progress panel's rows ----------------------------------------------------------------
     // The row of the searched line the user picked in the progress panel (its menu acts on it),
@@ -555,9 +556,7 @@ private:
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
-    bool RunTableJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork);
     void RunInBackground(const std::function<void()>& fnWork);
-    bool RunTableCheck(const std::string& sType, bool bPartial, bool bAutomatic, bool& bStopped);
     bool StepEditHistory(bool bUndo);
     void SyncShownLine();
     void StoreLineInProblem();
@@ -701,7 +700,6 @@ private:
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
     std::array<int, 2> m_aResultHighlight{-1, -1};
-    std::optional<std::array<std::uint8_t, 64>> m_oTableWalkBoard;
     std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
     TMove m_resultMove{};
     std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played
@@ -711,13 +709,13 @@ private:
     bool m_bPresentationPaused = false;
     bool m_bStartCornerClick = false;
     void DropTableUse();
-    std::filesystem::path m_failureFolder;
-    bool m_bTableJob = false;
-    std::uint64_t m_nLastVerificationFaults = 0;   // faults the last table check found
-    std::atomic<bool> m_bTableStop{false};
-    std::atomic<bool> m_bTablePause{false};  // Pause during a table job: its workers hold
-    std::mutex m_mxTableStatus;
-    std::wstring m_sTableStatus;   // progress of a table job, written by its thread
+    // The table jobs: before one, the runs' threads end and their tables go (the job may rewrite
+    // them); each runs on a worker thread while the window stays live.
+    TTableJobs m_tables{*this, TTableJobs::THost{[this] {
+                                                     for (auto& [nId, pRun] : m_runs) pRun->m_run.Join();
+                                                     DropTableUse();
+                                                 },
+                                                 [this](const std::function<void()>& fnWork) { RunInBackground(fnWork); }}};
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;

@@ -7,9 +7,11 @@
 
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 #include "tables/generator.h"
 #include "tables/pos_type.h"
+#include "tables/table_copies.h"
 #include "tables/table_files.h"
 
 namespace tarnwick::ui::test {
@@ -211,6 +213,105 @@ TEST_F(TableCheckTest, AStoppedRunKeepsTheRepairsItFound) {
     ASSERT_GE(r.m_nFixed, 1u);
     EXPECT_EQ(ReadAll(m_data)[m_aPlanted[0]], m_original[m_aPlanted[0]]) << "the fault stored as no mate is repaired";
     EXPECT_FALSE(r.m_bManifestWritten);
+}
+
+// A copy made from the damaged values (the generator's own fault, say) holds what the repair
+// proved wrong: it goes with the repair and is made again from the repaired file, so a load of
+// the copy reads the repaired values.
+TEST_F(TableCheckTest, ACopyOfTheOldValuesIsMadeAgainFromTheRepair) {
+    Plant(false);
+    const std::vector<std::uint8_t> planted = ReadAll(m_data);
+    std::string sError;
+    ASSERT_TRUE(tables::WriteRandomAccessCopies(m_data, "R", planted, 1, 1, false, tables::TTableCopies::Lz4, sError)) << sError;
+    const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
+    const TTableCheckResult r = Run(1);
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(r.m_nFixed, 2u);
+    EXPECT_TRUE(r.m_bManifestWritten) << r.m_sNote;
+    EXPECT_TRUE(r.m_sNote.empty()) << r.m_sNote;
+    ASSERT_TRUE(tables::CheckPlainTableManifest(copy, "R", sError)) << sError;
+    tables::TGlobalRegister reg(*tables::KeyFromPosType("R"));
+    ASSERT_TRUE(reg.LoadFile(copy, {}, sError)) << sError;
+    for (const std::size_t i : {m_aPlanted[0], m_aPlanted[1]}) EXPECT_EQ(reg.StoredValue(i), m_original[i]) << i;
+}
+
+// The notices before the loop: a second pass without room for its set runs as a full pass (its
+// faults go to the first-pass file), and more workers than work slots are cut to the slots.
+TEST_F(TableCheckTest, TheNoticesBeforeTheLoopAndWhatTheRunDoesAfterThem) {
+    Plant(true);
+    const TTableCheckResult first = Run(0);
+    ASSERT_TRUE(first.m_bRan);
+    std::filesystem::remove(first.m_failureFile);
+    std::ofstream(first.m_failureFile) << m_aPlanted[0] << ",8/8/8/8/8/8/8/8,0,1\n";
+    std::vector<TTableCheckNotice> vNotices;
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 4;
+    s.m_nRepair = 0;
+    s.m_bSecondPass = true;
+    s.m_nSecondPassRoomBytes = 0;
+    s.m_nWorkSlots = 2;
+    s.m_fnNotice = [&](TTableCheckNotice e, const std::filesystem::path&) { vNotices.push_back(e); };
+    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(vNotices, (std::vector{TTableCheckNotice::NoMemoryForSecondPass, TTableCheckNotice::TooManyThreads}));
+    EXPECT_EQ(r.m_failureFile.filename(), "PrecalcFailuresR.txt");
+    EXPECT_EQ(r.m_nFaults, first.m_nFaults) << "every index was examined";
+    EXPECT_EQ(r.m_nProcessed, r.m_nIndexes - 1);
+}
+
+// Pause holds the workers before their next indexes: no fault is met while it lasts, and the run
+// goes on to its end once it is lifted.
+TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
+    Plant(false);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    std::atomic<bool> bPause{true};
+    std::atomic<int> nAsked{0};
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 4;
+    s.m_nRepair = -1;
+    s.m_pbPause = &bPause;
+    s.m_fnAskRepair = [&] {
+        ++nAsked;
+        return false;
+    };
+    std::atomic<bool> bDone{false};
+    TTableCheckResult r;
+    std::thread run([&] {
+        r = CheckAndRepairTable(map, s);
+        bDone = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_FALSE(bDone.load());
+    EXPECT_EQ(nAsked.load(), 0);
+    bPause = false;
+    run.join();
+    EXPECT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_EQ(nAsked.load(), 1);
+    EXPECT_GE(r.m_nFaults, 2u);
+}
+
+// A failure out of one index (here the repair question's) ends the run for every worker with
+// its text; the repairs proved before it are still written.
+TEST_F(TableCheckTest, AFailureInTheLoopEndsTheRunWithItsText) {
+    Plant(false);
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    TTableCheckSettings s;
+    s.m_sPosType = "R";
+    s.m_failureFolder = m_dir;
+    s.m_nThreads = 4;
+    s.m_nRepair = -1;
+    s.m_fnAskRepair = []() -> bool { throw std::runtime_error("the question could not be asked"); };
+    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    EXPECT_EQ(r.m_eEnd, TTableCheckEnd::Failed);
+    EXPECT_FALSE(r.m_bRan);
+    EXPECT_FALSE(r.m_bStopped);
+    EXPECT_EQ(r.m_sError, "the question could not be asked");
+    EXPECT_LT(r.m_nProcessed, r.m_nIndexes - 1) << "the workers stopped";
 }
 
 }  // namespace

@@ -6,14 +6,20 @@
 #include <fstream>
 #include <thread>
 #include <iterator>
+#include <set>
 #include <vector>
 
+#include "core/perft.h"
 #include "model_fixture.h"
 #include "tables/custom_generator.h"
+#include "tables/custom_type.h"
 #include "tables/generator.h"
+#include "tables/longest_mate.h"
 #include "tables/pos_type.h"
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
+#include "tests/support/reference_solver.h"
+#include "ui/model/table_browse.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui::test {
@@ -92,8 +98,11 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
 TEST_F(TableCommandsTest, NoTypeNoTable) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/RR2K3"));
     m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Ok);
+    const std::wstring sBefore = m_pModel->StatusText();
     EXPECT_FALSE(m_pModel->VerifyShownTable(false)) << "no table on disk";
-    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Cancelled");
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
+    EXPECT_EQ(m_pPrompt->History().back().m_sCaption, Text(TText::Information));
+    EXPECT_EQ(m_pModel->StatusText(), sBefore) << "nothing was checked, nothing was cancelled";
     // More men than any table holds: the type is refused at once.
     Open(ProblemBlock(1, 3, "rnbqkbnr/8/8/8/8/8/8/RNBQKBNR"));
     EXPECT_EQ(m_pModel->ShownPosType(), std::nullopt);
@@ -292,6 +301,80 @@ TEST_F(TableCommandsTest, LaterPositionsAndDefencesFromTheTables) {
     s = platform::WideToUtf8(m_pModel->StatusText());
     EXPECT_NE(s.find(" (from register)"), std::string::npos) << s;
     EXPECT_EQ(m_pModel->Line().Line().size(), 3u) << s;
+}
+
+// Two free Black pawns and the answer No: both are free men of the whole board, the j-th letter
+// p taking the j-th pawn. Every mate of the command line's table of the confined type (tables
+// generate --fen) is one of the window's table at least as short, as the free pawns only add
+// positions and lines that the confined table counts as Black's escapes; and mates of positions
+// only the free pawns reach (a pawn that took onto another file) are mates for the reference
+// solver.
+TEST_F(TableCommandsTest, TwoFreePawnsAnsweredNoAgainstTheCommandLine) {
+    const char* szFen = "k7/p1p5/8/8/P1P5/8/1P1QPPPP/RNB1KBNR";
+    Open(ProblemBlock(1, 3, szFen));
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->GenerateShownTables()) << platform::WideToUtf8(m_pPrompt->History().back().m_sText);
+    const char* szType = "Qkpp+Ke1+Ra1h1+Bc1f1+Nb1g1+Pb2e2f2g2h2a4c4";
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()).rfind(std::string("Precalculated data ready: ") + szType + ", #", 0), 0u)
+        << platform::WideToUtf8(m_pModel->StatusText());
+    std::string sError;
+    const auto oFree = tables::TCustomType::Parse(szType, sError);
+    ASSERT_TRUE(oFree) << sError;
+    const auto pFree = tables::LoadCustomTable({m_dir, {}}, *oFree, sError);
+    ASSERT_TRUE(pFree) << sError;
+
+    const std::filesystem::path cli = m_dir / "cli";
+    const std::string sCommand = std::string("\"") + TARNWICK_CLI + "\" tables generate --fen \"" + szFen +
+                                 " w - - 0 1\" --dir \"" + cli.string() + "\" > /dev/null 2>&1";
+    ASSERT_EQ(std::system(sCommand.c_str()), 0) << sCommand;
+    const auto oConfined = tables::TCustomType::FromBoard(CurrentProblem()->GetPosition()->m_board, sError);
+    ASSERT_TRUE(oConfined) << sError;
+    const auto pConfined = tables::LoadCustomTable({cli, {}}, *oConfined, sError);
+    ASSERT_TRUE(pConfined) << sError;
+
+    std::uint64_t nMates = 0;
+    tables::TPlacement placement;
+    for (std::uint64_t i = 0; i < oConfined->IndexCount(); ++i) {
+        const int v = pConfined->m_aValues[std::size_t(i)];
+        if (v == 0 || !oConfined->Decode(i, placement)) continue;
+        const auto oIndex = oFree->IndexOfBoard(placement.m_aBoard.data());
+        ASSERT_TRUE(oIndex) << i;
+        const int w = pFree->m_aValues[std::size_t(*oIndex)];
+        ASSERT_TRUE(w > 0 && w <= v) << tables::PlacementToFen(placement, true) << " #" << v << " against #" << w;
+        ++nMates;
+    }
+    EXPECT_GT(nMates, 0u);
+    // A few mates of each length up to #3 among the positions the confined type has not.
+    int anChecked[4] = {};
+    for (std::uint64_t i = 0; i < oFree->IndexCount(); i += 97) {
+        const int w = pFree->m_aValues[std::size_t(i)];
+        if (w < 1 || w > 3 || anChecked[w] == 4 || !oFree->Decode(i, placement)) continue;
+        if (oConfined->IndexOfBoard(placement.m_aBoard.data())) continue;
+        ++anChecked[w];
+        TFenPosition position(tables::PlacementToFen(placement, true), w);
+        EXPECT_TRUE(tarnwick::test::ReferenceWhiteMates(position.Node(), w)) << tables::PlacementToFen(placement, true) << " #" << w;
+    }
+    for (int w = 1; w <= 3; ++w) EXPECT_EQ(anChecked[w], 4) << "#" << w;
+
+    // Each position once where the type is walked: the steps through its positions (from pawns on
+    // c7 and d7 the steps reach a pawn on a2, before c7 in the pawns' order) and the longest mates.
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    std::string sFen = "k7/2pp4/8/8/P1P5/8/1P1QPPPP/RNB1KBNR";
+    for (int k = 0; k < 40; ++k) {
+        TFenPosition position(sFen, 1);
+        const TBrowseResult step = StepPositionOfType(position.Node(), map, 1, kLanguageEnglish);
+        ASSERT_TRUE(step.m_oBoard) << sFen;
+        ASSERT_EQ(oFree->IndexOfBoard(step.m_oBoard->data()), step.m_nIndex) << "a board shown at another order's index";
+        tables::TPlacement next;
+        next.m_aBoard = *step.m_oBoard;
+        sFen = tables::PlacementToFen(next, true);
+    }
+    const tables::TLongestMate longest = tables::FindLongestMate(*pFree, 1000);
+    std::set<std::array<std::uint8_t, 64>> setBoards;
+    for (const std::uint64_t i : longest.m_setIndexes) {
+        ASSERT_TRUE(oFree->Decode(i, placement));
+        EXPECT_TRUE(setBoards.insert(placement.m_aBoard).second) << tables::PlacementToFen(placement, true);
+    }
 }
 
 }  // namespace

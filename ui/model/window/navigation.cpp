@@ -277,13 +277,12 @@ bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
 }
 
 bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
-    if (m_bSearchRunning || m_bTableJob) return false;
+    if (m_bSearchRunning || m_tables.IsRunning()) return false;
     if (RefuseHeuristicSearch(criteria)) return false;
     TSearchHooks hooks;
     hooks.m_pbRunning = &m_bSearchRunning;
     hooks.m_pProgress = &m_findProgress;
-    std::error_code ec;
-    hooks.m_logFolder = m_failureFolder.empty() ? std::filesystem::current_path(ec) : m_failureFolder;
+    hooks.m_logFolder = m_tables.FailureFolder();
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
     // engine memory afterwards.
     const TChessProblem* const pShown = CurrentProblem();

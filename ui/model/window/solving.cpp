@@ -204,7 +204,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
-    if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
+    if (m_tables.IsRunning() || m_bSearchRunning) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
     if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
@@ -452,10 +452,7 @@ bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
 void TWindowModel::StopSolving() {
     m_nMainVariantRun = 0;
     m_bPresenting = false;   // a presentation stops with the rest
-    if (m_bTableJob) {
-        m_bTableStop = true;
-        m_bTablePause = false;
-    }
+    m_tables.Stop();
     m_bSearchRunning = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     // The run's solve may be of a problem other than the one shown by now: it stops too.
@@ -540,17 +537,7 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 }
 
 bool TWindowModel::PauseSolving(bool bOneThread) {
-    if (m_bTableJob) {
-        // A generation holds its workers between pieces of work (one thread or all alike).
-        if (m_bTablePause.exchange(true)) return false;
-        {
-            std::lock_guard lock(m_mxTableStatus);
-            m_sTableStatus = Text(TText::SearchPaused);
-        }
-        SetStatus(Text(TText::SearchPaused));
-        UpdateMenuState();
-        return true;
-    }
+    if (m_tables.IsRunning()) return m_tables.Pause();
     // A variant presented move by move pauses first (no run goes on beside it).
     if (m_bPresenting && m_nMainVariantRun == 0) {
         if (m_bPresentationPaused) return false;
@@ -605,11 +592,7 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 }
 
 bool TWindowModel::ResumeSolving() {
-    if (m_bTableJob) {
-        if (!m_bTablePause.exchange(false)) return false;
-        UpdateMenuState();
-        return true;
-    }
+    if (m_tables.IsRunning()) return m_tables.Resume();
     if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
         UpdateMenuState();
@@ -1216,7 +1199,7 @@ void TWindowModel::SayRunStoppedByFileCommand() {
 }
 
 void TWindowModel::Shutdown() {
-    m_bTableStop = true;
+    m_tables.Stop();
     m_bSearchRunning = false;
     StopAllRuns();
     // The window must not go away while a solver thread may still call into it: wait for every

@@ -1,0 +1,184 @@
+// What the window's table verification says: the box after each way a run ends and the status
+// line it leaves, the notices before the loop, and the repair of a table whose ".lz4" copy sits
+// beside its plain file.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "model_fixture.h"
+#include "tables/table_copies.h"
+#include "tables/table_files.h"
+#include "ui/model/table_check.h"
+#include "ui/model/texts.h"
+
+namespace tarnwick::ui::test {
+namespace {
+
+using platform::TPromptAnswer;
+using platform::TPromptIcon;
+
+TEST(TableVerificationTexts, EachEndHasItsBoxAndStatus) {
+    struct TCase {
+        TTableCheckEnd m_eEnd;
+        std::string m_sError;
+        std::optional<std::wstring> m_sBox;   // none: no box
+        TText m_eCaption;
+        std::optional<std::wstring> m_sStatus;   // none: the status line stays
+    };
+    const std::wstring sReason = L"Check failed because of the following reason:\n";
+    const std::vector<TCase> vCases = {
+        {TTableCheckEnd::Completed, "", std::nullopt, TText::Information, L"Complete (3 fault(s) found, 2 fixable, 1 fixed)"},
+        {TTableCheckEnd::NoTable, "no data file of R", L"No information about positions of this type", TText::Information,
+         std::nullopt},
+        {TTableCheckEnd::NoFirstPassFile, "Cannot open file PrecalcFailuresR.txt", L"Cannot open file PrecalcFailuresR.txt",
+         TText::Information, std::nullopt},
+        {TTableCheckEnd::SecondPassExists, "Istnieje plik 2-giego passu PrecalcFailuresR_pass2.txt",
+         L"Istnieje plik 2-giego passu PrecalcFailuresR_pass2.txt", TText::Information, std::nullopt},
+        {TTableCheckEnd::Stopped, "", sReason + L"Cancelled by user", TText::Error, L"Cancelled"},
+        {TTableCheckEnd::Failed, "the data file changed during the run; nothing was repaired",
+         sReason + L"the data file changed during the run; nothing was repaired", TText::Error, L"Cancelled"},
+    };
+    for (const TCase& c : vCases) {
+        TTableCheckResult r;
+        r.m_eEnd = c.m_eEnd;
+        r.m_sError = c.m_sError;
+        r.m_nFaults = 3;
+        r.m_nFixable = 2;
+        r.m_nFixed = 1;
+        const std::optional<TTableCheckMessage> box = TableCheckEndMessage(r);
+        ASSERT_EQ(box.has_value(), c.m_sBox.has_value()) << int(c.m_eEnd);
+        if (box) {
+            EXPECT_EQ(box->m_sText, *c.m_sBox);
+            EXPECT_EQ(box->m_eCaption, c.m_eCaption) << int(c.m_eEnd);
+            EXPECT_EQ(box->m_eIcon, TPromptIcon::Information) << int(c.m_eEnd);
+        }
+        EXPECT_EQ(TableCheckEndStatus(r), c.m_sStatus) << int(c.m_eEnd);
+    }
+}
+
+TEST(TableVerificationTexts, TheNoticesBeforeTheLoop) {
+    const struct {
+        TTableCheckNotice m_eNotice;
+        const wchar_t* m_szText;
+        TPromptIcon m_eIcon;
+    } aRows[] = {
+        {TTableCheckNotice::NoMemoryForSecondPass, L"Not enough memory to run fast second pass - full pass will be run.",
+         TPromptIcon::Information},
+        {TTableCheckNotice::TooManyThreads, L"Too many threads spawned by concurrency::parallel_for...", TPromptIcon::Error},
+        {TTableCheckNotice::CannotUpdate,
+         L"Cannot open file Precalc/R.precalc for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
+         L"AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
+         TPromptIcon::Information},
+    };
+    for (const auto& row : aRows) {
+        const TTableCheckMessage m = TableCheckNoticeMessage(row.m_eNotice, "Precalc/R.precalc");
+        EXPECT_EQ(m.m_sText, row.m_szText);
+        EXPECT_EQ(m.m_eCaption, TText::Information);
+        EXPECT_EQ(m.m_eIcon, row.m_eIcon);
+    }
+}
+
+class TableVerificationWindow : public TModelTest {
+protected:
+    void SetUp() override {
+        TModelTest::SetUp();
+        m_saved = Options();
+        Options().m_nUseDataPackedForRandomAccess = 0;
+        Options().m_bGlobalRegisterForceDiskAccess = false;
+        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
+        m_pModel->SetFailureFolder(m_dir);
+        Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
+        ASSERT_TRUE(m_pModel->GenerateShownTables());
+        m_data = m_dir / "Precalc" / "R.precalc";
+        m_original = Bytes(m_data);
+    }
+    void TearDown() override {
+        TModelTest::TearDown();
+        Options() = m_saved;
+    }
+    std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
+        std::ifstream in(p, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    // The history's texts from entry nFrom on.
+    std::vector<std::wstring> TextsFrom(std::size_t nFrom) const {
+        std::vector<std::wstring> v;
+        const auto history = m_pPrompt->History();
+        for (std::size_t i = nFrom; i < history.size(); ++i) v.push_back(history[i].m_sText);
+        return v;
+    }
+    TOptions m_saved;
+    std::filesystem::path m_data;
+    std::vector<std::uint8_t> m_original;
+};
+
+// The plain file is what a repair writes: with the ".lz4" copy beside it, the changed byte of the
+// plain file is found, repaired and logged, nothing is said about a file that cannot be updated,
+// and the copy (which agreed with the repaired value) stays with its manifest.
+TEST_F(TableVerificationWindow, ATableWithItsLz4CopyIsRepairedInItsPlainFile) {
+    const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
+    ASSERT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy)));
+    std::size_t nAt = 0;
+    for (std::size_t i = 1; i < m_original.size() && !nAt; ++i)
+        if (m_original[i] >= 3 && m_original[i] < 200) nAt = i;
+    ASSERT_NE(nAt, 0u);
+    std::vector<std::uint8_t> planted = m_original;
+    planted[nAt] = 0;
+    std::ofstream(m_data, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(planted.data()), std::streamsize(planted.size()));
+    const std::vector<std::uint8_t> copyBefore = Bytes(copy);
+
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->Script({TPromptAnswer::Yes});   // repair
+    ASSERT_TRUE(m_pModel->VerifyShownTable(false));
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_EQ(sStatus.rfind("Complete (", 0), 0u) << sStatus;
+    EXPECT_NE(sStatus.find(", 1 fixed)"), std::string::npos) << sStatus;
+    const std::vector<std::wstring> vTexts = TextsFrom(nBefore);
+    ASSERT_EQ(vTexts.size(), 1u) << "the repair question alone: " << platform::WideToUtf8(vTexts.back());
+    EXPECT_EQ(Bytes(m_data), m_original);
+    std::string sWhy;
+    EXPECT_TRUE(tables::CheckManifest(m_data, "R", m_original.size(), sWhy)) << sWhy;
+    EXPECT_EQ(Bytes(copy), copyBefore);
+    EXPECT_TRUE(tables::CheckPlainTableManifest(copy, "R", sWhy)) << sWhy;
+    std::ifstream in(m_dir / "PrecalcFailuresR.txt");
+    std::string sLine;
+    while (std::getline(in, sLine) && sLine.rfind(std::to_string(nAt) + ",", 0) != 0) {}
+    ASSERT_FALSE(sLine.empty()) << "the changed byte's line";
+    EXPECT_EQ(sLine.substr(sLine.rfind(',', sLine.rfind(',') - 1)), ",0," + std::to_string(2 * m_original[nAt] - 1));
+}
+
+// Without a plain file only the copy can be checked: the user is told before the check that no
+// fault will be repaired, and the copy is left as it is.
+TEST_F(TableVerificationWindow, OnlyTheCopyLeftIsCheckedAndSaidToStay) {
+    std::filesystem::remove(m_data);
+    std::filesystem::remove(tables::ManifestPathOf(m_data));
+    const std::size_t nBefore = m_pPrompt->History().size();
+    m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::Ok});
+    ASSERT_TRUE(m_pModel->VerifyShownTable(false));
+    const std::vector<std::wstring> vTexts = TextsFrom(nBefore);
+    ASSERT_EQ(vTexts.size(), 2u);
+    EXPECT_EQ(vTexts[1], TableCheckNoticeMessage(TTableCheckNotice::CannotUpdate, m_data).m_sText);
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Complete (0 fault(s) found, 0 fixable, 0 fixed)");
+    EXPECT_FALSE(std::filesystem::exists(m_data));
+}
+
+// An earlier second pass's file: the run ends before its loop with the merge message, and the
+// status line says nothing was cancelled.
+TEST_F(TableVerificationWindow, ASecondPassOverAnOldOneEndsWithTheMergeMessage) {
+    std::ofstream(m_dir / "PrecalcFailuresR.txt") << "5,8/8/8/8/8/8/8/8,0,1\n";
+    std::ofstream(m_dir / "PrecalcFailuresR_pass2.txt") << "5,8/8/8/8/8/8/8/8,0,1\n";
+    const std::wstring sStatus = m_pModel->StatusText();
+    // No repair; the second pass: Yes.
+    m_pPrompt->Script({TPromptAnswer::No, TPromptAnswer::Yes});
+    EXPECT_FALSE(m_pModel->VerifyShownTable(false));
+    const auto history = m_pPrompt->History();
+    EXPECT_EQ(history.back().m_sText, L"Istnieje plik 2-giego passu PrecalcFailuresR_pass2.txt\n\n Zmerge'uj go "
+                                      L"r\u0119cznie z plikiem 1-szego passu PrecalcFailuresR.txt");
+    EXPECT_EQ(history.back().m_sCaption, Text(TText::Information));
+    EXPECT_EQ(m_pModel->StatusText(), sStatus);
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test
