@@ -77,7 +77,8 @@ bool HasDigit(std::wstring_view s) {
     return false;
 }
 
-// Step 7 of the award reading: true when the line gave the year.
+// The year of an award line ("Magazine 1999", "Magazine 5. 1998 (2001)"): true when the line
+// gave it.
 bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
     // c: the year candidate, s: the second candidate after it (kNoYearCandidate: none).
     std::size_t c = kNoYearCandidate;
@@ -118,6 +119,19 @@ bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
         nextPair(c + 1);
     }
     return false;
+}
+
+// The database reference of an award's first line. A bracket that holds no FEN placement
+// ("N.N. (Kiev/Ukraine)") names a place, not a position: no reference, and the other lines are
+// still read.
+std::wstring FirstLineReference(std::wstring_view sLine) {
+    try {
+        return ExtractProblemReference(sLine);
+    } catch (const std::string&) {
+        return {};
+    } catch (const ChessException&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -183,7 +197,7 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
             info.m_bRecognized = true;
         }
         if (i == 0) {
-            const std::wstring sRef = ExtractProblemReference(sLine);
+            const std::wstring sRef = FirstLineReference(sLine);
             if (!sRef.empty()) {
                 info.m_sReferences = sRef;
                 info.m_bRecognized = true;
