@@ -779,15 +779,22 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         });
         return nNamed;
     };
+    // The end of the last kept text while no problem was read after it: what lies between it and
+    // the next kept text is kept with that one.
+    const char* pLastUnreadEnd = nullptr;
     auto keepUnread = [&](const char* pFrom, const char* pTo, std::optional<std::int32_t> nId,
                           std::vector<std::int32_t> vInnerIds, std::size_t nProblems, bool bToEnd) {
         if (!bKeepUnread) return;
         // The blanks after its block belong to the file's layout, not to the problem.
         pTo = SkipLexerBlanksBack(pFrom, pTo);
-        // Its comments go back into the file with it.
-        ForgetNotedComments(pFrom, pTo);
+        // Its comments go back into the file with it, and so do those before it, up to the text
+        // kept before it.
+        ForgetNotedComments(pLastUnreadEnd ? pLastUnreadEnd : pFrom, pTo);
         // The text is UTF-8 already (a file in the code page was converted whole).
-        pReport->m_vUnread.push_back({std::string(pFrom, pTo), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
+        TUnreadProblem unread{std::string(pFrom, pTo), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        if (pLastUnreadEnd) unread.m_osAfterPrevious = std::string(pLastUnreadEnd, pFrom);
+        pReport->m_vUnread.push_back(std::move(unread));
+        pLastUnreadEnd = pTo;
     };
     // A bad problem from pStart, failed at p: named with its reason, skipped as far as it would
     // have been read, and the headers in its text named too.
@@ -858,6 +865,8 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             p = skipBadProblem(pStart, p, pProblem->m_nId, e.GetText());
             continue;
         }
+        // A problem stands between the text kept before it and the next.
+        pLastUnreadEnd = nullptr;
         const std::int32_t nId = pProblem->m_nId;
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
@@ -1182,15 +1191,28 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
     });
     std::string s = "UTF-8\n" + sHead + "\n";
     std::size_t nNext = 0;
+    // The text written last, while nothing else was written after it.
+    const TUnreadProblem* pLastWritten = nullptr;
     auto writeUnreadBefore = [&](std::int64_t nId) {
         for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||
                                          (!vOrder[nNext]->m_bToEnd && place(vOrder[nNext]) < nId));
-             ++nNext)
-            s += "\n" + vOrder[nNext]->m_sText + "\n";
+             ++nNext) {
+            const TUnreadProblem& u = *vOrder[nNext];
+            // Right after the text it followed in the file (the one before it in the read's
+            // list): joined as it was there.
+            if (u.m_osAfterPrevious && &u != vUnread.data() && pLastWritten == &u - 1) {
+                s.pop_back();
+                s += *u.m_osAfterPrevious + u.m_sText + "\n";
+            } else {
+                s += "\n" + u.m_sText + "\n";
+            }
+            pLastWritten = &u;
+        }
     };
     for (const auto& [nId, pProblem] : map) {
         if (!pProblem) continue;
         writeUnreadBefore(nId);
+        pLastWritten = nullptr;
         s += ProblemToFileText(*pProblem, bComments);
     }
     writeUnreadBefore(std::numeric_limits<std::int64_t>::max());
