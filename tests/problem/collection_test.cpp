@@ -339,6 +339,23 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"));
 }
 
+// A variant name broken over two lines: the problem cannot be read, and the rest of its block
+// stands outside any problem. The window says so under a heading of its own (no number changed),
+// and a save writes the stretch back as the file held it, its lines whole.
+TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
+    const std::string sStretch = "1 #2\n//!VARIANTS\n//!{Main\nLine} Bd1-h5 Kf6-e5\n//!ENDVARIANTS\n{\n"
+                                 "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}";
+    const std::wstring sPath = Write("split.cp", "UTF-8\n\n" + sStretch + "\n" + ProblemText(2, 2, KingsAt(1)));
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    const std::wstring sReport = LastText();
+    EXPECT_NE(sReport.find(L"Text outside any problem:"), std::wstring::npos) << sReport;
+    EXPECT_EQ(sReport.find(L"Problem numbers changed:"), std::wstring::npos) << sReport;
+    CurrentProblem()->m_sDescription = L"saved";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find("\n" + sStretch + "\n"), std::string::npos) << Read(sPath);
+}
+
 // Damaged copies of the samples, each through the reader and through the window's open and save:
 // every problem header of the file is read or named in the report, the text of what was not read
 // is in the saved file byte for byte, no number is held twice, and a problem added before the
