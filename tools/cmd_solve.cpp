@@ -61,6 +61,7 @@
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
+#include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
 #include "tables/table_files.h"
 #include "tools/cli_commands.h"
@@ -133,7 +134,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
-            a.m_sFen = std::string(TakeValue(aArgs, i));
+            // Blanks around it are no part of it, as for a FEN pasted into the window.
+            a.m_sFen = Trim(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
         } else if (s == "--plain") {
@@ -335,8 +337,6 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         const bool bLoaded = PrepareRegister(problem, a.m_Register);
-        // Every key asked for on the command line: the file's key limits do not cut it short.
-        if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
