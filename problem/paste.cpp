@@ -493,7 +493,9 @@ void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info) {
         std::wstring d = info.m_sAuthors;
         if (info.m_nYear != 0) AppendWithComma(d, std::to_wstring(info.m_nYear));
         if (!info.m_sReferences.empty()) AppendWithComma(d, info.m_sReferences);
-        pProblem->m_sDescription = std::move(d);
+        // As a save and a read give it back: on one line, without blanks at its ends (a name
+        // line ", John" gives "John ").
+        pProblem->m_sDescription = TrimW(OneLineText(d), L' ');
     }
     switch (info.m_nPrize) {
     case 1: pProblem->m_setTags.insert(L"1st prize"); break;
