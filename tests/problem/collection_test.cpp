@@ -346,7 +346,10 @@ TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
     const std::string sStretch = "1 #2\n//!VARIANTS\n//!{Main\nLine} Bd1-h5 Kf6-e5\n//!ENDVARIANTS\n{\n"
                                  "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}";
     const std::wstring sPath = Write("split.cp", "UTF-8\n\n" + sStretch + "\n" + ProblemText(2, 2, KingsAt(1)));
+    // The window prints nothing of what it reads (a million problems were 31 MB of lines).
+    testing::internal::CaptureStdout();
     Open(sPath);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(OpenCollection().Problems().size(), 1u);
     const std::wstring sReport = LastText();
     EXPECT_NE(sReport.find(L"Text outside any problem:"), std::wstring::npos) << sReport;
