@@ -281,7 +281,10 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
-void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+// The problem's number, its stipulation with what the head clauses give that length, and its
+// option words. Returns the token after them. The number is stored first: a failure later
+// names the problem by it.
+std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults) {
     {
         const std::string sId = ReadIdentifier(p);
         // Only a number starts a problem: a stray word ("FEN", "foo:") is no problem 0.
@@ -318,11 +321,16 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
-
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
         ReadOptionWord(P, t, p);
         t = ReadToken(p, true, true);
     }
+    return t;
+}
+
+// From the token t on: the tag lines, the variant lines and the sort indications, each when
+// present and in that order. Returns the token after them.
+std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8) {
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
@@ -344,8 +352,12 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         ParseSortIndications(P.m_FileSortIndications, std::string_view(t).substr(20));
         t = ReadToken(p, true, true);
     }
-    if (t != "{") throw std::string("Opening bracket expected.");
+    return t;
+}
 
+// After the "{": the description line when the block starts with one. Returns the identifier
+// after it, upper-cased.
+std::string ReadDescriptionLine(TChessProblem& P, const char*& p, bool bUtf8) {
     std::string w = ToUpper(ReadIdentifier(p));
     if (w == "D" || w == "DESC" || w == "DESCRIPTION") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after description identifier.");
@@ -356,10 +368,14 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         p = pLf ? pLf + 1 : p + std::strlen(p);
         w = ToUpper(ReadIdentifier(p));
     }
+    return w;
+}
 
-    TChessboard& root = *P.GetPosition();
-    std::string sCurrent;
-    bool bPositionGiven = true;
+// The position that the identifier w starts: a FEN, or the lists of White's and Black's men;
+// "MOVES" alone is a game from the initial position (bPositionGiven false). Returns the token
+// after it.
+std::string ReadPosition(TChessboard& root, const std::string& w, const char*& p, bool& bPositionGiven) {
+    bPositionGiven = true;
     if (w == "FEN") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after FEN identifier.");
         const std::string f = ReadFenText(p);
@@ -370,51 +386,56 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         if (!sFields.empty() && bCastlingMismatch)
             throw std::string("FEN castling field withholds a castling the position allows: the file cannot keep that.");
         if (bEnPassant) throw std::string("FEN en-passant square: the file cannot keep an open en-passant capture.");
-        sCurrent = ReadToken(p, true);
-    } else if (w == "W" || w == "WH" || w == "WHITE") {
+        return ReadToken(p, true);
+    }
+    if (w == "W" || w == "WH" || w == "WHITE") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after white figures identifier.");
         std::string sNext = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, true);
         const std::string b = ToUpper(sNext);
         if (b != "B" && b != "BL" && b != "BLACK")
             throw std::string("Black figures identifier expected (B, BL or BLACK).");
         if (ReadToken(p, true) != ":") throw std::string("Colon expected after black figures identifier.");
-        sCurrent = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, false);
+        std::string sCurrent = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, false);
         // The writer writes every position as a FEN placement, which is validated when read:
         // a piece list is held to the same rules so that what is read can be read back.
         root.InitFromBoard(true);
-    } else if (w == "MOVES") {
+        return sCurrent;
+    }
+    if (w == "MOVES") {
         bPositionGiven = false;  // a game from the initial position
-        sCurrent = w;
-    } else {
-        throw std::string("White figures identifier expected (W, WH or WHITE).");
+        return w;
     }
+    throw std::string("White figures identifier expected (W, WH or WHITE).");
+}
 
-    if (ToUpper(sCurrent) == "MOVES") {
-        if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
-        // A game has no stipulation: the kind says so too, so that nothing solves it as the
-        // mate in 128 its plies would read as.
-        P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
-        P.SetPlies(kNoStipulationPlies);
-        if (!bPositionGiven) {
-            bool bCastlingMismatch = false, bEnPassant = false;
-            ParseFEN(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
-            root.m_nMoves = root.m_nRootMoves = kNoStipulationPlies;
-        }
-        // The moves are played from the position given before them (the reader of old files
-        // played them from the initial position, so a written game position came back as
-        // another one).
-        std::vector<TMove> vMoves;
-        TMove move{};
-        while (ParseGameMove(p, move, vMoves.size() % 2 == 0)) {
-            vMoves.push_back(move);
-            if (vMoves.size() > std::size_t(kNodeStackSize)) break;  // PlayMovesLine reports it
-        }
-        PlayMovesLine(P, vMoves);
-        sCurrent = ReadToken(p, true);
-    } else if (!bPositionGiven) {
-        throw std::string("White figures identifier expected (W, WH or WHITE).");
+// After "MOVES": the game's moves, played from the position given before them (from the
+// initial position without one). Returns the token after them.
+std::string ReadGameMoves(TChessProblem& P, TChessboard& root, const char*& p, bool bPositionGiven) {
+    if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
+    // A game has no stipulation: the kind says so too, so that nothing solves it as the
+    // mate in 128 its plies would read as.
+    P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
+    P.SetPlies(kNoStipulationPlies);
+    if (!bPositionGiven) {
+        bool bCastlingMismatch = false, bEnPassant = false;
+        ParseFEN(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
+        root.m_nMoves = root.m_nRootMoves = kNoStipulationPlies;
     }
+    // (The reader of old files played them from the initial position, so a written game
+    // position came back as another one.)
+    std::vector<TMove> vMoves;
+    TMove move{};
+    while (ParseGameMove(p, move, vMoves.size() % 2 == 0)) {
+        vMoves.push_back(move);
+        if (vMoves.size() > std::size_t(kNodeStackSize)) break;  // PlayMovesLine reports it
+    }
+    PlayMovesLine(P, vMoves);
+    return ReadToken(p, true);
+}
 
+// The answer or the expected order of White's first moves, when sCurrent starts one; then the
+// "}" that closes the block.
+void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const char*& p) {
     P.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
     P.m_vAnswer.m_moves.clear();
     const std::string sList = ToUpper(sCurrent);
@@ -429,6 +450,20 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         sCurrent = "}";
     }
     if (sCurrent != "}") throw std::string("Closing bracket expected.");
+}
+
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8);
+    if (t != "{") throw std::string("Opening bracket expected.");
+    const std::string w = ReadDescriptionLine(P, p, bUtf8);
+    TChessboard& root = *P.GetPosition();
+    bool bPositionGiven = true;
+    std::string sCurrent = ReadPosition(root, w, p, bPositionGiven);
+    if (ToUpper(sCurrent) == "MOVES")
+        sCurrent = ReadGameMoves(P, root, p, bPositionGiven);
+    else if (!bPositionGiven)
+        throw std::string("White figures identifier expected (W, WH or WHITE).");
+    ReadExpectedMovesAndClose(P, std::move(sCurrent), p);
     (void)root.UpdateFromBoard(true);
     if (GetProblemEngineHooks().fnKeyPositionRegister) GetProblemEngineHooks().fnKeyPositionRegister(P);
 }
