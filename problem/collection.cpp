@@ -801,12 +801,13 @@ namespace {
 
 // bRevertOnNo: "No" puts the problem back as it was saved (the window goes on with it); without
 // it "No" only leaves the changes unwritten, for a program that is about to end.
-std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo) {
+// bFileToo: the window's problems are about to go (the program ends, another file opens): those
+// the file no longer holds are asked about too. Another problem shown keeps them, so only the
+// shown problem's changes are asked then.
+std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileToo) {
     MainWindowState& state = WindowState();
-    // Before the program ends, problems the file no longer holds are asked about too; another
-    // problem shown in the window keeps them, so only the shown problem's changes are asked then.
     const bool bProblemModified = IsCurrentProblemModified();
-    const bool bFileDiffers = !bRevertOnNo && OpenCollection().DiffersFromFile();
+    const bool bFileDiffers = bFileToo && OpenCollection().DiffersFromFile();
     if (!bProblemModified && !bFileDiffers) return kGoOn;
     TPromptAnswer eAnswer;
     if (state.m_bProblemBoxOpen)
@@ -857,9 +858,9 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo) {
 
 }  // namespace
 
-std::uint8_t AskToSaveChanges(bool bOkCancel) { return AskToSaveChangesWith(bOkCancel, true); }
+std::uint8_t AskToSaveChanges(bool bOkCancel) { return AskToSaveChangesWith(bOkCancel, true, false); }
 
-std::uint8_t AskToSaveChangesBeforeQuit() { return AskToSaveChangesWith(false, false); }
+std::uint8_t AskToSaveChangesBeforeQuit() { return AskToSaveChangesWith(false, false, true); }
 
 // ------------------------------------------------------------------------------------------------
 // Stopping searches.
@@ -991,7 +992,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     ProblemCollection& coll = OpenCollection();
 
     if (!SettleRunningSearches(true)) return;
-    if (AskToSaveChanges(false) != kGoOn) return;
+    if (AskToSaveChangesWith(false, true, true) != kGoOn) return;
 
     std::wstring sPath;
     if (pPath)

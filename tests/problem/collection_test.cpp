@@ -186,11 +186,34 @@ TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
     EXPECT_FALSE(ReloadProblemFile());
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
 
+    // Until a save writes them, the file does not hold the window's problems.
+    EXPECT_TRUE(IsCollectionUnsaved());
+
     Write("a.cp", "UTF-8\n" + ProblemText(8, 4, KingsAt(3)));
     EXPECT_TRUE(ReloadProblemFile());
+    EXPECT_FALSE(IsCollectionUnsaved());
     ASSERT_EQ(OpenCollection().Problems().size(), 1u);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
     EXPECT_EQ(WindowState().m_vViewingHistory, std::vector<std::int32_t>{8});
+}
+
+// The open file deleted outside: another file opened asks first, as quitting does; No drops the
+// window's problems, and the other file opens.
+TEST_F(CollectionTest, AFileDeletedOutsideIsAskedAboutBeforeAnotherOpens) {
+    const std::wstring sPath = Write("gone.cp", "UTF-8\n" + ProblemText(3, 2, KingsAt(1)));
+    Open(sPath);
+    ASSERT_TRUE(fs::remove(fs::path(sPath)));
+    EXPECT_FALSE(ReloadProblemFile());
+    EXPECT_TRUE(IsCollectionUnsaved());
+    const std::size_t nBefore = Questions().size();
+    m_pPrompt->Script({TPromptAnswer::No});
+    Open(Write("other.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(2))));
+    ASSERT_GT(Questions().size(), nBefore);
+    EXPECT_NE(Questions()[nBefore].m_sText.find(L"no longer holds the problems of the window"), std::wstring::npos)
+        << Questions()[nBefore].m_sText;
+    EXPECT_NE(OpenCollection().Find(4), nullptr);
+    EXPECT_FALSE(IsCollectionUnsaved());
+    EXPECT_FALSE(fs::exists(fs::path(sPath)));
 }
 
 TEST_F(CollectionTest, OutsideChangeIsNoticedAndOfferedForReload) {
