@@ -5,7 +5,9 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <string_view>
 #include <thread>
+#include <unordered_map>
 
 #include "core/chessboard.h"
 #include "core/types.h"
@@ -46,6 +48,7 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_nDroppedComments(std::exchange(other.m_nDroppedComments, 0)),
       m_commentsFile(std::exchange(other.m_commentsFile, {})),
       m_sFileRead(std::exchange(other.m_sFileRead, {})),
+      m_bDiffersFromFile(std::exchange(other.m_bDiffersFromFile, false)),
       m_watch(std::move(other.m_watch)) {
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -67,6 +70,7 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_nDroppedComments = std::exchange(other.m_nDroppedComments, 0);
     m_commentsFile = std::exchange(other.m_commentsFile, {});
     m_sFileRead = std::exchange(other.m_sFileRead, {});
+    m_bDiffersFromFile = std::exchange(other.m_bDiffersFromFile, false);
     m_watch = std::move(other.m_watch);
     other.m_mapProblems.clear();
     other.m_sPath.clear();
@@ -109,6 +113,7 @@ void ProblemCollection::Clear() noexcept {
     std::lock_guard lock(*m_pMutex);
     m_mapProblems.clear();
     m_vUnread.clear();
+    m_bDiffersFromFile = false;
 }
 
 void ProblemCollection::SetFileName(const std::wstring& sPath) {
@@ -318,14 +323,24 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
 }
 
 // The message after reading the open file: the problems it could not read, then the warnings
-// of the read (a number given twice, and the number the later problem got). Empty when there is
-// nothing to say.
+// of the read: the renumbered problems (a number given twice, and the number the later problem
+// got), and the text that stands outside any problem. Empty when there is nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
     std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
-    if (report.m_vWarnings.empty()) return s;
-    if (!s.empty()) s += L"\n\n";
-    s += SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:");
-    AppendFirstLines(s, report.m_vWarnings);
+    std::vector<std::string> vRenumbered, vOutside;
+    for (const std::string& sWarning : report.m_vWarnings)
+        (sWarning.find(": text outside any problem: ") != std::string::npos ? vOutside : vRenumbered).push_back(sWarning);
+    auto section = [&](const std::vector<std::string>& vLines, const std::wstring& sHeading) {
+        if (vLines.empty()) return;
+        if (!s.empty()) s += L"\n\n";
+        s += sHeading;
+        AppendFirstLines(s, vLines);
+    };
+    section(vRenumbered,
+            SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:"));
+    section(vOutside, SelectLangText(L"Tekst poza problemami:",
+                                     L"Text outside any problem:",
+                                     L"Текст поза задачами:"));
     return s;
 }
 
@@ -448,7 +463,7 @@ void ReadInto(const std::wstring& sPath, ProblemCollection& coll, bool bCreate, 
     std::lock_guard lock(coll.Mutex());
     // A problem is held in about its text; a solve makes what the engine needs of it.
     report.m_bLean = true;
-    ReadProblemFile(sPath, coll.Problems(), bCreate, true, &report);
+    ReadProblemFile(sPath, coll.Problems(), bCreate, false, &report);
 }
 
 // The file a write under the name goes into (through a link to the file it names).
@@ -480,6 +495,7 @@ void WriteOpenCollection() {
     }
     coll.RememberFiles();
     coll.SetDroppedComments(0, {});
+    coll.SetDiffersFromFile(false);
 }
 
 // The files whose dropped comments the user has agreed to, by the file written: asked once per
@@ -557,7 +573,7 @@ void CloseInlineEdits() {
 
 TSaveResult SaveAsImpl();
 
-// Step 2 onwards of saving: the duplicate question has been settled. bLeaveUntouchedNew: a save
+// The write of a save, once the question about a duplicate position is settled. bLeaveUntouchedNew: a save
 // another command asks for leaves out a new problem the user has not touched (it stays shown,
 // new and unsaved).
 TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
@@ -739,6 +755,8 @@ bool IsCurrentProblemModified() {
     return p->m_setTags != s.m_setTags;
 }
 
+bool IsCollectionUnsaved() { return IsCurrentProblemModified() || OpenCollection().DiffersFromFile(); }
+
 bool RevertCurrentProblem() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
@@ -783,19 +801,34 @@ namespace {
 
 // bRevertOnNo: "No" puts the problem back as it was saved (the window goes on with it); without
 // it "No" only leaves the changes unwritten, for a program that is about to end.
-std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo) {
+// bFileToo: the window's problems are about to go (the program ends, another file opens): those
+// the file no longer holds are asked about too. Another problem shown keeps them, so only the
+// shown problem's changes are asked then.
+std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileToo) {
     MainWindowState& state = WindowState();
-    if (!IsCurrentProblemModified()) return kGoOn;
+    const bool bProblemModified = IsCurrentProblemModified();
+    const bool bFileDiffers = bFileToo && OpenCollection().DiffersFromFile();
+    if (!bProblemModified && !bFileDiffers) return kGoOn;
     TPromptAnswer eAnswer;
     if (state.m_bProblemBoxOpen)
         eAnswer = TPromptAnswer::Yes;
     else if (state.m_bRegressionRunActive)
         eAnswer = TPromptAnswer::No;
-    else
+    else if (bProblemModified)
         eAnswer = ShowMessage(
             SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
                            L"There are changes in the current problem.\nDo you want to save them?",
                            L"У поточній задачі є зміни.\nБажаєте їх зберегти?"),
+            CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
+            TPromptIcon::Question);
+    else
+        eAnswer = ShowMessage(
+            SelectLangText(L"Plik " + OpenCollection().Path() +
+                               L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
+                           L"File " + OpenCollection().Path() +
+                               L" no longer holds the problems of the window.\nDo you want to save them?",
+                           L"Файл " + OpenCollection().Path() +
+                               L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
             CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
             TPromptIcon::Question);
     switch (eAnswer) {
@@ -825,9 +858,9 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo) {
 
 }  // namespace
 
-std::uint8_t AskToSaveChanges(bool bOkCancel) { return AskToSaveChangesWith(bOkCancel, true); }
+std::uint8_t AskToSaveChanges(bool bOkCancel) { return AskToSaveChangesWith(bOkCancel, true, false); }
 
-std::uint8_t AskToSaveChangesBeforeQuit() { return AskToSaveChangesWith(false, false); }
+std::uint8_t AskToSaveChangesBeforeQuit() { return AskToSaveChangesWith(false, false, true); }
 
 // ------------------------------------------------------------------------------------------------
 // Stopping searches.
@@ -959,7 +992,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     ProblemCollection& coll = OpenCollection();
 
     if (!SettleRunningSearches(true)) return;
-    if (AskToSaveChanges(false) != kGoOn) return;
+    if (AskToSaveChangesWith(false, true, true) != kGoOn) return;
 
     std::wstring sPath;
     if (pPath)
@@ -1002,7 +1035,7 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     if (!choice.m_sNotRead.empty()) report.m_sFileToRead = choice.m_sFile;
     report.m_bLean = true;   // a problem is held in about its text; a solve makes what the engine needs
     const bool bRead = CatchReadError(
-        [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), true, &report); }, sError);
+        [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), false, &report); }, sError);
     if (!bRead && !coll.Problems().empty()) {
         coll.StartWatching();
         RebuildTagIndex();   // the reader noted the tags of what it read
@@ -1085,6 +1118,7 @@ bool ReloadProblemFile() {
                                            L"задачі; збереження знову запише їх у файл."),
                     CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         window.SetStatusText(sGone);
+        coll.SetDiffersFromFile(true);
         return false;
     }
     const TReadChoice choice = ChooseFileToRead(sPath);
@@ -1128,13 +1162,17 @@ bool ReloadProblemFile() {
     state.m_bCurrentIsNew = bOldCurrentIsNew;
     state.m_vViewingHistory = std::move(history);
     state.m_nViewingHistoryIndex = nHistoryIndex;
+    // The window keeps problems the file no longer holds (emptied, or what it holds now cannot
+    // be read): a save writes them back.
+    coll.SetDiffersFromFile(true);
     ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
     window.SetStatusText(L"");
     return false;
 }
 
 bool CheckOpenFileForOutsideChange() {
-    if (!OpenCollection().PollOutsideChange()) return false;
+    ProblemCollection& coll = OpenCollection();
+    if (!coll.PollOutsideChange()) return false;
     const std::wstring sHead = SelectLangText(
         L"Otwarty plik został zmieniony przez inny program.\n\nZdecydowanie zalecane jest ponowne "
         L"otwarcie go (zamknięcie i otwarcie ponownie)\n\n",
@@ -1151,14 +1189,18 @@ bool CheckOpenFileForOutsideChange() {
                                 L"Усі незбережені зміни буде втрачено.\nЯкщо бажаєте їх зберегти, "
                                 L"збережіть їх в інший файл (Файл... Зберегти як)."),
                     CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Warning);
+        coll.SetDiffersFromFile(true);
         return false;
     }
     if (ShowMessage(sHead + SelectLangText(L"Czy chcesz ponownie wczytać plik?",
                                            L"Do you want to reload the file?",
                                            L"Бажаєте перезавантажити файл?"),
                     CaptionQuestion(), TPromptButtons::YesNo,
-                    TPromptIcon::Question) != TPromptAnswer::Yes)
+                    TPromptIcon::Question) != TPromptAnswer::Yes) {
+        // The window goes on with what it read, which the file no longer holds.
+        coll.SetDiffersFromFile(true);
         return false;
+    }
     return ReloadProblemFile();
 }
 
@@ -1209,8 +1251,9 @@ TSaveResult SaveForOtherCommand() {
 
 namespace {
 
-// Steps 1 to 4 shared by appending and removing: the other file read into a collection of its
-// own, or nothing when the command ends.
+// What appending and removing share before they compare: running searches settled, the shown
+// problem's changes saved or dropped, the other file chosen and read into a collection of its
+// own. Nothing when the user ends the command or the file cannot be read.
 std::optional<ProblemCollection> ReadOtherFile() {
     if (!SettleRunningSearches(false)) return std::nullopt;
     if (AskToSaveChanges(false) != kGoOn) return std::nullopt;
@@ -1231,10 +1274,29 @@ std::optional<ProblemCollection> ReadOtherFile() {
     return other;
 }
 
-TChessProblem* FindSamePositionIn(const ProblemCollection& coll, const TChessProblem& p) {
-    for (const auto& [nId, q] : coll.Problems())
-        if (q && SamePosition(*q, p)) return q.get();
-    return nullptr;
+using TBoardBytes = std::array<std::uint8_t, 64>;
+
+struct TBoardHash {
+    std::size_t operator()(const TBoardBytes& a) const noexcept {
+        return std::hash<std::string_view>{}(std::string_view(reinterpret_cast<const char*>(a.data()), a.size()));
+    }
+};
+
+// For each start position of the other file, the problem of the open file that holds it first
+// (in number order), as a walk over the open file would find it. One pass over the open file's
+// boards, each a lookup: a large collection costs a moment, not a search per appended problem.
+std::unordered_map<TBoardBytes, TChessProblem*, TBoardHash> HoldersOfPositions(const ProblemCollection& coll,
+                                                                             const ProblemCollection& other) {
+    std::unordered_map<TBoardBytes, TChessProblem*, TBoardHash> map;
+    map.reserve(other.Problems().size());
+    for (const auto& [nId, p] : other.Problems())
+        if (p && p->m_pPosition) map.emplace(StartBoard(*p), nullptr);
+    for (const auto& [nId, q] : coll.Problems()) {
+        if (!q || !q->m_pPosition) continue;
+        const auto it = map.find(StartBoard(*q));
+        if (it != map.end() && !it->second) it->second = q.get();
+    }
+    return map;
 }
 
 std::wstring SaveQuestionSuffix() {
@@ -1262,12 +1324,18 @@ void AppendProblemsFromFile() {
     std::vector<std::int32_t> vAppended;
     std::size_t nNoNumber = 0;                          // problems left out for want of a number
     std::map<std::int32_t, int> mapStipulationDiffers;  // Q's id -> P's move number
+    // A problem appended holds its position for the later ones of the other file.
+    auto mapHolders = HoldersOfPositions(coll, *other);
     for (auto& [nId, p] : other->Problems()) {
         if (!p) continue;
-        if (const TChessProblem* q = FindSamePositionIn(coll, *p)) {
-            if (StipulationNumber(*q) != StipulationNumber(*p))
-                mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
-            continue;
+        TChessProblem** ppHolder = nullptr;
+        if (p->m_pPosition) {
+            ppHolder = &mapHolders[StartBoard(*p)];
+            if (const TChessProblem* q = *ppHolder) {
+                if (StipulationNumber(*q) != StipulationNumber(*p))
+                    mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
+                continue;
+            }
         }
         // No number above the file's is left: the problem is not appended, rather than given a
         // number in use.
@@ -1277,6 +1345,7 @@ void AppendProblemsFromFile() {
             continue;
         }
         p->m_nId = *nNewId;
+        if (ppHolder) *ppHolder = p.get();
         std::lock_guard lock(coll.Mutex());
         coll.Problems()[*nNewId] = std::move(p);
         vAppended.push_back(*nNewId);
@@ -1336,18 +1405,29 @@ void RemoveProblemsFoundInOtherFile() {
     if (!other) return;
     ProblemCollection& coll = OpenCollection();
 
+    // Each problem of the other file takes out the first of the open file's problems of its
+    // position that is still there (in number order); the current one stays and stops the others.
+    std::unordered_map<TBoardBytes, std::vector<std::int32_t>, TBoardHash> mapHolders;
+    for (const auto& [nId, p] : other->Problems())
+        if (p && p->m_pPosition) mapHolders.emplace(StartBoard(*p), std::vector<std::int32_t>{});
+    for (const auto& [nId, q] : coll.Problems())
+        if (q && q->m_pPosition)
+            if (const auto it = mapHolders.find(StartBoard(*q)); it != mapHolders.end()) it->second.push_back(nId);
+    std::unordered_map<TBoardBytes, std::size_t, TBoardHash> mapNextHolder;
     TProblemMap mapTakenOut;
     bool bCurrentFound = false;
     for (const auto& [nId, p] : other->Problems()) {
-        if (!p) continue;
-        TChessProblem* q = FindSamePositionIn(coll, *p);
-        if (!q) continue;
-        if (nCurrent && q->m_nId == *nCurrent) {
+        if (!p || !p->m_pPosition) continue;
+        const TBoardBytes board = StartBoard(*p);
+        const std::vector<std::int32_t>& vHolders = mapHolders[board];
+        std::size_t& nNext = mapNextHolder[board];
+        if (nNext >= vHolders.size()) continue;
+        if (nCurrent && vHolders[nNext] == *nCurrent) {
             bCurrentFound = true;
             continue;
         }
         std::lock_guard lock(coll.Mutex());
-        auto node = coll.Problems().extract(q->m_nId);
+        auto node = coll.Problems().extract(vHolders[nNext++]);
         mapTakenOut.insert(std::move(node));
     }
 

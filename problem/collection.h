@@ -98,6 +98,11 @@ public:
     void SetFileRead(std::wstring sName) { m_sFileRead = std::move(sName); }
     [[nodiscard]] const std::wstring& FileRead() const noexcept { return m_sFileRead; }
 
+    // The file on disk no longer holds what the window holds (deleted, emptied or changed outside
+    // and not read again): the collection counts as changed until a save writes it.
+    void SetDiffersFromFile(bool b) noexcept { m_bDiffersFromFile = b; }
+    [[nodiscard]] bool DiffersFromFile() const noexcept { return m_bDiffersFromFile; }
+
     // Guards the map while a reader thread fills it.
     [[nodiscard]] std::recursive_mutex& Mutex() noexcept { return *m_pMutex; }
 
@@ -112,6 +117,7 @@ private:
     std::size_t m_nDroppedComments = 0;
     platform::TFileIdentity m_commentsFile;
     std::wstring m_sFileRead;
+    bool m_bDiffersFromFile = false;
     platform::TFolderWatch m_watch;
     std::unique_ptr<std::recursive_mutex> m_pMutex = std::make_unique<std::recursive_mutex>();
 };
@@ -234,6 +240,9 @@ void CopyProblemToEditor();
 // a new one never saved (then true).
 bool RevertCurrentProblem();
 [[nodiscard]] bool IsCurrentProblemModified();
+// Whether a save has something to write: the shown problem changed, or the open file no longer
+// holds the window's problems.
+[[nodiscard]] bool IsCollectionUnsaved();
 [[nodiscard]] bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b);
 // 0 go on, 1 the user cancelled or saving failed, 255 the shown new problem was dropped.
 std::uint8_t AskToSaveChanges(bool bOkCancel);

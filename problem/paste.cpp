@@ -77,7 +77,8 @@ bool HasDigit(std::wstring_view s) {
     return false;
 }
 
-// Step 7 of the award reading: true when the line gave the year.
+// The year of an award line ("Magazine 1999", "Magazine 5. 1998 (2001)"): true when the line
+// gave it.
 bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
     // c: the year candidate, s: the second candidate after it (kNoYearCandidate: none).
     std::size_t c = kNoYearCandidate;
@@ -118,6 +119,19 @@ bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
         nextPair(c + 1);
     }
     return false;
+}
+
+// The database reference of an award's first line. A bracket that holds no FEN placement
+// ("N.N. (Kiev/Ukraine)") names a place, not a position: no reference, and the other lines are
+// still read.
+std::wstring FirstLineReference(std::wstring_view sLine) {
+    try {
+        return ExtractProblemReference(sLine);
+    } catch (const std::string&) {
+        return {};
+    } catch (const ChessException&) {
+        return {};
+    }
 }
 
 }  // namespace
@@ -183,7 +197,7 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
             info.m_bRecognized = true;
         }
         if (i == 0) {
-            const std::wstring sRef = ExtractProblemReference(sLine);
+            const std::wstring sRef = FirstLineReference(sLine);
             if (!sRef.empty()) {
                 info.m_sReferences = sRef;
                 info.m_bRecognized = true;
@@ -479,7 +493,9 @@ void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info) {
         std::wstring d = info.m_sAuthors;
         if (info.m_nYear != 0) AppendWithComma(d, std::to_wstring(info.m_nYear));
         if (!info.m_sReferences.empty()) AppendWithComma(d, info.m_sReferences);
-        pProblem->m_sDescription = std::move(d);
+        // As a save and a read give it back: on one line, without blanks at its ends (a name
+        // line ", John" gives "John ").
+        pProblem->m_sDescription = TrimW(OneLineText(d), L' ');
     }
     switch (info.m_nPrize) {
     case 1: pProblem->m_setTags.insert(L"1st prize"); break;

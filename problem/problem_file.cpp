@@ -281,7 +281,10 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
-void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+// The problem's number, its stipulation with what the head clauses give that length, and its
+// option words. Returns the token after them. The number is stored first: a failure later
+// names the problem by it.
+std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults) {
     {
         const std::string sId = ReadIdentifier(p);
         // Only a number starts a problem: a stray word ("FEN", "foo:") is no problem 0.
@@ -318,11 +321,16 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
-
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
         ReadOptionWord(P, t, p);
         t = ReadToken(p, true, true);
     }
+    return t;
+}
+
+// From the token t on: the tag lines, the variant lines and the sort indications, each when
+// present and in that order. Returns the token after them.
+std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8) {
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
@@ -344,8 +352,12 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         ParseSortIndications(P.m_FileSortIndications, std::string_view(t).substr(20));
         t = ReadToken(p, true, true);
     }
-    if (t != "{") throw std::string("Opening bracket expected.");
+    return t;
+}
 
+// After the "{": the description line when the block starts with one. Returns the identifier
+// after it, upper-cased.
+std::string ReadDescriptionLine(TChessProblem& P, const char*& p, bool bUtf8) {
     std::string w = ToUpper(ReadIdentifier(p));
     if (w == "D" || w == "DESC" || w == "DESCRIPTION") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after description identifier.");
@@ -356,10 +368,14 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         p = pLf ? pLf + 1 : p + std::strlen(p);
         w = ToUpper(ReadIdentifier(p));
     }
+    return w;
+}
 
-    TChessboard& root = *P.GetPosition();
-    std::string sCurrent;
-    bool bPositionGiven = true;
+// The position that the identifier w starts: a FEN, or the lists of White's and Black's men;
+// "MOVES" alone is a game from the initial position (bPositionGiven false). Returns the token
+// after it.
+std::string ReadPosition(TChessboard& root, const std::string& w, const char*& p, bool& bPositionGiven) {
+    bPositionGiven = true;
     if (w == "FEN") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after FEN identifier.");
         const std::string f = ReadFenText(p);
@@ -370,51 +386,56 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         if (!sFields.empty() && bCastlingMismatch)
             throw std::string("FEN castling field withholds a castling the position allows: the file cannot keep that.");
         if (bEnPassant) throw std::string("FEN en-passant square: the file cannot keep an open en-passant capture.");
-        sCurrent = ReadToken(p, true);
-    } else if (w == "W" || w == "WH" || w == "WHITE") {
+        return ReadToken(p, true);
+    }
+    if (w == "W" || w == "WH" || w == "WHITE") {
         if (ReadToken(p, true) != ":") throw std::string("Colon ':' expected after white figures identifier.");
         std::string sNext = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, true);
         const std::string b = ToUpper(sNext);
         if (b != "B" && b != "BL" && b != "BLACK")
             throw std::string("Black figures identifier expected (B, BL or BLACK).");
         if (ReadToken(p, true) != ":") throw std::string("Colon expected after black figures identifier.");
-        sCurrent = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, false);
+        std::string sCurrent = IsListClosed(p) ? ReadToken(p, true) : ReadPieceList(root, p, false);
         // The writer writes every position as a FEN placement, which is validated when read:
         // a piece list is held to the same rules so that what is read can be read back.
         root.InitFromBoard(true);
-    } else if (w == "MOVES") {
+        return sCurrent;
+    }
+    if (w == "MOVES") {
         bPositionGiven = false;  // a game from the initial position
-        sCurrent = w;
-    } else {
-        throw std::string("White figures identifier expected (W, WH or WHITE).");
+        return w;
     }
+    throw std::string("White figures identifier expected (W, WH or WHITE).");
+}
 
-    if (ToUpper(sCurrent) == "MOVES") {
-        if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
-        // A game has no stipulation: the kind says so too, so that nothing solves it as the
-        // mate in 128 its plies would read as.
-        P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
-        P.SetPlies(kNoStipulationPlies);
-        if (!bPositionGiven) {
-            bool bCastlingMismatch = false, bEnPassant = false;
-            ParseFEN(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
-            root.m_nMoves = root.m_nRootMoves = kNoStipulationPlies;
-        }
-        // The moves are played from the position given before them (the reader of old files
-        // played them from the initial position, so a written game position came back as
-        // another one).
-        std::vector<TMove> vMoves;
-        TMove move{};
-        while (ParseGameMove(p, move, vMoves.size() % 2 == 0)) {
-            vMoves.push_back(move);
-            if (vMoves.size() > std::size_t(kNodeStackSize)) break;  // PlayMovesLine reports it
-        }
-        PlayMovesLine(P, vMoves);
-        sCurrent = ReadToken(p, true);
-    } else if (!bPositionGiven) {
-        throw std::string("White figures identifier expected (W, WH or WHITE).");
+// After "MOVES": the game's moves, played from the position given before them (from the
+// initial position without one). Returns the token after them.
+std::string ReadGameMoves(TChessProblem& P, TChessboard& root, const char*& p, bool bPositionGiven) {
+    if (ReadToken(p, true) != ":") throw std::string("Colon expected after Moves section start.");
+    // A game has no stipulation: the kind says so too, so that nothing solves it as the
+    // mate in 128 its plies would read as.
+    P.m_nKind = std::uint8_t(ProblemKind::NoStipulation);
+    P.SetPlies(kNoStipulationPlies);
+    if (!bPositionGiven) {
+        bool bCastlingMismatch = false, bEnPassant = false;
+        ParseFEN(root, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", bCastlingMismatch, bEnPassant);
+        root.m_nMoves = root.m_nRootMoves = kNoStipulationPlies;
     }
+    // (The reader of old files played them from the initial position, so a written game
+    // position came back as another one.)
+    std::vector<TMove> vMoves;
+    TMove move{};
+    while (ParseGameMove(p, move, vMoves.size() % 2 == 0)) {
+        vMoves.push_back(move);
+        if (vMoves.size() > std::size_t(kNodeStackSize)) break;  // PlayMovesLine reports it
+    }
+    PlayMovesLine(P, vMoves);
+    return ReadToken(p, true);
+}
 
+// The answer or the expected order of White's first moves, when sCurrent starts one; then the
+// "}" that closes the block.
+void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const char*& p) {
     P.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
     P.m_vAnswer.m_moves.clear();
     const std::string sList = ToUpper(sCurrent);
@@ -429,6 +450,20 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
         sCurrent = "}";
     }
     if (sCurrent != "}") throw std::string("Closing bracket expected.");
+}
+
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
+    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8);
+    if (t != "{") throw std::string("Opening bracket expected.");
+    const std::string w = ReadDescriptionLine(P, p, bUtf8);
+    TChessboard& root = *P.GetPosition();
+    bool bPositionGiven = true;
+    std::string sCurrent = ReadPosition(root, w, p, bPositionGiven);
+    if (ToUpper(sCurrent) == "MOVES")
+        sCurrent = ReadGameMoves(P, root, p, bPositionGiven);
+    else if (!bPositionGiven)
+        throw std::string("White figures identifier expected (W, WH or WHITE).");
+    ReadExpectedMovesAndClose(P, std::move(sCurrent), p);
     (void)root.UpdateFromBoard(true);
     if (GetProblemEngineHooks().fnKeyPositionRegister) GetProblemEngineHooks().fnKeyPositionRegister(P);
 }
@@ -677,13 +712,10 @@ std::function<void(std::size_t)>& ProblemReadObserver() {
     return fn;
 }
 
-// The reader proper, for either form of the map: a record per number, or the record's text.
-// fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
-template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
-void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
-                      FnRenumber&& fnRenumber, FnText&& fnText) {
-    // Text mode: "\r\n" line ends read as "\n", and so does a lone "\r" (the line end of old
-    // Macintosh files).
+// The text as the lexer reads it: "\r\n" line ends as "\n", and so is a lone "\r" (the line end
+// of old Macintosh files). A zero byte would end the text early for the lexer: it is no part of a
+// problem file.
+std::string TextModeLines(std::string sText) {
     std::string sNormal;
     sNormal.reserve(sText.size());
     for (std::size_t i = 0; i < sText.size(); ++i) {
@@ -694,13 +726,17 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     }
     sText.clear();
     sText.shrink_to_fit();
-    // A zero byte would end the text early for the lexer: it is no part of a problem file.
     if (const std::size_t nZero = sNormal.find('\0'); nZero != std::string::npos)
         throw "Unexpected zero byte in the file. (line " +
             std::to_string(LineAt(sNormal.c_str(), sNormal.c_str() + nZero)) + ")";
+    return sNormal;
+}
 
-    const char* p = sNormal.c_str();
-    // A byte-order mark says UTF-8 as well as the "UTF-8" line does.
+// Past the mark that says UTF-8 (a byte-order mark, or the "UTF-8" line). A text without one is
+// in the system's code page and is read as its UTF-8 form: the lexer then sees one text, the one
+// a save writes (a no-break space is the same blank before and after).
+const char* AfterEncodingMark(std::string& sText) {
+    const char* p = sText.c_str();
     bool bUtf8 = false;
     if (StartsWith(p, "\xEF\xBB\xBF")) {
         p += 3;
@@ -714,20 +750,18 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     } else {
         p = pAfterMark;
     }
-    if (!bUtf8) {
-        // A file in the system's code page is read as its UTF-8 form: the lexer then sees one
-        // text, the one a save writes (a no-break space is the same blank before and after).
-        sNormal = platform::AnsiToUtf8(sNormal);
-        p = sNormal.c_str();
-    }
-    const char* const pText = sNormal.c_str();
-    TLineCounter lines(pText);
-    TDefaultOptionsMap mapDefaults;
-    // The clauses as they stand, written back with the problems that cannot be read.
+    if (bUtf8) return p;
+    sText = platform::AnsiToUtf8(sText);
+    return sText.c_str();
+}
+
+// The "//!default" clauses at the head of the text, as they stand (a line each): they are
+// written back with the problems that cannot be read. Only such a line is a clause: any other
+// token (one the lexer refuses as well) ends them and is read as a problem. A clause that is
+// malformed fails the whole read, with its line.
+std::string ReadHeadClauses(const char*& p, TLineCounter& lines, TDefaultOptionsMap& mapDefaults) {
     std::string sHeadClauses;
     for (const char* pClause = p;; pClause = p) {
-        // Only a "//!default" line is a clause: any other token (one the lexer refuses as well)
-        // ends them and is read as a problem.
         std::string sToken;
         try {
             const char* q = p;
@@ -743,58 +777,52 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         }
         sHeadClauses += sToken + "\n";
     }
-    // Problems whose number another holds, numbered once the whole file is read.
-    struct TRepeated {
-        typename TMap::mapped_type m_value;
-        std::int32_t m_nId;
-        std::size_t m_nLine;
-        std::string m_sWhy;   // the warning up to ": kept as problem N"
-    };
-    std::vector<TRepeated> vRepeated;
-    TNumbersRead numbersRead;
-    // The numbers of the headers the read did not read, with their lines: no read problem keeps
-    // one of them, and a renumbered one goes above them all.
-    std::vector<std::pair<std::int32_t, std::size_t>> vUnreadNumbers;
-    std::set<std::int32_t> setUnread;
-    // The number of the last problem read that kept it: where a bad one after it stands.
-    std::optional<std::int32_t> nLastKept;
-    const bool bKeepUnread = pReport && pReport->m_bKeepUnread;
-    const char* const szSkipped = bKeepUnread ? "" : " (skipped)";
-    // Names each header in [pFrom, pTo) as unread for sReason; their numbers go to vIds.
-    auto nameHeaders = [&](const char* pFrom, const char* pTo, bool bAtLineStart, const std::string& sReason,
-                           std::vector<std::int32_t>& vIds) {
-        std::size_t nNamed = 0;
-        ForEachHeader(pFrom, pTo, bAtLineStart, [&](const char* q, const char* e) {
-            const std::optional<std::int32_t> nId = HeaderNumber(q, e);
-            const std::size_t nLine = lines.LineAt(q);
-            const std::string sWhere = WhereInFile(nId, nLine);
-            if (!pReport) throw sReason + " (" + sWhere + ")";
-            pReport->m_vSkipped.push_back(sWhere + ": " + sReason + szSkipped);
-            if (nId) {
-                vIds.push_back(*nId);
-                vUnreadNumbers.emplace_back(*nId, nLine);
-                setUnread.insert(*nId);
-            }
-            ++nNamed;
-        });
-        return nNamed;
-    };
-    auto keepUnread = [&](const char* pFrom, const char* pTo, std::optional<std::int32_t> nId,
-                          std::vector<std::int32_t> vInnerIds, std::size_t nProblems, bool bToEnd) {
-        if (!bKeepUnread) return;
-        // The blanks after its block belong to the file's layout, not to the problem.
-        pTo = SkipLexerBlanksBack(pFrom, pTo);
-        // Its comments go back into the file with it.
-        ForgetNotedComments(pFrom, pTo);
-        // The text is UTF-8 already (a file in the code page was converted whole).
-        pReport->m_vUnread.push_back({std::string(pFrom, pTo), nId, nLastKept, std::move(vInnerIds), nProblems, bToEnd});
-    };
-    // A bad problem from pStart, failed at p: named with its reason, skipped as far as it would
-    // have been read, and the headers in its text named too.
-    auto skipBadProblem = [&](const char* pStart, const char* pFailure, std::optional<std::int32_t> nId,
-                              const std::string& sMessage) {
-        const std::string sWhere = WhereInFile(nId, lines.LineAt(pFailure));
-        if (!pReport) throw sMessage + " (" + sWhere + ")";
+    return sHeadClauses;
+}
+
+// What a read does with the problems it cannot read: names each in the report (or, without a
+// report, fails with the first), keeps its text when the report asks for it, and remembers the
+// numbers they hold, which no read problem keeps.
+class TUnreadProblemsOfRead {
+public:
+    TUnreadProblemsOfRead(TProblemReadReport* pReport, TLineCounter& lines) noexcept
+        : m_pReport(pReport), m_lines(lines), m_bKeepUnread(pReport && pReport->m_bKeepUnread),
+          m_szSkipped(m_bKeepUnread ? "" : " (skipped)") {}
+
+    [[nodiscard]] bool KeepsTexts() const noexcept { return m_bKeepUnread; }
+    [[nodiscard]] const char* SkippedNote() const noexcept { return m_szSkipped; }
+    [[nodiscard]] bool HoldsNumber(std::int32_t n) const { return m_setUnread.contains(n); }
+    [[nodiscard]] std::int32_t HighestNumber() const noexcept {
+        return m_setUnread.empty() ? std::numeric_limits<std::int32_t>::min() : *m_setUnread.rbegin();
+    }
+    // The numbers of the headers not read, with their lines, in the order met.
+    [[nodiscard]] const std::vector<std::pair<std::int32_t, std::size_t>>& Numbers() const noexcept {
+        return m_vNumbers;
+    }
+
+    // A problem was read: the next unread text stands after it. bKept: under its own number.
+    void ProblemRead(std::int32_t nId, bool bKept) noexcept {
+        m_pLastUnreadEnd = nullptr;
+        if (bKept) m_nLastKept = nId;
+    }
+
+    // A comment opened at pOpen that never closes hides the rest of the text: each problem in it
+    // is named, and the whole of it kept.
+    void KeepUnclosedComment(const char* pOpen) {
+        const std::string sReason =
+            "the comment opened at line " + std::to_string(m_lines.LineAt(pOpen)) + " is not closed";
+        std::vector<std::int32_t> vInner;
+        const char* const pEnd = pOpen + std::strlen(pOpen);
+        if (const std::size_t nNamed = NameHeaders(pOpen + 2, pEnd, false, sReason, vInner); nNamed != 0)
+            Keep(pOpen, pEnd, std::nullopt, std::move(vInner), nNamed, true);
+    }
+
+    // A bad problem from pStart, failed at pFailure: named with its reason, skipped as far as it
+    // would have been read, and the headers in its text named too. Returns where the read goes on.
+    const char* SkipBadProblem(const char* pStart, const char* pFailure, std::optional<std::int32_t> nId,
+                               const std::string& sMessage) {
+        const std::string sWhere = WhereInFile(nId, m_lines.LineAt(pFailure));
+        if (!m_pReport) throw sMessage + " (" + sWhere + ")";
         // Only a text that starts with a number is a problem: other text ("FEN" alone, a word
         // after a block) is kept as it stands and said, but counts as no problem and takes no
         // number. It is its line: a problem on the next line is read, and the line reads back
@@ -803,102 +831,107 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         bool bToEnd = false;
         const char* pNext = nullptr;
         if (bHeader) {
-            pNext = SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+            pNext = tarnwick::SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+            m_pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + m_szSkipped);
         } else {
             const char* pLf = std::strchr(pStart, '\n');
             pNext = pLf ? pLf + 1 : pStart + std::strlen(pStart);
-        }
-        if (bHeader) {
-            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
-        } else {
-            pReport->m_vWarnings.push_back(WhereInFile(std::nullopt, lines.LineAt(pStart)) +
-                                           ": text outside any problem: " + sMessage +
-                                           (bKeepUnread ? " (kept as it stands)" : " (skipped)"));
+            m_pReport->m_vWarnings.push_back(WhereInFile(std::nullopt, m_lines.LineAt(pStart)) +
+                                             ": text outside any problem: " + sMessage +
+                                             (m_bKeepUnread ? " (kept as it stands)" : " (skipped)"));
         }
         if (nId) {
-            vUnreadNumbers.emplace_back(*nId, lines.LineAt(pStart));
-            setUnread.insert(*nId);
+            m_vNumbers.emplace_back(*nId, m_lines.LineAt(pStart));
+            m_setUnread.insert(*nId);
         }
         const std::string sInside = "inside the unread text of " +
                                     (nId ? "problem " + std::to_string(*nId)
-                                         : "line " + std::to_string(lines.LineAt(pStart)));
+                                         : "line " + std::to_string(m_lines.LineAt(pStart)));
         std::vector<std::int32_t> vInner;
-        const std::size_t nInner = nameHeaders(pStart, pNext, false, sInside, vInner);
-        keepUnread(pStart, pNext, nId, std::move(vInner), (bHeader ? 1 : 0) + nInner, bToEnd);
+        const std::size_t nInner = NameHeaders(pStart, pNext, false, sInside, vInner);
+        Keep(pStart, pNext, nId, std::move(vInner), (bHeader ? 1 : 0) + nInner, bToEnd);
         return pNext;
-    };
-    for (unsigned nProblem = 1;; ++nProblem) {
-        if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
-            throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
-        const char* pOpen = nullptr;
-        const char* const pStart = SkipBlanksAndComments(p, pOpen);
-        if (pOpen) {
-            // A comment that never closes hides the rest of the file: each problem in it is
-            // named, and the whole of it kept.
-            const std::string sReason =
-                "the comment opened at line " + std::to_string(lines.LineAt(pOpen)) + " is not closed";
-            std::vector<std::int32_t> vInner;
-            const char* const pEnd = pOpen + std::strlen(pOpen);
-            if (const std::size_t nNamed = nameHeaders(pOpen + 2, pEnd, false, sReason, vInner); nNamed != 0)
-                keepUnread(pOpen, pEnd, std::nullopt, std::move(vInner), nNamed, true);
-            break;
-        }
-        if (!*pStart) break;
-        const bool bLean = pReport && pReport->m_bLean;
-        auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
-                              : std::make_unique<TChessProblem>();
-        pProblem->m_nId = kNumberNotRead;
-        try {
-            ParseProblemAt(*pProblem, p, true, mapDefaults);
-        } catch (const std::string& sMessage) {
-            const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = skipBadProblem(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt, sMessage);
-            continue;
-        } catch (const ChessException& e) {
-            p = skipBadProblem(pStart, p, pProblem->m_nId, e.GetText());
-            continue;
-        }
-        const std::int32_t nId = pProblem->m_nId;
-        RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
-        TranslateProblemTags(*pProblem, GetLanguageIndex());
-        if (numbersRead.Contains(nId) || setUnread.contains(nId)) {
-            const std::size_t nLine = lines.LineAt(pStart);
-            const std::string sOf = numbersRead.Contains(nId) ? "an earlier problem" : "a problem that cannot be read";
-            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, nLine,
-                                 "problem " + std::to_string(nId) + " at line " + std::to_string(nLine) +
-                                     " repeats the number of " + sOf});
-            continue;
-        }
-        numbersRead.Insert(nId);
-        // A number already in the map from before this text is replaced (a file read again).
-        map[nId] = fnKeep(std::move(pProblem));
-        nLastKept = nId;
-        if (bConsole) std::printf("Problem %d read from file.\n", nId);
-        if (const auto& fnRead = ProblemReadObserver()) fnRead(map.size());
     }
-    // A problem read before an unread one of its number gives the number up as well.
-    for (const auto& [nId, nLine] : vUnreadNumbers) {
-        if (!numbersRead.Erase(nId)) continue;
-        auto node = map.extract(nId);
-        vRepeated.push_back({std::move(node.mapped()), nId, nLine,
-                             "problem " + std::to_string(nId) + " has the number of a problem at line " +
-                                 std::to_string(nLine) + " that cannot be read"});
+
+private:
+    // Names each header in [pFrom, pTo) as unread for sReason; their numbers go to vIds.
+    std::size_t NameHeaders(const char* pFrom, const char* pTo, bool bAtLineStart, const std::string& sReason,
+                            std::vector<std::int32_t>& vIds) {
+        std::size_t nNamed = 0;
+        ForEachHeader(pFrom, pTo, bAtLineStart, [&](const char* q, const char* e) {
+            const std::optional<std::int32_t> nId = HeaderNumber(q, e);
+            const std::size_t nLine = m_lines.LineAt(q);
+            const std::string sWhere = WhereInFile(nId, nLine);
+            if (!m_pReport) throw sReason + " (" + sWhere + ")";
+            m_pReport->m_vSkipped.push_back(sWhere + ": " + sReason + m_szSkipped);
+            if (nId) {
+                vIds.push_back(*nId);
+                m_vNumbers.emplace_back(*nId, nLine);
+                m_setUnread.insert(*nId);
+            }
+            ++nNamed;
+        });
+        return nNamed;
     }
-    // A repeated number loses no problem: the later one is kept under a number above every
-    // number of the file, read or not.
-    const std::int32_t nHighestUnread = setUnread.empty() ? std::numeric_limits<std::int32_t>::min() : *setUnread.rbegin();
+
+    void Keep(const char* pFrom, const char* pTo, std::optional<std::int32_t> nId, std::vector<std::int32_t> vInnerIds,
+              std::size_t nProblems, bool bToEnd) {
+        if (!m_bKeepUnread) return;
+        // The blanks after its block belong to the file's layout, not to the problem.
+        pTo = SkipLexerBlanksBack(pFrom, pTo);
+        // Its comments go back into the file with it, and so do those before it, up to the text
+        // kept before it.
+        ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
+        // The text is UTF-8 already (a file in the code page was converted whole).
+        TUnreadProblem unread{std::string(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = std::string(m_pLastUnreadEnd, pFrom);
+        m_pReport->m_vUnread.push_back(std::move(unread));
+        m_pLastUnreadEnd = pTo;
+    }
+
+    TProblemReadReport* m_pReport;
+    TLineCounter& m_lines;
+    const bool m_bKeepUnread;
+    const char* const m_szSkipped;
+    // The numbers of the headers the read did not read, with their lines: no read problem keeps
+    // one of them, and a renumbered one goes above them all.
+    std::vector<std::pair<std::int32_t, std::size_t>> m_vNumbers;
+    std::set<std::int32_t> m_setUnread;
+    // The number of the last problem read that kept it: where a bad one after it stands.
+    std::optional<std::int32_t> m_nLastKept;
+    // The end of the last kept text while no problem was read after it: what lies between it and
+    // the next kept text is kept with that one, so that a save writes the file's unread stretch
+    // as it stood, not its pieces on lines of their own.
+    const char* m_pLastUnreadEnd = nullptr;
+};
+
+// A problem whose number another holds, numbered once the whole file is read.
+template <typename TValue>
+struct TRepeatedProblem {
+    TValue m_value;
+    std::int32_t m_nId;
+    std::size_t m_nLine;
+    std::string m_sWhy;   // the warning up to ": kept as problem N"
+};
+
+// A repeated number loses no problem: the later one is kept under a number above every number
+// of the file, read or not. When none is left, the problem is kept as the text a save writes of
+// it and named; the file still opens. It is written after the problems (after the one of the
+// highest number), so that the next read meets its number's holder first again.
+template <typename TMap, typename FnRenumber, typename FnText>
+void RenumberRepeatedProblems(std::vector<TRepeatedProblem<typename TMap::mapped_type>>& vRepeated, TMap& map,
+                              const TUnreadProblemsOfRead& unread, bool bConsole, TProblemReadReport* pReport,
+                              FnRenumber&& fnRenumber, FnText&& fnText) {
+    const std::int32_t nHighestUnread = unread.HighestNumber();
     std::vector<TUnreadProblem> vNoNumberLeft;
     for (auto& [value, nOld, nLine, sWhy] : vRepeated) {
         const std::int32_t nHighest = std::max(map.empty() ? 0 : map.rbegin()->first, nHighestUnread);
         if (nHighest == std::numeric_limits<std::int32_t>::max()) {
-            // No number is left above the file's: the problem is kept as the text a save writes of
-            // it and named; the file still opens. It is written after the problems (after the one of
-            // the highest number), so that the next read meets its number's holder first again.
             const std::string sWhere = WhereInFile(nOld, nLine);
             const std::string sMessage = sWhy + " and no higher number is free";
             if (!pReport) throw sMessage + " (" + sWhere + ")";
-            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + szSkipped);
-            if (bKeepUnread) {
+            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + unread.SkippedNote());
+            if (unread.KeepsTexts()) {
                 std::string sKept = fnText(value);
                 const std::size_t nFirst = sKept.find_first_not_of('\n');
                 sKept = nFirst == std::string::npos ? std::string() : sKept.substr(nFirst);
@@ -920,9 +953,76 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         return std::tie(a.m_nId, a.m_sText) < std::tie(b.m_nId, b.m_sText);
     });
     for (TUnreadProblem& u : vNoNumberLeft) pReport->m_vUnread.push_back(std::move(u));
+}
+
+// The reader proper, for either form of the map: a record per number, or the record's text.
+// fnKeep turns a read problem into the map's value; fnRenumber gives a kept value a new number.
+template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
+void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
+                      FnRenumber&& fnRenumber, FnText&& fnText) {
+    std::string sNormal = TextModeLines(std::move(sText));
+    const char* p = AfterEncodingMark(sNormal);
+    TLineCounter lines(sNormal.c_str());
+    TDefaultOptionsMap mapDefaults;
+    std::string sHeadClauses = ReadHeadClauses(p, lines, mapDefaults);
+    std::vector<TRepeatedProblem<typename TMap::mapped_type>> vRepeated;
+    TNumbersRead numbersRead;
+    TUnreadProblemsOfRead unread(pReport, lines);
+    for (unsigned nProblem = 1;; ++nProblem) {
+        if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
+            throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
+        const char* pOpen = nullptr;
+        const char* const pStart = SkipBlanksAndComments(p, pOpen);
+        if (pOpen) {
+            unread.KeepUnclosedComment(pOpen);
+            break;
+        }
+        if (!*pStart) break;
+        const bool bLean = pReport && pReport->m_bLean;
+        auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
+                              : std::make_unique<TChessProblem>();
+        pProblem->m_nId = kNumberNotRead;
+        try {
+            ParseProblemAt(*pProblem, p, true, mapDefaults);
+        } catch (const std::string& sMessage) {
+            const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
+            p = unread.SkipBadProblem(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt, sMessage);
+            continue;
+        } catch (const ChessException& e) {
+            p = unread.SkipBadProblem(pStart, p, pProblem->m_nId, e.GetText());
+            continue;
+        }
+        const std::int32_t nId = pProblem->m_nId;
+        RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
+        TranslateProblemTags(*pProblem, GetLanguageIndex());
+        if (numbersRead.Contains(nId) || unread.HoldsNumber(nId)) {
+            const std::size_t nLine = lines.LineAt(pStart);
+            const std::string sOf = numbersRead.Contains(nId) ? "an earlier problem" : "a problem that cannot be read";
+            vRepeated.push_back({fnKeep(std::move(pProblem)), nId, nLine,
+                                 "problem " + std::to_string(nId) + " at line " + std::to_string(nLine) +
+                                     " repeats the number of " + sOf});
+            unread.ProblemRead(nId, false);
+            continue;
+        }
+        numbersRead.Insert(nId);
+        // A number already in the map from before this text is replaced (a file read again).
+        map[nId] = fnKeep(std::move(pProblem));
+        unread.ProblemRead(nId, true);
+        if (bConsole) std::printf("Problem %d read from file.\n", nId);
+        if (const auto& fnRead = ProblemReadObserver()) fnRead(map.size());
+    }
+    // A problem read before an unread one of its number gives the number up as well.
+    for (const auto& [nId, nLine] : unread.Numbers()) {
+        if (!numbersRead.Erase(nId)) continue;
+        auto node = map.extract(nId);
+        vRepeated.push_back({std::move(node.mapped()), nId, nLine,
+                             "problem " + std::to_string(nId) + " has the number of a problem at line " +
+                                 std::to_string(nLine) + " that cannot be read"});
+    }
+    RenumberRepeatedProblems(vRepeated, map, unread, bConsole, pReport, fnRenumber, fnText);
     // The clauses at the head of the file apply to the problems kept as text too: they go back
     // with them (read problems carry what the clauses gave them).
-    if (bKeepUnread && !sHeadClauses.empty() && !pReport->m_vUnread.empty()) {
+    if (unread.KeepsTexts() && !sHeadClauses.empty() && !pReport->m_vUnread.empty()) {
         sHeadClauses.pop_back();
         TUnreadProblem head{std::move(sHeadClauses), std::nullopt, std::nullopt, {}, 0, false};
         head.m_bHeadClauses = true;
@@ -1176,21 +1276,39 @@ std::string ProblemFileText(const TProblemMap& map, bool bComments, const TUnrea
         return u->m_nAfter ? std::int64_t(*u->m_nAfter) : std::numeric_limits<std::int64_t>::min();
     };
     // A text that ran to the end of the file goes last: a problem written after it would be read
-    // as part of it.
+    // as part of it. So does the stretch of texts that ends in it: it goes back whole.
+    std::vector<bool> vStretchToEnd(vUnread.size(), false);
+    for (std::size_t i = vUnread.size(); i-- > 0;)
+        vStretchToEnd[i] = vUnread[i].m_bToEnd ||
+                           (i + 1 < vUnread.size() && vUnread[i + 1].m_osAfterPrevious && vStretchToEnd[i + 1]);
+    auto toEnd = [&](const TUnreadProblem* u) { return bool(vStretchToEnd[std::size_t(u - vUnread.data())]); };
     std::stable_sort(vOrder.begin(), vOrder.end(), [&](const TUnreadProblem* a, const TUnreadProblem* b) {
-        return std::pair(a->m_bToEnd, place(a)) < std::pair(b->m_bToEnd, place(b));
+        return std::pair(toEnd(a), place(a)) < std::pair(toEnd(b), place(b));
     });
     std::string s = "UTF-8\n" + sHead + "\n";
     std::size_t nNext = 0;
+    // The text written last, while nothing else was written after it.
+    const TUnreadProblem* pLastWritten = nullptr;
     auto writeUnreadBefore = [&](std::int64_t nId) {
         for (; nNext < vOrder.size() && (nId == std::numeric_limits<std::int64_t>::max() ||
-                                         (!vOrder[nNext]->m_bToEnd && place(vOrder[nNext]) < nId));
-             ++nNext)
-            s += "\n" + vOrder[nNext]->m_sText + "\n";
+                                         (!toEnd(vOrder[nNext]) && place(vOrder[nNext]) < nId));
+             ++nNext) {
+            const TUnreadProblem& u = *vOrder[nNext];
+            // Right after the text it followed in the file (the one before it in the read's
+            // list): joined as it was there.
+            if (u.m_osAfterPrevious && &u != vUnread.data() && pLastWritten == &u - 1) {
+                s.pop_back();
+                s += *u.m_osAfterPrevious + u.m_sText + "\n";
+            } else {
+                s += "\n" + u.m_sText + "\n";
+            }
+            pLastWritten = &u;
+        }
     };
     for (const auto& [nId, pProblem] : map) {
         if (!pProblem) continue;
         writeUnreadBefore(nId);
+        pLastWritten = nullptr;
         s += ProblemToFileText(*pProblem, bComments);
     }
     writeUnreadBefore(std::numeric_limits<std::int64_t>::max());

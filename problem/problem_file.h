@@ -54,6 +54,11 @@ struct TUnreadProblem {
     // Not a problem: the "//!default" clauses at the head of the file (m_sText, one a line),
     // kept because they apply to the unread problems. The writer puts them first.
     bool m_bHeadClauses = false;
+    // What stood between it and the unread text before it (blanks, comments), when the read met
+    // no problem between them: a save writes that again, not a line break of its own, so that
+    // a stretch of the file that cannot be read goes back as it stood (a line broken in the
+    // middle of a problem stays one line).
+    std::optional<std::string> m_osAfterPrevious = std::nullopt;
     bool operator==(const TUnreadProblem&) const = default;
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;

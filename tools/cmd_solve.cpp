@@ -61,6 +61,7 @@
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
 #include "problem/problem_file.h"
+#include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
 #include "tables/table_files.h"
 #include "tools/cli_commands.h"
@@ -133,7 +134,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
         } else if (s == "--problem") {
             a.m_onProblem = ParseCount(TakeValue(aArgs, i), s, -2147483647, 2147483647);
         } else if (s == "--fen") {
-            a.m_sFen = std::string(TakeValue(aArgs, i));
+            // Blanks around it are no part of it, as for a FEN pasted into the window.
+            a.m_sFen = Trim(TakeValue(aArgs, i));
         } else if (s == "--mate") {
             a.m_onMate = ParseCount(TakeValue(aArgs, i), s, 1, 300);
         } else if (s == "--plain") {
@@ -335,8 +337,6 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         problem.AttachEngineData();
         request.m_bAllSolutions = a.m_bAll || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
         const bool bLoaded = PrepareRegister(problem, a.m_Register);
-        // Every key asked for on the command line: the file's key limits do not cut it short.
-        if (a.m_bAll) problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);
         TSolveOutcome outcome;
         {
             TStopOnInterrupt guard(problem);
@@ -378,13 +378,11 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     EndProgramNow("solve", nIncomplete == 0 && nNotRun == 0 && nSkipped == 0 && !bStopped ? kExitOk : kExitFailed);
 }
 
-int RunSolve(std::span<const std::string_view> aArgs) {
-    TSolveArgs a = ParseArgs(aArgs);
-    // A register file that would be refused, or cannot be written, is said now, not after the
-    // solve: its temporary file is made beside it and kept until the write.
-    if (!PrepareRegisterSave(a.m_Register, a.m_sFile)) return kExitFailed;
+// The engine and the services of a run as the command line asks: the road (the default, every
+// layer, or the plain search, then each layer's own switch), stop signals, the online tablebase
+// and the endgame tables.
+void SetUpRun(const TSolveArgs& a) {
     InstallEngineFamilies();
-    // The road: the default (every layer) or the plain search, then each layer's own switch.
     TEngineRoad road = a.m_bPlain ? TEngineRoad::Plain() : TEngineRoad{};
     if (a.m_obHeuristics) road.m_bHeuristics = road.m_bForcedMatePasses = *a.m_obHeuristics;
     if (a.m_obWhiteScorer) road.m_bWhiteScorer = *a.m_obWhiteScorer;
@@ -407,110 +405,124 @@ int RunSolve(std::span<const std::string_view> aArgs) {
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
         for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
     }
+}
+
+// The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
+// as the window gives it, without the search; nothing when it does not decide every reply.
+// A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+    std::atomic<bool> bStop{false};
+    std::atomic<bool> bDone{false};
+    std::thread watcher([&] {
+        while (!bDone.load()) {
+            if (StopSignalCaught() != 0) bStop.store(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+    std::optional<TRegisterDefence> fromRegister = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+    bDone.store(true);
+    watcher.join();
+    return fromRegister;
+}
+
+// --defence: Black's refutations of the mate in N after Black's reply, in one thread.
+int RunDefence(const TSolveArgs& a) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    if (!SetUpDefenceFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
+        std::cerr << "error: " << sError << '\n';
+        return kExitFailed;
+    }
+    const bool bLoaded = PrepareRegister(problem, a.m_Register);
+    problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+        if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
+    };
+    TBestDefenceOutcome outcome;
+    std::optional<TRegisterDefence> fromRegister;
+    {
+        TStopOnInterrupt guard(problem);
+        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
+        const auto tStart = std::chrono::steady_clock::now();
+        fromRegister = DefenceFromRegister(problem, a.m_bAll);
+        if (fromRegister) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            if (fromRegister->m_ucAnswer == 0) {
+                outcome.m_vRefutations = fromRegister->m_vMoves;
+                outcome.m_ucResult = RESULT_NO_MATE;
+            } else {
+                outcome.m_ucResult = RESULT_MATE;
+            }
+        } else {
+            outcome = SolveBestDefence(problem);
+        }
+    }
+    if (fromRegister && fromRegister->m_ucAnswer != 0) {
+        // Which replies hold out longest, and how long.
+        std::cout << "best defence:";
+        for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
+        std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
+    }
+    if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
+    std::cout << "refutations:";
+    if (outcome.m_vRefutations.empty()) std::cout << " none";
+    for (const TMove& m : outcome.m_vRefutations) std::cout << ' ' << MoveToLongAlgebraic(m);
+    // Without refutations White may still not mate (stalemate): the verdict is printed apart.
+    if (outcome.m_eCompletion == TSearchCompletion::Complete) {
+        const char* szVerdict = outcome.m_ucResult == RESULT_MATE      ? "mate"
+                                : outcome.m_ucResult == RESULT_NO_MATE ? "no mate"
+                                                                       : "undecided";
+        std::cout << "\nresult: " << szVerdict;
+    }
+    char sz[64];
+    std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
+    std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
+    if (outcome.m_eCompletion == TSearchCompletion::Complete && !bLoaded)
+        std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
+    std::cout << '\n' << std::flush;
+    EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
+}
+
+// --fen with --mate: the one position's keys.
+int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    if (!SetUpProblemFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
+        std::cerr << "error: " << sError << '\n';
+        return kExitFailed;
+    }
+    request.m_bAllSolutions = a.m_bAll;
+    const bool bLoaded = PrepareRegister(problem, a.m_Register);
+    TSolveOutcome outcome;
+    {
+        // Ctrl-C stops the run from the moment the problem is announced.
+        TStopOnInterrupt guard(problem);
+        std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
+        request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
+        const TSolveProgress progress(problem, a.m_eProgress);
+        SolveWithOnlineAnswers(problem, request, outcome);
+    }
+    const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
+    const bool bRegisterOk = bFinished && bLoaded;
+    // Everything is printed and saved: the register is not emptied block by block.
+    EndProgramNow("solve", PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
+                                   bRegisterOk
+                               ? kExitOk
+                               : kExitFailed);
+}
+
+int RunSolve(std::span<const std::string_view> aArgs) {
+    TSolveArgs a = ParseArgs(aArgs);
+    // A register file that would be refused, or cannot be written, is said now, not after the
+    // solve: its temporary file is made beside it and kept until the write.
+    if (!PrepareRegisterSave(a.m_Register, a.m_sFile)) return kExitFailed;
+    SetUpRun(a);
     TSolveRequest request;
     request.m_nThreads = int(a.m_nThreads);
-
-    if (a.m_bDefence) {
-        // The best-defence analysis runs in one thread.
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        if (!SetUpDefenceFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
-            std::cerr << "error: " << sError << '\n';
-            return kExitFailed;
-        }
-        const bool bLoaded = PrepareRegister(problem, a.m_Register);
-        problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
-            if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
-        };
-        TBestDefenceOutcome outcome;
-        std::optional<TRegisterDefence> fromRegister;
-        {
-            TStopOnInterrupt guard(problem);
-            std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
-            // A long defence the register (loaded, or the quick mate checks alone) decides is
-            // answered as the window answers it, without the search.
-            const auto tStart = std::chrono::steady_clock::now();
-            {
-                std::atomic<bool> bStop{false};
-                std::atomic<bool> bDone{false};
-                std::thread watcher([&] {
-                    while (!bDone.load()) {
-                        if (StopSignalCaught() != 0) bStop.store(true);
-                        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-                    }
-                });
-                fromRegister = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, a.m_bAll, &bStop);
-                bDone.store(true);
-                watcher.join();
-            }
-            if (fromRegister) {
-                outcome.m_eCompletion = TSearchCompletion::Complete;
-                outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-                if (fromRegister->m_ucAnswer == 0) {
-                    outcome.m_vRefutations = fromRegister->m_vMoves;
-                    outcome.m_ucResult = RESULT_NO_MATE;
-                } else {
-                    outcome.m_ucResult = RESULT_MATE;
-                }
-            } else {
-                outcome = SolveBestDefence(problem);
-            }
-        }
-        if (fromRegister && fromRegister->m_ucAnswer != 0) {
-            // Which replies hold out longest, and how long.
-            std::cout << "best defence:";
-            for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
-            std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
-        }
-        if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
-        std::cout << "refutations:";
-        if (outcome.m_vRefutations.empty()) std::cout << " none";
-        for (const TMove& m : outcome.m_vRefutations) std::cout << ' ' << MoveToLongAlgebraic(m);
-        // Without refutations White may still not mate (stalemate): the verdict is printed apart.
-        if (outcome.m_eCompletion == TSearchCompletion::Complete) {
-            const char* szVerdict = outcome.m_ucResult == RESULT_MATE      ? "mate"
-                                    : outcome.m_ucResult == RESULT_NO_MATE ? "no mate"
-                                                                           : "undecided";
-            std::cout << "\nresult: " << szVerdict;
-        }
-        char sz[64];
-        std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
-        std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
-        if (outcome.m_eCompletion == TSearchCompletion::Complete && !bLoaded)
-            std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
-        std::cout << '\n' << std::flush;
-        EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
-    }
-
-    if (!a.m_sFen.empty()) {
-        TChessProblem problem;
-        TRootHistory history;
-        std::string sError;
-        if (!SetUpProblemFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
-            std::cerr << "error: " << sError << '\n';
-            return kExitFailed;
-        }
-        request.m_bAllSolutions = a.m_bAll;
-        const bool bLoaded = PrepareRegister(problem, a.m_Register);
-        TSolveOutcome outcome;
-        {
-            // Ctrl-C stops the run from the moment the problem is announced.
-            TStopOnInterrupt guard(problem);
-            std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
-            request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-            const TSolveProgress progress(problem, a.m_eProgress);
-            SolveWithOnlineAnswers(problem, request, outcome);
-        }
-        const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
-        const bool bRegisterOk = bFinished && bLoaded;
-        // Everything is printed and saved: the register is not emptied block by block.
-        EndProgramNow("solve", PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
-                                       bRegisterOk
-                                   ? kExitOk
-                                   : kExitFailed);
-    }
-
+    if (a.m_bDefence) return RunDefence(a);
+    if (!a.m_sFen.empty()) return RunSolveFen(a, request);
     return RunSolveFile(a, request);
 }
 

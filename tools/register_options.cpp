@@ -83,8 +83,9 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     try {
         (void)LoadTempRegisterFromFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
     } catch (const TRegisterFileError& e) {
-        std::cerr << "error: " << options.m_sLoad << ": " << e.what() << " (" << e.Detail()
-                  << "): nothing of it is used, solving without it\n";
+        // The loader's own text names its class: the user is told what the file is, and why.
+        std::cerr << "error: " << options.m_sLoad << ": refused: it does not read as a register file ("
+                  << e.Detail() << "): nothing of it is used, solving without it\n";
         return false;
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what()

@@ -264,7 +264,7 @@ bool TBoardView::event(QEvent* pEvent) {
     else if (kHandTool.Contains(x, y)) oTip = TTip::PositionSetting;
     else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
-    else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
+    else if (kSaveButton.Contains(x, y) && model.Problem() && IsCollectionUnsaved()) oTip = TTip::Save;
     else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
     // Like the button itself, its tooltip is there only while the count can be changed.
     else if (kThreadButton.Contains(x, y) && !model.IsSolvingCurrentProblem()) oTip = TTip::ThreadCount;
@@ -623,7 +623,7 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         }
     }
     // Save: a disk, dark while there are changes to save.
-    const bool bModified = model.Problem() && IsCurrentProblemModified();
+    const bool bModified = model.Problem() && IsCollectionUnsaved();
     DrawButton(painter, kSaveButton, QString(), bModified);
     const QColor cDisk = bModified ? QColor(40, 70, 160) : QColor(200, 200, 200);
     painter.fillRect(QRect(597, 98, 19, 19), cDisk);
@@ -1394,7 +1394,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         return;
     }
     if (kSaveButton.Contains(x, y)) {
-        if (IsCurrentProblemModified()) m_window.RunCommand(kCmdSave);
+        if (IsCollectionUnsaved()) m_window.RunCommand(kCmdSave);
         return;
     }
     if (kAddTagButton.Contains(x, y)) {
@@ -1940,7 +1940,7 @@ void TMainWindow::MenusChanged() {
     c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
     c.m_bPliesLeft = model.ShownPosition() && model.ShownPosition()->m_nMoves > 0;
     c.m_bPaused = model.IsPaused();
-    c.m_bModified = p && IsCurrentProblemModified();
+    c.m_bModified = p && IsCollectionUnsaved();
     if (p) {
         c.m_bUndoAvailable = (!c.m_bBusy && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
         c.m_bRedoAvailable = (!c.m_bBusy && model.History().CanRedo()) || model.History().RedoTopDiffersOnlyInTexts(*p);

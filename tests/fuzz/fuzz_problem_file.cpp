@@ -1,7 +1,8 @@
 // Problem files on any bytes, opened and saved as the window does (problems that cannot be read
 // kept as text and written back). What the save writes opens again: the same problems with the
 // same fields under the same numbers, every unread text as it was read, every header read or
-// named, no number both read and held by an unread text; and a second save equals the first.
+// named, no number both read and held by an unread text; what was not read written back byte for
+// byte (line ends aside), a stretch of unread texts whole; and a second save equals the first.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/text.h"
 #include "problem/problem_file.h"
 #include "problem/theme_tags.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -52,6 +54,34 @@ std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
         set.insert(u.m_vInnerIds.begin(), u.m_vInnerIds.end());
     }
     return set;
+}
+
+// The file's text as the reader takes it: line ends as "\n", and a file without the UTF-8 mark
+// converted from the code page.
+std::string AsRead(std::string s) {
+    std::string sNormal;
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] != '\r') sNormal += s[i];
+        else if (i + 1 == s.size() || s[i + 1] != '\n') sNormal += '\n';
+    bool bUtf8 = sNormal.starts_with("\xEF\xBB\xBF");
+    std::size_t i = bUtf8 ? 3 : 0;
+    while (i < sNormal.size() && (sNormal[i] == ' ' || sNormal[i] == '\t')) ++i;
+    if (sNormal.compare(i, 5, "UTF-8") == 0) bUtf8 = true;
+    return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
+}
+
+// Whether a text between two unread texts holds nothing a read takes or names (blanks, comments):
+// the two then stood side by side.
+bool HoldsNoProblem(const std::string& sGap) {
+    TProblemMap map;
+    TProblemReadReport report;
+    report.m_bKeepUnread = true;
+    try {
+        ReadProblemText("UTF-8\n" + sGap, map, false, &report);
+    } catch (...) {
+        return false;
+    }
+    return map.empty() && report.m_vUnread.empty() && report.m_vSkipped.empty() && report.m_vWarnings.empty();
 }
 
 std::size_t UnreadProblemCount(const TOpened& o) {
@@ -120,6 +150,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     WriteProblemFile(file.Path().wstring(), first.m_map, first.m_report.m_vUnread);
     const std::string sSaved = file.Read();
     if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
+    // What was not read is the file's text, byte for byte (line ends aside), in the file's order,
+    // and the save writes it so: a stretch of unread texts whole, no line broken or added in it.
+    if (!bNoNumberLeft) {
+        const std::string sInput = AsRead(std::string(reinterpret_cast<const char*>(pData), nSize));
+        std::size_t nAt = 0, nPreviousStart = std::string::npos;
+        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+            if (u.m_bHeadClauses) continue;
+            const std::size_t nFound = sInput.find(u.m_sText, nAt);
+            fuzz::Check(nFound != std::string::npos, "an unread text is not the file's text as it stood");
+            fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+            // Two texts side by side go back as they stood, with what was between them.
+            if (nPreviousStart != std::string::npos && HoldsNoProblem(sInput.substr(nAt, nFound - nAt)))
+                fuzz::Check(sSaved.find(sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart)) !=
+                                std::string::npos,
+                            "a save broke a stretch of unread texts apart");
+            nPreviousStart = nFound;
+            nAt = nFound + u.m_sText.size();
+        }
+    }
     TOpened second;
     fuzz::Check(Open(file.Path(), second), "a saved file does not open");
     if (bDump) dumpUnread(second, "fuzz_second_unread.txt");

@@ -186,11 +186,34 @@ TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
     EXPECT_FALSE(ReloadProblemFile());
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
 
+    // Until a save writes them, the file does not hold the window's problems.
+    EXPECT_TRUE(IsCollectionUnsaved());
+
     Write("a.cp", "UTF-8\n" + ProblemText(8, 4, KingsAt(3)));
     EXPECT_TRUE(ReloadProblemFile());
+    EXPECT_FALSE(IsCollectionUnsaved());
     ASSERT_EQ(OpenCollection().Problems().size(), 1u);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
     EXPECT_EQ(WindowState().m_vViewingHistory, std::vector<std::int32_t>{8});
+}
+
+// The open file deleted outside: another file opened asks first, as quitting does; No drops the
+// window's problems, and the other file opens.
+TEST_F(CollectionTest, AFileDeletedOutsideIsAskedAboutBeforeAnotherOpens) {
+    const std::wstring sPath = Write("gone.cp", "UTF-8\n" + ProblemText(3, 2, KingsAt(1)));
+    Open(sPath);
+    ASSERT_TRUE(fs::remove(fs::path(sPath)));
+    EXPECT_FALSE(ReloadProblemFile());
+    EXPECT_TRUE(IsCollectionUnsaved());
+    const std::size_t nBefore = Questions().size();
+    m_pPrompt->Script({TPromptAnswer::No});
+    Open(Write("other.cp", "UTF-8\n" + ProblemText(4, 2, KingsAt(2))));
+    ASSERT_GT(Questions().size(), nBefore);
+    EXPECT_NE(Questions()[nBefore].m_sText.find(L"no longer holds the problems of the window"), std::wstring::npos)
+        << Questions()[nBefore].m_sText;
+    EXPECT_NE(OpenCollection().Find(4), nullptr);
+    EXPECT_FALSE(IsCollectionUnsaved());
+    EXPECT_FALSE(fs::exists(fs::path(sPath)));
 }
 
 TEST_F(CollectionTest, OutsideChangeIsNoticedAndOfferedForReload) {
@@ -337,6 +360,26 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     EXPECT_NE(OpenCollection().Find(8), nullptr);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
     EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"));
+}
+
+// A variant name broken over two lines: the problem cannot be read, and the rest of its block
+// stands outside any problem. The window says so under a heading of its own (no number changed),
+// and a save writes the stretch back as the file held it, its lines whole.
+TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
+    const std::string sStretch = "1 #2\n//!VARIANTS\n//!{Main\nLine} Bd1-h5 Kf6-e5\n//!ENDVARIANTS\n{\n"
+                                 "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}";
+    const std::wstring sPath = Write("split.cp", "UTF-8\n\n" + sStretch + "\n" + ProblemText(2, 2, KingsAt(1)));
+    // The window prints nothing of what it reads (a million problems were 31 MB of lines).
+    testing::internal::CaptureStdout();
+    Open(sPath);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    const std::wstring sReport = LastText();
+    EXPECT_NE(sReport.find(L"Text outside any problem:"), std::wstring::npos) << sReport;
+    EXPECT_EQ(sReport.find(L"Problem numbers changed:"), std::wstring::npos) << sReport;
+    CurrentProblem()->m_sDescription = L"saved";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find("\n" + sStretch + "\n"), std::string::npos) << Read(sPath);
 }
 
 // Damaged copies of the samples, each through the reader and through the window's open and save:

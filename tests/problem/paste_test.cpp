@@ -245,6 +245,9 @@ TEST(AwardText, LinesAreRecognisedByTheirKind) {
         {"full FEN line taken whole", L"x\n4k3/8/8/8/8/8/8/R3K3 w - - 0 1",
          {true, "4k3/8/8/8/8/8/8/R3K3 w - - 0 1", L"", 0, 0, L"", 0}},
         {"trimmed quote marks", L"x\n>>#2\r", {true, "", L"", 0, 0, L"", 2}},
+        // A place in brackets is no position: no reference, and the lines after it are read.
+        {"first line bracket with a slash", L"N.N. (Kiev/Ukraine)\n1st Prize\n#3", {true, "", L"", 0, 1, L"", 3}},
+        {"first line bracket without a slash", L"N.N. (Kiev Ukraine)\n1st Prize\n#3", {true, "", L"", 0, 1, L"", 3}},
     };
     for (const auto& c : aCases) {
         const TAwardInfo info = ParseAwardText(c.sText);
@@ -290,6 +293,15 @@ TEST_F(AwardApplyTest, AppliesDescriptionPrizeStipulationAndPosition) {
     EXPECT_EQ(m_problem.m_nPlies, 7);
     EXPECT_EQ(Node().m_nMoves, 7);
     EXPECT_EQ(BoardPlacement(Node()), kPlacement);
+
+    // The description as a save and a read give it back: one line, no blank at its ends.
+    for (const auto& [szAuthors, szDescription] : {std::pair(L"John ", L"John"), std::pair(L"John\rSmith", L"John Smith")}) {
+        info = {};
+        info.m_bRecognized = true;
+        info.m_sAuthors = szAuthors;
+        ApplyAwardInfo(Node(), info);
+        EXPECT_EQ(m_problem.m_sDescription, szDescription);
+    }
 }
 
 TEST_F(AwardApplyTest, AFailureChangesNothing) {

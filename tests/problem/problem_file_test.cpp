@@ -832,7 +832,10 @@ TEST_F(ProblemFileOnDisk, WhatASaveWritesOpensAsItWasRead) {
          "UTF-8\n1 #2 Foo\n{\nFEN: 8/8/*\n}\n2 #2\n" + sGood + "3 #2\n" + sGood + "// */\n", 2, 1, "FEN: 8/8/*"},
         {"a word outside any problem is no problem 0", "UTF-8\n0 #2\n" + sGood + "FEN\n", 1, 0, "\nFEN\n"},
         {"a word before a problem 0", "UTF-8\nfoo:\n0 #2\n" + sGood, 1, 0, "foo:"},
-        {"a word after a bad block on its line", "UTF-8\n1 #2 Foo\n{\nFEN: 8/8\n} foo\n2 #2\n" + sGood, 1, 1, "\nfoo\n"},
+        {"a word after a bad block on its line", "UTF-8\n1 #2 Foo\n{\nFEN: 8/8\n} foo\n2 #2\n" + sGood, 1, 1, "\n} foo\n"},
+        {"a variant name broken over two lines",
+         "UTF-8\n1 #2\n//!VARIANTS\n//!{Main\nLine} Bd1-h5 Kf6-e5\n//!ENDVARIANTS\n{\nFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n",
+         0, 1, "\n1 #2\n//!VARIANTS\n//!{Main\nLine} Bd1-h5 Kf6-e5\n//!ENDVARIANTS\n{\nFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n"},
         {"a repeat when no number is left above", "UTF-8\n2147483647 #2\n" + sGood + "2147483647 #3\n" + sGood, 1, 1,
          "2147483647 #3"},
     };

@@ -191,11 +191,14 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"a comment that never closes", {{"c.cp", sOne + "/* note\n2 #2 { FEN: " + kQuick + " }\n"}},
          {"read", "{dir}/c.cp"}, 1, {"1 problem read, 1 skipped for errors"},
          {"c.cp: problem 2, line 4: the comment opened at line 3 is not closed (skipped)"}},
-        // Key limits of the file: a cut-short run says so; --all wins over them.
+        // Key limits of the file: a cut-short run says so, also when every key is asked for.
         {"StopOnDual cuts the run short", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp"}, 1,
          {"status: stopped", "keys: d1h5 d1b3"}, {}},
-        {"--all wins over StopOnDual", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp", "--all", "--threads", "3"}, 0,
-         {"keys: d1h5 d1b3"}, {}},
+        {"--all keeps StopOnDual", {{"d.cp", sDual}}, {"solve", "{dir}/d.cp", "--all", "--threads", "3"}, 1,
+         {"status: stopped", "keys: d1h5 d1b3"}, {}},
+        // A FEN with blanks around it, as a paste into the window takes it.
+        {"a FEN with blanks around it", {}, {"solve", "--fen", "  " + kQuick + " w K - 0 1  ", "--mate", "2"}, 0,
+         {"keys: a7f2"}, {}},
         // A switch whose "on" may be left out takes no other word as a file; a file may follow it.
         {"--tables with a word for its value", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--tables", "maybe"},
          2, {}, {"--tables takes on or off, not maybe"}},
@@ -218,7 +221,8 @@ TEST_F(CliTest, RunsOfTheDriver) {
         // A refused register file fails the command: the status line says why beside "complete".
         {"refused register file", {{"bad.tmpReg", "garbage\n"}},
          {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-load", "{dir}/bad.tmpReg"}, 1,
-         {"keys: a7f2", "...: the register file was refused)"}, {"bad.tmpReg: ", "solving without it"}},
+         {"keys: a7f2", "...: the register file was refused)"},
+         {"bad.tmpReg: refused: it does not read as a register file (", "solving without it"}},
         {"refused register file, problem of a file", {{"bad.tmpReg", "garbage\n"}, {"1.cp", sOne}},
          {"solve", "{dir}/1.cp", "--register-load", "{dir}/bad.tmpReg"}, 1,
          {"...: the register file was refused)", "summary: 0 complete, 1 not complete, 0 not solved, 0 not run, 0 skipped "

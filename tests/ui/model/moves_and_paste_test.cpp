@@ -76,12 +76,17 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         const wchar_t* m_szText;
         const char* m_szPlacement;
         const wchar_t* m_szDescription;
+        int m_nMoves;
     } aRows[] = {
         // The description was the old position's: another position goes without it.
-        {"FEN", L"8/8/8/8/8/2k5/8/K2Q4 w - - 0 1", "8/8/8/8/8/2k5/8/K2Q4", L""},
-        {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L""},
+        {"FEN", L"8/8/8/8/8/2k5/8/K2Q4 w - - 0 1", "8/8/8/8/8/2k5/8/K2Q4", L"", 2},
+        {"placement only", L"  4k3/8/8/8/8/8/4P3/4K3  ", "4k3/8/8/8/8/8/4P3/4K3", L"", 2},
         {"problem text with its number", L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}",
-         "7k/8/8/8/8/8/8/K5R1", L"Pasted"},
+         "7k/8/8/8/8/8/8/K5R1", L"Pasted", 3},
+        // An award heading: its place in brackets, with a slash or without, is no position.
+        {"award heading", L"N.N. (Kiev Ukraine)\n1st Prize\n#3", "k3N3/P7/K6p/8/8/8/8/8", L"Original", 3},
+        {"award heading with a slash", L"N.N. (Kiev/Ukraine)\n1st Prize\n#3", "k3N3/P7/K6p/8/8/8/8/8", L"Original",
+         3},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_szName);
@@ -89,6 +94,7 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         EXPECT_EQ(StartPlacement(), row.m_szPlacement);
         EXPECT_EQ(ShownPlacement(), row.m_szPlacement);
         EXPECT_EQ(CurrentProblem()->m_sDescription, row.m_szDescription);
+        EXPECT_EQ(CurrentProblem()->GetMoveCount(), row.m_nMoves);
         EXPECT_TRUE(m_pModel->History().CanUndo());
         ASSERT_TRUE(m_pModel->UndoEdit());
         EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8");

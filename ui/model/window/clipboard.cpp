@@ -182,6 +182,74 @@ void RefuseIllegalStart(const TChessboard& start) {
     if (!check.WhiteToMove() || check.IsBlackInCheck()) throw Text(TText::BlackKingInCheck);
 }
 
+// What the readers of a paste brought besides the men: a problem text its tags, variants and
+// sort indications; an award text its description and prize tag; a FEN what it said that the
+// problem does not keep.
+enum class TPasteReader { Position, ProblemText, Award };
+struct TPasteRead {
+    TPasteReader m_eReader = TPasteReader::Position;
+    TPastedFenDrops m_fenDrops;
+    std::wstring m_sDescription;          // of a problem text
+    std::set<std::wstring> m_setAwardTags;
+    std::wstring m_sAwardDescription;
+    bool m_bCastlingChanged = false;      // the mirror moved a king from or to its castling square
+    bool m_bVariantsUnmirrored = false;   // a pasted variant could not be mirrored (a castling)
+};
+
+// The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
+// problem number), and when that fails an award heading; mirrored when asked; refused with its
+// reason when it cannot start a problem. Writes the start node and the problem; on failure the
+// caller puts back the snapshot taken before. False when no reader took the text.
+bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before, const std::string& sText,
+                        const std::wstring& sWide, bool bMirror, TPasteRead& read) {
+    TChessboard& start = *problem.GetPosition();
+    if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
+        read.m_fenDrops = *drops;
+    } else if (sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
+        std::string sProblem = sText;
+        const std::size_t nBlankHash = sProblem.find(" #");
+        if (nBlankHash != std::string::npos && nBlankHash > 0 &&
+            sProblem.find_first_not_of("0123456789") == nBlankHash)
+            sProblem = sProblem.substr(nBlankHash + 1);
+        try {
+            read.m_sDescription = ParsePastedProblemText(start, sProblem);
+            read.m_eReader = TPasteReader::ProblemText;
+        } catch (...) {
+            const TAwardInfo info = ParseAwardText(sWide);
+            if (!info.m_bRecognized) throw;
+            // Applied to an empty description and tags first, to tell what the text brings.
+            problem.m_setTags.clear();
+            problem.m_sDescription.clear();
+            ApplyAwardInfo(start, info);
+            read.m_setAwardTags = problem.m_setTags;
+            read.m_sAwardDescription = problem.m_sDescription;
+            problem.m_setTags.insert(before.m_setTags.begin(), before.m_setTags.end());
+            if (read.m_sAwardDescription.empty()) problem.m_sDescription = before.m_sDescription;
+            read.m_eReader = TPasteReader::Award;
+        }
+    }
+    if (bMirror) {
+        TChessboard& b = start;
+        const bool bCastlingBefore = CastlingMenInPlace(b);
+        for (int r = 0; r < 8; ++r)
+            for (int f = 0; f < 4; ++f) std::swap(b.m_board[SquareOf(f, r)], b.m_board[SquareOf(7 - f, r)]);
+        (void)b.UpdateFromBoard(true);
+        // The king leaves its castling square (or comes to it): castling is another matter now.
+        read.m_bCastlingChanged = bCastlingBefore || CastlingMenInPlace(b);
+        // The pasted problem's variants are mirrored with it; a castling cannot be.
+        if (read.m_eReader == TPasteReader::ProblemText && !problem.m_mapVariants.empty())
+            read.m_bVariantsUnmirrored = !MirrorAllVariants(problem.m_mapVariants);
+        std::wstring& sDescription = read.m_sDescription;
+        if (!sDescription.empty())
+            sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
+    }
+    // A problem starts with White to move, whatever side the text named (or none): a position
+    // that cannot stand there is refused now, with its reason, rather than taken, saved and
+    // refused only when it is solved.
+    RefuseIllegalStart(start);
+    return true;
+}
+
 }  // namespace
 
 bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
@@ -224,64 +292,11 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     StoreLineInProblem();
 
     TChessboard& start = *p->GetPosition();
-    TPastedFenDrops fenDrops;
-    std::wstring sDescription;
+    TPasteRead read;
     std::exception_ptr pFailure;
     bool bRead = false;
-    // What the reader brought besides the men: a problem text its tags, variants and sort
-    // indications; an award text its description and prize tag.
-    enum class TReader { Position, ProblemText, Award } eReader = TReader::Position;
-    std::set<std::wstring> setAwardTags;
-    std::wstring sAwardDescription;
-    bool bCastlingChanged = false, bVariantsUnmirrored = false;
     try {
-        if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
-            bRead = true;
-            fenDrops = *drops;
-        } else if (sText.find_first_of(" \n") == std::string::npos && SetBoardFromAlphanum6(start, sText)) {
-            bRead = true;
-        } else {
-            std::string sProblem = sText;
-            const std::size_t nBlankHash = sProblem.find(" #");
-            if (nBlankHash != std::string::npos && nBlankHash > 0 &&
-                sProblem.find_first_not_of("0123456789") == nBlankHash)
-                sProblem = sProblem.substr(nBlankHash + 1);
-            try {
-                sDescription = ParsePastedProblemText(start, sProblem);
-                eReader = TReader::ProblemText;
-                bRead = true;
-            } catch (...) {
-                const TAwardInfo info = ParseAwardText(sWide);
-                if (!info.m_bRecognized) throw;
-                // Applied to an empty description and tags first, to tell what the text brings.
-                p->m_setTags.clear();
-                p->m_sDescription.clear();
-                ApplyAwardInfo(start, info);
-                setAwardTags = p->m_setTags;
-                sAwardDescription = p->m_sDescription;
-                p->m_setTags.insert(before.m_setTags.begin(), before.m_setTags.end());
-                if (sAwardDescription.empty()) p->m_sDescription = before.m_sDescription;
-                eReader = TReader::Award;
-                bRead = true;
-            }
-        }
-        if (bRead && bMirror) {
-            TChessboard& b = start;
-            const bool bCastlingBefore = CastlingMenInPlace(b);
-            for (int r = 0; r < 8; ++r)
-                for (int f = 0; f < 4; ++f) std::swap(b.m_board[SquareOf(f, r)], b.m_board[SquareOf(7 - f, r)]);
-            (void)b.UpdateFromBoard(true);
-            // The king leaves its castling square (or comes to it): castling is another matter now.
-            bCastlingChanged = bCastlingBefore || CastlingMenInPlace(b);
-            // The pasted problem's variants are mirrored with it; a castling cannot be.
-            if (eReader == TReader::ProblemText && !p->m_mapVariants.empty()) bVariantsUnmirrored = !MirrorAllVariants(p->m_mapVariants);
-            if (!sDescription.empty())
-                sDescription = sDescription.rfind(L"Mirror: ", 0) == 0 ? sDescription.substr(8) : L"Mirror: " + sDescription;
-        }
-        // A problem starts with White to move, whatever side the text named (or none): a position
-        // that cannot stand there is refused now, with its reason, rather than taken, saved and
-        // refused only when it is solved.
-        if (bRead) RefuseIllegalStart(start);
+        bRead = ReadPastedPosition(*p, before, sText, sWide, bMirror, read);
     } catch (...) {
         pFailure = std::current_exception();
     }
@@ -300,21 +315,21 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
                           TPromptIcon::Warning);
         return false;
     }
-    if (!sDescription.empty()) p->m_sDescription = sDescription;
+    if (!read.m_sDescription.empty()) p->m_sDescription = read.m_sDescription;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
         // Another position: what the problem said of the old one goes with it, and only what the
         // pasted text says of the new one stays.
         TSortIndications pastedIndications = p->m_FileSortIndications;
         ForgetFileData(*p);
-        if (eReader == TReader::ProblemText) {
+        if (read.m_eReader == TPasteReader::ProblemText) {
             p->m_FileSortIndications = std::move(pastedIndications);
         } else {
             p->m_mapVariants.clear();
-            p->m_setTags = setAwardTags;
+            p->m_setTags = read.m_setAwardTags;
         }
-        if (eReader == TReader::Award)
-            p->m_sDescription = sAwardDescription;
-        else if (sDescription.empty())
+        if (read.m_eReader == TPasteReader::Award)
+            p->m_sDescription = read.m_sAwardDescription;
+        else if (read.m_sDescription.empty())
             p->m_sDescription.clear();
     }
     try {
@@ -328,12 +343,12 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     Repaint();
     UpdateMenuState();
     // What the mirror changed.
-    if (bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
-    if (bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
+    if (read.m_bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
+    if (read.m_bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
-    if (fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
-    if (fenDrops.m_bBlackToMove) sNote += (sNote.empty() ? L"" : L"\n\n") + Text(TText::SideToMoveNote);
+    if (read.m_fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
+    if (read.m_fenDrops.m_bBlackToMove) sNote += (sNote.empty() ? L"" : L"\n\n") + Text(TText::SideToMoveNote);
     if (!sNote.empty()) Inform(sNote);
     return true;
 }
