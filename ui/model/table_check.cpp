@@ -9,6 +9,7 @@
 
 #include "core/chessboard.h"
 #include "core/fen.h"
+#include "platform/file_write.h"
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
 #include "tables/generator.h"
@@ -185,6 +186,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     }
 
     std::mutex mxFaults;
+    platform::TFileWriter failures;   // the failure list (under mxFaults)
     std::map<std::uint64_t, std::uint8_t> mapFixes;   // index -> moves
     std::atomic<std::uint64_t> nProcessed{0};
     std::atomic<std::uint64_t> nNext{1};   // index 0 holds the file's flag byte
@@ -211,8 +213,13 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
                 const bool bFixable = IsFixableFault(nStored, nComputed);
                 std::lock_guard lock(mxFaults);
                 if (nRepair == -1 && nStored == 0) nRepair = s.m_fnAskRepair && s.m_fnAskRepair() ? 1 : 0;
-                if (std::ofstream out(result.m_failureFile, std::ios::app); out)
-                    out << FailureLine(i, PlacementOf(placement), nStored, nComputed);
+                // Opened at the first fault and kept; a failure is said once and the list left out.
+                if (!failures.IsOpen() && !failures.Failed() &&
+                    !failures.Open(result.m_failureFile, platform::TWriteMode::AppendLog))
+                    platform::ReportWriteFailure(failures.Error());
+                if (failures.IsOpen() && !failures.Failed() &&
+                    !failures.Write(FailureLine(i, PlacementOf(placement), nStored, nComputed)))
+                    platform::ReportWriteFailure(failures.Error());
                 ++result.m_nFaults;
                 if (bFixable) {
                     ++result.m_nFixable;
@@ -230,6 +237,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     for (std::uint32_t t = 1; t < nThreads; ++t) vThreads.emplace_back(Worker);
     Worker();
     for (std::thread& t : vThreads) t.join();
+    if (failures.IsOpen() && !failures.Close()) platform::ReportWriteFailure(failures.Error());
     result.m_nProcessed = std::min(nProcessed.load(), nCount);
     result.m_bStopped = bStopSeen.load();
     result.m_bRan = !result.m_bStopped;
