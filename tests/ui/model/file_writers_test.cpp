@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/make_move.h"
@@ -35,6 +37,7 @@
 #include "ui/model/autosave.h"
 #include "ui/model/launchers.h"
 #include "ui/model/problem_search.h"
+#include "ui/model/texts.h"
 #include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::ui::test {
@@ -320,6 +323,26 @@ TEST_F(FileWritersTest, TheWindowSaysALogItCouldNotWrite) {
     m_pModel->SetStatusText(L"other");
     m_pModel->SayWriteFailures();
     EXPECT_EQ(m_pModel->StatusText(), L"other");
+}
+
+// The results of a regression run are promised in its log: a log that could not be written is
+// said in the summary, with the file and the reason.
+TEST_F(FileWritersTest, ARegressionsSummarySaysItsLogWasNotWritten) {
+    const fs::path log = m_dir / "no such folder" / "RegressionTest.log";
+    m_pModel->SetRegressionLogPath(log);
+    Open("1 #1 { FEN: k7/8/1K6/8/8/8/8/7R Answer: Rh1-h8 }\n");
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    ASSERT_TRUE(m_pModel->StartRegressionRun(false));
+    for (int i = 0; i < 60000 && m_pModel->IsRegressionRunActive(); ++i) {
+        if (m_pModel->SolveState() == TSolveState::Idle)
+            m_pModel->OnSolveFinished();
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_FALSE(m_pModel->IsRegressionRunActive());
+    EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()),
+              platform::WideToUtf8(Text(TText::RegressionFinished)) + ": 1 passed, 0 failed. Cannot write " +
+                  log.string() + ": No such file or directory");
 }
 
 }  // namespace
