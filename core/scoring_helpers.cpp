@@ -1,5 +1,7 @@
 #include "core/scoring_helpers.h"
 
+#include "platform/file_write.h"
+
 namespace tarnwick {
 
 TOneColorBishopPlacement::TOneColorBishopPlacement(TChessboard& node) noexcept : m_node(node) {
@@ -25,28 +27,34 @@ TProbeTreeNode& TProbeTreeNode::AddChild(const TMove& move) {
 
 bool TProbeTreeNode::WriteToFile(const std::string& sFileName) const {
     if (m_children.empty()) return true;
-    std::FILE* pFile = std::fopen(sFileName.c_str(), "at");
-    if (!pFile) return false;
-    std::fputs(std::string(58, '-').c_str(), pFile);
-    std::fputc('\n', pFile);
-    Write(pFile, 0);
-    std::fclose(pFile);
-    return true;
+    // The tree is gathered first and appended in one write, so that a tree never lands inside
+    // another writer's; a link or FIFO at the name is refused.
+    std::string sText(58, '-');
+    sText += '\n';
+    Write(sText, 0);
+    std::string sError;
+    if (platform::AppendToLog(sFileName, sText, sError)) return true;
+    platform::ReportWriteFailure(sError);
+    return false;
 }
 
-void TProbeTreeNode::Write(std::FILE* pFile, std::uint16_t nDepth) const {
+void TProbeTreeNode::Write(std::string& sText, std::uint16_t nDepth) const {
     if (IsRoot()) {
-        for (const auto& p : m_children) p->Write(pFile, nDepth);
+        for (const auto& p : m_children) p->Write(sText, nDepth);
         return;
     }
-    for (std::uint16_t i = 0; i < nDepth; ++i) std::fputc('\t', pFile);
+    sText.append(nDepth, '\t');
     if (IsRegisterLeaf()) {
-        std::fputs("From temporary register\n", pFile);
+        sText += "From temporary register\n";
         return;
     }
-    std::fprintf(pFile, "%c%d-%c%d\n", 'a' + FileOf(m_move.m_from), 1 + RankOf(m_move.m_from), 'a' + FileOf(m_move.m_to),
-                 1 + RankOf(m_move.m_to));
-    for (const auto& p : m_children) p->Write(pFile, std::uint16_t(nDepth + 1));
+    sText += char('a' + FileOf(m_move.m_from));
+    sText += std::to_string(1 + RankOf(m_move.m_from));
+    sText += '-';
+    sText += char('a' + FileOf(m_move.m_to));
+    sText += std::to_string(1 + RankOf(m_move.m_to));
+    sText += '\n';
+    for (const auto& p : m_children) p->Write(sText, std::uint16_t(nDepth + 1));
 }
 
 }  // namespace tarnwick

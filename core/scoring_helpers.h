@@ -60,11 +60,12 @@ public:
     void AddRegisterLeaf() { AddChild(MakeMove(9, 9)); }
     void ClearChildren() noexcept { m_children.clear(); }
 
-    // Appends the dump to the file (mode "at"): a line of 58 '-' and the tree. Nothing, and the
-    // file is not touched, when the root has no children. False when the file cannot be opened.
+    // Appends the dump to the file in one write: a line of 58 '-' and the tree. Nothing, and the
+    // file is not touched, when the root has no children. False (the failure said once, through
+    // platform::ReportWriteFailure) when the file cannot be written.
     bool WriteToFile(const std::string& sFileName) const;
     // One node and its subtree: depth tabs, then "From temporary register" or "e2-e4".
-    void Write(std::FILE* pFile, std::uint16_t nDepth) const;
+    void Write(std::string& sText, std::uint16_t nDepth) const;
 
     TMove m_move{};
     std::vector<std::unique_ptr<TProbeTreeNode>> m_children;

@@ -423,7 +423,9 @@ bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrit
         return false;
     };
     {
-        std::ofstream out(m_sTemp, std::ios::binary | std::ios::trunc);
+        // Through the descriptor Prepare made, never the name again: whatever was put at the name
+        // since (a link, another file) is not written to.
+        std::ofstream out("/proc/self/fd/" + std::to_string(m_fd), std::ios::binary | std::ios::trunc);
         if (!out) return fail(ErrnoText(errno));
         bool bWritten = false;
         // A failed write leaves its cause in errno (a full disk: "No space left on device").

@@ -1,12 +1,9 @@
 #include "platform/log.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <ctime>
 #include <mutex>
 
+#include "platform/file_write.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 
@@ -31,16 +28,9 @@ void AppendLine(std::string_view sText) {
     std::string sLine = FormatLogPrefix();
     sLine += sText;
     sLine += '\n';
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;
-    // One write keeps the line whole among other appenders; loop only for a short write.
-    for (std::size_t nDone = 0; nDone < sLine.size();) {
-        const ssize_t n = ::write(fd, sLine.data() + nDone, sLine.size() - nDone);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        nDone += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
+    // One write keeps the line whole among other appenders.
+    std::string sError;
+    if (!AppendToLog(path, sLine, sError)) ReportWriteFailure(sError);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 // Each line is "<date and time>, <process id>: <text>\n", the time local and formatted
 // "%Y-%m-%d %H:%M:%S". Each call opens the file for appending, writes the whole line in
 // one write and closes it again, so nothing is lost when the process is killed and lines
-// of several threads and processes do not mix. A file that cannot be opened or written
-// loses the line silently: logging never stops the program.
+// of several threads and processes do not mix. A link, FIFO or folder at the name is refused,
+// never followed or waited on. A file that cannot be opened or written loses the line and the
+// failure is said once (ReportWriteFailure): logging never stops the program.
 
 #include <filesystem>
 #include <string>

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/single_instance.h"
+
 extern char** environ;
 
 namespace tarnwick::platform {
@@ -27,22 +29,11 @@ bool IsProcessAlive(std::uint32_t nProcessId) noexcept {
     return ::kill(static_cast<pid_t>(nProcessId), 0) == 0 || errno == EPERM;
 }
 
-namespace {
-
-std::filesystem::path LockFolder() {
-    if (const char* sz = std::getenv("XDG_RUNTIME_DIR"); sz && *sz) return sz;
-    std::error_code ec;
-    std::filesystem::path p = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path("/tmp") : p;
-}
-
-}  // namespace
-
 TInstanceLock::TInstanceLock(const std::string& sName) {
-    m_path = LockFolder() / (sName + "-" + std::to_string(::getuid()) + ".lock");
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (m_fd < 0) return;   // no lock to be had: behave as the first instance
-    if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) m_bSecond = errno == EWOULDBLOCK;
+    const std::filesystem::path folder = SingleInstanceFolder();
+    if (!folder.empty()) m_path = folder / (sName + "-" + std::to_string(::getuid()) + ".lock");
+    // No lock to be had: behave as the first instance.
+    m_fd = OpenSingleInstanceLock(folder, sName, m_bSecond);
 }
 
 TInstanceLock::~TInstanceLock() {

@@ -15,10 +15,10 @@ namespace tarnwick::platform {
 [[nodiscard]] bool IsProcessAlive(std::uint32_t nProcessId) noexcept;
 
 // Held by the first running instance of the program for the whole run: an exclusive lock on a
-// file of the user's runtime folder. A second instance finds it taken.
+// file of the user's private runtime folder (SingleInstanceFolder). A second instance finds it taken.
 class TInstanceLock {
 public:
-    // sName: the lock's name (a file name; the folder is the user's runtime or temporary folder).
+    // sName: the lock's name (a file name; the folder is the user's private runtime folder).
     explicit TInstanceLock(const std::string& sName);
     ~TInstanceLock();
     TInstanceLock(const TInstanceLock&) = delete;

@@ -1,38 +1,49 @@
 #include "platform/single_instance.h"
 
-#include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <string>
-#include <system_error>
+
+#include "platform/file_write.h"
 
 namespace tarnwick::platform {
 
 std::filesystem::path SingleInstanceFolder() {
-    if (const char* szRuntime = std::getenv("XDG_RUNTIME_DIR"); szRuntime != nullptr && *szRuntime != '\0') {
-        std::error_code ec;
-        if (std::filesystem::is_directory(szRuntime, ec)) return szRuntime;
-    }
-    std::error_code ec;
-    std::filesystem::path temp = std::filesystem::temp_directory_path(ec);
-    return ec ? std::filesystem::path("/tmp") : temp;
+    // Never a shared folder such as /tmp: there anyone could foresee the name and put a link, a
+    // FIFO or a lock of their own in its place.
+    std::string sError;
+    std::filesystem::path folder = PrivateRuntimeFolder(sError);
+    if (folder.empty()) ReportWriteFailure("Cannot keep the single-instance lock: " + sError);
+    return folder;
 }
 
-bool TakeSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName) {
+int OpenSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName, bool& bSecond) {
+    bSecond = false;
+    if (folder.empty()) return -1;
     const std::filesystem::path file = folder / (std::string(sName) + "-" + std::to_string(::getuid()) + ".lock");
-    const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return true;
+    std::string sError;
+    // Created when missing and never emptied (it holds nothing); a link or FIFO in its place is refused.
+    const int fd = OpenFileForWriting(file, TWriteMode::AppendLog, sError, 0600);
+    if (fd < 0) {
+        ReportWriteFailure(sError);
+        return -1;
+    }
     int nResult = 0;
     do {
         nResult = ::flock(fd, LOCK_EX | LOCK_NB);
     } while (nResult != 0 && errno == EINTR);
-    if (nResult == 0) return true;  // the descriptor stays open: the lock lasts until the process ends
-    const bool bHeldElsewhere = errno == EWOULDBLOCK;
+    if (nResult == 0) return fd;
+    bSecond = errno == EWOULDBLOCK;
     ::close(fd);
-    return !bHeldElsewhere;
+    return -1;
+}
+
+bool TakeSingleInstanceLock(const std::filesystem::path& folder, std::string_view sName) {
+    bool bSecond = false;
+    (void)OpenSingleInstanceLock(folder, sName, bSecond);  // a lock taken lasts until the process ends
+    return !bSecond;
 }
 
 }  // namespace tarnwick::platform

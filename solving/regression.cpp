@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <system_error>
 
 #include "core/fen.h"
 #include "engine/search/run/progress.h"
+#include "platform/file_write.h"
 
 namespace tarnwick {
 namespace {
@@ -96,14 +99,43 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
     return sHead + "Prob.#" + sId + sSuffix + " " + sMoves + sTime + ".\n";
 }
 
+namespace {
+
+// The first failure of each log since its run began (RotateRegressionLog), for the run's summary.
+struct TRegressionLogFailures {
+    std::mutex m_mutex;
+    std::map<std::filesystem::path, std::string> m_map;
+};
+TRegressionLogFailures& LogFailures() {
+    static TRegressionLogFailures s_failures;
+    return s_failures;
+}
+
+}  // namespace
+
 bool AppendRegressionLog(const std::filesystem::path& file, std::string_view sText) {
-    std::ofstream out(file, std::ios::app | std::ios::binary);
-    if (!out) return false;
-    out << sText;
-    return bool(out);
+    // One write per text, at the file's end; a link, FIFO or folder at the name is refused.
+    std::string sError;
+    if (platform::AppendToLog(file, sText, sError)) return true;
+    TRegressionLogFailures& failures = LogFailures();
+    const std::lock_guard lock(failures.m_mutex);
+    failures.m_map.try_emplace(file, std::move(sError));
+    return false;
+}
+
+std::string RegressionLogFailure(const std::filesystem::path& file) {
+    TRegressionLogFailures& failures = LogFailures();
+    const std::lock_guard lock(failures.m_mutex);
+    const auto it = failures.m_map.find(file);
+    return it == failures.m_map.end() ? std::string() : it->second;
 }
 
 void RotateRegressionLog(const std::filesystem::path& file) {
+    {
+        TRegressionLogFailures& failures = LogFailures();
+        const std::lock_guard lock(failures.m_mutex);
+        failures.m_map.erase(file);
+    }
     std::filesystem::path bak = file;
     bak += ".BAK";
     std::error_code ec;

@@ -46,9 +46,13 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 [[nodiscard]] std::string RegressionCheckFailureLine(bool bDefence, const TChessboard& before, const TMove& expected,
                                                      const TMove& found);
 
-// Appends the text to the log (opened and closed for each line); false when it cannot be opened.
+// Appends the text to the log in one write (opened and closed for each line; a link, FIFO or
+// folder at the name is refused); false when it cannot be written, the first failure kept.
 bool AppendRegressionLog(const std::filesystem::path& file, std::string_view sText);
-// Keeps the previous log as "<log>.BAK" (an older .BAK goes).
+// The first failure to write the log since its run began ("Cannot write <file>: <reason>"),
+// empty when every line was written: the run's summary says it.
+[[nodiscard]] std::string RegressionLogFailure(const std::filesystem::path& file);
+// Keeps the previous log as "<log>.BAK" (an older .BAK goes); a new run's log has no failures.
 void RotateRegressionLog(const std::filesystem::path& file);
 
 // One pass of the run: a problem, plain or mirrored.

@@ -19,6 +19,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
+#include "platform/file_write.h"
 #include "platform/threads.h"
 #include "tables/generator_common.h"
 #include "tables/pos_type.h"
@@ -582,7 +583,11 @@ public:
 
         auto tmp = dataFile;
         tmp += ".tmp" + std::to_string(::getpid());
-        const int nFd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        // Created afresh for this write alone: a link or FIFO planted at the name is never written
+        // through (a leftover of a crashed run of the same id goes first).
+        std::string sOpenError;
+        (void)platform::RemoveLeftoverTemporary(tmp);
+        const int nFd = platform::OpenFileForWriting(tmp, platform::TWriteMode::CreateTemporary, sOpenError);
         if (nFd < 0) {
             sError = CannotWrite(tmp, errno, "create");
             return false;
@@ -665,8 +670,18 @@ private:
         CloseValues();
         m_valuesFile = valuesFile;
         errno = 0;
-        m_nValuesFd = ::open(valuesFile.c_str(), O_RDWR | O_CLOEXEC | (bCreate ? O_CREAT | O_TRUNC : 0), 0644);
+        // Never through a link, never waiting on a FIFO: only a regular file is taken.
+        m_nValuesFd = ::open(valuesFile.c_str(),
+                             O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | (bCreate ? O_CREAT | O_TRUNC : 0), 0666);
         struct stat st {};
+        const bool bOpened = m_nValuesFd >= 0;
+        if (bOpened && ::fstat(m_nValuesFd, &st) == 0 && !S_ISREG(st.st_mode)) {
+            ::close(m_nValuesFd);
+            m_nValuesFd = -1;
+            errno = ENXIO;
+        }
+        // Only a regular file this run made is removed on failure, never what it found at the name.
+        const bool bOurs = bCreate && bOpened && m_nValuesFd >= 0;
         if (m_nValuesFd < 0 || (bCreate && ::ftruncate(m_nValuesFd, off_t(2 * m_nCount)) != 0) ||
             ::fstat(m_nValuesFd, &st) != 0 || std::uint64_t(st.st_size) != 2 * m_nCount) {
             const int nError = errno;
@@ -675,7 +690,7 @@ private:
             CloseValues();
             // A values file this run could not make holds nothing: it does not stay behind.
             std::error_code ec;
-            if (bCreate) std::filesystem::remove(valuesFile, ec);
+            if (bOurs) std::filesystem::remove(valuesFile, ec);
             return false;
         }
         return true;
@@ -989,7 +1004,8 @@ bool SaveLevel(TGeneration& g, int nDone) {
     const TGeneratorRunControl& control = g.m_control;
     auto fnStep = [&](TSaveStep eStep) { return !control.m_fnSaveStep || control.m_fnSaveStep(nDone, eStep); };
     if (!g.m_state.SyncValues(result.m_sError)) return false;
-    if (const int nFd = ::open(files.m_marker.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    std::string sMarkerError;
+    if (const int nFd = platform::OpenFileForWriting(files.m_marker, platform::TWriteMode::Truncate, sMarkerError);
         nFd < 0 || ::close(nFd) != 0) {
         result.m_sError = CannotWrite(files.m_marker, errno, "create");
         return false;

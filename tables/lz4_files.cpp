@@ -8,6 +8,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "platform/file_write.h"
 #include "platform/system_info.h"
 #include "platform/threads.h"
 #include "tables/byte_order.h"
@@ -95,7 +96,8 @@ bool PackToLZ4eFile(std::span<const std::uint8_t> spInput, const std::filesystem
         errno = 0;
         return false;
     }
-    TFilePtr pFile(std::fopen(path.c_str(), "wb"));
+    // A link at the name is refused, not written through; a FIFO is refused without waiting.
+    TFilePtr pFile(platform::OpenFileStream(path, platform::TWriteMode::Truncate));
     if (!pFile) return false;
     errno = 0;
     bool bOk = std::fwrite(a.data(), 1, a.size(), pFile.get()) == a.size();
@@ -126,7 +128,7 @@ bool WriteBucketedPackedFile(const std::filesystem::path& path, std::istream& so
     } catch (const std::bad_alloc&) {
         return false;
     }
-    TFilePtr pFile(std::fopen(path.c_str(), "wb"));
+    TFilePtr pFile(platform::OpenFileStream(path, platform::TWriteMode::Truncate));
     if (!pFile) return false;
     {
         const TByteBuffer aPlaceholder(std::size_t(nTable), 0);
@@ -149,12 +151,15 @@ bool WriteBucketedPackedFile(const std::filesystem::path& path, std::istream& so
         }
         nLeft -= n;
         const std::uint64_t nDone = nRawSize - nLeft;
-        if (TFilePtr pLog{std::fopen(logPath.c_str(), "wt")}) {
-            std::fprintf(pLog.get(),
-                         "Compressed bucket %" PRIu64 ". Packed %" PRIu64 " of %" PRIu64 " (%" PRIu64
-                         "%%). Compression ratio %0.1f%%\n",
-                         k, nDone, nRawSize, nDone * 100 / nRawSize, double(32 + nStreams) * 100.0 / double(nDone));
-        }
+        // The progress log holds the last line only; one that cannot be written is said once.
+        char szLine[256];
+        std::snprintf(szLine, sizeof szLine,
+                      "Compressed bucket %" PRIu64 ". Packed %" PRIu64 " of %" PRIu64 " (%" PRIu64
+                      "%%). Compression ratio %0.1f%%\n",
+                      k, nDone, nRawSize, nDone * 100 / nRawSize, double(32 + nStreams) * 100.0 / double(nDone));
+        platform::TFileWriter progress;
+        if (!progress.Open(logPath, platform::TWriteMode::Truncate) || !progress.Write(szLine) || !progress.Close())
+            platform::ReportWriteFailure(progress.Error());
     }
     if (!bOk) return false;
     if (std::fseek(pFile.get(), 0, SEEK_SET) != 0) return false;

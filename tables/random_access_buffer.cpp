@@ -8,6 +8,7 @@
 #include <system_error>
 #include <thread>
 
+#include "platform/file_write.h"
 #include "tables/block_digest.h"
 #include "tables/byte_order.h"
 
@@ -342,7 +343,7 @@ bool TARNWICK_BUFFER::SaveToFile(const std::filesystem::path& path, bool bPrepar
     StoreLE<std::uint16_t>(m_aImage.data() + 24, nFlags);
     StoreLE<std::uint16_t>(m_aImage.data() + 26, 0);
     StoreLE<std::uint32_t>(m_aImage.data() + 28, 0);
-    TFilePtr pFile(std::fopen(path.c_str(), "wb"));
+    TFilePtr pFile(platform::OpenFileStream(path, platform::TWriteMode::Truncate));
     if (!pFile) {
         m_sError = "cannot create " + NameOf(path);
         return false;
@@ -377,7 +378,7 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
         m_sError = "not enough memory to pack " + NameOf(path);
         return false;
     }
-    TFilePtr pFile(std::fopen(path.c_str(), "wb"));
+    TFilePtr pFile(platform::OpenFileStream(path, platform::TWriteMode::Truncate));
     if (!pFile) {
         m_sError = "cannot create " + NameOf(path) + " (" + std::strerror(errno) + ")";
         return false;
@@ -417,11 +418,9 @@ bool TARNWICK_BUFFER::PackFile(const std::filesystem::path& path, std::istream& 
         nSize += GetPackedSize() - kPackedFileHeaderBytes;
         nLeft -= n;
     }
-    bOk = fnWrote(std::fclose(pFile.release()) == 0) && bOk;
-    if (bOk) {
-        pFile.reset(std::fopen(path.c_str(), "r+b"));
-        bOk = fnWrote(pFile != nullptr);
-    }
+    // The head goes over the placeholder through the same stream: the name is never opened again,
+    // so nothing put there meanwhile is written to.
+    if (bOk) bOk = fnWrote(std::fseek(pFile.get(), 0, SEEK_SET) == 0);
     if (bOk) {
         std::vector<std::uint8_t> aHead(std::size_t(nHead), 0);
         StoreLE<std::uint64_t>(aHead.data(), nSize | (m_bPlain ? kPlainDictionaryBit : 0));

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "platform/file_io.h"
+#include "platform/file_write.h"
 #include "tables/index_layout.h"
 #include "tables/pos_type.h"
 #include "tables/sha256.h"
@@ -81,7 +82,9 @@ bool WriteFileAtomically(const std::filesystem::path& path, const std::uint8_t* 
                          std::string& sError) {
     auto tmp = path;
     tmp += ".tmp" + std::to_string(::getpid());
-    std::FILE* pFile = std::fopen(tmp.c_str(), "wb");
+    // Created afresh for this write alone: a link or FIFO at the name is never written through.
+    (void)platform::RemoveLeftoverTemporary(tmp);
+    std::FILE* pFile = platform::OpenFileStream(tmp, platform::TWriteMode::CreateTemporary);
     if (!pFile) {
         sError = CannotWrite(tmp, errno, "create");
         return false;

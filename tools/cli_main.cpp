@@ -1,4 +1,6 @@
 // tarnwick-cli: command-line driver of the solver, used by users' scripts, tests and benchmarks.
+#include <unistd.h>
+
 #include <algorithm>
 #include <exception>
 #include <iostream>
@@ -12,6 +14,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/search/main/solve.h"
+#include "platform/file_write.h"
 #include "platform/single_instance.h"
 #include "platform/threads.h"
 #include "registers/temporary/item_pools.h"
@@ -104,6 +107,12 @@ int main(int argc, char** argv) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return kExitOk;
     }
+    // A log or lock the run cannot write is said once on standard error; the run goes on. One
+    // write per line keeps it whole beside the progress line of another thread.
+    tarnwick::platform::SetWriteFailureHook([](const std::string& sText) {
+        const std::string sLine = "tarnwick-cli: " + sText + "\n";
+        (void)!::write(STDERR_FILENO, sLine.data(), sLine.size());
+    });
     // The command runs on a thread with a search's stack, so a solve runs its searches on it
     // instead of starting a thread for each problem of a collection.
     int nExit = kExitFailed;

@@ -1661,7 +1661,10 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     setWindowIcon(MakeIcon(TIndicatorState::Idle, 0));
     // The open file is watched while nothing is being solved.
     m_fileWatchTimer.setInterval(1000);
-    connect(&m_fileWatchTimer, &QTimer::timeout, this, [this] { PollOpenFile(); });
+    connect(&m_fileWatchTimer, &QTimer::timeout, this, [this] {
+        m_pModel->SayWriteFailures();   // a log or file the program could not write, in the status line
+        PollOpenFile();
+    });
     m_fileWatchTimer.start();
     m_animationTimer.setInterval(100);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });

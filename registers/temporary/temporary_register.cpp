@@ -16,6 +16,7 @@
 
 #include "core/fen.h"
 #include "core/types.h"
+#include "platform/file_write.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -1002,12 +1003,12 @@ bool TAggregatedTemporaryChessboardRegister::CleanUp(bool bForced, bool bOnlyWhe
 void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pMessage, std::int64_t nP1, std::int64_t nP2) {
     if (!RegisterSettings().m_bRegisterInfoLog.load()) return;
     CCriticalSectionLock section(m_logSection, true);
-    std::FILE* pFile = std::fopen(GetRegisterInfoLogPath().c_str(), "a");
-    if (pFile == nullptr) return;
-    std::fprintf(pFile, "%s, msg params: %lld, %lld\n", pMessage, static_cast<long long>(nP1),
-                 static_cast<long long>(nP2));
-    std::fprintf(pFile, "\t\t\tElementsIn= %u, DoubtfulElementsIn=%u\n", ElementsIn(), m_nDoubtful.load());
-    std::fclose(pFile);
+    char szLines[1024];
+    std::snprintf(szLines, sizeof szLines, "%s, msg params: %lld, %lld\n\t\t\tElementsIn= %u, DoubtfulElementsIn=%u\n",
+                  pMessage, static_cast<long long>(nP1), static_cast<long long>(nP2), ElementsIn(), m_nDoubtful.load());
+    // Both lines in one write: a link or FIFO at the name is refused, a failure said once.
+    std::string sError;
+    if (!platform::AppendToLog(GetRegisterInfoLogPath(), szLines, sError)) platform::ReportWriteFailure(sError);
 }
 
 }  // namespace tarnwick

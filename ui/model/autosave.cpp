@@ -3,6 +3,8 @@
 #include <fstream>
 
 #include "core/fen.h"
+#include "platform/file_io.h"
+#include "platform/file_write.h"
 #include "platform/ini_file.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
@@ -80,8 +82,11 @@ bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths)
     bOk = bOk && platform::WriteIniInt(ini, kSection, L"MaxMemRatioPerProblem", Options().m_nMaxMemRatioForTempReg);
     bOk = bOk && platform::WriteIniInt(ini, kSection, L"ProcessId", int(platform::GetCurrentProcessId()));
     bOk = bOk && platform::WriteIniString(ini, kSection, L"ProcessFileName", ThisProgramFile());
-    std::ofstream out(paths.Problem(), std::ios::binary | std::ios::trunc);
-    if (out) out << AutoSaveProblemText(problem);   // a file that cannot be opened is skipped
+    // Written whole under a name of its own and renamed into place: a link at the name is
+    // replaced, never written through. A failure is said; the run goes on.
+    std::string sError;
+    if (!platform::WriteFileReplacing(paths.Problem(), AutoSaveProblemText(problem), sError))
+        platform::ReportWriteFailure(platform::WriteFailureText(paths.Problem(), sError));
     return bOk;
 }
 

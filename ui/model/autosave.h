@@ -45,7 +45,7 @@ struct TAutoSaveModes {
 
 // Writes the ini (FEN, Stipulation, Description, HybridBruteForce, BruteForce, AllSolutions, the
 // two memory ratios, ProcessId, ProcessFileName) and AutoSave.cp. False when the ini could not
-// be written.
+// be written; a failure to write AutoSave.cp is said (platform::ReportWriteFailure).
 bool WriteAutoSaveSet(const TChessProblem& problem, const TAutoSavePaths& paths);
 
 // Moves AutoSave.tmpReg to its .BAK name (a previous .BAK is deleted). bOnlyWhenMine: only when

@@ -1,7 +1,6 @@
 #include "ui/model/launchers.h"
 
-#include <fstream>
-
+#include "platform/file_write.h"
 #include "platform/process.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
@@ -17,11 +16,18 @@ std::filesystem::path WriteTempProblemFile(const std::filesystem::path& baseFold
     std::filesystem::create_directories(folder, ec);
     for (int n = 1; n < 100000; ++n) {
         const std::filesystem::path path = folder / (sPrefix + std::to_string(n) + (bExtraX ? ".cpx" : ".cp"));
-        if (std::filesystem::exists(path, ec)) continue;
-        std::ofstream out(path, std::ios::binary);
-        if (!out) return {};
-        out << "UTF-8\n\n" << platform::WideToUtf8(sText);
-        return out ? path : std::filesystem::path{};
+        // Anything at the name, a dangling link too, takes the next number: the file is created
+        // here and now, never through a link another program put there.
+        if (std::filesystem::symlink_status(path, ec).type() != std::filesystem::file_type::not_found) continue;
+        platform::TFileWriter out;
+        const bool bCreated = out.Open(path, platform::TWriteMode::CreateTemporary);
+        if (bCreated && out.Write("UTF-8\n\n" + platform::WideToUtf8(sText)) && out.Close()) return path;
+        platform::ReportWriteFailure(out.Error());
+        if (bCreated) {
+            (void)out.Close();
+            std::filesystem::remove(path, ec);   // ours, cut short
+        }
+        return {};
     }
     return {};
 }

@@ -9,8 +9,9 @@
 namespace tarnwick::ui {
 
 // Writes <base>/tmp/<prefix><n>.cp (".cpx" with bExtraX), n the first number from 1 without a
-// file: the line "UTF-8", an empty line, then the text. The folder is made when missing. The
-// file's path, or an empty path when it could not be written.
+// file (nor a link, even one naming nothing): the line "UTF-8", an empty line, then the text,
+// in a file created for it alone. The folder is made when missing. The file's path, or an empty
+// path when it could not be written (the failure said, platform::ReportWriteFailure).
 std::filesystem::path WriteTempProblemFile(const std::filesystem::path& baseFolder, const std::string& sPrefix,
                                            const std::wstring& sText, bool bExtraX);
 

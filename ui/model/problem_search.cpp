@@ -8,6 +8,7 @@
 #include "core/chessboard_id.h"
 #include "core/fen.h"
 #include "core/predicates.h"
+#include "platform/file_write.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/options.h"
@@ -214,10 +215,14 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
     } quickMode(c.m_bForcedSafeModeOnly);
     // The whole scan runs on a thread of its own with a large stack (the regular expression).
     auto Scan = [&] {
-        std::ofstream log;
+        // Both logs emptied at the start, each line written whole; a link, FIFO or folder at a
+        // log's name is refused, and a log that cannot be written is said once and left out.
+        platform::TFileWriter log, heuristicsLog;
+        const auto Say = [](const platform::TFileWriter& file) { platform::ReportWriteFailure(file.Error()); };
         if (!hooks.m_logFolder.empty()) {
-            std::ofstream(hooks.m_logFolder / "SearchHeuristics.log", std::ios::trunc);
-            log.open(hooks.m_logFolder / "SearchProblems.log", std::ios::trunc);
+            if (!heuristicsLog.Open(hooks.m_logFolder / "SearchHeuristics.log", platform::TWriteMode::Truncate))
+                Say(heuristicsLog);
+            if (!log.Open(hooks.m_logFolder / "SearchProblems.log", platform::TWriteMode::Truncate)) Say(log);
         }
         const std::string sNarrow = platform::WideToUtf8(c.m_sText);
         std::string sPlacement;
@@ -330,17 +335,18 @@ TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& 
                 }
                 std::string sHeuristics;   // the sets examined, for the log
                 if (c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly) {
-                    if (!hooks.m_logFolder.empty())
-                        std::ofstream(hooks.m_logFolder / "SearchHeuristics.log", std::ios::app) << nId << "\n";
+                    if (heuristicsLog.IsOpen() && !heuristicsLog.Failed() &&
+                        !heuristicsLog.Write(std::to_string(nId) + "\n"))
+                        Say(heuristicsLog);
                     if (P.IsBlackInCheck()) continue;
                     const bool bAccepted = MatchesHeuristicCriteria(p, c, hooks, sHeuristics);
                     if (hooks.m_fnDone) hooks.m_fnDone(p);
                     if (!bAccepted) continue;
                 }
-                if (log) {
-                    log << nId << "\n";
-                    if (!sHeuristics.empty()) log << sHeuristics << "\n";
-                    log << std::flush;
+                if (log.IsOpen() && !log.Failed()) {
+                    std::string sLines = std::to_string(nId) + "\n";
+                    if (!sHeuristics.empty()) sLines += sHeuristics + "\n";
+                    if (!log.Write(sLines)) Say(log);
                 }
                 setFound.insert(nId);
             }

@@ -12,6 +12,7 @@
 
 #include "core/chessboard.h"
 #include "core/fen.h"
+#include "platform/file_write.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -216,6 +217,7 @@ struct TCheckLoop {
         : m_map(map), m_reg(reg), m_s(s), m_result(result), m_aListed(aListed), m_bSecondPass(bSecondPass),
           m_nRepair(nRepair) {}
     std::mutex m_mxFaults;
+    platform::TFileWriter m_failures;   // the failure list (under m_mxFaults)
     std::map<std::uint64_t, std::uint8_t> m_mapFixes;   // index -> moves
     std::atomic<std::uint64_t> m_nProcessed{0};
     std::atomic<std::uint64_t> m_nNext{1};   // index 0 holds the file's flag byte
@@ -236,8 +238,13 @@ struct TCheckLoop {
         const bool bFixable = IsFixableFault(nStored, nComputed);
         std::lock_guard lock(m_mxFaults);
         if (m_nRepair == -1 && nStored == 0) m_nRepair = m_s.m_fnAskRepair && m_s.m_fnAskRepair() ? 1 : 0;
-        if (std::ofstream out(m_result.m_failureFile, std::ios::app); out)
-            out << FailureLine(i, PlacementOf(placement), nStored, nComputed);
+        // Opened at the first fault and kept; a failure is said once and the list left out.
+        if (!m_failures.IsOpen() && !m_failures.Failed() &&
+            !m_failures.Open(m_result.m_failureFile, platform::TWriteMode::AppendLog))
+            platform::ReportWriteFailure(m_failures.Error());
+        if (m_failures.IsOpen() && !m_failures.Failed() &&
+            !m_failures.Write(FailureLine(i, PlacementOf(placement), nStored, nComputed)))
+            platform::ReportWriteFailure(m_failures.Error());
         ++m_result.m_nFaults;
         if (bFixable) {
             ++m_result.m_nFixable;
@@ -289,6 +296,7 @@ struct TCheckLoop {
         for (std::uint32_t t = 1; t < nThreads; ++t) vThreads.emplace_back([this] { Work(); });
         Work();
         for (std::thread& t : vThreads) t.join();
+        if (m_failures.IsOpen() && !m_failures.Close()) platform::ReportWriteFailure(m_failures.Error());
     }
 };
 

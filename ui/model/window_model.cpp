@@ -9,6 +9,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/file_write.h"
+#include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
 #include "ui/model/window/internal.h"
@@ -119,6 +121,14 @@ void TWindowModel::SetWindowTitle(const std::wstring& sTitle) {
 }
 
 void TWindowModel::SetStatusText(const std::wstring& sText) { SetStatus(sText); }
+
+void TWindowModel::SayWriteFailures() {
+    const std::vector<std::string> vFailures = platform::TakeWriteFailures();
+    if (vFailures.empty()) return;
+    std::string sText;
+    for (const std::string& s : vFailures) sText += (sText.empty() ? "" : "; ") + s;
+    SetStatus(platform::Utf8ToWide(sText));
+}
 
 void TWindowModel::SetStatus(std::wstring sText) {
     m_sStatus = std::move(sText);

@@ -171,6 +171,10 @@ public:
     [[nodiscard]] const TShownLine& Line() const noexcept { return m_line; }
     [[nodiscard]] const TChessboard* ShownPosition() const noexcept { return m_bHasPosition ? &m_line.Shown() : nullptr; }
     [[nodiscard]] const std::wstring& StatusText() const noexcept { return m_sStatus; }
+    // The files the program could not write on its own (a log, the lock, a temporary) since the
+    // last call, said in the status line (each once, several in one line). Called by the
+    // window's timer on its own thread; the writers may fail on any thread.
+    void SayWriteFailures();
     // After a change of the window's language: the status line said again in the new one, when
     // what it shows is still what the model last said there.
     void RetranslateStatus();

@@ -6,6 +6,7 @@
 
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "platform/file_write.h"
 #include "problem/options.h"
 
 namespace tarnwick {
@@ -46,10 +47,8 @@ void LogRelaxationStep(const TChessboard& node, bool bBefore) {
     const std::lock_guard lock(g_csLog);
     const TRelaxationLogClock fn = g_fnClock.load();
     const std::string sLine = FormatRelaxationLogLine(node, bBefore, fn ? fn() : LocalNow());
-    if (std::FILE* f = std::fopen(g_sPath.c_str(), "a")) {
-        std::fprintf(f, "%s\n", sLine.c_str());
-        std::fclose(f);
-    }
+    std::string sError;
+    if (!platform::AppendToLog(g_sPath, sLine + '\n', sError)) platform::ReportWriteFailure(sError);
 }
 
 }  // namespace tarnwick

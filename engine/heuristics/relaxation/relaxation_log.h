@@ -17,8 +17,9 @@ void SetRelaxationLogClock(TRelaxationLogClock fn) noexcept;
 // test points it elsewhere (an empty path restores the default).
 void SetRelaxationLogPath(const std::string& sPath);
 
-// One line, when the option TryRelaxSpecialHeuristicsLog is on. A file that cannot be opened
-// loses the line silently.
+// One line, when the option TryRelaxSpecialHeuristicsLog is on, appended in one write (a link or
+// FIFO at the name is refused). A file that cannot be written loses the line; the failure is said
+// once (platform::ReportWriteFailure) and the search goes on.
 void LogRelaxationStep(const TChessboard& node, bool bBefore);
 
 // The text of one line (without the line feed), as LogRelaxationStep writes it.

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <new>
 
+#include "engine/search/run/moves_logger.h"
 #include "platform/threads.h"
 #include "registers/temporary/analysis_cache.h"
 
@@ -87,7 +88,8 @@ TSearchThreadData::TSearchThreadData(TChessboard* pRoot) {
     m_State.m_Plain.m_pInitialNode = pRoot;
 }
 
-TSearchThreadData::~TSearchThreadData() = default;
+// The moves log this record wrote to is let go with it (closed when no clone writes to it).
+TSearchThreadData::~TSearchThreadData() { CloseMovesLogger(*this); }
 
 std::unique_ptr<TSearchThreadData> TSearchThreadData::Clone(TChessboard* pNode) const {
     auto pCopy = std::make_unique<TSearchThreadData>(pNode);
@@ -100,6 +102,7 @@ std::unique_ptr<TSearchThreadData> TSearchThreadData::Clone(TChessboard* pNode) 
     pCopy->m_State.m_Plain.m_apPlyMoveList.fill(nullptr);
     pCopy->m_State.m_Plain.m_pRootNode = pNode;
     pCopy->m_State.m_Plain.m_pInitialNode = pNode;
+    ShareMovesLogger(*this, *pCopy);  // the copy's first lines go to this thread's file
     return pCopy;
 }
 

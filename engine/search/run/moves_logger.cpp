@@ -1,12 +1,18 @@
 #include "engine/search/run/moves_logger.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
 #include <map>
+#include <memory>
 #include <mutex>
 
 #include "core/chessboard_id.h"
 #include "core/types.h"
 #include "engine/search/main/heuristic_texts.h"
 #include "engine/search/main/search_thread_data.h"
+#include "platform/file_write.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 
@@ -20,16 +26,50 @@ std::mutex& LogLock() {
     return s_lock;
 }
 
-// The open file of each thread data (under LogLock). A thread data's entry lives from its first
-// move line until the logged search that owns it closes it.
-std::map<const TSearchThreadData*, std::FILE*>& OpenFiles() {
-    static std::map<const TSearchThreadData*, std::FILE*> s_files;
+// An open moves-log file. Lines are gathered and written whole (a write of whole lines goes in
+// one piece among another process's appends to the same file); the rest goes out at the close.
+struct TMovesLogFile {
+    platform::TFileWriter m_file;
+    bool m_bFailureSaid = false;
+
+    ~TMovesLogFile() {
+        if (!m_file.Close()) SayFailure();
+    }
+    void Write(std::string_view sText) {
+        if (!m_file.Write(sText)) SayFailure();
+    }
+    void SayFailure() {
+        if (m_bFailureSaid) return;
+        m_bFailureSaid = true;
+        platform::ReportWriteFailure(m_file.Error());
+    }
+};
+constexpr std::size_t kMovesLogBuffer = std::size_t(64) << 10;
+
+// The file each thread data writes to (under LogLock). A clone starts with its parent's file,
+// held jointly: a file is closed when the last thread data writing to it lets it go (its logged
+// search ends, or the data itself ends), so no clone ever writes to a closed file and no file
+// outlives the threads that wrote to it.
+std::map<const TSearchThreadData*, std::shared_ptr<TMovesLogFile>>& OpenFiles() {
+    static std::map<const TSearchThreadData*, std::shared_ptr<TMovesLogFile>> s_files;
     return s_files;
 }
+// Entries in OpenFiles, read without the lock: with the moves log off it stays 0 and the thread
+// data's copy and end never take the lock.
+std::atomic<std::size_t> g_nOpenFiles{0};
 
-[[nodiscard]] std::FILE* FileOf(const TSearchThreadData& data) {
+[[nodiscard]] TMovesLogFile* FileOf(const TSearchThreadData& data) {
     const auto it = OpenFiles().find(&data);
-    return it == OpenFiles().end() ? nullptr : it->second;
+    return it == OpenFiles().end() ? nullptr : it->second.get();
+}
+
+void SetFileLocked(const TSearchThreadData& data, std::shared_ptr<TMovesLogFile> pFile) {
+    auto& files = OpenFiles();
+    if (pFile)
+        files[&data] = std::move(pFile);
+    else
+        files.erase(&data);
+    g_nOpenFiles.store(files.size(), std::memory_order_relaxed);
 }
 
 // Plies at the root minus remaining plies minus one, in 16 bits: the root itself wraps to 65535.
@@ -45,27 +85,38 @@ std::map<const TSearchThreadData*, std::FILE*>& OpenFiles() {
     return td.m_bMovesLogOn && td.m_nQuickerMateNesting == 0 && td.m_nSpecialHeuristicsCheckNesting == 0;
 }
 
-void WriteIndent(std::FILE* pFile, unsigned d) {
-    for (unsigned i = 0; i <= d; ++i) std::fputc('\t', pFile);
+void AppendIndent(std::string& sLine, unsigned d) { sLine.append(std::size_t(d) + 1, '\t'); }
+
+[[gnu::format(printf, 2, 3)]] void AppendFormat(std::string& sLine, const char* szFormat, ...) {
+    char sz[512];
+    va_list args;
+    va_start(args, szFormat);
+    const int n = std::vsnprintf(sz, sizeof sz, szFormat, args);
+    va_end(args);
+    if (n > 0) sLine.append(sz, std::min(std::size_t(n), sizeof sz - 1));
 }
 
 // Opening under the lock (the caller holds it).
 void OpenLocked(TSearchThreadData& data) {
     TSearchStatePlain& td = data.m_State.m_Plain;
-    std::FILE* pOld = FileOf(data);
-    if (pOld && td.m_nMovesLogThread == td.m_nThreadNumber) return;
+    const bool bHadFile = FileOf(data) != nullptr;
+    if (bHadFile && td.m_nMovesLogThread == td.m_nThreadNumber) return;
     const TChessboard* pRoot = td.m_pRootNode;
     const std::int32_t nId = pRoot && pRoot->m_pProblem ? pRoot->m_pProblem->m_nId : 0;
     td.m_nMovesLogThread = td.m_nThreadNumber;
-    std::FILE* pFile = std::fopen(MovesLogFileName(nId, td.m_nThreadNumber).c_str(), "a");
-    // A file open under another number belongs to the thread data this one was cloned from.
-    if (!pFile) {
-        OpenFiles().erase(&data);
+    // A file open under another number is the one of the thread data this one was cloned from:
+    // it stays open for that owner, this data lets its share of it go.
+    auto pFile = std::make_shared<TMovesLogFile>();
+    if (!pFile->m_file.Open(MovesLogFileName(nId, td.m_nThreadNumber), platform::TWriteMode::AppendLog)) {
+        platform::ReportWriteFailure(pFile->m_file.Error());
+        pFile->m_bFailureSaid = true;
+        SetFileLocked(data, nullptr);
         return;
     }
-    OpenFiles()[&data] = pFile;
-    std::fputs("----------------------------------------------------\n", pFile);
-    if (pOld) std::fputs("NextMultithreadingLevel analysis...\n", pFile);
+    pFile->m_file.SetBuffer(kMovesLogBuffer);
+    pFile->Write("----------------------------------------------------\n");
+    if (bHadFile) pFile->Write("NextMultithreadingLevel analysis...\n");
+    SetFileLocked(data, std::move(pFile));
 }
 
 }  // namespace
@@ -79,17 +130,23 @@ void OpenMovesLogger(TSearchThreadData& data) {
     OpenLocked(data);
 }
 
-void CloseMovesLogger(TSearchThreadData& data) noexcept {
+void CloseMovesLogger(const TSearchThreadData& data) noexcept {
+    if (g_nOpenFiles.load(std::memory_order_relaxed) == 0) return;
     const std::lock_guard<std::mutex> lock(LogLock());
-    const auto it = OpenFiles().find(&data);
-    if (it == OpenFiles().end()) return;
-    std::fclose(it->second);
-    OpenFiles().erase(it);
+    // Under the lock, so that the last lines go out before another opening of the same name.
+    if (FileOf(data)) SetFileLocked(data, nullptr);
 }
 
-std::FILE* MovesLogFile(const TSearchThreadData& data) noexcept {
+void ShareMovesLogger(const TSearchThreadData& parent, const TSearchThreadData& clone) {
+    if (g_nOpenFiles.load(std::memory_order_relaxed) == 0) return;
     const std::lock_guard<std::mutex> lock(LogLock());
-    return FileOf(data);
+    const auto it = OpenFiles().find(&parent);
+    SetFileLocked(clone, it == OpenFiles().end() ? nullptr : it->second);
+}
+
+bool IsMovesLogOpen(const TSearchThreadData& data) noexcept {
+    const std::lock_guard<std::mutex> lock(LogLock());
+    return FileOf(data) != nullptr;
 }
 
 void LogMove(const TChessboard& node) {
@@ -100,7 +157,7 @@ void LogMove(const TChessboard& node) {
     TSearchThreadData& data = *node.m_pSearchData;
     const TSearchStatePlain& td = data.m_State.m_Plain;
     if (!FileOf(data) || td.m_nMovesLogThread != td.m_nThreadNumber) OpenLocked(data);
-    std::FILE* pFile = FileOf(data);
+    TMovesLogFile* pFile = FileOf(data);
     if (!pFile) return;
 
     const TMove& m = node.m_lastMove;
@@ -130,7 +187,8 @@ void LogMove(const TChessboard& node) {
     } catch (const std::string&) {
         sId = "?";
     }
-    WriteIndent(pFile, d);
+    std::string sLine;
+    AppendIndent(sLine, d);
     if (d == 0) {
         std::string sPass;
         if (node.m_ucSearchType == 1) {
@@ -141,10 +199,11 @@ void LogMove(const TChessboard& node) {
         } else {
             sPass = std::to_string(node.m_ucSearchType);
         }
-        std::fprintf(pFile, "%s%s %s Pass %s\n", szNumber, sMove.c_str(), sId.c_str(), sPass.c_str());
+        sLine += szNumber + sMove + ' ' + sId + " Pass " + sPass + '\n';
     } else {
-        std::fprintf(pFile, "%s%s %s\n", szNumber, sMove.c_str(), sId.c_str());
+        sLine += szNumber + sMove + ' ' + sId + '\n';
     }
+    pFile->Write(sLine);
 }
 
 void LogText(const TChessboard& node, const char* szText) {
@@ -152,10 +211,13 @@ void LogText(const TChessboard& node, const char* szText) {
     const std::lock_guard<std::mutex> lock(LogLock());
     const unsigned d = DepthIndex(node);
     if (d > 600) return;
-    std::FILE* pFile = FileOf(*node.m_pSearchData);
+    TMovesLogFile* pFile = FileOf(*node.m_pSearchData);
     if (!pFile) return;
-    WriteIndent(pFile, d);
-    std::fprintf(pFile, "%s\n", szText);
+    std::string sLine;
+    AppendIndent(sLine, d);
+    sLine += szText;
+    sLine += '\n';
+    pFile->Write(sLine);
 }
 
 void LogResult(const TChessboard& node, std::uint8_t ucResult) {
@@ -163,30 +225,32 @@ void LogResult(const TChessboard& node, std::uint8_t ucResult) {
     const std::lock_guard<std::mutex> lock(LogLock());
     const unsigned d = DepthIndex(node);
     if (d > 600) return;
-    std::FILE* pFile = FileOf(*node.m_pSearchData);
+    TMovesLogFile* pFile = FileOf(*node.m_pSearchData);
     if (!pFile) return;
     const int nMoveNumber = int(d / 2 + 1);
     const char* szMark = d % 2 == 0 ? "." : " ...";
-    WriteIndent(pFile, d);
+    std::string sLine;
+    AppendIndent(sLine, d);
     switch (ucResult) {
-    case 0: std::fprintf(pFile, "%d%sno mate\n", nMoveNumber, szMark); break;
-    case 1: std::fprintf(pFile, "%d%smate\n", nMoveNumber, szMark); break;
-    case 0xFC: std::fprintf(pFile, "%d%send of FindForcedMate depth\n", nMoveNumber, szMark); break;
-    case 0xFD: std::fprintf(pFile, "%d%sposition repetition\n", nMoveNumber, szMark); break;
+    case 0: AppendFormat(sLine, "%d%sno mate\n", nMoveNumber, szMark); break;
+    case 1: AppendFormat(sLine, "%d%smate\n", nMoveNumber, szMark); break;
+    case 0xFC: AppendFormat(sLine, "%d%send of FindForcedMate depth\n", nMoveNumber, szMark); break;
+    case 0xFD: AppendFormat(sLine, "%d%sposition repetition\n", nMoveNumber, szMark); break;
     case 0xFF: {
         char szHead[48];
         std::snprintf(szHead, sizeof szHead, "%d%sdoubtful", nMoveNumber, szMark);
         const std::int32_t nReason = node.m_pSearchData->m_State.m_Plain.m_nDoubtfulReason;
         if (nReason == 0 || nReason == -1)
-            std::fprintf(pFile, "%s (%d (temp.reg.))\n", szHead, int(nReason));
+            AppendFormat(sLine, "%s (%d (temp.reg.))\n", szHead, int(nReason));
         else if (nReason >= -32 && nReason <= -2)
-            std::fprintf(pFile, "%s/impossible (%d)\n", szHead, int(nReason));
+            AppendFormat(sLine, "%s/impossible (%d)\n", szHead, int(nReason));
         else
-            std::fprintf(pFile, "%s (%s)\n", szHead, std::string(GetSpecialHeuristicName(std::uint32_t(nReason))).c_str());
+            AppendFormat(sLine, "%s (%s)\n", szHead, std::string(GetSpecialHeuristicName(std::uint32_t(nReason))).c_str());
         break;
     }
-    default: std::fprintf(pFile, "%d%sresult error\n", nMoveNumber, szMark); break;
+    default: AppendFormat(sLine, "%d%sresult error\n", nMoveNumber, szMark); break;
     }
+    pFile->Write(sLine);
 }
 
 }  // namespace tarnwick

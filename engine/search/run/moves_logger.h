@@ -1,5 +1,6 @@
 // The moves log: a plain-text trace of the search tree, one file per problem and thread
-// (".\MovesLogger_problem<id>_thread<n>.log" in the working directory, appended to), written
+// (".\MovesLogger_problem<id>_thread<n>.log" in the working directory, appended to in whole
+// lines, a link or FIFO at the name refused), written
 // while the option LogMoves is on. One line per move made and per result settled, indented by
 // depth: White's first move after one tab ("1.e2-e4 <position id> Pass 2"), Black's reply after
 // two ("1 ... e7-e5 <id>"), the result of the node reached by a move at the depth of that move
@@ -7,7 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "core/chessboard.h"
@@ -22,12 +22,16 @@ struct TSearchThreadData;
 // Opens the thread's file unless a file of the same thread number is open already. A file that
 // was open under another thread number (a cloned thread data) is left open for its owner, and the
 // new file starts with the separator and "NextMultithreadingLevel analysis...". Failure to open
-// leaves no file; the next move line tries again.
+// leaves no file and is said once (platform::ReportWriteFailure), as is a failure to write; the
+// search goes on without the log, and the next move line tries to open it again.
 void OpenMovesLogger(TSearchThreadData& data);
-// Closes the thread's file (the entry calls it at every exit of a logged search).
-void CloseMovesLogger(TSearchThreadData& data) noexcept;
-// The thread's open file, null when none.
-[[nodiscard]] std::FILE* MovesLogFile(const TSearchThreadData& data) noexcept;
+// Lets the thread data's file go: the entry calls it at every exit of a logged search, and the
+// thread data's end does. The file is closed once no thread data writes to it any more.
+void CloseMovesLogger(const TSearchThreadData& data) noexcept;
+// A clone writes to its parent's file until it has a thread number of its own.
+void ShareMovesLogger(const TSearchThreadData& parent, const TSearchThreadData& clone);
+// Whether the thread data has a file to write to.
+[[nodiscard]] bool IsMovesLogOpen(const TSearchThreadData& data) noexcept;
 
 // The line of the move that led to node (opens the file when needed).
 void LogMove(const TChessboard& node);

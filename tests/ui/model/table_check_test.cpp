@@ -3,12 +3,14 @@
 #include "ui/model/table_check.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <iterator>
 #include <thread>
 
+#include "platform/file_write.h"
 #include "tables/generator.h"
 #include "tables/pos_type.h"
 #include "tables/table_copies.h"
@@ -312,6 +314,32 @@ TEST_F(TableCheckTest, AFailureInTheLoopEndsTheRunWithItsText) {
     EXPECT_FALSE(r.m_bStopped);
     EXPECT_EQ(r.m_sError, "the question could not be asked");
     EXPECT_LT(r.m_nProcessed, r.m_nIndexes - 1) << "the workers stopped";
+}
+
+// The failure list never goes through a link or into a FIFO at its name: the check runs on, counts
+// its faults, and says once that the list could not be written.
+TEST_F(TableCheckTest, AFailureListThatCannotBeWrittenIsSaidAndTheCheckGoesOn) {
+    Plant(true);
+    const std::filesystem::path list = m_dir / FailureFileName("R", false);
+    const std::filesystem::path outside = m_dir / "outside.txt";
+    for (const bool bFifo : {false, true}) {
+        SCOPED_TRACE(bFifo ? "a FIFO" : "a link");
+        std::ofstream(outside, std::ios::binary | std::ios::trunc) << "kept\n";
+        std::filesystem::remove(list);
+        if (bFifo)
+            ASSERT_EQ(::mkfifo(list.c_str(), 0600), 0);
+        else
+            std::filesystem::create_symlink(outside, list);
+        platform::ForgetReportedWriteFailures();
+        const TTableCheckResult r = Run(0);
+        ASSERT_TRUE(r.m_bRan) << r.m_sError;
+        EXPECT_GE(r.m_nFaults, 3u);
+        EXPECT_EQ(Lines(outside), std::vector<std::string>{"kept"});
+        const std::vector<std::string> vSaid = platform::TakeWriteFailures();
+        ASSERT_EQ(vSaid.size(), 1u);
+        EXPECT_EQ(vSaid[0].rfind("Cannot write " + list.string() + ": ", 0), 0u) << vSaid[0];
+    }
+    std::filesystem::remove(list);
 }
 
 }  // namespace

@@ -292,7 +292,11 @@ void TWindowModel::EndRegression() {
                    RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked, c.m_nNotRun, nLanguage);
         };
         (void)AppendRegressionLog(m_regressionLog, platform::WideToUtf8(Summary(kLanguageEnglish)) + "\n");
-        SetStatus([Summary] { return Summary(GetLanguageIndex()); });
+        // The results were promised in the log: a log that could not be written is said with them.
+        const std::wstring sLogFailure = platform::Utf8ToWide(RegressionLogFailure(m_regressionLog));
+        SetStatus([Summary, sLogFailure] {
+            return sLogFailure.empty() ? Summary(GetLanguageIndex()) : Summary(GetLanguageIndex()) + L". " + sLogFailure;
+        });
     }
     Repaint();
     UpdateMenuState();

@@ -179,5 +179,77 @@ TEST(MovesLogger, GateAndLineForms) {
     EXPECT_EQ(level[1], "NextMultithreadingLevel analysis...");
 }
 
+// Descriptors of this process open on the file.
+int OpenDescriptorsOn(const std::filesystem::path& file) {
+    std::error_code ec;
+    const std::filesystem::path want = std::filesystem::weakly_canonical(file, ec);
+    int n = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", ec)) {
+        std::error_code ecLink;
+        if (std::filesystem::read_symlink(entry.path(), ecLink) == want) ++n;
+    }
+    return n;
+}
+
+// A level thread's data, cloned from its spawner's and freed again three times: the clone's
+// lines go to its parent's file until it has a number of its own, then to its own file, which is
+// closed when the clone ends (no handle left behind), and the blocks of the three clones follow
+// each other in the order they were written.
+TEST(MovesLogger, ALevelThreadsFileIsClosedWhenItsThreadDataEnds) {
+    TLogDirectory dir;
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, sError)) << sError;
+    problem.m_nId = 4;
+    TChessboard& root = *problem.GetPosition();
+    TSearchThreadData& data = *root.m_pSearchData;
+    data.m_State.Reset(true);
+    data.m_State.m_Plain.m_pRootNode = &root;
+    data.m_State.m_Plain.m_nThreadNumber = 1;
+    root.m_ucSearchType = 2;
+    TChessboard& white = PrepareChild(root);
+    TMove m = MakeMove(7, 15);  // Rh1-h2
+    ASSERT_TRUE(MakeWhiteMove(white, m));
+    LogMove(white);
+    const std::filesystem::path parentLog = dir.Dir() / "MovesLogger_problem4_thread1.log";
+    const std::filesystem::path levelLog = dir.Dir() / "MovesLogger_problem4_thread2.log";
+    ASSERT_EQ(OpenDescriptorsOn(parentLog), 1);
+
+    for (int nCycle = 0; nCycle < 3; ++nCycle) {
+        SCOPED_TRACE("cycle " + std::to_string(nCycle));
+        TChessboard level{};
+        CopyNodeWithSearchData(level, white);
+        ASSERT_NE(level.m_pSearchData, nullptr);
+        const std::string sBefore = "clone " + std::to_string(nCycle) + " before its number";
+        LogText(level, sBefore.c_str());  // the parent's file, shared with the clone
+        ThreadState(level).m_nThreadNumber = 2;
+        LogMove(level);
+        LogText(level, ("clone " + std::to_string(nCycle)).c_str());
+        EXPECT_EQ(OpenDescriptorsOn(levelLog), 1);
+        EXPECT_EQ(OpenDescriptorsOn(parentLog), 1) << "the clone opened its parent's file again";
+        FreeSearchData(level);
+        EXPECT_EQ(OpenDescriptorsOn(levelLog), 0) << "the level thread's file outlived its thread data";
+        EXPECT_EQ(OpenDescriptorsOn(parentLog), 1) << "the clone's end closed its parent's file";
+    }
+    CloseMovesLogger(data);
+    EXPECT_EQ(OpenDescriptorsOn(parentLog), 0);
+
+    const std::vector<std::string> level = ReadLines(levelLog);
+    ASSERT_EQ(level.size(), 12u);
+    for (std::size_t nBlock = 0; nBlock < 3; ++nBlock) {
+        EXPECT_EQ(level[4 * nBlock], "----------------------------------------------------");
+        EXPECT_EQ(level[4 * nBlock + 1], "NextMultithreadingLevel analysis...");
+        EXPECT_EQ(level[4 * nBlock + 2].rfind("\t1.Rh1-h2 ", 0), 0u) << level[4 * nBlock + 2];
+        EXPECT_EQ(level[4 * nBlock + 3], "\tclone " + std::to_string(nBlock));
+    }
+    const std::vector<std::string> parent = ReadLines(parentLog);
+    ASSERT_EQ(parent.size(), 5u);
+    EXPECT_EQ(parent[0], "----------------------------------------------------");
+    EXPECT_EQ(parent[1].rfind("\t1.Rh1-h2 ", 0), 0u) << parent[1];
+    for (std::size_t n = 0; n < 3; ++n) EXPECT_EQ(parent[2 + n], "\tclone " + std::to_string(n) + " before its number");
+}
+
 }  // namespace
 }  // namespace tarnwick
