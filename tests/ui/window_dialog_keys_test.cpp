@@ -25,7 +25,12 @@
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "core/heuristic_flags.h"
+#include "engine/search/main/search_thread_data.h"
+#include "engine/search/main/solve.h"
+#include "problem/chess_problem.h"
 #include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
@@ -94,6 +99,7 @@ private slots:
     void EscapeOnABoxAnswersAsItsButtonsAllow();
     void TheScalingWarningShowsItsThreeParagraphs();
     void TheOptionsDialogShowsEveryRowAndRoomyFields();
+    void TheHeuristicsDialogShowsTheQueensMatingSquares();
 
 private:
     QTemporaryDir m_dir;
@@ -246,6 +252,30 @@ void TDialogKeysTest::TheOptionsDialogShowsEveryRowAndRoomyFields() {
         dialog.reject();
     }
     SetLanguageIndex(kLanguageEnglish);
+}
+
+// Beside "Single queen mate" the dialog shows the squares the queen mates on.
+void TDialogKeysTest::TheHeuristicsDialogShowsTheQueensMatingSquares() {
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_SINGLEQUEENMATE;
+    ThreadState(node).m_aucQueenMateSquares = {54, 63, 255, 0};
+    THeuristicsDialog dialog(node, m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(dialog.m_pQueenMateSquares);
+    QCOMPARE(dialog.m_pQueenMateSquares->text(), QStringLiteral("g7, h8"));
+    auto* pBox = dialog.m_mapBoxes.at(SH_SINGLEQUEENMATE);
+    QVERIFY(pBox->isChecked());
+    // Beside its box, in the same row.
+    const QRect box(pBox->mapTo(&dialog, QPoint(0, 0)), pBox->size());
+    const QRect label(dialog.m_pQueenMateSquares->mapTo(&dialog, QPoint(0, 0)), dialog.m_pQueenMateSquares->size());
+    QVERIFY(dialog.m_pQueenMateSquares->isVisible());
+    QVERIFY(label.left() >= box.right() && label.top() < box.bottom() && label.bottom() > box.top());
+    dialog.reject();
 }
 
 // One screen of 1280x1024, fonts at 144 DPI, for the whole run.
