@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -143,16 +144,24 @@ void TDialogKeysTest::TheScreenIsTheLargeOneWithLargeFonts() {
 }
 
 // Ctrl+F, a description text and a lower bound of the stipulation typed, Enter: the search runs
-// with both (the dialog's default button is OK, whatever has the focus when it opens).
+// with both (the dialog's default button is OK, whatever has the focus when it opens). The
+// dialog shows all its fields on this screen.
 void TDialogKeysTest::EnterInTheFindDialogSearchesWithWhatWasTyped() {
     TWindowModel& model = m_pWindow->Model();
+    bool bAllInSight = false;
     const bool bActed = WhileOpen<TFindDialog>(
         [&] {
             m_pWindow->activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
             QTest::keyClick(m_pWindow.get(), Qt::Key_F, Qt::ControlModifier);
         },
-        [](TFindDialog& dialog) {
+        [&](TFindDialog& dialog) {
+            // Every field in sight, the last column too, without a bar.
+            auto* pScroll = dialog.findChild<QScrollArea*>(QStringLiteral("fields"));
+            bAllInSight = pScroll && !pScroll->verticalScrollBar()->isVisible() && !pScroll->horizontalScrollBar()->isVisible();
+            for (QWidget* p : {static_cast<QWidget*>(dialog.m_apTo[kManCounts - 1]), static_cast<QWidget*>(dialog.m_pSafeMode),
+                               static_cast<QWidget*>(dialog.m_pHeuristic)})
+                bAllInSight = bAllInSight && VisibleInWindow(*p).size() == p->size();
             QTest::mouseClick(dialog.m_pText, Qt::LeftButton);
             QTest::keyClicks(dialog.m_pText, QStringLiteral("mt0269"));
             QTest::mouseClick(dialog.m_pMateFrom, Qt::LeftButton);
@@ -160,6 +169,7 @@ void TDialogKeysTest::EnterInTheFindDialogSearchesWithWhatWasTyped() {
             QTest::keyClick(dialog.m_pMateFrom, Qt::Key_Return);
         });
     QVERIFY(bActed);
+    QVERIFY(bAllInSight);
     QCOMPARE(model.FindCriteria().m_sText, std::wstring(L"mt0269"));
     QCOMPARE(int(model.FindCriteria().m_nMateFrom), 5);
     // Problem 12, the only five-mover of that number, is found and shown.
@@ -199,7 +209,7 @@ void TDialogKeysTest::EscapeOnABoxAnswersAsItsButtonsAllow() {
 }
 
 // The warning about display scaling shows all three of its paragraphs, the last one saying what
-// No does, inside its box.
+// No does, inside its box, and the box lies on the screen.
 void TDialogKeysTest::TheScalingWarningShowsItsThreeParagraphs() {
     TQtPrompt prompt(m_pWindow.get());
     for (int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
@@ -207,6 +217,7 @@ void TDialogKeysTest::TheScalingWarningShowsItsThreeParagraphs() {
         const QString sWhat = QStringLiteral("language %1").arg(nLanguage);
         const QString sText = QString::fromStdWString(Text(TText::ScalingWarning));
         QRect textShown, textWanted, boxRect;
+        bool bOnScreen = false;
         const bool bActed = WhileOpen<QMessageBox>(
             [&] { (void)prompt.Ask(Text(TText::ScalingWarning), Text(TText::Information), TPromptButtons::YesNo, TPromptIcon::Information); },
             [&](QMessageBox& box) {
@@ -217,9 +228,11 @@ void TDialogKeysTest::TheScalingWarningShowsItsThreeParagraphs() {
                 textWanted = QRect(pLabel->mapTo(&box, QPoint(0, 0)), QSize(pLabel->width(), pLabel->heightForWidth(pLabel->width())));
                 textShown = VisibleInWindow(*pLabel);
                 boxRect = box.rect();
+                bOnScreen = box.screen()->availableGeometry().contains(box.frameGeometry());
                 box.button(QMessageBox::Yes)->click();
             });
         QVERIFY2(bActed, qPrintable(sWhat));
+        QVERIFY2(bOnScreen, qPrintable(sWhat));
         QVERIFY2(boxRect.contains(textWanted) && textShown.contains(textWanted),
                  qPrintable(sWhat + QStringLiteral(": text %1x%2 at %3,%4, shown %5x%6, box %7x%8")
                                         .arg(textWanted.width()).arg(textWanted.height()).arg(textWanted.x()).arg(textWanted.y())

@@ -75,6 +75,9 @@ void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) 
             p->setFocus();
             break;
         }
+    // Sizes are taken once the fonts and the style are applied, as they will be when shown.
+    dialog.ensurePolished();
+    pOuter->activate();
     const QMargins margins = pOuter->contentsMargins();
     QSize want = pInner->sizeHint() + QSize(pScroll->verticalScrollBar()->sizeHint().width(), 0);
     want.rheight() += margins.top() + margins.bottom() + pOuter->spacing() + pButtons->sizeHint().height();
@@ -83,6 +86,13 @@ void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) 
     // A dialog cut to the screen scrolls in both directions: room for the bars.
     if (want.width() > limit.width()) want.rheight() += pScroll->horizontalScrollBar()->sizeHint().height();
     dialog.resize(want.boundedTo(limit));
+    // Where the screen holds every field the dialog keeps that size at least and shows no bars:
+    // a bar weighed while the dialog was still being laid out could stay and hide a column.
+    if (want.width() <= limit.width() && want.height() <= limit.height()) {
+        dialog.setMinimumSize(want);
+        pScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 }
 
 }  // namespace tarnwick::ui
