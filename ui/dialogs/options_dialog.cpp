@@ -108,13 +108,26 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     Follow(m_pTempRatio, m_pTempAmount);
     Follow(m_pPrecalcRatio, m_pPrecalcAmount);
 
+    QGridLayout* pGrid = LayOutRows(l, f);
+    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    pButtons->button(QDialogButtonBox::Ok)->setText(Q(l.m_sOk));
+    pButtons->button(QDialogButtonBox::Cancel)->setText(Q(l.m_sCancel));
+    QPushButton* pSave = pButtons->addButton(Q(l.m_sSave), QDialogButtonBox::ActionRole);
+    pSave->setObjectName(QStringLiteral("save"));
+    connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(false); });
+    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(pSave, &QPushButton::clicked, this, [this] { Submit(true); });
+    LayOutScrolledFields(*this, pGrid, pButtons);
+}
+
+QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsFields& f) {
     // Two columns, as the settings are read: the label on the left, its controls on the right.
     // A label too long for its column wraps (it never pushes the controls below it), and a
     // number field keeps room for a few digits more than its largest value.
     auto* pGrid = new QGridLayout;
     pGrid->setColumnStretch(1, 1);
     pGrid->setVerticalSpacing(std::max(2, pGrid->verticalSpacing() / 2));
-    const int nLabelWidth = std::clamp(FittingDialogSize(pParent).width() * 3 / 5, 240, 560);
+    const int nLabelWidth = std::clamp(FittingDialogSize(parentWidget()).width() * 3 / 5, 240, 560);
     int nRow = 0;
     auto AddRow = [&](const std::wstring& sLabel, QLayout* pControls) {
         auto* pLabel = new QLabel(Q(sLabel));
@@ -168,16 +181,7 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
                   {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark}, this));
     AddRow(l.m_sAutoSave, Row({new QLabel(Q(l.m_sAutoSaveEvery)), m_pAutoSaveMinutes, new QLabel(Q(l.m_sAutoSaveSize)),
                                m_pAutoSaveMB, new QLabel(QStringLiteral("MB"))}));
-
-    auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    pButtons->button(QDialogButtonBox::Ok)->setText(Q(l.m_sOk));
-    pButtons->button(QDialogButtonBox::Cancel)->setText(Q(l.m_sCancel));
-    QPushButton* pSave = pButtons->addButton(Q(l.m_sSave), QDialogButtonBox::ActionRole);
-    pSave->setObjectName(QStringLiteral("save"));
-    connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(false); });
-    connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(pSave, &QPushButton::clicked, this, [this] { Submit(true); });
-    LayOutScrolledFields(*this, pGrid, pButtons);
+    return pGrid;
 }
 
 TOptionsFields TOptionsDialog::Fields() const {
