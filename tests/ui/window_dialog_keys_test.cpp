@@ -97,6 +97,7 @@ private slots:
     void cleanup();
     void TheScreenIsTheLargeOneWithLargeFonts();
     void EnterInTheFindDialogSearchesWithWhatWasTyped();
+    void EnterInTheOptionsDialogPressesOk();
     void EscapeOnABoxAnswersAsItsButtonsAllow();
     void TheScalingWarningShowsItsThreeParagraphs();
     void TheOptionsDialogShowsEveryRowAndRoomyFields();
@@ -175,6 +176,25 @@ void TDialogKeysTest::EnterInTheFindDialogSearchesWithWhatWasTyped() {
     // Problem 12, the only five-mover of that number, is found and shown.
     QCOMPARE(model.FoundProblems().m_setFound, (std::set<std::int32_t>{12}));
     QCOMPARE(model.Problem()->m_nId, 12);
+}
+
+// The options dialog opens with the focus in its first field, and Enter there presses OK.
+void TDialogKeysTest::EnterInTheOptionsDialogPressesOk() {
+    TWindowModel& model = m_pWindow->Model();
+    bool bFocusInField = false, bAccepted = false;
+    const bool bActed = WhileOpen<TOptionsDialog>(
+        [&] { m_pWindow->RunCommand(kCmdOptions); },
+        [&](TOptionsDialog& dialog) {
+            bFocusInField = qobject_cast<QLineEdit*>(dialog.focusWidget()) != nullptr;
+            connect(&dialog, &QDialog::accepted, [&] { bAccepted = true; });
+            dialog.m_pThreads->selectAll();
+            QTest::keyClicks(dialog.m_pThreads, QStringLiteral("3"));
+            QTest::keyClick(dialog.m_pThreads, Qt::Key_Return);
+        });
+    QVERIFY(bActed);
+    QVERIFY(bAccepted);
+    QCOMPARE(model.FirstMoveThreadCount(), 3);
+    QVERIFY(bFocusInField);
 }
 
 // A Yes/No box has no Escape (nor close box): the user must choose. With Cancel among the
