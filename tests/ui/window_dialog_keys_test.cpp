@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -55,25 +56,34 @@ T* OpenTopLevel() {
 }
 
 // Runs fnAct once the modal dialog of type T is open (fnOpen opens it and returns when it has
-// closed); a dialog still open two seconds after fnAct is closed, so that a fault fails the test
-// instead of hanging it. True when fnAct ran.
+// closed), looked for during ten seconds; a dialog still open two seconds after fnAct is closed,
+// so that a fault fails the test instead of hanging it. True when fnAct ran.
 template <class T>
 bool WhileOpen(const std::function<void()>& fnOpen, const std::function<void(T&)>& fnAct) {
     bool bActed = false;
-    QTimer::singleShot(0, [&] {
-        T* p = nullptr;
-        for (int i = 0; i < 200 && !(p = OpenTopLevel<T>()); ++i) QTest::qWait(10);
-        if (!p) return;
+    int nTries = 0;
+    // A timer, not a loop: the dialog's own event loop runs it.
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        T* p = OpenTopLevel<T>();
+        if (!p) {
+            if (++nTries > 1000) poll.stop();
+            return;
+        }
+        poll.stop();
         (void)QTest::qWaitForWindowExposed(p);
         p->activateWindow();
         (void)QTest::qWaitForWindowActive(p);
         fnAct(*p);
         bActed = true;
-        QTimer::singleShot(2000, [] {
-            if (T* pLeft = OpenTopLevel<T>()) pLeft->close();
+        QTimer::singleShot(2000, [pLeft = QPointer<T>(p)] {
+            if (pLeft && pLeft->isVisible()) pLeft->reject();
         });
     });
+    poll.start();
     fnOpen();
+    poll.stop();
     return bActed;
 }
 
@@ -100,6 +110,7 @@ private slots:
     void EnterInTheOptionsDialogPressesOk();
     void EscapeOnABoxAnswersAsItsButtonsAllow();
     void TheScalingWarningShowsItsThreeParagraphs();
+    void EscapeOnTheScalingWarningDoesNotDismissItForGood();
     void TheOptionsDialogShowsEveryRowAndRoomyFields();
     void TheHeuristicsDialogShowsTheQueensMatingSquares();
 
@@ -259,6 +270,39 @@ void TDialogKeysTest::TheScalingWarningShowsItsThreeParagraphs() {
                                         .arg(textShown.width()).arg(textShown.height()).arg(boxRect.width()).arg(boxRect.height())));
     }
     SetLanguageIndex(kLanguageEnglish);
+}
+
+// The scaling warning a window raises on this screen (a scale of 1.5) stays open on Escape, and
+// Yes keeps it for the next start; only No writes that it is not wanted again.
+void TDialogKeysTest::EscapeOnTheScalingWarningDoesNotDismissItForGood() {
+    m_pWindow.reset();
+    Options().m_bScalingWarningDismissed = false;
+    for (const bool bNo : {false, true}) {
+        std::unique_ptr<TMainWindow> pWindow;
+        bool bOpenAfterEscape = false, bDone = false;
+        const bool bActed = WhileOpen<QMessageBox>(
+            [&] {
+                pWindow = std::make_unique<TMainWindow>();   // its own boxes, not the headless ones
+                pWindow->show();
+                for (int i = 0; i < 1200 && !bDone; ++i) QTest::qWait(10);
+            },
+            [&](QMessageBox& box) {
+                QCOMPARE(box.text(), QString::fromStdWString(Text(TText::ScalingWarning)));
+                QTest::keyClick(&box, Qt::Key_Escape);
+                QTest::qWait(20);
+                bOpenAfterEscape = box.isVisible();
+                box.button(bNo ? QMessageBox::No : QMessageBox::Yes)->click();
+                bDone = true;
+            });
+        QVERIFY(bActed);
+        QVERIFY(bOpenAfterEscape);
+        TOptions read;
+        ReadOptions(read, OptionsFilePath(), std::uint64_t(8) << 30);
+        QCOMPARE(read.m_bScalingWarningDismissed, bNo);
+        QCOMPARE(Options().m_bScalingWarningDismissed, bNo);
+        pWindow.reset();
+    }
+    Options().m_bScalingWarningDismissed = false;
 }
 
 // On a screen with room for it the options dialog opens with every row in sight (no scroll bar),
