@@ -115,7 +115,9 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     m_pRelaxed = new QCheckBox(L(L"uwzgl.rozluźnianie heurystyk:", L"Incl.relaxed heuristics:", L"Вкл.розслаблену евристику:"));
     m_pSafeMode = new QCheckBox(L(L"Tylko z wymuszonym SafeMode", L"Only with forced SafeMode", L"Тільки з примусовим SafeMode"));
     pLayout->addLayout(Beside({m_pRelaxed, m_pSafeMode}));
+    // Room from the start for the two lines of a running search: the dialog keeps its size.
     m_pProgress = new QLabel;
+    m_pProgress->setMinimumHeight(2 * m_pProgress->fontMetrics().lineSpacing());
     pLayout->addWidget(m_pProgress);
 
     auto* pButtonRow = new QWidget;
