@@ -331,7 +331,8 @@ void TDialogKeysTest::TheOptionsDialogShowsEveryRowAndRoomyFields() {
     SetLanguageIndex(kLanguageEnglish);
 }
 
-// Beside "Single queen mate" the dialog shows the squares the queen mates on.
+// Beside "Single queen mate" the heuristics dialog shows the squares the queen mates on; Enter
+// in one of its fields is OK.
 void TDialogKeysTest::TheHeuristicsDialogShowsTheQueensMatingSquares() {
     TChessProblem problem;
     TRootHistory history;
@@ -352,7 +353,13 @@ void TDialogKeysTest::TheHeuristicsDialogShowsTheQueensMatingSquares() {
     const QRect label(dialog.m_pQueenMateSquares->mapTo(&dialog, QPoint(0, 0)), dialog.m_pQueenMateSquares->size());
     QVERIFY(dialog.m_pQueenMateSquares->isVisible());
     QVERIFY(label.left() >= box.right() && label.top() < box.bottom() && label.bottom() > box.top());
-    dialog.reject();
+    // Enter in a field presses OK, not "Show" or "Sort indications...".
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.m_pQuickerMate->setFocus();
+    QTest::keyClick(dialog.m_pQuickerMate, Qt::Key_Return);
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QVERIFY(!dialog.isVisible());
 }
 
 // One screen of 1280x1024, fonts at 144 DPI, for the whole run.
