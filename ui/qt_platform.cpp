@@ -3,6 +3,8 @@
 #include "ui/dialogs/dialog_fit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QKeyEvent>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QLibraryInfo>
@@ -37,9 +39,42 @@ bool LoadQtTranslations(int nLanguage) {
     return true;
 }
 
+namespace {
+
+// A box whose buttons hold no Cancel, No being a real answer (Yes/No), has no Escape and no close
+// box: the user answers with one of its buttons. Other boxes keep Escape as their Cancel (OK
+// alone: OK).
+class TMessageBox final : public QMessageBox {
+public:
+    TMessageBox(QWidget* pOwner, bool bEscapeCloses) : QMessageBox(pOwner), m_bEscapeCloses(bEscapeCloses) {
+        if (!m_bEscapeCloses) setWindowFlag(Qt::WindowCloseButtonHint, false);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override {
+        if (!m_bEscapeCloses && pEvent->matches(QKeySequence::Cancel)) {
+            pEvent->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(pEvent);
+    }
+    void closeEvent(QCloseEvent* pEvent) override {
+        if (!m_bEscapeCloses) {
+            pEvent->ignore();
+            return;
+        }
+        QMessageBox::closeEvent(pEvent);
+    }
+
+private:
+    bool m_bEscapeCloses;
+};
+
+}  // namespace
+
 TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
                                  TPromptIcon eIcon) {
-    QMessageBox box(pOwner);
+    TMessageBox box(pOwner, eButtons != TPromptButtons::YesNo);
     box.setWindowTitle(sCaption);
     // Texts may come from files and from outside: never read as rich text.
     box.setTextFormat(Qt::PlainText);

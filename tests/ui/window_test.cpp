@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QDialogButtonBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -1699,7 +1700,7 @@ T* OpenTopLevel() {
 }  // namespace
 
 // A Find by heuristics over many problems, stopped from its dialog while it runs: the dialog's
-// line counts the problems as it goes, and the status says the search was stopped and how far
+// line says how many were found so far and how far the search is, and the status says the search was stopped and how far
 // it came; what it found is kept for F3.
 void TWindowTest::AStoppedFindSaysHowFarItCame() {
     QByteArray sText;
@@ -1728,7 +1729,8 @@ void TWindowTest::AStoppedFindSaysHowFarItCame() {
         auto* pDialog = OpenTopLevel<TFindDialog>();
         if (!pDialog || !model.IsSearchRunning() || bStopped) return;
         // (the label follows the search on a timer: its first text may come before the count)
-        if (model.FindProgress().m_nSearched >= 20 && pDialog->m_pProgress->text().contains(QStringLiteral(" of 4000"))) {
+        if (model.FindProgress().m_nSearched >= 20 && pDialog->m_pProgress->text().endsWith(QLatin1Char('%')) &&
+            !pDialog->m_pProgress->text().endsWith(QStringLiteral("\n0.0%"))) {
             sProgress = pDialog->m_pProgress->text();
             bStopped = true;
             pDialog->m_pStop->click();
@@ -1739,7 +1741,7 @@ void TWindowTest::AStoppedFindSaysHowFarItCame() {
     m_pWindow->RunCommand(kCmdFind);
     poll.stop();
     QVERIFY(bStopped);
-    QVERIFY2(sProgress.startsWith(QStringLiteral("Problems searched: ")) && sProgress.contains(QStringLiteral(" of 4000, found: ")),
+    QVERIFY2(QRegularExpression(QStringLiteral("^Problems found: \\d+\\.\\.\\.\n\\d+\\.\\d%$")).match(sProgress).hasMatch(),
              qPrintable(sProgress));
     const TFoundProblems& found = model.FoundProblems();
     QVERIFY(found.m_bStopped);

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -60,6 +61,23 @@ void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) 
     pScroll->setWidget(pInner);
     pOuter->addWidget(pScroll, 1);
     pOuter->addWidget(pButtons);
+    // A default button set before its row belonged to the dialog is not known to the dialog,
+    // and the first button to get the focus would take its place: set again, it stays the
+    // default (Enter in a field presses it).
+    for (QPushButton* p : pButtons->findChildren<QPushButton*>())
+        if (p->isDefault()) {
+            p->setDefault(false);
+            p->setDefault(true);
+        }
+    // The dialog opens with the focus in its first field, not on a button.
+    for (QWidget* p = pInner->nextInFocusChain(); p != pInner && pInner->isAncestorOf(p); p = p->nextInFocusChain())
+        if ((p->focusPolicy() & Qt::TabFocus) && p->isEnabled() && !p->isHidden()) {
+            p->setFocus();
+            break;
+        }
+    // Sizes are taken once the fonts and the style are applied, as they will be when shown.
+    dialog.ensurePolished();
+    pOuter->activate();
     const QMargins margins = pOuter->contentsMargins();
     QSize want = pInner->sizeHint() + QSize(pScroll->verticalScrollBar()->sizeHint().width(), 0);
     want.rheight() += margins.top() + margins.bottom() + pOuter->spacing() + pButtons->sizeHint().height();
@@ -68,6 +86,13 @@ void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) 
     // A dialog cut to the screen scrolls in both directions: room for the bars.
     if (want.width() > limit.width()) want.rheight() += pScroll->horizontalScrollBar()->sizeHint().height();
     dialog.resize(want.boundedTo(limit));
+    // Where the screen holds every field the dialog keeps that size at least and shows no bars:
+    // a bar weighed while the dialog was still being laid out could stay and hide a column.
+    if (want.width() <= limit.width() && want.height() <= limit.height()) {
+        dialog.setMinimumSize(want);
+        pScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        pScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
 }
 
 }  // namespace tarnwick::ui

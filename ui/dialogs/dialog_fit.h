@@ -24,7 +24,8 @@ void FitMessageBoxToScreen(QMessageBox& box);
 // Lays the dialog out as its fields (a layout on no widget yet) in a scrolled area with the
 // buttons below it, always in sight, and opens it as large as the fields want within its
 // screen: on a small screen, or with large fonts, the fields scroll and every button stays
-// reachable.
+// reachable. The dialog opens with the focus in its first field; a button set as the default
+// before stays the default.
 void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons);
 
 }  // namespace tarnwick::ui

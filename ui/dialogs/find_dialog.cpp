@@ -44,72 +44,80 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     pChecks->addWidget(m_pRegex);
     pLayout->addLayout(pChecks);
 
+    // One row a count: its label, then "from" and "to" of the range; the rows of White's and
+    // Black's share hold the two ranges side by side, White's first.
     auto* pGrid = new QGridLayout;
-    constexpr int kPairsPerColumn = 7;
     pGrid->setColumnMinimumWidth(5, 16);
     const QString sFrom = L(L"od", L"from", L"від"), sTo = L(L"do", L"to", L"до");
     int nRow = 0;
-    auto AddPair = [&](const QString& sLabel, QLineEdit*& pFrom, QLineEdit*& pTo) {
-        pFrom = new QLineEdit;
-        pTo = new QLineEdit;
-        pFrom->setMaxLength(62);
-        pTo->setMaxLength(62);
-        // Two columns of pairs: one column of thirteen is too tall for a small screen.
-        const int nLine = nRow % kPairsPerColumn, nColumn = 6 * (nRow / kPairsPerColumn);
-        pGrid->addWidget(new QLabel(sLabel), nLine, nColumn);
-        pGrid->addWidget(new QLabel(sFrom), nLine, nColumn + 1);
-        pGrid->addWidget(pFrom, nLine, nColumn + 2);
-        pGrid->addWidget(new QLabel(sTo), nLine, nColumn + 3);
-        pGrid->addWidget(pTo, nLine, nColumn + 4);
+    auto AddPairs = [&](const QString& sLabel, std::initializer_list<std::pair<QLineEdit**, QLineEdit**>> aPairs) {
+        pGrid->addWidget(new QLabel(sLabel), nRow, 0);
+        int nColumn = 1;
+        for (const auto& [ppFrom, ppTo] : aPairs) {
+            *ppFrom = new QLineEdit;
+            *ppTo = new QLineEdit;
+            for (QLineEdit* p : {*ppFrom, *ppTo}) {
+                p->setMaxLength(62);
+                p->setFixedWidth(p->fontMetrics().horizontalAdvance(QStringLiteral("888888")) + 12);
+            }
+            pGrid->addWidget(new QLabel(sFrom), nRow, nColumn);
+            pGrid->addWidget(*ppFrom, nRow, nColumn + 1);
+            pGrid->addWidget(new QLabel(sTo), nRow, nColumn + 2);
+            pGrid->addWidget(*ppTo, nRow, nColumn + 3);
+            nColumn += 5;
+        }
         ++nRow;
     };
-    AddPair(L(L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"), m_pMateFrom, m_pMateTo);
-    const QString aLabels[kManCounts] = {
-        L(L"Ilość bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість штук на дошці:"),
-        L(L"Ilość figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"),
-        L(L"w tym białych:", L"including white pieces:", L"У тому числі білі:"),
-        L(L"w tym czarnych:", L"including black pieces:", L"У тому числі чорні:"),
-        L(L"w tym białych figur:", L"including white figures:", L"У тому числі білі:"),
-        L(L"w tym czarnych figur:", L"including black figures:", L"У тому числі чорні:"),
-        L(L"Ilość ciężkich figur:", L"Number of major figures:", L"Кількість основних фігур:"),
-        L(L"w tym białych:", L"incl.white major figures:", L"У тому числі білі:"),
-        L(L"w tym czarnych:", L"incl.black major figures:", L"У тому числі чорні:"),
-        L(L"Ilość pionków:", L"Number of pawns:", L"Кількість пішаків:"),
-        L(L"w tym białych:", L"Including white pawns:", L"У тому числі білі:"),
-        L(L"w tym czarnych:", L"Including black pawns:", L"У тому числі чорні:")};
-    for (std::size_t i = 0; i < kManCounts; ++i) AddPair(aLabels[i], m_apFrom[i], m_apTo[i]);
+    auto Range = [this](TManCount e) {
+        return std::pair{&m_apFrom[std::size_t(e)], &m_apTo[std::size_t(e)]};
+    };
+    // The rows of White's and Black's share read alike in Polish and Ukrainian.
+    auto Including = [](const wchar_t* szEnglish) {
+        return L(L"w tym białych/czarnych:", szEnglish, L"У тому числі білі/чорні:");
+    };
+    AddPairs(L(L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"),
+             {std::pair{&m_pMateFrom, &m_pMateTo}});
+    AddPairs(L(L"Ilość bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість штук на дошці:"), {Range(TManCount::Pieces)});
+    AddPairs(Including(L"including white/black pieces:"), {Range(TManCount::WhitePieces), Range(TManCount::BlackPieces)});
+    AddPairs(L(L"Ilość figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"), {Range(TManCount::Figures)});
+    AddPairs(Including(L"including white/black figures:"), {Range(TManCount::WhiteFigures), Range(TManCount::BlackFigures)});
+    AddPairs(L(L"Ilość ciężkich figur:", L"Number of major figures:", L"Кількість основних фігур:"), {Range(TManCount::Major)});
+    AddPairs(Including(L"incl.white/black major figures:"), {Range(TManCount::WhiteMajor), Range(TManCount::BlackMajor)});
+    AddPairs(L(L"Ilość pionków:", L"Number of pawns:", L"Кількість пішаків:"), {Range(TManCount::Pawns)});
+    AddPairs(Including(L"Including white/black pawns:"), {Range(TManCount::WhitePawns), Range(TManCount::BlackPawns)});
     pLayout->addLayout(pGrid);
 
+    // Two boxes to a row and each label beside its field: the dialog stays short enough for a
+    // small screen with large fonts.
+    auto Beside = [](std::initializer_list<QWidget*> aWidgets) {
+        auto* pRow = new QHBoxLayout;
+        for (QWidget* p : aWidgets) pRow->addWidget(p, qobject_cast<QLabel*>(p) ? 0 : 1);
+        return pRow;
+    };
     m_pEdge = new QCheckBox(L(L"Tylko gdy czarny król na bandzie", L"Only when black king on the edge",
                               L"Тільки тоді, коли чорний король на краю дошки"));
     m_pUnsolved = new QCheckBox(L(L"Tylko nierozwiązane problemy", L"Only unsolved problems", L"Тільки невирішені проблеми"));
-    pLayout->addWidget(m_pEdge);
-    pLayout->addWidget(m_pUnsolved);
-    pLayout->addWidget(new QLabel(L(L"Szukaj wg FEN (pozycja):", L"Search by FEN code:", L"Пошук за кодом FEN: ")));
+    pLayout->addLayout(Beside({m_pEdge, m_pUnsolved}));
     m_pFenCode = new QLineEdit;
     m_pFenCode->setMaxLength(254);
-    pLayout->addWidget(m_pFenCode);
-    pLayout->addWidget(new QLabel(L(L"Szukaj wg taga/tagów:", L"Search by tag(s):", L"Пошук за тегом/тегами:")));
+    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg FEN (pozycja):", L"Search by FEN code:", L"Пошук за кодом FEN: ")), m_pFenCode}));
     m_pTag1 = new QComboBox;
     m_pTag2 = new QComboBox;
     for (QComboBox* p : {m_pTag1, m_pTag2}) {
         p->setEditable(true);
         p->setInsertPolicy(QComboBox::NoInsert);
     }
-    auto* pTags = new QHBoxLayout;
-    pTags->addWidget(m_pTag1);
-    pTags->addWidget(m_pTag2);
-    pLayout->addLayout(pTags);
-    pLayout->addWidget(new QLabel(L(L"Szukaj wg heurystyk:", L"Search by heuristics:", L"Пошук за евристикою:")));
+    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg taga/tagów:", L"Search by tag(s):", L"Пошук за тегом/тегами:")), m_pTag1, m_pTag2}));
     m_pHeuristic = new QComboBox;
     m_pHeuristic->setEditable(true);
     m_pHeuristic->setInsertPolicy(QComboBox::NoInsert);
+    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg heurystyk:", L"Search by heuristics:", L"Пошук за евристикою:")), m_pHeuristic}));
     m_pRelaxed = new QCheckBox(L(L"uwzgl.rozluźnianie heurystyk:", L"Incl.relaxed heuristics:", L"Вкл.розслаблену евристику:"));
     m_pSafeMode = new QCheckBox(L(L"Tylko z wymuszonym SafeMode", L"Only with forced SafeMode", L"Тільки з примусовим SafeMode"));
-    pLayout->addWidget(m_pHeuristic);
-    pLayout->addWidget(m_pRelaxed);
-    pLayout->addWidget(m_pSafeMode);
+    pLayout->addLayout(Beside({m_pRelaxed, m_pSafeMode}));
+    // Room from the start for the two lines of a running search: the dialog keeps its size.
     m_pProgress = new QLabel;
+    m_pProgress->setMinimumHeight(2 * m_pProgress->fontMetrics().lineSpacing());
     pLayout->addWidget(m_pProgress);
 
     auto* pButtonRow = new QWidget;

@@ -82,7 +82,20 @@ void THeuristicsDialog::AddHeuristicBoxes(QVBoxLayout& layout, const THeuristics
         p->setEnabled(b.m_bEditable);
         p->setToolTip(Q(HeuristicBoxTooltip(b.m_nBit)));
         m_mapBoxes[b.m_nBit] = p;
-        pGrid->addWidget(p, i / 3, i % 3);
+        if (b.m_nBit == SH_SINGLEQUEENMATE) {
+            // The squares the queen mates on stand beside its box.
+            auto* pCell = new QWidget;
+            auto* pRow = new QHBoxLayout(pCell);
+            pRow->setContentsMargins(0, 0, 0, 0);
+            m_pQueenMateSquares = new QLabel(Q(f.m_sQueenMateSquares));
+            m_pQueenMateSquares->setObjectName(QStringLiteral("queenMateSquares"));
+            pRow->addWidget(p);
+            pRow->addWidget(m_pQueenMateSquares);
+            pRow->addStretch();
+            pGrid->addWidget(pCell, i / 3, i % 3);
+        } else {
+            pGrid->addWidget(p, i / 3, i % 3);
+        }
         ++i;
     }
     layout.addLayout(pGrid);

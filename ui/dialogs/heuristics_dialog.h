@@ -14,6 +14,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 class QRadioButton;
 class QVBoxLayout;
@@ -81,6 +82,8 @@ public:
     QLineEdit* m_pSeaSnakeOnlyAfter = nullptr;
     QLineEdit* m_pZugzwangMoves = nullptr;
     class QPushButton* m_pShow = nullptr;
+    // The single queen's mating squares, beside its box (shown only).
+    QLabel* m_pQueenMateSquares = nullptr;
 
 private:
     // The dialog's parts, top to bottom; each makes its widgets and adds them to the layout.

@@ -4,7 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QDialogButtonBox>
-#include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
@@ -14,10 +14,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "online/lichess_lookup.h"
 #include "platform/system_info.h"
 #include "platform/prompt.h"
-#include "platform/text.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/model/texts.h"
@@ -34,13 +32,6 @@ void Help(QWidget* p, TOptionsHelp e) {
     p->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:750px'>") +
                   Q(OptionsHelpText(e)).toHtmlEscaped() + QStringLiteral("</p>"));
     p->setToolTipDuration(32000);
-}
-
-// The online tablebase's address as the label names it: the configured one, or the default.
-std::wstring OnlineAddress() {
-    std::string s = Options().m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
-                                                            : Options().m_sOnlineTablebaseURL;
-    return platform::Utf8ToWide(s);
 }
 
 // A row of radio buttons, one of them checked; the group reads back the index.
@@ -64,7 +55,7 @@ QHBoxLayout* Radios(QButtonGroup* pGroup, std::initializer_list<std::wstring> aT
 }  // namespace
 
 TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParent), m_model(model) {
-    const TOptionsLabels l = OptionsLabels(GetLanguageIndex(), OnlineAddress());
+    const TOptionsLabels l = OptionsLabels(GetLanguageIndex(), OnlineTablebaseAddress(Options()));
     setWindowTitle(Q(l.m_sCaption));
     const TOptionsFields f = model.OptionsFields();
     auto Edit = [](const std::wstring& s, std::optional<TOptionsHelp> eHelp) {
@@ -117,68 +108,7 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     Follow(m_pTempRatio, m_pTempAmount);
     Follow(m_pPrecalcRatio, m_pPrecalcAmount);
 
-    auto* pForm = new QFormLayout;
-    // A row too long for a small screen puts its field below its label.
-    pForm->setRowWrapPolicy(QFormLayout::WrapLongRows);
-    auto* pThreadRow = new QHBoxLayout;
-    pThreadRow->addWidget(m_pThreads);
-    pThreadRow->addWidget(new QLabel(QStringLiteral("^")));
-    pThreadRow->addWidget(m_pLevels);
-    pForm->addRow(Q(l.m_sThreads), pThreadRow);
-    auto* pModeRow = new QHBoxLayout;
-    pModeRow->addWidget(m_pQuickMode);
-    pModeRow->addWidget(m_pSafeMode);
-    pForm->addRow(Q(l.m_sRepeated), pModeRow);
-    auto* pTempRow = new QHBoxLayout;
-    pTempRow->addWidget(m_pTempRatio);
-    pTempRow->addWidget(m_pTempAmount);
-    pForm->addRow(Q(l.m_sTempRatio), pTempRow);
-    auto* pSchedulerRow = new QHBoxLayout;
-    pSchedulerRow->addWidget(m_pScheduler);
-    pSchedulerRow->addWidget(new QLabel(Q(l.m_sCustomScheduler)));
-    pSchedulerRow->addWidget(m_pCustomScheduler);
-    pForm->addRow(Q(l.m_sScheduler), pSchedulerRow);
-    pForm->addRow(Q(l.m_sUseMainVariant),
-                  Radios(m_pUseMainVariant, {l.m_aUseMainVariant[0], l.m_aUseMainVariant[1], l.m_aUseMainVariant[2]},
-                         f.m_nUseMainVariant > 1 ? 2 : f.m_nUseMainVariant,
-                         {TOptionsHelp::UseMainVariantNo, TOptionsHelp::UseMainVariantYes, TOptionsHelp::UseMainVariantOthers},
-                         this));
-    pForm->addRow(Q(l.m_sObserver), m_pObserver);
-    auto* pPrecalcRow = new QHBoxLayout;
-    pPrecalcRow->addWidget(m_pPrecalcRatio);
-    pPrecalcRow->addWidget(m_pPrecalcAmount);
-    pForm->addRow(Q(l.m_sPrecalcRatio), pPrecalcRow);
-    pForm->addRow(Q(l.m_sOnlineLevels), m_pOnlineLevels);
-    pForm->addRow(Q(l.m_sClearRegister), m_pClearRegister);
-    pForm->addRow(Q(l.m_sPromptHeuristics), m_pPromptHeuristics);
-    pForm->addRow(Q(l.m_sShowMainVariant), m_pShowMainVariant);
-    pForm->addRow(Q(l.m_sMinimizeToTray),
-                  Radios(m_pMinimizeToTray, {l.m_aMinimizeToTray[0], l.m_aMinimizeToTray[1], l.m_aMinimizeToTray[2]},
-                         f.m_nMinimizeToTray > 1 ? 2 : f.m_nMinimizeToTray,
-                         {TOptionsHelp::MinimizeNo, TOptionsHelp::MinimizeYes, TOptionsHelp::MinimizeCtrl}, this));
-    pForm->addRow(Q(l.m_sLogMoves), m_pLogMoves);
-    // The setting's values 0, 2, 1 in the order the dialog lists them.
-    pForm->addRow(Q(l.m_sWarnSecondInstance),
-                  Radios(m_pWarnSecondInstance,
-                         {l.m_aWarnSecondInstance[0], l.m_aWarnSecondInstance[1], l.m_aWarnSecondInstance[2]},
-                         f.m_nWarnSecondInstance == 0 ? 0 : f.m_nWarnSecondInstance == 2 ? 1 : 2,
-                         {TOptionsHelp::WarnNo, TOptionsHelp::WarnYes, TOptionsHelp::WarnStatus}, this));
-    pForm->addRow(Q(l.m_sManualControl),
-                  Radios(m_pManualControl, {l.m_aManualControl[0], l.m_aManualControl[1]}, f.m_bManualEngineControl ? 1 : 0,
-                         {TOptionsHelp::ManualNo, TOptionsHelp::ManualYes}, this));
-    pForm->addRow(Q(l.m_sUsePredefined),
-                  Radios(m_pUsePredefined, {l.m_aUsePredefined[0], l.m_aUsePredefined[1], l.m_aUsePredefined[2]},
-                         f.m_nUsePredefined > 1 ? 2 : f.m_nUsePredefined,
-                         {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark},
-                         this));
-    auto* pAutoRow = new QHBoxLayout;
-    pAutoRow->addWidget(new QLabel(Q(l.m_sAutoSaveEvery)));
-    pAutoRow->addWidget(m_pAutoSaveMinutes);
-    pAutoRow->addWidget(new QLabel(Q(l.m_sAutoSaveSize)));
-    pAutoRow->addWidget(m_pAutoSaveMB);
-    pAutoRow->addWidget(new QLabel(QStringLiteral("MB")));
-    pForm->addRow(Q(l.m_sAutoSave), pAutoRow);
-
+    QGridLayout* pGrid = LayOutRows(l, f);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     pButtons->button(QDialogButtonBox::Ok)->setText(Q(l.m_sOk));
     pButtons->button(QDialogButtonBox::Cancel)->setText(Q(l.m_sCancel));
@@ -187,7 +117,71 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     connect(pButtons, &QDialogButtonBox::accepted, this, [this] { Submit(false); });
     connect(pButtons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(pSave, &QPushButton::clicked, this, [this] { Submit(true); });
-    LayOutScrolledFields(*this, pForm, pButtons);
+    LayOutScrolledFields(*this, pGrid, pButtons);
+}
+
+QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsFields& f) {
+    // Two columns, as the settings are read: the label on the left, its controls on the right.
+    // A label too long for its column wraps (it never pushes the controls below it), and a
+    // number field keeps room for a few digits more than its largest value.
+    auto* pGrid = new QGridLayout;
+    pGrid->setColumnStretch(1, 1);
+    pGrid->setVerticalSpacing(std::max(2, pGrid->verticalSpacing() / 2));
+    const int nLabelWidth = std::clamp(FittingDialogSize(parentWidget()).width() * 3 / 5, 240, 560);
+    int nRow = 0;
+    auto AddRow = [&](const std::wstring& sLabel, QLayout* pControls) {
+        auto* pLabel = new QLabel(Q(sLabel));
+        pLabel->setWordWrap(true);
+        pLabel->setMinimumWidth(std::min(nLabelWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 4));
+        pLabel->setMaximumWidth(nLabelWidth);
+        pControls->setContentsMargins(0, 0, 0, 0);
+        pGrid->addWidget(pLabel, nRow, 0);
+        pGrid->addLayout(pControls, nRow, 1);
+        ++nRow;
+    };
+    auto Row = [](std::initializer_list<QWidget*> aWidgets) {
+        auto* pRow = new QHBoxLayout;
+        for (QWidget* p : aWidgets) pRow->addWidget(p);
+        pRow->addStretch();
+        return pRow;
+    };
+    for (QLineEdit* p : {m_pThreads, m_pLevels, m_pTempRatio, m_pScheduler, m_pObserver, m_pPrecalcRatio, m_pOnlineLevels,
+                         m_pAutoSaveMinutes, m_pAutoSaveMB})
+        p->setFixedWidth(p->fontMetrics().horizontalAdvance(QStringLiteral("8888888")) + 12);
+    AddRow(l.m_sThreads, Row({m_pThreads, new QLabel(QStringLiteral("^")), m_pLevels}));
+    AddRow(l.m_sRepeated, Row({m_pQuickMode, m_pSafeMode}));
+    AddRow(l.m_sTempRatio, Row({m_pTempRatio, m_pTempAmount}));
+    AddRow(l.m_sScheduler, Row({m_pScheduler, new QLabel(Q(l.m_sCustomScheduler)), m_pCustomScheduler}));
+    AddRow(l.m_sUseMainVariant,
+           Radios(m_pUseMainVariant, {l.m_aUseMainVariant[0], l.m_aUseMainVariant[1], l.m_aUseMainVariant[2]},
+                  f.m_nUseMainVariant > 1 ? 2 : f.m_nUseMainVariant,
+                  {TOptionsHelp::UseMainVariantNo, TOptionsHelp::UseMainVariantYes, TOptionsHelp::UseMainVariantOthers}, this));
+    AddRow(l.m_sObserver, Row({m_pObserver}));
+    AddRow(l.m_sPrecalcRatio, Row({m_pPrecalcRatio, m_pPrecalcAmount}));
+    AddRow(l.m_sOnlineLevels, Row({m_pOnlineLevels}));
+    AddRow(l.m_sClearRegister, Row({m_pClearRegister}));
+    AddRow(l.m_sPromptHeuristics, Row({m_pPromptHeuristics}));
+    AddRow(l.m_sShowMainVariant, Row({m_pShowMainVariant}));
+    AddRow(l.m_sMinimizeToTray,
+           Radios(m_pMinimizeToTray, {l.m_aMinimizeToTray[0], l.m_aMinimizeToTray[1], l.m_aMinimizeToTray[2]},
+                  f.m_nMinimizeToTray > 1 ? 2 : f.m_nMinimizeToTray,
+                  {TOptionsHelp::MinimizeNo, TOptionsHelp::MinimizeYes, TOptionsHelp::MinimizeCtrl}, this));
+    AddRow(l.m_sLogMoves, Row({m_pLogMoves}));
+    // The setting's values 0, 2, 1 in the order the dialog lists them.
+    AddRow(l.m_sWarnSecondInstance,
+           Radios(m_pWarnSecondInstance, {l.m_aWarnSecondInstance[0], l.m_aWarnSecondInstance[1], l.m_aWarnSecondInstance[2]},
+                  f.m_nWarnSecondInstance == 0 ? 0 : f.m_nWarnSecondInstance == 2 ? 1 : 2,
+                  {TOptionsHelp::WarnNo, TOptionsHelp::WarnYes, TOptionsHelp::WarnStatus}, this));
+    AddRow(l.m_sManualControl,
+           Radios(m_pManualControl, {l.m_aManualControl[0], l.m_aManualControl[1]}, f.m_bManualEngineControl ? 1 : 0,
+                  {TOptionsHelp::ManualNo, TOptionsHelp::ManualYes}, this));
+    AddRow(l.m_sUsePredefined,
+           Radios(m_pUsePredefined, {l.m_aUsePredefined[0], l.m_aUsePredefined[1], l.m_aUsePredefined[2]},
+                  f.m_nUsePredefined > 1 ? 2 : f.m_nUsePredefined,
+                  {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark}, this));
+    AddRow(l.m_sAutoSave, Row({new QLabel(Q(l.m_sAutoSaveEvery)), m_pAutoSaveMinutes, new QLabel(Q(l.m_sAutoSaveSize)),
+                               m_pAutoSaveMB, new QLabel(QStringLiteral("MB"))}));
+    return pGrid;
 }
 
 TOptionsFields TOptionsDialog::Fields() const {

@@ -10,6 +10,7 @@
 class QLineEdit;
 class QCheckBox;
 class QButtonGroup;
+class QGridLayout;
 class QLabel;
 class QRadioButton;
 
@@ -53,6 +54,8 @@ public:
     QLabel* m_pPrecalcAmount = nullptr;
 
 private:
+    // The settings' rows: each label on the left, its controls on the right.
+    QGridLayout* LayOutRows(const TOptionsLabels& l, const TOptionsFields& f);
     TWindowModel& m_model;
 };
 

@@ -244,6 +244,12 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
         f.m_bFFMAddKingAreaCaptures = t.m_bFFMAddKingAreaCaptures != 0;
         f.m_bFFMPreliminaryPass = t.VerifyHeuristics == -1 && t.m_bFFMPreliminary != 0;
         f.m_bFFMCycleTwice = t.m_bFFMCustom != 0;
+        if (node.Heur & SH_SINGLEQUEENMATE)
+            for (const std::uint8_t nSquare : t.m_aucQueenMateSquares) {
+                if (nSquare > 63) break;   // 255 ends the list
+                if (!f.m_sQueenMateSquares.empty()) f.m_sQueenMateSquares += L", ";
+                f.m_sQueenMateSquares += SquareText(nSquare);
+            }
         // A strict form is shown in its own box, the plain form's box then unchecked.
         const bool bEdge = (node.Heur & SH_KEEPKINGONTHEEDGE) != 0, bExtEdge = (node.Heur & SH_KEEPKINGWITHINEXTEDGE) != 0;
         f.m_bDontLetKingMove = bEdge && t.m_bStrictKingOnEdge;

@@ -68,6 +68,8 @@ struct THeuristicsFields {
     bool m_bPromotedStrict = false;        // the promoted-man heuristics with fewer exceptions
     bool m_bApplyDLFUDynamically = true;   // the search may install guarded men by itself
     std::wstring m_sQuickModeNote;         // shown only
+    // The squares the single queen mates on ("e7, g7"), while that heuristic is on; shown only.
+    std::wstring m_sQueenMateSquares;
     // Keep the Black king near a corner: the largest distance, in squares (file plus rank
     // distance from the nearest corner) or in king moves.
     std::wstring m_sNearCornerDistance;

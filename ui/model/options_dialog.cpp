@@ -5,6 +5,8 @@
 #include <limits>
 #include <optional>
 
+#include "online/lichess_lookup.h"
+#include "platform/text.h"
 #include "problem/text_utils.h"
 #include "ui/model/texts.h"
 
@@ -121,7 +123,8 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     if (!LevelsFit(scheduler, 0, 9)) return Refuse(Text(TText::OptSchedulerLevels) + L"9).");
     o.m_nSchedulerLevels = std::uint16_t(scheduler.m_n);
     const TLeading online = ReadLeading(f.m_sOnlineLevels);
-    if (!LevelsFit(online, -1, 255)) return Refuse(Text(TText::OptOnlineLevels) + L"255).");
+    if (!LevelsFit(online, -1, 255))
+        return Refuse(OnlineLevelsRefusedText(GetLanguageIndex(), OnlineTablebaseAddress(before)));
     o.m_nLichessLevels = std::int16_t(online.m_n);
     // 5, 6: threads and levels, adjusted into range. A count that is not just a number in range
     // is said with the count used.
@@ -189,6 +192,16 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
 }  // namespace tarnwick::ui
 
 namespace tarnwick::ui {
+
+std::wstring OnlineTablebaseAddress(const TOptions& o) {
+    return platform::Utf8ToWide(o.m_sOnlineTablebaseURL.empty() ? std::string(kDefaultOnlineTablebaseURL)
+                                                                : o.m_sOnlineTablebaseURL);
+}
+
+std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress) {
+    return Text(TText::OptOnlineLevels, nLanguage) + sOnlineAddress +
+           (nLanguage == 2 ? L" (min=-1, max =" : L" (min=-1, max=") + L"255).";
+}
 
 TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress) {
     auto T = [nLanguage](std::wstring_view sPl, std::wstring_view sEn, std::wstring_view sUk) {

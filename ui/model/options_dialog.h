@@ -62,6 +62,10 @@ struct TOptionsLabels {
         m_aUsePredefined[3];   // the choices in the order the dialog lists them
 };
 [[nodiscard]] TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress);
+// The online tablebase's web address as the dialog names it: the configured one, or the default.
+[[nodiscard]] std::wstring OnlineTablebaseAddress(const TOptions& o);
+// The refusal of an online-levels entry out of -1 to 255, naming the address.
+[[nodiscard]] std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress);
 
 // The help balloon of a control, English in every language. The controls that have one.
 enum class TOptionsHelp {

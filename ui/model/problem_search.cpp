@@ -1,6 +1,8 @@
 #include "ui/model/problem_search.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cwchar>
 #include <cwctype>
 #include <fstream>
 #include <regex>
@@ -152,14 +154,17 @@ std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
 
 namespace {
 
-// The heuristics criterion of one problem (Black's king not in check): its detected set, or with
-// relaxed heuristics included each set its relaxation steps lead to, must hold the wanted
-// heuristic; forced safe mode asks for the safe-mode switch after the detection. With relaxed
-// heuristics every set examined (all steps, also after a match) is written to sHeuristics, one
-// line each after a tab.
-bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TSearchHooks& hooks, std::string& sHeuristics) {
+// The heuristics criterion of one problem: its detected set, or with relaxed heuristics included
+// each set its relaxation steps lead to, must hold the wanted heuristic; forced safe mode asks for
+// the safe-mode switch after the detection. A problem whose Black king stands in check has no
+// detected set and no safe mode (no solve starts from it), so only a relaxation step can bring it
+// the heuristic. With relaxed heuristics every set examined (all steps, also after a match) is
+// written to sHeuristics, one line each after a tab.
+bool MatchesHeuristicCriteria(TChessProblem& p, bool bBlackInCheck, const TFindCriteria& c, const TSearchHooks& hooks,
+                              std::string& sHeuristics) {
     std::uint32_t nFlags = hooks.m_fnDetect ? hooks.m_fnDetect(p) : 0;
-    if (c.m_bForcedSafeModeOnly && p.m_bSafeMode == 0) return false;
+    if (bBlackInCheck) nFlags = 0;
+    if (c.m_bForcedSafeModeOnly && (bBlackInCheck || p.m_bSafeMode == 0)) return false;
     const bool bRelax = c.m_bIncludeRelaxed && hooks.m_fnRelax && hooks.m_fnHeuristicsText;
     auto AddLine = [&](std::string_view sSuffix) {
         if (!sHeuristics.empty()) sHeuristics += "\n";
@@ -196,204 +201,268 @@ bool MatchesHeuristicCriteria(TChessProblem& p, const TFindCriteria& c, const TS
     return bAccepted;
 }
 
+// Safe mode is forced only where quick mode would be on: with it off every problem would be in
+// safe mode, so the search looks at each problem as quick mode sees it.
+class TQuickModeForced {
+public:
+    explicit TQuickModeForced(bool bForce) : m_bForced(bForce), m_bBefore(Options().m_bQuickMode) {
+        if (m_bForced) Options().m_bQuickMode = true;
+    }
+    ~TQuickModeForced() {
+        if (m_bForced) Options().m_bQuickMode = m_bBefore;
+    }
+    TQuickModeForced(const TQuickModeForced&) = delete;
+    TQuickModeForced& operator=(const TQuickModeForced&) = delete;
+
+private:
+    bool m_bForced, m_bBefore;
+};
+
+// The search text read once for the whole search: as a FEN (its placement and the men it names),
+// as a position id (the board it decodes to), upper-cased, or as a regular expression.
+struct TSearchText {
+    bool m_bFen = false;
+    std::string m_sPlacement;
+    std::uint8_t m_nLetters = 0;
+    std::optional<std::array<std::uint8_t, 64>> m_oIdBoard;
+    std::wstring m_sUpper;
+    std::optional<std::wregex> m_oRegex;
+    bool m_bLinearMatcher = false;
+};
+
+TSearchText ReadSearchText(const TFindCriteria& c) {
+    TSearchText t;
+    const std::string sNarrow = platform::WideToUtf8(c.m_sText);
+    try {
+        t.m_bFen = !sNarrow.empty() && IsValidFEN(sNarrow);
+    } catch (...) {
+        t.m_bFen = false;
+    }
+    if (t.m_bFen) {
+        t.m_sPlacement = PlacementField(sNarrow);
+        t.m_nLetters = CountLetters(t.m_sPlacement);
+    }
+    if (!t.m_bFen && !sNarrow.empty()) {
+        try {
+            TChessboardId id{};
+            if (id.FromAlphanum6(sNarrow)) {
+                std::array<std::uint8_t, 64> a{};
+                id.GetBoard(a.data());
+                t.m_oIdBoard = a;
+            }
+        } catch (...) {
+            t.m_oIdBoard.reset();
+        }
+    }
+    if (!c.m_bCaseSensitive) t.m_sUpper = Upper(c.m_sText);
+    if (c.m_bRegularExpression && !t.m_bFen && !t.m_oIdBoard && !c.m_sText.empty()) {
+        const auto eFlags = c.m_bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
+#ifdef __GLIBCXX__
+        // The breadth-first matcher needs no stack in proportion to the text; it cannot do
+        // back-references, which keep the depth-first one (and its limits below).
+        try {
+            t.m_oRegex.emplace(c.m_sText, eFlags | std::regex_constants::__polynomial);
+            t.m_bLinearMatcher = true;
+        } catch (const std::regex_error&) {
+            t.m_oRegex.reset();
+        }
+#endif
+        if (!t.m_oRegex) t.m_oRegex.emplace(c.m_sText, eFlags);
+    }
+    return t;
+}
+
+// The text criterion, in the first way that applies: FEN (exact, or within the tolerance of the
+// scan for similar positions), position id, regular expression, substring with or without case.
+bool TextMatches(const TSearchText& t, const TFindCriteria& c, const TChessProblem& p, int nTolerance) {
+    if (c.m_sText.empty()) return true;
+    const TChessboard& P = *p.GetPosition();
+    if (t.m_bFen) {
+        const std::string sMine = GetFENString(P, true);
+        if (nTolerance > 0)
+            return CountDifferingSquares(P, t.m_sPlacement, true) <= nTolerance && !(c.m_bSimilarOnly && sMine == t.m_sPlacement);
+        return !c.m_bSimilarOnly && sMine == t.m_sPlacement;
+    }
+    if (t.m_oIdBoard) return std::equal(t.m_oIdBoard->begin(), t.m_oIdBoard->end(), std::begin(P.m_board));
+    if (t.m_oRegex)
+        return t.m_bLinearMatcher ? std::regex_search(p.m_sDescription, *t.m_oRegex) : RegexFinds(*t.m_oRegex, p.m_sDescription);
+    if (c.m_bCaseSensitive) return p.m_sDescription.find(c.m_sText) != std::wstring::npos;
+    return Upper(p.m_sDescription).find(t.m_sUpper) != std::wstring::npos;
+}
+
+// What one search shares between its scans: the criteria read once, the open log, the problems
+// found so far and how far it came.
+struct TSearchRun {
+    const TFindCriteria& m_c;
+    const TSearchHooks& m_hooks;
+    TSearchText m_text;
+    std::string m_sFenCode;   // the placement field of the FEN code
+    bool m_bRangesAtDefault = true;
+    // Both logs are emptied at the start and written a whole line at a time; a link, FIFO or
+    // folder at a log's name is refused, and a log that cannot be written is said once and left out.
+    platform::TFileWriter m_log, m_heuristicsLog;
+    std::set<std::int32_t> m_setFound;
+    TFoundProblems& m_found;
+};
+
+void SayWriteFailure(const platform::TFileWriter& file) { platform::ReportWriteFailure(file.Error()); }
+
+// Appends to a log of the search unless it could not be opened or an earlier line failed.
+void WriteSearchLog(platform::TFileWriter& log, const std::string& sLines) {
+    if (log.IsOpen() && !log.Failed() && !log.Write(sLines)) SayWriteFailure(log);
+}
+
+// Both logs start empty and stay open for the whole search.
+void OpenSearchLogs(TSearchRun& run) {
+    const TSearchHooks& hooks = run.m_hooks;
+    if (hooks.m_logFolder.empty()) return;
+    if (!run.m_heuristicsLog.Open(hooks.m_logFolder / "SearchHeuristics.log", platform::TWriteMode::Truncate))
+        SayWriteFailure(run.m_heuristicsLog);
+    if (!run.m_log.Open(hooks.m_logFolder / "SearchProblems.log", platform::TWriteMode::Truncate))
+        SayWriteFailure(run.m_log);
+}
+
+// The criteria that need no preparation of the problem: tags, FEN code, stipulation, the Black
+// king on the edge, unsolved only, the ranges of men.
+bool PassesPlainCriteria(const TSearchRun& run, const TChessProblem& p) {
+    const TFindCriteria& c = run.m_c;
+    const TChessboard& P = *p.GetPosition();
+    if (!c.m_setTags.empty() && !std::includes(p.m_setTags.begin(), p.m_setTags.end(), c.m_setTags.begin(), c.m_setTags.end()))
+        return false;
+    if (!run.m_sFenCode.empty() && GetFENString(P, true) != run.m_sFenCode) return false;
+    const int nMoves = (int(std::uint16_t(p.m_nPlies)) + 1) / 2;
+    if (nMoves < c.m_nMateFrom || nMoves > c.m_nMateTo) return false;
+    if (c.m_bBlackKingOnEdgeOnly) {
+        const int f = P.m_cBlackKingFile, r = P.m_cBlackKingRank;
+        if (f != 0 && f != 7 && r != 0 && r != 7) return false;
+    }
+    // A problem counts as solved when it records its keys or its variants.
+    if (c.m_bUnsolvedOnly && (!p.m_vAnswer.m_moves.empty() || !p.m_mapVariants.empty())) return false;
+    if (run.m_bRangesAtDefault) return true;
+    const auto aCounts = CountMen(P);
+    for (std::size_t i = 0; i < kManCounts; ++i)
+        if (aCounts[i] < c.m_aRanges[i].m_nFrom || aCounts[i] > c.m_aRanges[i].m_nTo) return false;
+    return true;
+}
+
+// The heuristics and forced safe mode, last: the problem is prepared as a solve start would
+// prepare it. Its id goes to "SearchHeuristics.log" first; the sets examined go to sHeuristics.
+bool PassesHeuristicCriteria(TSearchRun& run, std::int32_t nId, TChessProblem& p, std::string& sHeuristics) {
+    const TFindCriteria& c = run.m_c;
+    const TSearchHooks& hooks = run.m_hooks;
+    if (c.m_nHeuristicMask == 0 && !c.m_bForcedSafeModeOnly) return true;
+    WriteSearchLog(run.m_heuristicsLog, std::to_string(nId) + "\n");
+    const bool bAccepted = MatchesHeuristicCriteria(p, p.GetPosition()->IsBlackInCheck(), c, hooks, sHeuristics);
+    if (hooks.m_fnDone) hooks.m_fnDone(p);
+    return bAccepted;
+}
+
+// One problem of a scan: every criterion in turn, the cheap ones first; a problem found is logged
+// and kept.
+void ExamineProblem(TSearchRun& run, std::int32_t nId, TChessProblem& p, int nTolerance) {
+    if (!p.GetPosition()) return;
+    if (!TextMatches(run.m_text, run.m_c, p, nTolerance) || !PassesPlainCriteria(run, p)) return;
+    std::string sHeuristics;   // the sets examined, for the log
+    if (!PassesHeuristicCriteria(run, nId, p, sHeuristics)) return;
+    std::string sLines = std::to_string(nId) + "\n";
+    if (!sHeuristics.empty()) sLines += sHeuristics + "\n";
+    WriteSearchLog(run.m_log, sLines);
+    run.m_setFound.insert(nId);
+}
+
+// One scan over the problems in ascending ids, until the user stops the search.
+void ScanProblems(TSearchRun& run, const TProblemMap& problems, int nTolerance) {
+    TFindProgress* pProgress = run.m_hooks.m_pProgress;
+    // The scan for similar positions starts the count again: it looks at every problem anew.
+    run.m_found.m_nSearched = 0;
+    for (const auto& [nId, pProblem] : problems) {
+        if (run.m_hooks.m_pbRunning && !run.m_hooks.m_pbRunning->load()) {
+            run.m_found.m_bStopped = true;
+            return;
+        }
+        if (pProgress) {
+            pProgress->m_nSearched = run.m_found.m_nSearched;
+            pProgress->m_nFound = run.m_setFound.size();
+        }
+        ++run.m_found.m_nSearched;
+        ExamineProblem(run, nId, *pProblem, nTolerance);
+    }
+}
+
+// The whole search: the exact scan, then, for a FEN that matched nothing exactly (and no
+// heuristic asked), the scan for similar positions.
+void RunSearch(TFoundProblems& found, const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks,
+               int nLanguage) {
+    TSearchRun run{c, hooks, {}, {}, true, {}, {}, found};
+    OpenSearchLogs(run);
+    run.m_text = ReadSearchText(c);
+    run.m_sFenCode = PlacementField(c.m_sFenCode);
+    run.m_bRangesAtDefault = std::equal(c.m_aRanges.begin(), c.m_aRanges.end(), kManRangeDefaults.begin(),
+                                        [](const TManRange& r, const TManRange& d) { return AtDefault(r, d); });
+    std::vector<std::wstring> vCriteria = CriteriaLines(c, nLanguage);
+    found.m_nTotal = problems.size();
+    if (hooks.m_pProgress) hooks.m_pProgress->m_nTotal = problems.size();
+    ScanProblems(run, problems, 0);
+    bool bSimilar = false;
+    if (!found.m_bStopped && run.m_setFound.empty() && run.m_text.m_bFen && c.m_nHeuristicMask == 0) {
+        ScanProblems(run, problems, run.m_text.m_nLetters / 5 + 1);
+        bSimilar = !run.m_setFound.empty();
+    }
+    if (hooks.m_pProgress) {
+        hooks.m_pProgress->m_nSearched = found.m_nSearched;
+        hooks.m_pProgress->m_nFound = run.m_setFound.size();
+    }
+    found.m_setFound = std::move(run.m_setFound);
+    found.m_vCriteria = std::move(vCriteria);
+    found.m_nIndex = 0;
+    found.m_nSimilarState = bSimilar ? 1 : 0;
+}
+
+// The result of a search that failed: nothing found, and the error to show.
+TFoundProblems FailedSearch(const std::exception_ptr& pError, int nLanguage) {
+    TFoundProblems found;
+    try {
+        std::rethrow_exception(pError);
+    } catch (const std::regex_error& e) {
+        found.m_sError = std::wstring(L3(nLanguage, L"Nieprawidłowe wyrażenie regularne.\n\nSzczegóły błędu:\n",
+                                         L"Illegal regular expression.\n\nError details:\n",
+                                         L"Неприпустимий регулярний вираз.\n\nДеталі помилки:\n")) +
+                         platform::Utf8ToWide(e.what());
+    } catch (...) {
+        found.m_sError = L3(nLanguage, L"Wystąpił błąd podczas wyszukiwania", L"An error occurred during search",
+                            L"Під час пошуку сталася помилка");
+    }
+    return found;
+}
+
 }  // namespace
 
 TFoundProblems SearchProblems(const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks, int nLanguage) {
+    const TQuickModeForced quickMode(c.m_bForcedSafeModeOnly);
     TFoundProblems found;
-    // Safe mode is forced only where quick mode would be on: with it off every problem would be
-    // in safe mode, so the search looks at each problem as quick mode sees it.
-    struct TQuickModeForced {
-        bool m_bForced, m_bBefore;
-        explicit TQuickModeForced(bool bForce) : m_bForced(bForce), m_bBefore(Options().m_bQuickMode) {
-            if (m_bForced) Options().m_bQuickMode = true;
-        }
-        ~TQuickModeForced() {
-            if (m_bForced) Options().m_bQuickMode = m_bBefore;
-        }
-        TQuickModeForced(const TQuickModeForced&) = delete;
-        TQuickModeForced& operator=(const TQuickModeForced&) = delete;
-    } quickMode(c.m_bForcedSafeModeOnly);
-    // The whole scan runs on a thread of its own with a large stack (the regular expression).
-    auto Scan = [&] {
-        // Both logs emptied at the start, each line written whole; a link, FIFO or folder at a
-        // log's name is refused, and a log that cannot be written is said once and left out.
-        platform::TFileWriter log, heuristicsLog;
-        const auto Say = [](const platform::TFileWriter& file) { platform::ReportWriteFailure(file.Error()); };
-        if (!hooks.m_logFolder.empty()) {
-            if (!heuristicsLog.Open(hooks.m_logFolder / "SearchHeuristics.log", platform::TWriteMode::Truncate))
-                Say(heuristicsLog);
-            if (!log.Open(hooks.m_logFolder / "SearchProblems.log", platform::TWriteMode::Truncate)) Say(log);
-        }
-        const std::string sNarrow = platform::WideToUtf8(c.m_sText);
-        std::string sPlacement;
-        std::uint8_t nLetters = 0;
-        bool bFen = false;
-        try {
-            bFen = !sNarrow.empty() && IsValidFEN(sNarrow);
-        } catch (...) {
-            bFen = false;
-        }
-        if (bFen) {
-            sPlacement = PlacementField(sNarrow);
-            nLetters = CountLetters(sPlacement);
-        }
-        std::optional<std::array<std::uint8_t, 64>> oIdBoard;
-        if (!bFen && !sNarrow.empty()) {
-            try {
-                TChessboardId id{};
-                if (id.FromAlphanum6(sNarrow)) {
-                    std::array<std::uint8_t, 64> a{};
-                    id.GetBoard(a.data());
-                    oIdBoard = a;
-                }
-            } catch (...) {
-                oIdBoard.reset();
-            }
-        }
-        const std::wstring sUpper = c.m_bCaseSensitive ? std::wstring() : Upper(c.m_sText);
-        std::optional<std::wregex> oRegex;
-        bool bLinearMatcher = false;
-        if (c.m_bRegularExpression && !bFen && !oIdBoard && !c.m_sText.empty()) {
-            const auto eFlags = c.m_bCaseSensitive ? std::regex::ECMAScript : std::regex::ECMAScript | std::regex::icase;
-#ifdef __GLIBCXX__
-            // The breadth-first matcher needs no stack in proportion to the text; it cannot do
-            // back-references, which keep the depth-first one (and its limits below).
-            try {
-                oRegex.emplace(c.m_sText, eFlags | std::regex_constants::__polynomial);
-                bLinearMatcher = true;
-            } catch (const std::regex_error&) {
-                oRegex.reset();
-            }
-#endif
-            if (!oRegex) oRegex.emplace(c.m_sText, eFlags);
-        }
-        const std::string sFenCode = PlacementField(c.m_sFenCode);
-        const bool bRangesAtDefault = std::equal(c.m_aRanges.begin(), c.m_aRanges.end(), kManRangeDefaults.begin(),
-                                                 [](const TManRange& r, const TManRange& d) { return AtDefault(r, d); });
-        std::vector<std::wstring> vCriteria = CriteriaLines(c, nLanguage);
-        std::set<std::int32_t> setFound;
-        bool bSimilar = false;
-        found.m_nTotal = problems.size();
-        if (hooks.m_pProgress) hooks.m_pProgress->m_nTotal = problems.size();
-        for (int nScan = 0; nScan < 2 && !found.m_bStopped; ++nScan) {
-            const int nTolerance = nScan == 0 ? 0 : nLetters / 5 + 1;
-            if (nScan == 1 && (!setFound.empty() || !bFen || c.m_nHeuristicMask != 0)) break;
-            // The scan for similar positions starts the count again: it looks at every problem anew.
-            found.m_nSearched = 0;
-            for (const auto& [nId, pProblem] : problems) {
-                if (hooks.m_pbRunning && !hooks.m_pbRunning->load()) {
-                    found.m_bStopped = true;
-                    break;
-                }
-                if (hooks.m_pProgress) {
-                    hooks.m_pProgress->m_nSearched = found.m_nSearched;
-                    hooks.m_pProgress->m_nFound = setFound.size();
-                }
-                ++found.m_nSearched;
-                TChessProblem& p = *pProblem;
-                const TChessboard* pPos = p.GetPosition();
-                if (!pPos) continue;
-                const TChessboard& P = *pPos;
-                if (!c.m_sText.empty()) {
-                    if (bFen) {
-                        const std::string sMine = GetFENString(P, true);
-                        if (nTolerance > 0) {
-                            if (CountDifferingSquares(P, sPlacement, true) > nTolerance) continue;
-                            if (c.m_bSimilarOnly && sMine == sPlacement) continue;
-                        } else if (c.m_bSimilarOnly || sMine != sPlacement) {
-                            continue;
-                        }
-                    } else if (oIdBoard) {
-                        if (!std::equal(oIdBoard->begin(), oIdBoard->end(), std::begin(P.m_board))) continue;
-                    } else if (oRegex) {
-                        if (!(bLinearMatcher ? std::regex_search(p.m_sDescription, *oRegex) : RegexFinds(*oRegex, p.m_sDescription)))
-                            continue;
-                    } else if (c.m_bCaseSensitive) {
-                        if (p.m_sDescription.find(c.m_sText) == std::wstring::npos) continue;
-                    } else if (Upper(p.m_sDescription).find(sUpper) == std::wstring::npos) {
-                        continue;
-                    }
-                }
-                if (!c.m_setTags.empty() &&
-                    !std::includes(p.m_setTags.begin(), p.m_setTags.end(), c.m_setTags.begin(), c.m_setTags.end()))
-                    continue;
-                if (!sFenCode.empty() && GetFENString(P, true) != sFenCode) continue;
-                const int nMoves = (int(std::uint16_t(p.m_nPlies)) + 1) / 2;
-                if (nMoves < c.m_nMateFrom || nMoves > c.m_nMateTo) continue;
-                if (c.m_bBlackKingOnEdgeOnly) {
-                    const int f = P.m_cBlackKingFile, r = P.m_cBlackKingRank;
-                    if (f != 0 && f != 7 && r != 0 && r != 7) continue;
-                }
-                // A problem counts as solved when it records its keys or its variants.
-                if (c.m_bUnsolvedOnly && (!p.m_vAnswer.m_moves.empty() || !p.m_mapVariants.empty())) continue;
-                if (!bRangesAtDefault) {
-                    const auto aCounts = CountMen(P);
-                    bool bIn = true;
-                    for (std::size_t i = 0; i < kManCounts && bIn; ++i)
-                        bIn = aCounts[i] >= c.m_aRanges[i].m_nFrom && aCounts[i] <= c.m_aRanges[i].m_nTo;
-                    if (!bIn) continue;
-                }
-                std::string sHeuristics;   // the sets examined, for the log
-                if (c.m_nHeuristicMask != 0 || c.m_bForcedSafeModeOnly) {
-                    if (heuristicsLog.IsOpen() && !heuristicsLog.Failed() &&
-                        !heuristicsLog.Write(std::to_string(nId) + "\n"))
-                        Say(heuristicsLog);
-                    if (P.IsBlackInCheck()) continue;
-                    const bool bAccepted = MatchesHeuristicCriteria(p, c, hooks, sHeuristics);
-                    if (hooks.m_fnDone) hooks.m_fnDone(p);
-                    if (!bAccepted) continue;
-                }
-                if (log.IsOpen() && !log.Failed()) {
-                    std::string sLines = std::to_string(nId) + "\n";
-                    if (!sHeuristics.empty()) sLines += sHeuristics + "\n";
-                    if (!log.Write(sLines)) Say(log);
-                }
-                setFound.insert(nId);
-            }
-            if (nScan == 1 && !setFound.empty()) bSimilar = true;
-        }
-        if (hooks.m_pProgress) {
-            hooks.m_pProgress->m_nSearched = found.m_nSearched;
-            hooks.m_pProgress->m_nFound = setFound.size();
-        }
-        found.m_setFound = std::move(setFound);
-        found.m_vCriteria = std::move(vCriteria);
-        found.m_nIndex = 0;
-        found.m_nSimilarState = bSimilar ? 1 : 0;
-    };
+    // The whole search runs on a thread of its own with a large stack (the regular expression).
     platform::TThreadOptions options;
     options.m_nStackBytes = kSearchStack;
     std::exception_ptr pError;
     try {
-        platform::TThread thread(Scan, options);
+        platform::TThread thread([&] { RunSearch(found, problems, c, hooks, nLanguage); }, options);
         thread.Join();
         pError = thread.Exception();
     } catch (...) {
         pError = std::current_exception();
     }
-    if (pError) {
-        found = TFoundProblems{};
-        try {
-            std::rethrow_exception(pError);
-        } catch (const std::regex_error& e) {
-            found.m_sError = std::wstring(L3(nLanguage, L"Nieprawidłowe wyrażenie regularne.\n\nSzczegóły błędu:\n",
-                                             L"Illegal regular expression.\n\nError details:\n",
-                                             L"Неприпустимий регулярний вираз.\n\nДеталі помилки:\n")) +
-                             platform::Utf8ToWide(e.what());
-        } catch (...) {
-            found.m_sError = L3(nLanguage, L"Wystąpił błąd podczas wyszukiwania", L"An error occurred during search",
-                                L"Під час пошуку сталася помилка");
-        }
-    }
-    return found;
+    return pError ? FailedSearch(pError, nLanguage) : found;
 }
 
 std::wstring FindProgressText(const TFindProgress& progress, int nL) {
-    const std::wstring sSearched = std::to_wstring(progress.m_nSearched.load()),
-                       sTotal = std::to_wstring(progress.m_nTotal.load()), sFound = std::to_wstring(progress.m_nFound.load());
-    return nL == 0   ? L"Przeszukano problemów: " + sSearched + L" z " + sTotal + L", znaleziono: " + sFound
-           : nL == 2 ? L"Переглянуто проблем: " + sSearched + L" з " + sTotal + L", знайдено: " + sFound
-                     : L"Problems searched: " + sSearched + L" of " + sTotal + L", found: " + sFound;
+    const std::size_t nTotal = progress.m_nTotal.load();
+    const double fPercent = nTotal == 0 ? 0.0 : 100.0 * double(progress.m_nSearched.load()) / double(nTotal);
+    std::array<wchar_t, 128> aText{};
+    std::swprintf(aText.data(), aText.size(),
+                  L3(nL, L"Znalezione problemy: %zu...\n%0.1f%%", L"Problems found: %zu...\n%0.1f%%",
+                     L"Знайдені проблеми: %zu...\n%0.1f%%"),
+                  progress.m_nFound.load(), fPercent);
+    return aText.data();
 }
 
 TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, bool bQuietSimilar, int nL) {

@@ -80,7 +80,8 @@ struct TFoundProblems {
 struct TFindProgress {
     std::atomic<std::size_t> m_nSearched{0}, m_nTotal{0}, m_nFound{0};
 };
-// "Problems searched: N of M, found: K", the dialog's line while a search runs.
+// "Problems found: K...", a line end and the share of the problems looked at ("12.5%"): the
+// dialog's line while a search runs.
 [[nodiscard]] std::wstring FindProgressText(const TFindProgress& progress, int nLanguage);
 
 struct TSearchHooks {

@@ -11,6 +11,9 @@ namespace tarnwick::ui::test {
 namespace {
 
 constexpr std::uint64_t kPhysical = 16ull << 30;
+// The refusal of an online-levels entry, naming the default address.
+const std::wstring kOnlineRefused =
+    L"Invalid number of levels of analysis with solutions dowanloaded from https://tablebase.lichess.ovh/ (min=-1, max=255).";
 
 TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
     SetLanguageIndex(kLanguageEnglish);
@@ -43,8 +46,8 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
         {"scheduler 10", [](TOptionsFields& f) { f.m_sScheduler = L"10"; }, false, Text(TText::OptSchedulerLevels) + L"9).", nullptr},
         {"online -1", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-1"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nLichessLevels == -1; }},
-        {"online -2", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-2"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
-        {"online 256", [](TOptionsFields& f) { f.m_sOnlineLevels = L"256"; }, false, Text(TText::OptOnlineLevels) + L"255).", nullptr},
+        {"online -2", [](TOptionsFields& f) { f.m_sOnlineLevels = L"-2"; }, false, kOnlineRefused, nullptr},
+        {"online 256", [](TOptionsFields& f) { f.m_sOnlineLevels = L"256"; }, false, kOnlineRefused, nullptr},
         {"threads 0: one thread, said, levels unread", [](TOptionsFields& f) { f.m_sThreads = L"0"; f.m_sLevels = L"999"; }, true,
          ThreadCountAdjustedText(1, L"0", 1),
          [](const TOptionsCheck& c) { return c.m_nThreads == 1 && c.m_options.m_nMultithreadingLevels == 1 && c.m_bThreadSettingsChanged; }},

@@ -165,7 +165,8 @@ TEST_F(ProblemSearchTest, AStoppedSearchSaysHowFarItCame) {
     EXPECT_EQ(f.m_setFound, (std::set<std::int32_t>{1, 3}));
     EXPECT_EQ(f.m_nSearched, 3u);
     EXPECT_EQ(f.m_nTotal, 4u);
-    EXPECT_EQ(FindProgressText(progress, 1), L"Problems searched: 3 of 4, found: 2");
+    EXPECT_EQ(FindProgressText(progress, 1), L"Problems found: 2...\n75.0%");
+    EXPECT_EQ(FindProgressText(progress, 0), L"Znalezione problemy: 2...\n75.0%");
     const struct {
         int m_nLanguage;
         std::wstring m_sText;
