@@ -393,7 +393,7 @@ void ScanProblems(TSearchRun& run, const TProblemMap& problems, int nTolerance) 
 // heuristic asked), the scan for similar positions.
 void RunSearch(TFoundProblems& found, const TProblemMap& problems, const TFindCriteria& c, const TSearchHooks& hooks,
                int nLanguage) {
-    TSearchRun run{c, hooks, {}, {}, true, {}, {}, found};
+    TSearchRun run{c, hooks, {}, {}, true, {}, {}, {}, found};
     OpenSearchLogs(run);
     run.m_text = ReadSearchText(c);
     run.m_sFenCode = PlacementField(c.m_sFenCode);
