@@ -84,9 +84,7 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
     ResumeInterruptedAnalysis(*p, m_autoSave);
     CopyProblemToEditor();
-    // The first run keeps both the loaded register and its file.
-    m_bSkipNextBackup = true;
-    m_bResumeRun = true;
+    // The start that resumes (TRunStart::m_bResumesAnalysis) keeps the loaded register and its file.
     Repaint();
     return true;
 }

@@ -36,6 +36,7 @@
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
 #include "ui/model/progress_rows.h"
+#include "ui/model/run_start.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -298,7 +299,12 @@ public:
     // Nothing starts past the stipulation or while the shown problem is being solved.
     // bAskHeuristics (Ctrl+F5): the heuristics dialog comes before the first moves are searched
     // (as with the option PromptHeuristics on).
-    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false);
+    // The start's parameters (all solutions, brute force, the heuristics dialog, the corner of the
+    // start button, a resumed analysis) count for this start only.
+    bool StartSolving(const TRunStart& start);
+    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false) {
+        return StartSolving(TRunStart{.m_bAllSolutions = bAllSolutions, .m_eBrute = eBrute, .m_bAskHeuristics = bAskHeuristics});
+    }
     // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
     // the problem from its start position in that mode.
     bool StartBruteForceRun(bool bHybrid);
@@ -482,9 +488,6 @@ public:
     // when the options and the problem want precalculated data, off otherwise. Returns how many
     // verified tables the runs read (0: none, the searches decide alone).
     std::size_t SyncTableUse(const TChessProblem& problem);
-    // The last click on the start button fell into its top-left corner: the next start of the
-    // problem's own position may be answered from the position's solved-problem record.
-    void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
     // The last start was asked to answer from the position's record and keep the temporary data.
     [[nodiscard]] bool RunUsesDatabase() const noexcept;
     [[nodiscard]] tables::TTableFolders TableFolders() const;
@@ -543,7 +546,8 @@ public:
     void SetAutoSaveBase(const std::filesystem::path& baseFolder);
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
-    // (then its problem is opened instead). True when the resumed analysis is to be started.
+    // (then its problem is opened instead). True when the resumed analysis is to be started: by a
+    // start with TRunStart::m_bResumesAnalysis.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
@@ -563,7 +567,7 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
-    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions);
+    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();
     void FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
@@ -627,10 +631,8 @@ private:
     TWindowRun& NewRunFor(const TChessProblem& problem);
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
-    // What SyncTableUse chose for the next run, and whether a corner click asked it to answer
-    // from what the problem's file keeps.
+    // What SyncTableUse chose for the run it was called for (taken by that run's start).
     std::optional<tables::TTableFolders> m_nextTableFolders;
-    bool m_bNextRunUsesDatabase = false;
     // The keys of each problem's last run: the texts, and what they were found for (the problem
     // record, its start board and its plies, and the moves from the start to the position
     // searched, none for the start itself).
@@ -695,8 +697,6 @@ private:
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
-    bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
-    bool m_bResumeRun = false;
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
@@ -709,7 +709,6 @@ private:
     void BeginResultShowing(const TMove& move, int nMilliseconds);
     bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
-    bool m_bStartCornerClick = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;
     bool m_bTableJob = false;
@@ -726,6 +725,7 @@ private:
     // After such a stop: once the run has ended, the problem's temporary data are freed (and the
     // tables nothing reads any more).
     void FreeDataOfStoppedRun();
+    bool m_bShuttingDown = false;     // Shutdown waits for the runs and reports their ends
     std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
     std::uint64_t m_nRunsStarted = 0;
     std::atomic<bool> m_bSearchRunning{false};

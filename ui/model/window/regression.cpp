@@ -89,11 +89,19 @@ void TWindowModel::AdvanceRegression() {
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. The checks' own runs write no result line, nor
-    // does a problem the run leaves out (a brute-force one: nothing searched, not solved).
+    // limit of the quick run does, with its note. The checks' own runs write no result line. A
+    // problem the run leaves out (a brute-force one: nothing searched, not solved) has a line that
+    // says so, never a verdict.
     const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
     if (bKeyRun) m_nRegressionIndex = 0;
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
+    if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched) {
+        const std::string sTag = RegressionTag((problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle,
+                                               m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        (void)AppendRegressionLog(m_regressionLog, "[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) +
+                                                       (m_pMirror ? " M1" : " M0") +
+                                                       " not searched: brute-force problems are not solved in a regression run.\n");
+    }
     if (bKeyRun && bRegressionStillOn && !bNoResult) {
         const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
         const std::string sTag =

@@ -174,6 +174,18 @@ bool TWindowModel::IsSolvingCurrentProblem() const noexcept {
 
 namespace {
 
+// The levels the scheduler juggles in a run from root (its plies left as its root plies): the
+// settings lent to the problem for the run when they name them, else the problem's own value or
+// the option's, as many as the position's depth has room for.
+int SchedulerLevelsOfRun(const TChessProblem& problem, const TChessboard& root, int nRootPlies) {
+    if (problem.m_pRunOverride && problem.m_pRunOverride->m_nSchedulerLevels >= 0) return problem.m_pRunOverride->m_nSchedulerLevels;
+    const std::int16_t nAsked = problem.m_nSchedulerLevelsOption >= 0 ? problem.m_nSchedulerLevelsOption
+                                                                      : std::int16_t(Options().m_nSchedulerLevels);
+    TChessboard capped = PlainCopy(root);
+    capped.m_nRootMoves = std::uint16_t(nRootPlies);
+    return std::max<int>(0, LimitSchedulerLevels(capped, nAsked));
+}
+
 TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
     TAnalysisSettings a;
     a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
@@ -190,9 +202,9 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 }  // namespace
 
-bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool bAskHeuristics) {
-    // A corner click counts for the start it asks for only.
-    const bool bUseDatabase = std::exchange(m_bStartCornerClick, false);
+bool TWindowModel::StartSolving(const TRunStart& start) {
+    const bool bAllSolutions = start.m_bAllSolutions;
+    const bool bUseDatabase = start.m_bUseDatabase;
     // Start on a paused presentation goes on with it.
     if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
@@ -204,7 +216,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
-    if (m_bTableJob || m_bSearchRunning) return false;   // the job's Stop comes first
+    if (m_bTableJob || m_bSearchRunning || m_bShuttingDown) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
     if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
@@ -231,11 +243,8 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
     // run does not ask).
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
-    if (*eKind != TRunKind::StartPosition) {
-        // A corner click asks a defence run, too, for what the problem's file keeps.
-        m_bNextRunUsesDatabase = bUseDatabase;
-        return StartPositionRun(*p, *eKind, bAllSolutions);
-    }
+    // (A corner click asks a defence run, too, for what the problem's file keeps.)
+    if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, start);
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -266,19 +275,18 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     const std::int32_t nId = p->m_nId;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
     // saves its register now and then.
+    // (A resumed analysis keeps the file its register was loaded from.)
     if (!m_autoSave.m_folder.empty()) {
-        if (!m_bSkipNextBackup) BackupAutoSave(m_autoSave, true);
-        m_bSkipNextBackup = false;
+        if (!start.m_bResumesAnalysis) BackupAutoSave(m_autoSave, true);
         g_nAutoSaveMark = platform::GetTickCount64();
         g_pAutoSaveProblem = p;
     }
-    if (m_bResumeRun) {
+    if (start.m_bResumesAnalysis) {
         // The register loaded from the set stays when the run starts.
         entry.m_override = TRunSettingsOverride{};
         entry.m_override.m_nClearRegister = 0;
         p->m_pRunOverride = &entry.m_override;
         entry.m_pOverrideProblem = p;
-        m_bResumeRun = false;
     }
     if (Options().m_bClearRegisterOnStartSolving) {
         if (bUseDatabase) {
@@ -306,19 +314,23 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
-    run.m_tableFolders = m_nextTableFolders;
+    run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
     run.m_settings = SettingsOfRun(*p, request);
-    run.m_eBruteForce = eBrute;
+    // The scheduler juggles as many levels as the start position's depth has room for.
+    p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, check, p->m_nPlies));
+    if (p->m_nSchedulerLevels == 0) p->m_bCustomScheduler = 0;
+    run.m_settings.m_nSchedulerLevels = p->m_nSchedulerLevels;
+    run.m_eBruteForce = start.m_eBrute;
     run.m_bUseDatabase = bUseDatabase;
     // Asked on the run's thread; the prompt shows the box on the window's thread.
-    run.m_fnAcceptThreads = [](int nThreads) {
+    run.m_fnAcceptThreads = ThreadProposalAnswer(start.m_bResumesAnalysis, [](int nThreads) {
         std::wstring sText = Text(TText::EngineWantsThreads);
         if (const std::size_t i = sText.find(L"%d"); i != std::wstring::npos) sText.replace(i, 2, std::to_wstring(nThreads));
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
-    };
+    });
     run.m_fnHeuristicsDialog = nullptr;
-    if ((bAskHeuristics || Options().m_bPromptHeuristics) && pView)
+    if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& problem, TChessboard& node) {
             const bool bOk = pView->AskHeuristics(problem, node);
             // A "no solution" box says when the user's choice left passes out.
@@ -331,7 +343,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
         };
     run.m_bRegressionPass = IsRegressionRunActive();
     {
-        const TBruteForceMode eMode = BruteForceModeFor(*p, eBrute);
+        const TBruteForceMode eMode = BruteForceModeFor(*p, start.m_eBrute);
         run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) run.m_settings.m_bBruteForcePass = true;
     }
@@ -399,8 +411,8 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
     return StartSolving(false, TBruteForceMode::Hybrid, e == TPromptAnswer::No);
 }
 
-bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions) {
-    const bool bUseDatabase = std::exchange(m_bNextRunUsesDatabase, false);
+bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start) {
+    const bool bAllSolutions = start.m_bAllSolutions;
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
@@ -420,9 +432,11 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
-    run.m_tableFolders = m_nextTableFolders;
-    run.m_bUseDatabase = bUseDatabase;
+    run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
+    run.m_bUseDatabase = start.m_bUseDatabase;
     run.m_settings = SettingsOfRun(problem, request);
+    if (const TChessboard* pRoot = pWork->m_problem.GetPosition())
+        run.m_settings.m_nSchedulerLevels = SchedulerLevelsOfRun(pWork->m_problem, *pRoot, int(m_line.Shown().m_nMoves));
     run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
@@ -1216,6 +1230,8 @@ void TWindowModel::SayRunStoppedByFileCommand() {
 }
 
 void TWindowModel::Shutdown() {
+    // Nothing starts from here on: neither a walk's next run nor a regression's next pass.
+    m_bShuttingDown = true;
     m_bTableStop = true;
     m_bSearchRunning = false;
     StopAllRuns();
@@ -1225,7 +1241,11 @@ void TWindowModel::Shutdown() {
         DispatchPendingMessages();
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    // Every end is reported now, while the window still stands: the end a run posts may arrive
+    // after the window has gone, and a box opened then would hold the program without a window.
+    OnSolveFinished();
     for (auto& [nId, pRun] : m_runs) pRun->m_run.Join();
+    m_bShuttingDown = false;
 }
 
 }  // namespace tarnwick::ui
