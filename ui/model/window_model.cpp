@@ -179,8 +179,8 @@ void TWindowModel::ClearRunningSearches() {
         SayRunStoppedByFileCommand();   // the command may yet be cancelled: the line says what became of the run
     }
     // A mirrored problem is put back before anything saves or frees it; the regression run ends.
-    m_pMirror.reset();
-    if (m_regressionCurrent || !m_regressionPasses.empty()) EndRegression();
+    m_regression.m_pMirror.reset();
+    if (m_regression.m_current || !m_regression.m_passes.empty()) EndRegression();
 }
 
 // ---- shown position -------------------------------------------------------------------------

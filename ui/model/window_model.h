@@ -36,6 +36,7 @@
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
 #include "ui/model/progress_rows.h"
+#include "ui/model/regression_session.h"
 #include "ui/model/run_start.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
@@ -353,9 +354,7 @@ public:
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
     // The passes of the regression run counted so far (or of the last run): those that ended
     // with a verdict, and those that did not solve.
-    struct TRegressionTally {
-        int m_nSolved = 0, m_nNotSolved = 0;
-    };
+    using TRegressionTally = TRegressionSession::TTally;
     // What the problems keep of their solves (register, root search data) is held within one
     // budget, by default the limit of a temporary register (the share MaxMemRatioForTempReg
     // gives): at a solve's start every problem other than the one solved gives its back (the
@@ -365,17 +364,14 @@ public:
     void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_nEngineDataBudget = nBytes; }
     [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
     [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
-    [[nodiscard]] TRegressionTally RegressionTally() const noexcept {
-        const TRegressionCounts& c = m_regressionCounts;
-        return {c.m_nPassed + c.m_nFailed + c.m_nNotChecked, c.m_nNotSolved};
-    }
+    [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();
     // A problem is mirrored for its mirrored pass: the file must not be saved meanwhile.
-    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
-    void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }
-    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regressionLog; }
+    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_regression.m_pMirror != nullptr; }
+    void SetRegressionLogPath(std::filesystem::path path) { m_regression.m_log = std::move(path); }
+    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regression.m_log; }
     // The options dialog: its fields from the settings in memory, and an edited set checked and
     // applied (with bSave also written to the options file). Settings that searches read change
     // only while none runs: an accepted set during a run waits until the run ends.
@@ -424,10 +420,10 @@ public:
     // shown in two steps of 800 ms each (100 ms during a regression run): first the board before
     // the move with the from-square framed (ResultMoveBoard), then the board after it with the
     // to-square framed (AdvanceResultShowing goes on to the second step, then ends).
-    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
+    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_result.m_aSquares; }
     void ClearResultHighlight() noexcept {
-        m_aResultHighlight = {-1, -1};
-        m_nResultStep = 0;
+        m_result.m_aSquares = {-1, -1};
+        m_result.m_nStep = 0;
     }
     // While the disk-status walk verifies a material, the board it shows in place of the shown
     // position (the position itself is not changed).
@@ -653,42 +649,18 @@ private:
     bool m_bSelectedRowEnded = false;   // its run ended, or another began, under the open menu
     // The run's rows go: the selected one at once, or under the open menu when the menu closes.
     void DropRunsSelectedRow();
-    // The regression run: the passes still to come, the one running, the mirror it holds.
-    std::deque<TRegressionPass> m_regressionPasses;
-    std::optional<TRegressionPass> m_regressionCurrent;
-    std::unique_ptr<TMirroredProblem> m_pMirror;
-    std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
-    bool m_bQuickRegression = false;
-    // The counts the run's final status gives, and the verdict of the pass running (its key's
-    // line, made a failure by a main-variant check that fails; none when it was not solved).
-    struct TRegressionCounts {
-        int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
-        int m_nNotRun = 0;       // passes a stop left out (the one it cut short among them)
-        bool m_bStarted = false; // a run began and has not said how it ended yet
-    } m_regressionCounts;
-    std::optional<TRegressionVerdict> m_passVerdict;
-    void CountRegressionPass();
-    // What each problem's requirements (tables of a material, an answer for its start position)
-    // left of its regression run, checked before its first pass; the pass running for one
-    // solution only.
-    enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
-    std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
-    bool m_bRegressionSingle = false;
+    TRegressionSession m_regression;
+    void CountRegressionPass() { m_regression.CountPass(); }
     // The problems that hold engine data the window made for them, the one used longest ago first.
     std::vector<std::int32_t> m_vEngineDataHolders;
     std::optional<std::uint64_t> m_nEngineDataBudget;
     std::uint64_t m_nReleasedSinceTrim = 0;
     void NoteEngineDataUse(const TChessProblem& problem);
     void KeepEngineDataWithinBudget(bool bRunStarting);
-    // Set while the run starts a solve of its own; any other start is refused while it runs.
-    bool m_bRegressionStartsRun = false;
     bool StartRegressionSolve(bool bAllSolutions);
+    using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
+    using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
-    // The main-variant checks after a pass's key: the run the pass waits for now (the key's, a
-    // defence's or White's follow-up's) and the variant index of the round.
-    enum class TRegressionStep : std::uint8_t { Key, Defence, FollowUp };
-    TRegressionStep m_eRegressionStep = TRegressionStep::Key;
-    std::size_t m_nRegressionIndex = 0;
     bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     bool StartRegressionCheckRun(TRegressionStep eStep);
     bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
@@ -700,12 +672,15 @@ private:
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
-    std::array<int, 2> m_aResultHighlight{-1, -1};
     std::optional<std::array<std::uint8_t, 64>> m_oTableWalkBoard;
-    std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
-    TMove m_resultMove{};
-    std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played
-    const TChessProblem* m_pResultProblem = nullptr;
+    // The result move shown in its two steps.
+    struct TResultShowing {
+        std::array<int, 2> m_aSquares{-1, -1};   // from- and to-square
+        std::uint8_t m_nStep = 0;                // 1 before the move, 2 after it, 0 nothing shown
+        TMove m_move{};
+        std::size_t m_nLineSize = 0;             // the shown line's length with the move played
+        const TChessProblem* m_pProblem = nullptr;
+    } m_result;
     void BeginResultShowing(const TMove& move, int nMilliseconds);
     bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;

@@ -219,7 +219,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     if (m_bTableJob || m_bSearchRunning || m_bShuttingDown) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
-    if (IsRegressionRunActive() && !m_bRegressionStartsRun) return false;
+    if (IsRegressionRunActive() && !m_regression.m_bStartsRun) return false;
     if (!p || !m_bHasPosition) return false;
     if (IsSolvingCurrentProblem()) {
         // Nothing starts while an earlier stop of this problem's run is still being carried out;
@@ -269,7 +269,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     TSolveRun& run = entry.m_run;
     TSolveRequest request;
     request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
-                              !(IsRegressionRunActive() && m_bRegressionSingle);
+                              !(IsRegressionRunActive() && m_regression.m_bSingle);
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     const std::int32_t nId = p->m_nId;
@@ -507,7 +507,7 @@ TWindowModel::TWindowRun& TWindowModel::NewRunFor(const TChessProblem& problem) 
     auto pRun = std::make_unique<TWindowRun>();
     pRun->m_nProblemId = problem.m_nId;
     pRun->m_nSerial = ++m_nRunsStarted;
-    pRun->m_run.m_nTimeLimitSeconds = m_bRegressionStartsRun && m_bQuickRegression ? 64 : kProcessTimeLimit;
+    pRun->m_run.m_nTimeLimitSeconds = m_regression.m_bStartsRun && m_regression.m_bQuick ? 64 : kProcessTimeLimit;
     TWindowRun& run = *pRun;
     m_runs.emplace(problem.m_nId, std::move(pRun));
     return run;
@@ -962,8 +962,8 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     // A file opened or reloaded meanwhile stopped the run and freed its problem: nothing to show.
     if (entry.m_bForgotten || OpenCollection().Find(nSolvedId) != pSolved) {
         entry.m_pOverrideProblem = nullptr;
-        m_pMirror.reset();
-        if (m_regressionCurrent) EndRegression();
+        m_regression.m_pMirror.reset();
+        if (m_regression.m_current) EndRegression();
         Repaint();
         UpdateMenuState();
         return;
@@ -1182,7 +1182,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
                                                         L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
         }
     }
-    if (m_regressionCurrent && m_regressionCurrent->m_nId == nSolvedId) {
+    if (m_regression.m_current && m_regression.m_current->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
         return;
     }
