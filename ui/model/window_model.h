@@ -627,6 +627,15 @@ private:
     TWindowRun& NewRunFor(const TChessProblem& problem);
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
+    // The steps of a run's end: out of the set of runs (joined, once); its count on the indicator
+    // and the options that waited for it; the autosave handed to the analysis still going; the
+    // result played on the board, or on the line of the problem left behind.
+    std::unique_ptr<TWindowRun> TakeEndedRun(std::int32_t nId);
+    void CountRunEnd(TWindowRun& entry, const TChessProblem& solved);
+    void HandOnAutoSave(const TChessProblem& solved);
+    bool PlayResultOnBoard(const struct TRunReport& report, const std::vector<TMove>& vRunLine,
+                           const std::vector<TMove>& vDefence, bool bRegression);
+    void PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move);
     // What SyncTableUse chose for the run it was called for (taken by that run's start).
     std::optional<tables::TTableFolders> m_nextTableFolders;
     // The keys of each problem's last run: the texts, and what they were found for (the problem
