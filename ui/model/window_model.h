@@ -43,6 +43,8 @@
 
 namespace tarnwick::ui {
 
+struct TRunReport;
+
 // The inline edits of a move's comment and of the description.
 inline constexpr int kMoveCommentEditId = 505;
 inline constexpr int kDescriptionEditId = 500;
@@ -627,13 +629,21 @@ private:
     TWindowRun& NewRunFor(const TChessProblem& problem);
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
+    // The steps of a start of the problem's own position: the run and what it is lent (the
+    // register kept for a resumed analysis or a corner click), its settings and callbacks, and
+    // what the window says once it runs.
+    bool StartProblemRun(TChessProblem& problem, const TRunStart& start);
+    void LendStartSettings(TWindowRun& entry, TChessProblem& problem, const TRunStart& start);
+    void ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, const TRunStart& start,
+                           const TSolveRequest& request, const TChessboard& startPosition);
+    void AnnounceRunStart(TWindowRun& entry, bool bAllSolutions);
     // The steps of a run's end: out of the set of runs (joined, once); its count on the indicator
     // and the options that waited for it; the autosave handed to the analysis still going; the
     // result played on the board, or on the line of the problem left behind.
     std::unique_ptr<TWindowRun> TakeEndedRun(std::int32_t nId);
     void CountRunEnd(TWindowRun& entry, const TChessProblem& solved);
     void HandOnAutoSave(const TChessProblem& solved);
-    bool PlayResultOnBoard(const struct TRunReport& report, const std::vector<TMove>& vRunLine,
+    bool PlayResultOnBoard(const TRunReport& report, const std::vector<TMove>& vRunLine,
                            const std::vector<TMove>& vDefence, bool bRegression);
     void PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move);
     // What SyncTableUse chose for the run it was called for (taken by that run's start).

@@ -204,8 +204,6 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 }  // namespace
 
 bool TWindowModel::StartSolving(const TRunStart& start) {
-    const bool bAllSolutions = start.m_bAllSolutions;
-    const bool bUseDatabase = start.m_bUseDatabase;
     // Start on a paused presentation goes on with it.
     if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
@@ -246,6 +244,11 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
     // (A corner click asks a defence run, too, for what the problem's file keeps.)
     if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, start);
+    return StartProblemRun(*p, start);
+}
+
+bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& start) {
+    TChessProblem* p = &problem;
     if (m_bPositionSetting) TogglePositionSettingMode();
     m_line.TakeBackAll();
     StoreLineInProblem();
@@ -269,7 +272,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     TWindowRun& entry = NewRunFor(*p);
     TSolveRun& run = entry.m_run;
     TSolveRequest request;
-    request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
+    request.m_bAllSolutions = (start.m_bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
                               !(IsRegressionRunActive() && m_regression.m_bSingle);
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
@@ -282,6 +285,24 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
         g_nAutoSaveMark = platform::GetTickCount64();
         g_pAutoSaveProblem = p;
     }
+    LendStartSettings(entry, *p, start);
+    ConfigureStartRun(entry, *p, start, request, check);
+    BeginLiChessRun();  // a service found unusable by an earlier run is tried again
+    KeepEngineDataWithinBudget(true);
+    if (!run.Start(*p, request, [pView, nId] {
+            if (pView) pView->PostSolveFinished(nId);
+        })) {
+        DropRun(nId);
+        return false;
+    }
+    NoteEngineDataUse(*p);
+    FollowShownRunProgress();
+    AnnounceRunStart(entry, request.m_bAllSolutions);
+    return true;
+}
+
+void TWindowModel::LendStartSettings(TWindowRun& entry, TChessProblem& problem, const TRunStart& start) {
+    TChessProblem* p = &problem;
     if (start.m_bResumesAnalysis) {
         // The register loaded from the set stays when the run starts.
         entry.m_override = TRunSettingsOverride{};
@@ -290,7 +311,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
         entry.m_pOverrideProblem = p;
     }
     if (Options().m_bClearRegisterOnStartSolving) {
-        if (bUseDatabase) {
+        if (start.m_bUseDatabase) {
             // A click in the button's corner keeps what the register holds, the option
             // notwithstanding.
             if (p->m_pRunOverride == nullptr) {
@@ -312,17 +333,24 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
             p->m_mateHints.Clear();
         }
     }
+}
+
+void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, const TRunStart& start,
+                                     const TSolveRequest& request, const TChessboard& startPosition) {
+    TChessProblem* p = &problem;
+    TSolveRun& run = entry.m_run;
+    IWindowView* pView = m_pView;
     InstallProgressSnapshot();
     InstallProgressRows();
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
     run.m_settings = SettingsOfRun(*p, request);
     // The scheduler juggles as many levels as the start position's depth has room for.
-    p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, check, p->m_nPlies));
+    p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
     if (p->m_nSchedulerLevels == 0) p->m_bCustomScheduler = 0;
     run.m_settings.m_nSchedulerLevels = p->m_nSchedulerLevels;
     run.m_eBruteForce = start.m_eBrute;
-    run.m_bUseDatabase = bUseDatabase;
+    run.m_bUseDatabase = start.m_bUseDatabase;
     // Asked on the run's thread; the prompt shows the box on the window's thread.
     run.m_fnAcceptThreads = ThreadProposalAnswer(start.m_bResumesAnalysis, [](int nThreads) {
         std::wstring sText = Text(TText::EngineWantsThreads);
@@ -332,8 +360,8 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     });
     run.m_fnHeuristicsDialog = nullptr;
     if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
-        run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& problem, TChessboard& node) {
-            const bool bOk = pView->AskHeuristics(problem, node);
+        run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& asked, TChessboard& node) {
+            const bool bOk = pView->AskHeuristics(asked, node);
             // A "no solution" box says when the user's choice left passes out.
             if (bOk && node.m_pSearchData) {
                 const TSearchStatePlain& t = ThreadState(node);
@@ -348,22 +376,15 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
         run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) run.m_settings.m_bBruteForcePass = true;
     }
-    BeginLiChessRun();  // a service found unusable by an earlier run is tried again
-    KeepEngineDataWithinBudget(true);
-    if (!run.Start(*p, request, [pView, nId] {
-            if (pView) pView->PostSolveFinished(nId);
-        })) {
-        DropRun(nId);
-        return false;
-    }
-    NoteEngineDataUse(*p);
-    FollowShownRunProgress();
+}
+
+void TWindowModel::AnnounceRunStart(TWindowRun& entry, bool bAllSolutions) {
     // Four runs of the problems' start positions for every solution may go on at once; a fifth
     // goes on all the same, once the user has been told. (Said last: the box lets the window
     // handle its events, the end of this very run among them.)
     const auto HoldsSlot = [](const auto& kv) { return kv.second->m_bAllSolutionsSlot && kv.second->m_run.IsRunning(); };
-    entry.m_bAllSolutionsSlot = request.m_bAllSolutions && std::ranges::count_if(m_runs, HoldsSlot) < kAllSolutionsSlots;
-    const bool bNoSlot = request.m_bAllSolutions && !entry.m_bAllSolutionsSlot;
+    entry.m_bAllSolutionsSlot = bAllSolutions && std::ranges::count_if(m_runs, HoldsSlot) < kAllSolutionsSlots;
+    const bool bNoSlot = bAllSolutions && !entry.m_bAllSolutionsSlot;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
@@ -373,7 +394,6 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
             SelectLangText(L"Zbyt wiele problem\u00f3w rozwi\u0105zywanych jednocze\u015bnie.", L"Too many problems being solved at the same time.",
                            L"\u0417\u0430\u0431\u0430\u0433\u0430\u0442\u043e \u0437\u0430\u0434\u0430\u0447 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454\u0442\u044c\u0441\u044f \u043e\u0434\u043d\u043e\u0447\u0430\u0441\u043d\u043e."),
             Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Information);
-    return true;
 }
 
 bool TWindowModel::PlayEngineReply() {
