@@ -227,8 +227,7 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
                                                                    const std::vector<TMove>& vLine) {
-    TSolutionRecord& r = m_mapSolutions[problem.m_nId];
-    r = TSolutionRecord{};
+    TSolutionRecord& r = m_runs.NewSolutions(problem.m_nId);
     r.m_vLine = vLine;
     r.m_pProblem = &problem;
     if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(r.m_aBoard.data(), pStart->m_board, 64);
@@ -242,9 +241,9 @@ const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
     static const std::vector<std::string> s_vNone;
     const TChessProblem* p = CurrentProblem();
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
-    const auto it = p ? m_mapSolutions.find(p->m_nId) : m_mapSolutions.end();
-    if (!pStart || it == m_mapSolutions.end()) return s_vNone;
-    const TSolutionRecord& r = it->second;
+    const TSolutionRecord* pRecord = p ? m_runs.SolutionsOf(p->m_nId) : nullptr;
+    if (!pStart || !pRecord) return s_vNone;
+    const TSolutionRecord& r = *pRecord;
     if (p != r.m_pProblem || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
         return s_vNone;
     // A later position's keys go with the line they were found on: shown while the board's line

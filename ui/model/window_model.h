@@ -38,6 +38,7 @@
 #include "ui/model/progress_rows.h"
 #include "ui/model/regression_session.h"
 #include "ui/model/run_start.h"
+#include "ui/model/window_runs.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 
@@ -595,31 +596,12 @@ private:
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
-    // One problem's run with what the window keeps of it until its end has been reported. Each
-    // lives in its own allocation: its thread and the engine hold it in place while it runs.
-    struct TWindowRun {
-        TSolveRun m_run;
-        std::int32_t m_nProblemId = -1;
-        std::uint64_t m_nSerial = 0;     // the runs of the window counted from 1, in their order
-        std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
-        bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads
-        bool m_bForgotten = false;       // the run's problem was freed by a file command
-        bool m_bAllSolutionsSlot = false;   // one of the kAllSolutionsSlots runs for every solution
-        // What the run's heuristics question left at the root: relaxation and the pass without
-        // heuristics switched off by the user (written on an engine thread, read at the run's end).
-        std::atomic<bool> m_bRelaxationOff{false}, m_bPassWithoutHeuristicsOff{false};
-        // Settings lent to the problem for this run (a resumed analysis, a corner click).
-        TRunSettingsOverride m_override;
-        TChessProblem* m_pOverrideProblem = nullptr;
-    };
-    // The runs by problem id: at most one a problem, several problems at once.
-    static constexpr std::ptrdiff_t kAllSolutionsSlots = 4;
-    std::map<std::int32_t, std::unique_ptr<TWindowRun>> m_runs;
+    using TWindowRun = ui::TWindowRun;
+    using TSolutionRecord = ui::TSolutionRecord;
+    TWindowRuns m_runs;
     // The run of problem nId, or of the shown problem (null without one).
     [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;
     [[nodiscard]] TWindowRun* ShownRun() const noexcept;
-    // The problem whose run ended last (the engine memory keeps its data a while).
-    std::int32_t m_nLastRunProblem = -1;
     // Points the progress panel at the shown problem's run (its line, its threads' numbers).
     void FollowShownRunProgress();
     void StopAllRuns();
@@ -648,17 +630,6 @@ private:
     void PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move);
     // What SyncTableUse chose for the run it was called for (taken by that run's start).
     std::optional<tables::TTableFolders> m_nextTableFolders;
-    // The keys of each problem's last run: the texts, and what they were found for (the problem
-    // record, its start board and its plies, and the moves from the start to the position
-    // searched, none for the start itself).
-    struct TSolutionRecord {
-        std::vector<std::string> m_vTexts;
-        const TChessProblem* m_pProblem = nullptr;
-        std::array<std::uint8_t, 64> m_aBoard{};
-        std::uint16_t m_nPlies = 0;
-        std::vector<TMove> m_vLine;
-    };
-    std::map<std::int32_t, TSolutionRecord> m_mapSolutions;
     TSolutionRecord& RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
     TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
@@ -720,8 +691,6 @@ private:
     // tables nothing reads any more).
     void FreeDataOfStoppedRun();
     bool m_bShuttingDown = false;     // Shutdown waits for the runs and reports their ends
-    std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
-    std::uint64_t m_nRunsStarted = 0;
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

@@ -75,7 +75,7 @@ void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
     // The shown problem (the one a starting run solves) keeps its data, and so does the one the
     // last run solved while it is not starting another (its end may still wait to be reported).
     const TChessProblem* const pShown = CurrentProblem();
-    const TChessProblem* const pRun = bRunStarting ? nullptr : coll.Find(m_nLastRunProblem);
+    const TChessProblem* const pRun = bRunStarting ? nullptr : coll.Find(m_runs.LastEndedProblem());
     for (auto it = m_vEngineDataHolders.begin(); it != m_vEngineDataHolders.end() && nTotal > nBudget;) {
         TChessProblem* p = coll.Find(*it);
         if (p == pShown || p == pRun || p->m_bSolving.load() || RunOf(p->m_nId)) {

@@ -107,7 +107,7 @@ void TWindowModel::AfterProblemChange() {
     // The keys of a problem left are forgotten; those of the problem shown, and those still to
     // come from runs going on, stay.
     if (const TChessProblem* p = CurrentProblem())
-        std::erase_if(m_mapSolutions, [&](const auto& kv) { return kv.first != p->m_nId && !RunOf(kv.first); });
+        m_runs.KeepSolutionsOf(p->m_nId);
     FollowShownRunProgress();
     KeepEngineDataWithinBudget(false);
     (void)state;

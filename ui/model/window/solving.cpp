@@ -47,23 +47,16 @@ std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
 
 }  // namespace
 
-TWindowModel::TWindowRun* TWindowModel::RunOf(std::int32_t nId) const noexcept {
-    const auto it = m_runs.find(nId);
-    return it == m_runs.end() ? nullptr : it->second.get();
-}
+TWindowModel::TWindowRun* TWindowModel::RunOf(std::int32_t nId) const noexcept { return m_runs.Of(nId); }
 
 TWindowModel::TWindowRun* TWindowModel::ShownRun() const noexcept {
     const TChessProblem* p = CurrentProblem();
     return p ? RunOf(p->m_nId) : nullptr;
 }
 
-bool TWindowModel::IsAnyRunGoing() const noexcept {
-    return std::ranges::any_of(m_runs, [](const auto& kv) { return kv.second->m_run.IsRunning(); });
-}
+bool TWindowModel::IsAnyRunGoing() const noexcept { return m_runs.AnyGoing(); }
 
-std::size_t TWindowModel::GetRunningSearchCount() {
-    return std::size_t(std::ranges::count_if(m_runs, [](const auto& kv) { return kv.second->m_run.IsRunning(); }));
-}
+std::size_t TWindowModel::GetRunningSearchCount() { return m_runs.CountGoing(); }
 
 TSolveSnapshot TWindowModel::SolveSnapshot() const {
     const TWindowRun* pRun = ShownRun();
@@ -382,8 +375,7 @@ void TWindowModel::AnnounceRunStart(TWindowRun& entry, bool bAllSolutions) {
     // Four runs of the problems' start positions for every solution may go on at once; a fifth
     // goes on all the same, once the user has been told. (Said last: the box lets the window
     // handle its events, the end of this very run among them.)
-    const auto HoldsSlot = [](const auto& kv) { return kv.second->m_bAllSolutionsSlot && kv.second->m_run.IsRunning(); };
-    entry.m_bAllSolutionsSlot = bAllSolutions && std::ranges::count_if(m_runs, HoldsSlot) < kAllSolutionsSlots;
+    entry.m_bAllSolutionsSlot = bAllSolutions && m_runs.AllSolutionsSlotFree();
     const bool bNoSlot = bAllSolutions && !entry.m_bAllSolutionsSlot;
     const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
@@ -525,12 +517,8 @@ TWindowModel::TWindowRun& TWindowModel::NewRunFor(const TChessProblem& problem) 
     // A run that ended without its end reported yet gives way to the new one (its report is
     // dropped, as the new run answers the same question).
     DropRun(problem.m_nId);
-    auto pRun = std::make_unique<TWindowRun>();
-    pRun->m_nProblemId = problem.m_nId;
-    pRun->m_nSerial = ++m_nRunsStarted;
-    pRun->m_run.m_nTimeLimitSeconds = m_regression.m_bStartsRun && m_regression.m_bQuick ? 64 : kProcessTimeLimit;
-    TWindowRun& run = *pRun;
-    m_runs.emplace(problem.m_nId, std::move(pRun));
+    TWindowRun& run = m_runs.Add(problem.m_nId);
+    run.m_run.m_nTimeLimitSeconds = m_regression.m_bStartsRun && m_regression.m_bQuick ? 64 : kProcessTimeLimit;
     return run;
 }
 
@@ -753,15 +741,9 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
 }
 
 std::unique_ptr<TWindowModel::TWindowRun> TWindowModel::TakeEndedRun(std::int32_t nId) {
-    const auto itRun = m_runs.find(nId);
-    // Reported once per run, and not before it has run: a run being set up (its start pumps the
-    // window's events) is no earlier run's end.
-    if (itRun == m_runs.end() || itRun->second->m_run.IsRunning() || !itRun->second->m_run.HasRun()) return nullptr;
-    std::unique_ptr<TWindowRun> pEntry = std::move(itRun->second);
-    m_runs.erase(itRun);
-    ++m_nRunsEnded;
-    pEntry->m_run.Join();
-    m_nLastRunProblem = nId;
+    // Reported once per run, and not before it has run.
+    std::unique_ptr<TWindowRun> pEntry = m_runs.TakeEnded(nId);
+    if (!pEntry) return nullptr;
     KeepEngineDataWithinBudget(false);
     // The panel's rows were the run's when it was the one followed.
     if (const TChessProblem* pSolved = pEntry->m_run.Problem(); pSolved && pSolved == CurrentProblem()) DropRunsSelectedRow();
