@@ -322,7 +322,7 @@ public:
     // between two runs. False when the first run did not start.
     bool StartMainVariantRun(bool bAllSolutions);
     // 0 off, 1 running, 2 paused.
-    [[nodiscard]] int MainVariantRunState() const noexcept { return m_nMainVariantRun; }
+    [[nodiscard]] int MainVariantRunState() const noexcept { return m_runs.m_nMainVariantRun; }
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
@@ -364,7 +364,7 @@ public:
     // run may fill the budget), at its end and when another problem is shown those solved
     // longest ago give theirs back until the rest fits. The shown problem and the last one solved
     // keep theirs. A solve makes them again: it costs time, never an answer.
-    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_nEngineDataBudget = nBytes; }
+    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_engineData.m_nBudget = nBytes; }
     [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
     [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
@@ -380,7 +380,7 @@ public:
     // only while none runs: an accepted set during a run waits until the run ends.
     [[nodiscard]] TOptionsFields OptionsFields() const;
     TOptionsCheck ApplyOptionsFields(const TOptionsFields& fields, bool bSave);
-    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_pendingOptions.has_value(); }
+    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_runs.m_pendingOptions.has_value(); }
     // The main settings of the shown problem's run (empty when none runs), and their message box.
     [[nodiscard]] std::wstring AnalysisSettings() const;
     void ShowAnalysisSettings() const;
@@ -447,7 +447,7 @@ public:
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
     void Shutdown();
-    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_indicator; }
+    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_runs.m_indicator; }
     // The keys of the last run of the shown problem, as the move list shows them; none once the
     // problem shown is another one or its start position or stipulation changed since the run.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept;
@@ -474,7 +474,7 @@ public:
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
     bool AskToStopRunBeforeLeaving();
-    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_bAskingToStopRun; }
+    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_runs.m_bAskingToStopRun; }
     [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
 
     // ---- precalculated data ----------------------------------------------------------------------
@@ -631,9 +631,7 @@ private:
     // What SyncTableUse chose for the run it was called for (taken by that run's start).
     std::optional<tables::TTableFolders> m_nextTableFolders;
     TSolutionRecord& RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
-    TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
-    int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
     bool m_bProgressMenuOpen = false;
     bool m_bSelectedRowEnded = false;   // its run ended, or another began, under the open menu
@@ -642,9 +640,11 @@ private:
     TRegressionSession m_regression;
     void CountRegressionPass() { m_regression.CountPass(); }
     // The problems that hold engine data the window made for them, the one used longest ago first.
-    std::vector<std::int32_t> m_vEngineDataHolders;
-    std::optional<std::uint64_t> m_nEngineDataBudget;
-    std::uint64_t m_nReleasedSinceTrim = 0;
+    struct TEngineDataHolders {
+        std::vector<std::int32_t> m_vProblems;
+        std::optional<std::uint64_t> m_nBudget;
+        std::uint64_t m_nReleasedSinceTrim = 0;
+    } m_engineData;
     void NoteEngineDataUse(const TChessProblem& problem);
     void KeepEngineDataWithinBudget(bool bRunStarting);
     bool StartRegressionSolve(bool bAllSolutions);
@@ -654,7 +654,6 @@ private:
     bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     bool StartRegressionCheckRun(TRegressionStep eStep);
     bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
-    std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
     void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
@@ -672,7 +671,6 @@ private:
         const TChessProblem* m_pProblem = nullptr;
     } m_result;
     void BeginResultShowing(const TMove& move, int nMilliseconds);
-    bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
     void DropTableUse();
     std::filesystem::path m_failureFolder;
@@ -685,12 +683,9 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;
-    bool m_bAskingToStopRun = false;
-    bool m_bStoppedToLeave = false;   // the user stopped the run to leave its problem
     // After such a stop: once the run has ended, the problem's temporary data are freed (and the
     // tables nothing reads any more).
     void FreeDataOfStoppedRun();
-    bool m_bShuttingDown = false;     // Shutdown waits for the runs and reports their ends
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

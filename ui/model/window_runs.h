@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "solving/solve_run.h"
+#include "ui/model/solving_indicator.h"
 
 namespace tarnwick::ui {
 
@@ -81,6 +84,18 @@ public:
     TMap::iterator erase(TMap::iterator it) { return m_runs.erase(it); }
     [[nodiscard]] bool empty() const noexcept { return m_runs.empty(); }
     void clear() { m_runs.clear(); }
+
+    // What the window's runs share: the solving indicator (held while the heuristics dialog of the
+    // shown run is open), the main-variant walk (0 off, 1 running, 2 paused), the options accepted
+    // during a run (applied once none runs), the question whether to stop the run of a problem
+    // being left and that stop, and the close of the window (no run starts while it waits).
+    TSolvingIndicator m_indicator;
+    bool m_bIndicatorHeldForDialog = false;
+    int m_nMainVariantRun = 0;
+    std::optional<TOptions> m_pendingOptions;
+    bool m_bAskingToStopRun = false;
+    bool m_bStoppedToLeave = false;
+    bool m_bShuttingDown = false;
 
 private:
     TMap m_runs;

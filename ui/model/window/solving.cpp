@@ -133,12 +133,12 @@ std::wstring TWindowModel::KeysSoFarText() const {
 }
 
 void TWindowModel::HoldIndicatorForDialog(bool bHold) {
-    if (bHold == m_bIndicatorHeldForDialog) return;
+    if (bHold == m_runs.m_bIndicatorHeldForDialog) return;
     // A run the user paused already shows as held; only a running one changes.
     const TWindowRun* pRun = ShownRun();
     if (bHold && (!pRun || !pRun->m_run.IsRunning() || pRun->m_bIndicatorPaused)) return;
-    m_bIndicatorHeldForDialog = bHold;
-    const TIndicatorState eState = m_indicator.Update(bHold ? TSolvingIndicator::Pause : TSolvingIndicator::Resume);
+    m_runs.m_bIndicatorHeldForDialog = bHold;
+    const TIndicatorState eState = m_runs.m_indicator.Update(bHold ? TSolvingIndicator::Pause : TSolvingIndicator::Resume);
     if (m_pView) m_pView->IndicatorChanged(eState);
 }
 
@@ -198,7 +198,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 bool TWindowModel::StartSolving(const TRunStart& start) {
     // Start on a paused presentation goes on with it.
-    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_bPresentationPaused && m_runs.m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
         UpdateMenuState();
         Repaint();
@@ -208,7 +208,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
-    if (m_bTableJob || m_bSearchRunning || m_bShuttingDown) return false;   // the job's Stop comes first
+    if (m_bTableJob || m_bSearchRunning || m_runs.m_bShuttingDown) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
     if (IsRegressionRunActive() && !m_regression.m_bStartsRun) return false;
@@ -377,7 +377,7 @@ void TWindowModel::AnnounceRunStart(TWindowRun& entry, bool bAllSolutions) {
     // handle its events, the end of this very run among them.)
     entry.m_bAllSolutionsSlot = bAllSolutions && m_runs.AllSolutionsSlotFree();
     const bool bNoSlot = bAllSolutions && !entry.m_bAllSolutionsSlot;
-    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
     UpdateMenuState();
@@ -460,7 +460,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
         return false;
     }
     FollowShownRunProgress();
-    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Start);
+    const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Start);
     if (m_pView) m_pView->IndicatorChanged(eState);
     SetStatus(Said(TText::Solving));
     UpdateMenuState();
@@ -468,16 +468,16 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
 }
 
 bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
-    if (IsSolvingCurrentProblem() || m_nMainVariantRun != 0) return false;
-    m_nMainVariantRun = 1;
+    if (IsSolvingCurrentProblem() || m_runs.m_nMainVariantRun != 0) return false;
+    m_runs.m_nMainVariantRun = 1;
     if (StartSolving(bAllSolutions)) return true;
-    m_nMainVariantRun = 0;
+    m_runs.m_nMainVariantRun = 0;
     UpdateMenuState();
     return false;
 }
 
 void TWindowModel::StopSolving() {
-    m_nMainVariantRun = 0;
+    m_runs.m_nMainVariantRun = 0;
     m_bPresenting = false;   // a presentation stops with the rest
     if (m_bTableJob) {
         m_bTableStop = true;
@@ -503,7 +503,7 @@ void TWindowModel::StopRun(TWindowRun& run) {
     // A run paused as a whole counts as running again on the indicator before it ends.
     if (run.m_bIndicatorPaused) {
         run.m_bIndicatorPaused = false;
-        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Resume);
         if (m_pView) m_pView->IndicatorChanged(eState);
     }
     run.m_run.RequestStop();
@@ -529,8 +529,8 @@ void TWindowModel::DropRun(std::int32_t nId) {
     run.m_run.Join();
     // A run started counts on the indicator until its end (an unstarted one never counted).
     if (run.m_run.HasRun()) {
-        if (std::exchange(run.m_bIndicatorPaused, false)) (void)m_indicator.Update(TSolvingIndicator::Resume);
-        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+        if (std::exchange(run.m_bIndicatorPaused, false)) (void)m_runs.m_indicator.Update(TSolvingIndicator::Resume);
+        const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::End);
         if (m_pView) m_pView->IndicatorChanged(eState);
     }
     ReturnLentSettings(run);
@@ -548,16 +548,16 @@ void TWindowModel::ReturnLentSettings(TWindowRun& run) {
 bool TWindowModel::AskToStopRunBeforeLeaving() {
     if (!IsSolvingCurrentProblem()) return true;
     const std::uint64_t nAsked = ShownRun()->m_nSerial;
-    m_bAskingToStopRun = true;
+    m_runs.m_bAskingToStopRun = true;
     const TPromptAnswer e =
         Ask(TText::SearchPendingStop, TText::NavigationCaption, TPromptButtons::YesNoCancel, TPromptIcon::Question);
-    m_bAskingToStopRun = false;
+    m_runs.m_bAskingToStopRun = false;
     if (e == TPromptAnswer::Cancel) return false;
     // The run asked about may have ended while the question was open (the window then closes
     // it): Yes stops nothing then, least of all a run begun since.
     if (e == TPromptAnswer::Yes && IsSolvingCurrentProblem() && ShownRun()->m_nSerial == nAsked) {
         StopSolving();
-        m_bStoppedToLeave = true;
+        m_runs.m_bStoppedToLeave = true;
     }
     return true;
 }
@@ -575,7 +575,7 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
         return true;
     }
     // A variant presented move by move pauses first (no run goes on beside it).
-    if (m_bPresenting && m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_runs.m_nMainVariantRun == 0) {
         if (m_bPresentationPaused) return false;
         m_bPresentationPaused = true;
         UpdateMenuState();
@@ -584,8 +584,8 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     }
     if (!IsSolvingCurrentProblem()) return false;
     // The walk pauses as a whole: every thread, and no next run once this one ends.
-    if (m_nMainVariantRun != 0) {
-        m_nMainVariantRun = 2;
+    if (m_runs.m_nMainVariantRun != 0) {
+        m_runs.m_nMainVariantRun = 2;
         bOneThread = false;
     }
     TWindowRun& run = *ShownRun();
@@ -597,7 +597,7 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
         return false;
     if (nThread == kAllThreads && !run.m_bIndicatorPaused) {
         run.m_bIndicatorPaused = true;
-        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Pause);
+        const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Pause);
         if (m_pView) m_pView->IndicatorChanged(eState);
         SetStatus(Said(TText::SearchPaused));
     }
@@ -633,17 +633,17 @@ bool TWindowModel::ResumeSolving() {
         UpdateMenuState();
         return true;
     }
-    if (m_bPresenting && m_bPresentationPaused && m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_bPresentationPaused && m_runs.m_nMainVariantRun == 0) {
         m_bPresentationPaused = false;
         UpdateMenuState();
         Repaint();
         return true;
     }
-    if (m_nMainVariantRun == 2) {
-        m_nMainVariantRun = 1;
+    if (m_runs.m_nMainVariantRun == 2) {
+        m_runs.m_nMainVariantRun = 1;
         // Its run ended during the pause: the walk goes on with the next one.
         if (!IsSolvingCurrentProblem()) {
-            if (!m_bHasPosition || m_line.Shown().m_nMoves == 0 || !StartSolving(false)) m_nMainVariantRun = 0;
+            if (!m_bHasPosition || m_line.Shown().m_nMoves == 0 || !StartSolving(false)) m_runs.m_nMainVariantRun = 0;
             Repaint();
             UpdateMenuState();
             return true;
@@ -652,7 +652,7 @@ bool TWindowModel::ResumeSolving() {
     if (!IsSolvingCurrentProblem() || !ShownRun()->m_run.Resume()) return false;
     if (TWindowRun& run = *ShownRun(); run.m_bIndicatorPaused) {
         run.m_bIndicatorPaused = false;
-        const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::Resume);
+        const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Resume);
         if (m_pView) m_pView->IndicatorChanged(eState);
         SetStatus(Said(TText::Solving));
     }
@@ -729,12 +729,12 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     // The walk through the main variant goes on from the position just reached; a paused walk
     // waits for the resume. (A walk is the shown problem's: the end of a run left behind has no
     // say in one begun on another problem since.)
-    if (m_nMainVariantRun != 0 && bCurrent) {
+    if (m_runs.m_nMainVariantRun != 0 && bCurrent) {
         const bool bGoOn = bPlayed && outcome.m_eCompletion == TSearchCompletion::Complete && m_line.Shown().m_nMoves > 0;
         if (!bGoOn)
-            m_nMainVariantRun = 0;
-        else if (m_nMainVariantRun == 1 && !StartSolving(false))
-            m_nMainVariantRun = 0;
+            m_runs.m_nMainVariantRun = 0;
+        else if (m_runs.m_nMainVariantRun == 1 && !StartSolving(false))
+            m_runs.m_nMainVariantRun = 0;
     }
     Repaint();
     UpdateMenuState();
@@ -754,13 +754,13 @@ std::unique_ptr<TWindowModel::TWindowRun> TWindowModel::TakeEndedRun(std::int32_
 void TWindowModel::CountRunEnd(TWindowRun& entry, const TChessProblem& solved) {
     if (entry.m_bIndicatorPaused) {
         entry.m_bIndicatorPaused = false;
-        (void)m_indicator.Update(TSolvingIndicator::Resume);
+        (void)m_runs.m_indicator.Update(TSolvingIndicator::Resume);
     }
-    if (m_bIndicatorHeldForDialog && (&solved == CurrentProblem() || m_runs.empty())) {
-        m_bIndicatorHeldForDialog = false;
-        (void)m_indicator.Update(TSolvingIndicator::Resume);
+    if (m_runs.m_bIndicatorHeldForDialog && (&solved == CurrentProblem() || m_runs.empty())) {
+        m_runs.m_bIndicatorHeldForDialog = false;
+        (void)m_runs.m_indicator.Update(TSolvingIndicator::Resume);
     }
-    const TIndicatorState eState = m_indicator.Update(TSolvingIndicator::End);
+    const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::End);
     if (m_pView) m_pView->IndicatorChanged(eState);
     // Settings accepted while runs went on take effect once no search reads them.
     if (!IsAnyRunGoing()) ApplyPendingOptions();
@@ -852,7 +852,7 @@ void TWindowModel::SayRunStoppedByFileCommand() {
 
 void TWindowModel::Shutdown() {
     // Nothing starts from here on: neither a walk's next run nor a regression's next pass.
-    m_bShuttingDown = true;
+    m_runs.m_bShuttingDown = true;
     m_bTableStop = true;
     m_bSearchRunning = false;
     StopAllRuns();
@@ -866,7 +866,7 @@ void TWindowModel::Shutdown() {
     // after the window has gone, and a box opened then would hold the program without a window.
     OnSolveFinished();
     for (auto& [nId, pRun] : m_runs) pRun->m_run.Join();
-    m_bShuttingDown = false;
+    m_runs.m_bShuttingDown = false;
 }
 
 }  // namespace tarnwick::ui
