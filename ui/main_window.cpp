@@ -2095,14 +2095,14 @@ void TMainWindow::RestartHistory() {
     if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
 }
 
-// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
-// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::StartRun(const TRunStart& start) {
     if (m_pModel->StartSolving(start)) m_progressTimer.start();
     MenusChanged();
     m_pView->update();
 }
 
+// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
+// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
     if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
         (void)RunMoreCommand(nId);
