@@ -101,5 +101,28 @@ TEST_F(RunStartTest, TheSchedulerLevelsOfAStartAreCappedByItsDepth) {
     }
 }
 
+// A brute-force start searches in safe mode, quick mode on or not, and its settings say so.
+TEST_F(RunStartTest, ABruteForceStartSaysItsSafeMode) {
+    Options().m_bQuickMode = true;
+    Open(std::string("\n1 #6\n{\n\tFEN: ") + kLongPlacement + "\n}\n");
+    const struct {
+        const char* m_szCase;
+        TBruteForceMode m_eBrute;
+        const char* m_szLine;
+    } aRows[] = {
+        {"plain", TBruteForceMode::Off, "* Quick mode implicit heuristics is on"},
+        {"brute force", TBruteForceMode::BruteForce, "* Safe mode is on"},
+        {"hybrid", TBruteForceMode::Hybrid, "* Safe mode is on"},
+    };
+    for (const auto& r : aRows) {
+        ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bAllSolutions = true, .m_eBrute = r.m_eBrute})) << r.m_szCase;
+        const std::string sSettings = platform::WideToUtf8(m_pModel->AnalysisSettings());
+        EXPECT_NE(sSettings.find(r.m_szLine), std::string::npos) << r.m_szCase << ":\n" << sSettings;
+        m_pModel->StopSolving();
+        Finish();
+        m_pModel->TakeBackAllMoves();
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

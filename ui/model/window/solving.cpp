@@ -368,6 +368,8 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
         const TBruteForceMode eMode = BruteForceModeFor(*p, start.m_eBrute);
         run.m_settings.m_bHybrid = eMode == TBruteForceMode::Hybrid;
         if (eMode == TBruteForceMode::BruteForce) run.m_settings.m_bBruteForcePass = true;
+        // Both kinds search in safe mode whatever the quick-mode option says.
+        if (eMode != TBruteForceMode::Off) run.m_settings.m_bSafeMode = true;
     }
 }
 
