@@ -420,8 +420,7 @@ std::optional<TMove> MoveForProblemLeft(const TRunReport& report, const std::vec
 }
 
 void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, const TAnalysisSettings& settings,
-                       const TRunEnd& end, const std::wstring& sStatus, const std::vector<TMove>& vDefence) {
-    (void)end;
+                       const std::wstring& sStatus, const std::vector<TMove>& vDefence) {
     const TSolveOutcome& outcome = report.m_outcome;
     // A problem left behind that was not searched has nothing to report.
     if (outcome.m_bNotSearched) return;

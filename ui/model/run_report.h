@@ -87,6 +87,6 @@ void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, cons
 // The box of a run whose problem the user has left: an error, the moves a defence run found,
 // stopped (with what it had found, as its status line says it), or completed with its keys.
 void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, const TAnalysisSettings& settings,
-                       const TRunEnd& end, const std::wstring& sStatus, const std::vector<TMove>& vDefence);
+                       const std::wstring& sStatus, const std::vector<TMove>& vDefence);
 
 }  // namespace tarnwick::ui

@@ -722,7 +722,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // The user has moved on: the problem left behind keeps the result on its own line, and
         // reports in a box of its own.
         if (const std::optional<TMove> move = MoveForProblemLeft(report, vDefence)) PlayOnProblemLeft(*pSolved, entry.m_vRunLine, *move);
-        ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, end, sStatus, vDefence);
+        ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, sStatus, vDefence);
     }
     if (m_regression.m_current && m_regression.m_current->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
