@@ -340,8 +340,9 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     run.m_settings = SettingsOfRun(*p, request);
     // The scheduler juggles as many levels as the start position's depth has room for.
     p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
-    if (p->m_nSchedulerLevels == 0) p->m_bCustomScheduler = 0;
+    p->m_bCustomScheduler = p->m_nSchedulerLevels != 0 && Options().m_bCustomScheduler ? 1 : 0;
     run.m_settings.m_nSchedulerLevels = p->m_nSchedulerLevels;
+    run.m_settings.m_bCustomScheduler = p->m_bCustomScheduler != 0;
     run.m_eBruteForce = start.m_eBrute;
     run.m_bUseDatabase = start.m_bUseDatabase;
     // Asked on the run's thread; the prompt shows the box on the window's thread.
