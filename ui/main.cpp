@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
         if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);
         // and in position-setting mode, unless an interrupted analysis goes on.
         if (!bResume) window.Model().EnterStartupPositionSetting();
-        if (bResume) window.RunCommand(ui::kCmdSolve);
+        if (bResume) window.StartRun({.m_bResumesAnalysis = true});
         window.MenusChanged();
     });
     const int nExit = QApplication::exec();

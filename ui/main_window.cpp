@@ -1251,9 +1251,9 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             const bool bPressedToPause = ePress == TStartPress::Stop;
             const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
             // Its top-left corner keeps the temporary data for the start, as on the left button.
-            model.SetStartCornerClick(x < 15 && y < 477);
             if (!RightStartPauses()) {
-                if (!bPressedToPause) m_window.RunCommand(bCtrl ? kCmdSolveAllHeuristics : kCmdSolveAll);
+                if (!bPressedToPause)
+                    m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = x < 15 && y < 477});
             } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
                 m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
@@ -1284,9 +1284,15 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         return;
     }
     if (pEvent->button() == Qt::MiddleButton) {
-        // The middle button on the start button walks through the main variant.
-        if (kStartButton.Contains(x, y) && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
-            m_window.RunCommand(kCmdMainVariantRun);
+        // The middle button on the start button walks through the main variant; on a run or a
+        // walk going on it acts as the left one: a pause resumes (its left edge stops), else Stop.
+        if (!kStartButton.Contains(x, y) || ePress == TStartPress::None) return;
+        if (!StartButtonStops()) {
+            if (ePress == TStartPress::Start && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
+                m_window.RunCommand(kCmdMainVariantRun);
+        } else if (ePress == TStartPress::Stop) {
+            m_window.RunCommand(model.IsPaused() && x > 17 ? kCmdResume : kCmdStop);
+        }
         return;
     }
 
@@ -1335,13 +1341,12 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
         if (ePress == TStartPress::Stop && !bBusy) return;
         if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
-        // A click in the button's top-left corner lets the start answer from the position's record.
-        model.SetStartCornerClick(x < 15 && y < 477);
         if (!bBusy) {
-            // Ctrl asks for the heuristics first, Shift for all solutions.
-            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
-            const bool bShift = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
-            m_window.RunCommand(bCtrl ? (bShift ? kCmdSolveAllHeuristics : kCmdSolveHeuristics) : bShift ? kCmdSolveAll : kCmdSolve);
+            // Ctrl asks for the heuristics first, Shift for all solutions; a click in the button's
+            // top-left corner lets the start answer from the position's record.
+            m_window.StartRun({.m_bAllSolutions = (pEvent->modifiers() & Qt::ShiftModifier) != 0,
+                               .m_bAskHeuristics = (pEvent->modifiers() & Qt::ControlModifier) != 0,
+                               .m_bUseDatabase = x < 15 && y < 477});
         } else if (model.IsPaused() && x > 17) {
             // A paused run resumes; its left edge still stops it.
             m_window.RunCommand(kCmdResume);
@@ -2091,6 +2096,12 @@ void TMainWindow::RestartHistory() {
     MainWindowState& state = WindowState();
     if (!state.m_vViewingHistory.empty()) return;
     if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
+}
+
+void TMainWindow::StartRun(const TRunStart& start) {
+    if (m_pModel->StartSolving(start)) m_progressTimer.start();
+    MenusChanged();
+    m_pView->update();
 }
 
 // A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the

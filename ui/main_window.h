@@ -222,6 +222,8 @@ public:
     [[nodiscard]] TBoardView& View() noexcept { return *m_pView; }
     // Runs a command by its number (menus, accelerators and tests).
     void RunCommand(std::uint16_t nId);
+    // A start of a run with what its press asked for (the start button, a resumed analysis).
+    void StartRun(const TRunStart& start);
     [[nodiscard]] QAction* Action(std::uint16_t nId) const;
     // Reads a pasted picture of a diagram into the shown problem's start position.
     bool PasteImage(const QImage& image, bool bMirror);

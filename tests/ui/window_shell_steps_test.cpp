@@ -119,7 +119,6 @@ void TWindowShellStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTh
         bool m_bCorner;
     } aClicks[] = {{QPoint(5, 470), true}, {QPoint(30, 480), false}};
     for (const auto& click : aClicks) {
-        model.SetStartCornerClick(!click.m_bCorner);
         QTest::mouseClick(&view, Qt::RightButton, {}, click.m_pt);
         QCOMPARE(model.RunUsesDatabase(), click.m_bCorner);
         // (the run starts from the click's event: wait for its result, not only for no run)

@@ -86,9 +86,7 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
     ResumeInterruptedAnalysis(*p, m_autoSave);
     CopyProblemToEditor();
-    // The first run keeps both the loaded register and its file.
-    m_bSkipNextBackup = true;
-    m_bResumeRun = true;
+    // The start that resumes (TRunStart::m_bResumesAnalysis) keeps the loaded register and its file.
     Repaint();
     return true;
 }
@@ -191,8 +189,8 @@ void TWindowModel::ClearRunningSearches() {
         SayRunStoppedByFileCommand();   // the command may yet be cancelled: the line says what became of the run
     }
     // A mirrored problem is put back before anything saves or frees it; the regression run ends.
-    m_pMirror.reset();
-    if (m_regressionCurrent || !m_regressionPasses.empty()) EndRegression();
+    m_regression.m_pMirror.reset();
+    if (m_regression.m_current || !m_regression.m_passes.empty()) EndRegression();
 }
 
 // ---- shown position -------------------------------------------------------------------------
@@ -239,8 +237,7 @@ bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
                                                                    const std::vector<TMove>& vLine) {
-    TSolutionRecord& r = m_mapSolutions[problem.m_nId];
-    r = TSolutionRecord{};
+    TSolutionRecord& r = m_runs.NewSolutions(problem.m_nId);
     r.m_vLine = vLine;
     r.m_pProblem = &problem;
     if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(r.m_aBoard.data(), pStart->m_board, 64);
@@ -254,9 +251,9 @@ const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
     static const std::vector<std::string> s_vNone;
     const TChessProblem* p = CurrentProblem();
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
-    const auto it = p ? m_mapSolutions.find(p->m_nId) : m_mapSolutions.end();
-    if (!pStart || it == m_mapSolutions.end()) return s_vNone;
-    const TSolutionRecord& r = it->second;
+    const TSolutionRecord* pRecord = p ? m_runs.SolutionsOf(p->m_nId) : nullptr;
+    if (!pStart || !pRecord) return s_vNone;
+    const TSolutionRecord& r = *pRecord;
     if (p != r.m_pProblem || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
         return s_vNone;
     // A later position's keys go with the line they were found on: shown while the board's line

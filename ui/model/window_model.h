@@ -36,11 +36,16 @@
 #include "ui/model/options_dialog.h"
 #include "ui/model/problem_search.h"
 #include "ui/model/progress_rows.h"
+#include "ui/model/regression_session.h"
+#include "ui/model/run_start.h"
+#include "ui/model/window_runs.h"
 #include "ui/model/shown_line.h"
 #include "ui/model/solving_indicator.h"
 #include "ui/model/table_jobs.h"
 
 namespace tarnwick::ui {
+
+struct TRunReport;
 
 // The inline edits of a move's comment and of the description.
 inline constexpr int kMoveCommentEditId = 505;
@@ -303,7 +308,12 @@ public:
     // Nothing starts past the stipulation or while the shown problem is being solved.
     // bAskHeuristics (Ctrl+F5): the heuristics dialog comes before the first moves are searched
     // (as with the option PromptHeuristics on).
-    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false);
+    // The start's parameters (all solutions, brute force, the heuristics dialog, the corner of the
+    // start button, a resumed analysis) count for this start only.
+    bool StartSolving(const TRunStart& start);
+    bool StartSolving(bool bAllSolutions, TBruteForceMode eBrute = TBruteForceMode::Off, bool bAskHeuristics = false) {
+        return StartSolving(TRunStart{.m_bAllSolutions = bAllSolutions, .m_eBrute = eBrute, .m_bAskHeuristics = bAskHeuristics});
+    }
     // The brute-force and hybrid commands: each asks first (Cancel starts nothing), then solves
     // the problem from its start position in that mode.
     bool StartBruteForceRun(bool bHybrid);
@@ -317,7 +327,7 @@ public:
     // between two runs. False when the first run did not start.
     bool StartMainVariantRun(bool bAllSolutions);
     // 0 off, 1 running, 2 paused.
-    [[nodiscard]] int MainVariantRunState() const noexcept { return m_nMainVariantRun; }
+    [[nodiscard]] int MainVariantRunState() const noexcept { return m_runs.m_nMainVariantRun; }
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
@@ -352,35 +362,30 @@ public:
     [[nodiscard]] bool IsRegressionRunActive() const noexcept;
     // The passes of the regression run counted so far (or of the last run): those that ended
     // with a verdict, and those that did not solve.
-    struct TRegressionTally {
-        int m_nSolved = 0, m_nNotSolved = 0;
-    };
+    using TRegressionTally = TRegressionSession::TTally;
     // What the problems keep of their solves (register, root search data) is held within one
     // budget, by default the limit of a temporary register (the share MaxMemRatioForTempReg
     // gives): at a solve's start every problem other than the one solved gives its back (the
     // run may fill the budget), at its end and when another problem is shown those solved
     // longest ago give theirs back until the rest fits. The shown problem and the last one solved
     // keep theirs. A solve makes them again: it costs time, never an answer.
-    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_nEngineDataBudget = nBytes; }
+    void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_engineData.m_nBudget = nBytes; }
     [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
     [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
-    [[nodiscard]] TRegressionTally RegressionTally() const noexcept {
-        const TRegressionCounts& c = m_regressionCounts;
-        return {c.m_nPassed + c.m_nFailed + c.m_nNotChecked, c.m_nNotSolved};
-    }
+    [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
     void EndRegressionNow();
     // A problem is mirrored for its mirrored pass: the file must not be saved meanwhile.
-    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_pMirror != nullptr; }
-    void SetRegressionLogPath(std::filesystem::path path) { m_regressionLog = std::move(path); }
-    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regressionLog; }
+    [[nodiscard]] bool IsMirrorPassActive() const noexcept { return m_regression.m_pMirror != nullptr; }
+    void SetRegressionLogPath(std::filesystem::path path) { m_regression.m_log = std::move(path); }
+    [[nodiscard]] const std::filesystem::path& RegressionLogPath() const noexcept { return m_regression.m_log; }
     // The options dialog: its fields from the settings in memory, and an edited set checked and
     // applied (with bSave also written to the options file). Settings that searches read change
     // only while none runs: an accepted set during a run waits until the run ends.
     [[nodiscard]] TOptionsFields OptionsFields() const;
     TOptionsCheck ApplyOptionsFields(const TOptionsFields& fields, bool bSave);
-    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_pendingOptions.has_value(); }
+    [[nodiscard]] bool HasPendingOptions() const noexcept { return m_runs.m_pendingOptions.has_value(); }
     // The main settings of the shown problem's run (empty when none runs), and their message box.
     [[nodiscard]] std::wstring AnalysisSettings() const;
     void ShowAnalysisSettings() const;
@@ -423,10 +428,10 @@ public:
     // shown in two steps of 800 ms each (100 ms during a regression run): first the board before
     // the move with the from-square framed (ResultMoveBoard), then the board after it with the
     // to-square framed (AdvanceResultShowing goes on to the second step, then ends).
-    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_aResultHighlight; }
+    [[nodiscard]] std::array<int, 2> ResultHighlight() const noexcept { return m_result.m_aSquares; }
     void ClearResultHighlight() noexcept {
-        m_aResultHighlight = {-1, -1};
-        m_nResultStep = 0;
+        m_result.m_aSquares = {-1, -1};
+        m_result.m_nStep = 0;
     }
     // While the disk-status walk verifies a material, the board it shows in place of the shown
     // position (the position itself is not changed).
@@ -447,7 +452,7 @@ public:
     void OnSolveFinished();
     // Stops every run and waits for its threads (pumping without input): the window's close path.
     void Shutdown();
-    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_indicator; }
+    [[nodiscard]] TSolvingIndicator& Indicator() noexcept { return m_runs.m_indicator; }
     // The keys of the last run of the shown problem, as the move list shows them; none once the
     // problem shown is another one or its start position or stipulation changed since the run.
     [[nodiscard]] const std::vector<std::string>& SolutionTexts() const noexcept;
@@ -474,7 +479,7 @@ public:
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
     bool AskToStopRunBeforeLeaving();
-    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_bAskingToStopRun; }
+    [[nodiscard]] bool IsAskingToStopRun() const noexcept { return m_runs.m_bAskingToStopRun; }
     [[nodiscard]] const TFindProgress& FindProgress() const noexcept { return m_findProgress; }
 
     // ---- precalculated data ----------------------------------------------------------------------
@@ -487,9 +492,6 @@ public:
     // when the options and the problem want precalculated data, off otherwise. Returns how many
     // verified tables the runs read (0: none, the searches decide alone).
     std::size_t SyncTableUse(const TChessProblem& problem);
-    // The last click on the start button fell into its top-left corner: the next start of the
-    // problem's own position may be answered from the position's solved-problem record.
-    void SetStartCornerClick(bool bCorner) noexcept { m_bStartCornerClick = bCorner; }
     // The last start was asked to answer from the position's record and keep the temporary data.
     [[nodiscard]] bool RunUsesDatabase() const noexcept;
     [[nodiscard]] tables::TTableFolders TableFolders() const;
@@ -548,7 +550,8 @@ public:
     void SetAutoSaveBase(const std::filesystem::path& baseFolder);
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
-    // (then its problem is opened instead). True when the resumed analysis is to be started.
+    // (then its problem is opened instead). True when the resumed analysis is to be started: by a
+    // start with TRunStart::m_bResumesAnalysis.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
@@ -566,7 +569,7 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
-    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, bool bAllSolutions);
+    bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();
     void FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
@@ -596,31 +599,12 @@ private:
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
-    // One problem's run with what the window keeps of it until its end has been reported. Each
-    // lives in its own allocation: its thread and the engine hold it in place while it runs.
-    struct TWindowRun {
-        TSolveRun m_run;
-        std::int32_t m_nProblemId = -1;
-        std::uint64_t m_nSerial = 0;     // the runs of the window counted from 1, in their order
-        std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
-        bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads
-        bool m_bForgotten = false;       // the run's problem was freed by a file command
-        bool m_bAllSolutionsSlot = false;   // one of the kAllSolutionsSlots runs for every solution
-        // What the run's heuristics question left at the root: relaxation and the pass without
-        // heuristics switched off by the user (written on an engine thread, read at the run's end).
-        std::atomic<bool> m_bRelaxationOff{false}, m_bPassWithoutHeuristicsOff{false};
-        // Settings lent to the problem for this run (a resumed analysis, a corner click).
-        TRunSettingsOverride m_override;
-        TChessProblem* m_pOverrideProblem = nullptr;
-    };
-    // The runs by problem id: at most one a problem, several problems at once.
-    static constexpr std::ptrdiff_t kAllSolutionsSlots = 4;
-    std::map<std::int32_t, std::unique_ptr<TWindowRun>> m_runs;
+    using TWindowRun = ui::TWindowRun;
+    using TSolutionRecord = ui::TSolutionRecord;
+    TWindowRuns m_runs;
     // The run of problem nId, or of the shown problem (null without one).
     [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;
     [[nodiscard]] TWindowRun* ShownRun() const noexcept;
-    // The problem whose run ended last (the engine memory keeps its data a while).
-    std::int32_t m_nLastRunProblem = -1;
     // Points the progress panel at the shown problem's run (its line, its threads' numbers).
     void FollowShownRunProgress();
     void StopAllRuns();
@@ -630,88 +614,66 @@ private:
     TWindowRun& NewRunFor(const TChessProblem& problem);
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
-    // What SyncTableUse chose for the next run, and whether a corner click asked it to answer
-    // from what the problem's file keeps.
+    // The steps of a start of the problem's own position: the run and what it is lent (the
+    // register kept for a resumed analysis or a corner click), its settings and callbacks, and
+    // what the window says once it runs.
+    bool StartProblemRun(TChessProblem& problem, const TRunStart& start);
+    void LendStartSettings(TWindowRun& entry, TChessProblem& problem, const TRunStart& start);
+    void ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, const TRunStart& start,
+                           const TSolveRequest& request, const TChessboard& startPosition);
+    void AnnounceRunStart(TWindowRun& entry, bool bAllSolutions);
+    // The steps of a run's end: out of the set of runs (joined, once); its count on the indicator
+    // and the options that waited for it; the autosave handed to the analysis still going; the
+    // result played on the board, or on the line of the problem left behind.
+    std::unique_ptr<TWindowRun> TakeEndedRun(std::int32_t nId);
+    void CountRunEnd(TWindowRun& entry, const TChessProblem& solved);
+    void HandOnAutoSave(const TChessProblem& solved);
+    bool PlayResultOnBoard(const TRunReport& report, const std::vector<TMove>& vRunLine,
+                           const std::vector<TMove>& vDefence, bool bRegression);
+    void PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move);
+    // What SyncTableUse chose for the run it was called for (taken by that run's start).
     std::optional<tables::TTableFolders> m_nextTableFolders;
-    bool m_bNextRunUsesDatabase = false;
-    // The keys of each problem's last run: the texts, and what they were found for (the problem
-    // record, its start board and its plies, and the moves from the start to the position
-    // searched, none for the start itself).
-    struct TSolutionRecord {
-        std::vector<std::string> m_vTexts;
-        const TChessProblem* m_pProblem = nullptr;
-        std::array<std::uint8_t, 64> m_aBoard{};
-        std::uint16_t m_nPlies = 0;
-        std::vector<TMove> m_vLine;
-    };
-    std::map<std::int32_t, TSolutionRecord> m_mapSolutions;
     TSolutionRecord& RecordSolutionProblem(const TChessProblem& problem, const std::vector<TMove>& vLine = {});
-    TSolvingIndicator m_indicator;
     int m_nFirstMoveThreads = FirstMoveThreadsForCores(PhysicalCoreCount.load());
-    int m_nMainVariantRun = 0;
     std::optional<TProgressRow> m_selectedRow;
     bool m_bProgressMenuOpen = false;
     bool m_bSelectedRowEnded = false;   // its run ended, or another began, under the open menu
     // The run's rows go: the selected one at once, or under the open menu when the menu closes.
     void DropRunsSelectedRow();
-    // The regression run: the passes still to come, the one running, the mirror it holds.
-    std::deque<TRegressionPass> m_regressionPasses;
-    std::optional<TRegressionPass> m_regressionCurrent;
-    std::unique_ptr<TMirroredProblem> m_pMirror;
-    std::filesystem::path m_regressionLog{std::string(kRegressionLogName)};
-    bool m_bQuickRegression = false;
-    // The counts the run's final status gives, and the verdict of the pass running (its key's
-    // line, made a failure by a main-variant check that fails; none when it was not solved).
-    struct TRegressionCounts {
-        int m_nPassed = 0, m_nFailed = 0, m_nNotSolved = 0, m_nNotChecked = 0;
-        int m_nNotRun = 0;       // passes a stop left out (the one it cut short among them)
-        bool m_bStarted = false; // a run began and has not said how it ended yet
-    } m_regressionCounts;
-    std::optional<TRegressionVerdict> m_passVerdict;
-    void CountRegressionPass();
-    // What each problem's requirements (tables of a material, an answer for its start position)
-    // left of its regression run, checked before its first pass; the pass running for one
-    // solution only.
-    enum class TRequirementVerdict : std::uint8_t { Run, RunSingle, Skip };
-    std::map<std::int32_t, TRequirementVerdict> m_regressionRequirements;
-    bool m_bRegressionSingle = false;
+    TRegressionSession m_regression;
+    void CountRegressionPass() { m_regression.CountPass(); }
     // The problems that hold engine data the window made for them, the one used longest ago first.
-    std::vector<std::int32_t> m_vEngineDataHolders;
-    std::optional<std::uint64_t> m_nEngineDataBudget;
-    std::uint64_t m_nReleasedSinceTrim = 0;
+    struct TEngineDataHolders {
+        std::vector<std::int32_t> m_vProblems;
+        std::optional<std::uint64_t> m_nBudget;
+        std::uint64_t m_nReleasedSinceTrim = 0;
+    } m_engineData;
     void NoteEngineDataUse(const TChessProblem& problem);
     void KeepEngineDataWithinBudget(bool bRunStarting);
-    // Set while the run starts a solve of its own; any other start is refused while it runs.
-    bool m_bRegressionStartsRun = false;
     bool StartRegressionSolve(bool bAllSolutions);
+    using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
+    using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
-    // The main-variant checks after a pass's key: the run the pass waits for now (the key's, a
-    // defence's or White's follow-up's) and the variant index of the round.
-    enum class TRegressionStep : std::uint8_t { Key, Defence, FollowUp };
-    TRegressionStep m_eRegressionStep = TRegressionStep::Key;
-    std::size_t m_nRegressionIndex = 0;
     bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     bool StartRegressionCheckRun(TRegressionStep eStep);
     bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
-    std::optional<TOptions> m_pendingOptions;   // accepted during a run, applied at its end
     void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
-    bool m_bSkipNextBackup = false;       // a resumed analysis keeps its loaded register file
-    bool m_bResumeRun = false;
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;
-    std::array<int, 2> m_aResultHighlight{-1, -1};
-    std::uint8_t m_nResultStep = 0;          // 1 before the move, 2 after it, 0 nothing shown
-    TMove m_resultMove{};
-    std::size_t m_nResultLineSize = 0;       // the shown line's length with the move played
-    const TChessProblem* m_pResultProblem = nullptr;
+    // The result move shown in its two steps.
+    struct TResultShowing {
+        std::array<int, 2> m_aSquares{-1, -1};   // from- and to-square
+        std::uint8_t m_nStep = 0;                // 1 before the move, 2 after it, 0 nothing shown
+        TMove m_move{};
+        std::size_t m_nLineSize = 0;             // the shown line's length with the move played
+        const TChessProblem* m_pProblem = nullptr;
+    } m_result;
     void BeginResultShowing(const TMove& move, int nMilliseconds);
-    bool m_bIndicatorHeldForDialog = false;
     bool m_bPresentationPaused = false;
-    bool m_bStartCornerClick = false;
     void DropTableUse();
     // The table jobs: before one, the runs' threads end and their tables go (the job may rewrite
     // them); each runs on a worker thread while the window stays live.
@@ -723,13 +685,9 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;
-    bool m_bAskingToStopRun = false;
-    bool m_bStoppedToLeave = false;   // the user stopped the run to leave its problem
     // After such a stop: once the run has ended, the problem's temporary data are freed (and the
     // tables nothing reads any more).
     void FreeDataOfStoppedRun();
-    std::uint64_t m_nRunsEnded = 0;   // runs whose end was reported
-    std::uint64_t m_nRunsStarted = 0;
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;

@@ -124,8 +124,7 @@ TEST_F(DefenceReportStepsTest, ACornerClickStartSaysTheStoredDefence) {
             ASSERT_TRUE(RecordDefenceRun(*CurrentProblem()->GetPosition(), *m_pModel->ShownPosition(),
                                          TStoredDefence{true, MakeMove(Sq("a8"), Sq("a1"))}));
         }
-        m_pModel->SetStartCornerClick(r.m_bCorner);
-        ASSERT_TRUE(m_pModel->StartSolving(false)) << r.m_szCase;
+        ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bUseDatabase = r.m_bCorner})) << r.m_szCase;
         Finish();
         const std::wstring s = m_pModel->StatusText();
         EXPECT_EQ(s.rfind(r.m_bStoredAnswer ? sStored : sRefuted, 0), 0u) << r.m_szCase << ": " << platform::WideToUtf8(s);

@@ -189,8 +189,7 @@ TEST_F(RunReportsTest, ACornerClickKeepsTheRegisterTheOptionClears) {
     pRegister->StoreResult(1, other.m_board, true, 0, 0, 1);
     const std::uint8_t ucStored = Stored();
     ASSERT_NE(ucStored, ucAbsent);
-    m_pModel->SetStartCornerClick(true);
-    ASSERT_TRUE(m_pModel->StartSolving(false));
+    ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bUseDatabase = true}));
     Finish();
     EXPECT_EQ(Stored(), ucStored) << "kept by the corner click";
     EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);

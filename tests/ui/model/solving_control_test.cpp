@@ -231,8 +231,8 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
         {"and answers a single-solution start too", true, false, true, 5},
     };
     for (const auto& r : aRows) {
-        m_pModel->SetStartCornerClick(r.m_bCorner);
-        ASSERT_TRUE(m_pModel->StartSolving(r.m_bAllSolutions)) << r.m_szCase;
+        ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bAllSolutions = r.m_bAllSolutions, .m_bUseDatabase = r.m_bCorner}))
+            << r.m_szCase;
         Finish();
         // A stored answer is said as stored, never listed or played as a key found.
         EXPECT_EQ(m_pModel->SolutionTexts().size(), r.m_bFromRecord ? 0u : r.m_nKeys) << r.m_szCase;
@@ -248,8 +248,7 @@ TEST_F(SolvingControlTest, ACornerClickStartAnswersFromThePositionsRecord) {
     forged.m_eCompletion = TSearchCompletion::Complete;
     forged.m_vKeys = {MakeMove(Sq("e8"), Sq("e1"))};
     ASSERT_TRUE(RecordFinishedRun(*m_pModel->Problem(), 13, false, forged));
-    m_pModel->SetStartCornerClick(true);
-    ASSERT_TRUE(m_pModel->StartSolving(false));
+    ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bUseDatabase = true}));
     Finish();
     EXPECT_TRUE(searched()) << platform::WideToUtf8(Status());
     EXPECT_NE(Status().find(L"record was refused (its key e8e1 is no legal move"), std::wstring::npos)
@@ -397,8 +396,8 @@ TEST_F(RegressionRunTest, OneLinePerPassComparedWithTheExpectedKeys) {
     EXPECT_TRUE(sLog.ends_with("\nRegression test finished: 2 passed, 2 failed, 1 without an expected result\n")) << sLog;
 }
 
-// Brute-force problems are left out of a regression run: nothing is searched, no line is
-// written (neither a verdict nor "No solution"), and each counts as not solved. The problem
+// Brute-force problems are left out of a regression run: nothing is searched, each has a line
+// that says so (neither a verdict nor "No solution"), and each counts as not solved. The problem
 // after them is solved as usual.
 TEST_F(RegressionRunTest, BruteForceProblemsAreNotSearched) {
     // The status lines the run shows, as the window paints them.
@@ -422,8 +421,13 @@ TEST_F(RegressionRunTest, BruteForceProblemsAreNotSearched) {
     ASSERT_TRUE(m_pModel->StartRegressionRun(false));
     RunToEnd();
     const std::string sLog = Log();
-    EXPECT_EQ(sLog.find("#1 M0"), std::string::npos) << sLog;
-    EXPECT_EQ(sLog.find("#2 M0"), std::string::npos) << sLog;
+    for (const char* szId : {"1", "2"})
+        EXPECT_NE(sLog.find(std::string("] Prob.#") + szId +
+                            " M0 not searched: brute-force problems are not solved in a regression run.\n"),
+                  std::string::npos)
+            << sLog;
+    EXPECT_EQ(sLog.find("Test #1"), std::string::npos) << sLog;
+    EXPECT_EQ(sLog.find("Test #2"), std::string::npos) << sLog;
     EXPECT_EQ(sLog.find("No solution"), std::string::npos) << sLog;
     EXPECT_NE(sLog.find("Test #3 M0 ok ("), std::string::npos) << sLog;
     EXPECT_EQ(m_pModel->StatusText(), Text(TText::RegressionFinished) + L": 1 passed, 0 failed, 2 not solved");

@@ -72,16 +72,16 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
 // ---- options dialog ---------------------------------------------------------------------------
 
 TOptionsFields TWindowModel::OptionsFields() const {
-    return FieldsFromOptions(m_pendingOptions ? *m_pendingOptions : Options(), m_nFirstMoveThreads);
+    return FieldsFromOptions(m_runs.m_pendingOptions ? *m_runs.m_pendingOptions : Options(), m_nFirstMoveThreads);
 }
 
 TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, bool bSave) {
-    const TOptions& before = m_pendingOptions ? *m_pendingOptions : Options();
+    const TOptions& before = m_runs.m_pendingOptions ? *m_runs.m_pendingOptions : Options();
     TOptionsCheck check = CheckOptionsFields(fields, before, m_nFirstMoveThreads, platform::GetMemoryStatus().m_nTotalPhys);
     if (!check.m_bOk) return check;
     const int nLevelsBefore = before.m_nMultithreadingLevels;   // `before` may be the pending set, replaced next
     m_nFirstMoveThreads = check.m_nThreads;
-    m_pendingOptions = check.m_options;
+    m_runs.m_pendingOptions = check.m_options;
     if (bSave) {
         // The levels are written with the rest; the thread count has no key in the options file.
         if (check.m_bThreadCountChanged) check.m_vNotices.push_back({Text(TText::OptThreadsNotSaved), false});
@@ -101,9 +101,9 @@ TOptionsCheck TWindowModel::ApplyOptionsFields(const TOptionsFields& fields, boo
 }
 
 void TWindowModel::ApplyPendingOptions() {
-    if (!m_pendingOptions) return;
-    Options() = *m_pendingOptions;
-    m_pendingOptions.reset();
+    if (!m_runs.m_pendingOptions) return;
+    Options() = *m_runs.m_pendingOptions;
+    m_runs.m_pendingOptions.reset();
     std::vector<TChessProblem*> vProblems;
     for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
     (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, vProblems.data(), vProblems.size());

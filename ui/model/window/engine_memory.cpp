@@ -40,18 +40,18 @@ constexpr std::uint64_t kReleasedBytesBetweenTrims = std::uint64_t(32) << 20;
 }  // namespace
 
 std::uint64_t TWindowModel::EngineDataBudget() const noexcept {
-    if (m_nEngineDataBudget) return *m_nEngineDataBudget;
+    if (m_engineData.m_nBudget) return *m_engineData.m_nBudget;
     return std::uint64_t(RegisterSettings().m_nTempRegMemoryLimitMB.load()) << 20;
 }
 
 void TWindowModel::NoteEngineDataUse(const TChessProblem& problem) {
-    std::erase(m_vEngineDataHolders, problem.m_nId);
-    m_vEngineDataHolders.push_back(problem.m_nId);
+    std::erase(m_engineData.m_vProblems, problem.m_nId);
+    m_engineData.m_vProblems.push_back(problem.m_nId);
 }
 
 std::uint64_t TWindowModel::HeldEngineDataBytes() const {
     std::uint64_t nTotal = 0;
-    for (const std::int32_t nId : m_vEngineDataHolders)
+    for (const std::int32_t nId : m_engineData.m_vProblems)
         if (const TChessProblem* p = OpenCollection().Find(nId)) nTotal += EngineDataBytes(*p);
     return nTotal;
 }
@@ -61,22 +61,22 @@ void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
     if (m_bSearchRunning) return;
     // Ids of problems that are gone, or hold nothing any more (a Find gave it back), are dropped.
     ProblemCollection& coll = OpenCollection();
-    std::erase_if(m_vEngineDataHolders, [&coll](std::int32_t nId) {
+    std::erase_if(m_engineData.m_vProblems, [&coll](std::int32_t nId) {
         const TChessProblem* p = coll.Find(nId);
         return !p || !HoldsEngineData(*p);
     });
     if (const TChessProblem* pShown = CurrentProblem(); pShown && HoldsEngineData(*pShown) &&
-                                                       std::ranges::find(m_vEngineDataHolders, pShown->m_nId) ==
-                                                           m_vEngineDataHolders.end())
-        m_vEngineDataHolders.push_back(pShown->m_nId);
+                                                       std::ranges::find(m_engineData.m_vProblems, pShown->m_nId) ==
+                                                           m_engineData.m_vProblems.end())
+        m_engineData.m_vProblems.push_back(pShown->m_nId);
     // A run starting may fill the whole budget: the others give theirs back first.
     std::uint64_t nTotal = bRunStarting ? UINT64_MAX : HeldEngineDataBytes();
     const std::uint64_t nBudget = EngineDataBudget();
     // The shown problem (the one a starting run solves) keeps its data, and so does the one the
     // last run solved while it is not starting another (its end may still wait to be reported).
     const TChessProblem* const pShown = CurrentProblem();
-    const TChessProblem* const pRun = bRunStarting ? nullptr : coll.Find(m_nLastRunProblem);
-    for (auto it = m_vEngineDataHolders.begin(); it != m_vEngineDataHolders.end() && nTotal > nBudget;) {
+    const TChessProblem* const pRun = bRunStarting ? nullptr : coll.Find(m_runs.LastEndedProblem());
+    for (auto it = m_engineData.m_vProblems.begin(); it != m_engineData.m_vProblems.end() && nTotal > nBudget;) {
         TChessProblem* p = coll.Find(*it);
         if (p == pShown || p == pRun || p->m_bSolving.load() || RunOf(p->m_nId)) {
             ++it;
@@ -84,14 +84,14 @@ void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
         }
         const std::uint64_t nBytes = EngineDataBytes(*p);
         if (!bRunStarting) nTotal -= std::min(nTotal, nBytes);
-        m_nReleasedSinceTrim += nBytes;
+        m_engineData.m_nReleasedSinceTrim += nBytes;
         p->ReleaseEngineData();
-        it = m_vEngineDataHolders.erase(it);
+        it = m_engineData.m_vProblems.erase(it);
     }
     // The heap keeps what was freed (spread over the arenas of the search threads) unless told
     // to give it back; once in a while is enough, and cheap beside the solves that freed it.
-    if (m_nReleasedSinceTrim >= kReleasedBytesBetweenTrims) {
-        m_nReleasedSinceTrim = 0;
+    if (m_engineData.m_nReleasedSinceTrim >= kReleasedBytesBetweenTrims) {
+        m_engineData.m_nReleasedSinceTrim = 0;
         TRegisterItemPools::TrimHeap();
     }
 }

@@ -29,6 +29,8 @@ inline void Inform(const std::wstring& sText) {
 inline std::wstring Widen(const std::string& s) { return platform::Utf8ToWide(s); }
 
 // The autosave of the window's runs: the run started last is the one saved (one problem, one mark).
+// Process-wide because the register's clean-up reaches them from an engine thread through the plain
+// function hooks of TAutoSaveHooks, which carry no state of their own.
 inline std::atomic<const TChessProblem*> g_pAutoSaveProblem{nullptr};
 inline std::atomic<std::uint64_t> g_nAutoSaveMark{0};
 

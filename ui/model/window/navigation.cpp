@@ -74,8 +74,8 @@ void TWindowModel::ProblemBoxTyped() {
 // ---- navigation -------------------------------------------------------------------------------
 
 void TWindowModel::FreeDataOfStoppedRun() {
-    if (!m_bStoppedToLeave) return;
-    m_bStoppedToLeave = false;
+    if (!m_runs.m_bStoppedToLeave) return;
+    m_runs.m_bStoppedToLeave = false;
     TChessProblem* p = CurrentProblem();
     if (!p) return;
     SetStatus(Text(TText::RemovingTemporaryData));
@@ -95,7 +95,7 @@ void TWindowModel::FreeDataOfStoppedRun() {
 
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
-    m_nMainVariantRun = 0;   // so does the walk through the main variant
+    m_runs.m_nMainVariantRun = 0;   // so does the walk through the main variant
     m_selectedRow.reset();
     MainWindowState& state = WindowState();
     m_history.Clear();
@@ -107,7 +107,7 @@ void TWindowModel::AfterProblemChange() {
     // The keys of a problem left are forgotten; those of the problem shown, and those still to
     // come from runs going on, stay.
     if (const TChessProblem* p = CurrentProblem())
-        std::erase_if(m_mapSolutions, [&](const auto& kv) { return kv.first != p->m_nId && !RunOf(kv.first); });
+        m_runs.KeepSolutionsOf(p->m_nId);
     FollowShownRunProgress();
     KeepEngineDataWithinBudget(false);
     (void)state;

@@ -24,7 +24,7 @@ namespace tarnwick::ui {
 bool TWindowModel::IsRegressionRunActive() const noexcept { return WindowState().m_bRegressionRunActive.load(); }
 
 bool TWindowModel::StartRegressionRun(bool bQuick) {
-    if (IsAnyRunGoing() || IsRegressionRunActive() || m_regressionCurrent) {
+    if (IsAnyRunGoing() || IsRegressionRunActive() || m_regression.m_current) {
         Inform(Text(TText::SolvingIsPending));
         return false;
     }
@@ -34,13 +34,8 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
     std::vector<const TChessProblem*> vProblems;
     for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
     const std::vector<TRegressionPass> vPasses = PlanRegressionPasses(vProblems, e == TPromptAnswer::Yes);
-    RotateRegressionLog(m_regressionLog);
-    m_regressionPasses.assign(vPasses.begin(), vPasses.end());
-    m_regressionRequirements.clear();
-    m_regressionCounts = {};
-    m_regressionCounts.m_bStarted = true;
-    m_passVerdict.reset();
-    m_bQuickRegression = bQuick;
+    RotateRegressionLog(m_regression.m_log);
+    m_regression.Begin(vPasses, bQuick);
     WindowState().m_bRegressionRunActive = true;
     AdvanceRegression();
     return true;
@@ -48,40 +43,40 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
 
 void TWindowModel::AdvanceRegression() {
     // Runs on the window's thread: each pass starts from the end of the one before.
-    while (IsRegressionRunActive() && !m_regressionPasses.empty()) {
-        const TRegressionPass pass = m_regressionPasses.front();
-        m_regressionPasses.pop_front();
+    while (IsRegressionRunActive() && !m_regression.m_passes.empty()) {
+        const TRegressionPass pass = m_regression.m_passes.front();
+        m_regression.m_passes.pop_front();
         TChessProblem* p = OpenCollection().Find(pass.m_nId);
         if (!p) continue;
         if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
         if (CurrentProblem() != p) continue;
         // The problem's requirements are checked once, before its first pass.
-        auto itRequirement = m_regressionRequirements.find(pass.m_nId);
-        if (itRequirement == m_regressionRequirements.end()) {
-            itRequirement = m_regressionRequirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
-            if (itRequirement->second == TRequirementVerdict::Skip) ++m_regressionCounts.m_nNotSolved;
+        auto itRequirement = m_regression.m_requirements.find(pass.m_nId);
+        if (itRequirement == m_regression.m_requirements.end()) {
+            itRequirement = m_regression.m_requirements.emplace(pass.m_nId, CheckRegressionRequirements(*p)).first;
+            if (itRequirement->second == TRequirementVerdict::Skip) ++m_regression.m_counts.m_nNotSolved;
         }
         if (itRequirement->second == TRequirementVerdict::Skip) continue;
-        m_bRegressionSingle = itRequirement->second == TRequirementVerdict::RunSingle;
+        m_regression.m_bSingle = itRequirement->second == TRequirementVerdict::RunSingle;
         if (m_bPositionSetting) TogglePositionSettingMode();
         m_line.TakeBackAll();
         m_line.ClearRedoList();
         StoreLineInProblem();
         if (pass.m_bMirror) {
-            m_pMirror = std::make_unique<TMirroredProblem>(*p);
-            if (!m_pMirror->Ok()) {
-                m_pMirror.reset();
+            m_regression.m_pMirror = std::make_unique<TMirroredProblem>(*p);
+            if (!m_regression.m_pMirror->Ok()) {
+                m_regression.m_pMirror.reset();
                 SyncShownLine();
-                ++m_regressionCounts.m_nNotSolved;
+                ++m_regression.m_counts.m_nNotSolved;
                 continue;
             }
             SyncShownLine();
         }
-        m_regressionCurrent = pass;
+        m_regression.m_current = pass;
         if (StartRegressionSolve((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
-        ++m_regressionCounts.m_nNotSolved;
-        m_regressionCurrent.reset();
-        m_pMirror.reset();
+        ++m_regression.m_counts.m_nNotSolved;
+        m_regression.m_current.reset();
+        m_regression.m_pMirror.reset();
         SyncShownLine();
     }
     EndRegression();
@@ -89,41 +84,49 @@ void TWindowModel::AdvanceRegression() {
 
 void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn) {
     // A stop by the user (which ends the run) leaves no line for the problem; a stop by the time
-    // limit of the quick run does, with its note. The checks' own runs write no result line, nor
-    // does a problem the run leaves out (a brute-force one: nothing searched, not solved).
-    const bool bKeyRun = m_eRegressionStep == TRegressionStep::Key;
-    if (bKeyRun) m_nRegressionIndex = 0;
+    // limit of the quick run does, with its note. The checks' own runs write no result line. A
+    // problem the run leaves out (a brute-force one: nothing searched, not solved) has a line that
+    // says so, never a verdict.
+    const bool bKeyRun = m_regression.m_eStep == TRegressionStep::Key;
+    if (bKeyRun) m_regression.m_nIndex = 0;
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
+    if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched) {
+        const std::string sTag = RegressionTag((problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle,
+                                               m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+        (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) +
+                                                       (m_regression.m_pMirror ? " M1" : " M0") +
+                                                       " not searched: brute-force problems are not solved in a regression run.\n");
+    }
     if (bKeyRun && bRegressionStillOn && !bNoResult) {
-        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_bRegressionSingle;
+        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle;
         const std::string sTag =
             RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         // A first-move order that differs from the expected one fails the problem before its keys count.
         const std::string sOrderFailure =
             (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_pMirror != nullptr, GetLanguageIndex(), bAll, sOrderFailure);
-        const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_bQuickRegression;
+                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), bAll, sOrderFailure);
+        const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
         if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
-        (void)AppendRegressionLog(m_regressionLog, sLine);
+        (void)m_regression.Log(sLine);
         // A run the time limit stopped has no verdict of its own: not solved.
         if (!sOrderFailure.empty())
-            m_passVerdict = TRegressionVerdict::Failed;
+            m_regression.m_passVerdict = TRegressionVerdict::Failed;
         else if (!bTimeLimit)
-            m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
+            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
     }
-    if (bKeyRun && bRegressionStillOn && bNoResult) m_passVerdict.reset();
+    if (bKeyRun && bRegressionStillOn && bNoResult) m_regression.m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     if (bRegressionStillOn)
         CountRegressionPass();
     else
-        ++m_regressionCounts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
-    m_passVerdict.reset();
-    m_regressionCurrent.reset();
+        ++m_regression.m_counts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
+    m_regression.m_passVerdict.reset();
+    m_regression.m_current.reset();
     // The mirror goes back before anything else may see the problem.
-    m_pMirror.reset();
+    m_regression.m_pMirror.reset();
     // What this pass proved is not carried into the next one: each pass is solved afresh, and the
     // tables no pass holds any more leave memory.
     if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister()) pRegister->Clear(0, true);
@@ -148,31 +151,31 @@ bool TWindowModel::ShownMoveIsVariantMove(const TVariant& variant, std::size_t n
     const TMove& found = vLine.back();
     const TMove& expected = vMoves[nIndex].m_Move;
     if (IsSameMove(found, expected)) return true;
-    m_passVerdict = TRegressionVerdict::Failed;
+    m_regression.m_passVerdict = TRegressionVerdict::Failed;
     // Odd places of the variant are Black's defences, even ones White's moves.
-    (void)AppendRegressionLog(m_regressionLog, RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
+    (void)m_regression.Log(RegressionCheckFailureLine(nIndex % 2 == 1, m_line.Node(vLine.size() - 1),
                                                                          expected, found));
     return false;
 }
 
 bool TWindowModel::StartRegressionSolve(bool bAllSolutions) {
-    m_bRegressionStartsRun = true;
+    m_regression.m_bStartsRun = true;
     const bool bStarted = StartSolving(bAllSolutions);
-    m_bRegressionStartsRun = false;
+    m_regression.m_bStartsRun = false;
     return bStarted;
 }
 
 bool TWindowModel::StartRegressionCheckRun(TRegressionStep eStep) {
-    m_eRegressionStep = eStep;
+    m_regression.m_eStep = eStep;
     if (StartRegressionSolve(false)) return true;
-    m_eRegressionStep = TRegressionStep::Key;
+    m_regression.m_eStep = TRegressionStep::Key;
     return false;
 }
 
 bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome,
                                             bool bRegressionStillOn) {
     // True while a check's run goes on; false when the pass's checks are over.
-    const TRegressionStep eStep = std::exchange(m_eRegressionStep, TRegressionStep::Key);
+    const TRegressionStep eStep = std::exchange(m_regression.m_eStep, TRegressionStep::Key);
     const std::uint32_t nBits = problem.m_nOptions & (OPT_GUICHECKBESTDEFENCE | OPT_GUICHECK);
     if (!bRegressionStillOn || !nBits || outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched ||
         CurrentProblem() != &problem)
@@ -183,7 +186,7 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
     const std::size_t nMoves = pMain->GetMoves().size();
     const std::size_t nLast = 2 * std::size_t(std::max<int>(1, problem.m_nGuiCheckCount)) - 1;
     const bool bFollowUps = (nBits & OPT_GUICHECK) != 0;
-    std::size_t& j = m_nRegressionIndex;
+    std::size_t& j = m_regression.m_nIndex;
     if (eStep == TRegressionStep::Defence) {
         if (!ShownMoveIsVariantMove(*pMain, j + 1)) return false;
         if (bFollowUps) {
@@ -204,7 +207,7 @@ bool TWindowModel::ContinueRegressionChecks(TChessProblem& problem, const TSolve
 }
 
 void TWindowModel::EndRegressionNow() {
-    if (!IsRegressionRunActive() && !m_pMirror && !m_regressionCurrent) return;
+    if (!IsRegressionRunActive() && !m_regression.m_pMirror && !m_regression.m_current) return;
     WindowState().m_bRegressionRunActive = false;
     StopAllRuns();
     while (IsAnyRunGoing()) {
@@ -220,14 +223,14 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
     (void)SyncTableUse(problem);
     for (const std::string& sMaterial : problem.m_setRequires)
         if (!MaterialCoveredByTables(sMaterial)) {
-            (void)AppendRegressionLog(m_regressionLog, "Requires clause not satisfied\n");
+            (void)m_regression.Log("Requires clause not satisfied\n");
             return TRequirementVerdict::Skip;
         }
     TRequirementVerdict eVerdict = TRequirementVerdict::Run;
     if (problem.m_nOptions & OPT_ALLSOLUTIONS)
         for (const std::string& sMaterial : problem.m_setAllSolutionsRequires)
             if (!MaterialCoveredByTables(sMaterial)) {
-                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequires clause not satisfied\n");
+                (void)m_regression.Log("AllSolutionsRequires clause not satisfied\n");
                 eVerdict = TRequirementVerdict::RunSingle;
                 break;
             }
@@ -244,10 +247,10 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
             (void)WaitForLiChessIdle(10000);
             if (!FindCachedLiChessAnswer(start)) {
                 if (bSyzygy) {
-                    (void)AppendRegressionLog(m_regressionLog, "RequiresSyzygy not satisfied\n");
+                    (void)m_regression.Log("RequiresSyzygy not satisfied\n");
                     return TRequirementVerdict::Skip;
                 }
-                (void)AppendRegressionLog(m_regressionLog, "AllSolutionsRequiresSyzygy not satisfied\n");
+                (void)m_regression.Log("AllSolutionsRequiresSyzygy not satisfied\n");
                 eVerdict = TRequirementVerdict::RunSingle;
             }
         }
@@ -255,33 +258,13 @@ TWindowModel::TRequirementVerdict TWindowModel::CheckRegressionRequirements(TChe
     return eVerdict;
 }
 
-void TWindowModel::CountRegressionPass() {
-    if (!m_passVerdict) {
-        ++m_regressionCounts.m_nNotSolved;
-        return;
-    }
-    switch (*m_passVerdict) {
-    case TRegressionVerdict::Passed: ++m_regressionCounts.m_nPassed; break;
-    case TRegressionVerdict::Failed: ++m_regressionCounts.m_nFailed; break;
-    case TRegressionVerdict::NotChecked: ++m_regressionCounts.m_nNotChecked; break;
-    }
-}
-
 void TWindowModel::EndRegression() {
-    // The passes a stop left out: those not begun, and the one under way when the run ended.
-    const int nLeft = int(m_regressionPasses.size()) + (m_regressionCurrent ? 1 : 0);
-    m_bRegressionSingle = false;
-    m_eRegressionStep = TRegressionStep::Key;
-    m_regressionPasses.clear();
-    m_regressionCurrent.reset();
-    m_pMirror.reset();
+    const std::optional<TRegressionSession::TCounts> counts = m_regression.End();
     const bool bWasOn = WindowState().m_bRegressionRunActive.exchange(false);
-    m_bQuickRegression = false;
     // Every run says how it ended, complete or stopped (a stop clears the flag before this), in
     // the status line and as the last line of the log.
-    if (std::exchange(m_regressionCounts.m_bStarted, false)) {
-        m_regressionCounts.m_nNotRun += nLeft;
-        const TRegressionCounts c = m_regressionCounts;
+    if (counts) {
+        const TRegressionSession::TCounts c = *counts;
         const bool bStopped = !bWasOn || c.m_nNotRun > 0;
         const auto Summary = [c, bStopped](int nLanguage) {
             const std::wstring sHead =
@@ -291,9 +274,9 @@ void TWindowModel::EndRegression() {
             return sHead + L": " +
                    RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked, c.m_nNotRun, nLanguage);
         };
-        (void)AppendRegressionLog(m_regressionLog, platform::WideToUtf8(Summary(kLanguageEnglish)) + "\n");
+        (void)m_regression.Log(platform::WideToUtf8(Summary(kLanguageEnglish)) + "\n");
         // The results were promised in the log: a log that could not be written is said with them.
-        const std::wstring sLogFailure = platform::Utf8ToWide(RegressionLogFailure(m_regressionLog));
+        const std::wstring sLogFailure = platform::Utf8ToWide(RegressionLogFailure(m_regression.m_log));
         SetStatus([Summary, sLogFailure] {
             return sLogFailure.empty() ? Summary(GetLanguageIndex()) : Summary(GetLanguageIndex()) + L". " + sLogFailure;
         });

@@ -1,0 +1,221 @@
+// The window on the offscreen platform: what a press of the start button takes with it (a corner
+// click counts for its own start only), the middle button on a run going on, and closing with a
+// run left behind on another problem, with real message boxes, inside the application's own
+// event loop.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/search/main/search_engine.h"
+#include "platform/prompt.h"
+#include "problem/collection.h"
+#include "problem/options.h"
+#include "problem/text_utils.h"
+#include "ui/main_window.h"
+#include "ui/model/commands.h"
+#include "ui/qt_platform.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+namespace fs = std::filesystem;
+using platform::TPromptAnswer;
+
+namespace {
+
+// Two problems a single thread is busy with far longer than any test here waits (1 and 2), and a
+// short one.
+constexpr const char* kFile = "UTF-8\n\n"
+                              "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                              "2 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                              "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n";
+
+// Points on the start button: in its top-left corner, and away from its left edge.
+constexpr QPoint kCorner(5, 470);
+constexpr QPoint kMiddleOfStart(30, 480);
+constexpr QPoint kLeftEdgeOfStart(10, 490);
+
+}  // namespace
+
+class TWindowQuitAndStartTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void ACornerClickThatPausedLeavesNothingForTheNextStart();
+    void TheMiddleButtonStopsOrResumesARun();
+    // Runs QApplication::exec: the last test of the file.
+    void ClosingWithARunLeftBehindEndsTheEventLoop();
+
+private:
+    void Show(std::int32_t nId) {
+        m_pPrompt->SetFixedAnswer(TPromptAnswer::No);   // a run of the problem left goes on
+        QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
+        QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
+    }
+    void Click(Qt::MouseButton eButton, QPoint pt) { QTest::mouseClick(&m_pWindow->View(), eButton, {}, pt); }
+    void StopEverything() {
+        m_pWindow->Model().Shutdown();
+        QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, 60000);
+    }
+    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TMainWindow> m_pWindow;
+    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
+};
+
+void TWindowQuitAndStartTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    SetOptionsFilePath(Dir() / "options.ini");
+    InstallSearchEngine();
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+void TWindowQuitAndStartTest::init() {
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
+    platform::SetPrompt(m_pPrompt);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    const fs::path path = Dir() / "long.cp";
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << kFile;
+    m_pWindow->OpenFile(QString::fromStdString(path.string()));
+    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    m_pWindow->Model().SetFirstMoveThreadCount(1);
+}
+
+void TWindowQuitAndStartTest::cleanup() {
+    m_pWindow.reset();
+    platform::SetPrompt(nullptr);
+}
+
+// A right-click in the start button's corner while a run goes on pauses it and starts nothing: the
+// next plain start, of another problem, is no corner click (it searches, it does not read the
+// problem's solved record).
+void TWindowQuitAndStartTest::ACornerClickThatPausedLeavesNothingForTheNextStart() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    QVERIFY(!model.RunUsesDatabase());
+    Click(Qt::RightButton, kCorner);
+    QVERIFY(model.IsPaused());
+    Show(2);
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    QVERIFY2(!model.RunUsesDatabase(), "the corner of a press that paused is no part of a later start");
+    // The corner of a press that starts does count, for that start.
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(2) == TSolveState::Idle, 60000);
+    QTest::qWait(50);   // its end is reported
+    Click(Qt::LeftButton, kCorner);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    QVERIFY(model.RunUsesDatabase());
+    StopEverything();
+}
+
+// The middle button on the start button of a run going on: on a paused run it resumes (at its left
+// edge it stops), on a run going on it stops.
+void TWindowQuitAndStartTest::TheMiddleButtonStopsOrResumesARun() {
+    TWindowModel& model = m_pWindow->Model();
+    const struct {
+        const char* m_szCase;
+        bool m_bPaused;
+        QPoint m_pt;
+        bool m_bStops;
+    } aRows[] = {
+        {"paused, away from the edge: resumes", true, kMiddleOfStart, false},
+        {"paused, at the left edge: stops", true, kLeftEdgeOfStart, true},
+        {"going on: stops", false, kMiddleOfStart, true},
+    };
+    for (const auto& r : aRows) {
+        m_pWindow->RunCommand(kCmdSolve);
+        QVERIFY2(model.IsSolvingCurrentProblem(), r.m_szCase);
+        if (r.m_bPaused) {
+            m_pWindow->RunCommand(kCmdPause);
+            QVERIFY2(model.IsPaused(), r.m_szCase);
+        }
+        Click(Qt::MiddleButton, r.m_pt);
+        if (r.m_bStops) {
+            QVERIFY2(model.SolveStateOf(1) != TSolveState::Running, r.m_szCase);
+            QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
+        } else {
+            QVERIFY2(model.SolveStateOf(1) == TSolveState::Running && !model.IsPaused(), r.m_szCase);
+            m_pWindow->RunCommand(kCmdStop);
+            QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
+        }
+        QTest::qWait(50);   // the end is reported
+        QCOMPARE(model.MainVariantRunState(), 0);
+        model.TakeBackAllMoves();
+    }
+}
+
+// A run goes on behind problem 3, none on it: Alt+F4, Yes to the question about the pending
+// search, OK on the box of the run left behind. The box shows while the window still stands, and
+// the application's event loop ends (a box opened after the window had gone held a program
+// without a window for good).
+void TWindowQuitAndStartTest::ClosingWithARunLeftBehindEndsTheEventLoop() {
+    TWindowModel& model = m_pWindow->Model();
+    Show(2);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.SolveStateOf(2) == TSolveState::Running);
+    Show(3);
+    QVERIFY(model.SolveStateOf(2) == TSolveState::Running);
+    QVERIFY(!model.IsSolvingCurrentProblem());
+
+    // Real boxes from here on, each answered by a click once it shows.
+    platform::SetPrompt(std::make_shared<TQtPrompt>(m_pWindow.get()));
+    struct TShown {
+        QString m_sText;
+        bool m_bWindowVisible;
+    };
+    std::vector<TShown> vShown;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, this, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox || !pBox->isVisible()) return;
+        vShown.push_back({pBox->text(), m_pWindow->isVisible()});
+        QAbstractButton* pButton = pBox->button(QMessageBox::Yes);
+        if (!pButton) pButton = pBox->button(QMessageBox::Ok);
+        if (pButton) pButton->click();
+    });
+    answer.start();
+    bool bHung = false;
+    QTimer::singleShot(0, this, [&] { m_pWindow->close(); });
+    QTimer::singleShot(30000, this, [&] {
+        bHung = true;
+        QCoreApplication::exit(3);
+    });
+    const int nExit = QApplication::exec();
+    answer.stop();
+    QVERIFY2(!bHung, "the event loop went on after the window had closed");
+    QCOMPARE(nExit, 0);
+    QVERIFY(!m_pWindow->isVisible());
+    QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+    // The question, then the box of the run left behind, both over the window.
+    const auto itAsked = std::find_if(vShown.begin(), vShown.end(), [](const TShown& s) {
+        return s.m_sText.startsWith(QStringLiteral("Search for solution is pending for 1 problem(s)"));
+    });
+    QVERIFY(itAsked != vShown.end());
+    const auto itStopped = std::find_if(vShown.begin(), vShown.end(), [](const TShown& s) {
+        return s.m_sText.startsWith(QStringLiteral("2. "));
+    });
+    QVERIFY2(itStopped != vShown.end(), "the run left behind says how it ended");
+    QVERIFY(itStopped->m_bWindowVisible);
+    platform::SetPrompt(m_pPrompt);
+}
+
+QTEST_MAIN(TWindowQuitAndStartTest)
+#include "window_quit_and_start_test.moc"

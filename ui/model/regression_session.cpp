@@ -1,0 +1,40 @@
+#include "ui/model/regression_session.h"
+
+namespace tarnwick::ui {
+
+void TRegressionSession::Begin(const std::vector<TRegressionPass>& vPasses, bool bQuick) {
+    m_passes.assign(vPasses.begin(), vPasses.end());
+    m_requirements.clear();
+    m_counts = {};
+    m_counts.m_bStarted = true;
+    m_passVerdict.reset();
+    m_bQuick = bQuick;
+}
+
+void TRegressionSession::CountPass() {
+    if (!m_passVerdict) {
+        ++m_counts.m_nNotSolved;
+        return;
+    }
+    switch (*m_passVerdict) {
+    case TRegressionVerdict::Passed: ++m_counts.m_nPassed; break;
+    case TRegressionVerdict::Failed: ++m_counts.m_nFailed; break;
+    case TRegressionVerdict::NotChecked: ++m_counts.m_nNotChecked; break;
+    }
+}
+
+std::optional<TRegressionSession::TCounts> TRegressionSession::End() {
+    // The passes a stop left out: those not begun, and the one under way when the run ended.
+    const int nLeft = int(m_passes.size()) + (m_current ? 1 : 0);
+    m_bSingle = false;
+    m_eStep = TStep::Key;
+    m_passes.clear();
+    m_current.reset();
+    m_pMirror.reset();
+    m_bQuick = false;
+    if (!std::exchange(m_counts.m_bStarted, false)) return std::nullopt;
+    m_counts.m_nNotRun += nLeft;
+    return m_counts;
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,488 @@
+#include "ui/model/run_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/fen.h"
+#include "online/lichess_lookup.h"
+#include "platform/log.h"
+#include "platform/prompt.h"
+#include "problem/heuristic_options.h"
+#include "problem/text_utils.h"
+#include "solving/notation.h"
+#include "solving/position_texts.h"
+#include "solving/regression.h"
+#include "solving/solved_record.h"
+#include "solving/threats.h"
+#include "solving/user_moves.h"
+#include "tables/table_files.h"
+#include "ui/model/texts.h"
+#include "ui/model/window/internal.h"
+
+namespace tarnwick::ui {
+
+// A key with its mark: "x" mate (with " model mate" or " ideal mate" when it is one), "++" double
+// check, "+" check, "=" stalemate.
+std::string KeyWithMark(const TChessboard& root, const TMove& key) {
+    std::string s = GuiMoveText(root, key);
+    TChessboard child;
+    if (!MakeGuiMove(root, key, child)) return s;
+    if (IsCheckmated(child))
+        s += "x" + platform::WideToUtf8(MateQualitySuffix(GetMateQuality(child)));
+    else if (const int n = GetCheckKind(child); n > 0)
+        s += n == 2 ? "++" : "+";
+    else if (IsStalemated(child))
+        s += "=";
+    return s;
+}
+
+// The words the status line adds to a result, in the user's language; the heuristics keep the
+// names the command line and the files use.
+static std::wstring ReplacedWord(const std::string& sText, std::string_view sEnglish, const std::wstring& sLocal) {
+    std::wstring s = Widen(sText);
+    const std::wstring sFind = Widen(std::string(sEnglish));
+    if (const std::size_t n = s.rfind(sFind); n != std::wstring::npos) s.replace(n, sFind.size(), sLocal);
+    return s;
+}
+
+std::wstring ElapsedTimeWords(std::uint64_t nMilliseconds) {
+    return ReplacedWord(ElapsedTimeSuffix(nMilliseconds), " sec.)", SelectLangText(L" sek.)", L" sec.)", L" \u0441\u0435\u043a.)"));
+}
+
+static std::wstring StoredAnswerWords(const TStoredAnswer& stored) {
+    return ReplacedWord(StoredAnswerSuffix(stored), ", version: ",
+                        SelectLangText(L", wersja: ", L", version: ", L", \u0432\u0435\u0440\u0441\u0456\u044f: "));
+}
+
+static std::wstring HeuristicsWords(std::uint32_t uHeur) {
+    return SelectLangText(L" heurystyki: ", L" heuristics: ", L" \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438: ") +
+           (uHeur == 0 ? SelectLangText(L"brak", L"none", L"\u043d\u0435\u043c\u0430\u0454") : Widen(SpecialHeuristicsText(uHeur)));
+}
+
+namespace {
+
+// A start position's keys (or a later position's) when the run completed.
+std::wstring CompleteKeysStatus(const TRunReport& r, const std::string& sKeys) {
+    const TChessboard& root = r.m_root;
+    const bool bPositionRun = r.m_bPositionRun;
+    const TSolveOutcome& outcome = r.m_outcome;
+    std::wstring sStatus;
+    sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
+    // A run the problem's limit of keys ended is no complete run: it says which option.
+    if (const std::string sLimit = bPositionRun ? "" : KeyLimitReached(r.m_nOptions, outcome.m_vKeys.size()); !sLimit.empty())
+        sStatus += SelectLangText(L" (zatrzymano: ", L" (stopped: ", L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e: ") +
+                   Widen(sLimit) + L")";
+    // The mates the tables know beyond the plies follow the keys (or stand alone when
+    // there is none): " >> #k ..." counted from the problem's start.
+    if (const std::vector<std::pair<TMove, int>>& vLong = r.m_vLongMates; !vLong.empty()) {
+        std::vector<std::string> vLongTexts;
+        std::vector<int> vLongMoves;
+        for (const auto& [m, n] : vLong) {
+            vLongTexts.push_back(KeyWithMark(root, m));
+            vLongMoves.push_back(n);
+        }
+        sStatus += Widen(LongMatesText(vLongTexts, vLongMoves, r.m_nPlies, int(root.m_nMoves)));
+    }
+    return sStatus;
+}
+
+// A best defence's run that completed: the only reply, the refutations, or the defence of a lost
+// position (vDefence: the moves to play, the first first).
+std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys, std::vector<TMove>& vDefence,
+                                   bool* pbRegisterSilent) {
+    const TChessboard& root = r.m_root;
+    const auto MoveText = [&](const TMove& m) { return BoardMoveText(root, m); };
+    std::wstring sStatus;
+    if (const std::optional<TOnlyReply>& only = r.m_onlyReply) {
+        // Named without a search: Black's only move, or the only one no short mate follows.
+        vDefence = {only->m_move};
+        sStatus = (only->m_bShortMateEscape ? Text(TText::OnlyShortMateReply)
+                   : only->m_bMateKnown     ? Text(TText::OnlyReplyNotDefence)
+                                            : Text(TText::OnlyReply)) +
+                  Widen(MoveText(only->m_move));
+    } else if (!sKeys.empty())
+        sStatus = Text(TText::RefutationsFound) + Widen(sKeys);
+    else if (r.m_ucDefence == RESULT_MATE) {
+        // Lost: the reply that holds out longest is named (and played below).
+        const TLongestDefence& longest = r.m_longest;
+        if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+            vDefence = longest.m_vBest;
+            // The one reply that escapes every short mate, when it is a best defence, comes first.
+            const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
+            const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
+                                                        [&](const TMove& m) { return IsSameMove(m, *escape); })
+                                         : vDefence.end();
+            if (itEscape != vDefence.end())
+                std::rotate(vDefence.begin(), itEscape, itEscape + 1);
+            else
+                PreferQueenPromotion(vDefence);
+            std::wstring sFirst = Widen(MoveText(vDefence.front()));
+            sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
+                       : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                                                    : Text(TText::MatesWhateverBlackDoes)) +
+                      sFirst;
+            for (std::size_t i = 1; i < vDefence.size(); ++i)
+                sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(MoveText(vDefence[i]));
+        } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
+            // The longest defence was not found: the reply left when those proved to lose
+            // quickly are struck out is shown, as the best it looks.
+            vDefence = {*elim->m_move};
+            sStatus = Text(TText::MatesWhateverBlackDoes) + Widen(MoveText(*elim->m_move));
+            if (r.m_bStopRequested) sStatus += Text(TText::StoppedByUser);
+            if (pbRegisterSilent) *pbRegisterSilent = elim->m_bRegisterSilent;
+        } else {
+            sStatus = Text(TText::MatesWhateverBlackDoes);
+            sStatus.erase(sStatus.find_last_not_of(L": ") + 1);
+        }
+    }
+    else
+        // Neither proved mated nor refuted: an undecided answer is never shown as either.
+        sStatus = Text(TText::DefenceUndecided);
+    return sStatus;
+}
+
+// What follows the result: the record's date or the run's time and heuristics, the threats, and
+// the notes of the lookups and the tables.
+void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
+    const TSolveOutcome& outcome = r.m_outcome;
+    const bool bPositionRun = r.m_bPositionRun;
+    // A result from the position's record carries the record's date instead of a time.
+    if (const std::optional<TStoredAnswer>& stored = r.m_stored) {
+        // Never shown as found: the record's word, its date, and that nothing was searched (keys
+        // that mate at once were checked; the others were not).
+        const bool bChecked = stored->m_nConfirmedKeys == stored->m_vKeys.size() && !stored->m_vKeys.empty();
+        sStatus = SelectLangText(L"Zapisana odpowied\u017a", L"Stored answer", L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c") +
+                  StoredAnswerWords(*stored) +
+                  (bChecked ? SelectLangText(L", sprawdzona: ", L", checked: ", L", \u043f\u0435\u0440\u0435\u0432\u0456\u0440\u0435\u043d\u0430: ")
+                            : SelectLangText(L", bez szukania: ", L", not searched: ", L", \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ")) +
+                  sStatus;
+    } else {
+        sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
+        // The special heuristics the run started under (chosen at the root), as the command line names them.
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
+    }
+    if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
+    if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
+    for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
+    if (bPositionRun && r.m_bFromTables)
+        sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+}
+
+}  // namespace
+
+// The status line of a finished run in the window's language; pvDefence receives a lost
+// position's defences to play (first the one to play), pbRegisterSilent whether the defence shown
+// instead of the longest had no register data behind it.
+std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, bool* pbRegisterSilent) {
+    const TSolveOutcome& outcome = r.m_outcome;
+    const bool bPositionRun = r.m_bPositionRun;
+    const TChessboard& root = r.m_root;
+    const bool bDefence = bPositionRun && r.m_eKind == TRunKind::BestDefence;
+    // Black's moves are named as they stand on the board, without marks (an en-passant capture
+    // as a plain move); White's keys carry their marks.
+    const auto MoveText = [&](const TMove& m) { return bDefence ? BoardMoveText(root, m) : GuiMoveText(root, m); };
+    std::vector<std::string> vTexts;
+    for (const TMove& m : outcome.m_vKeys) vTexts.push_back(bDefence ? BoardMoveText(root, m) : KeyWithMark(root, m));
+    std::string sKeys;
+    for (const std::string& s : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + s;
+    // A later position's keys are grouped by the length of their mates.
+    if (bPositionRun && r.m_eKind == TRunKind::LaterPosition)
+        sKeys = KeysByDepthText(vTexts, r.m_vKeyMoves,
+                                r.m_bFromTables     ? TKeyGroupLabels::None
+                                : r.m_bRegisterKeys ? TKeyGroupLabels::Register
+                                                    : TKeyGroupLabels::Searched);
+    std::wstring sStatus;
+    std::vector<TMove> vDefence;   // a lost position's longest defences
+    // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
+    if (outcome.m_bNotSearched) {
+        if (pvDefence) pvDefence->clear();
+        return SelectLangText(L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
+                              L"Not searched: brute-force problems are not solved in a regression run",
+                              L"Не шукали: задачі brute force не розв'язуються в регресійному тесті");
+    }
+    if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
+        // Never shown as found: said as the file's word, and not played.
+        sStatus =
+            SelectLangText(L"Zapisana odpowied\u017a, bez szukania: ", L"Stored answer, not searched: ",
+                           L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ") +
+            (stored->m_bRefuted ? Text(TText::RefutationsFound) : Text(TText::MatesWhateverBlackDoes)) +
+            Widen(MoveText(stored->m_move)) +
+            SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+        if (pvDefence) pvDefence->clear();
+        return sStatus;
+    }
+    switch (outcome.m_eCompletion) {
+    case TSearchCompletion::Complete:
+        sStatus = bDefence ? CompleteDefenceStatus(r, sKeys, vDefence, pbRegisterSilent) : CompleteKeysStatus(r, sKeys);
+        break;
+    case TSearchCompletion::Stopped:
+        if (bDefence)
+            // A defence run stopped: the refutations found so far, or that the analysis was stopped.
+            sStatus = sKeys.empty() ? Text(TText::AnalysisStoppedByUser)
+                                    : Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+        else
+            sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
+        break;
+    case TSearchCompletion::Failed:
+        sStatus = Text(TText::SearchFailed) + Widen(outcome.m_sError);
+        break;
+    }
+    AddStatusTail(r, sStatus);
+    if (pvDefence) *pvDefence = std::move(vDefence);
+    return sStatus;
+}
+
+// The engine's line of the program log: the start position's placement, the stipulation, how the
+// run searched, then "Engine has completed: " or "Engine stopped: " and the result.
+void LogEngineResult(const TChessboard& root, int nPlies, const TAnalysisSettings& a, bool bStopped,
+                     const std::string& sText) {
+    const char* szMode = a.m_bHybrid           ? " (HybridBruteForce) "
+                         : a.m_bBruteForcePass ? " (BruteForce) "
+                         : !a.m_bSingleSolution ? " (AllSolutions) "
+                                                : "";
+    platform::WriteLog(GetFENString(root, true) + " #" + std::to_string(nPlies / 2 + 1) + szMode + ": " +
+                       (bStopped ? "Engine stopped: " : "Engine has completed: ") + sText);
+}
+
+// The box after a start-position run with several keys: why the search ended there, by the
+// problem's limit of keys, else how many were found.
+std::wstring SeveralKeysText(std::uint32_t nOptions, std::size_t nKeys) {
+    const std::string_view sLimit = KeyLimitReached(nOptions, nKeys);
+    if (sLimit == "StopOnDual")
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po wykryciu dualu.",
+                              L"Search for solutions has been stopped after detection of dual.",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0432\u0438\u044f\u0432\u043b\u0435\u043d\u043d\u044f \u0434\u0443\u0430\u043b\u0456.");
+    if (sLimit == "StopOn3Sol")
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 3 rozwi\u0105za\u0144",
+                              L"Search for solutions has been stopped after finding 3 solutions",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 3 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
+    if (sLimit == "StopOn4Sol")
+        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 4 rozwi\u0105za\u0144",
+                              L"Search for solutions has been stopped after finding 4 solutions",
+                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 4 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
+    return SelectLangText(L"Znaleziono wi\u0119cej ni\u017c jedno rozwi\u0105zanie: ", L"More than one solution found: ",
+                          L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0431\u0456\u043b\u044c\u0448\u0435 \u043d\u0456\u0436 \u043e\u0434\u0438\u043d \u0440\u043e\u0437\u0432'\u044f\u0437\u043e\u043a: ") +
+           std::to_wstring(nKeys);
+}
+
+std::wstring MateSearchResultCaption() {
+    return SelectLangText(L"Wynik poszukiwania mata", L"Mate search result",
+                          L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443");
+}
+
+void InformWithCaption(const std::wstring& sText, const std::wstring& sCaption, TPromptIcon eIcon) {
+    (void)platform::AskUser(sText, sCaption, TPromptButtons::Ok, eIcon);
+}
+
+TRunReport ReportOfRun(const TSolveRun& run, const TChessProblem& solved) {
+    const bool bPositionRun = run.Kind() != TRunKind::StartPosition && run.SearchedPosition();
+    TRunReport report;
+    report.m_outcome = run.Outcome();
+    report.m_eKind = run.Kind();
+    report.m_bPositionRun = bPositionRun;
+    report.m_root = PlainCopy(bPositionRun ? *run.SearchedPosition() : *solved.GetPosition());
+    report.m_vKeyMoves = run.KeyMoves();
+    if (bPositionRun) report.m_vLongMates = run.LongMates();
+    report.m_onlyReply = run.OnlyReply();
+    if (bPositionRun) report.m_storedDefence = run.StoredDefence();
+    report.m_ucDefence = run.DefenceResult();
+    report.m_longest = run.LongestDefence();
+    report.m_eliminated = run.EliminatedDefence();
+    report.m_bStopRequested = run.Snapshot().m_bStopRequested;
+    if (!bPositionRun) {
+        report.m_stored = run.StoredAnswer();
+        report.m_sStoredRefused = run.StoredAnswerRefusal();
+    }
+    report.m_vNotes = TakeLiChessNotices();
+    for (const std::string& sNote : report.m_vNotes) platform::WriteLog("Online tablebase: %s", sNote);
+    // A table found changed on disk was dropped from the run: said with its result.
+    for (std::string& sNote : tables::TakeTableNotices()) {
+        platform::WriteLog("Tables: %s", sNote);
+        report.m_vNotes.push_back(std::move(sNote));
+    }
+    report.m_threats = run.Threats();
+    report.m_bFromTables = run.AnsweredFromTables();
+    report.m_bRegisterKeys = run.HadRegisterKeys();
+    report.m_nPlies = solved.m_nPlies;
+    report.m_nOptions = solved.m_nOptions;
+    return report;
+}
+
+std::vector<std::string> KeyTexts(const TRunReport& report) {
+    std::vector<std::string> vTexts;
+    for (const TMove& m : report.m_outcome.m_vKeys) vTexts.push_back(KeyWithMark(report.m_root, m));
+    return vTexts;
+}
+
+bool TRunEnd::StoppedEarly(const TRunReport& report) noexcept {
+    // Stopped before its end: not by the problem's limit of keys, which completes it.
+    return report.m_outcome.m_eCompletion == TSearchCompletion::Stopped &&
+           (report.m_bStopRequested || report.m_outcome.m_vKeys.empty());
+}
+
+void LogRunResult(const TRunReport& report, const TChessProblem& solved, const TAnalysisSettings& settings,
+                  const TRunEnd& end) {
+    const TSolveOutcome& outcome = report.m_outcome;
+    const TChessProblem* pSolved = &solved;
+    const TChessboard& root = report.m_root;
+    const bool bPositionRun = report.m_bPositionRun;
+    const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
+    const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    // (a run that searched nothing claims nothing: no log line, no box)
+    const bool bNotSearched = outcome.m_bNotSearched;
+    const bool bCurrent = end.m_bCurrent;
+    const bool bStoppedEarly = TRunEnd::StoppedEarly(report);
+    const std::vector<std::string> vTexts = KeyTexts(report);
+    // The program log keeps what each run of a start position found (a stop before any key says
+    // nothing); a run that completed behind another problem is logged once, with its box.
+    if (!bPositionRun && !bFailed && !bNotSearched && !(bStopped && outcome.m_vKeys.empty()) &&
+        (bCurrent || bStoppedEarly)) {
+        std::string sKeys;
+        for (const std::string& t : vTexts) sKeys += (sKeys.empty() ? "" : ", ") + t;
+        if (sKeys.empty()) sKeys = "no solution";
+        const std::string sTail = report.m_stored ? StoredAnswerSuffix(*report.m_stored)
+                                                  : ElapsedTimeSuffix(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
+        // (a run the problem's limit of keys ended is logged as stopped, with the option)
+        const std::string sLimit = bStopped ? "" : KeyLimitReached(pSolved->m_nOptions, outcome.m_vKeys.size());
+        LogEngineResult(root, int(pSolved->m_nPlies), settings, bStopped || !sLimit.empty(),
+                        sKeys + sTail + ThreatsText(report.m_threats, true, kLanguageEnglish) +
+                            (sLimit.empty() ? std::string() : " (" + sLimit + ")"));
+    }
+}
+
+void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, const TRunEnd& end,
+                     const std::vector<TMove>& vDefence) {
+    // A regression run shows none; a stored answer and a problem left out say their word in the
+    // status line only.
+    const TSolveOutcome& outcome = report.m_outcome;
+    if (end.m_bRegression || report.m_stored || outcome.m_bNotSearched) return;
+    const TChessProblem* pSolved = &solved;
+    const TChessboard& root = report.m_root;
+    const bool bPositionRun = report.m_bPositionRun;
+    const bool bStopped = outcome.m_eCompletion == TSearchCompletion::Stopped;
+    const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    if (bFailed) {
+        InformWithCaption(Widen(outcome.m_sError), Text(TText::ErrorOccurred), TPromptIcon::Warning);
+    } else if (!bPositionRun) {
+        if (outcome.m_vKeys.size() >= 2)
+            InformWithCaption(SeveralKeysText(pSolved->m_nOptions, outcome.m_vKeys.size()), MateSearchResultCaption());
+        else if (outcome.m_vKeys.empty() &&
+                 (!bStopped || (end.m_bPassWithoutHeuristicsOff && !report.m_bStopRequested))) {
+            // (A run whose pass without heuristics the user left out ends as stopped: the box
+            // says why nothing was found.)
+            std::wstring sText =
+                SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
+                               L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +
+                std::to_wstring(pSolved->m_nPlies / 2 + 1);
+            // A "no solution" that no exhaustive pass stands behind says so.
+            std::wstring sNotes;
+            if (end.m_bRelaxationOff)
+                sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
+                          L"user's request)\n";
+            if (end.m_bPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
+            if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
+            InformWithCaption(sText, MateSearchResultCaption());
+        }
+    } else if (report.m_eKind == TRunKind::LaterPosition && outcome.m_vKeys.empty() && !bStopped) {
+        // Mates beyond the plies left, when the tables know them, are named in the box too.
+        std::vector<std::string> vLongTexts;
+        std::vector<int> vLongMoves;
+        for (const auto& [m, n] : report.m_vLongMates) {
+            vLongTexts.push_back(KeyWithMark(root, m));
+            vLongMoves.push_back(n);
+        }
+        const std::string sLong =
+            vLongTexts.empty() ? std::string() : LongMatesText(vLongTexts, vLongMoves, report.m_nPlies, int(root.m_nMoves));
+        const std::wstring sNone = SelectLangText(L"Nie znaleziono rozwi\u0105zania", L"No solution found",
+                                                  L"\u0420\u043e\u0437\u0432'\u044f\u0437\u043e\u043a \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e");
+        InformWithCaption(sLong.empty() ? sNone : sNone + L" (" + Widen(sLong) + L")",
+                          SelectLangText(L"Wynik analizy", L"Result of analysis",
+                                         L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u0430\u043d\u0430\u043b\u0456\u0437\u0443"));
+    } else if (report.m_eKind == TRunKind::BestDefence && !bStopped && outcome.m_vKeys.empty() && vDefence.empty() &&
+               report.m_ucDefence == RESULT_MATE) {
+        // Lost, and no defence could be named to play.
+        InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
+    }
+}
+
+std::optional<TMove> MoveForProblemLeft(const TRunReport& report, const std::vector<TMove>& vDefence) {
+    const TSolveOutcome& outcome = report.m_outcome;
+    if (outcome.m_bNotSearched || outcome.m_eCompletion == TSearchCompletion::Failed) return std::nullopt;
+    if (report.m_eKind == TRunKind::BestDefence && report.m_bPositionRun) {
+        // A defence run: the defence it found, or its first refutation (never a stored word).
+        if (report.m_storedDefence) return std::nullopt;
+        const std::vector<TMove>& vFound = outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
+        return vFound.empty() ? std::nullopt : std::optional<TMove>(vFound.front());
+    }
+    // Its key (or a later position's first key).
+    if (report.m_stored || outcome.m_vKeys.empty()) return std::nullopt;
+    return outcome.m_vKeys.front();
+}
+
+void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, const TAnalysisSettings& settings,
+                       const std::wstring& sStatus, const std::vector<TMove>& vDefence) {
+    const TSolveOutcome& outcome = report.m_outcome;
+    // A problem left behind that was not searched has nothing to report.
+    if (outcome.m_bNotSearched) return;
+    const TChessProblem* pSolved = &solved;
+    const TChessboard& root = report.m_root;
+    const bool bPositionRun = report.m_bPositionRun;
+    const bool bFailed = outcome.m_eCompletion == TSearchCompletion::Failed;
+    const bool bStoppedEarly = TRunEnd::StoppedEarly(report);
+    if (bFailed) {
+        const std::wstring sId = std::to_wstring(pSolved->m_nId);
+        InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
+                              Widen(outcome.m_sError),
+                          L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
+    } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
+        // The user has moved on from a defence run: the moves it found are said in a box of its own.
+        const bool bStoredDefence = report.m_storedDefence.has_value();
+        std::vector<TMove> vFound = bStoredDefence ? std::vector<TMove>{} : outcome.m_vKeys.empty() ? vDefence : outcome.m_vKeys;
+        std::string sMoves;
+        for (const TMove& m : vFound) sMoves += (sMoves.empty() ? "" : ", ") + BoardMoveText(root, m);
+        // A run that found no move to name (stopped, or undecided) ends without a box.
+        if (bStoredDefence || !vFound.empty()) {
+            InformWithCaption(
+                bStoredDefence ? sStatus
+                               : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
+                                                L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
+                                     Widen(sMoves),
+                SelectLangText(L"W\u0105tek szukaj\u0105cy obrony czarnych w problemie ", L"Thread looking for black's defence in problem ",
+                               L"\u041f\u043e\u0442\u0456\u043a \u043f\u043e\u0448\u0443\u043a\u0443 \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0447\u043e\u0440\u043d\u0438\u0445 \u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                    std::to_wstring(pSolved->m_nId) +
+                    SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                   L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+        }
+    } else {
+        const std::wstring sId = std::to_wstring(pSolved->m_nId);
+        const std::wstring sThread = SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
+                                                    L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ");
+        // A run stopped before its end (by the user, who then went on to another problem) is
+        // neither "completed" nor a "no solution": its box says it was stopped, with what it had
+        // found, as its own status line would. (A limit of keys that ended it is a completion.)
+        if (bStoppedEarly) {
+            InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
+                              sThread + sId +
+                                  SelectLangText(L" zosta\u0142 zatrzymany.", L" has been stopped.",
+                                                 L" \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e."));
+        } else {
+            std::wstring sText;
+            if (!outcome.m_vKeys.empty()) {
+                std::string sKeys;
+                for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
+                sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
+                        pSolved->GetDescription() + L": " + Widen(sKeys);
+            } else {
+                sText = SelectLangText(L"Nie znaleziono rozwi\u0105zania problemu ", L"No solution found of the problem ",
+                                       L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                        sId + L". " + pSolved->GetDescription();
+            }
+            if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(sText));
+            InformWithCaption(sText, sThread + sId +
+                                         SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
+                                                        L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+        }
+    }
+}
+
+}  // namespace tarnwick::ui

@@ -1,0 +1,107 @@
+// The runs of the window's problems, by problem (at most one a problem, several problems at
+// once), each kept until its end has been reported, in the order they were started; the keys of
+// each problem's last run; and which problem's run ended last. No Qt, no window: the model starts,
+// steers and reports the runs, this holds them.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "problem/chess_problem.h"
+#include "problem/options.h"
+#include "solving/solve_run.h"
+#include "ui/model/solving_indicator.h"
+
+namespace tarnwick::ui {
+
+// One problem's run with what the window keeps of it until its end has been reported. Each
+// lives in its own allocation: its thread and the engine hold it in place while it runs.
+struct TWindowRun {
+    TSolveRun m_run;
+    std::int32_t m_nProblemId = -1;
+    std::uint64_t m_nSerial = 0;     // the runs of the window counted from 1, in their order
+    std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
+    bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads
+    bool m_bForgotten = false;       // the run's problem was freed by a file command
+    bool m_bAllSolutionsSlot = false;   // one of the kAllSolutionsSlots runs for every solution
+    // What the run's heuristics question left at the root: relaxation and the pass without
+    // heuristics switched off by the user (written on an engine thread, read at the run's end).
+    std::atomic<bool> m_bRelaxationOff{false}, m_bPassWithoutHeuristicsOff{false};
+    // Settings lent to the problem for this run (a resumed analysis, a corner click).
+    TRunSettingsOverride m_override;
+    TChessProblem* m_pOverrideProblem = nullptr;
+};
+// The keys of each problem's last run: the texts, and what they were found for (the problem
+// record, its start board and its plies, and the moves from the start to the position
+// searched, none for the start itself).
+struct TSolutionRecord {
+    std::vector<std::string> m_vTexts;
+    const TChessProblem* m_pProblem = nullptr;
+    std::array<std::uint8_t, 64> m_aBoard{};
+    std::uint16_t m_nPlies = 0;
+    std::vector<TMove> m_vLine;
+};
+
+class TWindowRuns {
+public:
+    using TMap = std::map<std::int32_t, std::unique_ptr<TWindowRun>>;
+    // Runs of the problems' start positions for every solution that may go on at once; a further
+    // one goes on all the same, once the user has been told.
+    static constexpr std::ptrdiff_t kAllSolutionsSlots = 4;
+
+    // The run of problem nId (null without one).
+    [[nodiscard]] TWindowRun* Of(std::int32_t nId) const noexcept;
+    [[nodiscard]] bool AnyGoing() const noexcept;
+    [[nodiscard]] std::size_t CountGoing() const noexcept;
+    // Whether a run for every solution started now holds one of the slots.
+    [[nodiscard]] bool AllSolutionsSlotFree() const noexcept;
+    // A new run of problem nId (none may be held for it), numbered in the order of the runs.
+    TWindowRun& Add(std::int32_t nId);
+    // The run of problem nId once it has run and ended, out of the set (null otherwise); that
+    // problem becomes the one whose run ended last.
+    std::unique_ptr<TWindowRun> TakeEnded(std::int32_t nId);
+    [[nodiscard]] std::int32_t LastEndedProblem() const noexcept { return m_nLastEnded; }
+
+    // The keys of each problem's last run, and the record of a new one (emptied).
+    [[nodiscard]] const TSolutionRecord* SolutionsOf(std::int32_t nId) const;
+    TSolutionRecord& NewSolutions(std::int32_t nId);
+    // Only nKeptId's keys stay, and those of problems whose runs are still held.
+    void KeepSolutionsOf(std::int32_t nKeptId);
+
+    // The runs themselves, by problem id.
+    [[nodiscard]] TMap::iterator begin() noexcept { return m_runs.begin(); }
+    [[nodiscard]] TMap::iterator end() noexcept { return m_runs.end(); }
+    [[nodiscard]] TMap::const_iterator begin() const noexcept { return m_runs.begin(); }
+    [[nodiscard]] TMap::const_iterator end() const noexcept { return m_runs.end(); }
+    [[nodiscard]] TMap::iterator find(std::int32_t nId) { return m_runs.find(nId); }
+    TMap::iterator erase(TMap::iterator it) { return m_runs.erase(it); }
+    [[nodiscard]] bool empty() const noexcept { return m_runs.empty(); }
+    void clear() { m_runs.clear(); }
+
+    // What the window's runs share: the solving indicator (held while the heuristics dialog of the
+    // shown run is open), the main-variant walk (0 off, 1 running, 2 paused), the options accepted
+    // during a run (applied once none runs), the question whether to stop the run of a problem
+    // being left and that stop, and the close of the window (no run starts while it waits).
+    TSolvingIndicator m_indicator;
+    bool m_bIndicatorHeldForDialog = false;
+    int m_nMainVariantRun = 0;
+    std::optional<TOptions> m_pendingOptions;
+    bool m_bAskingToStopRun = false;
+    bool m_bStoppedToLeave = false;
+    bool m_bShuttingDown = false;
+
+private:
+    TMap m_runs;
+    std::map<std::int32_t, TSolutionRecord> m_solutions;
+    std::uint64_t m_nStarted = 0;     // the runs of the window counted from 1, in their order
+    std::int32_t m_nLastEnded = -1;   // the problem whose run ended last (the engine memory keeps its data a while)
+};
+
+}  // namespace tarnwick::ui
