@@ -253,22 +253,31 @@ bool TBoardView::event(QEvent* pEvent) {
         QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
         return true;
     }
+    // The tools that do nothing during a run keep their tooltips for when they work again.
+    const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+                       model.IsRegressionRunActive();
     std::optional<TTip> oTip;
     if (m_rRegisterSize.Contains(x, y)) oTip = TTip::RegisterSize;
     else if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
     else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
-    else if (m_rArrows.Contains(x, y)) oTip = TTip::Stipulation;
+    else if (m_rArrows.Contains(x, y)) {
+        if (!bBusy) oTip = TTip::Stipulation;
+    }
     else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
     else if (y < 30 && x >= rDescription.m_nLeft && x < rDescription.m_nRight) oTip = TTip::Description;
     else if (kStartButton.Contains(x, y)) oTip = TTip::Start;
-    else if (kHandTool.Contains(x, y)) oTip = TTip::PositionSetting;
+    else if (kHandTool.Contains(x, y)) {
+        if (!bBusy) oTip = TTip::PositionSetting;
+    }
     else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
     else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
     else if (kSaveButton.Contains(x, y) && model.Problem() && IsCurrentProblemModified()) oTip = TTip::Save;
     else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
     // Like the button itself, its tooltip is there only while the count can be changed.
     else if (kThreadButton.Contains(x, y) && !model.IsSolvingCurrentProblem()) oTip = TTip::ThreadCount;
-    else if (kAddTagButton.Contains(x, y)) {
+    else if (PanelRect().Contains(x, y)) {
+        if (!bBusy) oTip = TTip::PanelSize;
+    } else if (kAddTagButton.Contains(x, y)) {
         const TChessProblem* p = model.Problem();
         QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);
         return true;
@@ -952,6 +961,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     m_rPassLine = {};
+    m_vListedHeuristics.clear();
     if (bWhole && !line.Empty()) bWhole = PaintProgressLine(painter, rInner, nNextY, line, bRemaining);
     if (!bStopping) PaintPlyMoveList(painter, line);
     else m_vPlyListTexts.clear();
@@ -1047,6 +1057,7 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         return true;
     };
     m_rPassLine = {};
+    m_vListedHeuristics.clear();
     if (!line.m_sHead.empty()) {
         const int nLeft = x, nTop = y;
         if (m_bHeuristicsList) {
@@ -1061,6 +1072,7 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         for (const TProgressHeuristicItem& item : line.m_vHeuristicItems) {
             painter.setPen(QColor(QRgb(item.m_nRgb)));
             if (!Draw(Q(item.m_sText) + QLatin1Char(' '), std::nullopt)) return false;
+            m_vListedHeuristics.push_back(Q(item.m_sText));
         }
     // The memory and the threads in grey.
     painter.setPen(QColor(128, 128, 128));
@@ -1145,6 +1157,13 @@ bool TBoardView::StartButtonStops() const {
 void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const QPoint pt = pEvent->position().toPoint();
+    // A click outside an open editor ends it as the loss of its focus does: what was typed is
+    // kept (Escape alone takes it back). The click then acts as it would without the editor.
+    if (model.IsDescriptionEditOpen() || model.IsMoveCommentEditOpen()) {
+        if (model.IsDescriptionEditOpen()) model.EndDescriptionEditing(false);
+        if (model.IsMoveCommentEditOpen()) model.EndMoveCommentEditing(false);
+        m_window.MenusChanged();
+    }
     // A click acts on the board as it is: a result move still shown before it moves is moved now.
     if (model.ResultMoveBoard()) {
         (void)model.AdvanceResultShowing();
@@ -1425,6 +1444,9 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         return;
     }
     if (m_bDetailsView) {
+        // A move of the details is a user move as a drop is: not during a run of the shown
+        // problem, nor while a variant is presented.
+        if (model.IsSolvingCurrentProblem() || model.IsPresentingVariant()) return;
         for (const TDetailsCell& cell : m_vDetailsCells)
             if (cell.m_rect.Contains(x, y)) {
                 model.PlayUserMove(cell.m_entry.m_move);
@@ -1469,63 +1491,51 @@ std::vector<TRect> TBoardView::BranchMarkerRects() const {
     return v;
 }
 
-void TBoardView::FillVariantMenu(QMenu& menu) {
-    QMenu* pMenu = &menu;
+void TBoardView::FillVariantMenu(QMenu& menu, bool bContextMenu) {
     TWindowModel& model = m_window.Model();
     const TChessProblem* pProblem = model.Problem();
     // Nothing to do with variants without a problem or while it is solved.
     const bool bIdle = pProblem && model.ShownPosition() && !model.IsSolvingCurrentProblem();
     const bool bHasMain = pProblem && pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
-    QAction* pSave = pMenu->addAction(Q(Text(TText::SaveAsMainVariantMenu)));
-    pSave->setEnabled(!model.Line().AtStart());
-    connect(pSave, &QAction::triggered, this, [this] {
+    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
+    const bool bPresenting = model.IsPresentingVariant();
+    const bool bMoved = !model.Line().AtStart();
+    // Saving, showing, animating, then renaming and removing, each pair of main variant and a
+    // chosen one together.
+    const auto Add = [&](TText eText, bool bEnabled, auto fn) {
+        QAction* pAction = menu.addAction(Q(Text(eText)));
+        pAction->setEnabled(bEnabled);
+        connect(pAction, &QAction::triggered, this, fn);
+    };
+    const auto Box = [this](TVariantCommand eCommand) { return [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); }; };
+    Add(TText::SaveAsMainVariantMenu, bMoved, [this] {
         m_window.Model().SaveMovesAsMainVariant();
         m_window.MenusChanged();
     });
-    QAction* pShow = pMenu->addAction(Q(Text(TText::ShowMainVariantMenu)));
-    pShow->setEnabled(bHasMain);
-    connect(pShow, &QAction::triggered, this, [this] {
+    Add(TText::SaveVariantAsMenu, bMoved, Box(TVariantCommand::Save));
+    menu.addSeparator();
+    Add(TText::ShowMainVariantMenu, bHasMain, [this] {
         m_window.Model().ShowMainVariant();
         m_window.MenusChanged();
     });
-    const bool bPresenting = model.IsPresentingVariant();
-    QAction* pAnimate = pMenu->addAction(Q(Text(TText::AnimateMainVariantMenu)));
-    pAnimate->setEnabled(bHasMain && !bPresenting);
-    connect(pAnimate, &QAction::triggered, this, [this] {
+    Add(TText::ShowVariantMenu, bVariants, Box(TVariantCommand::Show));
+    menu.addSeparator();
+    Add(TText::AnimateMainVariantMenu, bHasMain && !bPresenting, [this] {
         TWindowModel& m = m_window.Model();
         if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
             if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
         m_window.MenusChanged();
     });
-    QAction* pStop = pMenu->addAction(Q(Text(TText::StopAnimatingVariantMenu)));
-    pStop->setEnabled(bPresenting);
-    connect(pStop, &QAction::triggered, this, [this] { m_window.Model().StopVariantPresentation(); });
-    pMenu->addSeparator();
-    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
-    const struct {
-        TText m_eText;
-        TVariantCommand m_eCommand;
-        bool m_bEnabled;
-    } aBoxItems[] = {
-        {TText::SaveVariantAsMenu, TVariantCommand::Save, !model.Line().AtStart()},
-        {TText::ShowVariantMenu, TVariantCommand::Show, bVariants},
-        {TText::AnimateVariantMenu, TVariantCommand::Animate, bVariants && !bPresenting},
-        {TText::RemoveVariantMenu, TVariantCommand::Remove, bVariants},
-    };
-    for (const auto& item : aBoxItems) {
-        if (item.m_eCommand == TVariantCommand::Remove) {
-            // The variant the line follows further than the main one, named when the menu opened.
-            QAction* pRename = pMenu->addAction(Q(Text(TText::RenameVariantMenu)));
-            pRename->setEnabled(!bPresenting && model.VariantToRename() != nullptr);
-            connect(pRename, &QAction::triggered, this, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
-        }
-        QAction* pAction = pMenu->addAction(Q(Text(item.m_eText)));
-        pAction->setEnabled(item.m_bEnabled);
-        const TVariantCommand eCommand = item.m_eCommand;
-        connect(pAction, &QAction::triggered, this, [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); });
-    }
+    Add(TText::AnimateVariantMenu, bVariants && !bPresenting, Box(TVariantCommand::Animate));
+    Add(TText::StopAnimatingVariantMenu, bPresenting, [this] { m_window.Model().StopVariantPresentation(); });
+    menu.addSeparator();
+    // The variant the line follows further than the main one, named when the menu opened.
+    if (bContextMenu)
+        Add(TText::RenameVariantMenu, !bPresenting && model.VariantToRename() != nullptr,
+            [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+    Add(TText::RemoveVariantMenu, bVariants, Box(TVariantCommand::Remove));
     if (!bIdle)
-        for (QAction* pAction : pMenu->actions()) pAction->setEnabled(false);
+        for (QAction* pAction : menu.actions()) pAction->setEnabled(false);
 }
 
 bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
@@ -1541,7 +1551,7 @@ bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
     if (m_rMainVariantMark.Contains(x, y)) {
         auto* pMenu = new QMenu(this);
         pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
-        FillVariantMenu(*pMenu);
+        FillVariantMenu(*pMenu, true);
         popup(pMenu);
         return true;
     }
@@ -1721,7 +1731,8 @@ bool TMainWindow::HideToTray() {
         m_pTray = new QSystemTrayIcon(windowIcon(), this);
         auto* pMenu = new QMenu(this);
         pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
-        pMenu->addAction(Q(Text(TText::FileQuit)), this, [this] {
+        pMenu->addSeparator();
+        pMenu->addAction(Q(Text(TText::MenuTrayClose)), this, [this] {
             // The close's questions come first; refused, the window stays in the tray.
             if (!close()) return;
             if (m_pTray) m_pTray->hide();
@@ -1827,7 +1838,7 @@ void TMainWindow::BuildMenus() {
     pBar->insertMenu(m_mapMenus[TMenu::Options]->menuAction(), m_pVariantMenu);
     connect(m_pVariantMenu, &QMenu::aboutToShow, this, [this] {
         m_pVariantMenu->clear();
-        m_pView->FillVariantMenu(*m_pVariantMenu);
+        m_pView->FillVariantMenu(*m_pVariantMenu, false);
     });
     m_mapMenus[TMenu::Progress] = new QMenu(this);   // shown by a right click on the progress panel
     // The model keeps the row the menu was opened on while it is open. The closing is taken once

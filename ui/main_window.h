@@ -96,12 +96,17 @@ public:
     [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
     // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
+    // The pass of the progress line as last painted (empty: none), and the heuristics its hover
+    // listed there.
+    [[nodiscard]] const TRect& PassLineRect() const noexcept { return m_rPassLine; }
+    [[nodiscard]] const std::vector<QString>& ListedHeuristics() const noexcept { return m_vListedHeuristics; }
     // The hovered move's ply list as last painted (empty: none shown).
     [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
     // The progress line as last painted (empty: none drawn).
     [[nodiscard]] const TProgressLine& PaintedLine() const noexcept { return m_paintedLine; }
-    // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
-    void FillVariantMenu(QMenu& menu);
+    // The variant commands of the shown problem: the main-variant mark's menu (bContextMenu, with
+    // the rename of the variant followed) and the menu bar's.
+    void FillVariantMenu(QMenu& menu, bool bContextMenu);
     // The start button's face as last painted.
     [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
 
@@ -170,6 +175,7 @@ private:
     void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
+    std::vector<QString> m_vListedHeuristics;
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.

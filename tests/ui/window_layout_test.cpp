@@ -37,6 +37,7 @@
 #include "tables/generator.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/tooltips.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -162,13 +163,14 @@ void TWindowLayoutTest::GrownWindowShowsTheWholeBestDefence() {
     QCOMPARE(TipAt(view, ptPanel), sStatus);
     Grab("window_best_defence_cut.png");
 
-    // The grown window: the panel takes the room, nothing is cut, no tooltip is needed.
+    // The grown window: the panel takes the room, nothing is cut, the panel's tooltip is its own
+    // (a click changes its size).
     m_pWindow->resize(m_pWindow->width() + 300, m_pWindow->height() + 120);
     QTRY_COMPARE(view.size(), QSize(kClientWidth + 300, kClientHeight + 120));
     QCOMPARE(view.PanelRect(), (TRect{55, 470, 556 + 300, 33 + 120}));
     view.repaint();
     QVERIFY2(view.PanelTip().isEmpty(), qPrintable(view.PanelTip()));
-    QCOMPARE(TipAt(view, ptPanel), QString());
+    QCOMPARE(TipAt(view, ptPanel), QString::fromStdWString(TipText(TTip::PanelSize, GetLanguageIndex())));
     Grab("window_grown_best_defence.png");
     // The panel is painted over its whole new width: its frame reaches the right end.
     const QImage image = view.grab().toImage();

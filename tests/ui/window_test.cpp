@@ -347,17 +347,17 @@ void TWindowTest::PasteFenFromClipboard() {
 void TWindowTest::LanguageSwitchRewritesMenus() {
     QAction* pSolve = m_pWindow->Action(kCmdSolve);
     QVERIFY(pSolve);
-    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Search for mate"));
     QCOMPARE(pSolve->shortcut(), QKeySequence(Qt::Key_F5));
     m_pWindow->RunCommand(kCmdPolish);
-    QCOMPARE(pSolve->text(), QStringLiteral("Szukaj mata"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Szukaj mata"));
     QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Plik"));
     QVERIFY(m_pWindow->Action(kCmdPolish)->isChecked());
     m_pWindow->RunCommand(kCmdUkrainian);
     QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Файл"));
     QVERIFY(!m_pWindow->Action(kCmdPolish)->isChecked());
     m_pWindow->RunCommand(kCmdEnglish);
-    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Search for mate"));
 }
 
 void TWindowTest::TooltipsOfThePaintedControls() {

@@ -262,6 +262,7 @@ bool TWindowModel::StartSolving(bool bAllSolutions, TBruteForceMode eBrute, bool
     request.m_bAllSolutions = (bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
                               !(IsRegressionRunActive() && m_bRegressionSingle);
     request.m_nThreads = m_nFirstMoveThreads;
+    SetRunThreadCount(p, request.m_nThreads);   // the panel counts the run's threads
     IWindowView* pView = m_pView;
     const std::int32_t nId = p->m_nId;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
@@ -426,6 +427,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, bool
     run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
+    SetRunThreadCount(&pWork->m_problem, request.m_nThreads);
     if (!run.StartPosition(problem, std::move(pWork), eKind, request, [pView, nId] {
             if (pView) pView->PostSolveFinished(nId);
         })) {

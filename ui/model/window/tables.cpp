@@ -337,10 +337,18 @@ std::optional<tables::TCustomType> WithUnconfinedPawns(const tables::TCustomType
 bool TWindowModel::GenerateShownTables() {
     if (IsSolvingCurrentProblem() || IsAnyRunGoing() || m_bTableJob) return false;
     if (!m_bHasPosition) {
-        Inform(Text(TText::NoTablesOfType));
+        Inform(Text(TText::TablesMenRefused));
         return false;
     }
     const TChessboard shown = PlainCopy(m_line.Shown());
+    if (std::count_if(std::begin(shown.m_board), std::end(shown.m_board), [n = 0](std::uint8_t c) mutable {
+            const int nRank = n++ / 8;
+            return (c == WHITE_PAWN && nRank == 7) || (c == BLACK_PAWN && nRank == 0);
+        }) > 1) {
+        Inform(Text(TText::TablesPromotionPawnsRefused));
+        SetStatus(FailureText());
+        return false;
+    }
     // A pawn on its first or last rank: a board fault is named; a single pawn on its promotion
     // square is a position no table is made for.
     if (tables::HasPawnOnEdgeRank(shown.m_board)) {
@@ -357,7 +365,7 @@ bool TWindowModel::GenerateShownTables() {
         const int nMen = std::popcount(SquaresWithColour(shown.m_board, FIG_WHITE) | SquaresWithColour(shown.m_board, FIG_BLACK));
         if (nMen > int(tables::kMostTableMen) + 2) oCustom = tables::TCustomType::FromBoard(shown.m_board, sError);
         if (!oCustom) {
-            Inform(Text(TText::NoTablesOfType));
+            Inform(Text(TText::TablesMenRefused));
             return false;
         }
     }
