@@ -120,7 +120,7 @@ private:
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);
     bool RunRegisterHelpAndNavigationCommand(std::uint16_t nId);
-    // The commands of main_window_more.cpp (true when nId was one of them), the priority items'
+    // The commands that each call one operation (true when nId was one of them), the priority items'
     // check marks, and the enabling their menus need beyond the table's rules.
     bool RunMoreCommand(std::uint16_t nId);
     void SyncMoreMenus();

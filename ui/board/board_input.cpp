@@ -253,182 +253,211 @@ void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
     }
 }
 
-void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
+TBoardZone TBoardView::HitZone(int x, int y) const {
     TWindowModel& model = m_window.Model();
-    const QPoint pt = pEvent->position().toPoint();
-    const int x = pt.x(), y = pt.y();
-    const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
-    const TChessboard* pShown = model.ShownPosition();
-    const TStartPress ePress = std::exchange(m_eStartPress, TStartPress::None);
-
-    if (pEvent->button() == Qt::RightButton) {
-        ResetDrag();
-        const bool bSolving = model.IsSolvingCurrentProblem();
+    if (m_rPeek.Contains(x, y)) return TBoardZone::PeekIndicator;
+    if (PanelRect().Contains(x, y)) return TBoardZone::ProgressPanel;
+    if (kStartButton.Contains(x, y)) return TBoardZone::StartButton;
+    if (y <= 30 && (x < 31 || x > 597)) return x <= 30 ? TBoardZone::PreviousArrow : TBoardZone::NextArrow;
+    if (m_rArrows.Contains(x, y)) return TBoardZone::StipulationArrows;
+    if (y < 30 && model.Problem()) {
         const platform::TRect rNumber = model.ProblemNumberFieldRect();
-        if (model.Problem() && y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
-            model.OpenProblemBox(true);   // the list with the descriptions
-        } else if (kStartButton.Contains(x, y)) {
-            // While the shown problem is solved, its main variant walked or a variant presented,
-            // the right button pauses it (with Ctrl only the peeked engine thread); otherwise it
-            // starts a run for all solutions, with Ctrl after the heuristics dialog. A press
-            // while it was busy never starts one, even when the run has ended since.
-            const bool bPressedToPause = ePress == TStartPress::Stop;
-            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
-            // Its top-left corner keeps the temporary data for the start, as on the left button.
-            model.SetStartCornerClick(x < 15 && y < 477);
-            if (!RightStartPauses()) {
-                if (!bPressedToPause) m_window.RunCommand(bCtrl ? kCmdSolveAllHeuristics : kCmdSolveAll);
-            } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
-                m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
-        } else if (DescriptionLinkMenu(x, y, mapToGlobal(pt))) {
-        } else if (onSquare && model.IsSettingPosition() && !bSolving) {
-            model.RemoveStartMan(*onSquare);
-        } else if (kTakeBackButton.Contains(x, y)) {
-            for (int i = 0; i < 10 && model.TakeBackMove(); ++i) {
-            }
-        } else if (kRedoButton.Contains(x, y)) {
-            for (int i = 0; i < 10 && model.RedoMove(); ++i) {
-            }
-        } else if (kAddTagButton.Contains(x, y) && model.Problem()) {
-            m_window.RunCommand(kCmdRemoveTag);
-        } else if (!m_bDetailsView && MoveListContextMenu(x, y, mapToGlobal(pt))) {
-        } else if (bSolving && PanelRect().Contains(x, y)) {
-            // A move of the searched line: its menu acts on that row as it stands now (none
-            // elsewhere).
-            if (const TProgressRow* pRow = ProgressRowAt(x, y)) {
-                model.SelectProgressRow(*pRow);
-                update();
-                m_window.MenusChanged();
-                m_window.ProgressMenu()->popup(mapToGlobal(pt));
-            }
-        } else if (m_rArrows.Contains(x, y)) {
-            model.ChangeStipulation(y < 15 ? 10 : -10);
-        }
+        if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) return TBoardZone::ProblemNumber;
+        for (const auto& [rLink, sUrl] : m_vLinks)
+            if (rLink.Contains(x, y)) return TBoardZone::Link;
+        const platform::TRect rDescription = model.DescriptionStripRect();
+        if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) return TBoardZone::Description;
+    }
+    if (kHandTool.Contains(x, y)) return TBoardZone::HandTool;
+    if (kTakeBackButton.Contains(x, y)) return TBoardZone::TakeBack;
+    if (kRedoButton.Contains(x, y)) return TBoardZone::Redo;
+    if (kThreadButton.Contains(x, y)) return TBoardZone::ThreadButton;
+    if (kSaveButton.Contains(x, y)) return TBoardZone::SaveButton;
+    if (kAddTagButton.Contains(x, y)) return TBoardZone::AddTagButton;
+    if (kOptionsButton.Contains(x, y)) return TBoardZone::OptionsButton;
+    return TBoardZone::BoardOrList;
+}
+
+void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
+    const QPoint pt = pEvent->position().toPoint();
+    const TStartPress ePress = std::exchange(m_eStartPress, TStartPress::None);
+    const TBoardZone eZone = HitZone(pt.x(), pt.y());
+    if (pEvent->button() == Qt::RightButton) {
+        ReleaseRightButton(*pEvent, eZone, ePress);
         m_window.MenusChanged();
         return;
     }
     if (pEvent->button() == Qt::MiddleButton) {
         // The middle button on the start button walks through the main variant.
-        if (kStartButton.Contains(x, y) && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
+        TWindowModel& model = m_window.Model();
+        if (eZone == TBoardZone::StartButton && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
             m_window.RunCommand(kCmdMainVariantRun);
         return;
     }
-
-    // A drop of a drag.
-    if (m_nDragSource != 255 && pShown) {
-        const int nSource = m_nDragSource;
-        ResetDrag();
-        if (model.IsSettingPosition()) {
-            if (!onSquare)
-                model.RemoveStartMan(nSource);
-            else if (*onSquare != nSource)
-                model.MoveStartMan(nSource, *onSquare);
-            else if (model.PalettePiece() == 0)
-                model.SetPalettePiece(pShown->m_board[nSource]);
-            return;
-        }
-        if (onSquare && *onSquare != nSource) {
-            const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
-            const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
-            const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
-            // A game without stipulation: the engine answers the user's move (once the board
-            // has shown it).
-            if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
-                model.Problem()->GetKind() == ProblemKind::NoStipulation)
-                QTimer::singleShot(200, &m_window, [this] {
-                    const TWindowModel& m = m_window.Model();
-                    if (m.Problem() && m.Problem()->GetKind() == ProblemKind::NoStipulation && !m.IsSolvingCurrentProblem())
-                        m_window.RunCommand(kCmdSolve);
-                });
-        }
+    if (m_nDragSource != 255 && m_window.Model().ShownPosition()) {
+        ReleaseDrop(pt);
         return;
     }
     ResetDrag();
+    ReleaseLeftButton(*pEvent, eZone, ePress);
+}
 
-    if (m_rPeek.Contains(x, y)) {
-        model.StepPeekedThread(y < m_rPeek.m_nTop + m_rPeek.m_nHeight / 2);
-        return;
-    }
-    // A click on the progress panel enlarges it or brings it back to its size.
-    if (PanelRect().Contains(x, y)) {
-        m_window.RunCommand(kCmdEnlargePanel);
-        return;
-    }
-    if (kStartButton.Contains(x, y)) {
-        const bool bBusy = StartButtonStops();
-        // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
-        if (ePress == TStartPress::Stop && !bBusy) return;
-        if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
-        // A click in the button's top-left corner lets the start answer from the position's record.
+void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, TStartPress ePress) {
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = event.position().toPoint();
+    const int x = pt.x(), y = pt.y();
+    ResetDrag();
+    const bool bSolving = model.IsSolvingCurrentProblem();
+    switch (eZone) {
+    case TBoardZone::ProblemNumber: model.OpenProblemBox(true); return;   // the list with the descriptions
+    case TBoardZone::StartButton: {
+        // While the shown problem is solved, its main variant walked or a variant presented,
+        // the right button pauses it (with Ctrl only the peeked engine thread); otherwise it
+        // starts a run for all solutions, with Ctrl after the heuristics dialog. A press
+        // while it was busy never starts one, even when the run has ended since.
+        const bool bPressedToPause = ePress == TStartPress::Stop;
+        const bool bCtrl = (event.modifiers() & Qt::ControlModifier) != 0;
+        // Its top-left corner keeps the temporary data for the start, as on the left button.
         model.SetStartCornerClick(x < 15 && y < 477);
-        if (!bBusy) {
-            // Ctrl asks for the heuristics first, Shift for all solutions.
-            const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
-            const bool bShift = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
-            m_window.RunCommand(bCtrl ? (bShift ? kCmdSolveAllHeuristics : kCmdSolveHeuristics) : bShift ? kCmdSolveAll : kCmdSolve);
-        } else if (model.IsPaused() && x > 17) {
-            // A paused run resumes; its left edge still stops it.
-            m_window.RunCommand(kCmdResume);
-        } else {
-            m_window.RunCommand(kCmdStop);
+        if (!RightStartPauses()) {
+            if (!bPressedToPause) m_window.RunCommand(bCtrl ? kCmdSolveAllHeuristics : kCmdSolveAll);
+        } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
+            m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
+        return;
+    }
+    case TBoardZone::Link: (void)DescriptionLinkMenu(x, y, mapToGlobal(pt)); return;
+    case TBoardZone::TakeBack:
+        for (int i = 0; i < 10 && model.TakeBackMove(); ++i) {
         }
         return;
-    }
-    if (y <= 30 && (x < 31 || x > 597)) {
-        m_window.RunCommand(x <= 30 ? kCmdPrevious : kCmdNext);
+    case TBoardZone::Redo:
+        for (int i = 0; i < 10 && model.RedoMove(); ++i) {
+        }
+        return;
+    case TBoardZone::AddTagButton:
+        if (model.Problem()) m_window.RunCommand(kCmdRemoveTag);
+        return;
+    case TBoardZone::ProgressPanel:
+        // A move of the searched line: its menu acts on that row as it stands now (none
+        // elsewhere).
+        if (const TProgressRow* pRow = bSolving ? ProgressRowAt(x, y) : nullptr) {
+            model.SelectProgressRow(*pRow);
+            update();
+            m_window.MenusChanged();
+            m_window.ProgressMenu()->popup(mapToGlobal(pt));
+        }
+        return;
+    case TBoardZone::StipulationArrows: model.ChangeStipulation(y < 15 ? 10 : -10); return;
+    case TBoardZone::BoardOrList: {
+        const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
+        if (onSquare && model.IsSettingPosition() && !bSolving) model.RemoveStartMan(*onSquare);
+        else if (!m_bDetailsView) (void)MoveListContextMenu(x, y, mapToGlobal(pt));
         return;
     }
-    if (m_rArrows.Contains(x, y)) {
+    default: return;
+    }
+}
+
+void TBoardView::ReleaseDrop(QPoint pt) {
+    TWindowModel& model = m_window.Model();
+    const int x = pt.x(), y = pt.y();
+    const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
+    const TChessboard* pShown = model.ShownPosition();
+    const int nSource = m_nDragSource;
+    ResetDrag();
+    if (model.IsSettingPosition()) {
+        if (!onSquare)
+            model.RemoveStartMan(nSource);
+        else if (*onSquare != nSource)
+            model.MoveStartMan(nSource, *onSquare);
+        else if (model.PalettePiece() == 0)
+            model.SetPalettePiece(pShown->m_board[nSource]);
+        return;
+    }
+    if (onSquare && *onSquare != nSource) {
+        const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
+        const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
+        const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
+        // A game without stipulation: the engine answers the user's move (once the board
+        // has shown it).
+        if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
+            model.Problem()->GetKind() == ProblemKind::NoStipulation)
+            QTimer::singleShot(200, &m_window, [this] {
+                const TWindowModel& m = m_window.Model();
+                if (m.Problem() && m.Problem()->GetKind() == ProblemKind::NoStipulation && !m.IsSolvingCurrentProblem())
+                    m_window.RunCommand(kCmdSolve);
+            });
+    }
+}
+
+void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress) {
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = event.position().toPoint();
+    const int x = pt.x(), y = pt.y();
+    const QMouseEvent* const pEvent = &event;
+    const bool bBusy = StartButtonStops();
+    // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
+    if (ePress == TStartPress::Stop && !bBusy) return;
+    if (ePress == TStartPress::Start && bBusy) return;   // a run began meanwhile: not this press's
+    // A click in the button's top-left corner lets the start answer from the position's record.
+    model.SetStartCornerClick(x < 15 && y < 477);
+    if (!bBusy) {
+        // Ctrl asks for the heuristics first, Shift for all solutions.
+        const bool bCtrl = (pEvent->modifiers() & Qt::ControlModifier) != 0;
+        const bool bShift = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+        m_window.RunCommand(bCtrl ? (bShift ? kCmdSolveAllHeuristics : kCmdSolveHeuristics) : bShift ? kCmdSolveAll : kCmdSolve);
+    } else if (model.IsPaused() && x > 17) {
+        // A paused run resumes; its left edge still stops it.
+        m_window.RunCommand(kCmdResume);
+    } else {
+        m_window.RunCommand(kCmdStop);
+    }
+}
+
+void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, TStartPress ePress) {
+    TWindowModel& model = m_window.Model();
+    const QPoint pt = event.position().toPoint();
+    const int x = pt.x(), y = pt.y();
+    switch (eZone) {
+    case TBoardZone::PeekIndicator: model.StepPeekedThread(y < m_rPeek.m_nTop + m_rPeek.m_nHeight / 2); return;
+    // A click on the progress panel enlarges it or brings it back to its size.
+    case TBoardZone::ProgressPanel: m_window.RunCommand(kCmdEnlargePanel); return;
+    case TBoardZone::StartButton: ReleaseStartButton(event, ePress); return;
+    case TBoardZone::PreviousArrow: m_window.RunCommand(kCmdPrevious); return;
+    case TBoardZone::NextArrow: m_window.RunCommand(kCmdNext); return;
+    case TBoardZone::StipulationArrows:
         model.ChangeStipulation(y < 15 ? 1 : -1);
         m_window.MenusChanged();
         return;
-    }
-    if (y < 30 && model.Problem()) {
-        const platform::TRect rNumber = model.ProblemNumberFieldRect();
-        if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) {
-            model.OpenProblemBox();
-            return;
-        }
+    case TBoardZone::ProblemNumber: model.OpenProblemBox(); return;
+    case TBoardZone::Link:
         // A link opens in the browser, only through the opener that checks and encodes it.
         for (const auto& [rLink, sUrl] : m_vLinks)
             if (rLink.Contains(x, y)) {
                 if (!OpenLink(sUrl)) ReportNoBrowser(sUrl);
                 return;
             }
-        const platform::TRect rDescription = model.DescriptionStripRect();
-        if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) {
-            model.BeginDescriptionEditing();
-            return;
-        }
-    }
-    if (kHandTool.Contains(x, y)) {
-        m_window.RunCommand(kCmdPositionSetting);
         return;
-    }
-    if (kTakeBackButton.Contains(x, y)) {
-        model.TakeBackMove();
-        return;
-    }
-    if (kRedoButton.Contains(x, y)) {
-        model.RedoMove();
-        return;
-    }
-    if (kThreadButton.Contains(x, y)) {
-        model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2);
-        return;
-    }
-    if (kSaveButton.Contains(x, y)) {
+    case TBoardZone::Description: model.BeginDescriptionEditing(); return;
+    case TBoardZone::HandTool: m_window.RunCommand(kCmdPositionSetting); return;
+    case TBoardZone::TakeBack: model.TakeBackMove(); return;
+    case TBoardZone::Redo: model.RedoMove(); return;
+    case TBoardZone::ThreadButton: model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2); return;
+    case TBoardZone::SaveButton:
         if (IsCurrentProblemModified()) m_window.RunCommand(kCmdSave);
         return;
-    }
-    if (kAddTagButton.Contains(x, y)) {
+    case TBoardZone::AddTagButton:
         if (model.Problem()) m_window.RunCommand(kCmdAddTag);
         return;
+    case TBoardZone::OptionsButton: m_window.RunCommand(kCmdOptions); return;
+    case TBoardZone::BoardOrList: ReleaseOnBoardOrList(x, y); return;
     }
-    if (kOptionsButton.Contains(x, y)) {
-        m_window.RunCommand(kCmdOptions);
-        return;
-    }
+}
+
+void TBoardView::ReleaseOnBoardOrList(int x, int y) {
+    TWindowModel& model = m_window.Model();
+    const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
+    const TChessboard* pShown = model.ShownPosition();
     if (model.IsSettingPosition()) {
         if (const std::uint8_t ucMan = PaletteManAtPoint(x, y)) {
             model.SetPalettePiece(ucMan);
@@ -489,7 +518,6 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             return;
         }
 }
-
 
 bool TBoardView::DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal) {
     if (!m_window.Model().Problem()) return false;

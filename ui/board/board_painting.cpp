@@ -386,37 +386,7 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved);
         DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty());
     }
-    // Engine threads for the first move: the count, coloured by what the machine has.
-    {
-        const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
-        DrawButton(painter, kThreadButton, QString(), bAtStart && !bBusy);
-        const int nThreads = model.FirstMoveThreadCount();
-        const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
-        double fTotal = 1;
-        for (int i = 0; i < nLevels; ++i) fTotal *= nThreads;
-        static const double fPhysical = platform::GetPhysicalCoreCount();
-        static const double fLogical = platform::GetLogicalProcessorCount();
-        const QColor c = fTotal > fPhysical + fLogical ? QColor(255, 0, 0) : fTotal > fPhysical ? QColor(219, 109, 34) : QColor(0, 160, 0);
-        QFont font(QStringLiteral("DejaVu Sans"));
-        font.setPixelSize(13);
-        font.setBold(true);
-        painter.setFont(font);
-        painter.setPen(c);
-        // With several levels the count moves down left and its levels go up right, as a power.
-        const bool bPower = nLevels > 1 && nThreads > 1;
-        const QRect button = R(kThreadButton);
-        painter.drawText(bPower ? button.translated(-3, 3) : button, Qt::AlignCenter, QString::number(nThreads));
-        m_sThreadLabel = QString::number(nThreads);
-        if (bPower) {
-            QFont small(QStringLiteral("DejaVu Sans"));
-            small.setPixelSize(9);
-            small.setBold(true);
-            painter.setFont(small);
-            painter.drawText(QRect(button.center().x(), button.top(), button.right() - button.center().x(), button.height() / 2),
-                             Qt::AlignCenter, QString::number(nLevels));
-            m_sThreadLabel += QLatin1Char('^') + QString::number(nLevels);
-        }
-    }
+    PaintThreadButton(painter, bBusy);
     // Save: a disk, dark while there are changes to save.
     const bool bModified = model.Problem() && IsCurrentProblemModified();
     DrawButton(painter, kSaveButton, QString(), bModified);
@@ -425,6 +395,39 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
     painter.fillRect(QRect(601, 99, 11, 6), Qt::white);
     painter.fillRect(QRect(600, 109, 13, 8), QColor(230, 230, 230));
     PaintTagAndOptionsButtons(painter);
+}
+
+// Engine threads for the first move: the count, coloured by what the machine has.
+void TBoardView::PaintThreadButton(QPainter& painter, bool bBusy) {
+    TWindowModel& model = m_window.Model();
+    const bool bAtStart = model.ShownPosition() && model.Line().AtStart() && model.Line().Start().WhiteToMove();
+    DrawButton(painter, kThreadButton, QString(), bAtStart && !bBusy);
+    const int nThreads = model.FirstMoveThreadCount();
+    const int nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    double fTotal = 1;
+    for (int i = 0; i < nLevels; ++i) fTotal *= nThreads;
+    static const double fPhysical = platform::GetPhysicalCoreCount();
+    static const double fLogical = platform::GetLogicalProcessorCount();
+    const QColor c = fTotal > fPhysical + fLogical ? QColor(255, 0, 0) : fTotal > fPhysical ? QColor(219, 109, 34) : QColor(0, 160, 0);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(13);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(c);
+    // With several levels the count moves down left and its levels go up right, as a power.
+    const bool bPower = nLevels > 1 && nThreads > 1;
+    const QRect button = R(kThreadButton);
+    painter.drawText(bPower ? button.translated(-3, 3) : button, Qt::AlignCenter, QString::number(nThreads));
+    m_sThreadLabel = QString::number(nThreads);
+    if (bPower) {
+        QFont small(QStringLiteral("DejaVu Sans"));
+        small.setPixelSize(9);
+        small.setBold(true);
+        painter.setFont(small);
+        painter.drawText(QRect(button.center().x(), button.top(), button.right() - button.center().x(), button.height() / 2),
+                         Qt::AlignCenter, QString::number(nLevels));
+        m_sThreadLabel += QLatin1Char('^') + QString::number(nLevels);
+    }
 }
 
 void TBoardView::PaintTagAndOptionsButtons(QPainter& painter) {

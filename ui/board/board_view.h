@@ -32,6 +32,15 @@ class TMainWindow;
 // or nothing to search (Black to move with no plies left).
 enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft, DefenceKnown };
 
+// The zones of the client area a mouse button acts on: the panel's peek indicator, the panel, the
+// start button, the arrows to the previous and next problem, the move-count arrows, the problem
+// number, a link and the rest of the description, the buttons beside the board, and the rest
+// (the board, the palette, the move list or the details).
+enum class TBoardZone : std::uint8_t {
+    PeekIndicator, ProgressPanel, StartButton, PreviousArrow, NextArrow, StipulationArrows, ProblemNumber, Link, Description,
+    HandTool, TakeBack, Redo, ThreadButton, SaveButton, AddTagButton, OptionsButton, BoardOrList
+};
+
 // The painted client area.
 class TBoardView final : public QWidget {
     Q_OBJECT
@@ -114,9 +123,13 @@ protected:
     void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
+    // What the start button did when it was pressed (none: the press was elsewhere): its release
+    // does that, or nothing once the run it would stop or pause has ended meanwhile.
+    enum class TStartPress : std::uint8_t { None, Start, Stop };
     void PaintBoard(class QPainter& painter, const TChessboard& node);
     void PaintSidePanel(QPainter& painter);
     void PaintTagAndOptionsButtons(QPainter& painter);
+    void PaintThreadButton(QPainter& painter, bool bBusy);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
     // The progress line from y down in rect; false when some of it did not fit.
@@ -142,15 +155,22 @@ private:
     // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
     // the main-variant mark's menu. False when the point is on none of them.
     bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
+    // The zone of the client area at a point, in the order a left click tests them (BoardOrList:
+    // none of the buttons, the board, the palette, the move list or the details).
+    [[nodiscard]] TBoardZone HitZone(int x, int y) const;
+    // The release of each button: the right one, a drop of a drag, the left one on a zone, the
+    // start button, and the board or the list.
+    void ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, TStartPress ePress);
+    void ReleaseDrop(QPoint pt);
+    void ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, TStartPress ePress);
+    void ReleaseStartButton(const QMouseEvent& event, TStartPress ePress);
+    void ReleaseOnBoardOrList(int x, int y);
     // A right click on a link of the description strip: open it, copy its address, or edit the
     // description. False when the point is on no link.
     bool DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal);
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
-    // What the start button did when it was pressed (none: the press was elsewhere): its release
-    // does that, or nothing once the run it would stop or pause has ended meanwhile.
-    enum class TStartPress : std::uint8_t { None, Start, Stop };
     TStartPress m_eStartPress = TStartPress::None;
     int m_nHoverSquare = 255;
     bool m_bHoverIllegal = false;
