@@ -60,7 +60,10 @@ private slots:
         InitWindow();
         m_pWindow->Model().SetFirstMoveThreadCount(1);
     }
-    void cleanup() { CleanupWindow(); }
+    void cleanup() {
+        StopAnyRun();
+        CleanupWindow(platform::TPromptAnswer::Yes);
+    }
 
     void EveryMenuItemHasItsLetterInEachLanguage();
     void TheVariantMenuGroupsItsItems();

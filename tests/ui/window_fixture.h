@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "engine/search/main/search_engine.h"
@@ -55,16 +56,21 @@ protected:
         m_pWindow->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     }
-    // After each test: a run still going is stopped, the closing questions are agreed to.
-    void CleanupWindow() {
-        if (m_pWindow) {
-            TWindowModel& model = m_pWindow->Model();
-            if (model.SolveState() != TSolveState::Idle) {
-                m_pWindow->RunCommand(kCmdStop);
-                QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
-            }
+    // A run of the window still going is stopped, and waited for.
+    void StopAnyRun() {
+        if (!m_pWindow) return;
+        TWindowModel& model = m_pWindow->Model();
+        if (model.SolveState() == TSolveState::Idle) return;
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
+    // After each test: the window goes; with oClosing its questions on the way are answered so by
+    // the fixture's prompt, else as the test left them.
+    void CleanupWindow(std::optional<platform::TPromptAnswer> oClosing = std::nullopt) {
+        if (oClosing && m_pPrompt) {
+            platform::SetPrompt(m_pPrompt);
+            m_pPrompt->SetFixedAnswer(*oClosing);
         }
-        if (m_pPrompt) m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
         m_pWindow.reset();
         platform::SetPrompt(nullptr);
     }
