@@ -265,14 +265,7 @@ bool TMainWindow::HideToTray() {
         }
         m_pTray = new QSystemTrayIcon(windowIcon(), this);
         auto* pMenu = new QMenu(this);
-        pMenu->addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
-        pMenu->addSeparator();
-        pMenu->addAction(Q(Text(TText::MenuTrayClose)), this, [this] {
-            // The close's questions come first; refused, the window stays in the tray.
-            if (!close()) return;
-            if (m_pTray) m_pTray->hide();
-            QCoreApplication::quit();
-        });
+        FillTrayMenu(*pMenu);
         m_pTray->setContextMenu(pMenu);
         // A click on the icon, of either button, opens its menu at the pointer.
         connect(m_pTray, &QSystemTrayIcon::activated, this, [pMenu](QSystemTrayIcon::ActivationReason eReason) {
@@ -282,6 +275,17 @@ bool TMainWindow::HideToTray() {
     m_pTray->show();
     hide();
     return true;
+}
+
+void TMainWindow::FillTrayMenu(QMenu& menu) {
+    menu.addAction(Q(Text(TText::MenuTrayRestore)), this, [this] { RestoreFromTray(); });
+    menu.addSeparator();
+    menu.addAction(Q(Text(TText::MenuTrayClose)), this, [this] {
+        // The close's questions come first; refused, the window stays in the tray.
+        if (!close()) return;
+        if (m_pTray) m_pTray->hide();
+        QCoreApplication::quit();
+    });
 }
 
 void TMainWindow::RestoreFromTray() {

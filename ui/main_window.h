@@ -74,6 +74,8 @@ public:
     // window stays. True when the window went to the tray.
     bool HideToTray();
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
+    // The tray icon's menu: show the window, and (apart) close the program.
+    void FillTrayMenu(QMenu& menu);
 
     // Once the window shows: fetches the remote notices when the options file names their server
     // (off by default). False when they are off.

@@ -66,6 +66,7 @@ private slots:
     }
 
     void EveryMenuItemHasItsLetterInEachLanguage();
+    void TheTrayMenuShowsOrClosesTheProgram();
     void TheVariantMenuGroupsItsItems();
     void ANumberTypedIntoTheProblemBoxReplacesTheShownOne();
     void AnArrowClosesTheBoxesOfTheProblemLeft();
@@ -123,6 +124,25 @@ void TWindowBoardKeysTest::EveryMenuItemHasItsLetterInEachLanguage() {
     QCOMPARE(m_pWindow->Action(kCmdStop)->text(), QStringLiteral("&Stop solving"));
     QCOMPARE(m_pWindow->Action(kCmdQuit)->text(), QStringLiteral("E&xit"));
     QCOMPARE(m_pWindow->Action(kCmdRedoMove)->text(), QStringLiteral("Re&do move"));
+}
+
+void TWindowBoardKeysTest::TheTrayMenuShowsOrClosesTheProgram() {
+    const struct {
+        std::uint16_t m_nLanguage;
+        QStringList m_vItems;
+    } aRows[] = {
+        {kCmdEnglish, {QStringLiteral("Show program"), QStringLiteral("|"), QStringLiteral("Close program")}},
+        {kCmdPolish, {QStringLiteral("Pokaż program"), QStringLiteral("|"), QStringLiteral("Zamknij program")}},
+    };
+    for (const auto& row : aRows) {
+        m_pWindow->RunCommand(row.m_nLanguage);
+        QMenu menu;
+        m_pWindow->FillTrayMenu(menu);
+        QStringList vItems;
+        for (QAction* p : menu.actions()) vItems.push_back(p->isSeparator() ? QStringLiteral("|") : p->text());
+        QCOMPARE(vItems, row.m_vItems);
+    }
+    m_pWindow->RunCommand(kCmdEnglish);
 }
 
 void TWindowBoardKeysTest::TheVariantMenuGroupsItsItems() {
