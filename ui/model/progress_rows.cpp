@@ -165,8 +165,8 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
-            // Threads are counted for a run the engine runs on threads; the problem's own count
-            // is the one its next threaded run would take, also while a run on one thread goes on.
+            // Threads are counted for a run the engine runs on threads, as many as the run was
+            // started with (a run started without saying so takes the problem's own count).
             const int nThreads = RunThreadCount(*pProblem);
             const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && nThreads > 1;
             const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;

@@ -341,10 +341,10 @@ bool TWindowModel::GenerateShownTables() {
         return false;
     }
     const TChessboard shown = PlainCopy(m_line.Shown());
-    if (std::count_if(std::begin(shown.m_board), std::end(shown.m_board), [n = 0](std::uint8_t c) mutable {
-            const int nRank = n++ / 8;
-            return (c == WHITE_PAWN && nRank == 7) || (c == BLACK_PAWN && nRank == 0);
-        }) > 1) {
+    int nPromotionPawns = 0;
+    for (int nSq = 0; nSq < 64; ++nSq)
+        if ((shown.m_board[nSq] == WHITE_PAWN && nSq >= 56) || (shown.m_board[nSq] == BLACK_PAWN && nSq < 8)) ++nPromotionPawns;
+    if (nPromotionPawns > 1) {
         Inform(Text(TText::TablesPromotionPawnsRefused));
         SetStatus(FailureText());
         return false;
