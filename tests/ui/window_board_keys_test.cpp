@@ -156,14 +156,10 @@ void TWindowBoardKeysTest::TheVariantMenuGroupsItsItems() {
     QStringList vItems;
     for (QAction* p : pMenu->actions()) vItems.push_back(p->isSeparator() ? QStringLiteral("|") : p->text());
     const QStringList vExpected{
-        QString::fromStdWString(Text(TText::SaveAsMainVariantMenu)), QString::fromStdWString(Text(TText::SaveVariantAsMenu)),
-        QStringLiteral("|"),
-        QString::fromStdWString(Text(TText::ShowMainVariantMenu)), QString::fromStdWString(Text(TText::ShowVariantMenu)),
-        QStringLiteral("|"),
-        QString::fromStdWString(Text(TText::AnimateMainVariantMenu)), QString::fromStdWString(Text(TText::AnimateVariantMenu)),
-        QString::fromStdWString(Text(TText::StopAnimatingVariantMenu)),
-        QStringLiteral("|"),
-        QString::fromStdWString(Text(TText::RemoveVariantMenu)),
+        QStringLiteral("Save moves as main variant"), QStringLiteral("Save moves as variant..."), QStringLiteral("|"),
+        QStringLiteral("Show main variant"), QStringLiteral("Show variant..."), QStringLiteral("|"),
+        QStringLiteral("Animate main variant"), QStringLiteral("Animate variant..."), QStringLiteral("Stop variant animation"),
+        QStringLiteral("|"), QStringLiteral("Remove variant..."),
     };
     QCOMPARE(vItems, vExpected);
 }

@@ -750,7 +750,7 @@ void TWindowMenusTest::TheVariantMenuOfTheMenuBar() {
     QVERIFY(Item(TText::ShowMainVariantMenu) && !Item(TText::ShowMainVariantMenu)->isEnabled());
     // The moves played saved as the main variant, then shown again from the start.
     for (const char* sz : {"a6b6", "h6h5", "e8c7"}) QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
-    Item(TText::SaveAsMainVariantMenu)->trigger();
+    Item(TText::SaveMovesAsMainVariantMenu)->trigger();
     QVERIFY(CurrentProblem()->FindMainVariant(kLanguageEnglish) != nullptr);
     model.TakeBackAllMoves();
     QAction* pShow = Item(TText::ShowMainVariantMenu);

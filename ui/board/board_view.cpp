@@ -321,11 +321,11 @@ void TBoardView::FillVariantMenu(QMenu& menu, bool bContextMenu) {
         connect(pAction, &QAction::triggered, this, fn);
     };
     const auto Box = [this](TVariantCommand eCommand) { return [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); }; };
-    Add(TText::SaveAsMainVariantMenu, bMoved, [this] {
+    Add(bContextMenu ? TText::SaveAsMainVariantMenu : TText::SaveMovesAsMainVariantMenu, bMoved, [this] {
         m_window.Model().SaveMovesAsMainVariant();
         m_window.MenusChanged();
     });
-    Add(TText::SaveVariantAsMenu, bMoved, Box(TVariantCommand::Save));
+    Add(bContextMenu ? TText::SaveVariantAsMenu : TText::SaveMovesAsVariantMenu, bMoved, Box(TVariantCommand::Save));
     menu.addSeparator();
     Add(TText::ShowMainVariantMenu, bHasMain, [this] {
         m_window.Model().ShowMainVariant();
@@ -333,14 +333,15 @@ void TBoardView::FillVariantMenu(QMenu& menu, bool bContextMenu) {
     });
     Add(TText::ShowVariantMenu, bVariants, Box(TVariantCommand::Show));
     menu.addSeparator();
-    Add(TText::AnimateMainVariantMenu, bHasMain && !bPresenting, [this] {
+    Add(bContextMenu ? TText::AnimateMainVariantMenu : TText::AnimateMainVariantBarMenu, bHasMain && !bPresenting, [this] {
         TWindowModel& m = m_window.Model();
         if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
             if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
         m_window.MenusChanged();
     });
     Add(TText::AnimateVariantMenu, bVariants && !bPresenting, Box(TVariantCommand::Animate));
-    Add(TText::StopAnimatingVariantMenu, bPresenting, [this] { m_window.Model().StopVariantPresentation(); });
+    Add(bContextMenu ? TText::StopAnimatingVariantMenu : TText::StopVariantAnimationMenu, bPresenting,
+        [this] { m_window.Model().StopVariantPresentation(); });
     menu.addSeparator();
     // The variant the line follows further than the main one, named when the menu opened.
     if (bContextMenu)

@@ -483,6 +483,12 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Анімувати основний варіант (хід за ходом)"},
     {AnimateVariantMenu, L"Animuj wariant...", L"Animate variant...", L"Анімувати варіант..."},
     {StopAnimatingVariantMenu, L"Zatrzymaj animację wariantu", L"Stop animating variant", L"Зупинити анімацію варіанта"},
+    // The same commands in the menu bar's Variant menu.
+    {SaveMovesAsMainVariantMenu, L"Zapisz ruchy jako wariant główny", L"Save moves as main variant",
+     L"Зберегти ходи як основний варіант"},
+    {SaveMovesAsVariantMenu, L"Zapisz ruchy jako wariant...", L"Save moves as variant...", L"Зберегти ходи як варіант..."},
+    {AnimateMainVariantBarMenu, L"Animuj wariant główny", L"Animate main variant", L"Анімувати основний варіант"},
+    {StopVariantAnimationMenu, L"Zatrzymaj animację wariantu", L"Stop variant animation", L"Зупинити анімацію варіанта"},
     {OnlyReplyNotDefence, L"Jedyna odpowiedź (nie jest obroną przed matem) : ",
      L"The only reply (not a defence against mate) : ", L"Єдина відповідь (не захист від мату) : "},
     {OnlyShortMateReplyNotDefence, L"Jedyna odpowiedź zapobiegająca szybkiemu matowi (nie jest obroną przed matem) : ",
