@@ -334,6 +334,15 @@ void TMainWindow::showEvent(QShowEvent* pEvent) {
 
 void TMainWindow::changeEvent(QEvent* pEvent) {
     QMainWindow::changeEvent(pEvent);
+    // Another window taking the focus ends an open editor as a click elsewhere does: what was
+    // typed is kept.
+    if (pEvent->type() == QEvent::ActivationChange && !isActiveWindow() &&
+        (m_pModel->IsDescriptionEditOpen() || m_pModel->IsMoveCommentEditOpen())) {
+        if (m_pModel->IsDescriptionEditOpen()) m_pModel->EndDescriptionEditing(false);
+        if (m_pModel->IsMoveCommentEditOpen()) m_pModel->EndMoveCommentEditing(false);
+        MenusChanged();
+        return;
+    }
     if (pEvent->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized)) return;
     // MinimizeToTray: 1 always, another non-zero value only with Ctrl held, 0 never.
     const int nMode = Options().m_nMinimizeToTray;

@@ -241,6 +241,18 @@ void TWindowBoardKeysTest::AClickOutsideAnEditorCommitsIt() {
     // What was typed is one step of the edit history.
     QVERIFY(model.UndoEdit());
     QCOMPARE(QString::fromStdWString(model.Problem()->m_sDescription), QStringLiteral("typed 125"));
+    // Another window taking the focus ends it the same way.
+    QTest::mouseClick(&view, Qt::LeftButton, {}, ptDescription);
+    QVERIFY(model.IsDescriptionEditOpen());
+    auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(pEdit);
+    pEdit->selectAll();
+    QTest::keyClicks(pEdit, QStringLiteral("then elsewhere"));
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(QString::fromStdWString(model.Problem()->m_sDescription), QStringLiteral("then elsewhere"));
 }
 
 void TWindowBoardKeysTest::AnUndoCountsTheMenBroughtBack() {
