@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "ui/board/board_view.h"
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/position_details.h"
@@ -31,186 +32,6 @@ class QSystemTrayIcon;
 class QCheckBox;
 
 namespace tarnwick::ui {
-
-class TMainWindow;
-
-// What the start button shows: a start (with a check mark when the position's record already
-// holds the answer, two for all solutions), Stop, a paused run, a start of Black's best defence,
-// or nothing to search (Black to move with no plies left).
-enum class TStartFace : std::uint8_t { Play, SolutionKnown, AllSolutionsKnown, Stop, Paused, Defence, NoPliesLeft, DefenceKnown };
-
-// The painted client area.
-class TBoardView final : public QWidget {
-    Q_OBJECT
-public:
-    explicit TBoardView(TMainWindow& window);
-    [[nodiscard]] QSize sizeHint() const override;
-    // Asks the online tablebase about the shown position when the switch allows it (once per
-    // position, never while a lookup is pending); the answer repaints the view.
-    void RequestOnlineAnswer();
-    // The shown problem's online answers from its cache file, once each time another is shown.
-    void LoadShownProblemsOnlineCache();
-    [[nodiscard]] bool IsDetailsView() const noexcept { return m_bDetailsView; }
-    void ShowMovesTab() noexcept { m_bDetailsView = false; }
-    // The cells of the details as last painted.
-    [[nodiscard]] const std::vector<TDetailsCell>& DetailsCells() const noexcept { return m_vDetailsCells; }
-    // The endgame tables of the working folder (and PrecalcPath), loaded when first asked for.
-    [[nodiscard]] tables::TGlobalRegisterMap& Tables();
-    // The memory of the tables loaded so far (none loaded: 0; nothing is loaded for it).
-    [[nodiscard]] std::uint64_t LoadedTablesBytes() const;
-    // The links of the description strip (address and rectangle) as last painted.
-    [[nodiscard]] const std::vector<std::pair<TRect, std::string>>& Links() const noexcept { return m_vLinks; }
-    // The remaining-moves box (the window's inline check box), once the inline controls exist.
-    void CreateRemainingMovesBox();
-    // The move-count arrows as last painted.
-    [[nodiscard]] const TRect& ArrowsRect() const noexcept { return m_rArrows; }
-    [[nodiscard]] const TRect& RegisterSizeRect() const noexcept { return m_rRegisterSize; }
-    // The peek indicator in the progress panel's top right corner as last painted (empty: hidden).
-    [[nodiscard]] const TRect& PeekRect() const noexcept { return m_rPeek; }
-    // The progress panel at the view's present size.
-    [[nodiscard]] TRect PanelRect() const noexcept { return ProgressPanelRect(width(), height()); }
-    // The panel's whole text when the last paint had to cut it (its tooltip), else empty.
-    [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
-    // The status text the progress panel showed at its last painting.
-    [[nodiscard]] const QString& PanelStatusText() const noexcept { return m_sPanelStatus; }
-    // The moves of the progress panel's line as last painted, with their rectangles.
-    [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
-    [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
-    // The remaining-moves box right of the progress panel is checked.
-    [[nodiscard]] bool RemainingMovesChecked() const;
-    // The numbers of the move list's rows as last painted, top to bottom.
-    [[nodiscard]] const std::vector<int>& MoveNumbers() const noexcept { return m_vMoveNumbers; }
-    // The branch markers of the move list as last painted.
-    [[nodiscard]] std::vector<TRect> BranchMarkerRects() const;
-    // The thread button's numbers as last painted: the count, and "^levels" with several levels.
-    [[nodiscard]] const QString& ThreadLabel() const noexcept { return m_sThreadLabel; }
-    // The start-up screen: light blue, "Initialization... " and the number of problems read so far,
-    // shown while the file of the start is read; repainted as the number grows.
-    void BeginStartupScreen();
-    void SetStartupCount(std::size_t nRead);
-    void EndStartupScreen();
-    [[nodiscard]] bool IsStartupScreenShown() const noexcept { return m_bStartup; }
-    // The texts the start-up screen showed, in order (each once).
-    [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
-    // The solve clock over the back and forward buttons as last painted (empty: not solving).
-    [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
-    // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
-    [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
-    // The hovered move's ply list as last painted (empty: none shown).
-    [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
-    // The progress line as last painted (empty: none drawn).
-    [[nodiscard]] const TProgressLine& PaintedLine() const noexcept { return m_paintedLine; }
-    // The variant commands of the shown problem (the main-variant mark's menu and the menu bar's).
-    void FillVariantMenu(QMenu& menu);
-    // The start button's face as last painted.
-    [[nodiscard]] TStartFace StartButtonFace() const noexcept { return m_eStartFace; }
-
-protected:
-    bool event(QEvent* pEvent) override;
-    void paintEvent(QPaintEvent* pEvent) override;
-    void mousePressEvent(QMouseEvent* pEvent) override;
-    void mouseMoveEvent(QMouseEvent* pEvent) override;
-    void mouseDoubleClickEvent(QMouseEvent* pEvent) override;
-    void mouseReleaseEvent(QMouseEvent* pEvent) override;
-    void leaveEvent(QEvent* pEvent) override;
-    void resizeEvent(QResizeEvent* pEvent) override;
-
-private:
-    void PaintBoard(class QPainter& painter, const TChessboard& node);
-    void PaintSidePanel(QPainter& painter);
-    void PaintTagAndOptionsButtons(QPainter& painter);
-    void PaintMoveList(QPainter& painter);
-    void PaintProgressPanel(QPainter& painter);
-    // The progress line from y down in rect; false when some of it did not fit.
-    bool PaintProgressLine(QPainter& painter, const QRect& rect, int y, const TProgressLine& line, bool bRemaining);
-    void PaintPositionDetails(QPainter& painter);
-    [[nodiscard]] std::shared_ptr<const TablebaseAnswer> ShownOnlineAnswer() const;
-    [[nodiscard]] std::shared_ptr<const tables::TGlobalRegister> ShownDisplayRegister();
-    void ResetDrag();
-    // The pointer's shape at pt: the drag's, a link's hand, else the arrow.
-    void UpdateCursor(QPoint pt);
-    // The start button stops something now (a run, a table job, a search, a presentation).
-    [[nodiscard]] bool StartButtonStops() const;
-    // A right click on the start button pauses (rather than starts) what runs: a run of the shown
-    // problem, a walk through its main variant, a variant presented move by move.
-    [[nodiscard]] bool RightStartPauses() const;
-    [[nodiscard]] TStartFace StartFace();
-    TStartFace m_eStartFace = TStartFace::Play;
-    std::string m_sRecordKey;   // the start position (and run count) m_eRecordFace was read for
-    TStartFace m_eRecordFace = TStartFace::Play;
-    std::string m_sDefenceKey;   // the Black position (and its problem's start) m_eDefenceFace was read for
-    TStartFace m_eDefenceFace = TStartFace::Defence;
-    void PlaceRemainingMovesBox();
-    // Right clicks on the move list: a branch marker's menu of variants, a move's comment menu,
-    // the main-variant mark's menu. False when the point is on none of them.
-    bool MoveListContextMenu(int x, int y, const QPoint& ptGlobal);
-    // A right click on a link of the description strip: open it, copy its address, or edit the
-    // description. False when the point is on no link.
-    bool DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal);
-
-    TMainWindow& m_window;
-    int m_nDragSource = 255;
-    // What the start button did when it was pressed (none: the press was elsewhere): its release
-    // does that, or nothing once the run it would stop or pause has ended meanwhile.
-    enum class TStartPress : std::uint8_t { None, Start, Stop };
-    TStartPress m_eStartPress = TStartPress::None;
-    int m_nHoverSquare = 255;
-    bool m_bHoverIllegal = false;
-    bool m_bHoverPromotion = false;
-    int m_nMoveListRowHeight = 25;
-    TRect m_rArrows{};   // the move-count arrows after the title
-    TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
-    TRect m_rPeek{};           // the peek indicator as last painted (empty: none shown)
-    void PaintThreadPeek(QPainter& painter, const TRect& panel);
-    // The progress panel under the mouse: the hovered move of the line (its board is painted
-    // instead of the shown one) or the pass (its heuristics are listed by name).
-    void UpdatePanelHover(int x, int y);
-    std::optional<TProgressRow> m_oHoverRow;
-    std::vector<QString> m_vPlyListTexts;
-    void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
-    bool m_bHeuristicsList = false;
-    TRect m_rPassLine{};   // the pass as last painted
-    std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
-    // The move list as last painted: each move cell with its ply, each branch marker with the
-    // ply and the names of the variants its menu offers, and the main-variant mark.
-    std::vector<std::pair<TRect, std::size_t>> m_vMoveCells;
-    struct TBranchMarker {
-        TRect m_rect;
-        std::size_t m_nPly = 0;
-        std::vector<std::wstring> m_vNames;
-    };
-    std::vector<TBranchMarker> m_vBranchMarkers;
-    // The branch marker last clicked (its ply and variants) and which of them the next click replays.
-    std::size_t m_nCyclePly = SIZE_MAX;
-    std::vector<std::wstring> m_vCycleNames;
-    std::size_t m_nCycleNext = 0;
-    TRect m_rMainVariantMark{};
-    bool m_bDetailsView = false;                    // the "Position details" tab is chosen
-    std::shared_ptr<const TablebaseAnswer> m_pAnswer;   // the shown position's online answer, as last painted
-    std::unique_ptr<tables::TGlobalRegisterMap> m_pTables;   // the working folder's endgame tables
-    std::shared_ptr<const tables::TGlobalRegister> m_pDisplayRegister;   // of the shown material, as last painted
-    std::vector<TDetailsCell> m_vDetailsCells;
-    std::string m_sAskedQuery;                      // the position last asked about
-    std::string m_sOnlineCacheFile;                 // the cache file of the problem last shown
-    std::vector<std::pair<TRect, std::string>> m_vLinks;   // links of the description as last painted
-    // Right of the progress panel: number the searched line and the move list by the plies left
-    // instead of from 1.
-    ::QCheckBox* m_pRemainingMoves = nullptr;
-    QString m_sPanelTip;
-    QString m_sPanelStatus;
-    std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
-    TProgressLine m_paintedLine;   // the progress line as last painted
-    std::vector<int> m_vMoveNumbers;
-    QString m_sThreadLabel;
-    QString m_sClock;
-    bool m_bStartup = false;
-    std::size_t m_nStartupCount = 0;
-    QElapsedTimer m_startupPainted;
-    std::vector<QString> m_vStartupTexts;
-
-public:
-    void ApplyLanguage();
-};
 
 class TMainWindow final : public QMainWindow, public IWindowView {
     Q_OBJECT
@@ -255,6 +76,8 @@ public:
     // window stays. True when the window went to the tray.
     bool HideToTray();
     [[nodiscard]] QSystemTrayIcon* TrayIcon() const noexcept { return m_pTray; }
+    // The tray icon's menu: show the window, and (apart) close the program.
+    void FillTrayMenu(QMenu& menu);
 
     // Once the window shows: fetches the remote notices when the options file names their server
     // (off by default). False when they are off.
@@ -301,7 +124,7 @@ private:
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);
     bool RunRegisterHelpAndNavigationCommand(std::uint16_t nId);
-    // The commands of main_window_more.cpp (true when nId was one of them), the priority items'
+    // The commands that each call one operation (true when nId was one of them), the priority items'
     // check marks, and the enabling their menus need beyond the table's rules.
     bool RunMoreCommand(std::uint16_t nId);
     void SyncMoreMenus();

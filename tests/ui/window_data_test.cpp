@@ -33,9 +33,11 @@
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 
 namespace {
 
@@ -51,7 +53,7 @@ std::wstring LastPromptText(const platform::THeadlessPrompt& prompt) {
 
 }  // namespace
 
-class TWindowDataTest : public QObject {
+class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -75,31 +77,18 @@ private:
     // Writes the text as a file of the test folder and opens it in the window.
     QString OpenText(const char* szName, const QByteArray& sText);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowDataTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowDataTest::init() {
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    InitWindow();
 }
 
 void TWindowDataTest::cleanup() {
-    platform::SetPrompt(m_pPrompt);
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    m_pWindow.reset();
+    CleanupWindow(platform::TPromptAnswer::No);
     SetLanguageIndex(kLanguageEnglish);
 }
 

@@ -37,22 +37,14 @@
 #include "tables/generator.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/tooltips.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 
 namespace {
-
-int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
-
-// The tooltip the view shows at a point ("" when none).
-QString TipAt(QWidget& view, QPoint pt) {
-    QToolTip::hideText();
-    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000);
-    QHelpEvent help(QEvent::ToolTip, pt, view.mapToGlobal(pt));
-    QApplication::sendEvent(&view, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
-}
 
 QComboBox* VisibleComboBox(QWidget& view) {
     for (QComboBox* p : view.findChildren<QComboBox*>())
@@ -62,7 +54,7 @@ QComboBox* VisibleComboBox(QWidget& view) {
 
 }  // namespace
 
-class TWindowLayoutTest : public QObject {
+class TWindowLayoutTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -94,37 +86,22 @@ private:
     // A mate in moves on the given position, pasted over problem 1.
     void PasteProblem(const wchar_t* szFen, int nMoves);
 
-    QTemporaryDir m_dir;
     QString m_sFile;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowLayoutTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-    InstallSearchEngine();
+    InitFixture();
     InstallHeuristics();
-    SetLanguageIndex(kLanguageEnglish);
 }
 
 void TWindowLayoutTest::init() {
     m_sFile = m_dir.filePath(QStringLiteral("sample.cp"));
-    QFile::remove(m_sFile);
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), m_sFile));
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    m_pWindow->OpenFile(m_sFile);
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    InitWindow();
+    OpenSampleCopy();
 }
 
 void TWindowLayoutTest::cleanup() {
-    m_pWindow.reset();
-    platform::SetPrompt(nullptr);
+    CleanupWindow();
     SetLanguageIndex(kLanguageEnglish);
 }
 
@@ -162,13 +139,14 @@ void TWindowLayoutTest::GrownWindowShowsTheWholeBestDefence() {
     QCOMPARE(TipAt(view, ptPanel), sStatus);
     Grab("window_best_defence_cut.png");
 
-    // The grown window: the panel takes the room, nothing is cut, no tooltip is needed.
+    // The grown window: the panel takes the room, nothing is cut, the panel's tooltip is its own
+    // (a click changes its size).
     m_pWindow->resize(m_pWindow->width() + 300, m_pWindow->height() + 120);
     QTRY_COMPARE(view.size(), QSize(kClientWidth + 300, kClientHeight + 120));
     QCOMPARE(view.PanelRect(), (TRect{55, 470, 556 + 300, 33 + 120}));
     view.repaint();
     QVERIFY2(view.PanelTip().isEmpty(), qPrintable(view.PanelTip()));
-    QCOMPARE(TipAt(view, ptPanel), QString());
+    QCOMPARE(TipAt(view, ptPanel), QString::fromStdWString(TipText(TTip::PanelSize, GetLanguageIndex())));
     Grab("window_grown_best_defence.png");
     // The panel is painted over its whole new width: its frame reaches the right end.
     const QImage image = view.grab().toImage();

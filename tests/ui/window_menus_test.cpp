@@ -32,13 +32,13 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 
 namespace {
-
-int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 std::string ReadAll(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -56,7 +56,7 @@ bool Asked(const platform::THeadlessPrompt& prompt, TText eText) {
 
 }  // namespace
 
-class TWindowMenusTest : public QObject {
+class TWindowMenusTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -90,37 +90,20 @@ private slots:
 private:
     void WriteFile(const QString& sName, const char* szText);
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowMenusTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowMenusTest::init() {
-    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
-    QFile::remove(sCopy);
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
-    m_pWindow = std::make_unique<TMainWindow>();
+    InitWindow();
     m_pWindow->Model().SetFirstMoveThreadCount(1);
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    m_pWindow->OpenFile(sCopy);
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    OpenSampleCopy();
 }
 
 void TWindowMenusTest::cleanup() {
-    platform::SetPrompt(m_pPrompt);
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
-    m_pWindow.reset();
+    CleanupWindow(platform::TPromptAnswer::Yes);
     SetLanguageIndex(kLanguageEnglish);
     Options().m_nLanguageId = kLanguageEnglish;
     Options().m_bShowMainVariant = true;
@@ -767,7 +750,7 @@ void TWindowMenusTest::TheVariantMenuOfTheMenuBar() {
     QVERIFY(Item(TText::ShowMainVariantMenu) && !Item(TText::ShowMainVariantMenu)->isEnabled());
     // The moves played saved as the main variant, then shown again from the start.
     for (const char* sz : {"a6b6", "h6h5", "e8c7"}) QVERIFY(model.PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))) == TUserMoveResult::Made);
-    Item(TText::SaveAsMainVariantMenu)->trigger();
+    Item(TText::SaveMovesAsMainVariantMenu)->trigger();
     QVERIFY(CurrentProblem()->FindMainVariant(kLanguageEnglish) != nullptr);
     model.TakeBackAllMoves();
     QAction* pShow = Item(TText::ShowMainVariantMenu);

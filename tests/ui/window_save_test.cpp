@@ -24,9 +24,11 @@
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 namespace fs = std::filesystem;
 using platform::TPromptAnswer;
 
@@ -57,7 +59,7 @@ const QByteArray kAppended = "\n2 #2\n{\n\tDescription: added outside\n\tFEN: 8/
 
 }  // namespace
 
-class TWindowSaveTest : public QObject {
+class TWindowSaveTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -75,7 +77,6 @@ private slots:
 private:
     // Writes real/NAME and the link NAME beside the folder pointing to it, and opens the link.
     fs::path OpenThroughLink(const std::string& sName, const QByteArray& sText);
-    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
     [[nodiscard]] std::wstring LastPrompt() const {
         const auto v = m_pPrompt->History();
         return v.empty() ? std::wstring() : v.back().m_sText;
@@ -85,31 +86,18 @@ private:
     // nothing was written beside it.
     void VerifyLinkKept(const fs::path& link, const fs::path& target = {});
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowSaveTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(Dir() / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowSaveTest::init() {
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    InitWindow();
 }
 
 void TWindowSaveTest::cleanup() {
-    platform::SetPrompt(m_pPrompt);
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    m_pWindow.reset();
+    CleanupWindow(platform::TPromptAnswer::No);
     platform::SetFileDialog(nullptr);
     Options().m_bCommentCompatibilityMode = false;
 }

@@ -29,11 +29,13 @@
 #include "ui/model/commands.h"
 #include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 
-class TWindowShellStepsTest : public QObject {
+class TWindowShellStepsTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -49,42 +51,21 @@ private slots:
     void ThePanelCountsTheRegistersAnswersAndDrawsNoLineOnceAllStop();
 
 private:
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowShellStepsTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowShellStepsTest::init() {
-    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
-    QFile::remove(sCopy);
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
-    m_pWindow = std::make_unique<TMainWindow>();
+    InitWindow();
     m_pWindow->Model().SetFirstMoveThreadCount(1);
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    m_pWindow->OpenFile(sCopy);
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    OpenSampleCopy();
 }
 
 void TWindowShellStepsTest::cleanup() {
-    TWindowModel& model = m_pWindow->Model();
-    if (model.SolveState() != TSolveState::Idle) {
-        m_pWindow->RunCommand(kCmdStop);
-        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
-    }
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::Yes);
-    m_pWindow.reset();
-    platform::SetPrompt(nullptr);
+    StopAnyRun();
+    CleanupWindow(platform::TPromptAnswer::Yes);
 }
 
 void TWindowShellStepsTest::TheRightButtonPausesAPresentationAndItsCornerKeepsTheData() {

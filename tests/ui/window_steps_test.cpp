@@ -25,28 +25,15 @@
 #include "ui/model/board_geometry.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 namespace fs = std::filesystem;
 using platform::TPromptAnswer;
 
-namespace {
-
-int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
-
-// The tooltip the view shows at a point ("" when none).
-QString TipAt(QWidget& view, QPoint pt) {
-    QToolTip::hideText();
-    (void)QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 1000);
-    QHelpEvent help(QEvent::ToolTip, pt, view.mapToGlobal(pt));
-    QApplication::sendEvent(&view, &help);
-    return QToolTip::isVisible() ? QToolTip::text() : QString();
-}
-
-}  // namespace
-
-class TWindowStepsTest : public QObject {
+class TWindowStepsTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -66,37 +53,18 @@ private slots:
 
 private:
     void Open(const std::string& sText);
-    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
-    [[nodiscard]] platform::THeadlessPrompt::TRecord LastPrompt() const {
-        const auto v = m_pPrompt->History();
-        return v.empty() ? platform::THeadlessPrompt::TRecord{} : v.back();
-    }
-    [[nodiscard]] std::size_t Prompts() const { return m_pPrompt->History().size(); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowStepsTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(Dir() / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowStepsTest::init() {
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    InitWindow();
 }
 
 void TWindowStepsTest::cleanup() {
-    m_pWindow.reset();
-    platform::SetPrompt(nullptr);
+    CleanupWindow();
 }
 
 void TWindowStepsTest::Open(const std::string& sText) {

@@ -48,6 +48,7 @@
 #include "ui/model/progress_rows.h"
 #include "ui/model/texts.h"
 #include "ui/model/tooltips.h"
+#include "window_fixture.h"
 #include "problem/chess_problem.h"
 #include "core/fen.h"
 #include "problem/variant.h"
@@ -56,6 +57,7 @@
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 
 namespace {
 
@@ -87,11 +89,10 @@ QPoint SquareCentre(int nSquare, bool bRotated) {
     return QPoint(r.m_nLeft + 25, r.m_nTop + 25);
 }
 
-int Sq(const char* sz) { return (sz[0] - 'a') + 8 * (sz[1] - '1'); }
 
 }  // namespace
 
-class TWindowTest : public QObject {
+class TWindowTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -158,39 +159,22 @@ private:
     void Grab(const char* szName);
     QImage Image() { return m_pWindow->View().grab().toImage(); }
 
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(std::filesystem::path(m_dir.path().toStdString()) / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowTest::init() {
     // A fresh copy of the sample file for every test: saving never touches the project's copy.
-    const QString sCopy = m_dir.filePath(QStringLiteral("sample.cp"));
-    QFile::remove(sCopy);
-    QVERIFY(QFile::copy(QStringLiteral(TARNWICK_SOURCE_DIR "/data/sample_problems.cp"), sCopy));
-    m_pWindow = std::make_unique<TMainWindow>();
     // One search thread whatever the machine, unless a test asks for more.
+    InitWindow();
     m_pWindow->Model().SetFirstMoveThreadCount(1);
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    m_pWindow->OpenFile(sCopy);
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    OpenSampleCopy();
 }
 
 void TWindowTest::cleanup() {
-    platform::SetPrompt(m_pPrompt);
-    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
-    m_pWindow.reset();
+    CleanupWindow(platform::TPromptAnswer::No);
     SetLanguageIndex(kLanguageEnglish);
 }
 
@@ -348,17 +332,17 @@ void TWindowTest::PasteFenFromClipboard() {
 void TWindowTest::LanguageSwitchRewritesMenus() {
     QAction* pSolve = m_pWindow->Action(kCmdSolve);
     QVERIFY(pSolve);
-    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Search for mate"));
     QCOMPARE(pSolve->shortcut(), QKeySequence(Qt::Key_F5));
     m_pWindow->RunCommand(kCmdPolish);
-    QCOMPARE(pSolve->text(), QStringLiteral("Szukaj mata"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Szukaj mata"));
     QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Plik"));
     QVERIFY(m_pWindow->Action(kCmdPolish)->isChecked());
     m_pWindow->RunCommand(kCmdUkrainian);
     QCOMPARE(m_pWindow->menuBar()->actions().front()->text(), QStringLiteral("&Файл"));
     QVERIFY(!m_pWindow->Action(kCmdPolish)->isChecked());
     m_pWindow->RunCommand(kCmdEnglish);
-    QCOMPARE(pSolve->text(), QStringLiteral("Search for mate"));
+    QCOMPARE(pSolve->text(), QStringLiteral("&Search for mate"));
 }
 
 void TWindowTest::TooltipsOfThePaintedControls() {

@@ -44,10 +44,6 @@ bool AnyOtherMoveAt(const TVariantList& v, std::size_t nPly, const TMove& move) 
                        [&](const TVariant* p) { return !IsSameMove(p->GetMoves()[nPly].m_Move, move); });
 }
 
-bool SeveralMovesAt(const TVariantList& v, std::size_t nPly) {
-    return !v.empty() && AnyOtherMoveAt(v, nPly, v.front()->GetMoves()[nPly].m_Move);
-}
-
 }  // namespace
 
 TVariantMatch MatchShownLineWithVariants(const TChessProblem& problem, const TShownLine& line, int nLanguage) {
@@ -88,12 +84,12 @@ std::vector<TMoveListCell> BuildMoveListCells(const TChessProblem* pProblem, con
         }
         v.push_back(std::move(cell));
     }
-    // Variants that go on from the shown position in different ways: the marker sits on the first
-    // move to replay, or alone in the next slot when there is none.
+    // Several variants going on from the shown position (by the same move or by different ones):
+    // the marker sits on the first move to replay, or alone in the next slot when there is none.
     TVariantList vHere;
     if (pProblem) {
         vHere = VariantsThroughPly(*pProblem, line.Line(), nPlayed);
-        if (!SeveralMovesAt(vHere, nPlayed)) vHere.clear();
+        if (vHere.size() < 2) vHere.clear();
     }
     std::size_t j = nPlayed;
     for (auto it = line.RedoList().rbegin(); it != line.RedoList().rend(); ++it, ++j) {

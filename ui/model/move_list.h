@@ -42,11 +42,11 @@ struct TMoveListCell {
     std::uint32_t m_nColour = 0;
     std::wstring m_sComment;    // the variant's comment on a played move, empty when none
     // A slot without a move: the line ends at the shown position and several variants go on from
-    // it in different ways. It holds only the branch marker.
+    // it. It holds only the branch marker.
     bool m_bMarkerOnly = false;
     // Branch marker: some variants play another move than this one here (a played move), or
-    // several variants go on from the shown position in different ways (the first move to replay,
-    // or the marker-only slot).
+    // several variants go on from the shown position (the first move to replay, or the
+    // marker-only slot).
     bool m_bBranch = false;
     // What the marker's menu offers: the variants that have a move at this ply and share the line
     // up to it.

@@ -45,6 +45,15 @@ std::int32_t g_nHighestShown = 0;
 std::atomic<std::int32_t> g_nPeeked{kAllThreads};
 // The problem whose searches the line follows (null: every one).
 std::atomic<const void*> g_pFollowed{nullptr};
+// The first-move threads of each problem's run, by its record.
+std::mutex g_runThreadsMutex;
+std::map<const void*, int> g_mapRunThreads;
+
+[[nodiscard]] int RunThreadCount(const TChessProblem& problem) {
+    std::lock_guard lock(g_runThreadsMutex);
+    const auto it = g_mapRunThreads.find(&problem);
+    return it != g_mapRunThreads.end() ? it->second : problem.m_nThreads;
+}
 
 [[nodiscard]] const void* ThreadKey(const TChessboard& node) noexcept {
     return node.m_pSearchData ? static_cast<const void*>(node.m_pSearchData->m_pNodeStack.get()) : nullptr;
@@ -150,18 +159,19 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
         for (std::uint32_t nBit = 0; nBit < 32; ++nBit) {
             if (!((line.m_nHeuristics >> nBit) & 1u)) continue;
             line.m_vHeuristicItems.push_back(
-                {ProgressHeuristicText(GetSpecialHeuristicName(nBit), FormatSpecialHeuristicParams(nBit, pNode)),
+                {ProgressHeuristicText(GetSpecialHeuristicName(1u << nBit), FormatSpecialHeuristicParams(1u << nBit, pNode)),
                  ProgressHeuristicColour(nBit, line.m_nHeuristics, pState ? pState->VerifyHeuristics : -1,
                                          pState && pState->m_bFFMCustom != 0)});
         }
         if (pProblem) {
             const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
-            // Threads are counted for a run the engine runs on threads; the problem's own count
-            // is the one its next threaded run would take, also while a run on one thread goes on.
-            const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && pProblem->m_nThreads > 1;
+            // Threads are counted for a run the engine runs on threads, as many as the run was
+            // started with (a run started without saying so takes the problem's own count).
+            const int nThreads = RunThreadCount(*pProblem);
+            const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && nThreads > 1;
             const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
-                                                      pProblem->m_nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
+                                                      nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
                                                       pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
                                                       pProblem->m_nRegisterHits.load(std::memory_order_relaxed));
             line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
@@ -375,6 +385,12 @@ bool WithPeekedEngineThread(const std::function<bool(std::int32_t nEngineThread)
     for (const auto& [pKey, slot] : g_mapThreads)
         if (slot.m_nShown == nPeeked) return fnWrite(slot.m_nEngine);
     return false;
+}
+
+void SetRunThreadCount(const void* pProblem, int nThreads) {
+    std::lock_guard lock(g_runThreadsMutex);
+    if (nThreads > 0) g_mapRunThreads[pProblem] = nThreads;
+    else g_mapRunThreads.erase(pProblem);
 }
 
 }  // namespace tarnwick::ui

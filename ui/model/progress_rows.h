@@ -126,6 +126,11 @@ void RemoveProgressRows();
 // True when the problem followed changed.
 bool FollowProgressOf(const void* pProblem);
 
+// The first-move threads a problem's run was started with (0: forget them). The problem's own
+// count is the one a run takes by default (the machine's cores); the resources text counts the
+// run's, as the thread button shows them.
+void SetRunThreadCount(const void* pProblem, int nThreads);
+
 // The threads of a run as the panel numbers them: a search thread gets a number (1, 2, ...: the
 // smallest one no running thread holds) at its first report below its search's root, and gives
 // it back when it reports that it ended. The engine numbers its threads otherwise (level threads

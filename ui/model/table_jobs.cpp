@@ -311,10 +311,18 @@ struct TTableJobs::TGenerationPlan {
 std::optional<TTableJobs::TGenerationPlan> TTableJobs::PlanGeneration() {
     const TChessboard* pShown = m_model.ShownPosition();
     if (!pShown) {
-        Inform(Text(TText::NoTablesOfType));
+        Inform(Text(TText::TablesMenRefused));
         return std::nullopt;
     }
     const TChessboard shown = PlainCopy(*pShown);
+    int nPromotionPawns = 0;
+    for (int nSq = 0; nSq < 64; ++nSq)
+        if ((shown.m_board[nSq] == WHITE_PAWN && nSq >= 56) || (shown.m_board[nSq] == BLACK_PAWN && nSq < 8)) ++nPromotionPawns;
+    if (nPromotionPawns > 1) {
+        Inform(Text(TText::TablesPromotionPawnsRefused));
+        m_model.SetStatusText(FailureText());
+        return std::nullopt;
+    }
     // A pawn on its first or last rank: a board fault is named; a single pawn on its promotion
     // square is a position no table is made for.
     if (tables::HasPawnOnEdgeRank(shown.m_board)) {
@@ -331,7 +339,7 @@ std::optional<TTableJobs::TGenerationPlan> TTableJobs::PlanGeneration() {
         const int nMen = std::popcount(SquaresWithColour(shown.m_board, FIG_WHITE) | SquaresWithColour(shown.m_board, FIG_BLACK));
         if (nMen > int(tables::kMostTableMen) + 2) plan.m_oCustom = tables::TCustomType::FromBoard(shown.m_board, sError);
         if (!plan.m_oCustom) {
-            Inform(Text(TText::NoTablesOfType));
+            Inform(Text(TText::TablesMenRefused));
             return std::nullopt;
         }
     }

@@ -38,6 +38,8 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
     {ThreadCount, L"Kliknij u dołu/u góry, by zmniejszyć/zwiększyć ilość wątków (dotyczy tylko analizy pierwszego ruchu)",
      L"Click at the bottom/top of icon to decrease/increase number of engine threads (applies to 1st move)",
      L"Клацніть унизу/угорі значка, щоб зменшити/збільшити кількість потоків рушія (стосується лише першого ходу)"},
+    {PanelSize, L"Kliknij, aby zmienić rozmiar panelu postępu", L"Click to change size of progress information area",
+     L"Клацніть, щоб змінити розмір області інформації про перебіг"},
 }};
 
 constexpr bool InIdOrder() {

@@ -12,7 +12,7 @@ namespace tarnwick::ui {
 
 enum class TTip : std::uint8_t {
     Stipulation, TakeBack, Redo, Save, PositionSetting, Description, ProblemNumber, Start, Previous, Next, AddTag, Options,
-    RegisterSize, PeekedThread, ThreadCount, Count
+    RegisterSize, PeekedThread, ThreadCount, PanelSize, Count
 };
 
 struct TTipRow {

@@ -138,9 +138,9 @@ TEST(Texts, EveryTextHasThreeLanguagesAndUnknownIndicesReadEnglish) {
         EXPECT_FALSE(row.m_sEnglish.empty()) << int(row.m_eId);
         EXPECT_FALSE(row.m_sUkrainian.empty()) << int(row.m_eId);
     }
-    EXPECT_EQ(Text(TText::SolveStart, 0), L"Szukaj mata");
-    EXPECT_EQ(Text(TText::SolveStart, 2), L"Шукати мат");
-    EXPECT_EQ(Text(TText::SolveStart, 7), L"Search for mate");
+    EXPECT_EQ(Text(TText::SolveStart, 0), L"&Szukaj mata");
+    EXPECT_EQ(Text(TText::SolveStart, 2), L"&Шукати мат");
+    EXPECT_EQ(Text(TText::SolveStart, 7), L"&Search for mate");
 }
 
 }  // namespace

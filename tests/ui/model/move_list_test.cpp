@@ -133,10 +133,13 @@ protected:
 
 TEST_F(VariantBranches, MarkersStandWhereVariantsPart) {
     OpenWithVariants();
-    // At the start both variants begin alike: no marker, no slot of its own.
-    EXPECT_TRUE(Cells().empty());
-    Play({"e2 e4", "e8 d7", "e1 d2"});
+    // At the start both variants go on, by the same key: a slot of their own holds the marker.
     std::vector<TMoveListCell> v = Cells();
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_TRUE(v[0].m_bMarkerOnly);
+    EXPECT_EQ(Names(v[0].m_vMenuVariants), (std::vector<std::wstring>{L"Main variant", L"other"}));
+    Play({"e2 e4", "e8 d7", "e1 d2"});
+    v = Cells();
     ASSERT_EQ(v.size(), 3u);
     EXPECT_FALSE(v[0].m_bBranch);
     EXPECT_FALSE(v[1].m_bBranch);
@@ -171,12 +174,15 @@ TEST_F(VariantBranches, SeveralVariantsFromTheShownPositionGetASlotOfTheirOwn) {
     EXPECT_TRUE(v[0].m_bBranch);
     EXPECT_TRUE(v[0].m_sText.empty());
     EXPECT_EQ(Names(v[0].m_vMenuVariants), (std::vector<std::wstring>{L"Main variant", L"early", L"other"}));
-    // The first move played is now a branch too ("early" leaves there), with all three offered.
+    // The first move played is now a branch too ("early" leaves there), with all three offered;
+    // the two going on from here get a slot of their own again.
     Play({"e2 e4"});
     v = Cells();
-    ASSERT_EQ(v.size(), 1u);
+    ASSERT_EQ(v.size(), 2u);
     EXPECT_TRUE(v[0].m_bBranch);
     EXPECT_EQ(v[0].m_vMenuVariants.size(), 3u);
+    EXPECT_TRUE(v[1].m_bMarkerOnly);
+    EXPECT_EQ(Names(v[1].m_vMenuVariants), (std::vector<std::wstring>{L"Main variant", L"other"}));
 }
 
 TEST_F(VariantBranches, MenuNumbersMovesAndGroupsThemByMove) {

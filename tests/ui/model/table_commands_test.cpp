@@ -228,7 +228,7 @@ TEST_F(TableCommandsTest, APawnOnAnEdgeRank) {
     } aRows[] = {
         {{{"a1", WHITE_PAWN}}, L"White pawn cannot be located on first line"},
         {{{"a8", BLACK_PAWN}}, L"Black pawn cannot be located on 8th line"},
-        {{{"a8", WHITE_PAWN}, {"b8", WHITE_PAWN}}, L"Improper number of pawns on promotion square"},
+        {{{"a8", WHITE_PAWN}, {"b8", WHITE_PAWN}}, L"Only positions with maximum one pawn on promotion square are supported"},
         {{{"a8", WHITE_PAWN}}, nullptr},
         {{{"h1", BLACK_PAWN}}, nullptr},
     };
@@ -250,10 +250,11 @@ TEST_F(TableCommandsTest, APawnOnAnEdgeRank) {
         EXPECT_EQ(platform::WideToUtf8(m_pModel->StatusText()), "Failure");
         EXPECT_FALSE(std::filesystem::exists(m_dir / "Precalc"));
     }
-    // The kings alone: no table.
+    // The kings alone: no table, and the box says which positions have them.
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/4K3"));
     EXPECT_FALSE(m_pModel->GenerateShownTables());
-    EXPECT_EQ(m_pPrompt->History().back().m_sText, Text(TText::NoTablesOfType));
+    EXPECT_EQ(m_pPrompt->History().back().m_sText,
+              L"Only positions with from 3 up to 6 pieces are handled (and positions consistent with SH_SINGLEQUEENMATE)");
 }
 
 // A board of more men than the plain tables hold: its custom type (fixed pawn chains, free king

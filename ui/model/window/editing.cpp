@@ -2,6 +2,7 @@
 // stipulation) with their undo and redo, and the transforms of the start position.
 #include "ui/model/window_model.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -257,8 +258,15 @@ bool TWindowModel::StepEditHistory(bool bUndo) {
         StoreLineInProblem();
     }
     const TVariantMap variantsBefore = p->m_mapVariants;
+    std::array<std::uint8_t, 64> aBoardBefore{};
+    if (p->GetPosition()) std::memcpy(aBoardBefore.data(), p->GetPosition()->m_board, 64);
     if (!(bUndo ? m_history.Undo(*p, bSolving) : m_history.Redo(*p, bSolving))) return false;
     if (!bSolving) SyncShownLine();
+    // The status spoke of the men before the step: it counts those of the board brought back.
+    if (!bSolving && p->GetPosition() && std::memcmp(aBoardBefore.data(), p->GetPosition()->m_board, 64) != 0) {
+        if (IsSettingPosition()) ShowMaterialSummary();
+        else SetStatus(std::wstring());
+    }
     // A step that brought other variants shows the main variant it brought.
     if (!bSolving && !(p->m_mapVariants == variantsBefore)) (void)PresentMainVariant();
     Repaint();

@@ -24,6 +24,8 @@ namespace tarnwick::ui {
 void TWindowModel::OpenProblemBox(bool bWithDescriptions) {
     if (WindowState().m_pProblemBox) CloseBoxes();
     ShowProblemComboBox(bWithDescriptions);
+    // The number shown is selected, so that a number typed replaces it.
+    if (platform::IInlineControl* pBox = WindowState().m_pProblemBox.get()) pBox->SelectAllText();
 }
 
 namespace {
@@ -141,6 +143,9 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     const std::optional<std::int32_t> nCurrent = state.m_nCurrentProblem;
     auto& problems = coll.Problems();
     std::optional<std::int32_t> nNext;
+    // A step to the previous or next problem closes the boxes opened on this one: what is typed
+    // next must not land on the problem arrived at.
+    if (!bAbsolute) CloseBoxes();
     if (bAbsolute) {
         if (problems.find(nTarget) == problems.end()) return false;
         nNext = nTarget;
@@ -251,6 +256,7 @@ bool TWindowModel::CreateNewProblem(bool bWithoutStipulation, bool bAskFirst) {
     MainWindowState& state = WindowState();
     state.m_nCurrentProblem = nId;
     state.PushHistory(nId);
+    m_sStatus.clear();   // the status line spoke of the problem left
     AfterProblemChange();
     state.m_bCurrentIsNew = true;
     CopyProblemToEditor();

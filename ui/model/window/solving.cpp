@@ -268,6 +268,7 @@ bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& star
     request.m_bAllSolutions = (start.m_bAllSolutions || (p->m_nOptions & OPT_ALLSOLUTIONS) != 0) &&
                               !(IsRegressionRunActive() && m_regression.m_bSingle);
     request.m_nThreads = m_nFirstMoveThreads;
+    SetRunThreadCount(p, request.m_nThreads);   // the panel counts the run's threads
     IWindowView* pView = m_pView;
     const std::int32_t nId = p->m_nId;
     // Autosave: a set this process left from an earlier run is moved aside, then the new run
@@ -456,6 +457,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     run.m_fnHeuristicsDialog = nullptr;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
+    SetRunThreadCount(&pWork->m_problem, request.m_nThreads);
     if (!run.StartPosition(problem, std::move(pWork), eKind, request, [pView, nId] {
             if (pView) pView->PostSolveFinished(nId);
         })) {

@@ -1,7 +1,7 @@
 // The window's commands that each call one operation of the model or the system: opening the
 // default problem file, clearing the temporary register, the position identifier, copying the
 // variants, the doubtful-mate report, the thread button's explanation, the process priority, and
-// the menu of a description link, and the copies of a progress row's position.
+// the copies of a progress row's position.
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -140,26 +140,6 @@ void TMainWindow::ToggleProcessor(std::size_t nCpu) {
         (void)platform::ReplaceProcessAffinity(cpus);
     }
     SyncMoreMenus();
-}
-
-bool TBoardView::DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal) {
-    if (!m_window.Model().Problem()) return false;
-    const auto it = std::find_if(m_vLinks.begin(), m_vLinks.end(), [x, y](const auto& link) { return link.first.Contains(x, y); });
-    if (it == m_vLinks.end()) return false;
-    const std::string sUrl = it->second;
-    auto* pMenu = new QMenu(this);
-    pMenu->setObjectName(QStringLiteral("descriptionLinkMenu"));
-    pMenu->setAttribute(Qt::WA_DeleteOnClose);
-    // The address opens only through the opener, which checks and encodes it.
-    connect(pMenu->addAction(Q(Text(TText::OpenLinkMenu))), &QAction::triggered, this, [sUrl] { (void)OpenLink(sUrl); });
-    connect(pMenu->addAction(Q(Text(TText::CopyLinkMenu))), &QAction::triggered, this,
-            [sUrl] { QApplication::clipboard()->setText(QString::fromStdString(sUrl)); });
-    connect(pMenu->addAction(Q(Text(TText::EditDescriptionMenu))), &QAction::triggered, this, [this] {
-        m_window.Model().BeginDescriptionEditing();
-        m_window.MenusChanged();
-    });
-    pMenu->popup(ptGlobal);
-    return true;
 }
 
 }  // namespace tarnwick::ui

@@ -1,0 +1,421 @@
+// The painted client area: its inline controls, its tooltips, the start-up screen, the endgame
+// tables and online answers it shows, and the menus of the move list.
+#include "ui/board/board_view.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QCursor>
+#include <QSystemTrayIcon>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstring>
+
+#include "tables/global_register.h"
+#include "problem/collection.h"
+#include "problem/fen_check.h"
+#include "platform/log.h"
+#include "problem/heuristic_options.h"
+#include "problem/options.h"
+#include "problem/problem_file.h"
+#include "platform/ini_file.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "solving/notation.h"
+#include "solving/progress_snapshot.h"
+#include "solving/solved_record.h"
+#include "solving/user_moves.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/diagram.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/analysis_switch.h"
+#include "ui/model/author_names.h"
+#include "ui/model/dashed_frame.h"
+#include "ui/model/description_strip.h"
+#include "ui/model/board_geometry.h"
+#include "ui/model/help_files.h"
+#include "ui/model/launchers.h"
+#include "ui/model/move_list.h"
+#include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
+#include "ui/model/table_details.h"
+#include "ui/model/table_status.h"
+#include "platform/file_io.h"
+#include "online/lichess_lookup.h"
+#include "online/problem_links.h"
+#include "ui/model/texts.h"
+#include "ui/model/tooltips.h"
+#include "ui/model/shown_position_checks.h"
+#include "registers/temporary/temporary_register.h"
+#include "ui/panel_text.h"
+#include "ui/table_copy_keys.h"
+
+#include "ui/board/paint_utils.h"
+#include "ui/main_window.h"
+
+namespace tarnwick::ui {
+
+TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window) {
+    // The smallest size holds every control; a larger window gives the progress panel more room.
+    setMinimumSize(kClientWidth, kClientHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    setMouseTracking(true);   // the progress panel answers the hovering mouse
+}
+
+void TBoardView::CreateRemainingMovesBox() {
+    // The window's control 502, made once through the inline controls; a box left by an earlier
+    // window (its widget gone) is made again.
+    MainWindowState& state = WindowState();
+    const auto Find = [this] { return findChild<QCheckBox*>(QStringLiteral("inlineControl502"), Qt::FindDirectChildrenOnly); };
+    if (state.m_pRemainingMovesCheckBox && !Find()) state.m_pRemainingMovesCheckBox.reset();
+    CreateRemainingMovesCheckBox();
+    m_pRemainingMoves = Find();
+    if (!m_pRemainingMoves) return;
+    m_pRemainingMoves->setObjectName(QStringLiteral("remainingMoves"));
+    m_pRemainingMoves->setFocusPolicy(Qt::NoFocus);
+    connect(m_pRemainingMoves, &QCheckBox::toggled, this, [this] { update(); });
+    ApplyLanguage();
+    PlaceRemainingMovesBox();
+}
+
+bool TBoardView::RemainingMovesChecked() const {
+    const auto& pBox = WindowState().m_pRemainingMovesCheckBox;
+    return pBox && pBox->IsChecked();
+}
+
+void TBoardView::resizeEvent(QResizeEvent* pEvent) {
+    QWidget::resizeEvent(pEvent);
+    PlaceRemainingMovesBox();
+}
+
+void TBoardView::PlaceRemainingMovesBox() {
+    if (!m_pRemainingMoves) return;
+    // The remaining-moves box right of the panel, whole, centred on the panel's first line pair.
+    const TRect panel = PanelRect();
+    const QSize box = m_pRemainingMoves->sizeHint().boundedTo(QSize(26, kProgressPanel.m_nHeight));
+    m_pRemainingMoves->setGeometry(panel.m_nLeft + panel.m_nWidth + 2, panel.m_nTop + (kProgressPanel.m_nHeight - box.height()) / 2,
+                                   box.width(), box.height());
+}
+
+void TBoardView::ApplyLanguage() {
+    if (m_pRemainingMoves) m_pRemainingMoves->setToolTip(Q(Text(TText::RemainingMovesTip)));
+}
+
+QSize TBoardView::sizeHint() const { return QSize(kClientWidth, kClientHeight); }
+
+bool TBoardView::event(QEvent* pEvent) {
+    if (pEvent->type() != QEvent::ToolTip) return QWidget::event(pEvent);
+    const auto* pHelp = static_cast<QHelpEvent*>(pEvent);
+    const int x = pHelp->pos().x(), y = pHelp->pos().y();
+    TWindowModel& model = m_window.Model();
+    const platform::TRect rNumber = model.ProblemNumberFieldRect();
+    const platform::TRect rDescription = model.DescriptionStripRect();
+    for (const auto& [rCell, sComment] : m_vCommentTips) {
+        if (rCell.Contains(x, y) && !m_rMainVariantMark.Contains(x, y)) {
+            QToolTip::showText(pHelp->globalPos(), Q(sComment), this);
+            return true;
+        }
+    }
+    // The move list: branch markers, then the moves (a click plays up to the move, a right click
+    // comments it), then the main-variant mark.
+    // The main-variant mark stands over the right end of a Black move's cell: it comes first, as
+    // for the clicks.
+    std::optional<TText> oListTip;
+    if (m_rMainVariantMark.Contains(x, y)) oListTip = TText::MainVariantMarkTip;
+    for (const TBranchMarker& marker : m_vBranchMarkers)
+        if (!oListTip && marker.m_rect.Contains(x, y)) oListTip = TText::BranchMarkerTip;
+    for (const auto& [rCell, nPly] : m_vMoveCells)
+        if (!oListTip && rCell.Contains(x, y)) oListTip = TText::MoveCellTip;
+    if (m_rPeek.Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), Q(TipText(TTip::PeekedThread, GetLanguageIndex())), this);
+        return true;
+    }
+    // A status or progress text cut to the panel: the whole text.
+    if (!oListTip && !m_sPanelTip.isEmpty() && PanelRect().Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), m_sPanelTip, this);
+        return true;
+    }
+    if (oListTip) {
+        QToolTip::showText(pHelp->globalPos(), Q(Text(*oListTip)), this);
+        return true;
+    }
+    // The tools that do nothing during a run keep their tooltips for when they work again.
+    const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+                       model.IsRegressionRunActive();
+    std::optional<TTip> oTip;
+    if (m_rRegisterSize.Contains(x, y)) oTip = TTip::RegisterSize;
+    else if (kPreviousButton.Contains(x, y)) oTip = TTip::Previous;
+    else if (kNextButton.Contains(x, y)) oTip = TTip::Next;
+    else if (m_rArrows.Contains(x, y)) {
+        if (!bBusy) oTip = TTip::Stipulation;
+    }
+    else if (y < 30 && x >= rNumber.m_nLeft && x < rNumber.m_nRight) oTip = TTip::ProblemNumber;
+    else if (y < 30 && x >= rDescription.m_nLeft && x < rDescription.m_nRight) oTip = TTip::Description;
+    else if (kStartButton.Contains(x, y)) oTip = TTip::Start;
+    else if (kHandTool.Contains(x, y)) {
+        if (!bBusy) oTip = TTip::PositionSetting;
+    }
+    else if (kTakeBackButton.Contains(x, y) && !model.Line().AtStart()) oTip = TTip::TakeBack;
+    else if (kRedoButton.Contains(x, y) && !model.Line().RedoList().empty()) oTip = TTip::Redo;
+    else if (kSaveButton.Contains(x, y) && model.Problem() && IsCollectionUnsaved()) oTip = TTip::Save;
+    else if (kOptionsButton.Contains(x, y)) oTip = TTip::Options;
+    // Like the button itself, its tooltip is there only while the count can be changed.
+    else if (kThreadButton.Contains(x, y) && !model.IsSolvingCurrentProblem()) oTip = TTip::ThreadCount;
+    else if (PanelRect().Contains(x, y)) {
+        if (!bBusy) oTip = TTip::PanelSize;
+    } else if (kAddTagButton.Contains(x, y)) {
+        const TChessProblem* p = model.Problem();
+        QToolTip::showText(pHelp->globalPos(), Q(TagTipText(p ? p->m_setTags : std::set<std::wstring>{}, GetLanguageIndex())), this);
+        return true;
+    }
+    if (oTip)
+        QToolTip::showText(pHelp->globalPos(), Q(TipText(*oTip, GetLanguageIndex())), this);
+    else
+        QToolTip::hideText();
+    return true;
+}
+
+void TBoardView::BeginStartupScreen() {
+    m_bStartup = true;
+    m_nStartupCount = 0;
+    repaint();
+}
+
+void TBoardView::SetStartupCount(std::size_t nRead) {
+    m_nStartupCount = nRead;
+    // The reading holds the window's thread: the screen is painted at once, four times a second.
+    if (nRead == 1 || m_startupPainted.elapsed() >= 250) repaint();
+}
+
+void TBoardView::EndStartupScreen() {
+    m_bStartup = false;
+    update();
+}
+
+tables::TGlobalRegisterMap& TBoardView::Tables() {
+    if (!m_pTables) {
+        tables::TTableFolders folders{std::filesystem::current_path(), {}};
+        if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
+        m_pTables = std::make_unique<tables::TGlobalRegisterMap>(std::move(folders));
+    }
+    return *m_pTables;
+}
+
+std::shared_ptr<const tables::TGlobalRegister> TBoardView::ShownDisplayRegister() {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    // A position whose derived fields are broken (an invalid one left position setting) has no
+    // values to look up.
+    if (!pShown || model.IsSettingPosition() || !HasValidDerivedFields(*pShown)) return nullptr;
+    return DisplayRegister(*pShown, Tables());
+}
+
+void TBoardView::LoadShownProblemsOnlineCache() {
+    // When another problem is shown (and no search runs): the answers of the last one go, and
+    // those its cache file keeps come in, so that they are not asked for again.
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    const TChessboard* pStart = pProblem ? pProblem->GetPosition() : nullptr;
+    if (!pStart || model.SolveState() != TSolveState::Idle || !Options().m_bOnlineTablebase) return;
+    const std::string sFile = LiChessCacheFileOf(*pStart);
+    if (sFile == m_sOnlineCacheFile) return;
+    m_sOnlineCacheFile = sFile;
+    m_sAskedQuery.clear();
+    ClearLiChessCache();
+    if (CountMenOnBoard(*pStart) > kOnlineMaxMen || Options().m_nLichessLevels < 0) return;
+    for (const std::string& sMessage : LoadLiChessCache(*pStart).m_vMessages) {
+        platform::WriteLog("Online tablebase: %s", sMessage);
+        model.SetStatusText(platform::Utf8ToWide(sMessage));
+    }
+}
+
+std::shared_ptr<const TablebaseAnswer> TBoardView::ShownOnlineAnswer() const {
+    const TWindowModel& model = m_window.Model();
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSettingPosition() || CountMenOnBoard(*pShown) > kOnlineMaxMen) return nullptr;
+    return FindCachedLiChessAnswer(*pShown);
+}
+
+void TBoardView::RequestOnlineAnswer() {
+    TWindowModel& model = m_window.Model();
+    LoadShownProblemsOnlineCache();
+    // What the lookups left to say outside a run (a run says it with its result).
+    if (model.SolveState() == TSolveState::Idle)
+        for (const std::string& sNote : TakeLiChessNotices()) {
+            platform::WriteLog("Online tablebase: %s", sNote);
+            model.SetStatusText(platform::Utf8ToWide(sNote));
+        }
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem() || model.IsSettingPosition() || !IsOnlineLookupAllowed(*pShown)) return;
+    if (FindCachedLiChessAnswer(*pShown)) return;
+    const std::string sQuery = GetLiChessQuery(*pShown, 0);
+    // One request per position; none while another lookup is pending (the window never waits).
+    if (sQuery == m_sAskedQuery || !WaitForLiChessIdle(0)) return;
+    m_sAskedQuery = sQuery;
+    QPointer<TBoardView> pView(this);
+    StartLiChessLookup(*pShown, [pView](const std::string&, std::uint8_t) {
+        if (QCoreApplication* pApp = QCoreApplication::instance())
+            QMetaObject::invokeMethod(pApp, [pView] {
+                if (pView) pView->update();
+            }, Qt::QueuedConnection);
+    });
+}
+
+std::vector<TRect> TBoardView::BranchMarkerRects() const {
+    std::vector<TRect> v;
+    for (const TBranchMarker& marker : m_vBranchMarkers) v.push_back(marker.m_rect);
+    return v;
+}
+
+void TBoardView::FillVariantMenu(QMenu& menu, bool bContextMenu) {
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    // Nothing to do with variants without a problem or while it is solved.
+    const bool bIdle = pProblem && model.ShownPosition() && !model.IsSolvingCurrentProblem();
+    const bool bHasMain = pProblem && pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
+    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
+    const bool bPresenting = model.IsPresentingVariant();
+    const bool bMoved = !model.Line().AtStart();
+    // Saving, showing, animating, then renaming and removing, each pair of main variant and a
+    // chosen one together.
+    const auto Add = [&](TText eText, bool bEnabled, auto fn) {
+        QAction* pAction = menu.addAction(Q(Text(eText)));
+        pAction->setEnabled(bEnabled);
+        connect(pAction, &QAction::triggered, this, fn);
+    };
+    const auto Box = [this](TVariantCommand eCommand) { return [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); }; };
+    Add(bContextMenu ? TText::SaveAsMainVariantMenu : TText::SaveMovesAsMainVariantMenu, bMoved, [this] {
+        m_window.Model().SaveMovesAsMainVariant();
+        m_window.MenusChanged();
+    });
+    Add(bContextMenu ? TText::SaveVariantAsMenu : TText::SaveMovesAsVariantMenu, bMoved, Box(TVariantCommand::Save));
+    menu.addSeparator();
+    Add(TText::ShowMainVariantMenu, bHasMain, [this] {
+        m_window.Model().ShowMainVariant();
+        m_window.MenusChanged();
+    });
+    Add(TText::ShowVariantMenu, bVariants, Box(TVariantCommand::Show));
+    menu.addSeparator();
+    Add(bContextMenu ? TText::AnimateMainVariantMenu : TText::AnimateMainVariantBarMenu, bHasMain && !bPresenting, [this] {
+        TWindowModel& m = m_window.Model();
+        if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
+            if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
+        m_window.MenusChanged();
+    });
+    Add(TText::AnimateVariantMenu, bVariants && !bPresenting, Box(TVariantCommand::Animate));
+    Add(bContextMenu ? TText::StopAnimatingVariantMenu : TText::StopVariantAnimationMenu, bPresenting,
+        [this] { m_window.Model().StopVariantPresentation(); });
+    menu.addSeparator();
+    // The variant the line follows further than the main one, named when the menu opened.
+    if (bContextMenu)
+        Add(TText::RenameVariantMenu, !bPresenting && model.VariantToRename() != nullptr,
+            [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+    Add(TText::RemoveVariantMenu, bVariants, Box(TVariantCommand::Remove));
+    if (!bIdle)
+        for (QAction* pAction : menu.actions()) pAction->setEnabled(false);
+}
+
+bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {
+    TWindowModel& model = m_window.Model();
+    const TChessProblem* pProblem = model.Problem();
+    if (!pProblem || !model.ShownPosition() || model.IsSolvingCurrentProblem()) return false;
+    auto popup = [this, &ptGlobal](QMenu* pMenu) {
+        pMenu->setAttribute(Qt::WA_DeleteOnClose);
+        pMenu->popup(ptGlobal);
+    };
+    // The main-variant mark (first: it stands over the right end of a Black move's cell): store the
+    // moves played as the main variant, replay or animate it, or the variant box.
+    if (m_rMainVariantMark.Contains(x, y)) {
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("mainVariantMenu"));
+        FillVariantMenu(*pMenu, true);
+        popup(pMenu);
+        return true;
+    }
+    // A branch marker: the variants through that ply, to replay up to a move or whole.
+    for (const TBranchMarker& marker : m_vBranchMarkers) {
+        if (!marker.m_rect.Contains(x, y)) continue;
+        TVariantList vVariants;
+        for (const std::wstring& sName : marker.m_vNames)
+            if (const auto it = pProblem->m_mapVariants.find(sName); it != pProblem->m_mapVariants.end())
+                vVariants.push_back(&it->second);
+        model.SetVariantsMenu(
+            BuildVariantsMenu(vVariants, marker.m_nPly, model.Line().Start().WhiteToMove(), GetLanguageIndex()));
+        if (model.VariantsMenu().empty()) return true;
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("variantsMenu"));
+        for (const TVariantMenuItem& item : model.VariantsMenu()) {
+            if (item.m_sText.empty()) {
+                pMenu->addSeparator();
+                continue;
+            }
+            const std::uint16_t nId = item.m_nId;
+            connect(pMenu->addAction(Q(item.m_sText)), &QAction::triggered, this, [this, nId] {
+                m_window.Model().RunVariantsMenuCommand(nId);
+                m_window.MenusChanged();
+            });
+        }
+        popup(pMenu);
+        return true;
+    }
+    // A move: its comment, when it belongs to a variant.
+    for (const auto& [rCell, nPly] : m_vMoveCells) {
+        if (!rCell.Contains(x, y)) continue;
+        if (!model.CommentTargetAt(nPly)) {
+            model.BeginMoveCommentEditing(nPly);   // tells the user why not
+            return true;
+        }
+        auto* pMenu = new QMenu(this);
+        pMenu->setObjectName(QStringLiteral("commentMenu"));
+        const std::size_t nTarget = nPly;
+        connect(pMenu->addAction(Q(Text(TText::CommentMoveMenu))), &QAction::triggered, this, [this, nTarget] {
+            m_window.Model().BeginMoveCommentEditing(nTarget);
+        });
+        popup(pMenu);
+        return true;
+    }
+    return false;
+}
+
+// ================================================================================================
+// The main window.
+
+
+}  // namespace tarnwick::ui

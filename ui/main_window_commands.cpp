@@ -1,0 +1,375 @@
+// The dispatch of the window's commands: every command number of the menus, accelerators and
+// buttons goes to the model, the system or a dialog, in the groups of files, position and
+// solving, registers, help and navigation; and the table browsing commands.
+#include "ui/main_window.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QApplication>
+#include <QClipboard>
+#include <QMimeData>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QElapsedTimer>
+#include <QLayout>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QCursor>
+#include <QSystemTrayIcon>
+#include <QWindow>
+#include <QWindowStateChangeEvent>
+#include <QThread>
+#include <QToolTip>
+#include <QHelpEvent>
+#include <QPointer>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QFontDatabase>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QStyleFactory>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstring>
+
+#include "tables/global_register.h"
+#include "problem/collection.h"
+#include "problem/fen_check.h"
+#include "platform/log.h"
+#include "problem/heuristic_options.h"
+#include "problem/options.h"
+#include "problem/problem_file.h"
+#include "platform/ini_file.h"
+#include "platform/process.h"
+#include "platform/text.h"
+#include "platform/system_info.h"
+#include "platform/threads.h"
+#include "solving/notation.h"
+#include "solving/progress_snapshot.h"
+#include "solving/solved_record.h"
+#include "solving/user_moves.h"
+#include "problem/text_utils.h"
+#include "problem/theme_tags.h"
+#include "ui/diagram.h"
+#include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/analysis_switch.h"
+#include "ui/model/author_names.h"
+#include "ui/model/dashed_frame.h"
+#include "ui/model/description_strip.h"
+#include "ui/model/board_geometry.h"
+#include "ui/model/help_files.h"
+#include "ui/model/launchers.h"
+#include "ui/model/move_list.h"
+#include "ui/model/position_details.h"
+#include "ui/model/table_browse.h"
+#include "ui/model/table_details.h"
+#include "ui/model/table_status.h"
+#include "platform/file_io.h"
+#include "online/lichess_lookup.h"
+#include "online/problem_links.h"
+#include "ui/model/texts.h"
+#include "ui/model/tooltips.h"
+#include "ui/model/shown_position_checks.h"
+#include "registers/temporary/temporary_register.h"
+#include "ui/panel_text.h"
+#include "ui/table_copy_keys.h"
+#include "ui/board/paint_utils.h"
+
+namespace tarnwick::ui {
+
+void TMainWindow::RunCommand(std::uint16_t nId) {
+    if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
+        (void)RunMoreCommand(nId);
+    MenusChanged();
+    m_pView->update();
+}
+
+// The file commands and the clipboard.
+bool TMainWindow::RunFileCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
+    case kCmdOpenSample: {
+        const std::wstring s = GetSampleProblemFilePath();
+        OpenProblemFile(&s, false);
+        break;
+    }
+    case kCmdOpen: OpenProblemFile(nullptr, false); break;
+    case kCmdNewFile:
+        NewProblemFile();
+        RestartHistory();
+        break;
+    case kCmdAppendProblems:
+    case kCmdRemoveProblems:
+        // A regression pass shows a mirrored problem: the file is not rewritten under it.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
+        if (nId == kCmdAppendProblems)
+            AppendProblemsFromFile();
+        else
+            RemoveProblemsFoundInOtherFile();
+        RestartHistory();
+        break;
+    case kCmdSave:
+        // A problem mirrored for a regression pass is never written as it stands.
+        if (model.IsMirrorPassActive()) {
+            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Information);
+            break;
+        }
+        // A failed write says so itself.
+        (void)SaveCurrentProblem();
+        break;
+    case kCmdSaveAs:
+        if (!model.IsMirrorPassActive()) SaveProblemFileAs();
+        break;
+    case kCmdQuit: close(); break;
+    case kCmdCopy: CopyText(Q(model.PositionCopyText(true, true))); break;
+    case kCmdCopyNoVariants: CopyText(Q(model.PositionCopyText(false, true))); break;
+    case kCmdCopyNoVariantsNoTags: CopyText(Q(model.PositionCopyText(false, false))); break;
+    case kCmdCopyFen: CopyText(Q(model.FenCopyText(true))); break;
+    case kCmdCopyFullFen: CopyText(Q(model.FenCopyText(false))); break;
+    case kCmdCopyMovesShort: CopyText(Q(model.MovesCopyText(true))); break;
+    case kCmdCopyMovesFull: CopyText(Q(model.MovesCopyText(false))); break;
+    case kCmdPaste:
+    case kCmdPasteMirror: {
+        if (!model.Problem()) break;
+        try {
+            const QClipboard* pClipboard = QApplication::clipboard();
+            const QString sText = pClipboard->text();
+            if (sText.trimmed().isEmpty() && pClipboard->mimeData() && pClipboard->mimeData()->hasImage()) {
+                PasteImage(pClipboard->image(), nId == kCmdPasteMirror);
+                break;
+            }
+            model.PasteText(sText.toStdWString(), nId == kCmdPasteMirror);
+        } catch (...) {
+            platform::AskUser(Text(TText::PasteError), Text(TText::Error), platform::TPromptButtons::Ok,
+                              platform::TPromptIcon::Warning);
+        }
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+// Editing the position, solving and steering a run.
+bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
+    case kCmdRotate90: model.TransformPosition(RotateBoard90); break;
+    case kCmdSwapColours: model.TransformPosition(SwapColours); break;
+    case kCmdShiftLeft: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -1); }); break;
+    case kCmdShiftRight: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 1); }); break;
+    case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
+    case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
+    case kCmdNewInstance:
+        model.StartNewInstanceWithShownPosition(
+            m_newInstanceProgram.empty() ? platform::GetProcessModuleName(platform::GetCurrentProcessId()) : m_newInstanceProgram,
+            m_newInstanceBase.empty() ? std::filesystem::current_path() : m_newInstanceBase);
+        break;
+    case kCmdPositionSetting: model.TogglePositionSettingMode(); break;
+    case kCmdStipulationPlus: model.ChangeStipulation(1); break;
+    case kCmdStipulationMinus: model.ChangeStipulation(-1); break;
+    case kCmdUndo: model.UndoEdit(); break;
+    case kCmdRedo: model.RedoEdit(); break;
+    case kCmdSolve:
+    case kCmdSolveAll:
+        if (model.StartSolving(nId == kCmdSolveAll)) m_progressTimer.start();
+        break;
+    case kCmdBruteForce:
+    case kCmdHybridBruteForce:
+        if (model.StartBruteForceRun(nId == kCmdHybridBruteForce)) m_progressTimer.start();
+        break;
+    case kCmdSolveHeuristics:
+    case kCmdSolveAllHeuristics:
+        if (model.StartSolving(nId == kCmdSolveAllHeuristics, TBruteForceMode::Off, true)) m_progressTimer.start();
+        break;
+    case kCmdSortIndications:
+        if (TChessProblem* p = model.Problem()) {
+            TSortIndicationsDialog dialog(p->m_FileSortIndications, this);
+            dialog.exec();
+            MenusChanged();
+            Repaint();
+        }
+        break;
+    case kCmdStop: model.StopSolving(); break;
+    case kCmdFind: {
+        TFindDialog dialog(model, this);
+        if (dialog.exec() == QDialog::Accepted) model.GoToFoundProblem(TFindStep::First);
+        break;
+    }
+    case kCmdFindNext: model.GoToFoundProblem(TFindStep::Next); break;
+    case kCmdFindPrevious: model.GoToFoundProblem(TFindStep::Previous); break;
+    case kCmdFindSimilar: model.FindSimilarPositions(); break;
+    case kCmdVerifyTable:
+    case kCmdVerifyPartialTable: model.VerifyShownTable(nId == kCmdVerifyPartialTable); break;
+    case kCmdTablesOnDisk:
+    case kCmdTablesOnDiskResume: model.ShowTablesOnDisk(nId == kCmdTablesOnDiskResume); break;
+    case kCmdGenerateTables: model.GenerateShownTables(); break;
+    case kCmdTableStatus: {
+        tables::TGlobalRegisterMap& map = m_pView->Tables();
+        platform::AskUser(TableStatusText(map.DescribeLoaded(), map.LoadingCount(), GetLanguageIndex()),
+                          Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+        break;
+    }
+    case kCmdPause: model.PauseSolving(false); break;
+    case kCmdPauseThread: model.PauseSolving(true); break;
+    case kCmdResume: model.ResumeSolving(); break;
+    case kCmdOptions: {
+        TOptionsDialog dialog(model, this);
+        dialog.exec();
+        break;
+    }
+    case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
+    case kCmdSkipMove: model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1); break;
+    // The progress panel's menu steers the thread the panel peeks at (every thread when none is).
+    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 1); break;
+    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 1, 1); break;
+    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 2, 1); break;
+    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 5); break;
+    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, -1); break;
+    default: return false;
+    }
+    return true;
+}
+
+// The temporary register, help, tables, tags, moving between problems and the language.
+bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    switch (nId) {
+    case kCmdLoadTmpReg: {
+        const std::wstring sPath = AskOpenFileName(L"tmpReg");
+        if (!sPath.empty()) model.LoadTempRegisterFile(std::filesystem::path(sPath));
+        break;
+    }
+    case kCmdSaveTmpReg: {
+        if (!model.CanSaveTempRegister()) break;
+        TTmpRegSaveDialog dialog(this);
+        if (dialog.exec() != QDialog::Accepted) break;
+        const std::wstring sPath = AskSaveFileName(L"tmpReg");
+        if (!sPath.empty()) model.SaveTempRegisterFile(std::filesystem::path(sPath), dialog.SizeMB(), dialog.Compress());
+        break;
+    }
+    case kCmdAbout: (new TAboutWindow(this))->show(); break;
+    case kCmdOpenReadme: ShowHelpText(true); break;
+    case kCmdPositionInfo:
+    case kCmdNextOfType:
+    case kCmdPreviousOfType:
+    case kCmdPasteByIndex:
+    case kCmdLongestMateNext:
+    case kCmdLongestMatePrevious: BrowseTables(nId); break;
+    case kCmdOpenManual: ShowHelpText(false); break;
+    case kCmdRegression:
+    case kCmdQuickRegression:
+        if (model.StartRegressionRun(nId == kCmdQuickRegression)) m_progressTimer.start();
+        break;
+    case kCmdTakeBack: model.TakeBackMove(); break;
+    case kCmdRotateView: model.ToggleRotation(); break;
+    case kCmdAddTag: ShowTagBox(TTagBoxMode::Add); break;
+    case kCmdRemoveTag: ShowTagBox(TTagBoxMode::Remove); break;
+    case kCmdAppendTags: (void)LoadTagsFromFile(); break;
+    case kCmdCheckFens: CheckFENsOfTextFile(); break;
+    case kCmdFindInProblemDatabase:
+    case kCmdFindInOtherProblemDatabase: {
+        const char cDatabase = nId == kCmdFindInProblemDatabase ? 'P' : 'Y';
+        if (const TChessboard* pShown = model.ShownPosition(); pShown && !OpenPositionInProblemDatabase(*pShown, cDatabase))
+            ReportNoBrowser(BuildPositionQueryAddress(*pShown, cDatabase));
+        break;
+    }
+    case kCmdKindMate: (void)model.SetProblemKind(ProblemKind::Mate); break;
+    case kCmdKindSelfmate: (void)model.SetProblemKind(ProblemKind::Selfmate); break;
+    case kCmdRedoMove: model.RedoMove(); break;
+    case kCmdNext: model.GoToProblem(1, false, true); break;
+    case kCmdPrevious: model.GoToProblem(-1, false, true); break;
+    case kCmdFirst: model.GoToFirstProblem(); break;
+    case kCmdLast: model.GoToLastProblem(); break;
+    case kCmdHistoryBack: model.HistoryBack(); break;
+    case kCmdHistoryForward: model.HistoryForward(); break;
+    case kCmdNewProblem: model.CreateNewProblem(); break;
+    case kCmdNewProblemNoStipulation: model.CreateNewProblem(true); break;
+    case kCmdMainVariantRun:
+        // With Shift held every key of each White move is searched (the first one is played).
+        if (model.StartMainVariantRun((QApplication::queryKeyboardModifiers() & Qt::ShiftModifier) != 0))
+            m_progressTimer.start();
+        break;
+    case kCmdCommentLastMove: model.BeginLastMoveCommentEditing(); break;
+    case kCmdEnlargePanel: ToggleEnlargedProgressPanel(true); break;
+    case kCmdPolish:
+    case kCmdEnglish:
+    case kCmdUkrainian: {
+        const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
+        if (model.SwitchLanguage(nLanguage)) ApplyLanguage();
+        break;
+    }
+    default: return false;
+    }
+    return true;
+}
+
+void TMainWindow::BrowseTables(std::uint16_t nId) {
+    TWindowModel& model = *m_pModel;
+    const TChessboard* pShown = model.ShownPosition();
+    if (!pShown || model.IsSolvingCurrentProblem()) return;
+    tables::TGlobalRegisterMap& map = m_pView->Tables();
+    const int nLanguage = GetLanguageIndex();
+    const auto Tell = [](const std::wstring& sText) {
+        platform::AskUser(sText, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    };
+    if (nId == kCmdPositionInfo) {
+        model.SetStatusText(PositionIndexInfo(*pShown, map, nLanguage));
+        return;
+    }
+    TBrowseResult result;
+    if (nId == kCmdNextOfType || nId == kCmdPreviousOfType) {
+        result = StepPositionOfType(*pShown, map, nId == kCmdNextOfType ? 1 : -1, nLanguage);
+    } else if (nId == kCmdPasteByIndex) {
+        const QString sClipboard = QApplication::clipboard()->text();
+        if (sClipboard.isEmpty()) {
+            Tell(Text(TText::NoTextInClipboard));
+            return;
+        }
+        result = PositionByIndex(*pShown, map, sClipboard.toStdString(), nLanguage);
+    } else {
+        if (!model.Line().AtStart()) {
+            Tell(Text(TText::OnlyAtStartPosition));
+            return;
+        }
+        bool bAsk = false;
+        result = m_longestMates.Step(*pShown, map, nId == kCmdLongestMatePrevious, nLanguage, bAsk);
+        if (bAsk) {
+            if (platform::AskUser(Text(TText::NoMorePositionsRestart), Text(TText::Question), platform::TPromptButtons::YesNo,
+                                  platform::TPromptIcon::Question) != platform::TPromptAnswer::Yes)
+                return;
+            m_longestMates.Restart();
+            result = m_longestMates.Step(*pShown, map, false, nLanguage, bAsk);
+        }
+    }
+    if (!result.m_sMessage.empty()) Tell(result.m_sMessage);
+    if (!result.m_oBoard) return;
+    // The position found becomes the start position (one undo step); the status line says what
+    // the table holds for it, or for the longest-mate walk which mate and how far along.
+    if (model.PasteBoard(*result.m_oBoard, false) && model.ShownPosition())
+        model.SetStatusText(!result.m_sStatus.empty() ? result.m_sStatus : PositionIndexInfo(*model.ShownPosition(), map, nLanguage));
+    MenusChanged();
+}
+
+bool TMainWindow::StartRemoteNotices() { return m_notices.Start(this, OptionsFilePath()); }
+
+}  // namespace tarnwick::ui
