@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/make_move.h"

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
