@@ -20,8 +20,8 @@
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_threat.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 #include "problem/chess_problem.h"
 

@@ -13,7 +13,7 @@
 #include "core/types.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -20,7 +20,7 @@
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/hooks/node_check_hook.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -14,7 +14,7 @@
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {

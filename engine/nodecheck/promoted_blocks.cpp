@@ -22,7 +22,7 @@
 #include "engine/heuristics/positions/safe_promotion.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {

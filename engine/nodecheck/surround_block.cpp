@@ -22,10 +22,10 @@
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_flights.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/node/node_checks.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

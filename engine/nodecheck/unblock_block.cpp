@@ -31,7 +31,7 @@
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -17,7 +17,7 @@
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/node/node_flights.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -17,10 +17,10 @@ endif()
 # lists and the level spawners read none of these three and neither reads the other: they share a
 # rank above the ordering and below the level searches and the worker loops, which read them and
 # the ordering (and again not each other).
-set(_folders platform core tables problem online registers/temporary engine/search engine/threads
+set(_folders platform core tables problem online registers/temporary engine/state engine/search engine/threads
              engine/heuristics/positions engine/heuristics engine/nodecheck engine/ordering
              engine/forcedmate engine/spawn engine/levelmate engine/workers solving ui tools)
-set(_ranks   0 10 20 30 40 50 60 70 75 80 82 84 86 86 88 88 90 100 100)
+set(_ranks   0 10 20 30 40 50 55 60 70 75 80 82 84 86 86 88 88 90 100 100)
 
 function(_rank_of path out)
   set(_best -1)

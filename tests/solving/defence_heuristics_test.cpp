@@ -12,7 +12,7 @@
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/solve.h"
 #include "engine/search/modes/best_defence.h"
 #include "problem/chess_problem.h"

@@ -25,12 +25,12 @@
 #include "engine/heuristics/detection/king_area_men.h"
 #include "engine/heuristics/relaxation/king_net_patterns.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/search/main/move_list_utils.h"
+#include "engine/state/move_list_utils.h"
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/node/node_safe_moves.h"
 #include "engine/search/node/key_white_figure.h"
 #include "engine/search/modes/safe_mode_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -30,7 +30,7 @@
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/modes/safe_mode_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

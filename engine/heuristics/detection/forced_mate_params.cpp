@@ -11,8 +11,8 @@
 #include "engine/heuristics/positions/black_escapes.h"
 #include "engine/heuristics/detection/forced_mate_choice.h"
 #include "engine/heuristics/detection/forced_mate_veto.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 
 namespace tarnwick {

@@ -9,11 +9,11 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
-#include "engine/search/run/run_poll.h"
+#include "engine/state/search_thread_data.h"
+#include "engine/state/run_poll.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

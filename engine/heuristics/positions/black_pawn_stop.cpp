@@ -15,7 +15,7 @@
 #include "engine/heuristics/positions/black_escapes.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -14,7 +14,7 @@
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

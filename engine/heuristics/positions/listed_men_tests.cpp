@@ -4,7 +4,7 @@
 #include "core/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -16,11 +16,11 @@
 #include "core/heuristic_flags.h"
 #include "core/position_tests.h"
 #include "engine/search/modes/dlfu_squares.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/node_checks.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/shortcuts/reply_probe_driver.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -12,9 +12,9 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {

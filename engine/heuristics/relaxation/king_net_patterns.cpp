@@ -10,7 +10,7 @@
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -28,9 +28,9 @@
 #include "engine/search/node/black_mobile_men.h"
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/node/forcing_moves.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/node_predicates.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -14,7 +14,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 

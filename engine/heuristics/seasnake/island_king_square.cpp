@@ -16,7 +16,7 @@
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include "engine/heuristics/seasnake/black_line_squares.h"
 #include "engine/heuristics/positions/black_pawn_stop.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -16,7 +16,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -21,7 +21,7 @@
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

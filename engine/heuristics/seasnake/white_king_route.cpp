@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -9,7 +9,7 @@
 #include "core/position_tests.h"
 #include "engine/search/node/black_king_zone_tests.h"
 #include "engine/search/node/node_safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

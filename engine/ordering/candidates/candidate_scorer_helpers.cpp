@@ -13,7 +13,7 @@
 #include "engine/search/shortcuts/check_chain_mates.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/white_line_probes.h"
 #include "registers/temporary/analysis_cache.h"
 

@@ -18,10 +18,10 @@
 #include "engine/search/node/black_safe_capture.h"
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_saved_checks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -61,7 +61,7 @@
 #include "engine/search/modes/best_defence.h"
 #include "engine/search/hooks/ffm_candidate_hooks.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/node/node_black_men.h"
 #include "engine/search/node/node_mobility.h"
@@ -71,7 +71,7 @@
 #include "engine/search/node/node_white_men.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/reply_probe_driver.h"
 #include "problem/chess_problem.h"
 

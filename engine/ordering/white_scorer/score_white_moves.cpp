@@ -17,10 +17,10 @@
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/node/line_attack_probes.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/modes/safe_mode_detection.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/sort_matching.h"
 

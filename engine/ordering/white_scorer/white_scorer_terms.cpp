@@ -30,7 +30,7 @@
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/node/line_attack_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -19,7 +19,7 @@
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/node/black_reply_probes.h"
 #include "engine/search/node/slider_pins.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/search/shortcuts/queen_bishop_surround.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,7 +11,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/solve.h"

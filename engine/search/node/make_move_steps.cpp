@@ -11,9 +11,9 @@
 #include "core/position_tests.h"
 #include "engine/search/node/black_takes_white.h"
 #include "core/predicates.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/main/node_make_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 
 namespace tarnwick {

@@ -10,7 +10,7 @@
 #include "core/promotion_threat.h"
 #include "engine/search/node/node_safe_moves.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -12,7 +12,7 @@
 #include "core/types.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -5,8 +5,8 @@
 
 #include "core/chessboard_id.h"
 #include "core/types.h"
-#include "engine/search/main/heuristic_texts.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heuristic_texts.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 

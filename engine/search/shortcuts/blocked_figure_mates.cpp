@@ -11,7 +11,7 @@
 #include "core/movegen.h"
 #include "engine/search/node/guarded_figure_tests.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

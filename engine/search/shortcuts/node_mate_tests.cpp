@@ -15,7 +15,7 @@
 #include "engine/search/node/node_captures.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"

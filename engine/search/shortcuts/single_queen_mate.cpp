@@ -16,10 +16,10 @@
 #include "core/position_tests.h"
 #include "core/types.h"
 #include "engine/search/main/find_mate_entry.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

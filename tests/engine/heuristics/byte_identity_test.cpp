@@ -20,7 +20,7 @@
 #include "core/black_moves_toward.h"
 #include "core/safe_moves.h"
 #include "engine/heuristics/probes/man_checks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

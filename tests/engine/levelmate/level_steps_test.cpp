@@ -10,7 +10,7 @@
 
 #include "core/make_move.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -15,7 +15,7 @@
 #include "core/predicates.h"
 #include "engine/nodecheck/flight_lists.h"
 #include "engine/heuristics/positions/listed_men_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/board_text.h"

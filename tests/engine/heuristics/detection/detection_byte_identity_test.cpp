@@ -15,7 +15,7 @@
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/heuristics/detection/predefined_heuristics.h"
 #include "engine/heuristics/seasnake/white_king_march.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

@@ -10,7 +10,7 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

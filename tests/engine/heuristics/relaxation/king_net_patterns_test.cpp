@@ -14,7 +14,7 @@
 #include "core/mate_tests.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/core/naive_moves.h"
 #include "tests/engine/heuristics/search_root.h"

@@ -23,10 +23,10 @@
 #include "engine/nodecheck/zugzwang_triangle.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "registers/temporary/analysis_cache.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
 

@@ -1,4 +1,4 @@
-#include "engine/search/run/run_control.h"
+#include "engine/state/run_control.h"
 
 #include <algorithm>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 
 #include "core/evasions.h"
 #include "core/movegen.h"

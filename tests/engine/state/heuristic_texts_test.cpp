@@ -6,8 +6,8 @@
 #include <string>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/heuristic_texts.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heuristic_texts.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 

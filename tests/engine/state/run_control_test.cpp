@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "engine/search/main/search_engine.h"
-#include "engine/search/run/run_control.h"
+#include "engine/state/run_control.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

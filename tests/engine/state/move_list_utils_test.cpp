@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "core/fen.h"
-#include "engine/search/main/move_list_utils.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_list_utils.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

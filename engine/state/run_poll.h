@@ -11,7 +11,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
 

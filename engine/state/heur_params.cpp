@@ -1,7 +1,7 @@
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 
 #include "core/heuristic_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

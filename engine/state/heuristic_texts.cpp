@@ -1,8 +1,8 @@
-#include "engine/search/main/heuristic_texts.h"
+#include "engine/state/heuristic_texts.h"
 
 #include <atomic>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"
 

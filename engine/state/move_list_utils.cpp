@@ -1,11 +1,11 @@
-#include "engine/search/main/move_list_utils.h"
+#include "engine/state/move_list_utils.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <string>
 
 #include "core/make_move.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

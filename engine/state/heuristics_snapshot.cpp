@@ -1,10 +1,10 @@
-#include "engine/search/main/heuristics_snapshot.h"
+#include "engine/state/heuristics_snapshot.h"
 
 #include <cstring>
 #include <type_traits>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

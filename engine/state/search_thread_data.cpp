@@ -1,4 +1,4 @@
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 #include <cstring>
 #include <new>
