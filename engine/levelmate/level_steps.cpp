@@ -19,7 +19,7 @@
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/modes/one_colour_mode.h"
 #include "engine/search/run/progress.h"
-#include "engine/search/shortcuts/queen_bishop_surround.h"
+#include "engine/search/node/queen_bishop_surround.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/state/run_poll.h"

@@ -6,7 +6,7 @@
 
 #include "engine/search/main/solve.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "problem/chess_problem.h"
 #include "solving/table_defence.h"
 #include "solving/user_moves.h"

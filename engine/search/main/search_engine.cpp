@@ -1,4 +1,4 @@
-#include "engine/search/node/make_move_steps.h"
+#include "engine/search/main/make_move_steps.h"
 #include "engine/search/main/search_engine.h"
 
 #include <algorithm>

@@ -10,7 +10,7 @@
 #include "core/types.h"
 #include "engine/search/node/black_safe_capture.h"
 #include "engine/state/move_lists.h"
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include "engine/levelmate/level_steps.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "engine/state/heur_params.h"
-#include "engine/search/shortcuts/queen_bishop_surround.h"
+#include "engine/search/node/queen_bishop_surround.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

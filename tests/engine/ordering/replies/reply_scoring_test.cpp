@@ -25,7 +25,7 @@
 #include "engine/ordering/replies/reply_scoring_lists.h"
 #include "engine/ordering/replies/reply_scoring_probes.h"
 #include "engine/ordering/replies/score_black_replies.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/hooks/ffm_candidate_hooks.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/stores/register_access.h"

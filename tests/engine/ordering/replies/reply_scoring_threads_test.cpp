@@ -13,7 +13,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/replies/score_black_replies.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_engine.h"

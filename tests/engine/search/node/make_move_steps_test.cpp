@@ -2,7 +2,7 @@
 // the Black pawn block, the Black promotion's flag, the unhemmed trait after a Black capture, the
 // key-figure test, the single-queen-mate activation, the automatic relaxation after a White
 // capture and the checking-queen relaxation.
-#include "engine/search/node/make_move_steps.h"
+#include "engine/search/main/make_move_steps.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include "engine/search/node/node_checks.h"
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/node/node_flights.h"
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/shortcuts/node_rook_win.h"
 #include "engine/search/node/node_safe_moves.h"

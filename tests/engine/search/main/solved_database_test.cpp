@@ -1,6 +1,6 @@
 // A solve recorded in the solved-problems database: the problem's result and key move on disk,
 // read back by the next record of the same position, nothing for runs that prove nothing.
-#include "engine/search/stores/solved_database.h"
+#include "engine/search/main/solved_database.h"
 
 #include <gtest/gtest.h>
 

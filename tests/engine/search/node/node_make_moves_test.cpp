@@ -1,6 +1,6 @@
 // The basic make-moves against the engine's make-moves in plain chess (same legality, same
 // derived fields on every node of some perft trees), and the edge cases of their own rules.
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 
 #include <gtest/gtest.h>
 

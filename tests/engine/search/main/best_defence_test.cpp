@@ -1,7 +1,7 @@
 // The best-defence root against the reference solver: after a White first move of a peer
 // problem, the refutations it reports are exactly the Black replies after which the reference
 // finds no mate in the remaining moves.
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/search/shortcuts/queen_bishop_surround.h"
+#include "engine/search/node/queen_bishop_surround.h"
 
 #include "core/heuristic_flags.h"
 #include "engine/state/heur_params.h"

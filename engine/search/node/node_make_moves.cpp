@@ -1,4 +1,4 @@
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "engine/search/node/make_move_steps.h"
+#include "engine/search/main/make_move_steps.h"
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -12,7 +12,7 @@
 #include "engine/search/node/black_takes_white.h"
 #include "core/predicates.h"
 #include "engine/state/heur_params.h"
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 

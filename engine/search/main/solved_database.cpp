@@ -1,4 +1,4 @@
-#include "engine/search/stores/solved_database.h"
+#include "engine/search/main/solved_database.h"
 
 #include <algorithm>
 #include <array>

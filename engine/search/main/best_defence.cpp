@@ -1,4 +1,4 @@
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 
 #include <algorithm>
 #include <bit>
