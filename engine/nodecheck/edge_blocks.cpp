@@ -12,7 +12,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/predicates.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_black_men.h"

@@ -16,7 +16,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/detection/reduction_to_tables.h"
 #include "engine/heuristics/positions/listed_men_tests.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/hooks/node_check_hook.h"

@@ -15,7 +15,7 @@
 #include "core/safe_moves.h"
 #include "core/promotion_threat.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/flight_lists.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_captures.h"

@@ -14,7 +14,7 @@
 #include "core/heuristic_flags.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/hooks/level_search_hooks.h"

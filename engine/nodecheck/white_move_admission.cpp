@@ -11,7 +11,7 @@
 #include "core/mate_tests.h"
 #include "core/predicates.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_detection_tests.h"

@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
 #include "engine/heuristics/seasnake/sea_snake_key_move.h"
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/white_king_march.h"
 #include "engine/search/shortcuts/reply_ordering.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"

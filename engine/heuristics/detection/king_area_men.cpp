@@ -20,7 +20,7 @@
 #include "core/safe_squares.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/detection/king_area_extra.h"
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/white_king_march.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/state/search_thread_data.h"

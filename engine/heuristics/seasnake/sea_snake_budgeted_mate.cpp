@@ -16,7 +16,7 @@
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/state/run_poll.h"
 #include "engine/state/search_thread_data.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/heuristics/positions/black_mobility.h"
 
 namespace tarnwick {

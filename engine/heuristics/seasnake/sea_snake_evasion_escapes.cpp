@@ -14,7 +14,7 @@
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/heuristics/seasnake/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/seasnake/sea_snake_threat_moves.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"

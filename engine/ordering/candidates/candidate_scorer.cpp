@@ -31,7 +31,7 @@
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
 #include "engine/search/node/black_king_zone_tests.h"
 #include "engine/search/node/black_pawn_spare_moves.h"

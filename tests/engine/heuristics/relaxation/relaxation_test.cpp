@@ -17,9 +17,9 @@
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
-#include "engine/heuristics/detection/forced_mate_params.h"
+#include "engine/heuristics/probes/forced_mate_params.h"
 #include "engine/heuristics/relaxation/relaxation_log.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/state/heur_params.h"

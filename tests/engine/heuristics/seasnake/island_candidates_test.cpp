@@ -22,7 +22,7 @@
 #include "engine/heuristics/seasnake/sea_snake_island.h"
 #include "engine/heuristics/seasnake/sea_snake_pendulum.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/state/move_lists.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"

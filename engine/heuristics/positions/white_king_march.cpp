@@ -1,4 +1,4 @@
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/white_king_march.h"
 
 #include "core/attackers.h"
 #include "core/attacks.h"

@@ -2,7 +2,7 @@
 // pawn wall, frozen Black men; and the mobility counts of both sides (compared with naive move
 // lists over perft trees and the peer problems).
 #include "engine/search/node/black_mobile_men.h"
-#include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/heuristics/positions/king_net_patterns.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "core/heuristic_flags.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/positions/black_mobility.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/core/naive_moves.h"

@@ -1,4 +1,4 @@
-#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
 
 #include <bit>
 
@@ -24,8 +24,8 @@
 #include "engine/heuristics/positions/black_to_move_copy.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/probes/detection_probes.h"
-#include "engine/heuristics/detection/forced_mate_choice.h"
-#include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
+#include "engine/heuristics/positions/king_net_patterns.h"
 #include "engine/search/shortcuts/queen_check_twice.h"
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/modes/node_dlfu.h"

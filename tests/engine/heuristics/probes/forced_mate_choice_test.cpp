@@ -1,6 +1,6 @@
 // The forced-mate settings chosen from the material and the Black king's surroundings, and the
 // board tests only that choice uses.
-#include "engine/heuristics/detection/forced_mate_choice.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The veto probe of the forced-mate setting: at the top only a mate in one, SH_KEYSQUARE or the
 // scorer's dynamic guard list accepts; the inner call accepts a quicker mate. The node comes back
 // as it was.
-#include "engine/heuristics/detection/forced_mate_veto.h"
+#include "engine/heuristics/probes/forced_mate_veto.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/heuristics/detection/forced_mate_veto.h"
+#include "engine/heuristics/probes/forced_mate_veto.h"
 
 #include <array>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The forced-mate settings from a code: the stage the first pass starts at and the widening
 // steps, for a Black king that is exposed and for one that is not.
-#include "engine/heuristics/detection/forced_mate_params.h"
+#include "engine/heuristics/probes/forced_mate_params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/heuristics/positions/king_net_patterns.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,7 +9,7 @@
 #include "core/predicates.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {

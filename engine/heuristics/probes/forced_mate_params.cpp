@@ -1,4 +1,4 @@
-#include "engine/heuristics/detection/forced_mate_params.h"
+#include "engine/heuristics/probes/forced_mate_params.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/heuristics/positions/black_escapes.h"
-#include "engine/heuristics/detection/forced_mate_choice.h"
-#include "engine/heuristics/detection/forced_mate_veto.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
+#include "engine/heuristics/probes/forced_mate_veto.h"
 #include "engine/state/heur_params.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/plain_mate_check.h"

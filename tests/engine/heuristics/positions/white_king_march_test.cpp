@@ -1,5 +1,5 @@
 // The White king march: the shape of the position, and the short forcing line that reaches it.
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/white_king_march.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "engine/heuristics/detection/forced_mate_choice.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
 
 #include <algorithm>
 
@@ -20,7 +20,7 @@
 #include "core/safe_squares.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/probes/man_checks.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_safe_moves.h"

@@ -1,4 +1,4 @@
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 
 #include <algorithm>
 #include <array>
@@ -24,7 +24,7 @@
 #include "core/safe_moves.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"
-#include "engine/heuristics/relaxation/king_net_patterns.h"
+#include "engine/heuristics/positions/king_net_patterns.h"
 #include "engine/search/node/black_mobile_men.h"
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/node/forcing_moves.h"

@@ -1,4 +1,4 @@
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 
 #include "core/legal_filters.h"
 #include "core/make_move.h"
