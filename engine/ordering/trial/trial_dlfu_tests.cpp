@@ -12,7 +12,7 @@
 #include "core/pins.h"
 #include "core/safe_moves.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
-#include "engine/ordering/candidates/candidate_sweeping_rook.h"
+#include "engine/ordering/trial/candidate_sweeping_rook.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/ordering/white_scorer/white_scorer_entry.h"
 #include "engine/state/search_thread_data.h"

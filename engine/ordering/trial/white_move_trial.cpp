@@ -25,7 +25,7 @@
 #include "engine/ordering/trial/non_pawn_trial_move.h"
 #include "engine/ordering/trial/trial_dlfu_tests.h"
 #include "engine/heuristics/positions/safe_promotion.h"
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/ordering/white_scorer/trial_pawn_tests.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"

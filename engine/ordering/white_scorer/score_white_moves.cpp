@@ -8,7 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
-#include "engine/ordering/candidates/candidate_scorer_helpers.h"
+#include "engine/ordering/white_scorer/candidate_scorer_helpers.h"
 #include "engine/ordering/white_scorer/register_mated_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves_online.h"
 #include "engine/ordering/white_scorer/score_white_moves_risk.h"

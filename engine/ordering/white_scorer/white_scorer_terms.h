@@ -11,7 +11,7 @@
 #include "core/chessboard.h"
 #include "core/movegen.h"
 #include "core/types.h"
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_endings.h"

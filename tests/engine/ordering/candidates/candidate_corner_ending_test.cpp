@@ -14,7 +14,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 #include "engine/ordering/candidates/candidate_corner_ending.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/state/heur_params.h"

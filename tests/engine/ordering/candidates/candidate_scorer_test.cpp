@@ -16,7 +16,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/perft.h"
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/state/heur_params.h"

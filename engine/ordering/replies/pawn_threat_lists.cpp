@@ -1,4 +1,4 @@
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 
 #include <algorithm>
 

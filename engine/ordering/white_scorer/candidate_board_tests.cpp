@@ -1,4 +1,4 @@
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "engine/ordering/candidates/candidate_sweeping_rook.h"
+#include "engine/ordering/trial/candidate_sweeping_rook.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -1,5 +1,5 @@
 // Queen-loss, abandoned-piece, stuck-pawn and safe-capture tests of the trial.
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/ordering/white_scorer/trial_pawn_tests.h"
 
 #include <gtest/gtest.h>
 

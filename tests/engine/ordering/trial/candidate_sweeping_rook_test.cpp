@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fen.h"
-#include "engine/ordering/candidates/candidate_sweeping_rook.h"
+#include "engine/ordering/trial/candidate_sweeping_rook.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

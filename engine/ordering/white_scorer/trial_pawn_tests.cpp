@@ -1,4 +1,4 @@
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/ordering/white_scorer/trial_pawn_tests.h"
 
 #include "core/attackers.h"
 #include "core/attacks.h"

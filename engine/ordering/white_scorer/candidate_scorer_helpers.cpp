@@ -1,4 +1,4 @@
-#include "engine/ordering/candidates/candidate_scorer_helpers.h"
+#include "engine/ordering/white_scorer/candidate_scorer_helpers.h"
 
 #include <algorithm>
 
