@@ -4,8 +4,9 @@
 Inside each folder that has subfolders (engine/search, engine/heuristics, ...), the subfolders
 include each other; an include runs back up when the two subfolders lie on one circle (each
 reaches the other through includes), since then no order of the subfolders puts every include
-downward. For every such folder the script prints the count, then each circle's arrows with
-their include counts. For the flat core/ it names the pairs of files (a header with its source)
+downward. For every such folder the script prints the fewest includes that run back up under
+any order of its subfolders (and that order), the includes on a circle, then each circle's
+arrows with their include counts. For the flat core/ it names the pairs of files (a header with its source)
 that include each other directly; --verbose adds its circles through several files.
 
     python3 tests/layout/count_back_includes.py [<source dir>] [--verbose]
@@ -13,6 +14,7 @@ that include each other directly; --verbose adds its circles through several fil
 It only reads; it reports and always exits 0 (tests/layout/check_layers.cmake is the check).
 """
 import collections
+import itertools
 import os
 import re
 import sys
@@ -69,6 +71,21 @@ def strongly_connected(nodes, edges):
     return comp
 
 
+def fewest_back_includes(arrows):
+    """The order of the parts (lowest first) that leaves the fewest includes running up, and
+    their count. Tried over every order, so only for the few subfolders of one folder."""
+    parts = sorted({p for arrow in arrows for p in arrow})
+    if len(parts) > 8:
+        return -1, parts
+    best = (None, parts)
+    for order in itertools.permutations(parts):
+        rank = {p: i for i, p in enumerate(order)}
+        back = sum(n for (src, dst), n in arrows.items() if rank[dst] > rank[src])
+        if best[0] is None or back < best[0]:
+            best = (back, list(order))
+    return (best[0] or 0), best[1]
+
+
 def unit_of(path, parent):
     """The part of `parent` that holds `path`: its subfolder, or the file's stem if flat."""
     rest = path[len(parent) + 1:]
@@ -123,8 +140,6 @@ def main():
         comp = strongly_connected(nodes, edges)
         circle = {a: n for a, n in arrows.items() if comp[a[0]] == comp[a[1]]}
         count = sum(circle.values())
-        if not flat:
-            total += count
         if flat:
             # A flat folder's files have no ranks; name the pairs that include each other directly.
             pairs = sorted((a, b) for (a, b) in arrows if a < b and (b, a) in arrows)
@@ -132,11 +147,14 @@ def main():
                   + ", ".join(f"{a} <-> {b}" for a, b in pairs))
             if not verbose:
                 continue
+        back, order = fewest_back_includes(arrows)
+        total += back
         if count or verbose:
-            print(f"{parent}: {count} includes on a circle")
+            print(f"{parent}: {back} includes back up at the least (order {' < '.join(order)}); "
+                  f"{count} includes on a circle")
             for (src, dst), n in sorted(circle.items()):
                 print(f"    {src} -> {dst}: {n}")
-    print(f"total between subfolders: {total}")
+    print(f"includes back up between subfolders, at the least: {total}")
     return 0
 
 
