@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"

@@ -7,7 +7,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"

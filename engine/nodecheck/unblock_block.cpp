@@ -16,7 +16,7 @@
 #include "core/legal_filters.h"
 #include "core/line_tests.h"
 #include "core/mate_tests.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/positions/check_escapes.h"

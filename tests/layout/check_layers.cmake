@@ -9,8 +9,9 @@ endif()
 # Bottom to top. The endgame tables sit on the core alone and the online client on the problem
 # record, so the registers and the search may call them. The programs share one rank.
 #
-# The engine: the search state every folder shares (engine/state) lies lowest. Inside the search
-# the node tests lie below the hook tables, the register and table stores, the run's progress
+# The engine: the heuristics' board-only patterns (engine/patterns), which the search asks too,
+# and the search state every folder shares (engine/state) lie lowest. Inside the search the node
+# tests lie below the hook tables, the register and table stores, the run's progress
 # and logs, the shortcuts (short mate searches and probes), the search modes and, on top, the
 # recursive search with the solve that starts it. The thread drivers come next. The position
 # tests of the heuristics sit below everything that asks them; inside the heuristics the probes
@@ -21,7 +22,7 @@ endif()
 # three and neither reads the other: they share a rank above the ordering and below the level
 # searches and the worker loops, which read them and the ordering (and again not each other).
 set(_folders platform core tables problem online registers/temporary
-             engine/state
+             engine/patterns engine/state
              engine/search engine/search/node engine/search/hooks engine/search/stores
              engine/search/run engine/search/shortcuts engine/search/modes engine/search/main
              engine/threads
@@ -33,7 +34,7 @@ set(_folders platform core tables problem online registers/temporary
              engine/ordering/trial engine/ordering/candidates
              engine/forcedmate engine/spawn engine/levelmate engine/workers solving ui tools)
 set(_ranks   0 10 20 30 40 50
-             55
+             52 55
              60 61 62 63
              64 65 66 67
              70

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 
 namespace tarnwick::testing_route {
 

@@ -6,10 +6,10 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"

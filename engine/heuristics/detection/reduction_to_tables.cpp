@@ -3,7 +3,7 @@
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"

@@ -2,7 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/movegen.h"

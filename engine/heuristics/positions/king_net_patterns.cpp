@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "core/attacks.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/types.h"

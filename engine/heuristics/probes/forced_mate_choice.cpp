@@ -6,7 +6,7 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/checking_moves.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/king_zone.h"
 #include "core/safe_moves.h"
 #include "core/legal_filters.h"

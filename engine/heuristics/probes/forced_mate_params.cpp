@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
 #include "core/position_tests.h"

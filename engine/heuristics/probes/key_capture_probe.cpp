@@ -5,7 +5,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/pins.h"

@@ -6,7 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/evasions.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"

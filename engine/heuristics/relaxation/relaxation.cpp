@@ -11,7 +11,7 @@
 #include "core/predicates.h"
 #include "core/attackers.h"
 #include "core/black_king_ring.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
 #include "engine/heuristics/positions/black_mobility.h"

@@ -6,7 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"

@@ -2,7 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/evasions.h"
 #include "core/board_queries.h"
 #include "core/mate_tests.h"

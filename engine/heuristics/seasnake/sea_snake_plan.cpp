@@ -6,7 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"

@@ -1,7 +1,7 @@
 #include "engine/ordering/replies/reply_king_centre_terms.h"
 
 #include "core/attackers.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/check_tests.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"

@@ -7,7 +7,7 @@
 #include "core/board_queries.h"
 #include "core/check_tests.h"
 #include "core/legal_filters.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"

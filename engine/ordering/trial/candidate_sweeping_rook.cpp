@@ -6,7 +6,7 @@
 #include "core/attacks.h"
 #include "core/black_moves_toward.h"
 #include "core/board_queries.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"

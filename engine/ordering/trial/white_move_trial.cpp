@@ -8,11 +8,11 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/line_tests.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"

@@ -10,7 +10,7 @@
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 #include "core/material_gain.h"
 #include "core/movegen.h"
 #include "core/pins.h"

@@ -11,7 +11,7 @@
 #include "core/make_move.h"
 #include "core/material_gain.h"
 #include "core/movegen.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"

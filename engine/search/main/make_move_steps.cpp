@@ -2,8 +2,8 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/detection_patterns.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/detection_patterns.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"

@@ -8,7 +8,7 @@
 #include <map>
 
 #include "core/chessboard.h"
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 #include "platform/locks.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/movegen.h"
 #include "core/pins.h"

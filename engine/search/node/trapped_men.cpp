@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/attackers.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/line_tests.h"
 #include "core/pins.h"

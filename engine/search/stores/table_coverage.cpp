@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/state/search_thread_data.h"

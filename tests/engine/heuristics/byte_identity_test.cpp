@@ -13,7 +13,7 @@
 #include "engine/heuristics/positions/king_net_patterns.h"
 #include "engine/heuristics/positions/relaxation_patterns.h"
 #include "core/black_king_ring.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "engine/search/node/trapped_men.h"
 #include "engine/heuristics/positions/black_pawn_stop.h"
 #include "engine/heuristics/seasnake/white_king_route.h"

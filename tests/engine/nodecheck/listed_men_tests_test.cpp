@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/fen.h"
 #include "core/predicates.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/fen.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_hooks.h"
 #include "core/legal_filters.h"
 #include "core/movegen.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/detection/heuristics_detection.h"

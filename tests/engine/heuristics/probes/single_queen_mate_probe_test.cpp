@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
 #include "engine/search/main/find_mate_entry.h"

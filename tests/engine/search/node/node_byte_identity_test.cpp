@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/board_queries.h"
-#include "core/detection_patterns.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/detection_patterns.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/safe_squares.h"

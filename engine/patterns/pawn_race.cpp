@@ -1,4 +1,4 @@
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 
 #include <algorithm>
 #include <array>

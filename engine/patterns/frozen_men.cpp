@@ -1,4 +1,4 @@
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,5 +1,5 @@
 // Hemmed-in White pieces and the stuck blocker of a supported Black pawn.
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 
 #include <gtest/gtest.h>
 

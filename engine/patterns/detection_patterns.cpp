@@ -1,4 +1,4 @@
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 
 #include <algorithm>
 

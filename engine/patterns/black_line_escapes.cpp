@@ -1,4 +1,4 @@
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 
 #include <algorithm>
 #include <array>

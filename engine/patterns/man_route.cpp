@@ -1,4 +1,4 @@
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 
 #include <array>
 #include <cstring>

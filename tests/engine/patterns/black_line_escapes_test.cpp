@@ -1,6 +1,6 @@
 // Immobile Black line pieces and walled-in Black pieces: the corner rook, the bishop with a safe
 // square two steps away, the queen beside a White man a pawn can take, the walled knight and queen.
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Frozen men, loose pawns and the single-queen-mate squares.
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Predictions of a White pawn's run: the seventh-rank step, the race against the king, the rule
 // for a Black side down to a knight, and the scans of Black pawns ahead. Cases from the edges of
 // each rule (file a, rank 6, the ply counts where the race turns).
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Static pattern tests of the special-heuristics detection: the cases that decide behaviour.
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 
 #include <gtest/gtest.h>
 

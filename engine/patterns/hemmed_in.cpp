@@ -1,4 +1,4 @@
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 
 #include <utility>
 
