@@ -292,4 +292,4 @@ void TWindowStepsTest::StoppingTheRunToLeaveWaitsForItsEnd() {
 }
 
 QTEST_MAIN(TWindowStepsTest)
-#include "window_steps_test.moc"
+#include "window_position_setting_test.moc"

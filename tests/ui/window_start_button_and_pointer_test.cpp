@@ -339,4 +339,4 @@ void TWindowShellStepsTest::ThePanelCountsTheRegistersAnswersAndDrawsNoLineOnceA
 }
 
 QTEST_MAIN(TWindowShellStepsTest)
-#include "window_shell_steps_test.moc"
+#include "window_start_button_and_pointer_test.moc"

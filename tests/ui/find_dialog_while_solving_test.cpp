@@ -206,4 +206,4 @@ void TDialogStepsTest::APlainNoteHasNoIcon() {
 }
 
 QTEST_MAIN(TDialogStepsTest)
-#include "dialog_steps_test.moc"
+#include "find_dialog_while_solving_test.moc"
