@@ -72,7 +72,8 @@ namespace {
 // of a Black piece as answered when White mates within four moves after it (register-backed).
 enum class TForcingWinForm : std::uint8_t { Plain, Nested, Probe };
 
-// Step 2 of the forcing win: a capture of a Black piece that every reply answers.
+// The forcing win needs a White capture of a Black piece (or a checking capture) after which every
+// Black reply is answered: the capture is what takes Black's last spare resource away.
 bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps, TForcingWinForm eForm) {
     const TIslandReplyTest ePawnTest = eForm == TForcingWinForm::Plain ? TIslandReplyTest::A : TIslandReplyTest::D;
     TMove aCaptures[kMaxCapturesPerMan];

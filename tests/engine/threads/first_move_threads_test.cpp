@@ -416,8 +416,8 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
 
 // Which first move a worker takes next, by the table's states, passes started and workers at
 // work, and the worker's relaxation step. The case that once ended 32-thread runs "stopped" with
-// nobody having stopped them: an open move given back at 5 passes while every worker had reached
-// step 6 was taken by none, so it stayed undecided (sometimes a key).
+// nobody having stopped them: an open move given back at 5 passes while every worker had taken
+// six relaxation steps was taken by none, so it stayed undecided (sometimes a key).
 TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
     constexpr std::int8_t O = kFirstMoveOpen, N = kFirstMoveNoMate, M = kFirstMoveMate;
     struct TCase {

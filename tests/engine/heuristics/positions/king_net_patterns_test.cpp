@@ -37,7 +37,8 @@ TEST(KingNet, FlightNetTight) {
         bool m_bExpected;
     };
     const TCase aCases[] = {
-        // Queen, rook and bishop leave the a5 king no flight (Black's material keeps step 5 quiet).
+        // Queen, rook and bishop leave the a5 king no flight (Black's queen and rooks outweigh them,
+        // so the exception for two heavy White pieces ahead in material does not apply).
         {"no flight", "7q/7r/7r/k7/8/1Q6/8/R1B1K3 w - -", 0, false, true},
         {"key rook on the king's edge file", "7q/7r/7r/k7/8/1Q6/8/R1B1K3 w - -", 0, true, false},
         {"two heavy pieces and more material", "7q/8/8/k7/8/1Q6/8/R1B1K3 w - -", 0, false, false},
