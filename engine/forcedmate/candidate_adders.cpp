@@ -15,6 +15,7 @@
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/node/node_captures.h"
+#include "engine/search/node/white_moves_to_square.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/state/run_poll.h"

@@ -149,4 +149,29 @@ bool IsWhiteKingBesidePawnSquare(const TChessboard& b, int f, int r) noexcept {
     return r == 5 ? b.m_cWhiteKingRank == 6 : b.m_cWhiteKingRank >= 6;
 }
 
+std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept {
+    if (node.m_nWhitePawns == 0) return 255;
+    int nTop = -1;
+    for (int sq = 55; sq >= 8 && nTop < 0; --sq)
+        if (node.m_board[sq] == WHITE_PAWN) nTop = sq >> 3;
+    if (nTop < 0) return 255;
+    int nBest = 255, nBestSum = 0;
+    const int bk = node.BlackKingSquare();
+    for (int f = 0; f < 8; ++f) {
+        if (node.m_board[f + 8 * nTop] != WHITE_PAWN) continue;
+        int nSum = 0;
+        for (int y = nTop + 1; y < 8; ++y) {
+            const int s = f + 8 * y;
+            if (IsAttackedByBlackExceptKing(node, f, y) || (KingDistance(bk, s) == 1 && !IsAttackedByWhite(node, f, y))) nSum += 4;
+            if (IsWhiteMan(node.m_board[s])) nSum += 1;
+            if (IsBlackMan(node.m_board[s])) nSum += 2;
+        }
+        if (nBest == 255 || nSum <= nBestSum) {
+            nBest = f + 8 * nTop;
+            nBestSum = nSum;
+        }
+    }
+    return std::uint8_t(nBest);
+}
+
 }  // namespace tarnwick

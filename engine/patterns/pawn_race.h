@@ -39,4 +39,8 @@ namespace tarnwick {
 // or ahead of the king and not held from the middle file); the scan then stops.
 [[nodiscard]] std::uint8_t TestWhitePawnAdvance(const TChessboard& b, std::uint8_t* pbAllHeld) noexcept;
 
+// The White pawn on the highest rank with the freest file ahead (ties: the higher file); 255
+// without White pawns.
+[[nodiscard]] std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept;
+
 }  // namespace tarnwick

@@ -47,13 +47,12 @@ set(_ranks   0 10 20 30 40 50
              92 92 94 94 96 100 100)
 
 # The recursive search calls the parts below it, and some of them search again: a shortcut or a
-# store asks the search itself, a node test runs a node's mate tests, the reply scorer reads the
-# white scorer's terms, which score through the candidate scorer. These headers are the only
-# ones a lower subfolder of the same folder may include: each is a way back into the search
-# that called it, not a dependency to layer.
+# store asks the search itself, a node test runs a node's mate tests, the white scorer scores
+# through the candidate scorer, whose trial scores with it. These headers are the only ones a
+# lower subfolder of the same folder may include: each is a way back into the search that called
+# it, not a dependency to layer.
 set(_callbacks engine/search/main/find_mate.h engine/search/main/find_mate_entry.h
                engine/search/shortcuts/node_mate_tests.h engine/search/shortcuts/plain_mate_check.h
-               engine/ordering/white_scorer/white_scorer_terms.h
                engine/ordering/candidates/candidate_scorer.h)
 
 list(LENGTH _folders _nfolders)

@@ -12,6 +12,7 @@
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"
+#include "engine/search/node/white_moves_to_square.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"

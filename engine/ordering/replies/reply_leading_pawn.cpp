@@ -5,7 +5,6 @@
 #include "core/marked_attacker_lists.h"
 #include "engine/patterns/pawn_race.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
-#include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 
 namespace tarnwick {
