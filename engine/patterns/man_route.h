@@ -10,9 +10,9 @@
 // that must pass over guarding pawns is searched depth-first, cut by the steps it needs at
 // least with every guard passed.
 //
-// The core reads nothing of the thread data or the problem: whether the move limit applies, the
-// optional step cache and the run-control poll come in a TRouteContext (engine/search binds them
-// to the thread's probe state, its analysis cache and the problem's run-control word).
+// The route search reads nothing of the thread data or the problem: whether the move limit
+// applies, the optional step cache and the run-control poll come in a TRouteContext (engine/search
+// binds them to the thread's probe state, its analysis cache and the problem's run-control word).
 #pragma once
 
 #include <cstdint>
