@@ -147,11 +147,14 @@ def main():
                   + ", ".join(f"{a} <-> {b}" for a, b in pairs))
             if not verbose:
                 continue
-        back, order = fewest_back_includes(arrows)
-        total += back
+        back, order = fewest_back_includes(arrows) if count else (0, [])
+        if back < 0:
+            head = f"{parent}: too many subfolders to try every order"
+        else:
+            total += back
+            head = f"{parent}: {back} includes back up at the least (order {' < '.join(order)})"
         if count or verbose:
-            print(f"{parent}: {back} includes back up at the least (order {' < '.join(order)}); "
-                  f"{count} includes on a circle")
+            print(f"{head}; {count} includes on a circle")
             for (src, dst), n in sorted(circle.items()):
                 print(f"    {src} -> {dst}: {n}")
     print(f"includes back up between subfolders, at the least: {total}")
