@@ -1,7 +1,7 @@
 // Attacker lists and exchange tests: which men of one side can capture on a square (with marks
 // for pinned men and for men standing behind another of their side), the first such man, and a
-// cheapest-first exchange evaluation over two lists. Buffers are the caller's: 35 entries hold
-// every man of one side.
+// cheapest-first exchange evaluation over two lists, and whether a checking or standing man can be
+// taken. Buffers are the caller's: 35 entries hold every man of one side.
 #pragma once
 
 #include <cstdint>
@@ -79,5 +79,16 @@ struct TExchangeLists {
 // For the man on nSq (either colour): the squares of the White men it attacks or protects, + 64
 // when the man is pinned and the capture leaves the pin line (never for a king). Returns the count.
 std::uint8_t ListWhiteMenAttackedFrom(const TChessboard& b, int nSq, std::uint8_t* pList) noexcept;
+
+// Capture tests built on the attacker lists.
+// White, in single check by the man that made the last move, can take it.
+[[nodiscard]] bool CanWhiteCaptureChecker(TChessboard& b) noexcept;
+// Black can take the White man giving check from (f, r).
+[[nodiscard]] bool CanBlackTakeChecker(TChessboard& b, int f, int r) noexcept;
+// White can take on (f, r) (or move there when empty) with a man Black cannot take back at once.
+[[nodiscard]] bool CanWhiteCaptureOn(TChessboard& b, int f, int r) noexcept;
+// The same question with the rules of the candidate builders; on true pBuffer[0] is the square
+// of the capturing man. pBuffer is also the working list: room for 35 + 3 entries.
+[[nodiscard]] bool FindWhiteCaptureOn(TChessboard& b, int f, int r, std::uint8_t* pBuffer) noexcept;
 
 }  // namespace tarnwick

@@ -1,7 +1,7 @@
-// Square-attack tests: whether White or Black attacks a square, which men do, and whether a
-// checking or standing man can be taken. They are the hottest code of the engine: straight-line
-// tests with early exits, gated by the man counters, no allocation. A few lift men off the board
-// for the length of a test; they take the node by non-const reference and always put them back.
+// Square-attack tests: whether White or Black attacks a square and which men do. They are the
+// hottest code of the engine: straight-line tests with early exits, gated by the man counters, no
+// allocation. A few lift men off the board for the length of a test; they take the node by
+// non-const reference and always put them back. The attacker lists (core/attackers.h) sit on them.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,20 @@
 namespace tarnwick {
 
 namespace detail {
+
+// Lifts the board byte of a square for the length of a scope (counters untouched).
+class TLift {
+public:
+    TLift(TChessboard& b, int nSq) noexcept : m_b(b), m_nSq(nSq), m_ucCode(b.m_board[nSq]) { b.m_board[nSq] = EMPTY; }
+    ~TLift() { m_b.m_board[m_nSq] = m_ucCode; }
+    TLift(const TLift&) = delete;
+    TLift& operator=(const TLift&) = delete;
+
+private:
+    TChessboard& m_b;
+    int m_nSq;
+    std::uint8_t m_ucCode;
+};
 
 // Number of squares from a square to the board edge in each of the eight directions.
 enum TDirection : int { DIR_UP_RIGHT, DIR_UP_LEFT, DIR_DOWN_RIGHT, DIR_DOWN_LEFT, DIR_DOWN, DIR_UP, DIR_LEFT, DIR_RIGHT };
@@ -344,15 +358,5 @@ std::uint8_t FindWhiteAttackersOfSquare(const TChessboard& b, int f, int r, std:
                                         std::uint64_t* pCount) noexcept;
 std::uint8_t FindBlackAttackersOfSquare(const TChessboard& b, int f, int r, std::uint8_t* pList,
                                         std::uint64_t* pCount) noexcept;
-
-// White, in single check by the man that made the last move, can take it.
-[[nodiscard]] bool CanWhiteCaptureChecker(TChessboard& b) noexcept;
-// Black can take the White man giving check from (f, r).
-[[nodiscard]] bool CanBlackTakeChecker(TChessboard& b, int f, int r) noexcept;
-// White can take on (f, r) (or move there when empty) with a man Black cannot take back at once.
-[[nodiscard]] bool CanWhiteCaptureOn(TChessboard& b, int f, int r) noexcept;
-// The same question with the rules of the candidate builders; on true pBuffer[0] is the square
-// of the capturing man. pBuffer is also the working list: room for 35 + 3 entries.
-[[nodiscard]] bool FindWhiteCaptureOn(TChessboard& b, int f, int r, std::uint8_t* pBuffer) noexcept;
 
 }  // namespace tarnwick

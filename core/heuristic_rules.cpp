@@ -1,5 +1,6 @@
 #include "core/heuristic_rules.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/evasions.h"
 #include "core/mate_tests.h"

@@ -8,6 +8,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/evasions.h"

@@ -4,7 +4,6 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/checking_moves.h"
-#include "core/detection_patterns.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"

@@ -51,7 +51,11 @@ struct TVariantCommandResult {
     bool m_bChanged = false;                 // the problem's variants changed (undo step taken)
     const TVariant* m_pToReplay = nullptr;   // Show / Animate: the variant the window replays
 };
-// Braces are removed from the box text and blanks trimmed; see the Part's command list.
+// The box text is made one line (at most 512 characters), its braces dropped and its blanks
+// trimmed, so a variant's name never holds a brace. Save stores the shown moves under the name
+// (the box stays open when the user declines to overwrite), Remove asks before it deletes (found
+// by the name, or by the text as typed), Rename refuses a name that is taken, Show and Animate
+// hand the named variant to the window.
 TVariantCommandResult ApplyVariantNameCommand(TChessProblem& problem, const TChessboard& shown,
                                               const TForwardList& forward, std::wstring sBoxText,
                                               TVariantCommand eCommand, const TVariant* pChosen, int nLanguage);

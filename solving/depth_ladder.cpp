@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/node_register_analyses.h"
 #include "problem/options.h"
 #include "solving/table_use.h"

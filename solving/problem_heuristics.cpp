@@ -5,10 +5,10 @@
 #include "core/movegen.h"
 #include "core/types.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/main/heuristic_texts.h"
+#include "engine/state/heuristic_texts.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/node/node_predicates.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/start_position.h"
 #include "problem/chess_problem.h"
 

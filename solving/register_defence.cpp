@@ -8,7 +8,7 @@
 #include "core/mate_tests.h"
 #include "core/scoring_helpers.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/shortcuts/node_mate_tests.h"

@@ -14,7 +14,7 @@
 #include "core/fen.h"
 #include "solving/user_moves.h"
 
-#include "engine/search/main/heuristic_texts.h"
+#include "engine/state/heuristic_texts.h"
 #include "engine/search/stores/table_probe.h"
 #include "engine/threads/first_move_threads.h"
 #include "registers/temporary/register_budget.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/main/solve.h"
 #include "solving/brute_force.h"
 #include "solving/regression.h"

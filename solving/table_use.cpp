@@ -8,7 +8,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_coverage.h"
 #include "engine/search/stores/table_probe.h"
 #include "online/lichess_lookup.h"

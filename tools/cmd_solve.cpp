@@ -40,7 +40,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/detection/predefined_heuristics.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "engine/search/main/search_engine.h"
-#include "engine/search/stores/solved_database.h"
+#include "engine/search/main/solved_database.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"

@@ -32,7 +32,7 @@
 #include "bench/common/text_split.h"
 #include "core/fen.h"
 #include "engine/search/main/solve.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/threads/processor_counts.h"
 #include "problem/chess_problem.h"
 #include "solving/engine_setup.h"

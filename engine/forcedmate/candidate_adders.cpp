@@ -15,9 +15,10 @@
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/node/node_captures.h"
+#include "engine/search/node/white_moves_to_square.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
-#include "engine/search/run/run_poll.h"
+#include "engine/state/search_thread_data.h"
+#include "engine/state/run_poll.h"
 
 namespace tarnwick {
 

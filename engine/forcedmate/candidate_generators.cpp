@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
@@ -14,7 +14,7 @@
 #include "engine/forcedmate/threat_probes.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/node/node_black_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

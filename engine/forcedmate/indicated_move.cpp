@@ -1,7 +1,7 @@
 #include "engine/forcedmate/indicated_move.h"
 
 #include "core/movegen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "problem/sort_matching.h"
 

@@ -4,7 +4,7 @@
 
 #include "core/evasions.h"
 #include "core/heuristic_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -9,8 +9,8 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

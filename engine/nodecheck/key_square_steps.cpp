@@ -8,8 +8,8 @@
 #include "core/heuristic_hooks.h"
 #include "core/types.h"
 #include "engine/nodecheck/node_check.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

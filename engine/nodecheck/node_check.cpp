@@ -7,7 +7,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
 #include "core/king_zone.h"
@@ -16,11 +16,11 @@
 #include "core/predicates.h"
 #include "engine/heuristics/detection/reduction_to_tables.h"
 #include "engine/heuristics/positions/listed_men_tests.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/hooks/node_check_hook.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -18,8 +18,8 @@
 #include "core/pins.h"
 #include "core/promotion_threat.h"
 #include "core/types.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/heuristics/positions/listed_men_tests.h"
 #include "engine/nodecheck/node_check_blocks.h"
 

@@ -6,9 +6,9 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -14,13 +14,13 @@
 #include "core/heuristic_flags.h"
 #include "core/mate_tests.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/hooks/level_search_hooks.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -18,14 +18,14 @@
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
-#include "engine/heuristics/detection/forced_mate_choice.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_flights.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/node/node_checks.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,13 +11,13 @@
 #include "core/mate_tests.h"
 #include "core/predicates.h"
 #include "core/types.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/node_check_blocks.h"
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/node/node_flights.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -30,7 +30,7 @@
 #include <string>
 
 #include "core/chessboard.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/threads/level_tuples.h"
 
 namespace tarnwick {

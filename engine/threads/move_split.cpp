@@ -14,7 +14,7 @@
 
 #include "engine/search/main/find_mate.h"
 #include "engine/search/run/progress.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/locks.h"
 #include "platform/threads.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/workers/worker_loop.h"
 #include "problem/chess_problem.h"
 

@@ -11,10 +11,10 @@
 #include "engine/search/run/level_run_control.h"
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/ordering/replies/score_black_replies.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/threads/level_threads.h"
 #include "engine/workers/worker_loop.h"
 

@@ -12,7 +12,7 @@
 #include "core/fen.h"
 #include "core/marked_attacker_lists.h"
 #include "core/pawn_promotion_tests.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/promotion_threat.h"
 #include "core/slider_rays.h"
 #include "core/uncovered_lines.h"

@@ -7,20 +7,59 @@ if(NOT ROOT)
 endif()
 
 # Bottom to top. The endgame tables sit on the core alone and the online client on the problem
-# record, so the registers and the search may call them. The programs share one rank. Inside a
-# folder the subfolders share the folder's rank where their modules call each other both ways.
-# Above the thread drivers the engine's folders are ranked by who reads whom: the position tests
-# of the heuristics (the king-zone pressure, the checking-move, safe-promotion, forcing-move and
-# trap tests, Black's mobility and escapes) sit below everything that asks them; the heuristics
-# (detection, sea snake, relaxation, probes) below the node check, which applies their patterns;
-# the node check below the ordering, whose scorers and trial run it. The forced-mate candidate
-# lists and the level spawners read none of these three and neither reads the other: they share a
-# rank above the ordering and below the level searches and the worker loops, which read them and
-# the ordering (and again not each other).
-set(_folders platform core tables problem online registers/temporary engine/search engine/threads
-             engine/heuristics/positions engine/heuristics engine/nodecheck engine/ordering
+# record, so the registers and the search may call them. The programs share one rank.
+#
+# The engine: the heuristics' board-only patterns (engine/patterns), which the search asks too,
+# and the search state every folder shares (engine/state) lie lowest. Inside the search the node
+# tests lie below the hook tables, the register and table stores, the run's progress
+# and logs, the shortcuts (short mate searches and probes), the search modes and, on top, the
+# recursive search with the solve that starts it. The thread drivers come next. The position
+# tests of the heuristics sit below everything that asks them; inside the heuristics the probes
+# below the relaxation and the sea snake, and the detection, which runs them all, on top. The
+# node check applies their patterns, and the ordering's scorers and trial run the node check;
+# inside the ordering the reply scorers lie below the white scorer, the move trial and the
+# candidate scorer. The forced-mate candidate lists and the level spawners read none of these
+# three and neither reads the other: they share a rank above the ordering and below the level
+# searches and the worker loops, which read them and the ordering (and again not each other).
+set(_folders platform core tables problem online registers/temporary
+             engine/patterns engine/state
+             engine/search engine/search/node engine/search/hooks engine/search/stores
+             engine/search/run engine/search/shortcuts engine/search/modes engine/search/main
+             engine/threads
+             engine/heuristics/positions
+             engine/heuristics engine/heuristics/probes engine/heuristics/relaxation
+             engine/heuristics/seasnake engine/heuristics/detection
+             engine/nodecheck
+             engine/ordering engine/ordering/replies engine/ordering/white_scorer
+             engine/ordering/trial engine/ordering/candidates
              engine/forcedmate engine/spawn engine/levelmate engine/workers solving ui tools)
-set(_ranks   0 10 20 30 40 50 60 70 75 80 82 84 86 86 88 88 90 100 100)
+set(_ranks   0 10 20 30 40 50
+             52 55
+             60 61 62 63
+             64 65 66 67
+             70
+             75
+             80 81 82
+             83 84
+             85
+             86 87 88
+             89 90
+             92 92 94 94 96 100 100)
+
+# The recursive search calls the parts below it, and some of them search again: a shortcut or a
+# store asks the search itself, a node test runs a node's mate tests, the white scorer scores
+# through the candidate scorer, whose trial scores with it. These headers are the only ones a
+# lower subfolder of the same folder may include: each is a way back into the search that called
+# it, not a dependency to layer.
+set(_callbacks engine/search/main/find_mate.h engine/search/main/find_mate_entry.h
+               engine/search/shortcuts/node_mate_tests.h engine/search/shortcuts/plain_mate_check.h
+               engine/ordering/candidates/candidate_scorer.h)
+
+list(LENGTH _folders _nfolders)
+list(LENGTH _ranks _nranks)
+if(NOT _nfolders EQUAL _nranks)
+  message(FATAL_ERROR "check_layers: ${_nfolders} folders but ${_nranks} ranks")
+endif()
 
 function(_rank_of path out)
   set(_best -1)
@@ -61,6 +100,14 @@ foreach(file IN LISTS _files)
       continue()
     endif()
     _rank_of("${_target}" _rank)
+    list(FIND _callbacks "${_target}" _callback)
+    if(_callback GREATER -1)
+      string(REGEX REPLACE "^([^/]+/[^/]+)/.*" "\\1" _home "${_target}")
+      string(FIND "${file}" "${_home}/" _at)
+      if(_at EQUAL 0)
+        continue()
+      endif()
+    endif()
     if(_rank GREATER _own)
       list(APPEND _faults "${file} includes ${_target} from a folder above its own")
     endif()

@@ -5,7 +5,7 @@
 
 #include "core/attackers.h"
 #include "tests/support/fen_root.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "solving/user_moves.h"
 
 namespace tarnwick {

@@ -15,7 +15,7 @@
 #include "core/perft.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/find_mate_entry.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
 #include "engine/search/main/start_position.h"

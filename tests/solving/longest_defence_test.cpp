@@ -7,7 +7,7 @@
 #include <algorithm>
 
 #include "core/fen.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "solving/engine_setup.h"
 #include "solving/problem_heuristics.h"
 #include "tests/support/fen_root.h"

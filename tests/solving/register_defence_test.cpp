@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "core/perft.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/main/solve.h"
 #include "solving/longest_defence.h"
 #include "solving/short_mate_probes.h"

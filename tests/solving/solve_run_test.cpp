@@ -12,7 +12,7 @@
 
 #include "core/fen.h"
 #include "core/perft.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/main/search_engine.h"
 #include "solving/progress_snapshot.h"

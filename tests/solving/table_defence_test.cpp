@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"

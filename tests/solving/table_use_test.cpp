@@ -3,7 +3,7 @@
 // no table covers.
 #include "solving/table_use.h"
 
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "engine/search/main/search_engine.h"
 #include "solving/solve_run.h"
 

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "core/fen.h"
-#include "engine/search/modes/best_defence.h"
+#include "engine/search/main/best_defence.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"

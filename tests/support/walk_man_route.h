@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 
 namespace tarnwick::testing_route {
 
@@ -16,7 +16,7 @@ struct TWalkBudget {
     bool m_bExhausted = false;   // set when it ran out (the answer then means nothing)
 };
 
-// FindPieceRoute's contract, answered by the walk (see core/man_route.h).
+// FindPieceRoute's contract, answered by the walk (see engine/patterns/man_route.h).
 std::uint8_t FindPieceRouteByWalk(const TChessboard& node, int ff, int fr, int tf, int tr, const std::uint8_t* pMap,
                                   std::uint8_t* pPath, int nDepth, const TRouteContext& ctx, TWalkBudget& budget,
                                   std::uint8_t nBest = ROUTE_NONE) noexcept;

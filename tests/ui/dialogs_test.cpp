@@ -19,7 +19,7 @@
 #include <memory>
 
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"

@@ -28,7 +28,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "ui/dialogs/find_dialog.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 #include <mutex>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/run/progress.h"
 #include "engine/threads/thread_setup.h"
 #include "platform/prompt.h"

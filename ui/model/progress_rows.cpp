@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "core/fen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/main/heuristic_texts.h"
+#include "engine/state/heuristic_texts.h"
 #include "engine/search/run/progress.h"
 #include "problem/heuristic_options.h"
 #include "platform/threads.h"

@@ -513,10 +513,6 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     // The running search's clock and node count on the progress panel.
     {PanelSeconds, L"s", L"s", L"с"},
     {PanelNodes, L"węzłów", L"nodes", L"вузлів"},
-    // F5 while another problem's search goes on: one search runs at a time.
-    {OtherProblemBeingSolved, L"Problem %d jest nadal rozwiązywany. Najpierw zatrzymaj jego poszukiwanie (Zatrzymaj).",
-     L"Problem %d is still being solved. Stop its search first (Stop).",
-     L"Задача %d ще розв'язується. Спершу зупиніть її пошук (Зупинити)."},
     {LanguageDuringRegression, L"Nie można zmienić języka w trakcie testu regresyjnego.",
      L"Language cannot be changed during regression test.", L"Мову не можна змінити під час регресійного тесту."},
     {SaveTmpRegDefaultMenu, L"Zapisz rejestr tymczasowy bieżącego problemu", L"Save temporary register of current problem",

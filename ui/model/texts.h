@@ -64,7 +64,7 @@ enum class TText : std::uint16_t {
     StopAnimatingVariantMenu, SaveMovesAsMainVariantMenu, SaveMovesAsVariantMenu, AnimateMainVariantBarMenu,
     StopVariantAnimationMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
-    PanelSeconds, PanelNodes, OtherProblemBeingSolved,
+    PanelSeconds, PanelNodes,
     LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
     TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,

@@ -5,7 +5,7 @@
 
 #include "core/black_king_ring.h"
 #include "core/chessboard.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
 #include "core/safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,10 +6,10 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/evasions.h"
 #include "core/heuristic_flags.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
@@ -20,10 +20,10 @@
 #include "core/safe_squares.h"
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/detection/king_area_extra.h"
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/white_king_march.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,7 +11,7 @@
 #include "core/fen.h"
 #include "core/heuristic_flags.h"
 #include "engine/search/modes/dlfu_squares.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "platform/locks.h"
 

@@ -3,7 +3,7 @@
 #include "core/attacks.h"
 #include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -12,7 +12,8 @@
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/white_moves_to_square.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 

@@ -10,7 +10,7 @@
 #include "engine/search/node/node_scoring.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "core/safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -6,7 +6,7 @@
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/checking_moves.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
@@ -15,7 +15,7 @@
 #include "engine/heuristics/positions/black_escapes.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/search/node/node_checks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/evasions.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
@@ -14,7 +14,7 @@
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,10 +1,10 @@
 #include "engine/heuristics/positions/listed_men_tests.h"
 
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,8 +6,8 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/predicates.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,10 +6,10 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/heuristics/positions/black_to_move_copy.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/reply_probe_driver.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -5,16 +5,16 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {

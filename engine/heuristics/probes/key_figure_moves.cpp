@@ -3,12 +3,12 @@
 #include "core/checking_moves.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/key_white_figure.h"
 
 namespace tarnwick {

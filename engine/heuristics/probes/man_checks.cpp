@@ -6,7 +6,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/node/node_safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

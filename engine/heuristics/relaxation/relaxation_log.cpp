@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
-#include "engine/search/main/heuristic_texts.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heuristic_texts.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/file_write.h"
 #include "problem/options.h"
 

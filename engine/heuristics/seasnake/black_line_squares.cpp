@@ -6,7 +6,7 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/checking_moves.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
@@ -14,7 +14,7 @@
 #include "core/movegen.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 

@@ -17,7 +17,7 @@
 #include "engine/heuristics/seasnake/sea_snake_released_men.h"
 #include "engine/heuristics/seasnake/sea_snake_threat_moves.h"
 #include "engine/heuristics/seasnake/sea_snake_tracked_pawns.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -5,7 +5,7 @@
 #include "core/attacks.h"
 #include "core/line_tests.h"
 #include "engine/search/node/node_king_squares.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -9,14 +9,14 @@
 #include "core/movegen.h"
 #include "core/node_restore.h"
 #include "engine/heuristics/positions/black_escapes.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
 #include "engine/heuristics/seasnake/island_map.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/short_forced_mates.h"
 
 namespace tarnwick {
@@ -72,7 +72,8 @@ namespace {
 // of a Black piece as answered when White mates within four moves after it (register-backed).
 enum class TForcingWinForm : std::uint8_t { Plain, Nested, Probe };
 
-// Step 2 of the forcing win: a capture of a Black piece that every reply answers.
+// The forcing win needs a White capture of a Black piece (or a checking capture) after which every
+// Black reply is answered: the capture is what takes Black's last spare resource away.
 bool HasAnsweredCapture(TChessboard& node, const TSeaSnakeState& record, TSquareList* pKingSteps, TForcingWinForm eForm) {
     const TIslandReplyTest ePawnTest = eForm == TForcingWinForm::Plain ? TIslandReplyTest::A : TIslandReplyTest::D;
     TMove aCaptures[kMaxCapturesPerMan];

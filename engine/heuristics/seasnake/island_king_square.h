@@ -10,7 +10,7 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "engine/heuristics/seasnake/island_map.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
 

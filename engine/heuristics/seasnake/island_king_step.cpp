@@ -8,8 +8,8 @@
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/island_king_square.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "core/chessboard.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
 

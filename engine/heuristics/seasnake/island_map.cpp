@@ -16,9 +16,9 @@
 #include "engine/heuristics/seasnake/pawn_reply_filter.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/heuristics/seasnake/tracked_men.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

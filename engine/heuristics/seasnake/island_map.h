@@ -40,7 +40,7 @@ struct TIslandMap {
 #include <map>
 
 #include "core/types.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 #include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {

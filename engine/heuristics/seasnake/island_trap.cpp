@@ -8,9 +8,9 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/node_restore.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,8 +6,8 @@
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/heuristics/positions/checking_move_tests.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

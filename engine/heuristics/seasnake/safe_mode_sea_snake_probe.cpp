@@ -5,7 +5,7 @@
 #include "engine/heuristics/seasnake/sea_snake_compute.h"
 #include "engine/heuristics/seasnake/sea_snake_plan.h"
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/modes/safe_mode_detection.h"
 #include "engine/search/node/white_king_placement.h"
 

@@ -5,7 +5,7 @@
 #include "engine/heuristics/seasnake/island_king_path.h"
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/search/node/node_king_squares.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/threads.h"
 
 namespace tarnwick {

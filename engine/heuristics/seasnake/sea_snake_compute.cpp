@@ -2,14 +2,14 @@
 
 #include "core/attackers.h"
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/evasions.h"
 #include "core/board_queries.h"
 #include "core/mate_tests.h"
 #include "engine/heuristics/seasnake/black_line_squares.h"
 #include "engine/heuristics/positions/black_pawn_stop.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -182,7 +182,9 @@ struct TComputation {
         return true;
     }
 
-    // Step 10: a piece with two squares (or a wide rook region) is the shuttling piece.
+    // The pattern holds one Black piece that swings between two squares (a rook may roam a wide
+    // region) while the others stay put; a second such piece, or a piece with more squares, breaks
+    // it. A stored pattern keeps its shuttling piece and only notes the men that no longer fit.
     bool Decide(int s, const TSquareList& squares, bool bWide) {
         if (squares.m_count < 2) return true;
         const bool bCandidate = squares.m_count == 2 || bWide;
@@ -225,7 +227,8 @@ struct TComputation {
         return Decide(s, squares, bWide);
     }
 
-    // Step 11: a Black defender of the shuttling piece's square must not be freed by the swing.
+    // A Black officer that guards the shuttling piece's square must stay frozen once the piece
+    // swings away (unless the swing gives check): a freed defender would give Black spare moves.
     bool DefendersHold() {
         const int p2 = record.m_FirstSquare, p1 = record.m_SecondSquare;
         std::uint8_t aList[kAttackerListCapacity];
@@ -250,10 +253,11 @@ struct TComputation {
         TSearchStatePlain& td = ThreadState(node);
         if (bStored) record = td.m_SeaSnake;
         else if (BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank) && !IsPawnPairFlankingBlackKing(node)) return record;
-        // 3. The frozen officers.
+        // The frozen officers first: the other men's tests count them as fixed.
         for (int s = 0; s < 64; ++s)
             if (IsBlackOfficerCode(node.m_board[s]) && Frozen(s)) lists.m_frozenPieces.Add(std::uint8_t(s));
-        // 4. Everything but the bishops, then the bishops.
+        // Everything but the bishops, then the bishops: a bishop's squares read the watchers the
+        // rooks' and queens' tests have collected by then.
         for (const bool bBishops : {false, true})
             for (int s = 0; s < 64; ++s) {
                 const std::uint8_t c = node.m_board[s];
@@ -266,7 +270,8 @@ struct TComputation {
             record.m_SecondSquare = 255;
             return record;
         }
-        // 12. Runner pawns must be stopped by the shuttling piece's square.
+        // A runner pawn would free Black from the pattern, so the shuttling piece's square must stop
+        // each one; the square that does is watched.
         if (runners.m_count > 0 && record.m_FirstSquare < 64) {
             std::uint8_t ucStop = 255;
             for (const std::uint8_t s : runners) {

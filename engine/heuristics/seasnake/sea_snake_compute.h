@@ -9,7 +9,7 @@
 #include "core/chessboard.h"
 #include "core/types.h"
 #include "engine/heuristics/probes/frozen_man_probe.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/tracked_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

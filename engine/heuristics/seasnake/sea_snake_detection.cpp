@@ -12,7 +12,7 @@
 #include "engine/heuristics/seasnake/sea_snake_key_move.h"
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/white_king_placement.h"
 #include "problem/chess_problem.h"
 

@@ -12,7 +12,7 @@
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/heuristics/seasnake/sea_snake_compute.h"
 #include "engine/heuristics/seasnake/sea_snake_plan.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
 

@@ -4,8 +4,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/safe_moves.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 
 namespace tarnwick {

@@ -13,9 +13,9 @@
 #include "core/predicates.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/threads.h"
 
 namespace tarnwick {

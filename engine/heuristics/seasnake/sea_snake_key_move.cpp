@@ -14,11 +14,11 @@
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
 #include "engine/heuristics/seasnake/tracked_men.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/node/node_black_men.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -11,8 +11,8 @@
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/island_king_square.h"
 #include "engine/heuristics/seasnake/sea_snake_mate_or_queen.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/white_moves_to_square.h"
 
 namespace tarnwick {

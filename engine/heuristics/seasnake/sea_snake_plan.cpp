@@ -6,7 +6,7 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/line_tests.h"
 #include "core/make_move.h"
 #include "core/mate_tests.h"
@@ -16,7 +16,7 @@
 #include "core/predicates.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

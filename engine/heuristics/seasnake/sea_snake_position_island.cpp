@@ -5,7 +5,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/seasnake/sea_snake_analysis.h"
 #include "engine/heuristics/seasnake/sea_snake_released_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 #include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {

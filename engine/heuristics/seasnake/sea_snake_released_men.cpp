@@ -11,7 +11,7 @@
 #include "engine/heuristics/seasnake/island_king_square.h"
 #include "engine/heuristics/probes/key_capture_probe.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -7,7 +7,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/sea_snake_record.h"
+#include "engine/state/sea_snake_record.h"
 
 namespace tarnwick {
 

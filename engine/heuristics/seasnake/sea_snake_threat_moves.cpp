@@ -7,7 +7,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
-#include "engine/heuristics/seasnake/sea_snake_zugzwang.h"
+#include "engine/heuristics/positions/sea_snake_zugzwang.h"
 
 namespace tarnwick {
 

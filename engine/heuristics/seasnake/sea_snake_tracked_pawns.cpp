@@ -9,7 +9,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

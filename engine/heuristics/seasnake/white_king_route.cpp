@@ -8,11 +8,11 @@
 #include "core/black_moves_toward.h"
 #include "core/board_queries.h"
 #include "core/line_tests.h"
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 
 #include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/search/shortcuts/key_square_route.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/slider_pins.h"
 
 namespace tarnwick {

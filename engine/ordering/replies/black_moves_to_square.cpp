@@ -6,7 +6,7 @@
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

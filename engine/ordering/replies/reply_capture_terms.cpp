@@ -6,7 +6,7 @@
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "engine/ordering/replies/reply_promotion_tests.h"
-#include "engine/ordering/white_scorer/white_scorer_terms.h"
+#include "engine/patterns/pawn_race.h"
 
 namespace tarnwick {
 

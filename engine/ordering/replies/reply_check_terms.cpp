@@ -14,7 +14,7 @@
 #include "engine/ordering/replies/reply_king_fork.h"
 #include "engine/ordering/replies/reply_king_square.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/node_threat.h"
 
 namespace tarnwick {

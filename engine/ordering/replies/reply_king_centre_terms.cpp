@@ -1,7 +1,7 @@
 #include "engine/ordering/replies/reply_king_centre_terms.h"
 
 #include "core/attackers.h"
-#include "core/candidate_lists.h"
+#include "engine/patterns/candidate_lists.h"
 #include "core/check_tests.h"
 #include "core/checking_moves.h"
 #include "core/legal_filters.h"
@@ -10,7 +10,7 @@
 #include "engine/heuristics/positions/king_zone_pressure.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_saved_checks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

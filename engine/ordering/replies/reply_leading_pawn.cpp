@@ -3,9 +3,8 @@
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/marked_attacker_lists.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
-#include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
 
 namespace tarnwick {

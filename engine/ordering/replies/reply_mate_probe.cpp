@@ -13,12 +13,12 @@
 #include "engine/search/hooks/ffm_candidate_hooks.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/node/guarded_figure_tests.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_scoring.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/run/run_poll.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/run_poll.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 
 namespace tarnwick {

@@ -11,7 +11,7 @@
 #include "core/pins.h"
 #include "core/position_tests.h"
 #include "core/square_lines.h"
-#include "engine/ordering/white_scorer/white_scorer_terms.h"
+#include "engine/patterns/pawn_race.h"
 
 namespace tarnwick {
 namespace {

@@ -9,7 +9,7 @@
 #include "core/position_tests.h"
 #include "core/attackers.h"
 #include "core/pins.h"
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 #include "engine/ordering/replies/reply_hanging_men.h"
 #include "engine/ordering/replies/reply_pawn_run.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"

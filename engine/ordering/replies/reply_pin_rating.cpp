@@ -14,7 +14,7 @@
 #include "engine/ordering/replies/reply_white_toward.h"
 #include "engine/search/node/line_attack_probes.h"
 #include "engine/search/node/node_white_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,7 +10,7 @@
 #include "core/safe_moves.h"
 #include "engine/heuristics/positions/checking_move_tests.h"
 #include "engine/ordering/replies/reply_pin_rating.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

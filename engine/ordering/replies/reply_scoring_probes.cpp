@@ -15,12 +15,12 @@
 #include "core/predicates.h"
 #include "engine/search/node/black_king_zone_tests.h"
 #include "engine/search/node/forcing_moves.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/ordering/replies/reply_hanging_men.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_white_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

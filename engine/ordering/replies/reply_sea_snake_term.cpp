@@ -2,7 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {

@@ -12,7 +12,7 @@
 #include "engine/ordering/white_scorer/score_white_moves_risk.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 #include "engine/search/node/white_moves_to_square.h"
 

@@ -7,7 +7,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/white_move_trial_record.h"
+#include "engine/state/white_move_trial_record.h"
 
 namespace tarnwick {
 

@@ -12,10 +12,10 @@
 #include "core/pins.h"
 #include "core/safe_moves.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
-#include "engine/ordering/candidates/candidate_sweeping_rook.h"
+#include "engine/ordering/trial/candidate_sweeping_rook.h"
 #include "engine/ordering/trial/white_move_trial.h"
 #include "engine/ordering/white_scorer/white_scorer_entry.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/node_checks.h"
 #include "problem/chess_problem.h"
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "core/chessboard.h"
-#include "engine/search/main/white_move_trial_record.h"
+#include "engine/state/white_move_trial_record.h"
 
 namespace tarnwick {
 

@@ -14,7 +14,7 @@
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/white_scorer/white_scorer_entry.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

@@ -11,7 +11,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -11,7 +11,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/move_list_utils.h"
+#include "engine/state/move_list_utils.h"
 #include "online/tablebase_answer.h"
 
 namespace tarnwick {

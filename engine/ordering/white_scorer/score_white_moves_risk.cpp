@@ -7,7 +7,7 @@
 #include "core/attacks.h"
 #include "core/pins.h"
 #include "core/types.h"
-#include "engine/ordering/trial/trial_pawn_tests.h"
+#include "engine/ordering/white_scorer/trial_pawn_tests.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include "core/pins.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -14,11 +14,11 @@
 #include "engine/ordering/white_scorer/white_scorer_force_return.h"
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/modes/dlfu_squares.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

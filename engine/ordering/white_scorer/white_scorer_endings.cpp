@@ -8,11 +8,11 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/ordering/candidates/candidate_scorer_helpers.h"
+#include "engine/ordering/white_scorer/candidate_scorer_helpers.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {

@@ -16,12 +16,12 @@
 #include "core/promotion_threat.h"
 #include "engine/ordering/white_scorer/score_white_moves_online.h"
 #include "engine/ordering/white_scorer/white_scorer_endings.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/node_make_moves.h"
+#include "engine/state/heur_params.h"
+#include "engine/search/node/node_make_moves.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_coverage.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 
 namespace tarnwick {
 

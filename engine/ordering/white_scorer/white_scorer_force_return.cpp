@@ -10,8 +10,8 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/ordering/replies/black_moves_to_square.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

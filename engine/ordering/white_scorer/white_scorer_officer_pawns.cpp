@@ -7,9 +7,9 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -13,7 +13,7 @@
 #include "engine/search/shortcuts/material_gain_searches.h"
 #include "engine/search/node/node_black_men.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/trapped_men.h"
 
 namespace tarnwick {

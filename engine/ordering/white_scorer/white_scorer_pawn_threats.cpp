@@ -10,7 +10,7 @@
 #include "core/legal_filters.h"
 #include "core/node_restore.h"
 #include "core/pins.h"
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/ordering/white_scorer/white_scorer_officer_pawns.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"

@@ -10,7 +10,7 @@
 #include "core/heuristic_flags.h"
 #include "core/legal_filters.h"
 #include "core/make_move.h"
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 #include "core/material_gain.h"
 #include "core/movegen.h"
 #include "core/pins.h"
@@ -19,7 +19,7 @@
 #include "engine/ordering/white_scorer/score_white_moves_risk.h"
 #include "engine/search/node/bishop_knight_walks.h"
 #include "engine/search/node/man_route_search.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

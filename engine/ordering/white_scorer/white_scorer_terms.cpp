@@ -11,7 +11,7 @@
 #include "core/make_move.h"
 #include "core/material_gain.h"
 #include "core/movegen.h"
-#include "core/pawn_race.h"
+#include "engine/patterns/pawn_race.h"
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "core/promotion_threat.h"
@@ -30,7 +30,7 @@
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/search/node/capture_tests.h"
 #include "engine/search/node/line_attack_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

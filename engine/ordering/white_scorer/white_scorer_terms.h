@@ -11,7 +11,7 @@
 #include "core/chessboard.h"
 #include "core/movegen.h"
 #include "core/types.h"
-#include "engine/ordering/white_scorer/pawn_threat_lists.h"
+#include "engine/ordering/replies/pawn_threat_lists.h"
 
 namespace tarnwick {
 
@@ -222,9 +222,6 @@ void AddMaterialWinTerms(const TWhiteScorerFrame& frame, const TMove& move, TWhi
 // pawn move the heuristics reject.
 void AddNewlyRunningPawnTerm(const TWhiteScorerFrame& frame, TChessboard& child, TWhiteMoveScore& s);
 
-// The White pawn on the highest rank with the freest file ahead (ties: the higher file); 255
-// without White pawns.
-[[nodiscard]] std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept;
 // Another White pawn on nPawn's rank or above can push safely or take an undefended Black man.
 [[nodiscard]] bool HasOtherSafeWhitePawnMove(const TChessboard& node, int nPawn) noexcept;
 // Black to move can win the man on nSq within nPlies (odd) whatever White answers.

@@ -8,7 +8,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 #include "engine/ordering/replies/reply_promotion_answers.h"
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/ordering/white_scorer/white_scorer_endings.h"
@@ -19,7 +19,7 @@
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
 #include "engine/search/node/black_reply_probes.h"
 #include "engine/search/node/slider_pins.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -56,31 +56,6 @@ constexpr std::uint16_t kTraitBishopColour = 0x0010;
 }
 
 }  // namespace
-
-std::uint8_t FindLeadingWhitePawn(const TChessboard& node) noexcept {
-    if (node.m_nWhitePawns == 0) return 255;
-    int nTop = -1;
-    for (int sq = 55; sq >= 8 && nTop < 0; --sq)
-        if (node.m_board[sq] == WHITE_PAWN) nTop = sq >> 3;
-    if (nTop < 0) return 255;
-    int nBest = 255, nBestSum = 0;
-    const int bk = node.BlackKingSquare();
-    for (int f = 0; f < 8; ++f) {
-        if (node.m_board[f + 8 * nTop] != WHITE_PAWN) continue;
-        int nSum = 0;
-        for (int y = nTop + 1; y < 8; ++y) {
-            const int s = f + 8 * y;
-            if (IsAttackedByBlackExceptKing(node, f, y) || (KingDistance(bk, s) == 1 && !IsAttackedByWhite(node, f, y))) nSum += 4;
-            if (IsWhiteMan(node.m_board[s])) nSum += 1;
-            if (IsBlackMan(node.m_board[s])) nSum += 2;
-        }
-        if (nBest == 255 || nSum <= nBestSum) {
-            nBest = f + 8 * nTop;
-            nBestSum = nSum;
-        }
-    }
-    return std::uint8_t(nBest);
-}
 
 bool HasOtherSafeWhitePawnMove(const TChessboard& node, int nPawn) noexcept {
     for (int sq = nPawn & ~7; sq < 56; ++sq) {

@@ -1,6 +1,6 @@
 #include "engine/search/hooks/ffm_candidate_hooks.h"
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,8 +1,8 @@
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 
 #include "core/heuristic_flags.h"
-#include "engine/search/shortcuts/queen_bishop_surround.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/search/node/queen_bishop_surround.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
 #include "problem/chess_problem.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
-#include "engine/search/main/move_list_utils.h"
+#include "engine/state/move_list_utils.h"
 #include "engine/search/main/prepare_first_moves.h"
 
-#include "engine/search/main/heuristic_texts.h"
+#include "engine/state/heuristic_texts.h"
 
 #include <algorithm>
 #include <array>
@@ -15,12 +15,12 @@
 #include "core/movegen.h"
 #include "core/position_tests.h"
 #include "engine/search/main/first_move_indications.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/indicated_route.h"
 #include "engine/search/stores/online_answer.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/node/line_reach_counts.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "online/lichess_lookup.h"

@@ -9,8 +9,8 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/move_list_utils.h"
-#include "engine/search/main/white_move_trial_record.h"
+#include "engine/state/move_list_utils.h"
+#include "engine/state/white_move_trial_record.h"
 
 namespace tarnwick {
 

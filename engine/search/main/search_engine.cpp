@@ -1,4 +1,4 @@
-#include "engine/search/node/make_move_steps.h"
+#include "engine/search/main/make_move_steps.h"
 #include "engine/search/main/search_engine.h"
 
 #include <algorithm>
@@ -8,13 +8,13 @@
 #include <system_error>
 
 #include "core/heuristic_hooks.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/heuristics_snapshot.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/heuristics_snapshot.h"
 #include "engine/search/modes/one_colour_mode.h"
 #include "engine/search/stores/table_coverage.h"
 #include "platform/log.h"
 #include "platform/threads.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
 #include "problem/chess_problem.h"

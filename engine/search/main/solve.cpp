@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/fen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/start_position.h"
 #include "engine/search/stores/table_probe.h"

@@ -10,9 +10,9 @@
 #include "core/movegen.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

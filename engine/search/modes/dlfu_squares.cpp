@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "core/heuristic_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,7 +1,7 @@
 #include "engine/search/modes/marked_guard_squares.h"
 
 #include "core/attacks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

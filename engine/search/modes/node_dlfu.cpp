@@ -1,8 +1,8 @@
 #include "engine/search/modes/node_dlfu.h"
 
 #include "engine/search/modes/dlfu_squares.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -17,8 +17,8 @@
 #include "engine/search/modes/safe_mode_mobility.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/node/slider_pins.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

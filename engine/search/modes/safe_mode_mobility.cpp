@@ -17,7 +17,7 @@
 #include "engine/search/modes/dlfu_squares.h"
 #include "engine/search/node/node_black_men.h"
 #include "engine/search/node/node_threat.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

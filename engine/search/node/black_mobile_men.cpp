@@ -7,7 +7,7 @@
 #include "core/legal_filters.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -1,5 +1,6 @@
 #include "engine/search/node/black_reply_probes.h"
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/board_queries.h"
 #include "core/make_move.h"

@@ -5,7 +5,7 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -8,7 +8,7 @@
 #include "core/mate_tests.h"
 #include "core/safe_moves.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

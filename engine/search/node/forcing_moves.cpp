@@ -3,7 +3,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -4,7 +4,7 @@
 #include "core/legal_filters.h"
 #include "core/pins.h"
 #include "core/types.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

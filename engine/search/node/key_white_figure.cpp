@@ -9,9 +9,9 @@
 #include "core/node_small_tests.h"
 #include "core/types.h"
 #include "engine/search/node/black_safe_capture.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/node_make_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/search/node/node_make_moves.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

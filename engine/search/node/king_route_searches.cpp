@@ -3,8 +3,8 @@
 #include "core/attacks.h"
 #include "core/line_tests.h"
 #include "engine/search/node/node_king_squares.h"
-#include "engine/search/run/run_control.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/run_control.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

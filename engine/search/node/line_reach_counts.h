@@ -1,5 +1,6 @@
 // Small line tests: how far a White slider on a square could move, and the White king's steps off
-// a royal battery. (Whether a man sees both its own king and a target is core/black_line_escapes.h.)
+// a royal battery. (Whether a man sees both its own king and a target is
+// engine/patterns/black_line_escapes.h.)
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "engine/search/node/man_route_search.h"
 
-#include "engine/search/run/run_poll.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/run_poll.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -1,14 +1,14 @@
-// The piece route search (core/man_route.h) as the search threads run it: the move limit is
-// lifted inside quicker-mate probes, the problem's run-control word is obeyed (a stop for this
-// thread, or a switch for a ply above the node's, gives up; a pause waits), and an optional step
-// cache shared between threads is read under its reader-writer lock.
+// The piece route search (engine/patterns/man_route.h) as the search threads run it: the move
+// limit is lifted inside quicker-mate probes, the problem's run-control word is obeyed (a stop for
+// this thread, or a switch for a ply above the node's, gives up; a pause waits), and an optional
+// step cache shared between threads is read under its reader-writer lock.
 #pragma once
 
 #include <cstdint>
 #include <map>
 
 #include "core/chessboard.h"
-#include "core/man_route.h"
+#include "engine/patterns/man_route.h"
 #include "platform/locks.h"
 
 namespace tarnwick {

@@ -2,7 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/movegen.h"
 #include "core/pins.h"
@@ -10,7 +10,7 @@
 #include "core/promotion_threat.h"
 #include "engine/search/node/node_safe_moves.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -2,7 +2,7 @@
 
 #include "core/attacks.h"
 #include "core/checking_moves.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/pins.h"
 #include "engine/search/node/node_safe_moves.h"
 

@@ -3,8 +3,8 @@
 #include "core/heuristic_hooks.h"
 #include "core/predicates.h"
 #include "core/safe_moves.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "core/attackers.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/line_tests.h"
 #include "core/pins.h"
@@ -12,7 +12,7 @@
 #include "core/types.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/node/node_safe_moves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -10,8 +10,8 @@
 #include "core/pins.h"
 #include "core/predicates.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

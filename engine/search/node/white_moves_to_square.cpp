@@ -4,7 +4,6 @@
 
 #include "core/legal_filters.h"
 #include "core/movegen.h"
-#include "engine/search/shortcuts/node_mate_tests.h"
 
 namespace tarnwick {
 
@@ -103,6 +102,27 @@ std::uint8_t ListWhiteMovesToSquare(const TChessboard& node, int nSq, TMove* pOu
         }
     }
     return kingStep();
+}
+
+std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {
+    TMove* p = pOut;
+    const int f = FileOf(nSq), r = RankOf(nSq);
+    if (r < 2) return 0;
+    auto write = [&](int nFrom) {
+        if (r == 7) {
+            for (int k : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) *p++ = MakeMove(nFrom, nSq, k);
+        } else {
+            *p++ = MakeMove(nFrom, nSq);
+        }
+    };
+    if (IsBlackMan(b.m_board[nSq])) {
+        if (f > 0 && b.m_board[nSq - 9] == WHITE_PAWN) write(nSq - 9);
+        if (f < 7 && b.m_board[nSq - 7] == WHITE_PAWN) write(nSq - 7);
+    } else if (b.m_board[nSq] == EMPTY) {
+        if (b.m_board[nSq - 8] == WHITE_PAWN) write(nSq - 8);
+        else if (r == 3 && b.m_board[nSq - 8] == EMPTY && b.m_board[nSq - 16] == WHITE_PAWN) write(nSq - 16);
+    }
+    return std::uint8_t(p - pOut);
 }
 
 }  // namespace tarnwick

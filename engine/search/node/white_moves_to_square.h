@@ -19,4 +19,7 @@ namespace tarnwick {
 // the safety of the king's step are left to the make-move or a legal filter.
 std::uint8_t ListWhiteMovesToSquare(const TChessboard& node, int nSq, TMove* pOut) noexcept;
 
+// The White pawn moves (captures and pushes, promotions Q R B N) that land on nSq.
+std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept;
+
 }  // namespace tarnwick

@@ -10,8 +10,8 @@
 
 #include "core/chessboard_id.h"
 #include "core/types.h"
-#include "engine/search/main/heuristic_texts.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heuristic_texts.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/file_write.h"
 #include "problem/chess_problem.h"
 #include "problem/heuristic_options.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <utility>
 
+#include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/run/run_poll.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/run_poll.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

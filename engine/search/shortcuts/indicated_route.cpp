@@ -9,7 +9,7 @@
 #include "core/movegen.h"
 #include "engine/search/shortcuts/all_replies_mated.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

@@ -5,7 +5,7 @@
 #include "core/attacks.h"
 #include "engine/search/shortcuts/key_square_win.h"
 #include "engine/search/node/king_route_searches.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 

@@ -6,7 +6,7 @@
 #include "core/movegen.h"
 #include "engine/search/shortcuts/node_rook_win.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

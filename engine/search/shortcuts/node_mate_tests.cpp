@@ -14,8 +14,9 @@
 #include "engine/search/node/line_move_tests.h"
 #include "engine/search/node/node_captures.h"
 #include "engine/search/node/node_mobility.h"
+#include "engine/search/node/white_moves_to_square.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
@@ -868,27 +869,6 @@ bool AllBlackRepliesAllowMateInTwo(TChessboard& node) {
     return EveryMadeBlackReply(node, aLegal, n, [](TChessboard& reply, const TMove&) {
         return IsWhiteMateInOne(reply) || MateInTwoWithinPlies(reply);
     });
-}
-
-std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept {
-    TMove* p = pOut;
-    const int f = FileOf(nSq), r = RankOf(nSq);
-    if (r < 2) return 0;
-    auto write = [&](int nFrom) {
-        if (r == 7) {
-            for (int k : {FIG_QUEEN, FIG_ROOK, FIG_BISHOP, FIG_KNIGHT}) *p++ = MakeMove(nFrom, nSq, k);
-        } else {
-            *p++ = MakeMove(nFrom, nSq);
-        }
-    };
-    if (IsBlackMan(b.m_board[nSq])) {
-        if (f > 0 && b.m_board[nSq - 9] == WHITE_PAWN) write(nSq - 9);
-        if (f < 7 && b.m_board[nSq - 7] == WHITE_PAWN) write(nSq - 7);
-    } else if (b.m_board[nSq] == EMPTY) {
-        if (b.m_board[nSq - 8] == WHITE_PAWN) write(nSq - 8);
-        else if (r == 3 && b.m_board[nSq - 8] == EMPTY && b.m_board[nSq - 16] == WHITE_PAWN) write(nSq - 16);
-    }
-    return std::uint8_t(p - pOut);
 }
 
 }  // namespace tarnwick

@@ -119,7 +119,5 @@ void StoreShortSearchResult(TChessboard& node, std::uint16_t nPlies, bool bMate)
 // Black to move: every legal Black move (the pass of the one-colour mode included) is answered by
 // mate in one or IsMateInTwo; false when Black has no move and is not in check.
 [[nodiscard]] bool AllBlackRepliesAllowMateInTwo(TChessboard& node);
-// The White pawn moves (captures and pushes, promotions Q R B N) that land on nSq.
-std::uint8_t GenerateWhitePawnMovesOntoSquare(const TChessboard& b, int nSq, TMove* pOut) noexcept;
 
 }  // namespace tarnwick

@@ -14,11 +14,10 @@
 #include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/search/main/find_mate.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/node/node_scoring.h"
 #include "engine/search/node/node_white_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

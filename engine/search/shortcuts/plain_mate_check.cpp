@@ -10,8 +10,8 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/main/search_thread_data.h"
-#include "engine/search/run/run_poll.h"
+#include "engine/state/search_thread_data.h"
+#include "engine/state/run_poll.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

@@ -13,11 +13,11 @@
 #include "core/position_tests.h"
 #include "core/predicates.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/run/run_poll.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/run_poll.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {

@@ -18,9 +18,9 @@
 #include "engine/search/shortcuts/diagonal_rook_shortcut.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/node/forcing_moves.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -8,7 +8,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/search/main/move_list_utils.h"
+#include "engine/state/move_list_utils.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -7,7 +7,7 @@
 #include "core/mate_tests.h"
 #include "core/types.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 
 namespace tarnwick {

@@ -8,11 +8,11 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/stores/table_probe.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {

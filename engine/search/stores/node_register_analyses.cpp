@@ -8,7 +8,7 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/stores/register_access.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 
 namespace tarnwick {

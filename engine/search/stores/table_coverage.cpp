@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "engine/search/node/node_mobility.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "online/lichess_lookup.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"

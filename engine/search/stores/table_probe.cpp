@@ -9,7 +9,7 @@
 #include <unordered_map>
 
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/system_info.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"

@@ -14,7 +14,7 @@
 #include "engine/forcedmate/indicated_move.h"
 #include "engine/forcedmate/threat_probes.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"

@@ -11,7 +11,7 @@
 
 #include "engine/forcedmate/candidate_generators.h"
 #include "engine/search/hooks/ffm_candidate_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

@@ -5,7 +5,7 @@
 
 #include "core/make_move.h"
 #include "core/perft.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick::test_heuristics {
 

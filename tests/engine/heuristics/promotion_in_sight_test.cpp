@@ -2,8 +2,8 @@
 // along the pin line counts), the sixth-rank race with and without Black's checks, and one ply.
 #include <gtest/gtest.h>
 
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 

@@ -9,8 +9,8 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/heuristics/made_up_pendulum.h"
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/support/directmates.h"

@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/chessboard.h"
-#include "engine/search/main/sea_snake_record.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/sea_snake_record.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick::test_heuristics {

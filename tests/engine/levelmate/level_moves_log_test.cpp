@@ -9,7 +9,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/threads/level_tuples.h"
 #include "problem/options.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "core/attacks.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "core/board_queries.h"
 #include "core/fen.h"
 #include "core/predicates.h"
 #include "engine/nodecheck/flight_lists.h"
 #include "engine/heuristics/positions/listed_men_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/board_text.h"

@@ -15,11 +15,11 @@
 #include "core/types.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 

@@ -14,7 +14,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick::test_nodecheck {
 

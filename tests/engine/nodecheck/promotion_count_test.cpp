@@ -6,7 +6,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/node_check_blocks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 #include "tests/support/board_text.h"
 

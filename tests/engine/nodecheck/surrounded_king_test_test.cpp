@@ -7,7 +7,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/nodecheck/surrounded_king_test.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 
 namespace tarnwick {

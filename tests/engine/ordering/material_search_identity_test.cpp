@@ -16,7 +16,7 @@
 #include "core/perft.h"
 #include "engine/search/shortcuts/material_gain_searches.h"
 #include "engine/search/node/node_black_men.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

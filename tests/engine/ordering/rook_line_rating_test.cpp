@@ -1,6 +1,6 @@
 // The rating of the rank and file through a square as lines for White's rooks and queens: the
 // scans' edge rows, the man found at the line's end and the bits that need a clear line to it.
-#include "engine/ordering/candidates/candidate_scorer_helpers.h"
+#include "engine/ordering/white_scorer/candidate_scorer_helpers.h"
 
 #include <gtest/gtest.h>
 

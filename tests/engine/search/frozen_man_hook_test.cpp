@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "core/fen.h"
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_hooks.h"
 #include "core/legal_filters.h"
 #include "core/movegen.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 namespace {

@@ -11,7 +11,7 @@
 #include "engine/search/main/find_mate.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"

@@ -14,7 +14,7 @@
 #include "engine/ordering/white_scorer/score_white_moves.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"

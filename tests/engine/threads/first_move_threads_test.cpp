@@ -21,10 +21,10 @@
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/start_position.h"
 #include "engine/threads/move_split.h"
 #include "engine/threads/thread_setup.h"
@@ -416,8 +416,8 @@ TEST(FirstMoveThreads, AVerdictOnItsMoveSendsTheWorkerToTheNextMove) {
 
 // Which first move a worker takes next, by the table's states, passes started and workers at
 // work, and the worker's relaxation step. The case that once ended 32-thread runs "stopped" with
-// nobody having stopped them: an open move given back at 5 passes while every worker had reached
-// step 6 was taken by none, so it stayed undecided (sometimes a key).
+// nobody having stopped them: an open move given back at 5 passes while every worker had taken
+// six relaxation steps was taken by none, so it stayed undecided (sometimes a key).
 TEST(FirstMoveThreads, APickLeavesNoOpenMoveToNobody) {
     constexpr std::int8_t O = kFirstMoveOpen, N = kFirstMoveNoMate, M = kFirstMoveMate;
     struct TCase {

@@ -14,7 +14,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/threads/first_move_threads.h"
 #include "engine/workers/worker_loop.h"
 #include "problem/chess_problem.h"

@@ -8,8 +8,8 @@
 #include "core/heuristic_flags.h"
 #include "engine/levelmate/level_steps.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/shortcuts/queen_bishop_surround.h"
+#include "engine/state/heur_params.h"
+#include "engine/search/node/queen_bishop_surround.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

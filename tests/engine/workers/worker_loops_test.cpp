@@ -21,7 +21,7 @@
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/threads/level_threads.h"

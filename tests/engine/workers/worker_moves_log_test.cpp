@@ -12,7 +12,7 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/threads/level_threads.h"
 #include "engine/workers/worker_loop.h"

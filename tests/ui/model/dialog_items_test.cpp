@@ -5,7 +5,7 @@
 
 #include "model_fixture.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "tests/support/fen_root.h"

@@ -23,7 +23,7 @@
 #include "core/make_move.h"
 #include "core/scoring_helpers.h"
 #include "engine/heuristics/relaxation/relaxation_log.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/run/moves_logger.h"
 #include "model_fixture.h"
 #include "platform/file_write.h"

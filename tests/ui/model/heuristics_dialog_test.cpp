@@ -8,8 +8,8 @@
 #include "platform/text.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/main/heuristic_texts.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heuristic_texts.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/text_utils.h"
 #include "tests/support/fen_root.h"
 

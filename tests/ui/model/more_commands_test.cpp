@@ -4,7 +4,7 @@
 
 #include "core/chessboard_id.h"
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "model_fixture.h"
 #include "registers/temporary/temporary_register.h"
 #include "ui/model/progress_rows.h"

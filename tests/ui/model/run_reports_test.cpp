@@ -9,7 +9,7 @@
 #include <thread>
 
 #include "model_fixture.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/log.h"
 #include "problem/sort_indications.h"
 #include "registers/temporary/temporary_register.h"

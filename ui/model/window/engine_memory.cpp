@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "core/fen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"

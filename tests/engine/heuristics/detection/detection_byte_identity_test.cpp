@@ -10,12 +10,12 @@
 #include "core/position_tests.h"
 #include "core/promotion_threat.h"
 #include "engine/heuristics/detection/detection_confinement.h"
-#include "engine/heuristics/detection/detection_material_rules.h"
-#include "engine/heuristics/detection/forced_mate_choice.h"
+#include "engine/heuristics/probes/detection_material_rules.h"
+#include "engine/heuristics/probes/forced_mate_choice.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/heuristics/detection/predefined_heuristics.h"
-#include "engine/heuristics/seasnake/white_king_march.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/heuristics/positions/white_king_march.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

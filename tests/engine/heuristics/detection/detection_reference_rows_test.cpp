@@ -13,7 +13,7 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/solve_with_detection.h"
 #include "tests/engine/search/small_directmates.h"

@@ -5,7 +5,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
 

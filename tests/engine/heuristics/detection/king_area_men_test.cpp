@@ -18,7 +18,7 @@
 #include "problem/chess_problem.h"
 #include "engine/search/modes/marked_guard_squares.h"
 #include "engine/search/modes/node_dlfu.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 

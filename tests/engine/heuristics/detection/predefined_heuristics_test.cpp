@@ -11,7 +11,7 @@
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/main/search_engine.h"
 #include "core/fen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 

@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_probe.h"
 #include "tests/core/mate_test_oracle.h"
 

@@ -6,13 +6,13 @@
 #include <algorithm>
 #include <atomic>
 
-#include "core/detection_patterns.h"
+#include "engine/patterns/detection_patterns.h"
 #include "core/heuristic_hooks.h"
 #include "core/heuristic_rules.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/search/modes/node_dlfu.h"
 #include "engine/search/shortcuts/reply_probe_driver.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"

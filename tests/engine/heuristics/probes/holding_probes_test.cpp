@@ -9,7 +9,7 @@
 #include "engine/heuristics/seasnake/sealed_bishop_region.h"
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/shortcuts/reply_probe_driver.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

@@ -9,8 +9,8 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "core/frozen_men.h"
+#include "engine/patterns/frozen_men.h"
 #include "core/heuristic_flags.h"
 #include "core/movegen.h"
 #include "engine/search/main/find_mate_entry.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"

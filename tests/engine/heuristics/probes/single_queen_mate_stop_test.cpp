@@ -7,7 +7,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/probes/single_queen_mate_probe.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/heuristics/search_root.h"
 

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "engine/heuristics/seasnake/island_candidates.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/heuristics/search_root.h"
 #include "tests/support/played_line.h"
 

@@ -8,7 +8,7 @@
 
 #include "engine/heuristics/seasnake/island_king_square.h"
 #include "engine/heuristics/seasnake/sea_snake_analysis.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"

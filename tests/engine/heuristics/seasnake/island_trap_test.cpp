@@ -8,8 +8,8 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/seasnake/sea_snake_analysis.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

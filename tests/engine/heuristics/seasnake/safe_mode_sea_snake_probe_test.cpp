@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/heur_params.h"
+#include "engine/state/heur_params.h"
 #include "engine/search/modes/safe_mode_detection.h"
 #include "engine/search/modes/safe_mode_mobility.h"
 #include "tests/engine/heuristics/solve_with_detection.h"

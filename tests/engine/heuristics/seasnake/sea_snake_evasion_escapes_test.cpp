@@ -12,9 +12,9 @@
 #include "core/movegen.h"
 #include "engine/heuristics/seasnake/sea_snake_candidates.h"
 #include "engine/heuristics/seasnake/sea_snake_evasion_escapes.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/sea_snake_record.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/sea_snake_record.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/played_line.h"
 #include "tests/support/reference_solver.h"
 

@@ -7,9 +7,9 @@
 #include "core/heuristic_flags.h"
 #include "engine/heuristics/seasnake/sea_snake_budgeted_mate.h"
 #include "engine/heuristics/seasnake/sea_snake_candidates.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/played_line.h"
 #include "tests/support/reference_solver.h"
 

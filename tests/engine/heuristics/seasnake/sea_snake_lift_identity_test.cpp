@@ -12,7 +12,7 @@
 #include "engine/heuristics/seasnake/sea_snake_probes.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/heuristics/seasnake/sea_snake_tracked_pawns.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "tests/engine/heuristics/search_root.h"
 
 namespace tarnwick {

@@ -12,8 +12,8 @@
 
 #include "core/perft.h"
 #include "engine/heuristics/seasnake/island_candidates.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/played_line.h"
 
 namespace tarnwick {

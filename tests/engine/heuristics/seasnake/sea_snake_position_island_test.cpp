@@ -14,8 +14,8 @@
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/heuristics/seasnake/sea_snake_detection.h"
 #include "engine/heuristics/seasnake/sea_snake_position_island.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/played_line.h"
 
 namespace tarnwick {

@@ -16,7 +16,7 @@
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"

@@ -10,9 +10,9 @@
 #include "engine/heuristics/seasnake/island_map.h"
 #include "engine/heuristics/seasnake/sea_snake_candidates.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/engine/heuristics/search_root.h"
 

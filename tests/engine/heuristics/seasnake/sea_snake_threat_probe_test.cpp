@@ -11,7 +11,7 @@
 #include "core/perft.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/register_mate_searches.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 #include "tests/support/reference_solver.h"
 

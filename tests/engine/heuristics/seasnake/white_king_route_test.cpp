@@ -10,7 +10,7 @@
 #include <string>
 
 #include "core/black_moves_toward.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 // After the oracle: the perft header has a LegalMoves of its own.
 #include "core/perft.h"

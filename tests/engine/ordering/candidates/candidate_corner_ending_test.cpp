@@ -14,12 +14,12 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/ordering/candidates/candidate_board_tests.h"
+#include "engine/ordering/white_scorer/candidate_board_tests.h"
 #include "engine/ordering/candidates/candidate_corner_ending.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

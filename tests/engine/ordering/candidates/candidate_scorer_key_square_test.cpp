@@ -15,8 +15,8 @@
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

@@ -8,7 +8,7 @@
 #include "engine/ordering/replies/reply_blocked_figures.h"
 #include "engine/ordering/replies/reply_king_square.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/board_text.h"
 
 namespace tarnwick {

@@ -8,7 +8,7 @@
 #include "core/make_move.h"
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_king_centre_terms.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/board_text.h"
 
 namespace tarnwick {

@@ -8,7 +8,7 @@
 #include "core/attackers.h"
 #include "core/make_move.h"
 #include "engine/ordering/replies/reply_king_leaves.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

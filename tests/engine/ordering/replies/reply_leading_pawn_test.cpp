@@ -7,7 +7,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/replies/reply_leading_pawn.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/search/hooks/ffm_candidate_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/engine/nodecheck/node_fixtures.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 
 #include "core/movegen.h"
 #include "engine/ordering/replies/reply_material_balance.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -9,7 +9,7 @@
 #include "engine/ordering/replies/reply_pawn_terms.h"
 #include "engine/ordering/replies/reply_pawn_threats.h"
 #include "engine/ordering/replies/reply_scoring_probes.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -14,7 +14,7 @@
 #include "engine/ordering/replies/reply_pawn_terms.h"
 #include "engine/ordering/replies/reply_pawn_threats.h"
 #include "engine/search/node/node_checks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/fen_root.h"
 

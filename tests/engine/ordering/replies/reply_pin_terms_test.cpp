@@ -5,7 +5,7 @@
 #include "core/fen.h"
 #include "core/make_move.h"
 #include "engine/ordering/replies/reply_pin_terms.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/board_text.h"
 
 namespace tarnwick {

@@ -14,7 +14,7 @@
 #include "engine/ordering/replies/reply_promotion_answers.h"
 #include "engine/ordering/replies/reply_scoring_lists.h"
 #include "engine/ordering/replies/reply_white_toward.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "core/square_lines.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "engine/ordering/replies/reply_rook_safety.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -13,11 +13,11 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/replies/score_black_replies.h"
-#include "engine/search/modes/best_defence.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/search/main/best_defence.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/stores/register_access.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

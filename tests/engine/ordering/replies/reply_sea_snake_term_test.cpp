@@ -9,7 +9,7 @@
 #include "core/make_move.h"
 #include "core/types.h"
 #include "engine/ordering/replies/reply_sea_snake_term.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/analysis_cache.h"
 #include "tests/support/board_text.h"
 

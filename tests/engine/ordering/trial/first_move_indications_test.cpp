@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/ordering/trial/white_move_trial.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/shortcuts/indicated_route.h"
 #include "problem/chess_problem.h"

@@ -10,7 +10,7 @@
 
 #include "core/make_move.h"
 #include "core/movegen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/fen_root.h"
 

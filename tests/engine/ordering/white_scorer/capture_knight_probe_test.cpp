@@ -10,7 +10,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/ordering/white_scorer/capture_knight_probe.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/solve.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"

@@ -12,12 +12,12 @@
 
 #include "core/make_move.h"
 #include "engine/heuristics/positions/check_escapes.h"
-#include "engine/heuristics/relaxation/relaxation_patterns.h"
-#include "engine/heuristics/seasnake/white_king_march.h"
+#include "engine/heuristics/positions/relaxation_patterns.h"
+#include "engine/heuristics/positions/white_king_march.h"
 #include "engine/ordering/white_scorer/edge_holding.h"
 #include "engine/ordering/replies/reply_check_escapes.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -21,9 +21,9 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/white_scorer/queen_manoeuvre_proof.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
 

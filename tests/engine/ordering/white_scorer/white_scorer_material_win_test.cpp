@@ -8,8 +8,8 @@
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer/white_scorer_material_win.h"
 #include "engine/search/shortcuts/material_gain_searches.h"
-#include "engine/search/main/search_thread_data.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/search_thread_data.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
 

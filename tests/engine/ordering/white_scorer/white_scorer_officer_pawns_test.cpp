@@ -11,7 +11,7 @@
 #include "core/movegen.h"
 #include "engine/ordering/white_scorer/white_scorer_officer_pawns.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -6,7 +6,7 @@
 
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
 #include "engine/search/hooks/score_white_moves_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -5,7 +5,7 @@
 
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_push.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

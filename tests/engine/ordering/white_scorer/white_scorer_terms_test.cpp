@@ -14,9 +14,10 @@
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
 #include "engine/ordering/white_scorer/white_scorer_targets.h"
 #include "engine/ordering/white_scorer/white_scorer_terms.h"
+#include "engine/patterns/pawn_race.h"
 #include "engine/search/shortcuts/material_gain_searches.h"
-#include "engine/search/main/move_lists.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/move_lists.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/make_move.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"

@@ -9,7 +9,7 @@
 
 #include "core/fen.h"
 #include "core/predicates.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/start_position.h"
 #include "problem/chess_problem.h"
 

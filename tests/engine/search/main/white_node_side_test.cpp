@@ -7,9 +7,9 @@
 
 #include "core/make_move.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/move_lists.h"
+#include "engine/state/move_lists.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "problem/chess_problem.h"
 #include "tests/support/fen_root.h"

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "core/heuristic_hooks.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/played_line.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/heuristic_flags.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
 

@@ -13,7 +13,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "engine/search/modes/safe_mode_detection.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "tests/support/fen_root.h"
 

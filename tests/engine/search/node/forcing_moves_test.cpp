@@ -6,7 +6,7 @@
 #include "core/make_move.h"
 #include "engine/search/node/forcing_moves.h"
 #include "engine/search/main/search_engine.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 
 namespace tarnwick {

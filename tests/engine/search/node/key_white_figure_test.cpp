@@ -9,7 +9,7 @@
 
 #include "core/heuristic_flags.h"
 #include "engine/search/node/guarded_figure_tests.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

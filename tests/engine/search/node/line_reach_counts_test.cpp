@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/attackers.h"
-#include "core/black_line_escapes.h"
+#include "engine/patterns/black_line_escapes.h"
 #include "tests/core/mate_test_oracle.h"
 
 namespace tarnwick {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "core/board_queries.h"
-#include "core/detection_patterns.h"
-#include "core/hemmed_in.h"
+#include "engine/patterns/detection_patterns.h"
+#include "engine/patterns/hemmed_in.h"
 #include "core/material_gain.h"
 #include "core/position_tests.h"
 #include "core/safe_squares.h"
@@ -21,7 +21,7 @@
 #include "engine/search/node/node_checks.h"
 #include "engine/search/node/node_detection_tests.h"
 #include "engine/search/node/node_flights.h"
-#include "engine/search/main/node_make_moves.h"
+#include "engine/search/node/node_make_moves.h"
 #include "engine/search/node/node_mobility.h"
 #include "engine/search/shortcuts/node_rook_win.h"
 #include "engine/search/node/node_safe_moves.h"

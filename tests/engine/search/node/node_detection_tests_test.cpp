@@ -6,7 +6,7 @@
 #include "core/heuristic_flags.h"
 #include "core/heuristic_hooks.h"
 #include "engine/search/node/node_scoring.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/played_line.h"
 

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <thread>
 
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/support/fen_root.h"
 

@@ -9,7 +9,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/run/progress.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 

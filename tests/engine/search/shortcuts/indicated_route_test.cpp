@@ -12,8 +12,8 @@
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
 #include "engine/search/main/find_mate.h"
-#include "engine/search/main/heur_params.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/heur_params.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/sort_matching.h"
 #include "tests/support/fen_root.h"
 

@@ -8,7 +8,7 @@
 
 #include "core/movegen.h"
 #include "engine/search/shortcuts/key_square_win.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "core/movegen.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "problem/chess_problem.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/played_line.h"

@@ -9,7 +9,7 @@
 
 #include "core/make_move.h"
 #include "engine/search/hooks/reply_scorer_hooks.h"
-#include "engine/search/main/search_thread_data.h"
+#include "engine/state/search_thread_data.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/core/mate_test_oracle.h"
 #include "tests/support/fen_root.h"

@@ -1,0 +1,56 @@
+// How a search node obeys the run-control word of its problem between moves.
+//
+// A stop for this thread (or for all) makes the node return at once with "no mate"; the node
+// first marks its thread data as interrupted, so that no answer of this run above it is taken
+// for a verdict (the entry reports the run as stopped, and nothing is stored after a stop). A
+// pause sleeps in steps of 100 ms. In the plain search a switch request is acted on only by the
+// entry between first moves (inner plies keep searching; see find_mate_entry.cpp); the level
+// searches and the worker loops have their own poll (level_run_control.h).
+#pragma once
+
+#include <cstdint>
+
+#include "core/chessboard.h"
+#include "engine/state/search_thread_data.h"
+#include "platform/threads.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+
+// True when the node must return at once (a stop concerns its thread, or the thread is being
+// stopped); waits while a pause concerns it.
+[[nodiscard]] inline bool PollRunStop(const TChessboard& node) noexcept {
+    TSearchThreadData& data = *node.m_pSearchData;
+    if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) {
+        data.m_State.m_Plain.m_bSearchInterrupted = 1;
+        return true;
+    }
+    const TChessProblem* pProblem = node.m_pProblem;
+    if (!pProblem) return false;
+    const std::int32_t nThread = data.m_State.m_Plain.m_nThreadNumber;
+    for (;;) {
+        const RunState eState = pProblem->m_RunControl.StateFor(nThread);
+        if (eState == RunState::Run || eState == RunState::Switch) return false;
+        if (eState == RunState::Stop) {
+            data.m_State.m_Plain.m_bSearchInterrupted = 1;
+            return true;
+        }
+        platform::SleepMs(100);
+        if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) {
+            data.m_State.m_Plain.m_bSearchInterrupted = 1;
+            return true;
+        }
+    }
+}
+
+// Stores into the register are skipped once the run was stopped for this thread: the answers
+// computed since may be cut short.
+[[nodiscard]] inline bool IsStoreBlockedByRunControl(const TChessboard& node) noexcept {
+    const TSearchThreadData& data = *node.m_pSearchData;
+    if (data.m_State.m_Plain.m_bSearchInterrupted) return true;
+    if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return true;
+    const TChessProblem* pProblem = node.m_pProblem;
+    return pProblem && pProblem->m_RunControl.IsStopRequestedFor(data.m_State.m_Plain.m_nThreadNumber);
+}
+
+}  // namespace tarnwick

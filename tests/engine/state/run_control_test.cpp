@@ -1,0 +1,104 @@
+// Run control and first-move bookkeeping on the problem record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/search/main/search_engine.h"
+#include "engine/state/run_control.h"
+#include "problem/chess_problem.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(RunControl, StopOutranksEverything) {
+    TChessProblem problem;
+    problem.RequestStop();
+    EXPECT_FALSE(problem.TrySetRunState(RunState::Run, kAllThreads));
+    EXPECT_TRUE(IsStopRequestedFor(problem, 5));
+    problem.m_RunControl.Reset();
+    ASSERT_TRUE(problem.TryRaiseRunState(RunState::Stop, 2));
+    EXPECT_FALSE(problem.TryRaiseRunState(RunState::Stop, 5));
+    EXPECT_TRUE(problem.TryRaiseRunState(RunState::Stop, 2));
+    EXPECT_FALSE(IsStopRequestedFor(problem, 5));
+    EXPECT_TRUE(problem.TryRaiseRunState(RunState::Stop, kAllThreads));
+    EXPECT_TRUE(IsStopRequestedFor(problem, 5));
+    EXPECT_FALSE(problem.RequestPause());
+}
+
+TEST(RunControl, FirstMoveMarks) {
+    TChessProblem problem;
+    const TMove m = MakeMove(12, 28), n = MakeMove(6, 21);
+    SetFirstMoveMark(problem, m, true);  // unlisted: appended with a set mark
+    ASSERT_EQ(problem.m_vFirstMoves.size(), 1u);
+    EXPECT_TRUE(problem.m_vFirstMoveMarks[0]);
+    SetFirstMoveMark(problem, n, false);
+    SetFirstMoveMark(problem, n, true);  // listed and unmarked: stays unmarked
+    EXPECT_FALSE(problem.m_vFirstMoveMarks[1]);
+    EXPECT_TRUE(IsFirstMoveMarked(problem, m));  // once ...
+    EXPECT_FALSE(IsFirstMoveMarked(problem, m));  // ... and then it is gone
+    EXPECT_FALSE(IsFirstMoveMarked(problem, n));
+    ASSERT_EQ(problem.m_vFirstMoves.size(), 1u);
+    InsertFirstMove(problem, n);  // listed already: unchanged
+    EXPECT_EQ(problem.m_vFirstMoves.size(), 1u);
+    SetFirstMoveMark(problem, MakeMove(1, 18), true);
+    InsertFirstMove(problem, m);
+    ASSERT_EQ(problem.m_vFirstMoves.size(), 3u);
+    EXPECT_TRUE(IsSameMove(problem.m_vFirstMoves[0], m));
+    // The marks moved with their moves: only the third entry (b1-c3) is marked.
+    ASSERT_EQ(problem.m_vFirstMoveMarks.size(), 3u);
+    EXPECT_FALSE(problem.m_vFirstMoveMarks[0]);
+    EXPECT_FALSE(problem.m_vFirstMoveMarks[1]);
+    EXPECT_TRUE(problem.m_vFirstMoveMarks[2]);
+}
+
+TEST(RunControl, ProgressAndRelaxationStates) {
+    TChessProblem problem;
+    problem.m_nProgressFactor = 4;
+    problem.m_nProgressTotal = 1;
+    CountProgress(problem);
+    EXPECT_FLOAT_EQ(problem.m_fProgressPercent.load(), 25.0f);
+    AddRelaxationState(problem, 0x80, 3);
+    AddRelaxationState(problem, 0x80, 3);
+    AddRelaxationState(problem, 0x80, 4);
+    EXPECT_EQ(problem.m_nProgressTotal, 3u);
+    problem.m_nProgressFactor = 0;
+    CountProgress(problem);
+    EXPECT_TRUE(std::isinf(problem.m_fProgressPercent.load()));
+}
+
+TEST(RunControl, ProgressStandsStillInTheRunsThatDoNotPlanTheirPasses) {
+    // A later position counts progress only when it runs under its problem's start heuristics.
+    struct TCase {
+        std::uint8_t m_bDefence, m_bLater;
+        std::int16_t m_bNoSnapshot;
+        bool m_bCounted;
+    };
+    for (const TCase c : {TCase{0, 0, 0, true}, TCase{1, 0, 0, false}, TCase{0, 1, 1, false}, TCase{0, 1, 0, true},
+                          TCase{0, 0, 1, true}, TCase{1, 1, 0, false}}) {
+        TChessProblem problem;
+        problem.m_nProgressFactor = 4;
+        problem.m_nProgressTotal = 1;
+        problem.m_bDefenceRun = c.m_bDefence;
+        problem.m_bLaterPositionRun = c.m_bLater;
+        problem.m_bNoSnapshot = c.m_bNoSnapshot;
+        CountProgress(problem);
+        EXPECT_EQ(problem.m_nProgressCount.load(), c.m_bCounted ? 1u : 0u)
+            << int(c.m_bDefence) << int(c.m_bLater) << c.m_bNoSnapshot;
+        EXPECT_FLOAT_EQ(problem.m_fProgressPercent.load(), c.m_bCounted ? 25.0f : 0.0f);
+    }
+}
+
+TEST(RunControl, MaxPliesAndSwitchPly) {
+    TChessProblem problem;
+    SetMaxPlies(problem, 3);
+    EXPECT_EQ(problem.m_nPlies, 5);
+    EXPECT_EQ(problem.m_nSearchPlies, 5);
+    TSwitchRequest req;
+    req.m_nThread = 0;
+    req.m_nPly = 599;
+    ASSERT_TRUE(problem.RequestSwitch(req));
+    EXPECT_EQ(problem.GetEffectiveSwitchPly(), 3);
+}
+
+}  // namespace
+}  // namespace tarnwick
