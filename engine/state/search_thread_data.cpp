@@ -1,15 +1,19 @@
 #include "engine/state/search_thread_data.h"
 
+#include <atomic>
 #include <cstring>
 #include <new>
 
-#include "engine/search/run/moves_logger.h"
 #include "platform/threads.h"
 #include "registers/temporary/analysis_cache.h"
 
 namespace tarnwick {
 
 namespace {
+
+std::atomic<void (*)(const TSearchThreadData&, const TSearchThreadData&)> g_fnShareMovesLog{nullptr};
+std::atomic<void (*)(const TSearchThreadData&) noexcept> g_fnCloseMovesLog{nullptr};
+
 // The heap refused the node stack; the message is the one users see.
 struct TStackAllocError : std::bad_alloc {
     [[nodiscard]] const char* what() const noexcept override { return "Cannot allocate memory"; }
@@ -89,7 +93,14 @@ TSearchThreadData::TSearchThreadData(TChessboard* pRoot) {
 }
 
 // The moves log this record wrote to is let go with it (closed when no clone writes to it).
-TSearchThreadData::~TSearchThreadData() { CloseMovesLogger(*this); }
+TSearchThreadData::~TSearchThreadData() {
+    if (const auto fnClose = g_fnCloseMovesLog.load(std::memory_order_acquire)) fnClose(*this);
+}
+
+void SetMovesLogHooks(const TMovesLogHooks& hooks) noexcept {
+    g_fnShareMovesLog.store(hooks.m_fnShare, std::memory_order_release);
+    g_fnCloseMovesLog.store(hooks.m_fnClose, std::memory_order_release);
+}
 
 std::unique_ptr<TSearchThreadData> TSearchThreadData::Clone(TChessboard* pNode) const {
     auto pCopy = std::make_unique<TSearchThreadData>(pNode);
@@ -102,7 +113,8 @@ std::unique_ptr<TSearchThreadData> TSearchThreadData::Clone(TChessboard* pNode) 
     pCopy->m_State.m_Plain.m_apPlyMoveList.fill(nullptr);
     pCopy->m_State.m_Plain.m_pRootNode = pNode;
     pCopy->m_State.m_Plain.m_pInitialNode = pNode;
-    ShareMovesLogger(*this, *pCopy);  // the copy's first lines go to this thread's file
+    // The copy's first lines go to this thread's file.
+    if (const auto fnShare = g_fnShareMovesLog.load(std::memory_order_acquire)) fnShare(*this, *pCopy);
     return pCopy;
 }
 

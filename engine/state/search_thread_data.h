@@ -410,6 +410,16 @@ struct TSearchThreadData {
     TSearchState m_State;
 };
 
+// The moves log lives a layer above this record but must follow it through its copies and its
+// end: a copy writes to its parent's file until it opens its own, and a file closes with its last
+// writer. The log installs these when it opens its first file, so that a record of a run without
+// a log pays one load of a null pointer.
+struct TMovesLogHooks {
+    void (*m_fnShare)(const TSearchThreadData& parent, const TSearchThreadData& clone) = nullptr;
+    void (*m_fnClose)(const TSearchThreadData& data) noexcept = nullptr;
+};
+void SetMovesLogHooks(const TMovesLogHooks& hooks) noexcept;
+
 // The state of a node's thread (the node must have search data).
 [[nodiscard]] inline TSearchStatePlain& ThreadState(const TChessboard& node) noexcept {
     return node.m_pSearchData->m_State.m_Plain;

@@ -98,6 +98,12 @@ void AppendIndent(std::string& sLine, unsigned d) { sLine.append(std::size_t(d) 
 
 // Opening under the lock (the caller holds it).
 void OpenLocked(TSearchThreadData& data) {
+    // From the first file on, the thread data's copies and ends are followed.
+    static const bool bHooked = [] {
+        SetMovesLogHooks({&ShareMovesLogger, &CloseMovesLogger});
+        return true;
+    }();
+    (void)bHooked;
     TSearchStatePlain& td = data.m_State.m_Plain;
     const bool bHadFile = FileOf(data) != nullptr;
     if (bHadFile && td.m_nMovesLogThread == td.m_nThreadNumber) return;
