@@ -1294,9 +1294,8 @@ struct TDriverRun {
     }
 
     // Thread-count proposal: M first moves, T threads, C cores, H heavy moves. True when the run
-    // answers with a proposal instead of a search (the outcome holds it).
-    // A few small materials (the detection's small-start-material flag) are left at the count
-    // the user chose.
+    // answers with a proposal instead of a search (the outcome holds it). The few small
+    // materials the detection marks (its small-start-material flag) keep the count the user chose.
     [[nodiscard]] bool ProposeThreadCount(bool bAllowThreadProposal) {
         if (m_nPlies > 13 && bAllowThreadProposal && m_td.m_bSmallStartMaterial == 0 &&
             !m_problem.m_bThreadProposalMade.load()) {
