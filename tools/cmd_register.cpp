@@ -29,7 +29,7 @@ constexpr std::uint32_t kBuckets = 0x80000;
 bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats, bool bCopy) {
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
-        if (pRegister && LoadTempRegisterFromFile(*pRegister, sFile, kBuckets, &stats, bCopy)) return true;
+        if (pRegister && LoadRegisterFile(*pRegister, sFile, kBuckets, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
         std::cerr << "error: " << sFile << ": refused: it does not read as a register file (" << e.Detail() << ")\n";

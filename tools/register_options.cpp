@@ -8,9 +8,11 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solved_database.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tools/cli_commands.h"
+#include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::cli {
 
@@ -72,6 +74,14 @@ void DiscardRegisterSave(const TRegisterOptions& options) {
     if (options.m_pSaveTarget) options.m_pSaveTarget->Replacement().Discard();
 }
 
+bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
+                      TTmpRegLoadStats* pStats, bool bKeepMates) {
+    if (!Options().m_bLogToFileTmpRegLoad) return LoadTempRegisterFromFile(reg, sFile, nBuckets, pStats, bKeepMates);
+    return LoadTempRegisterFromFile(
+        reg, sFile, nBuckets, pStats, bKeepMates, [](const TTmpRegLoadItem& item) { ui::WriteTmpRegLoadLog(item); },
+        [](std::span<const std::uint8_t> sp) { ui::WriteTmpRegLoadUnpacked(sp); });
+}
+
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (options.m_sLoad.empty()) return true;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
@@ -81,7 +91,7 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     }
     TTmpRegLoadStats stats;
     try {
-        (void)LoadTempRegisterFromFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
+        (void)LoadRegisterFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
     } catch (const TRegisterFileError& e) {
         // The loader's own text names its class: the user is told what the file is, and why.
         std::cerr << "error: " << options.m_sLoad << ": refused: it does not read as a register file ("

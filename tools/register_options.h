@@ -4,6 +4,7 @@
 // (--register-save FILE), and the solved-problems database that records each finished problem
 // (--solved-db FOLDER). Messages go to standard error; standard output keeps its lines.
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -14,6 +15,8 @@
 namespace tarnwick {
 class TChessProblem;
 class TRegisterFileTarget;
+class TAggregatedTemporaryChessboardRegister;
+struct TTmpRegLoadStats;
 }
 
 namespace tarnwick::cli {
@@ -48,6 +51,11 @@ void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& 
 // Drops the prepared register file of options (its temporary file), for a run that ends without
 // writing it.
 void DiscardRegisterSave(const TRegisterOptions& options);
+
+// Loads a register file as the window does: with the option LogToFileTmpRegLoad on, every
+// position read is a line of "TmpRegLoad.log", and a packed file's records are kept beside it.
+bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
+                      TTmpRegLoadStats* pStats, bool bKeepMates = false);
 
 // Before a solve: loads the register file into the problem's register. False (after a message
 // naming the file) when the file cannot be read or is refused; nothing of it is then loaded and

@@ -1294,15 +1294,15 @@ struct TDriverRun {
     }
 
     // Thread-count proposal: M first moves, T threads, C cores, H heavy moves. True when the run
-    // answers with a proposal instead of a search (the outcome holds it).
+    // answers with a proposal instead of a search (the outcome holds it). The few small
+    // materials the detection marks (its small-start-material flag) keep the count the user chose.
     [[nodiscard]] bool ProposeThreadCount(bool bAllowThreadProposal) {
-        if (m_nPlies > 13 && bAllowThreadProposal && !m_problem.m_bThreadProposalMade.load()) {
+        if (m_nPlies > 13 && bAllowThreadProposal && m_td.m_bSmallStartMaterial == 0 &&
+            !m_problem.m_bThreadProposalMade.load()) {
             const int T = std::max<int>(1, m_root.m_nThreadCount);
             const int M = m_nCount;
             const int C = int(GetProcessorCount(false, true));
-            int H = 0;
-            for (int i = 0; i < m_nCount; ++i)
-                if ((m_aMoves[std::size_t(i)].m_promotion & 0x80) && m_aMoves[std::size_t(i)].m_score != 0) ++H;
+            const int H = HeavyFirstMoves();
             std::optional<int> onProposal;
             if (M > T && M <= 2 * T && 2 * C > T) {
                 // A pawn ending whose White pawns can hardly move asks for fewer threads.
@@ -1312,7 +1312,11 @@ struct TDriverRun {
                 const int g = bPawnsOnly && CountMobileWhitePawns(m_node) <= 1 ? 3 * T / 2 : 2 * T;
                 onProposal = std::min({g, M, 2 * C, 127});
             }
-            else if (H > T) onProposal = std::min({H, std::min(2 * T, 255), 127});
+            else if (H > T) {
+                // A lone Black rook or queen with the king shut in: its checks make long lines.
+                const int f = IsOnlyBlackHeavyManMobile() ? 3 : 2;
+                onProposal = std::min({H, std::min(f * T, 255), 127});
+            }
             else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
             if (onProposal) {
                 m_problem.m_bThreadProposalMade.store(1);
@@ -1321,6 +1325,43 @@ struct TDriverRun {
             }
         }
         return false;
+    }
+
+    // The heavy-move estimate: the first moves the root analysis marked heavy (bit 7 of the extra
+    // byte with a score), raised by two thirds of the legal first moves beyond them.
+    [[nodiscard]] int HeavyFirstMoves() {
+        int H = 0, L = 0;
+        for (int i = 0; i < m_nCount; ++i) {
+            const TMove& move = m_aMoves[std::size_t(i)];
+            if ((move.m_promotion & 0x80) && move.m_score != 0) ++H;
+            TChessboard& child = PrepareChild(m_node);
+            TMove made = move;
+            if (MakeWhiteMove(child, made)) ++L;
+        }
+        return L > H ? H + 2 * (L - H) / 3 : H;
+    }
+
+    // Black has exactly one man that can move (White passing), a rook or a queen, and the Black
+    // king has no flight square.
+    [[nodiscard]] bool IsOnlyBlackHeavyManMobile() {
+        const int nKing = m_node.BlackKingSquare();
+        if (BlackKingHasFlightSquare(m_node, nKing & 7, nKing >> 3)) return false;
+        TChessboard passed;
+        CopyChild(passed, m_node);
+        (void)MakeWhitePass(passed);
+        std::array<TMove, kMaxMovesPerNode> aMoves;
+        const std::uint8_t n = GenerateBlackReplyList(passed, aMoves.data());
+        int nMover = -1;
+        for (std::uint8_t i = 0; i < n; ++i) {
+            if (aMoves[i].m_from == aMoves[i].m_to || aMoves[i].m_from == nMover) continue;
+            TChessboard child;
+            CopyChild(child, passed);
+            TMove made = aMoves[i];
+            if (MakeBlackMove(child, made, 0) == MAKE_REFUSED) continue;
+            if (nMover >= 0) return false;
+            nMover = aMoves[i].m_from;
+        }
+        return nMover >= 0 && (passed.m_board[nMover] == BLACK_ROOK || passed.m_board[nMover] == BLACK_QUEEN);
     }
 
     // A key proved before the workers start: reported at once, and the workers search the other

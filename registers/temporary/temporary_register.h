@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <iosfwd>
 #include <map>
 #include <memory>
@@ -288,9 +289,11 @@ public:
               const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
     // The same for the file's bytes already in memory. bKeepMates stores the main store's mates
     // and no-mates as results: only for a register that is written to another file and never
-    // searched with.
+    // searched with. fnLogUnpacked, when given, is handed the record stream a packed file unpacks
+    // to, before it is checked (the load log keeps it as a file).
     bool LoadBytes(std::vector<std::uint8_t> aData, std::uint32_t nHashSize, TTmpRegLoadStats* pStats,
-                   const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {}, bool bKeepMates = false);
+                   const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {}, bool bKeepMates = false,
+                   const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked = {});
 
     // The most bytes of records a file may unpack to: what the register's budget could hold.
     [[nodiscard]] std::uint64_t LoadableBytes() const noexcept;

@@ -547,7 +547,8 @@ bool TAggregatedTemporaryChessboardRegister::Load(std::istream& in, std::uint32_
 bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t> aData, std::uint32_t nHashSize,
                                                        TTmpRegLoadStats* pStats,
                                                        const std::function<void(const TTmpRegLoadItem&)>& fnLogItem,
-                                                       bool bKeepMates) {
+                                                       bool bKeepMates,
+                                                       const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked) {
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
@@ -564,6 +565,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
             throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
         }
         aData = std::move(aUnpacked);
+        if (fnLogUnpacked) fnLogUnpacked(aData);
         if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
             throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
     }
@@ -663,7 +665,8 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
 
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                               std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates,
-                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem) {
+                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem,
+                              const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked) {
     // Only a regular file is read (a FIFO or device is refused without waiting), never more than
     // half the memory, and a stop ends the read.
     std::vector<std::uint8_t> aData;
@@ -673,7 +676,13 @@ bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const
         std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
     if (!platform::ReadWholeFile(path, aData, sWhy, nMaxBytes))
         throw TRegisterFileError(kErrorReadingFile, "the file cannot be read: " + sWhy);
-    return reg.LoadBytes(std::move(aData), nHashSize, pStats, fnLogItem, bKeepMates);
+    return reg.LoadBytes(std::move(aData), nHashSize, pStats, fnLogItem, bKeepMates, fnLogUnpacked);
+}
+
+bool WriteUnpackedLoadData(const std::filesystem::path& folder, std::span<const std::uint8_t> spRecords,
+                           std::string& sError) {
+    const std::string_view sRecords(reinterpret_cast<const char*>(spRecords.data()), spRecords.size());
+    return platform::WriteFileReplacing(folder / kUnpackedLoadDataName, sRecords, sError);
 }
 
 }  // namespace tarnwick

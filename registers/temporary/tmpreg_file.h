@@ -26,6 +26,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/file_io.h"
 #include "registers/temporary/temporary_register.h"
@@ -106,9 +107,18 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
 // TRegisterFileError when the file cannot be read or is refused; the register is then
 // unchanged. pStats->m_bChecked says whether the file carried a check (older files do not).
 // bKeepMates: see TAggregatedTemporaryChessboardRegister::LoadBytes (a copy, never a solve).
-// fnLogItem, when given, is told of every position read (the load log).
+// fnLogItem, when given, is told of every position read (the load log); fnLogUnpacked of the
+// record stream a packed file unpacks to (see WriteUnpackedLoadData).
 bool LoadTempRegisterFromFile(TAggregatedTemporaryChessboardRegister& reg, const std::filesystem::path& path,
                               std::uint32_t nHashSize, TTmpRegLoadStats* pStats, bool bKeepMates = false,
-                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
+                              const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {},
+                              const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked = {});
+
+// The load log's copy of what a packed register file unpacked to: the plain record stream, as
+// "UncompressedTmpRegLoadData.tmpReg" in the folder (replaced whole at each packed load, never
+// written in part). False with the cause in sError.
+inline constexpr std::string_view kUnpackedLoadDataName = "UncompressedTmpRegLoadData.tmpReg";
+bool WriteUnpackedLoadData(const std::filesystem::path& folder, std::span<const std::uint8_t> spRecords,
+                           std::string& sError);
 
 }  // namespace tarnwick

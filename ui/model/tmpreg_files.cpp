@@ -41,8 +41,12 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     try {
         if (!pRegister) throw TRegisterFileError("Not enough memory.", "no register");
         std::function<void(const TTmpRegLoadItem&)> fnLog;
-        if (Options().m_bLogToFileTmpRegLoad) fnLog = [](const TTmpRegLoadItem& item) { WriteTmpRegLoadLog(item); };
-        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false, fnLog);
+        std::function<void(std::span<const std::uint8_t>)> fnLogUnpacked;
+        if (Options().m_bLogToFileTmpRegLoad) {
+            fnLog = [](const TTmpRegLoadItem& item) { WriteTmpRegLoadLog(item); };
+            fnLogUnpacked = [](std::span<const std::uint8_t> sp) { WriteTmpRegLoadUnpacked(sp); };
+        }
+        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false, fnLog, fnLogUnpacked);
     } catch (const TRegisterFileError& e) {
         r.m_bShow = true;
         const std::wstring sHead = SelectLangText(nLanguage, L"Błąd odczytu pliku ", L"Error reading file ",
@@ -143,6 +147,19 @@ void WriteTmpRegLoadLog(const TTmpRegLoadItem& item) {
     }
     // Kept open between lines; closed now and then so that the file is whole on disk.
     if ((++log.m_nLines & 0xFFFF) == 0 && !log.m_file.Close()) platform::ReportWriteFailure(log.m_file.Error());
+}
+
+void WriteTmpRegLoadUnpacked(std::span<const std::uint8_t> spRecords) {
+    std::filesystem::path folder;
+    {
+        TTmpRegLoadLog& log = LoadLog();
+        const std::lock_guard lock(log.m_mutex);
+        folder = log.m_folder;
+    }
+    std::error_code ec;
+    if (folder.empty()) folder = std::filesystem::current_path(ec);
+    std::string sError;
+    (void)WriteUnpackedLoadData(folder, spRecords, sError);   // a log: the load goes on without it
 }
 
 std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {

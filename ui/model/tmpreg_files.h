@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "registers/temporary/temporary_register.h"
@@ -36,6 +37,8 @@ struct TTmpRegLoadReport {
 // folder is the working one unless set (tests).
 void WriteTmpRegLoadLog(const TTmpRegLoadItem& item);
 void SetTmpRegLoadLogFolder(std::filesystem::path folder);
+// Beside the load log: what a packed register file unpacked to ("UncompressedTmpRegLoadData.tmpReg").
+void WriteTmpRegLoadUnpacked(std::span<const std::uint8_t> spRecords);
 
 // The save dialog's size field: the leading number after blanks, accepted when above 0.
 [[nodiscard]] std::optional<int> ReadSaveSizeMB(const std::wstring& sField);

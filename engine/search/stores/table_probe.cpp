@@ -36,11 +36,15 @@ struct TTableSlot {
 struct TTableSet {
     // What does not fit in the budget is read from disk, and with GlobalRegisterForceDiskAccess
     // every table but those a quicker-mate probe loads first.
-    TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes) : m_map(folders) {
+    TTableSet(const tables::TTableFolders& folders, std::uint64_t nBudgetBytes)
+        : m_map(folders), m_nUseDataPackedForRandomAccess(Options().m_nUseDataPackedForRandomAccess) {
         m_map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudgetBytes), Options().m_bGlobalRegisterForceDiskAccess,
-                              Options().m_nUseDataPackedForRandomAccess);
+                              m_nUseDataPackedForRandomAccess);
     }
     mutable tables::TGlobalRegisterMap m_map;
+    // As the map keeps packed copies: with them unpacked (0, 1) a search scoring Black's replies
+    // loads no five-man table, which would not stay packed.
+    std::uint8_t m_nUseDataPackedForRandomAccess;
     std::unordered_map<std::uint64_t, table_probe_detail::TTableSlot> m_slots;
     // Complete custom tables (fixed men on given squares), loaded whole: their mates are mates
     // for any position of the type, as no line of their proofs moves a fixed man.
@@ -74,8 +78,14 @@ const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlo
     admission.m_bWhiteQueen = node.m_nWhiteQueens > 0;
     admission.m_bScoringBlackReplies = node.m_pSearchData && node.m_pSearchData->m_State.m_Plain.m_nReplyScoringNesting != 0;
     admission.m_bPreferMemory = IsInQuickerMateProbe(node);
+    admission.m_nUseDataPackedForRandomAccess = set.m_nUseDataPackedForRandomAccess;
+    const TChessProblem* pProblem = node.m_pProblem;
+    // Searching for all solutions loads tables from fewer plies left on.
+    admission.m_bModeBit1 = pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS) != 0;
+    // Another thread's load of the table may take seconds: a stop of the run ends the wait.
+    const auto fnStop = [pProblem] { return pProblem && pProblem->m_RunControl.IsStopRequestedForAll(); };
     try {
-        const auto p = set.m_map.GetOrLoadForSearch(nKey, admission);
+        const auto p = set.m_map.GetOrLoadForSearch(nKey, admission, fnStop);
         if (p) {
             slot.m_pHeld.store(p);
             slot.m_pRegister.store(p.get(), std::memory_order_release);

@@ -228,6 +228,38 @@ TEST_F(TmpRegFile, PackedSaveLoadsBackTheSameRegister) {
     EXPECT_EQ(statsPacked.m_nItems, 3000u);
 }
 
+// The load log's copy of a packed file: the record stream it unpacked to, which loads as the same
+// register; a plain file hands the log nothing.
+TEST_F(TmpRegFile, PackedLoadHandsItsUnpackedRecordsToTheLog) {
+    const auto aBoards = test::DistinctBoards(500, 29);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(1 + 2 * (i % 4)), aBoards[i], i % 2 == 0, 0, 0, 1);
+    test::TTempDir dir("unpacked");
+    const auto packed = dir.Path() / "packed.tmpReg", plain = dir.Path() / "plain.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, packed, true, true, 10), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, plain, false, true, 10), 1);
+    int nHanded = 0;
+    const auto fnLogUnpacked = [&](std::span<const std::uint8_t> sp) {
+        ++nHanded;
+        std::string sError;
+        EXPECT_TRUE(WriteUnpackedLoadData(dir.Path(), sp, sError)) << sError;
+    };
+    TAggregatedTemporaryChessboardRegister fromPlain, fromPacked, fromCopy;
+    EXPECT_TRUE(LoadTempRegisterFromFile(fromPlain, plain, 0x1000, nullptr, false, {}, fnLogUnpacked));
+    EXPECT_EQ(nHanded, 0);
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / kUnpackedLoadDataName));
+    EXPECT_TRUE(LoadTempRegisterFromFile(fromPacked, packed, 0x1000, nullptr, false, {}, fnLogUnpacked));
+    EXPECT_EQ(nHanded, 1);
+    const auto copy = dir.Path() / kUnpackedLoadDataName;
+    ASSERT_TRUE(std::filesystem::exists(copy));
+    EXPECT_EQ(std::filesystem::file_size(copy), std::filesystem::file_size(plain));
+    TTmpRegLoadStats stats;
+    EXPECT_TRUE(LoadTempRegisterFromFile(fromCopy, copy, 0x1000, &stats));
+    EXPECT_TRUE(stats.m_bChecked);
+    EXPECT_EQ(stats.m_nItems, 500u);
+    EXPECT_EQ(ContentsOf(fromCopy, {}), ContentsOf(fromPacked, {}));
+}
+
 TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     const auto aBoards = test::DistinctBoards(40'000, 2);
     for (std::size_t i = 0; i < aBoards.size(); ++i)

@@ -80,6 +80,24 @@ TEST_F(TmpRegFilesTest, TheLoadLogHasALinePerPosition) {
     EXPECT_EQ(sLog, "nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n" + sLines + sLines);
 }
 
+// A packed file read with the load log on leaves what it unpacked to beside the log
+// ("UncompressedTmpRegLoadData.tmpReg"), a plain register file of the same positions.
+TEST_F(TmpRegFilesTest, ThePackedLoadLeavesItsRecordsBesideTheLog) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    SetTmpRegLoadLogFolder(m_dir);
+    const std::filesystem::path packed =
+        std::filesystem::path(TARNWICK_SOURCE_DIR) / "tests/fuzz/corpus/fuzz_register_file/older_unchecked_packed.tmpReg";
+    Options().m_bLogToFileTmpRegLoad = true;
+    const TTmpRegLoadReport r = LoadTempRegisterReport(*CurrentProblem(), packed, true);
+    Options().m_bLogToFileTmpRegLoad = false;
+    SetTmpRegLoadLogFolder({});
+    ASSERT_TRUE(r.m_bLoaded) << platform::WideToUtf8(r.m_sText);
+    const std::filesystem::path copy = m_dir / "UncompressedTmpRegLoadData.tmpReg";
+    ASSERT_TRUE(std::filesystem::is_regular_file(copy));
+    const TTmpRegLoadReport again = LoadTempRegisterReport(*CurrentProblem(), copy, true);
+    EXPECT_EQ(again.m_sText.substr(again.m_sText.find(L"\n\n")), r.m_sText.substr(r.m_sText.find(L"\n\n")));
+}
+
 TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
     Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
     const std::filesystem::path empty = m_dir / "empty.tmpReg";
