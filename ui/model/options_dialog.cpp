@@ -421,9 +421,7 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
 
 std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {
     if (nLevelsSaved == nLevelsBefore || !bMachineSetsLevels || nLevelsSaved == 2) return std::nullopt;
-    return SelectLangText(nL, L"Poziomy wielowątkowości zostały zapisane, ale na tym komputerze każdy start ustawia je na 2.",
-                          L"The multithreading levels were saved, but on this machine each start sets them to 2.",
-                          L"Рівні багатопотоковості збережено, але на цьому комп'ютері кожен запуск встановлює їх на 2.");
+    return Text(TText::OptLevelsSavedMachineSets, nL);
 }
 
 }  // namespace tarnwick::ui

@@ -84,7 +84,7 @@ bool TTableJobs::RunJob(const std::function<void(const std::atomic<bool>& bStop)
 
 namespace {
 
-std::wstring FailureText() { return SelectLangText(L"Niepowodzenie", L"Failure", L"Невдача"); }
+std::wstring FailureText() { return Text(TText::TableJobFailure); }
 
 // Yes/No/Cancel about a setting that slows a generation down: No cancels the run, Cancel turns
 // the setting off for the run alone.
@@ -382,9 +382,7 @@ bool TTableJobs::AskHowToContinue(TGenerationPlan& plan) {
         const bool bFreeBlackPawn =
             std::any_of(vFree.begin(), vFree.end(), [](const tables::TCustomType::TFreeMan& m) { return m.m_cLetter == 'p'; });
         if (bFreeBlackPawn &&
-            platform::AskUser(SelectLangText(L"Czy użyć krótkiej analizy dla niezablokowanych czarnych pionków?",
-                                             L"Should short analysis for unblocked black pawns be used?",
-                                             L"Should short analysis for unblocked black pawns be used?"),
+            platform::AskUser(Text(TText::ShortAnalysisUnblockedPawnsQuestion),
                               Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes) {
             std::string sError;
             plan.m_oCustom = WithUnconfinedPawns(*plan.m_oCustom, sError);
@@ -466,15 +464,14 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
     if (result.m_bOk) {
         const std::string sShownType = plan.m_oCustom ? plan.m_oCustom->PosType() : *plan.m_sType;
         m_model.SetStatusText(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
-        Inform(SelectLangText(L"Sukces", L"Success", L"Успіх"));
+        Inform(Text(TText::TableJobSuccess));
         return true;
     }
     if (result.m_bStopped) {
         m_model.SetStatusText(Text(TText::Cancelled));
         return false;
     }
-    std::wstring sText = SelectLangText(L"Błąd generowania danych.\n", L"An error occurred during data generation.\n",
-                                        L"An error occurred during data generation.\n") +
+    std::wstring sText = Text(TText::GenerationErrorHead) +
                          Widen(result.m_sError);
     // Levels saved by the failed run: offered for removal (finished tables are never touched).
     std::vector<tables::TRunFiles> vPartial;
@@ -487,9 +484,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         }
     if (vPartial.empty()) {
         Inform(sText);
-    } else if (platform::AskUser(sText + SelectLangText(L"\nCzy usunąć częściowo wygenerowany/e plik(i)?",
-                                                        L"\nShould partially generated file(s) be removed from disk?",
-                                                        L"\nShould partially generated file(s) be removed from disk?"),
+    } else if (platform::AskUser(sText + Text(TText::RemovePartialFilesQuestion),
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
         for (const tables::TRunFiles& files : vPartial) {
             std::error_code ec;

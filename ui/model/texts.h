@@ -69,6 +69,25 @@ enum class TText : std::uint16_t {
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
     TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
     AffinityChangedOutside,
+    // the words of a run's status line and its boxes
+    SecondsWord, VersionWord, HeuristicsWord, HeuristicsNone, StoppedByOptionWord, StoredAnswer, StoredAnswerChecked,
+    StoredAnswerNotSearched, FromRegisterWord, NotSearchedBruteForce, StoredDefenceNotSearched, StoppedOnDual,
+    StoppedOnThreeSolutions, StoppedOnFourSolutions, SeveralSolutionsFound, MateSearchResult, NoSolutionsForMate,
+    NoSolutionFound, AnalysisResult, FollowingMovesFound, DefenceThreadInProblem, ThreadCompletedWord,
+    SolvingThreadForProblem, ThreadStoppedWord, NoSolutionOfProblem,
+    // precalculated data: generating and browsing
+    TableJobFailure, ShortAnalysisUnblockedPawnsQuestion, TableJobSuccess, GenerationErrorHead,
+    RemovePartialFilesQuestion, NoInfoOfType, NoInfoBeforeBlackMove, StepNoInfoOfType, StepNoInfoBeforeBlackMove,
+    NoDataOnPosition, NoCheckmateInPosition, IndexOfPosition, ExpectedInteger,
+    // temporary register files
+    TmpRegReadError, TmpRegOpenError, TmpRegFileRead, TmpRegFileReadWithErrors, TmpRegInvalidPositions,
+    TmpRegNoChecksum, TmpRegMatesNotTaken, TmpRegClearOnStartNote,
+    // the window's other messages and captions
+    RefutationsSoFar, InitialPositionCheck, RemovingTemporaryDataOnStart, TooManyProblemsSolving,
+    HeuristicSearchWhileSolving, OnlySimilarPositionsFound, RegressionStopped, GlobalRegisterStopPending, StopPending,
+    BrowserNotOpened, QuitSearchPendingFor, QuitProblemsQuestion, OptLevelsSavedMachineSets, AboutEmail,
+    AboutEmailNote, AboutUkrainianNote, AboutEngineValidated, AboutCaption, SaveTmpRegCaption,
+    HeuristicsSelectionCaption,
     Count
 };
 
