@@ -89,8 +89,8 @@ std::wstring FailureText() { return Text(TText::TableJobFailure); }
 // Yes/No/Cancel about a setting that slows a generation down: No cancels the run, Cancel turns
 // the setting off for the run alone.
 enum class TSettingAnswer { Keep, Off, Cancel };
-TSettingAnswer AskAboutSetting(const std::wstring& sPolish, const std::wstring& sEnglish) {
-    const TPromptAnswer e = platform::AskUser(SelectLangText(sPolish, sEnglish, sEnglish), Text(TText::Question),
+TSettingAnswer AskAboutSetting(TText eQuestion) {
+    const TPromptAnswer e = platform::AskUser(Text(eQuestion), Text(TText::Question),
                                               TPromptButtons::YesNoCancel, TPromptIcon::Question);
     return e == TPromptAnswer::No ? TSettingAnswer::Cancel : e == TPromptAnswer::Cancel ? TSettingAnswer::Off
                                                                                         : TSettingAnswer::Keep;
@@ -100,13 +100,7 @@ TSettingAnswer AskAboutSetting(const std::wstring& sPolish, const std::wstring& 
 // starts the type over, Cancel leaves it alone.
 std::optional<tables::TContinuation> AskContinuation(int nSaved) {
     const std::wstring sN = std::to_wstring(nSaved);
-    const std::wstring sText = SelectLangText(
-        L"Plik już istnieje i zawiera maksymalnie #" + sN +
-            L".\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz 'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
-        L"File already exists and contains up to #" + sN +
-            L".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the contents from the current #n select 'No'.",
-        L"Файл уже існує і містить до #" + sN +
-            L".\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для заповнення вмісту з поточного #n виберіть «Ні».");
+    const std::wstring sText = TextWith(TText::TablesContinueFromLevelQuestion, {sN});
     const TPromptAnswer e = platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNoCancel, TPromptIcon::Question);
     if (e == TPromptAnswer::Cancel) return std::nullopt;
     return e == TPromptAnswer::No ? tables::TContinuation::Restart : tables::TContinuation::Resume;
@@ -163,9 +157,7 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     }
     if (!bAutomatic && !folders.m_additional.empty()) {
         const std::wstring sPath = folders.m_additional.wstring();
-        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
-                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
-                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
     }
@@ -353,22 +345,18 @@ bool TTableJobs::AskBeforeGeneration(TGenerationPlan& plan) {
     // The settings that slow a generation down, each kept, turned off for the run, or the run
     // cancelled.
     if (plan.m_nUseDataPacked != 0) {
-        const TSettingAnswer e = AskAboutSetting(kUseDataPackedQuestionPl, kUseDataPackedQuestionEn);
+        const TSettingAnswer e = AskAboutSetting(TText::TablesPackedDataQuestion);
         if (e == TSettingAnswer::Cancel) return false;
         if (e == TSettingAnswer::Off) plan.m_nUseDataPacked = 0;
     }
     if (plan.m_bForceDisk) {
-        const TSettingAnswer e = AskAboutSetting(
-            L"Włączona jest opcja używania danych z dysku (ini: GlobalRegisterForceDiskAccess), która znacznie spowalnia generowanie danych.\nCzy chcesz kontynuować?\n\nWybierz ANULUJ, aby kontynuować ze zmienioną wartością parametru (aby ładować dane do pamięci)",
-            L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted value of the parameter (to load data into memory)");
+        const TSettingAnswer e = AskAboutSetting(TText::TablesForceDiskGenerationQuestion);
         if (e == TSettingAnswer::Cancel) return false;
         if (e == TSettingAnswer::Off) plan.m_bForceDisk = false;
     }
     if (!plan.m_folders.m_additional.empty()) {
         const std::wstring sPath = plan.m_folders.m_additional.wstring();
-        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
-                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
-                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
     }

@@ -716,6 +716,147 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Save temporary register data to disk",
      L"Запис тимчасового реєстру у файл"},
     {HeuristicsSelectionCaption, L"Wybór heurystyk", L"Selection of heuristics", L"Вибір евристики "},
+    {OptLabelCaption, L"Opcje", L"Options", L"Параметри"},
+    {OptLabelThreads, L"Ilość wątków ^ ilość poziomów multithreadingu",
+     L"Num.of threads ^ num.of multithreading levels",
+     L"Кількість потоків ^ кількість рівнів багатопоточності"},
+    {OptLabelRepeated, L"Dodawaj powtórzone pozycje do rejestru tymczasowego",
+     L"Add repeated positions to temporary data",
+     L"Додайте повторювані позиції до тимчасових даних"},
+    {OptLabelQuickMode, L"Tak (quick mode)", L"Yes (quick mode)", L"Так (quick mode)"},
+    {OptLabelSafeMode, L"Nie (safe mode)", L"No (safe mode)", L"Ні (safe mode)"},
+    {OptLabelTempRatio, L"Max. % pamięci RAM jaką mogą zajmować dane tymczasowe problemu",
+     L"Max. % of RAM that temporary data of a problem can occupy",
+     L"Макс. % RAM, яку можуть зайняти тимчасові дані проблеми"},
+    {OptLabelScheduler, L"Ilość poziomów schedulera (default=6, wyłączony=0)",
+     L"Num.of scheduler levels (default=6, off=0)",
+     L"Кількість рівнів планувальника (default=6, off=0)"},
+    {OptLabelCustomScheduler, L"Custom scheduler", L"Custom scheduler", L"Індивідуальний"},
+    {OptLabelUseMainVariant, L"Użyj głównego wariantu jako wskazówek sortowania",
+     L"Use main variant as sort indications for engine (can speed up solving)",
+     L"Візьміть основний варіант як ознаки сортування"},
+    {OptLabelObserver, L"Ilość poziomów observera (default=0, wyłączony=0)",
+     L"Num.of observer levels (default=0, off=0)",
+     L"Кількість рівнів спостерігача (default=0, off=0)"},
+    {OptLabelPrecalcRatio, L"Max. % pamięci RAM jaką mogą zajmować dane prekalkulowane",
+     L"Max. % of memory that precalculated/Nalimov data can occupy",
+     L"Макс. % RAM, яку можуть займати попередньо обчислені/Налімов дані"},
+    {OptLabelClearRegister, L"Zawsze czyść rejestr na starcie rozwiązywania głównego problemu",
+     L"Always clear temporary data when starting solving",
+     L"Завжди очищайте тимчасові дані, починаючи розв’язування"},
+    {OptLabelPromptHeuristics, L"Zawsze wyświetlaj okno wyboru heurystyk",
+     L"Always display heuristics selection dialog",
+     L"Завжди відображати діалогове вікно вибору евристики"},
+    {OptLabelShowMainVariant, L"Wyświetlaj główny wariant przy przejściu do problemu",
+     L"Always display main variant when navigating to a problem",
+     L"Завжди відображати основний варіант під час переходу до проблеми"},
+    {OptLabelMinimizeToTray, L"Minimalizuj program do notification area (sys.tray)",
+     L"Minimize program to notification area (sys.tray)",
+     L"Згорнути програму в область сповіщень (sys.tray)"},
+    {OptLabelLogMoves, L"Zapisuj pełny log analizy (niezalecane)",
+     L"Write full log of analysis (unrecommended)",
+     L"Написати повний журнал аналізу (не рекомендується)"},
+    {OptLabelWarnSecondInstance, L"Ostrzegaj o otwarciu kolejnej instancji programu",
+     L"Warn if not the first instance of program",
+     L"Попереджати, якщо не перший екземпляр програми"},
+    {OptLabelManualControl, L"Zezwalaj na ręczne sterowanie silnikiem",
+     L"Enable manual engine control",
+     L"Увімкнути ручне керування двигуном"},
+    {OptLabelUsePredefined, L"Użyj predefiniowanych wskazówek dla znanych problemów",
+     L"Use predefined optimized settings for known compositions",
+     L"Використовуйте попередньо визначені налаштування для відомих композицій"},
+    {OptLabelAutoSave, L"Automatyczny zapis danych tymczasowych",
+     L"Autosave of temporary data",
+     L"Автозбереження тимчасових даних"},
+    {OptLabelAutoSaveEvery, L"co", L"every", L"кожні"},
+    {OptLabelAutoSaveSize, L"min.; rozmiar:", L"min.; file size:", L"хв.; розмір:"},
+    {OptLabelOk, L"&OK", L"&OK", L"&OK"},
+    {OptLabelCancel, L"&Anuluj", L"&Cancel", L"Анулювати"},
+    {OptLabelNo, L"Nie", L"No", L"Ні"},
+    {OptLabelYes, L"Tak", L"Yes", L"Так"},
+    {OptLabelAlsoOtherVariants, L"Także pozostałe warianty", L"Also other variants", L"Також інші варіанти"},
+    {OptLabelOnlyWithCtrl, L"Tylko z klawiszem Ctrl", L"Only with Ctrl key", L"Тільки з клавішею Ctrl"},
+    {OptLabelOnlyStatusBar, L"Tylko informacja w pasku", L"Only info in status bar", L"Тільки інфо в рядку стану"},
+    {OptLabelYesNotRecommended, L"Tak (niezalecane)", L"Yes (not recommended)", L"Так (не рекомендується)"},
+    {OptLabelYesMarkProblems, L"Tak+oznacz takie problemy", L"Yes+mark such problems", L"Так+позначити їх"},
+    {FindLabelDescription, L"Szukaj w nazwie problemu\n(lub podaj FEN/id pozycji):",
+     L"Search in problem description\n(or provide FEN/id):",
+     L"Шукати в описі проблеми\n(або надайте FEN/id ):"},
+    {FindLabelCaseSensitive, L"Uwzgl.wielkość znaków", L"Case sensitive", L"Чутливий до регістру"},
+    {FindLabelRegex, L"Wyrażenie regularne", L"Regular expression", L"Регулярний вираз"},
+    {FindLabelFrom, L"od", L"from", L"від"},
+    {FindLabelTo, L"do", L"to", L"до"},
+    {FindLabelMateIn, L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"},
+    {FindLabelPieces, L"Ilość bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість штук на дошці:"},
+    {FindLabelFigures, L"Ilość figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"},
+    {FindLabelMajorFigures, L"Ilość ciężkich figur:", L"Number of major figures:", L"Кількість основних фігур:"},
+    {FindLabelPawns, L"Ilość pionków:", L"Number of pawns:", L"Кількість пішаків:"},
+    {FindLabelKingOnEdge, L"Tylko gdy czarny król na bandzie",
+     L"Only when black king on the edge",
+     L"Тільки тоді, коли чорний король на краю дошки"},
+    {FindLabelOnlyUnsolved, L"Tylko nierozwiązane problemy", L"Only unsolved problems", L"Тільки невирішені проблеми"},
+    {FindLabelByFen, L"Szukaj wg FEN (pozycja):", L"Search by FEN code:", L"Пошук за кодом FEN: "},
+    {FindLabelByTags, L"Szukaj wg taga/tagów:", L"Search by tag(s):", L"Пошук за тегом/тегами:"},
+    {FindLabelByHeuristics, L"Szukaj wg heurystyk:", L"Search by heuristics:", L"Пошук за евристикою:"},
+    {FindLabelRelaxedHeuristics, L"uwzgl.rozluźnianie heurystyk:",
+     L"Incl.relaxed heuristics:",
+     L"Вкл.розслаблену евристику:"},
+    {FindLabelOnlySafeMode, L"Tylko z wymuszonym SafeMode",
+     L"Only with forced SafeMode",
+     L"Тільки з примусовим SafeMode"},
+    {FindLabelReset, L"Reset", L"Reset", L"Скинути"},
+    {FindLabelStop, L"&Stop", L"&Stop", L"&Cтоп"},
+    {FindLabelIncludingPieces, L"w tym białych/czarnych:", L"including white/black pieces:", L"У тому числі білі/чорні:"},
+    {FindLabelIncludingFigures, L"w tym białych/czarnych:", L"including white/black figures:", L"У тому числі білі/чорні:"},
+    {FindLabelIncludingMajorFigures, L"w tym białych/czarnych:", L"incl.white/black major figures:", L"У тому числі білі/чорні:"},
+    {FindLabelIncludingPawns, L"w tym białych/czarnych:", L"Including white/black pawns:", L"У тому числі білі/чорні:"},
+    {OptLabelOnlineLevels, L"Ilość poziomów analizy z pobieraniem rozwiązania z %s (default=1, off=0, even in GUI off=-1)",
+     L"Num.of move levels with solutions taken from %s (default=1, off=0, even in GUI off=-1)",
+     L"Кількість рівнів ходів із рішеннями взятими з %s (default=1, off=0, навіть у GUI вимкнено=-1)"},
+    {OptThreadCountAdjusted, L"Ilość wątków \"%s\" nie jest liczbą od 1 do %s: użyto %s.",
+     L"Number of threads \"%s\" is not a number from 1 to %s: %s is used.",
+     L"Кількість потоків \"%s\" не є числом від 1 до %s: використано %s."},
+    {TablesAdditionalPathQuestion, L"Włączona jest dodatkowa PrecalcPath = %s\nCzy chcesz kontynuować?",
+     L"There is an additional PrecalcPath = %s\nDo you want to continue?", L"Існує додатковий PrecalcPath = %s\nПродовжити?"},
+    {TablesContinueFromLevelQuestion,
+     L"Plik już istnieje i zawiera maksymalnie #%s.\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz "
+     L"'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
+     L"File already exists and contains up to #%s.\nTo continue filling in the data from the next level, select 'Yes' or "
+     L"to fill in the contents from the current #n select 'No'.",
+     L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для "
+     L"заповнення вмісту з поточного #n виберіть «Ні»."},
+    {TablesPackedDataQuestion,
+     L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest "
+     L"włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz "
+     L"ANULUJ, aby kontynuować ze zmienionym ustawieniem wymuszającym rozpakowanie danych do pamięci (dla "
+     L"lepszej wydajności)",
+     L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
+     L"slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
+     L"with changed setting to force unpack data to memory (for better performance)",
+     L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
+     L"slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
+     L"with changed setting to force unpack data to memory (for better performance)"},
+    {TablesForceDiskQuestion,
+     L"Opcja używania danych z dysku bez ładowania do pamięci (ini: GlobalRegisterForceDiskAccess) jest "
+     L"włączona - ZNACZNIE spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: "
+     L"Wybierz ANULUJ, aby kontynuować ze zmienionym ustawieniem (dane ładowane do pamięci dla znacznie "
+     L"lepszej wydajności)",
+     L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on - "
+     L"it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select "
+     L"CANCEL to continue wit changed setting (load data to memory for much better performance)",
+     L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on - "
+     L"it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select "
+     L"CANCEL to continue wit changed setting (load data to memory for much better performance)"},
+    {TablesForceDiskGenerationQuestion,
+     L"Włączona jest opcja używania danych z dysku (ini: GlobalRegisterForceDiskAccess), która znacznie "
+     L"spowalnia generowanie danych.\nCzy chcesz kontynuować?\n\nWybierz ANULUJ, aby kontynuować ze "
+     L"zmienioną wartością parametru (aby ładować dane do pamięci)",
+     L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly "
+     L"slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted "
+     L"value of the parameter (to load data into memory)",
+     L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly "
+     L"slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted "
+     L"value of the parameter (to load data into memory)"},
 }};
 
 constexpr bool RowsInIdOrder() {
@@ -735,6 +876,22 @@ std::wstring Text(TText eId, int nLanguage) {
 }
 
 std::wstring Text(TText eId) { return Text(eId, GetLanguageIndex()); }
+
+std::wstring TextWith(TText eId, int nLanguage, std::initializer_list<std::wstring_view> aValues) {
+    std::wstring s = Text(eId, nLanguage);
+    std::size_t nFrom = 0;
+    for (const std::wstring_view sValue : aValues) {
+        const std::size_t i = s.find(L"%s", nFrom);
+        if (i == std::wstring::npos) break;
+        s.replace(i, 2, sValue);
+        nFrom = i + sValue.size();
+    }
+    return s;
+}
+
+std::wstring TextWith(TText eId, std::initializer_list<std::wstring_view> aValues) {
+    return TextWith(eId, GetLanguageIndex(), aValues);
+}
 
 std::wstring RegressionCountsText(int nPassed, int nFailed, int nNotSolved, int nNotChecked, int nNotRun, int nLanguage) {
     const auto n = [](int i) { return std::to_wstring(i); };

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -88,6 +89,24 @@ enum class TText : std::uint16_t {
     BrowserNotOpened, QuitSearchPendingFor, QuitProblemsQuestion, OptLevelsSavedMachineSets, AboutEmail,
     AboutEmailNote, AboutUkrainianNote, AboutEngineValidated, AboutCaption, SaveTmpRegCaption,
     HeuristicsSelectionCaption,
+    // the options dialog's labels
+    OptLabelCaption, OptLabelThreads, OptLabelRepeated, OptLabelQuickMode, OptLabelSafeMode, OptLabelTempRatio,
+    OptLabelScheduler, OptLabelCustomScheduler, OptLabelUseMainVariant, OptLabelObserver, OptLabelPrecalcRatio,
+    OptLabelClearRegister, OptLabelPromptHeuristics, OptLabelShowMainVariant, OptLabelMinimizeToTray,
+    OptLabelLogMoves, OptLabelWarnSecondInstance, OptLabelManualControl, OptLabelUsePredefined, OptLabelAutoSave,
+    OptLabelAutoSaveEvery, OptLabelAutoSaveSize, OptLabelOk, OptLabelCancel, OptLabelNo, OptLabelYes,
+    OptLabelAlsoOtherVariants, OptLabelOnlyWithCtrl, OptLabelOnlyStatusBar, OptLabelYesNotRecommended,
+    OptLabelYesMarkProblems,
+    // the find dialog's labels
+    FindLabelDescription, FindLabelCaseSensitive, FindLabelRegex, FindLabelFrom, FindLabelTo, FindLabelMateIn,
+    FindLabelPieces, FindLabelFigures, FindLabelMajorFigures, FindLabelPawns, FindLabelKingOnEdge,
+    FindLabelOnlyUnsolved, FindLabelByFen, FindLabelByTags, FindLabelByHeuristics, FindLabelRelaxedHeuristics,
+    FindLabelOnlySafeMode, FindLabelReset, FindLabelStop, FindLabelIncludingPieces, FindLabelIncludingFigures,
+    FindLabelIncludingMajorFigures, FindLabelIncludingPawns,
+    // texts with values put in (TextWith)
+    OptLabelOnlineLevels, OptThreadCountAdjusted, TablesAdditionalPathQuestion, TablesContinueFromLevelQuestion,
+    // the questions about settings that slow a generation down (no Ukrainian text yet: English)
+    TablesPackedDataQuestion, TablesForceDiskQuestion, TablesForceDiskGenerationQuestion,
     Count
 };
 
@@ -102,6 +121,10 @@ struct TTextRow {
 [[nodiscard]] std::wstring Text(TText eId, int nLanguage);
 // The table itself, one row per id in id order (the tests walk it).
 [[nodiscard]] const std::array<TTextRow, std::size_t(TText::Count)>& TextTable() noexcept;
+// The text with each "%s" in turn replaced by the next of aValues; a value is put in as it
+// stands (a "%" in a path or a typed text is never read as one more place to fill).
+[[nodiscard]] std::wstring TextWith(TText eId, int nLanguage, std::initializer_list<std::wstring_view> aValues);
+[[nodiscard]] std::wstring TextWith(TText eId, std::initializer_list<std::wstring_view> aValues);
 
 // The counts of a finished regression run, as the command line's regress gives them: passes that
 // passed and failed, then those not solved (a requirement unmet, the time limit, a failed run) and
