@@ -194,8 +194,7 @@ std::wstring OnlineTablebaseAddress(const TOptions& o) {
 }
 
 std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress) {
-    return Text(TText::OptOnlineLevels, nLanguage) + sOnlineAddress +
-           (nLanguage == 2 ? L" (min=-1, max =" : L" (min=-1, max=") + L"255).";
+    return Text(TText::OptOnlineLevels, nLanguage) + sOnlineAddress + Text(TText::OptOnlineLevelsRange, nLanguage);
 }
 
 TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress) {

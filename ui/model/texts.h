@@ -104,9 +104,22 @@ enum class TText : std::uint16_t {
     FindLabelOnlySafeMode, FindLabelReset, FindLabelStop, FindLabelIncludingPieces, FindLabelIncludingFigures,
     FindLabelIncludingMajorFigures, FindLabelIncludingPawns,
     // texts with values put in (TextWith)
-    OptLabelOnlineLevels, OptThreadCountAdjusted, TablesAdditionalPathQuestion, TablesContinueFromLevelQuestion,
+    OptLabelOnlineLevels, OptOnlineLevelsRange, OptThreadCountAdjusted, TablesAdditionalPathQuestion, TablesContinueFromLevelQuestion,
     // the questions about settings that slow a generation down (no Ukrainian text yet: English)
     TablesPackedDataQuestion, TablesForceDiskQuestion, TablesForceDiskGenerationQuestion,
+    // the problem search's criteria and results
+    FindSimilarOnly, FindByTextCriterion, FindByTagsCriterion, FindByFenCriterion, FindByMateCriterion,
+    FindKingOnEdgeCriterion, FindIllegalRegex, FindSearchError, FindProgressFormat, FindStepHint, FindNothingFound,
+    FindSimilarFound, FindFound, FindImproperFen, FindImproperMoves,
+    // the register and tables status
+    RegisterSizeInMemory, RegisterLoadingHead, RegisterLoadingTail, RegisterDetails, RegisterUnavailable,
+    ReadingTablesForType,
+    // the problem search's results with values put in (TextWith)
+    FindStoppedAfter, FindProblemOfMatching,
+    // the problem search's ranges of men refused
+    FindImproperPiecesRange, FindImproperFiguresRange, FindImproperWhitePiecesRange, FindImproperBlackPiecesRange,
+    FindImproperWhiteFiguresRange, FindImproperBlackFiguresRange, FindImproperMajorRange, FindImproperWhiteMajorRange,
+    FindImproperBlackMajorRange, FindImproperPawnsRange, FindImproperWhitePawnsRange, FindImproperBlackPawnsRange,
     Count
 };
 
