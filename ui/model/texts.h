@@ -120,6 +120,13 @@ enum class TText : std::uint16_t {
     FindImproperPiecesRange, FindImproperFiguresRange, FindImproperWhitePiecesRange, FindImproperBlackPiecesRange,
     FindImproperWhiteFiguresRange, FindImproperBlackFiguresRange, FindImproperMajorRange, FindImproperWhiteMajorRange,
     FindImproperBlackMajorRange, FindImproperPawnsRange, FindImproperWhitePawnsRange, FindImproperBlackPawnsRange,
+    // the heuristics dialog's refusals and notes
+    HeurInvalidPiece, HeurConflictExtEdgeMove, HeurConflictMoveEdge, HeurKingMoveExceptionsOn,
+    HeurInvalidCornerDistance, HeurInvalidEdgeCaptures, HeurInvalidDeferMoves, HeurImproperDiagonalField,
+    HeurImproperSquare, HeurInvalidKeyWhiteFigure, HeurKeyWhiteFigureNotPinned, HeurInvalidKeyLine,
+    HeurInvalidKeyDiagonal, HeurInvalidFfmRelaxations, HeurTooManyFfmRelaxations, HeurFfmRelaxationIgnoredHead,
+    HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
+    HeurInvalidZugzwangMove,
     Count
 };
 
