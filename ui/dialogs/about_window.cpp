@@ -10,6 +10,7 @@
 #include "platform/text.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/dialog_fit.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -21,7 +22,7 @@ constexpr QSize kAboutSize{660, 520};
 
 TAboutWindow::TAboutWindow(QWidget* pOwner) : QWidget(pOwner, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(QString::fromStdWString(SelectLangText(GetLanguageIndex(), L"O programie", L"About", L"Про програму")));
+    setWindowTitle(QString::fromStdWString(Text(TText::AboutCaption, GetLanguageIndex())));
     const QSize area = FittingDialogSize(pOwner);
     setFixedSize(std::min(kAboutSize.width(), area.width()), std::min(kAboutSize.height(), area.height()));
     setMouseTracking(true);

@@ -21,9 +21,6 @@ namespace tarnwick::ui {
 namespace {
 
 QString Q(const std::wstring& s) { return QString::fromStdWString(s); }
-QString L(const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
-    return Q(SelectLangText(szPolish, szEnglish, szUkrainian));
-}
 
 }  // namespace
 
@@ -31,14 +28,12 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     setWindowTitle(Q(Text(TText::FindCaption)));
     auto* pLayout = new QVBoxLayout;
     pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->addWidget(new QLabel(L(L"Szukaj w nazwie problemu\n(lub podaj FEN/id pozycji):",
-                                    L"Search in problem description\n(or provide FEN/id):",
-                                    L"Шукати в описі проблеми\n(або надайте FEN/id ):")));
+    pLayout->addWidget(new QLabel(Q(Text(TText::FindLabelDescription))));
     m_pText = new QLineEdit;
     m_pText->setMaxLength(254);
     pLayout->addWidget(m_pText);
-    m_pCase = new QCheckBox(L(L"Uwzgl.wielkość znaków", L"Case sensitive", L"Чутливий до регістру"));
-    m_pRegex = new QCheckBox(L(L"Wyrażenie regularne", L"Regular expression", L"Регулярний вираз"));
+    m_pCase = new QCheckBox(Q(Text(TText::FindLabelCaseSensitive)));
+    m_pRegex = new QCheckBox(Q(Text(TText::FindLabelRegex)));
     auto* pChecks = new QHBoxLayout;
     pChecks->addWidget(m_pCase);
     pChecks->addWidget(m_pRegex);
@@ -48,7 +43,7 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     // Black's share hold the two ranges side by side, White's first.
     auto* pGrid = new QGridLayout;
     pGrid->setColumnMinimumWidth(5, 16);
-    const QString sFrom = L(L"od", L"from", L"від"), sTo = L(L"do", L"to", L"до");
+    const QString sFrom = Q(Text(TText::FindLabelFrom)), sTo = Q(Text(TText::FindLabelTo));
     int nRow = 0;
     auto AddPairs = [&](const QString& sLabel, std::initializer_list<std::pair<QLineEdit**, QLineEdit**>> aPairs) {
         pGrid->addWidget(new QLabel(sLabel), nRow, 0);
@@ -71,20 +66,16 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     auto Range = [this](TManCount e) {
         return std::pair{&m_apFrom[std::size_t(e)], &m_apTo[std::size_t(e)]};
     };
-    // The rows of White's and Black's share read alike in Polish and Ukrainian.
-    auto Including = [](const wchar_t* szEnglish) {
-        return L(L"w tym białych/czarnych:", szEnglish, L"У тому числі білі/чорні:");
-    };
-    AddPairs(L(L"Mat w (ilość posunięć):", L"Mate in (stipulation):", L"Мат в (кількість ходів):"),
+    AddPairs(Q(Text(TText::FindLabelMateIn)),
              {std::pair{&m_pMateFrom, &m_pMateTo}});
-    AddPairs(L(L"Ilość bierek na szachownicy:", L"Num.of pieces on board:", L"Кількість штук на дошці:"), {Range(TManCount::Pieces)});
-    AddPairs(Including(L"including white/black pieces:"), {Range(TManCount::WhitePieces), Range(TManCount::BlackPieces)});
-    AddPairs(L(L"Ilość figur na szachownicy:", L"Num.of figures on board:", L"Кількість фігур на дошці:"), {Range(TManCount::Figures)});
-    AddPairs(Including(L"including white/black figures:"), {Range(TManCount::WhiteFigures), Range(TManCount::BlackFigures)});
-    AddPairs(L(L"Ilość ciężkich figur:", L"Number of major figures:", L"Кількість основних фігур:"), {Range(TManCount::Major)});
-    AddPairs(Including(L"incl.white/black major figures:"), {Range(TManCount::WhiteMajor), Range(TManCount::BlackMajor)});
-    AddPairs(L(L"Ilość pionków:", L"Number of pawns:", L"Кількість пішаків:"), {Range(TManCount::Pawns)});
-    AddPairs(Including(L"Including white/black pawns:"), {Range(TManCount::WhitePawns), Range(TManCount::BlackPawns)});
+    AddPairs(Q(Text(TText::FindLabelPieces)), {Range(TManCount::Pieces)});
+    AddPairs(Q(Text(TText::FindLabelIncludingPieces)), {Range(TManCount::WhitePieces), Range(TManCount::BlackPieces)});
+    AddPairs(Q(Text(TText::FindLabelFigures)), {Range(TManCount::Figures)});
+    AddPairs(Q(Text(TText::FindLabelIncludingFigures)), {Range(TManCount::WhiteFigures), Range(TManCount::BlackFigures)});
+    AddPairs(Q(Text(TText::FindLabelMajorFigures)), {Range(TManCount::Major)});
+    AddPairs(Q(Text(TText::FindLabelIncludingMajorFigures)), {Range(TManCount::WhiteMajor), Range(TManCount::BlackMajor)});
+    AddPairs(Q(Text(TText::FindLabelPawns)), {Range(TManCount::Pawns)});
+    AddPairs(Q(Text(TText::FindLabelIncludingPawns)), {Range(TManCount::WhitePawns), Range(TManCount::BlackPawns)});
     pLayout->addLayout(pGrid);
 
     // Two boxes to a row and each label beside its field: the dialog stays short enough for a
@@ -94,26 +85,25 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
         for (QWidget* p : aWidgets) pRow->addWidget(p, qobject_cast<QLabel*>(p) ? 0 : 1);
         return pRow;
     };
-    m_pEdge = new QCheckBox(L(L"Tylko gdy czarny król na bandzie", L"Only when black king on the edge",
-                              L"Тільки тоді, коли чорний король на краю дошки"));
-    m_pUnsolved = new QCheckBox(L(L"Tylko nierozwiązane problemy", L"Only unsolved problems", L"Тільки невирішені проблеми"));
+    m_pEdge = new QCheckBox(Q(Text(TText::FindLabelKingOnEdge)));
+    m_pUnsolved = new QCheckBox(Q(Text(TText::FindLabelOnlyUnsolved)));
     pLayout->addLayout(Beside({m_pEdge, m_pUnsolved}));
     m_pFenCode = new QLineEdit;
     m_pFenCode->setMaxLength(254);
-    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg FEN (pozycja):", L"Search by FEN code:", L"Пошук за кодом FEN: ")), m_pFenCode}));
+    pLayout->addLayout(Beside({new QLabel(Q(Text(TText::FindLabelByFen))), m_pFenCode}));
     m_pTag1 = new QComboBox;
     m_pTag2 = new QComboBox;
     for (QComboBox* p : {m_pTag1, m_pTag2}) {
         p->setEditable(true);
         p->setInsertPolicy(QComboBox::NoInsert);
     }
-    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg taga/tagów:", L"Search by tag(s):", L"Пошук за тегом/тегами:")), m_pTag1, m_pTag2}));
+    pLayout->addLayout(Beside({new QLabel(Q(Text(TText::FindLabelByTags))), m_pTag1, m_pTag2}));
     m_pHeuristic = new QComboBox;
     m_pHeuristic->setEditable(true);
     m_pHeuristic->setInsertPolicy(QComboBox::NoInsert);
-    pLayout->addLayout(Beside({new QLabel(L(L"Szukaj wg heurystyk:", L"Search by heuristics:", L"Пошук за евристикою:")), m_pHeuristic}));
-    m_pRelaxed = new QCheckBox(L(L"uwzgl.rozluźnianie heurystyk:", L"Incl.relaxed heuristics:", L"Вкл.розслаблену евристику:"));
-    m_pSafeMode = new QCheckBox(L(L"Tylko z wymuszonym SafeMode", L"Only with forced SafeMode", L"Тільки з примусовим SafeMode"));
+    pLayout->addLayout(Beside({new QLabel(Q(Text(TText::FindLabelByHeuristics))), m_pHeuristic}));
+    m_pRelaxed = new QCheckBox(Q(Text(TText::FindLabelRelaxedHeuristics)));
+    m_pSafeMode = new QCheckBox(Q(Text(TText::FindLabelOnlySafeMode)));
     pLayout->addLayout(Beside({m_pRelaxed, m_pSafeMode}));
     // Room from the start for the two lines of a running search: the dialog keeps its size.
     m_pProgress = new QLabel;
@@ -123,10 +113,10 @@ TFindDialog::TFindDialog(TWindowModel& model, QWidget* pParent) : QDialog(pParen
     auto* pButtonRow = new QWidget;
     auto* pButtons = new QHBoxLayout(pButtonRow);
     pButtons->setContentsMargins(0, 0, 0, 0);
-    auto* pReset = new QPushButton(L(L"Reset", L"Reset", L"Скинути"));
+    auto* pReset = new QPushButton(Q(Text(TText::FindLabelReset)));
     m_pOk = new QPushButton(QStringLiteral("&OK"));
     m_pOk->setDefault(true);
-    m_pStop = new QPushButton(L(L"&Stop", L"&Stop", L"&Cтоп"));
+    m_pStop = new QPushButton(Q(Text(TText::FindLabelStop)));
     pButtons->addWidget(pReset);
     pButtons->addStretch();
     pButtons->addWidget(m_pOk);

@@ -43,8 +43,7 @@ QLineEdit* NewEdit(const std::wstring& s) { return new QLineEdit(Q(s)); }
 
 THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
     // The dialog's own caption; the menu's command keeps its short name.
-    setWindowTitle(Q(SelectLangText(L"Wyb\u00f3r heurystyk", L"Selection of heuristics",
-                                    L"\u0412\u0438\u0431\u0456\u0440 \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438 ")));
+    setWindowTitle(Q(Text(TText::HeuristicsSelectionCaption)));
     const THeuristicsFields f = FillHeuristicsFields(node);
     // The fields scroll; the buttons stay below them, in sight on any screen.
     auto* pOuter = new QVBoxLayout(this);

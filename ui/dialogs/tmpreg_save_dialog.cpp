@@ -16,8 +16,7 @@ namespace tarnwick::ui {
 
 TTmpRegSaveDialog::TTmpRegSaveDialog(QWidget* pParent) : QDialog(pParent) {
     setObjectName(QStringLiteral("TmpRegSaveDialog"));
-    setWindowTitle(QString::fromStdWString(SelectLangText(L"Zapis rejestru tymczasowego do pliku", L"Save temporary register data to disk",
-                                                          L"\u0417\u0430\u043f\u0438\u0441 \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u043e\u0433\u043e \u0440\u0435\u0454\u0441\u0442\u0440\u0443 \u0443 \u0444\u0430\u0439\u043b")));
+    setWindowTitle(QString::fromStdWString(Text(TText::SaveTmpRegCaption)));
     m_pSize = new QLineEdit(QStringLiteral("32"));
     m_pCompress = new QCheckBox(QString::fromStdWString(Text(TText::CompressData)));
     m_pCompress->setChecked(true);

@@ -5,6 +5,7 @@
 
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "ui/model/texts.h"
 
 #ifndef TARNWICK_VERSION
 #define TARNWICK_VERSION "0.1.0"
@@ -21,23 +22,13 @@ std::wstring BuildAboutText(int nLanguage) {
              " " + __TIME__ + ")\n\n";
     std::wstring s = platform::Utf8ToWide(sHead);
     s += L"https://tarnwick.example.org/\n";
-    s += SelectLangText(nLanguage, L"E-mail: ", L"Email: ", L"Електронна адреса: ");
+    s += Text(TText::AboutEmail, nLanguage);
     s += L"tarnwick@example.org\n";
-    s += SelectLangText(nLanguage,
-                        L"(Nie mogę zagwarantować, że odpowiem na wszystkie e-maile - zależy to od ich ilości)",
-                        L"(I cannot guarantee that I will be able to answer/address all the emails - it depends on the quantity of them)",
-                        L"(Я не можу гарантувати, що зможу відповісти на всі листи - це залежить від їх кількості)");
+    s += Text(TText::AboutEmailNote, nLanguage);
     s += L"\n\n";
-    s += SelectLangText(nLanguage,
-                        L"Od wersji 3.0 dodano obsługę języka ukraińskiego - jest to symboliczny gest solidarności w niezwykle "
-                        L"trudnych czasach dla narodu ukraińskiego.",
-                        L"From version 3.0, support for the Ukrainian language has been added - it is a symbolic gesture of "
-                        L"solidarity in extremely difficult times for the Ukrainian people.",
-                        L"Починаючи з версії 3.0, додано підтримку української мови - це символічний жест солідарності в "
-                        L"надзвичайно важкі для українського народу часи.");
+    s += Text(TText::AboutUkrainianNote, nLanguage);
     s += L"\n\n";
-    s += SelectLangText(nLanguage, L"Niezawodność silnika dodatkowo zweryfikowana przy pomocy",
-                        L"Engine robustness validated with", L"Міцність двигуна підтверджена");
+    s += Text(TText::AboutEngineValidated, nLanguage);
     s += L" ThreadSanitizer\nhttps://clang.llvm.org/docs/ThreadSanitizer.html";
     return s;
 }

@@ -25,14 +25,11 @@
 #include "problem/options.h"
 #include "solving/notation.h"
 #include "solving/user_moves.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
 namespace {
-
-const wchar_t* L3(int n, const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
-    return n == 0 ? szPolish : n == 2 ? szUkrainian : szEnglish;
-}
 
 std::wstring Trim(const std::wstring& s) {
     const auto b = s.find_first_not_of(L" \t");
@@ -72,7 +69,7 @@ int LeadingInteger(const std::wstring& sIn) {
 }
 
 std::wstring InvalidPiece(int nL, const std::wstring& sLabel) {
-    return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) + sLabel + L")";
+    return Text(TText::HeurInvalidPiece, nL) + sLabel + L")";
 }
 
 std::wstring UpperSquareText(std::uint8_t n) {
@@ -326,25 +323,11 @@ std::uint32_t BoxedHeuristics(const THeuristicsFields& f, const TChessboard& nod
 // strict edge.
 std::optional<std::wstring> ReadKingConfinement(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
     if ((f.m_nHeur & SH_KEEPKINGWITHINEXTEDGE) && f.m_bExtEdgeBackToEdgeOnly)
-        return std::wstring(L3(nL,
-                               L"Konflikt heurystyk: zaznacz tylko jedną z pozycji 'Don't let black king out of ext.edge' i "
-                               L"'(Don't let black king) move unless back to the edge'",
-                               L"Conflict of heuristics: select only one of 'Don't let black king out of ext.edge' and "
-                               L"'(Don't let black king) move unless back to the edge'",
-                               L"Kонфлікт евристик (Don't let black king out of ext.edge + (Don't let black king) move unless "
-                               L"back to the edge)"));
+        return Text(TText::HeurConflictExtEdgeMove, nL);
     if ((f.m_nHeur & SH_KEEPKINGONTHEEDGE) && f.m_bDontLetKingMove)
-        return std::wstring(L3(nL, L"Konflikt heurystyk ('Don't let black king move' oraz 'Don't let black king out of the edge and/or ext.edge')",
-                               L"Conflict of heuristics (\"Don't let black king move\" and \"Don't let black king out of the "
-                               L"edge and/or ext.edge\") ",
-                               L"Kонфлікт евристик (Don't let black king move + Don't let black king out of the edge and/or ext.edge)"));
+        return Text(TText::HeurConflictMoveEdge, nL);
     if (!f.m_bDontLetKingMove && f.m_bDontLetKingMoveExceptions)
-        return std::wstring(L3(nL,
-                               L"Heurystyka 'Don't let black king move' jest wyłączona, a jej wyjątki ('allow exc') są "
-                               L"włączone.\nWymaga to korekty.",
-                               L"Heuristics 'Don't let black king move' is off, while 'allow exc' is on.\nIt requires correction.",
-                               L"Евристика 'Don't let black king move' вимкнена, тоді як 'allow exc' увімкнено.\nЦе потребує "
-                               L"виправлення."));
+        return Text(TText::HeurKingMoveExceptionsOn, nL);
     if (f.m_bDontLetKingMove) t.m_nHeur |= SH_KEEPKINGONTHEEDGE;
     if (f.m_bExtEdgeBackToEdgeOnly) t.m_nHeur |= SH_KEEPKINGWITHINEXTEDGE;
     if (f.m_bSurroundedStrict) t.m_nHeur |= SH_ASSERTBLACKKINGSURROUNDED;
@@ -356,9 +339,7 @@ std::optional<std::wstring> ReadNearCorner(const THeuristicsFields& f, int nL, T
     if (t.m_nHeur & SH_KEEPKINGNEARCORNER) {
         const int n = LeadingInteger(f.m_sNearCornerDistance);
         if (n <= 0 || n > (f.m_bNearCornerInSquares ? 5 : 2))
-            return std::wstring(L3(nL, L"Niepoprawna maksymalna odległość od narożnika szachownicy w parametrze heurystyki 'Keep king near corner'",
-                                   L"Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'",
-                                   L"Недійсна максимальна відстань від кута в параметрі евристики 'Keep king near corner'"));
+            return Text(TText::HeurInvalidCornerDistance, nL);
         t.m_cNearCorner = std::int8_t(f.m_bNearCornerInSquares ? n : -n);
     }
     return std::nullopt;
@@ -369,13 +350,10 @@ std::optional<std::wstring> ReadNearCorner(const THeuristicsFields& f, int nL, T
 std::optional<std::wstring> ReadEdgeRelaxation(const THeuristicsFields& f, int nL, TTypedHeuristics& t) {
     const std::optional<unsigned> oCaptures = ReadCount(f.m_sEdgeRelaxCaptures, 0xFF);
     if (!oCaptures)
-        return std::wstring(L3(nL, L"Niepoprawna ilość zdobytych figur do rozluźnienia heurystyk bandowych",
-                               L"Invalid number of figures to capture for relaxation of edge heuristics",
-                               L"Недійсна кількість фігур для захоплення для ослаблення евристики країв "));
+        return Text(TText::HeurInvalidEdgeCaptures, nL);
     const std::optional<unsigned> oDefer = ReadCount(f.m_sDeferCheckMoves, 0xFFFF);
     if (!oDefer)
-        return std::wstring(L3(nL, L"Niepoprawna ilość ruchów opóźnienia", L"Invalid number of moves to defer",
-                               L"Неправильна кількість ходів затримки"));
+        return Text(TText::HeurInvalidDeferMoves, nL);
     if (*oDefer != 0 && *oCaptures == 0 && !f.m_bEdgeRelaxOnAdvancedPawn)
         return std::wstring(L"Defer check is meaningful only when 'on advanced pawn' or 'on figure captured' selected.");
     t.m_nCaptures = *oCaptures;
@@ -402,14 +380,12 @@ std::optional<std::wstring> ReadDiagonalMan(const THeuristicsFields& f, const TC
                                             TTypedHeuristics& t) {
     const std::optional<std::uint8_t> oDiagonalMan = ReadSquareText(f.m_sMainDiagonalSquare, true);
     if (!oDiagonalMan)
-        return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) +
+        return Text(TText::HeurInvalidPiece, nL) +
                L"Black figure not let leave main diagonal)";
     if (*oDiagonalMan != 255) {
         const int s = *oDiagonalMan, fl = s % 8, r = s / 8;
         if ((fl != r && fl != 7 - r) || !IsBlackMan(node.m_board[s]))
-            return std::wstring(L3(nL, L"Nieprawidłowe położenie (Black figure not let leave main diagonal)",
-                                   L"Improper field (Black figure not let leave main diagonal)",
-                                   L"Недійсна позиція (Black figure not let leave main diagonal)"));
+            return Text(TText::HeurImproperDiagonalField, nL);
     }
     t.m_ucDiagonalMan = *oDiagonalMan;
     return std::nullopt;
@@ -425,7 +401,7 @@ std::optional<std::wstring> ReadGuardedMen(const THeuristicsFields& f, const TCh
             if (!o) return InvalidPiece(nL, sLabel);
             if (*o == 255) continue;
             if (!IsBlackMan(node.m_board[*o]))
-                return std::wstring(L3(nL, L"Nieprawidłowe położenie:", L"Improper square:", L"Недійсна позиція:")) + L" " +
+                return Text(TText::HeurImproperSquare, nL) + L" " +
                        sLabel;
             t.m_vGuarded.push_back(*o);
         }
@@ -441,13 +417,10 @@ std::optional<std::wstring> ReadKeyFigure(const THeuristicsFields& f, const TChe
         if (!o) return InvalidPiece(nL, L"Key white figure");
         const std::uint8_t c = node.m_board[*o];
         if (c != WHITE_BISHOP && c != WHITE_ROOK && c != WHITE_QUEEN)
-            return std::wstring(L3(nL, L"Niepoprawna key white figure", L"Invalid key white figure",
-                                   L"Неправильно 'key white figure'"));
+            return Text(TText::HeurInvalidKeyWhiteFigure, nL);
         t.m_nPinned = FindPinnedMan(node, *o);
         if (t.m_nPinned < 0)
-            return std::wstring(L3(nL, L"Niepoprawna key white figure (nie można odnaleźć figury związanej)",
-                                   L"Invalid key white figure (pinned piece not found)",
-                                   L"Недійсна key white figure (зв'язану фігуру знайти не вдалося)"));
+            return Text(TText::HeurKeyWhiteFigureNotPinned, nL);
         t.m_nKeyFigure = *o;
     }
     return std::nullopt;
@@ -457,7 +430,7 @@ std::optional<std::wstring> ReadKeyLine(const THeuristicsFields& f, int nL, TTyp
     if (t.m_nHeur & SH_KEYLINE) {
         const std::wstring s = Trim(f.m_sKeyLine);
         if (s.size() != 1 || std::towupper(s[0]) < L'A' || std::towupper(s[0]) > L'H')
-            return std::wstring(L3(nL, L"Niepoprawna Key line", L"Invalid field Key line", L"Недійсне поле 'Key line'"));
+            return Text(TText::HeurInvalidKeyLine, nL);
         t.m_ucKeyLine = std::uint8_t(std::towupper(s[0]) - L'A');
     }
     return std::nullopt;
@@ -467,13 +440,13 @@ std::optional<std::wstring> ReadKeyDiagonal(const THeuristicsFields& f, int nL, 
     if (t.m_nHeur & SH_KEYDIAGONAL) {
         const auto a = ReadSquareText(f.m_sKeyDiagonal1, false), b = ReadSquareText(f.m_sKeyDiagonal2, false);
         if (!a)
-            return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) +
+            return Text(TText::HeurInvalidPiece, nL) +
                    L"Key diagonal - field 1)";
         if (!b)
-            return std::wstring(L3(nL, L"Niepoprawna figura (", L"Invalid piece (", L"Недійсна фігура (")) +
+            return Text(TText::HeurInvalidPiece, nL) +
                    L"Key diagonal - field 2)";
         if (std::abs(*a % 8 - *b % 8) != std::abs(*a / 8 - *b / 8))
-            return std::wstring(L3(nL, L"Niepoprawna Key diagonal", L"Invalid field Key diagonal", L"Недійсне поле 'Key diagonal'"));
+            return Text(TText::HeurInvalidKeyDiagonal, nL);
         t.m_nKeyDiagonal = std::int16_t(*a | (*b << 8));
     }
     return std::nullopt;
@@ -486,22 +459,15 @@ std::optional<std::wstring> ReadForcedMatePass(const THeuristicsFields& f, int n
     if (t.m_nHeur & SH_FINDFORCEDMATE) {
         const std::wstring& s = f.m_sFFMRelax;
         if (s.empty() || !std::all_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'0' && c <= L'9'; }) || s.size() > 3)
-            return std::wstring(L3(nL, L"Niepoprawna zawartość pola z ilością rozluźniania heurystyk FFM (FindForcedMate)",
-                                   L"Invalid value in field with number of heuristics relaxations for FFM (FindForcedMate)",
-                                   L"Неправильний вміст поля з кількістю послаблення евристики FFM (FindForcedMate)"));
+            return Text(TText::HeurInvalidFfmRelaxations, nL);
         t.m_nFFMDepth = std::stoi(s);
         if (t.m_nFFMDepth + t.m_nLevel > 9)
-            return std::wstring(L3(nL, L"Zbyt duża ilość rozluźnień heurystyk FFM (max = ",
-                                   L"Number of heuristics relaxations for FFM is too large (max = ",
-                                   L"Занадто багато послаблення евристики FFM (макс= ")) +
+            return Text(TText::HeurTooManyFfmRelaxations, nL) +
                    std::to_wstring(9 - t.m_nLevel) + L" => #5)";
         if (t.m_nFFMDepth != 0 && !f.m_bRelaxHeuristics && pvNotes)
-            pvNotes->push_back(std::wstring(L3(nL, L"Uwaga: rozluźnianie heurystyk wyłączone, więc ustawienie dla FFM (",
-                                               L"Note: relaxation of heuristics is off, so setting for FFM (",
-                                               L"Примітка: послаблення евристики вимкнено, тому налаштування для FFM (")) +
+            pvNotes->push_back(Text(TText::HeurFfmRelaxationIgnoredHead, nL) +
                                std::to_wstring(t.m_nFFMDepth) +
-                               L3(nL, L" raz(y)) nie będzie uwzględnione", L" time(s)) will be ignored",
-                                  L" разів) не будуть включені"));
+                               Text(TText::HeurFfmRelaxationIgnoredTail, nL));
     }
     return std::nullopt;
 }
@@ -544,20 +510,17 @@ std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChes
         for (const std::wstring& sToken : Tokens(Trim(f.m_sSeaSnakeOnlyAfter))) {
             const std::optional<TMove> o = ReadMoveToken(node, sToken);
             if (!o)
-                return std::wstring(L3(nL, L"Niepoprawny ruch: \"", L"Invalid move: \n", L"Недійсний хід: \n")) +
+                return Text(TText::HeurInvalidMove, nL) +
                        L"Sea snake: Only after\"";
             t.m_vOnlyAfter.push_back(*o);
         }
         // The root keeps so many moves; more are refused, never cut to what fits.
         constexpr std::size_t nKept = std::tuple_size_v<decltype(TSearchStatePlain::m_aSeaSnakeKeyMoves)>;
         if (t.m_vOnlyAfter.size() > nKept)
-            return std::wstring(L3(nL, L"Sea snake: Only after - najwyżej ", L"Sea snake: Only after - at most ",
-                                   L"Sea snake: Only after - не більше ")) +
-                   std::to_wstring(nKept) + L3(nL, L" ruchów", L" moves", L" ходів");
+            return Text(TText::HeurSeaSnakeAtMost, nL) +
+                   std::to_wstring(nKept) + Text(TText::HeurMovesWord, nL);
         if (f.m_nHeur & SH_FINDFORCEDMATE)
-            return std::wstring(L3(nL, L"FindForcedMate nie może być użyta razem z Sea Snake'iem.",
-                                   L"FindForcedMate cannot be used together with SeaSnake.",
-                                   L"FindForcedMate не можна використовувати разом із SeaSnake"));
+            return Text(TText::HeurFfmWithSeaSnake, nL);
         t.m_bSnakeTyped = IsSeaSnakeRetyped(node, t);
     }
     return std::nullopt;
@@ -594,8 +557,7 @@ std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChess
             // A refused entry leaves the moves set before as they were.
             if (!PlayZugzwangMoves(node, sTyped, *t.m_oZugzwang)) {
                 t.m_oZugzwang.reset();
-                return std::wstring(L3(nL, L"Niepoprawny ruch dla SH_ZUGZWANG", L"Invalid move for SH_ZUGZWANG",
-                                       L"Недійсний хід для SH_ZUGZWANG"));
+                return Text(TText::HeurInvalidZugzwangMove, nL);
             }
         }
     }

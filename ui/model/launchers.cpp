@@ -38,10 +38,7 @@ bool StartNewInstance(const std::filesystem::path& program, const std::filesyste
 
 void ReportNoBrowser(const std::string& sAddress) {
     const std::wstring sText =
-        SelectLangText(L"Nie uda\u0142o si\u0119 otworzy\u0107 przegl\u0105darki dla adresu:\n",
-                       L"No browser could be opened for the address:\n",
-                       L"\u041d\u0435 \u0432\u0434\u0430\u043b\u043e\u0441\u044f \u0432\u0456\u0434\u043a\u0440\u0438\u0442\u0438 "
-                       L"\u0431\u0440\u0430\u0443\u0437\u0435\u0440 \u0434\u043b\u044f \u0430\u0434\u0440\u0435\u0441\u0438:\n") +
+        Text(TText::BrowserNotOpened) +
         platform::Utf8ToWide(sAddress);
     (void)platform::AskUser(sText, Text(TText::Information), platform::TPromptButtons::Ok,
                             platform::TPromptIcon::Warning);
@@ -50,11 +47,9 @@ void ReportNoBrowser(const std::string& sAddress) {
 bool ConfirmQuitWhileSearching(std::size_t nRunningSearches, bool bRegressionRunActive) {
     if (nRunningSearches == 0 && !bRegressionRunActive) return true;
     const std::wstring sText =
-        SelectLangText(L"Trwa poszukiwanie rozwiązania dla ", L"Search for solution is pending for ",
-                       L"Триває пошук розв'язку для ") +
+        Text(TText::QuitSearchPendingFor) +
         std::to_wstring(nRunningSearches) +
-        SelectLangText(L" problemu(ów).\nCzy na pewno chcesz zakończyć?", L" problem(s).\nAre you sure you want to quit?",
-                       L" задач(і).\nВи впевнені, що бажаєте вийти?");
+        Text(TText::QuitProblemsQuestion);
     return platform::AskUser(sText, Text(TText::Question), platform::TPromptButtons::YesNo,
                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
 }

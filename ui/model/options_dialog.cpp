@@ -64,12 +64,7 @@ std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, 
     std::wstring sShown = Trim(sGiven);
     if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
     const std::wstring sMost = std::to_wstring(kMostThreads), sUsed = std::to_wstring(nUsed);
-    return SelectLangText(nLanguage,
-                          L"Ilość wątków \"" + sShown + L"\" nie jest liczbą od 1 do " + sMost + L": użyto " + sUsed + L".",
-                          L"Number of threads \"" + sShown + L"\" is not a number from 1 to " + sMost + L": " + sUsed +
-                              L" is used.",
-                          L"Кількість потоків \"" + sShown + L"\" не є числом від 1 до " + sMost + L": використано " +
-                              sUsed + L".");
+    return TextWith(TText::OptThreadCountAdjusted, nLanguage, {sShown, sMost, sUsed});
 }
 
 TOptionsFields FieldsFromOptions(const TOptions& o, int nThreads) {
@@ -199,83 +194,52 @@ std::wstring OnlineTablebaseAddress(const TOptions& o) {
 }
 
 std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress) {
-    return Text(TText::OptOnlineLevels, nLanguage) + sOnlineAddress +
-           (nLanguage == 2 ? L" (min=-1, max =" : L" (min=-1, max=") + L"255).";
+    return Text(TText::OptOnlineLevels, nLanguage) + sOnlineAddress + Text(TText::OptOnlineLevelsRange, nLanguage);
 }
 
 TOptionsLabels OptionsLabels(int nLanguage, const std::wstring& sOnlineAddress) {
-    auto T = [nLanguage](std::wstring_view sPl, std::wstring_view sEn, std::wstring_view sUk) {
-        return SelectLangText(nLanguage, sPl, sEn, sUk);
-    };
     TOptionsLabels l;
-    l.m_sCaption = T(L"Opcje", L"Options", L"Параметри");
-    l.m_sThreads = T(L"Ilość wątków ^ ilość poziomów multithreadingu", L"Num.of threads ^ num.of multithreading levels",
-                     L"Кількість потоків ^ кількість рівнів багатопоточності");
-    l.m_sRepeated = T(L"Dodawaj powtórzone pozycje do rejestru tymczasowego", L"Add repeated positions to temporary data",
-                      L"Додайте повторювані позиції до тимчасових даних");
-    l.m_sQuickMode = T(L"Tak (quick mode)", L"Yes (quick mode)", L"Так (quick mode)");
-    l.m_sSafeMode = T(L"Nie (safe mode)", L"No (safe mode)", L"Ні (safe mode)");
-    l.m_sTempRatio = T(L"Max. % pamięci RAM jaką mogą zajmować dane tymczasowe problemu",
-                       L"Max. % of RAM that temporary data of a problem can occupy",
-                       L"Макс. % RAM, яку можуть зайняти тимчасові дані проблеми");
-    l.m_sScheduler = T(L"Ilość poziomów schedulera (default=6, wyłączony=0)", L"Num.of scheduler levels (default=6, off=0)",
-                       L"Кількість рівнів планувальника (default=6, off=0)");
-    l.m_sCustomScheduler = T(L"Custom scheduler", L"Custom scheduler", L"Індивідуальний");
-    l.m_sUseMainVariant = T(L"Użyj głównego wariantu jako wskazówek sortowania",
-                            L"Use main variant as sort indications for engine (can speed up solving)",
-                            L"Візьміть основний варіант як ознаки сортування");
-    l.m_sObserver = T(L"Ilość poziomów observera (default=0, wyłączony=0)", L"Num.of observer levels (default=0, off=0)",
-                      L"Кількість рівнів спостерігача (default=0, off=0)");
-    l.m_sPrecalcRatio = T(L"Max. % pamięci RAM jaką mogą zajmować dane prekalkulowane",
-                          L"Max. % of memory that precalculated/Nalimov data can occupy",
-                          L"Макс. % RAM, яку можуть займати попередньо обчислені/Налімов дані");
-    l.m_sOnlineLevels =
-        T(L"Ilość poziomów analizy z pobieraniem rozwiązania z " + sOnlineAddress + L" (default=1, off=0, even in GUI off=-1)",
-          L"Num.of move levels with solutions taken from " + sOnlineAddress + L" (default=1, off=0, even in GUI off=-1)",
-          L"Кількість рівнів ходів із рішеннями взятими з " + sOnlineAddress + L" (default=1, off=0, навіть у GUI вимкнено=-1)");
-    l.m_sClearRegister = T(L"Zawsze czyść rejestr na starcie rozwiązywania głównego problemu",
-                           L"Always clear temporary data when starting solving",
-                           L"Завжди очищайте тимчасові дані, починаючи розв’язування");
-    l.m_sPromptHeuristics = T(L"Zawsze wyświetlaj okno wyboru heurystyk", L"Always display heuristics selection dialog",
-                              L"Завжди відображати діалогове вікно вибору евристики");
-    l.m_sShowMainVariant = T(L"Wyświetlaj główny wariant przy przejściu do problemu",
-                             L"Always display main variant when navigating to a problem",
-                             L"Завжди відображати основний варіант під час переходу до проблеми");
-    l.m_sMinimizeToTray = T(L"Minimalizuj program do notification area (sys.tray)",
-                            L"Minimize program to notification area (sys.tray)",
-                            L"Згорнути програму в область сповіщень (sys.tray)");
-    l.m_sLogMoves = T(L"Zapisuj pełny log analizy (niezalecane)", L"Write full log of analysis (unrecommended)",
-                      L"Написати повний журнал аналізу (не рекомендується)");
-    l.m_sWarnSecondInstance = T(L"Ostrzegaj o otwarciu kolejnej instancji programu",
-                                L"Warn if not the first instance of program",
-                                L"Попереджати, якщо не перший екземпляр програми");
-    l.m_sManualControl = T(L"Zezwalaj na ręczne sterowanie silnikiem", L"Enable manual engine control",
-                           L"Увімкнути ручне керування двигуном");
-    l.m_sUsePredefined = T(L"Użyj predefiniowanych wskazówek dla znanych problemów",
-                           L"Use predefined optimized settings for known compositions",
-                           L"Використовуйте попередньо визначені налаштування для відомих композицій");
-    l.m_sAutoSave = T(L"Automatyczny zapis danych tymczasowych", L"Autosave of temporary data",
-                      L"Автозбереження тимчасових даних");
-    l.m_sAutoSaveEvery = T(L"co", L"every", L"кожні");
-    l.m_sAutoSaveSize = T(L"min.; rozmiar:", L"min.; file size:", L"хв.; розмір:");
-    l.m_sSave = T(L"&Zapamiętaj ustawienia", L"&Save settings", L"Збережіть налаштування");
-    l.m_sOk = T(L"&OK", L"&OK", L"&OK");
-    l.m_sCancel = T(L"&Anuluj", L"&Cancel", L"Анулювати");
-    const std::wstring sNo = T(L"Nie", L"No", L"Ні"), sYes = T(L"Tak", L"Yes", L"Так");
+    l.m_sCaption = Text(TText::OptLabelCaption, nLanguage);
+    l.m_sThreads = Text(TText::OptLabelThreads, nLanguage);
+    l.m_sRepeated = Text(TText::OptLabelRepeated, nLanguage);
+    l.m_sQuickMode = Text(TText::OptLabelQuickMode, nLanguage);
+    l.m_sSafeMode = Text(TText::OptLabelSafeMode, nLanguage);
+    l.m_sTempRatio = Text(TText::OptLabelTempRatio, nLanguage);
+    l.m_sScheduler = Text(TText::OptLabelScheduler, nLanguage);
+    l.m_sCustomScheduler = Text(TText::OptLabelCustomScheduler, nLanguage);
+    l.m_sUseMainVariant = Text(TText::OptLabelUseMainVariant, nLanguage);
+    l.m_sObserver = Text(TText::OptLabelObserver, nLanguage);
+    l.m_sPrecalcRatio = Text(TText::OptLabelPrecalcRatio, nLanguage);
+    l.m_sOnlineLevels = TextWith(TText::OptLabelOnlineLevels, nLanguage, {sOnlineAddress});
+    l.m_sClearRegister = Text(TText::OptLabelClearRegister, nLanguage);
+    l.m_sPromptHeuristics = Text(TText::OptLabelPromptHeuristics, nLanguage);
+    l.m_sShowMainVariant = Text(TText::OptLabelShowMainVariant, nLanguage);
+    l.m_sMinimizeToTray = Text(TText::OptLabelMinimizeToTray, nLanguage);
+    l.m_sLogMoves = Text(TText::OptLabelLogMoves, nLanguage);
+    l.m_sWarnSecondInstance = Text(TText::OptLabelWarnSecondInstance, nLanguage);
+    l.m_sManualControl = Text(TText::OptLabelManualControl, nLanguage);
+    l.m_sUsePredefined = Text(TText::OptLabelUsePredefined, nLanguage);
+    l.m_sAutoSave = Text(TText::OptLabelAutoSave, nLanguage);
+    l.m_sAutoSaveEvery = Text(TText::OptLabelAutoSaveEvery, nLanguage);
+    l.m_sAutoSaveSize = Text(TText::OptLabelAutoSaveSize, nLanguage);
+    l.m_sSave = Text(TText::OptSaveSettings, nLanguage);
+    l.m_sOk = Text(TText::OptLabelOk, nLanguage);
+    l.m_sCancel = Text(TText::OptLabelCancel, nLanguage);
+    const std::wstring sNo = Text(TText::OptLabelNo, nLanguage), sYes = Text(TText::OptLabelYes, nLanguage);
     l.m_aUseMainVariant[0] = sNo;
     l.m_aUseMainVariant[1] = sYes;
-    l.m_aUseMainVariant[2] = T(L"Także pozostałe warianty", L"Also other variants", L"Також інші варіанти");
+    l.m_aUseMainVariant[2] = Text(TText::OptLabelAlsoOtherVariants, nLanguage);
     l.m_aMinimizeToTray[0] = sNo;
     l.m_aMinimizeToTray[1] = sYes;
-    l.m_aMinimizeToTray[2] = T(L"Tylko z klawiszem Ctrl", L"Only with Ctrl key", L"Тільки з клавішею Ctrl");
+    l.m_aMinimizeToTray[2] = Text(TText::OptLabelOnlyWithCtrl, nLanguage);
     l.m_aWarnSecondInstance[0] = sNo;
     l.m_aWarnSecondInstance[1] = sYes;
-    l.m_aWarnSecondInstance[2] = T(L"Tylko informacja w pasku", L"Only info in status bar", L"Тільки інфо в рядку стану");
+    l.m_aWarnSecondInstance[2] = Text(TText::OptLabelOnlyStatusBar, nLanguage);
     l.m_aManualControl[0] = sNo;
-    l.m_aManualControl[1] = T(L"Tak (niezalecane)", L"Yes (not recommended)", L"Так (не рекомендується)");
+    l.m_aManualControl[1] = Text(TText::OptLabelYesNotRecommended, nLanguage);
     l.m_aUsePredefined[0] = sNo;
     l.m_aUsePredefined[1] = sYes;
-    l.m_aUsePredefined[2] = T(L"Tak+oznacz takie problemy", L"Yes+mark such problems", L"Так+позначити їх");
+    l.m_aUsePredefined[2] = Text(TText::OptLabelYesMarkProblems, nLanguage);
     return l;
 }
 
@@ -421,9 +385,7 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
 
 std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {
     if (nLevelsSaved == nLevelsBefore || !bMachineSetsLevels || nLevelsSaved == 2) return std::nullopt;
-    return SelectLangText(nL, L"Poziomy wielowątkowości zostały zapisane, ale na tym komputerze każdy start ustawia je na 2.",
-                          L"The multithreading levels were saved, but on this machine each start sets them to 2.",
-                          L"Рівні багатопотоковості збережено, але на цьому комп'ютері кожен запуск встановлює їх на 2.");
+    return Text(TText::OptLevelsSavedMachineSets, nL);
 }
 
 }  // namespace tarnwick::ui

@@ -15,15 +15,11 @@
 #include "platform/threads.h"
 #include "problem/options.h"
 #include "problem/heuristic_options.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
 namespace {
-
-// Texts by language: Polish, English, Ukrainian.
-const wchar_t* L3(int nLanguage, const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
-    return nLanguage == 0 ? szPolish : nLanguage == 2 ? szUkrainian : szEnglish;
-}
 
 std::wstring Upper(std::wstring_view s) {
     std::wstring u(s);
@@ -104,15 +100,12 @@ std::uint8_t CountLetters(std::string_view s) noexcept {
 
 std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
     std::vector<std::wstring> v;
-    if (c.m_bSimilarOnly) v.push_back(L3(nL, L"Tylko podobne pozycje", L"Similar positions only", L"Тільки схожі позиції"));
+    if (c.m_bSimilarOnly) v.push_back(Text(TText::FindSimilarOnly, nL));
     if (!c.m_sText.empty())
-        v.push_back(L3(nL, L"Poszukiwanie wg FEN lub z opisem zawierającym: ",
-                       L"Search for problems by FEN or with description containing: ",
-                       L"Пошук проблем за FEN або з описом, що містить: ") +
+        v.push_back(Text(TText::FindByTextCriterion, nL) +
                     c.m_sText);
     if (!c.m_setTags.empty()) {
-        std::wstring s = L3(nL, L"Poszukiwanie problemów oznaczonych tagiem/etykietą: ",
-                            L"Search for problems tagged/labelled with: ", L"Пошук проблем, позначених тегами/мітками: ");
+        std::wstring s = Text(TText::FindByTagsCriterion, nL);
         bool bFirst = true;
         for (const std::wstring& t : c.m_setTags) {
             s += (bFirst ? L"" : L", ") + t;
@@ -121,15 +114,13 @@ std::vector<std::wstring> CriteriaLines(const TFindCriteria& c, int nL) {
         v.push_back(s);
     }
     if (!c.m_sFenCode.empty())
-        v.push_back(L3(nL, L"Poszukiwanie wg kodu FEN: ", L"Search by FEN code: ", L"Пошук за кодом ФЕН: ") +
+        v.push_back(Text(TText::FindByFenCriterion, nL) +
                     platform::Utf8ToWide(c.m_sFenCode));
     if (c.m_nMateFrom != 1 || c.m_nMateTo != 300)
-        v.push_back(L3(nL, L"Poszukiwanie wg warunku ilości posunięć: od #", L"Search by stipulation (num.of moves) : from #",
-                       L"Пошук за умовою (num.of ходів) : від #") +
+        v.push_back(Text(TText::FindByMateCriterion, nL) +
                     std::to_wstring(c.m_nMateFrom) + L" to #" + std::to_wstring(c.m_nMateTo));
     if (c.m_bBlackKingOnEdgeOnly)
-        v.push_back(L3(nL, L"Tylko gdy czarny król na bandzie", L"Search positions when black king on band only",
-                       L"Пошук позицій, коли чорний король знаходиться тільки на краю шахівниці"));
+        v.push_back(Text(TText::FindKingOnEdgeCriterion, nL));
     if (c.m_bUnsolvedOnly)
         v.push_back(L"Search for unsolved problems only (solved problems are marked with book(s) sign in the left bottom corner)");
     static constexpr const wchar_t* aPrefixes[kManCounts] = {
@@ -424,13 +415,10 @@ TFoundProblems FailedSearch(const std::exception_ptr& pError, int nLanguage) {
     try {
         std::rethrow_exception(pError);
     } catch (const std::regex_error& e) {
-        found.m_sError = std::wstring(L3(nLanguage, L"Nieprawidłowe wyrażenie regularne.\n\nSzczegóły błędu:\n",
-                                         L"Illegal regular expression.\n\nError details:\n",
-                                         L"Неприпустимий регулярний вираз.\n\nДеталі помилки:\n")) +
+        found.m_sError = std::wstring(Text(TText::FindIllegalRegex, nLanguage)) +
                          platform::Utf8ToWide(e.what());
     } catch (...) {
-        found.m_sError = L3(nLanguage, L"Wystąpił błąd podczas wyszukiwania", L"An error occurred during search",
-                            L"Під час пошуку сталася помилка");
+        found.m_sError = Text(TText::FindSearchError, nLanguage);
     }
     return found;
 }
@@ -459,8 +447,7 @@ std::wstring FindProgressText(const TFindProgress& progress, int nL) {
     const double fPercent = nTotal == 0 ? 0.0 : 100.0 * double(progress.m_nSearched.load()) / double(nTotal);
     std::array<wchar_t, 128> aText{};
     std::swprintf(aText.data(), aText.size(),
-                  L3(nL, L"Znalezione problemy: %zu...\n%0.1f%%", L"Problems found: %zu...\n%0.1f%%",
-                     L"Знайдені проблеми: %zu...\n%0.1f%%"),
+                  Text(TText::FindProgressFormat, nL).c_str(),
                   progress.m_nFound.load(), fPercent);
     return aText.data();
 }
@@ -514,34 +501,25 @@ TFindJump StepFoundProblems(TFoundProblems& f, std::int32_t c, TFindStep eStep, 
     if (f.m_bStopped && eStep == TFindStep::First) {
         // What a stopped search found is a part: it never reads as the answer of a whole search.
         const std::wstring sSearched = std::to_wstring(f.m_nSearched), sTotal = std::to_wstring(f.m_nTotal);
-        jump.m_sText = nL == 0   ? L"Wyszukiwanie przerwane po " + sSearched + L" z " + sTotal + L" problemów: dotąd znaleziono " + sN
-                       : nL == 2 ? L"Пошук зупинено після " + sSearched + L" з " + sTotal + L" проблем: знайдено досі " + sN
-                                 : L"Search stopped after " + sSearched + L" of " + sTotal + L" problems: " + sN + L" found so far";
+        jump.m_sText = TextWith(TText::FindStoppedAfter, nL, {sSearched, sTotal, sN});
         if (s.size() > 1)
-            jump.m_sText += L3(nL, L" (F3/Shift+F3 aby przejść do następnego/poprzedniego problemu)",
-                               L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
-                               L" (F3/Shift+F3 щоб перейти до наступної/попередньої проблеми)");
+            jump.m_sText += Text(TText::FindStepHint, nL);
     } else if (!target) {
-        jump.m_sText = L3(nL, L"Nie znaleziono problemu spełniającego kryteria", L"No problem found that matches search criteria",
-                          L"Не знайдено жодної проблеми, яка відповідає критеріям пошуку");
+        jump.m_sText = Text(TText::FindNothingFound, nL);
         if (!f.m_vCriteria.empty()) {
             jump.m_sText += L"\n\n";
             for (const std::wstring& line : f.m_vCriteria) jump.m_sText += line + L"\n";
         }
     } else if (eStep == TFindStep::First) {
         jump.m_sText = (f.m_nSimilarState != 0
-                            ? L3(nL, L"Znalezione podobne problemy: ", L"Found similar problems: ", L"Знайдено подібні проблеми: ")
-                            : L3(nL, L"Znalezione problemy: ", L"Found problems that match criteria: ", L"Знайдено проблеми: ")) +
+                            ? Text(TText::FindSimilarFound, nL)
+                            : Text(TText::FindFound, nL)) +
                        sN;
         if (s.size() > 1)
-            jump.m_sText += L3(nL, L" (F3/Shift+F3 aby przejść do następnego/poprzedniego problemu)",
-                               L" (use F3/Shift+F3 to navigate to next/previous matching problem)",
-                               L" (F3/Shift+F3 щоб перейти до наступної/попередньої проблеми)");
+            jump.m_sText += Text(TText::FindStepHint, nL);
     } else {
         const std::wstring sI = std::to_wstring(f.m_nIndex + 1);
-        jump.m_sText = nL == 0   ? L"Problem " + sI + L" z " + sN + L" spełniających kryteria"
-                       : nL == 2 ? L"Проблема " + sI + L" із " + sN + L", які відповідають критеріям"
-                                 : L"Problem " + sI + L" of " + sN + L" that match criteria";
+        jump.m_sText = TextWith(TText::FindProblemOfMatching, nL, {sI, sN});
     }
     return jump;
 }
@@ -625,14 +603,14 @@ std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& 
         } catch (...) {
             bValid = false;
         }
-        if (!bValid) return std::wstring(L3(nL, L"Nieprawidłowy kod FEN.", L"Improper FEN code.", L"Недійсний код FEN."));
+        if (!bValid) return std::wstring(Text(TText::FindImproperFen, nL));
     }
     c.m_bCaseSensitive = f.m_bCaseSensitive;
     c.m_bRegularExpression = f.m_bRegularExpression;
     {
         const int a = ParseNumberField(f.m_sMateFrom, 1), b = ParseNumberField(f.m_sMateTo, 300);
         if (!(1 <= a && a <= b && b <= 300)) {
-            std::wstring s = L3(nL, L"Nieprawidłowy zakres ilości posunięć", L"Improper number of moves", L"Недійсна кількість ходів");
+            std::wstring s = Text(TText::FindImproperMoves, nL);
             if (b > 300) s += L"\n\nmax = 300";
             return s;
         }
@@ -641,36 +619,17 @@ std::optional<std::wstring> ReadFindFields(const TFindFields& f, TFindCriteria& 
     }
     // The pairs in the dialog's order (pieces, figures, white pieces, black pieces, ...).
     static constexpr int aMax[kManCounts] = {64, 64, 63, 63, 63, 63, 62, 62, 62, 62, 62, 62};
-    static constexpr const wchar_t* aMessages[kManCounts][3] = {
-        {L"Nieprawidłowy zakres ilości bierek na szachownicy.", L"Improper number of pieces on chessboard.",
-         L"Неправильний діапазон штук (фігур+пішаків) на дошці."},
-        {L"Nieprawidłowy zakres ilości figur na szachownicy.", L"Improper number of figures on chessboard.",
-         L"Недійсний діапазон для кількості фігур на дошці."},
-        {L"Nieprawidłowy zakres ilości białych bierek na szachownicy.", L"Improper number of white pieces on chessboard.",
-         L"Неправильна кількість білих штук (фігур+пішаків) на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości czarnych bierek na szachownicy.", L"Improper number of black pieces on chessboard.",
-         L"Неправильна кількість чорних штук (фігур+пішаків) на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości białych figur na szachownicy.", L"Improper number of white figures on chessboard.",
-         L"Неправильна кількість білих фігур на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości czarnych figur na szachownicy.", L"Improper number of black figures on chessboard.",
-         L"Неправильна кількість чорних фігур на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości ciężkich figur na szachownicy.", L"Improper number of major figures on chessboard.",
-         L"Неправильна кількість основних фігур на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości białych ciężkich figur na szachownicy.", L"Improper number of white major figures.",
-         L"Неправильна кількість білих основних фігур."},
-        {L"Nieprawidłowy zakres ilości czarnych ciężkich figur na szachownicy.", L"Improper number of black major figures.",
-         L"Неправильна кількість чорних основних фігур."},
-        {L"Nieprawidłowy zakres ilości pionków na szachownicy.", L"Improper number of pawns on chessboard.",
-         L"Неправильна кількість пішаків на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości białych pionków na szachownicy.", L"Improper number of white pawns on chessboard.",
-         L"Неправильна кількість білих пішаків на шаховій дошці."},
-        {L"Nieprawidłowy zakres ilości czarnych pionków na szachownicy.", L"Improper number of black pawns on chessboard.",
-         L"Неправильна кількість чорних пішаків на шаховій дошці."}};
+    static constexpr TText aMessages[kManCounts] = {
+        TText::FindImproperPiecesRange, TText::FindImproperFiguresRange, TText::FindImproperWhitePiecesRange,
+        TText::FindImproperBlackPiecesRange, TText::FindImproperWhiteFiguresRange,
+        TText::FindImproperBlackFiguresRange, TText::FindImproperMajorRange, TText::FindImproperWhiteMajorRange,
+        TText::FindImproperBlackMajorRange, TText::FindImproperPawnsRange, TText::FindImproperWhitePawnsRange,
+        TText::FindImproperBlackPawnsRange};
     for (std::size_t i = 0; i < kManCounts; ++i) {
         const int a = ParseNumberField(f.m_asFrom[i].substr(0, 62), kManRangeDefaults[i].m_nFrom);
         const int b = ParseNumberField(f.m_asTo[i].substr(0, 62), kManRangeDefaults[i].m_nTo);
         if (!(kManRangeDefaults[i].m_nFrom <= a && a <= b && b <= aMax[i]))
-            return std::wstring(aMessages[i][nL == 0 ? 0 : nL == 2 ? 2 : 1]);
+            return Text(aMessages[i], nL);
         c.m_aRanges[i] = {std::uint8_t(a), std::uint8_t(b)};
     }
     c.m_bBlackKingOnEdgeOnly = f.m_bBlackKingOnEdgeOnly;

@@ -46,17 +46,17 @@ static std::wstring ReplacedWord(const std::string& sText, std::string_view sEng
 }
 
 std::wstring ElapsedTimeWords(std::uint64_t nMilliseconds) {
-    return ReplacedWord(ElapsedTimeSuffix(nMilliseconds), " sec.)", SelectLangText(L" sek.)", L" sec.)", L" \u0441\u0435\u043a.)"));
+    return ReplacedWord(ElapsedTimeSuffix(nMilliseconds), " sec.)", Text(TText::SecondsWord));
 }
 
 static std::wstring StoredAnswerWords(const TStoredAnswer& stored) {
     return ReplacedWord(StoredAnswerSuffix(stored), ", version: ",
-                        SelectLangText(L", wersja: ", L", version: ", L", \u0432\u0435\u0440\u0441\u0456\u044f: "));
+                        Text(TText::VersionWord));
 }
 
 static std::wstring HeuristicsWords(std::uint32_t uHeur) {
-    return SelectLangText(L" heurystyki: ", L" heuristics: ", L" \u0435\u0432\u0440\u0438\u0441\u0442\u0438\u043a\u0438: ") +
-           (uHeur == 0 ? SelectLangText(L"brak", L"none", L"\u043d\u0435\u043c\u0430\u0454") : Widen(SpecialHeuristicsText(uHeur)));
+    return Text(TText::HeuristicsWord) +
+           (uHeur == 0 ? Text(TText::HeuristicsNone) : Widen(SpecialHeuristicsText(uHeur)));
 }
 
 namespace {
@@ -70,7 +70,7 @@ std::wstring CompleteKeysStatus(const TRunReport& r, const std::string& sKeys) {
     sStatus = sKeys.empty() ? Text(TText::NoSolution) : Widen(sKeys);
     // A run the problem's limit of keys ended is no complete run: it says which option.
     if (const std::string sLimit = bPositionRun ? "" : KeyLimitReached(r.m_nOptions, outcome.m_vKeys.size()); !sLimit.empty())
-        sStatus += SelectLangText(L" (zatrzymano: ", L" (stopped: ", L" (\u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e: ") +
+        sStatus += Text(TText::StoppedByOptionWord) +
                    Widen(sLimit) + L")";
     // The mates the tables know beyond the plies follow the keys (or stand alone when
     // there is none): " >> #k ..." counted from the problem's start.
@@ -151,10 +151,10 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
         // Never shown as found: the record's word, its date, and that nothing was searched (keys
         // that mate at once were checked; the others were not).
         const bool bChecked = stored->m_nConfirmedKeys == stored->m_vKeys.size() && !stored->m_vKeys.empty();
-        sStatus = SelectLangText(L"Zapisana odpowied\u017a", L"Stored answer", L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c") +
+        sStatus = Text(TText::StoredAnswer) +
                   StoredAnswerWords(*stored) +
-                  (bChecked ? SelectLangText(L", sprawdzona: ", L", checked: ", L", \u043f\u0435\u0440\u0435\u0432\u0456\u0440\u0435\u043d\u0430: ")
-                            : SelectLangText(L", bez szukania: ", L", not searched: ", L", \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ")) +
+                  (bChecked ? Text(TText::StoredAnswerChecked)
+                            : Text(TText::StoredAnswerNotSearched)) +
                   sStatus;
     } else {
         sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
@@ -165,7 +165,7 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
     for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)
-        sStatus += SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+        sStatus += Text(TText::FromRegisterWord);
 }
 
 }  // namespace
@@ -196,18 +196,15 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
     // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
     if (outcome.m_bNotSearched) {
         if (pvDefence) pvDefence->clear();
-        return SelectLangText(L"Nie szukano: problemów brute force nie rozwiązuje się w teście regresyjnym",
-                              L"Not searched: brute-force problems are not solved in a regression run",
-                              L"Не шукали: задачі brute force не розв'язуються в регресійному тесті");
+        return Text(TText::NotSearchedBruteForce);
     }
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
         // Never shown as found: said as the file's word, and not played.
         sStatus =
-            SelectLangText(L"Zapisana odpowied\u017a, bez szukania: ", L"Stored answer, not searched: ",
-                           L"\u0417\u0431\u0435\u0440\u0435\u0436\u0435\u043d\u0430 \u0432\u0456\u0434\u043f\u043e\u0432\u0456\u0434\u044c, \u0431\u0435\u0437 \u043f\u043e\u0448\u0443\u043a\u0443: ") +
+            Text(TText::StoredDefenceNotSearched) +
             (stored->m_bRefuted ? Text(TText::RefutationsFound) : Text(TText::MatesWhateverBlackDoes)) +
             Widen(MoveText(stored->m_move)) +
-            SelectLangText(L" (z rejestru)", L" (from register)", L" (\u0437 \u0440\u0435\u0454\u0441\u0442\u0440\u0443)");
+            Text(TText::FromRegisterWord);
         if (pvDefence) pvDefence->clear();
         return sStatus;
     }
@@ -249,25 +246,17 @@ void LogEngineResult(const TChessboard& root, int nPlies, const TAnalysisSetting
 std::wstring SeveralKeysText(std::uint32_t nOptions, std::size_t nKeys) {
     const std::string_view sLimit = KeyLimitReached(nOptions, nKeys);
     if (sLimit == "StopOnDual")
-        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po wykryciu dualu.",
-                              L"Search for solutions has been stopped after detection of dual.",
-                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0432\u0438\u044f\u0432\u043b\u0435\u043d\u043d\u044f \u0434\u0443\u0430\u043b\u0456.");
+        return Text(TText::StoppedOnDual);
     if (sLimit == "StopOn3Sol")
-        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 3 rozwi\u0105za\u0144",
-                              L"Search for solutions has been stopped after finding 3 solutions",
-                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 3 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
+        return Text(TText::StoppedOnThreeSolutions);
     if (sLimit == "StopOn4Sol")
-        return SelectLangText(L"Poszukiwanie rozwi\u0105za\u0144 zosta\u0142o przerwane po znalezieniu 4 rozwi\u0105za\u0144",
-                              L"Search for solutions has been stopped after finding 4 solutions",
-                              L"\u041f\u043e\u0448\u0443\u043a \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432 \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e \u043f\u0456\u0441\u043b\u044f \u0437\u043d\u0430\u0445\u043e\u0434\u0436\u0435\u043d\u043d\u044f 4 \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0456\u0432");
-    return SelectLangText(L"Znaleziono wi\u0119cej ni\u017c jedno rozwi\u0105zanie: ", L"More than one solution found: ",
-                          L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0431\u0456\u043b\u044c\u0448\u0435 \u043d\u0456\u0436 \u043e\u0434\u0438\u043d \u0440\u043e\u0437\u0432'\u044f\u0437\u043e\u043a: ") +
+        return Text(TText::StoppedOnFourSolutions);
+    return Text(TText::SeveralSolutionsFound) +
            std::to_wstring(nKeys);
 }
 
 std::wstring MateSearchResultCaption() {
-    return SelectLangText(L"Wynik poszukiwania mata", L"Mate search result",
-                          L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u043f\u043e\u0448\u0443\u043a\u0443 \u043c\u0430\u0442\u0443");
+    return Text(TText::MateSearchResult);
 }
 
 void InformWithCaption(const std::wstring& sText, const std::wstring& sCaption, TPromptIcon eIcon) {
@@ -371,8 +360,7 @@ void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, cons
             // (A run whose pass without heuristics the user left out ends as stopped: the box
             // says why nothing was found.)
             std::wstring sText =
-                SelectLangText(L"Nie znaleziono \u017cadnych rozwi\u0105za\u0144 dla #", L"Not found any solutions for #",
-                               L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0436\u043e\u0434\u043d\u043e\u0433\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0434\u043b\u044f #") +
+                Text(TText::NoSolutionsForMate) +
                 std::to_wstring(pSolved->m_nPlies / 2 + 1);
             // A "no solution" that no exhaustive pass stands behind says so.
             std::wstring sNotes;
@@ -393,11 +381,9 @@ void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, cons
         }
         const std::string sLong =
             vLongTexts.empty() ? std::string() : LongMatesText(vLongTexts, vLongMoves, report.m_nPlies, int(root.m_nMoves));
-        const std::wstring sNone = SelectLangText(L"Nie znaleziono rozwi\u0105zania", L"No solution found",
-                                                  L"\u0420\u043e\u0437\u0432'\u044f\u0437\u043e\u043a \u043d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e");
+        const std::wstring sNone = Text(TText::NoSolutionFound);
         InformWithCaption(sLong.empty() ? sNone : sNone + L" (" + Widen(sLong) + L")",
-                          SelectLangText(L"Wynik analizy", L"Result of analysis",
-                                         L"\u0420\u0435\u0437\u0443\u043b\u044c\u0442\u0430\u0442 \u0430\u043d\u0430\u043b\u0456\u0437\u0443"));
+                          Text(TText::AnalysisResult));
     } else if (report.m_eKind == TRunKind::BestDefence && !bStopped && outcome.m_vKeys.empty() && vDefence.empty() &&
                report.m_ucDefence == RESULT_MATE) {
         // Lost, and no defence could be named to play.
@@ -444,27 +430,22 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
         if (bStoredDefence || !vFound.empty()) {
             InformWithCaption(
                 bStoredDefence ? sStatus
-                               : SelectLangText(L"Znaleziono nast\u0119puj\u0105ce posuni\u0119cia:", L"The following moves have been found:",
-                                                L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0442\u0430\u043a\u0456 \u0445\u043e\u0434\u0438:") +
+                               : Text(TText::FollowingMovesFound) +
                                      Widen(sMoves),
-                SelectLangText(L"W\u0105tek szukaj\u0105cy obrony czarnych w problemie ", L"Thread looking for black's defence in problem ",
-                               L"\u041f\u043e\u0442\u0456\u043a \u043f\u043e\u0448\u0443\u043a\u0443 \u0437\u0430\u0445\u0438\u0441\u0442\u0443 \u0447\u043e\u0440\u043d\u0438\u0445 \u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                Text(TText::DefenceThreadInProblem) +
                     std::to_wstring(pSolved->m_nId) +
-                    SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
-                                   L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+                    Text(TText::ThreadCompletedWord));
         }
     } else {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
-        const std::wstring sThread = SelectLangText(L"W\u0105tek rozwi\u0105zuj\u0105cy problem ", L"Thread solving problem ",
-                                                    L"\u041f\u043e\u0442\u0456\u043a, \u0449\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454 \u0437\u0430\u0434\u0430\u0447\u0443 ");
+        const std::wstring sThread = Text(TText::SolvingThreadForProblem);
         // A run stopped before its end (by the user, who then went on to another problem) is
         // neither "completed" nor a "no solution": its box says it was stopped, with what it had
         // found, as its own status line would. (A limit of keys that ended it is a completion.)
         if (bStoppedEarly) {
             InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
                               sThread + sId +
-                                  SelectLangText(L" zosta\u0142 zatrzymany.", L" has been stopped.",
-                                                 L" \u0437\u0443\u043f\u0438\u043d\u0435\u043d\u043e."));
+                                  Text(TText::ThreadStoppedWord));
         } else {
             std::wstring sText;
             if (!outcome.m_vKeys.empty()) {
@@ -473,14 +454,12 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
                 sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
                         pSolved->GetDescription() + L": " + Widen(sKeys);
             } else {
-                sText = SelectLangText(L"Nie znaleziono rozwi\u0105zania problemu ", L"No solution found of the problem ",
-                                       L"\u041d\u0435 \u0437\u043d\u0430\u0439\u0434\u0435\u043d\u043e \u0440\u043e\u0437\u0432'\u044f\u0437\u043a\u0443 \u0437\u0430\u0434\u0430\u0447\u0456 ") +
+                sText = Text(TText::NoSolutionOfProblem) +
                         sId + L". " + pSolved->GetDescription();
             }
             if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(sText));
             InformWithCaption(sText, sThread + sId +
-                                         SelectLangText(L" zako\u0144czy\u0142 si\u0119 pomy\u015blnie.", L" has completed successfully.",
-                                                        L" \u0443\u0441\u043f\u0456\u0448\u043d\u043e \u0437\u0430\u0432\u0435\u0440\u0448\u0438\u0432\u0441\u044f."));
+                                         Text(TText::ThreadCompletedWord));
         }
     }
 }

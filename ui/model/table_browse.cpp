@@ -9,6 +9,7 @@
 #include "tables/index_layout.h"
 #include "tables/longest_mate.h"
 #include "tables/pos_type.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -17,25 +18,20 @@ namespace {
 constexpr std::size_t kMostLongestMatePositions = 2048;
 
 std::wstring NoTypeText(int n) {
-    return SelectLangText(n, L"Brak informacji o pozycjach tego typu", L"No information about positions of this type",
-                          L"Інформації про цей вид позиції немає");
+    return Text(TText::NoInfoOfType, n);
 }
 
 std::wstring BeforeBlackText(int n) {
-    return SelectLangText(n, L"Brak informacji o pozycjach przed ruchem czarnych",
-                          L"No information about positions before Black's move",
-                          L"Немає інформації про позиції до ходу чорних");
+    return Text(TText::NoInfoBeforeBlackMove, n);
 }
 
 // The stepping commands say it shorter than the others.
 std::wstring StepNoTypeText(int n) {
-    return SelectLangText(n, L"Brak informacji o pozycjach tego typu", L"No info on positions of this type",
-                          L"Інформації про цей вид позиції немає");
+    return Text(TText::StepNoInfoOfType, n);
 }
 
 std::wstring StepBeforeBlackText(int n) {
-    return SelectLangText(n, L"Brak informacji o pozycjach przed ruchem czarnych", L"No info about positions before Black's move",
-                          L"Немає інформації про позиції до ходу чорних");
+    return Text(TText::StepNoInfoBeforeBlackMove, n);
 }
 
 std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
@@ -135,11 +131,11 @@ std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterM
             value = tables::TTableValue::MateInMoves(v);
     }
     std::wstring s;
-    if (!value.IsKnown()) s = SelectLangText(n, L"Brak danych o tej pozycji", L"No data on this position", L"Немає даних про цю позицію");
+    if (!value.IsKnown()) s = Text(TText::NoDataOnPosition, n);
     else if (value.Kind() == tables::TTableValue::TKind::NoMate)
-        s = SelectLangText(n, L"Brak mata w tej pozycji", L"No checkmate in this position", L"Без мата в цій позиції");
+        s = Text(TText::NoCheckmateInPosition, n);
     else s = L"#" + std::to_wstring(value.Plies() / 2 + 1);
-    return s + L" (" + SelectLangText(n, L"indeks tej pozycji", L"index of this position", L"індекс цієї позиції") + L": " +
+    return s + L" (" + Text(TText::IndexOfPosition, n) + L": " +
            std::to_wstring(nIndex) + L")";
 }
 
@@ -186,7 +182,7 @@ TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMa
         nIndex = nIndex * 10 + std::uint64_t(c - '0');
     }
     if (!bFits) {
-        r.m_sMessage = SelectLangText(n, L"Oczekiwana liczba całkowita", L"Expected a integer number", L"Очікується ціле число");
+        r.m_sMessage = Text(TText::ExpectedInteger, n);
         return r;
     }
     const TShownTable table = ShownTableOf(node, map);

@@ -26,28 +26,20 @@
 
 namespace tarnwick::ui {
 
-const wchar_t* const kUseDataPackedQuestionPl =
-    L"Opcja u\u017cywania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest w\u0142\u0105czona - spowalnia to proces generowania danych.\nCzy chcesz kontynuowa\u0107?\n\nUWAGA: Wybierz ANULUJ, aby kontynuowa\u0107 ze zmienionym ustawieniem wymuszaj\u0105cym rozpakowanie danych do pami\u0119ci (dla lepszej wydajno\u015bci)";
-const wchar_t* const kUseDataPackedQuestionEn =
-    L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue with changed setting to force unpack data to memory (for better performance)";
-
 std::optional<TTableCheckMemory> AskTableCheckMemory(std::uint8_t nUseDataPacked, bool bForceDisk, bool bAutomatic) {
     TTableCheckMemory m{nUseDataPacked, bForceDisk};
     if (bAutomatic) return TTableCheckMemory{};
-    const auto Ask = [](const std::wstring& sPolish, const std::wstring& sEnglish) {
-        return platform::AskUser(SelectLangText(sPolish, sEnglish, sEnglish), Text(TText::Question),
+    const auto Ask = [](TText eQuestion) {
+        return platform::AskUser(Text(eQuestion), Text(TText::Question),
                                  platform::TPromptButtons::YesNoCancel, platform::TPromptIcon::Question);
     };
     if (m.m_nUseDataPacked != 0) {
-        const platform::TPromptAnswer e = Ask(
-            kUseDataPackedQuestionPl, kUseDataPackedQuestionEn);
+        const platform::TPromptAnswer e = Ask(TText::TablesPackedDataQuestion);
         if (e == platform::TPromptAnswer::No) return std::nullopt;
         if (e == platform::TPromptAnswer::Cancel) m.m_nUseDataPacked = 0;
     }
     if (m.m_bForceDisk) {
-        const platform::TPromptAnswer e = Ask(
-            L"Opcja u\u017cywania danych z dysku bez \u0142adowania do pami\u0119ci (ini: GlobalRegisterForceDiskAccess) jest w\u0142\u0105czona - ZNACZNIE spowalnia to proces generowania danych.\nCzy chcesz kontynuowa\u0107?\n\nUWAGA: Wybierz ANULUJ, aby kontynuowa\u0107 ze zmienionym ustawieniem (dane \u0142adowane do pami\u0119ci dla znacznie lepszej wydajno\u015bci)",
-            L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on - it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL to continue wit changed setting (load data to memory for much better performance)");
+        const platform::TPromptAnswer e = Ask(TText::TablesForceDiskQuestion);
         if (e == platform::TPromptAnswer::No) return std::nullopt;
         if (e == platform::TPromptAnswer::Cancel) m.m_bForceDisk = false;
     }

@@ -42,10 +42,6 @@ struct TTableCheckMemory {
     std::uint8_t m_nUseDataPacked = 0;
     bool m_bForceDisk = false;
 };
-// The question about UseDataPackedForRandomAccess before a table is generated or checked (it slows
-// both down), in Polish and in English (Ukrainian shows the English).
-extern const wchar_t* const kUseDataPackedQuestionPl;
-extern const wchar_t* const kUseDataPackedQuestionEn;
 // Asks about each of the two options that is on, as they slow the check down: Yes keeps it, Cancel
 // turns it off for this run, No gives the run up (nullopt). An automatic run asks nothing and
 // turns both off.

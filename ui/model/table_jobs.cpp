@@ -84,13 +84,13 @@ bool TTableJobs::RunJob(const std::function<void(const std::atomic<bool>& bStop)
 
 namespace {
 
-std::wstring FailureText() { return SelectLangText(L"Niepowodzenie", L"Failure", L"Невдача"); }
+std::wstring FailureText() { return Text(TText::TableJobFailure); }
 
 // Yes/No/Cancel about a setting that slows a generation down: No cancels the run, Cancel turns
 // the setting off for the run alone.
 enum class TSettingAnswer { Keep, Off, Cancel };
-TSettingAnswer AskAboutSetting(const std::wstring& sPolish, const std::wstring& sEnglish) {
-    const TPromptAnswer e = platform::AskUser(SelectLangText(sPolish, sEnglish, sEnglish), Text(TText::Question),
+TSettingAnswer AskAboutSetting(TText eQuestion) {
+    const TPromptAnswer e = platform::AskUser(Text(eQuestion), Text(TText::Question),
                                               TPromptButtons::YesNoCancel, TPromptIcon::Question);
     return e == TPromptAnswer::No ? TSettingAnswer::Cancel : e == TPromptAnswer::Cancel ? TSettingAnswer::Off
                                                                                         : TSettingAnswer::Keep;
@@ -100,13 +100,7 @@ TSettingAnswer AskAboutSetting(const std::wstring& sPolish, const std::wstring& 
 // starts the type over, Cancel leaves it alone.
 std::optional<tables::TContinuation> AskContinuation(int nSaved) {
     const std::wstring sN = std::to_wstring(nSaved);
-    const std::wstring sText = SelectLangText(
-        L"Plik już istnieje i zawiera maksymalnie #" + sN +
-            L".\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz 'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
-        L"File already exists and contains up to #" + sN +
-            L".\nTo continue filling in the data from the next level, select 'Yes' or to fill in the contents from the current #n select 'No'.",
-        L"Файл уже існує і містить до #" + sN +
-            L".\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для заповнення вмісту з поточного #n виберіть «Ні».");
+    const std::wstring sText = TextWith(TText::TablesContinueFromLevelQuestion, {sN});
     const TPromptAnswer e = platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNoCancel, TPromptIcon::Question);
     if (e == TPromptAnswer::Cancel) return std::nullopt;
     return e == TPromptAnswer::No ? tables::TContinuation::Restart : tables::TContinuation::Resume;
@@ -163,9 +157,7 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     }
     if (!bAutomatic && !folders.m_additional.empty()) {
         const std::wstring sPath = folders.m_additional.wstring();
-        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
-                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
-                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
     }
@@ -353,22 +345,18 @@ bool TTableJobs::AskBeforeGeneration(TGenerationPlan& plan) {
     // The settings that slow a generation down, each kept, turned off for the run, or the run
     // cancelled.
     if (plan.m_nUseDataPacked != 0) {
-        const TSettingAnswer e = AskAboutSetting(kUseDataPackedQuestionPl, kUseDataPackedQuestionEn);
+        const TSettingAnswer e = AskAboutSetting(TText::TablesPackedDataQuestion);
         if (e == TSettingAnswer::Cancel) return false;
         if (e == TSettingAnswer::Off) plan.m_nUseDataPacked = 0;
     }
     if (plan.m_bForceDisk) {
-        const TSettingAnswer e = AskAboutSetting(
-            L"Włączona jest opcja używania danych z dysku (ini: GlobalRegisterForceDiskAccess), która znacznie spowalnia generowanie danych.\nCzy chcesz kontynuować?\n\nWybierz ANULUJ, aby kontynuować ze zmienioną wartością parametru (aby ładować dane do pamięci)",
-            L"There is an option on to use data from disk (ini: GlobalRegisterForceDiskAccess) that significatly slows down data generation.\nDo you want to continue?\n\nSelect CANCEL to continue with adjusted value of the parameter (to load data into memory)");
+        const TSettingAnswer e = AskAboutSetting(TText::TablesForceDiskGenerationQuestion);
         if (e == TSettingAnswer::Cancel) return false;
         if (e == TSettingAnswer::Off) plan.m_bForceDisk = false;
     }
     if (!plan.m_folders.m_additional.empty()) {
         const std::wstring sPath = plan.m_folders.m_additional.wstring();
-        const std::wstring sText = SelectLangText(L"Włączona jest dodatkowa PrecalcPath = " + sPath + L"\nCzy chcesz kontynuować?",
-                                                  L"There is an additional PrecalcPath = " + sPath + L"\nDo you want to continue?",
-                                                  L"Існує додатковий PrecalcPath = " + sPath + L"\nПродовжити?");
+        const std::wstring sText = TextWith(TText::TablesAdditionalPathQuestion, {sPath});
         if (platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes)
             return false;
     }
@@ -382,9 +370,7 @@ bool TTableJobs::AskHowToContinue(TGenerationPlan& plan) {
         const bool bFreeBlackPawn =
             std::any_of(vFree.begin(), vFree.end(), [](const tables::TCustomType::TFreeMan& m) { return m.m_cLetter == 'p'; });
         if (bFreeBlackPawn &&
-            platform::AskUser(SelectLangText(L"Czy użyć krótkiej analizy dla niezablokowanych czarnych pionków?",
-                                             L"Should short analysis for unblocked black pawns be used?",
-                                             L"Should short analysis for unblocked black pawns be used?"),
+            platform::AskUser(Text(TText::ShortAnalysisUnblockedPawnsQuestion),
                               Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) != TPromptAnswer::Yes) {
             std::string sError;
             plan.m_oCustom = WithUnconfinedPawns(*plan.m_oCustom, sError);
@@ -466,15 +452,14 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
     if (result.m_bOk) {
         const std::string sShownType = plan.m_oCustom ? plan.m_oCustom->PosType() : *plan.m_sType;
         m_model.SetStatusText(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
-        Inform(SelectLangText(L"Sukces", L"Success", L"Успіх"));
+        Inform(Text(TText::TableJobSuccess));
         return true;
     }
     if (result.m_bStopped) {
         m_model.SetStatusText(Text(TText::Cancelled));
         return false;
     }
-    std::wstring sText = SelectLangText(L"Błąd generowania danych.\n", L"An error occurred during data generation.\n",
-                                        L"An error occurred during data generation.\n") +
+    std::wstring sText = Text(TText::GenerationErrorHead) +
                          Widen(result.m_sError);
     // Levels saved by the failed run: offered for removal (finished tables are never touched).
     std::vector<tables::TRunFiles> vPartial;
@@ -487,9 +472,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         }
     if (vPartial.empty()) {
         Inform(sText);
-    } else if (platform::AskUser(sText + SelectLangText(L"\nCzy usunąć częściowo wygenerowany/e plik(i)?",
-                                                        L"\nShould partially generated file(s) be removed from disk?",
-                                                        L"\nShould partially generated file(s) be removed from disk?"),
+    } else if (platform::AskUser(sText + Text(TText::RemovePartialFilesQuestion),
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
         for (const tables::TRunFiles& files : vPartial) {
             std::error_code ec;

@@ -3,13 +3,11 @@
 #include "engine/search/main/find_mate.h"
 #include "problem/text_utils.h"
 #include "ui/model/table_details.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 namespace {
 
-std::wstring Pick(int nLanguage, const wchar_t* szPolish, const wchar_t* szEnglish, const wchar_t* szUkrainian) {
-    return nLanguage == kLanguagePolish ? szPolish : nLanguage == kLanguageUkrainian ? szUkrainian : szEnglish;
-}
 
 }  // namespace
 
@@ -17,14 +15,13 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
                              std::size_t nLoading, int nLanguage, std::uint64_t nNowMs) {
     std::uint64_t nBytes = 0;
     for (const auto& r : vLoaded) nBytes += r.m_nBytes;
-    std::wstring s = Pick(nLanguage, L"Bieżący rozmiar globalnego rejestru w pamięci: ",
-                          L"Current size of global register in memory: ", L"Поточний розмір глобального реєстру в пам'яті: ") +
+    std::wstring s = Text(TText::RegisterSizeInMemory, nLanguage) +
                      std::to_wstring(nBytes >> 20) + L" MB";
     if (nLoading != 0)
-        s += Pick(nLanguage, L"\nŁadowanie ", L"\nLoading ", L"\nЗавантаження ") + std::to_wstring(nLoading) +
-             Pick(nLanguage, L" rejestru/ów w toku.", L" register(s) pending.", L" регістри/ів в очікуванні.");
+        s += Text(TText::RegisterLoadingHead, nLanguage) + std::to_wstring(nLoading) +
+             Text(TText::RegisterLoadingTail, nLanguage);
     if (vLoaded.empty()) return s;
-    s += Pick(nLanguage, L"\n\nSzczegóły:\n", L"\n\nDetails:\n", L"\n\nДеталі:\n");
+    s += Text(TText::RegisterDetails, nLanguage);
     std::wstring sUnavailable;
     for (const auto& r : vLoaded) {
         const std::wstring sType(r.m_sType.begin(), r.m_sType.end());
@@ -42,14 +39,12 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
     }
     if (!sUnavailable.empty())
         s += sUnavailable + L"-" +
-             Pick(nLanguage, L" niedostępny/zbędny/za mało pamięci\n", L" unavailable/redundant/not enough memory\n",
-                  L" недоступний/надлишковий/недостатньо пам'яті\n");
+             Text(TText::RegisterUnavailable, nLanguage);
     return s;
 }
 
 std::wstring ReadingTablesText(int nLanguage) {
-    return Pick(nLanguage, L"Odczyt danych prekalkulowanych dla tego typu pozycji...", L"Reading precalculated data...",
-                L"\u0427\u0438\u0442\u0430\u043d\u043d\u044f \u043f\u043e\u043f\u0435\u0440\u0435\u0434\u043d\u044c\u043e \u043e\u0431\u0447\u0438\u0441\u043b\u0435\u043d\u0438\u0445 \u0434\u0430\u043d\u0438\u0445...");
+    return Text(TText::ReadingTablesForType, nLanguage);
 }
 
 std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap* pMap, int nLanguage,
@@ -70,7 +65,7 @@ std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap
     if (!value.IsKnown()) return s;
     s += L"  DB: ";
     if (value.Kind() == tables::TTableValue::TKind::NoMate)
-        return s + Pick(nLanguage, L"Brak mata w tej pozycji", L"No checkmate in this position", L"Без мата в цій позиції");
+        return s + Text(TText::NoCheckmateInPosition, nLanguage);
     return s + L"#" + std::to_wstring(value.Plies() / 2 + 1);
 }
 

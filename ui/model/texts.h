@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <cstddef>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -69,6 +70,63 @@ enum class TText : std::uint16_t {
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
     TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
     AffinityChangedOutside,
+    // the words of a run's status line and its boxes
+    SecondsWord, VersionWord, HeuristicsWord, HeuristicsNone, StoppedByOptionWord, StoredAnswer, StoredAnswerChecked,
+    StoredAnswerNotSearched, FromRegisterWord, NotSearchedBruteForce, StoredDefenceNotSearched, StoppedOnDual,
+    StoppedOnThreeSolutions, StoppedOnFourSolutions, SeveralSolutionsFound, MateSearchResult, NoSolutionsForMate,
+    NoSolutionFound, AnalysisResult, FollowingMovesFound, DefenceThreadInProblem, ThreadCompletedWord,
+    SolvingThreadForProblem, ThreadStoppedWord, NoSolutionOfProblem,
+    // precalculated data: generating and browsing
+    TableJobFailure, ShortAnalysisUnblockedPawnsQuestion, TableJobSuccess, GenerationErrorHead,
+    RemovePartialFilesQuestion, NoInfoOfType, NoInfoBeforeBlackMove, StepNoInfoOfType, StepNoInfoBeforeBlackMove,
+    NoDataOnPosition, NoCheckmateInPosition, IndexOfPosition, ExpectedInteger,
+    // temporary register files
+    TmpRegReadError, TmpRegOpenError, TmpRegFileRead, TmpRegFileReadWithErrors, TmpRegInvalidPositions,
+    TmpRegNoChecksum, TmpRegMatesNotTaken, TmpRegClearOnStartNote,
+    // the window's other messages and captions
+    RefutationsSoFar, InitialPositionCheck, RemovingTemporaryDataOnStart, TooManyProblemsSolving,
+    HeuristicSearchWhileSolving, OnlySimilarPositionsFound, RegressionStopped, GlobalRegisterStopPending, StopPending,
+    BrowserNotOpened, QuitSearchPendingFor, QuitProblemsQuestion, OptLevelsSavedMachineSets, AboutEmail,
+    AboutEmailNote, AboutUkrainianNote, AboutEngineValidated, AboutCaption, SaveTmpRegCaption,
+    HeuristicsSelectionCaption,
+    // the options dialog's labels
+    OptLabelCaption, OptLabelThreads, OptLabelRepeated, OptLabelQuickMode, OptLabelSafeMode, OptLabelTempRatio,
+    OptLabelScheduler, OptLabelCustomScheduler, OptLabelUseMainVariant, OptLabelObserver, OptLabelPrecalcRatio,
+    OptLabelClearRegister, OptLabelPromptHeuristics, OptLabelShowMainVariant, OptLabelMinimizeToTray,
+    OptLabelLogMoves, OptLabelWarnSecondInstance, OptLabelManualControl, OptLabelUsePredefined, OptLabelAutoSave,
+    OptLabelAutoSaveEvery, OptLabelAutoSaveSize, OptLabelOk, OptLabelCancel, OptLabelNo, OptLabelYes,
+    OptLabelAlsoOtherVariants, OptLabelOnlyWithCtrl, OptLabelOnlyStatusBar, OptLabelYesNotRecommended,
+    OptLabelYesMarkProblems,
+    // the find dialog's labels
+    FindLabelDescription, FindLabelCaseSensitive, FindLabelRegex, FindLabelFrom, FindLabelTo, FindLabelMateIn,
+    FindLabelPieces, FindLabelFigures, FindLabelMajorFigures, FindLabelPawns, FindLabelKingOnEdge,
+    FindLabelOnlyUnsolved, FindLabelByFen, FindLabelByTags, FindLabelByHeuristics, FindLabelRelaxedHeuristics,
+    FindLabelOnlySafeMode, FindLabelReset, FindLabelStop, FindLabelIncludingPieces, FindLabelIncludingFigures,
+    FindLabelIncludingMajorFigures, FindLabelIncludingPawns,
+    // texts with values put in (TextWith)
+    OptLabelOnlineLevels, OptOnlineLevelsRange, OptThreadCountAdjusted, TablesAdditionalPathQuestion, TablesContinueFromLevelQuestion,
+    // the questions about settings that slow a generation down (no Ukrainian text yet: English)
+    TablesPackedDataQuestion, TablesForceDiskQuestion, TablesForceDiskGenerationQuestion,
+    // the problem search's criteria and results
+    FindSimilarOnly, FindByTextCriterion, FindByTagsCriterion, FindByFenCriterion, FindByMateCriterion,
+    FindKingOnEdgeCriterion, FindIllegalRegex, FindSearchError, FindProgressFormat, FindStepHint, FindNothingFound,
+    FindSimilarFound, FindFound, FindImproperFen, FindImproperMoves,
+    // the register and tables status
+    RegisterSizeInMemory, RegisterLoadingHead, RegisterLoadingTail, RegisterDetails, RegisterUnavailable,
+    ReadingTablesForType,
+    // the problem search's results with values put in (TextWith)
+    FindStoppedAfter, FindProblemOfMatching,
+    // the problem search's ranges of men refused
+    FindImproperPiecesRange, FindImproperFiguresRange, FindImproperWhitePiecesRange, FindImproperBlackPiecesRange,
+    FindImproperWhiteFiguresRange, FindImproperBlackFiguresRange, FindImproperMajorRange, FindImproperWhiteMajorRange,
+    FindImproperBlackMajorRange, FindImproperPawnsRange, FindImproperWhitePawnsRange, FindImproperBlackPawnsRange,
+    // the heuristics dialog's refusals and notes
+    HeurInvalidPiece, HeurConflictExtEdgeMove, HeurConflictMoveEdge, HeurKingMoveExceptionsOn,
+    HeurInvalidCornerDistance, HeurInvalidEdgeCaptures, HeurInvalidDeferMoves, HeurImproperDiagonalField,
+    HeurImproperSquare, HeurInvalidKeyWhiteFigure, HeurKeyWhiteFigureNotPinned, HeurInvalidKeyLine,
+    HeurInvalidKeyDiagonal, HeurInvalidFfmRelaxations, HeurTooManyFfmRelaxations, HeurFfmRelaxationIgnoredHead,
+    HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
+    HeurInvalidZugzwangMove,
     Count
 };
 
@@ -83,6 +141,10 @@ struct TTextRow {
 [[nodiscard]] std::wstring Text(TText eId, int nLanguage);
 // The table itself, one row per id in id order (the tests walk it).
 [[nodiscard]] const std::array<TTextRow, std::size_t(TText::Count)>& TextTable() noexcept;
+// The text with each "%s" in turn replaced by the next of aValues; a value is put in as it
+// stands (a "%" in a path or a typed text is never read as one more place to fill).
+[[nodiscard]] std::wstring TextWith(TText eId, int nLanguage, std::initializer_list<std::wstring_view> aValues);
+[[nodiscard]] std::wstring TextWith(TText eId, std::initializer_list<std::wstring_view> aValues);
 
 // The counts of a finished regression run, as the command line's regress gives them: passes that
 // passed and failed, then those not solved (a requirement unmet, the time limit, a failed run) and

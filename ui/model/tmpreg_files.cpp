@@ -13,6 +13,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -49,10 +50,8 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false, fnLog, fnLogUnpacked);
     } catch (const TRegisterFileError& e) {
         r.m_bShow = true;
-        const std::wstring sHead = SelectLangText(nLanguage, L"Błąd odczytu pliku ", L"Error reading file ",
-                                                  L"Помилка читання файлу ");
-        const std::wstring sOpen = SelectLangText(nLanguage, L"Błąd otwarcia pliku ", L"Error reading file ",
-                                                  L"Помилка відкриття файлу ");
+        const std::wstring sHead = Text(TText::TmpRegReadError, nLanguage);
+        const std::wstring sOpen = Text(TText::TmpRegOpenError, nLanguage);
         const bool bOpenFailed = !std::filesystem::is_regular_file(path);
         r.m_sText = (bOpenFailed ? sOpen : sHead) + sPath;
         if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(e.what());
@@ -60,37 +59,25 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         return r;
     }
     r.m_bLoaded = true;
-    r.m_sText = (bClean ? SelectLangText(nLanguage, L"Plik wczytany: ", L"File has been read: ", L"Файл прочитано: ")
-                        : SelectLangText(nLanguage, L"Plik wczytany z błędami: ", L"File has been read with errors: ",
-                                         L"Файл прочитано з помилками: ")) +
+    r.m_sText = (bClean ? Text(TText::TmpRegFileRead, nLanguage)
+                        : Text(TText::TmpRegFileReadWithErrors, nLanguage)) +
                 sPath;
     r.m_bShow = !bSilent;
     if (!bClean) {
         r.m_bWarning = true;
         r.m_bShow = true;   // invalid positions are told even for a silent load
-        r.m_sText += L"\n\n" + SelectLangText(nLanguage, L"UWAGA: wykryte zostały błędne pozycje - nieprawidłowe dane?",
-                                              L"NOTE: invalid positions were detected - invalid data?",
-                                              L"ПРИМІТКА. Виявлено неправильні елементи – неправильні дані?");
+        r.m_sText += L"\n\n" + Text(TText::TmpRegInvalidPositions, nLanguage);
     }
     if (!stats.m_bChecked && stats.m_nItems != 0) {
         r.m_bWarning = true;
         r.m_bShow = true;
-        r.m_sText += L"\n\n" + SelectLangText(nLanguage, L"UWAGA: plik nie ma sumy kontrolnej (starsza wersja): dane przyjęto bez sprawdzenia.",
-                                              L"NOTE: the file has no check (written by an older version): its data were taken unchecked.",
-                                              L"ПРИМІТКА. Файл не має контрольної суми (старіша версія): дані прийнято без перевірки.");
+        r.m_sText += L"\n\n" + Text(TText::TmpRegNoChecksum, nLanguage);
     }
     r.m_sText += L"\n\n" + TmpRegStatsText(stats);
     if (stats.m_nMainMateNotTaken != 0)
-        r.m_sText += L"\n" + SelectLangText(nLanguage, L"Pozycje 'mat' nie są przyjmowane z pliku: każdy mat dowodzi wyszukiwanie.",
-                                            L"'Mate' positions are not taken from the file: the search proves every mate.",
-                                            L"Позиції 'мат' не беруться з файлу: кожен мат доводить пошук.");
+        r.m_sText += L"\n" + Text(TText::TmpRegMatesNotTaken, nLanguage);
     if (Options().m_bClearRegisterOnStartSolving)
-        r.m_sText += L"\n\n" + SelectLangText(nLanguage,
-                                              L"Uwaga: włączona jest opcja czyszczenia rejestru na starcie rozwiązywania "
-                                              L"głównego problemu (znajdowania pierwszego ruchu)",
-                                              L"Note: Option to clear temporary data on start of analysis (first move) is on",
-                                              L"Примітка. Опція очищення реєстру під час запуску ввімкнена для усунення "
-                                              L"основної проблеми (знайти перший крок)");
+        r.m_sText += L"\n\n" + Text(TText::TmpRegClearOnStartNote, nLanguage);
     return r;
 }
 

@@ -143,6 +143,15 @@ TEST(Texts, EveryTextHasThreeLanguagesAndUnknownIndicesReadEnglish) {
     EXPECT_EQ(Text(TText::SolveStart, 7), L"&Search for mate");
 }
 
+// A value is put in as it stands: a "%s" in a path is not read as one more place to fill.
+TEST(Texts, TextWithPutsEachValueInOnceInOrder) {
+    EXPECT_EQ(TextWith(TText::TablesAdditionalPathQuestion, 1, {L"/data/%s"}),
+              L"There is an additional PrecalcPath = /data/%s\nDo you want to continue?");
+    EXPECT_EQ(TextWith(TText::FindStoppedAfter, 0, {L"10", L"%s", L"3"}),
+              L"Wyszukiwanie przerwane po 10 z %s problemów: dotąd znaleziono 3");
+    EXPECT_EQ(TextWith(TText::FindProblemOfMatching, 2, {L"2", L"5"}), L"Проблема 2 із 5, які відповідають критеріям");
+}
+
 }  // namespace
 }  // namespace tarnwick::ui
 

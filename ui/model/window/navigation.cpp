@@ -272,12 +272,7 @@ bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
     const bool bHeuristic = criteria.m_nHeuristicMask != 0 || criteria.m_bForcedSafeModeOnly;
     // Detection prepares problems with the solver's own structures: never beside a run.
     if (!bHeuristic || !IsAnyRunGoing()) return false;
-    platform::AskUser(SelectLangText(L"Rozwiązywanie problemu w toku - do jego zakończenia przeszukiwanie problemów wg "
-                                     L"heurystyk nie jest dostępne.",
-                                     L"Problem solving is pending - search by heuristics is unavailable until solving is "
-                                     L"complete.",
-                                     L"Вирішення проблеми очікує на розгляд – пошук за евристичними методами недоступний до "
-                                     L"завершення вирішення."),
+    platform::AskUser(Text(TText::HeuristicSearchWhileSolving),
                       Text(TText::Information), TPromptButtons::Ok, TPromptIcon::None);
     return true;
 }
@@ -320,7 +315,7 @@ bool TWindowModel::GoToFoundProblem(TFindStep eStep, bool bQuietSimilar) {
         return false;
     }
     if (jump.m_bAnnounceSimilar)
-        Inform(SelectLangText(L"Znalezione jedynie podobne pozycje", L"Only similar positions found", L"Знайдено лише схожі позиції"));
+        Inform(Text(TText::OnlySimilarPositionsFound));
     if (!jump.m_nTarget) {
         SetStatus(L"");
         Inform(jump.m_sText);

@@ -268,8 +268,7 @@ void TWindowModel::EndRegression() {
         const bool bStopped = !bWasOn || c.m_nNotRun > 0;
         const auto Summary = [c, bStopped](int nLanguage) {
             const std::wstring sHead =
-                bStopped ? SelectLangText(nLanguage, L"Test regresyjny przerwany", L"Regression test stopped",
-                                          L"Регресійний тест зупинено")
+                bStopped ? Text(TText::RegressionStopped, nLanguage)
                          : Text(TText::RegressionFinished, nLanguage);
             return sHead + L": " +
                    RegressionCountsText(c.m_nPassed, c.m_nFailed, c.m_nNotSolved, c.m_nNotChecked, c.m_nNotRun, nLanguage);

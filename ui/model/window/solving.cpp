@@ -126,8 +126,7 @@ std::wstring TWindowModel::KeysSoFarText() const {
         sKeys += (sKeys.empty() ? "" : ", ") + (bDefence ? BoardMoveText(*pRoot, m) : GuiMoveText(*pRoot, m));
     const std::wstring sHead =
         bDefence
-            ? SelectLangText(L"Dotychczas znalezione odparcia: ", L"Refutations found so far: ",
-                             L"\u0417\u043d\u0430\u0439\u0434\u0435\u043d\u0456 \u0441\u043f\u0440\u043e\u0441\u0442\u0443\u0432\u0430\u043d\u043d\u044f: ")
+            ? Text(TText::RefutationsSoFar)
             : Text(TText::SolutionsSoFar);
     return sHead + Widen(sKeys);
 }
@@ -146,8 +145,7 @@ std::wstring TWindowModel::RunStateText(const TSolveSnapshot& s) const {
     if (s.m_bStopRequested) return StopPendingText();
     if (s.m_bPaused) return Text(TText::SearchPaused);
     if (s.m_nNodes == 0)
-        return SelectLangText(L"Sprawdzanie typu pozycji pocz\u0105tkowej...", L"Initial position type check...",
-                              L"\u041f\u0435\u0440\u0435\u0432\u0456\u0440\u043a\u0430 \u0442\u0438\u043f\u0443 \u043f\u043e\u0447\u0430\u0442\u043a\u043e\u0432\u043e\u0457 \u043f\u043e\u0437\u0438\u0446\u0456\u0457...");
+        return Text(TText::InitialPositionCheck);
     return Text(TText::Solving);
 }
 
@@ -317,9 +315,7 @@ void TWindowModel::LendStartSettings(TWindowRun& entry, TChessProblem& problem, 
         } else if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister();
                    pRegister && p->m_pRunOverride == nullptr) {
             SetStatus([] {
-                return SelectLangText(L"Usuwanie danych tymczasowych z pami\u0119ci...\n(opcja czyszczenia tych danych przy starcie jest w\u0142\u0105czona)",
-                                      L"Removing temporary data from memory...\n(the option to clear this data on start solving is on)",
-                                      L"\u0412\u0438\u0434\u0430\u043b\u0435\u043d\u043d\u044f \u0442\u0438\u043c\u0447\u0430\u0441\u043e\u0432\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u0437 \u043f\u0430\u043c'\u044f\u0442\u0456...\n(\u043e\u043f\u0446\u0456\u044e \u043e\u0447\u0438\u0449\u0435\u043d\u043d\u044f \u0446\u0438\u0445 \u0434\u0430\u043d\u0438\u0445 \u043f\u0440\u0438 \u0441\u0442\u0430\u0440\u0442\u0456 \u0443\u0432\u0456\u043c\u043a\u043d\u0435\u043d\u043e)");
+                return Text(TText::RemovingTemporaryDataOnStart);
             });
             Repaint();
             DispatchPendingMessages();
@@ -387,8 +383,7 @@ void TWindowModel::AnnounceRunStart(TWindowRun& entry, bool bAllSolutions) {
     UpdateMenuState();
     if (bNoSlot)
         (void)platform::AskUser(
-            SelectLangText(L"Zbyt wiele problem\u00f3w rozwi\u0105zywanych jednocze\u015bnie.", L"Too many problems being solved at the same time.",
-                           L"\u0417\u0430\u0431\u0430\u0433\u0430\u0442\u043e \u0437\u0430\u0434\u0430\u0447 \u0440\u043e\u0437\u0432'\u044f\u0437\u0443\u0454\u0442\u044c\u0441\u044f \u043e\u0434\u043d\u043e\u0447\u0430\u0441\u043d\u043e."),
+            Text(TText::TooManyProblemsSolving),
             Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Information);
 }
 
