@@ -452,8 +452,12 @@ void TWindowMenusTest::TheStartButtonsFacesAndItsModifiers() {
     // Shift: every key of problem 1 (two of them).
     QTest::mouseClick(&view, Qt::LeftButton, Qt::ShiftModifier, QPoint(30, 480));
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
-    const QString sStatus = QString::fromStdWString(model.StatusText());
-    QVERIFY2(sStatus.contains(QStringLiteral("Ka6-b6")) && sStatus.contains(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
+    // The run's thread ends before the window has taken its report: the keys come with the report.
+    const auto Status = [&] { return QString::fromStdWString(model.StatusText()); };
+    const bool bKeys = QTest::qWaitFor([&] {
+        return Status().contains(QStringLiteral("Ka6-b6")) && Status().contains(QStringLiteral("Ne8-c7"));
+    }, 30000);
+    QVERIFY2(bKeys, qPrintable(Status()));
     model.TakeBackAllMoves();
     // A long problem (#6), one the engine searches with heuristics, deep enough for a line.
     QVERIFY(model.PasteText(L"3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1", false));
