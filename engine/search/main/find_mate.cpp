@@ -1013,6 +1013,10 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    // Until this node publishes its own list, its ply holds no list: a list left there by an
+    // earlier node of the ply points into a frame that has returned, and the progress panel reads
+    // the lists of every ply above the node it reports.
+    PublishPlyList(td, nPlies, nullptr, 0);
     [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
 
     // The recording search reports only a move it wrote itself: whatever an earlier search left
@@ -1498,6 +1502,10 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     TChessProblem* const pProblem = node.m_pProblem;
     const int nPlies = node.m_nMoves;
     td.m_ashRepetitionPly[std::size_t(nPlies)] = 0;
+    // Until this node publishes its own list, its ply holds no list: a list left there by an
+    // earlier node of the ply points into a frame that has returned, and the progress panel reads
+    // the lists of every ply above the node it reports.
+    PublishPlyList(td, nPlies, nullptr, 0);
     // A helper of a split starts here with the node's shared replies; nothing below sees them.
     TSharedMoveList* const pHandedReplies = std::exchange(td.m_pSharedReplyList, nullptr);
 
