@@ -669,9 +669,10 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         // what the search does: only the run's state is shown until it ends.
         bStopping = model.ShownRunStopsEveryThread();
         if (!bStopping) line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
-        m_paintedLine = line;
         sLine = Q(ProgressLineText(line, bRemaining));
     }
+    // An ended run leaves no line behind: what the panel's clicks and menu act on is what it shows.
+    m_paintedLine = line;
     // The peek indicator keeps the panel's top right corner to itself.
     PaintThreadPeek(painter, PanelRect());
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
