@@ -667,7 +667,9 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
         // Under the open menu the line it was opened on stays, so that the panel shows the move
         // the menu's commands take. Once every thread is told to stop, the line is no longer
         // what the search does: only the run's state is shown until it ends.
-        bStopping = model.ShownRunStopsEveryThread();
+        // A run whose thread ended after the look above is read as stopping too: its rows are
+        // what the search left, not what it does.
+        bStopping = model.ShownRunStopsEveryThread() || !model.IsSolvingCurrentProblem();
         if (!bStopping) line = model.IsProgressMenuOpen() ? m_paintedLine : ProgressRowsSnapshot();
         sLine = Q(ProgressLineText(line, bRemaining));
     }
