@@ -138,12 +138,12 @@ TFileWriter& TFileWriter::operator=(TFileWriter&& other) noexcept {
     return *this;
 }
 
-bool TFileWriter::Open(const std::filesystem::path& path, TWriteMode eMode, mode_t nMode) {
+bool TFileWriter::Open(const std::filesystem::path& path, TWriteMode eMode) {
     CloseQuietly();
     m_path = path;
     m_sError.clear();
     m_sBuffer.clear();
-    m_fd = OpenFileForWriting(path, eMode, m_sError, nMode);
+    m_fd = OpenFileForWriting(path, eMode, m_sError);
     return m_fd >= 0;
 }
 
@@ -183,12 +183,6 @@ bool TFileWriter::Flush() {
     const bool bOk = WriteOut(m_sBuffer);
     m_sBuffer.clear();
     return bOk;
-}
-
-bool TFileWriter::Sync() {
-    if (!Flush()) return false;
-    if (::fsync(m_fd) != 0) return Fail(std::strerror(errno));
-    return true;
 }
 
 bool TFileWriter::Close() {
