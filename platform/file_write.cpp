@@ -93,17 +93,13 @@ int OpenFileForWriting(const std::filesystem::path& path, TWriteMode eMode, std:
     return fd;
 }
 
-std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode, std::string* pError) {
+std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode) {
     std::string sError;
     const int fd = OpenFileForWriting(path, eMode, sError);
-    if (fd < 0) {
-        if (pError != nullptr) *pError = std::move(sError);
-        return nullptr;
-    }
+    if (fd < 0) return nullptr;
     std::FILE* pFile = ::fdopen(fd, eMode == TWriteMode::AppendLog ? "ab" : "wb");
     if (pFile == nullptr) {
         const int nError = errno;
-        if (pError != nullptr) *pError = WriteFailureText(path, std::strerror(nError));
         ::close(fd);
         errno = nError;
     }

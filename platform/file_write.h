@@ -82,8 +82,8 @@ private:
                                      mode_t nMode = 0666);
 
 // The same as a stream for writers of binary files (the caller closes it with fclose); null with
-// errno set and, when pError is given, the failure text there.
-[[nodiscard]] std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode, std::string* pError = nullptr);
+// errno set, for callers that word their own messages.
+[[nodiscard]] std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode);
 
 // Removes what a crashed run of this program may have left under one of its own temporary names
 // (a file, or a link itself, never what it names; never a folder), so that CreateTemporary can
