@@ -50,6 +50,13 @@ TFailureReports& FailureReports() {
     return *s_pReports;
 }
 
+// Whether path is a folder (not a link) owned by this user with no write access for others.
+bool IsPrivateFolder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 std::string WriteFailureText(const std::filesystem::path& path, std::string_view sReason) {
@@ -235,12 +242,6 @@ void ForgetReportedWriteFailures() {
     std::lock_guard lock(reports.m_mutex);
     reports.m_said.clear();
     reports.m_waiting.clear();
-}
-
-bool IsPrivateFolder(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::filesystem::path PrivateRuntimeFolder(std::string& sError) {

@@ -110,7 +110,5 @@ void ForgetReportedWriteFailures();
 // else "<home>/.cache/tarnwick" (made with mode 0700 when missing, refused when it is a link, is
 // another user's or others may write to it). Empty with the reason in sError when neither will do.
 [[nodiscard]] std::filesystem::path PrivateRuntimeFolder(std::string& sError);
-// Whether path is a folder (not a link) owned by this user with no write access for others.
-[[nodiscard]] bool IsPrivateFolder(const std::filesystem::path& path);
 
 }  // namespace tarnwick::platform
