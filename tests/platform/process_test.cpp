@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -54,9 +53,7 @@ TEST(Process, TheSecondLockHolderIsTheSecondInstance) {
     // The locks go into a runtime folder of the test's own, not the user's.
     test::TTempDir dir;
     std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
-    const char* szOld = std::getenv("XDG_RUNTIME_DIR");
-    const std::string sOld = szOld != nullptr ? szOld : "";
-    ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    const test::TScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().string());
     const std::string sName = "TarnwickLockTest";
     {
         TInstanceLock first(sName);
@@ -67,10 +64,6 @@ TEST(Process, TheSecondLockHolderIsTheSecondInstance) {
     TInstanceLock again(sName);
     EXPECT_FALSE(again.IsSecondInstance()) << "the lock goes with the first holder";
     EXPECT_TRUE(std::filesystem::is_regular_file(dir / (sName + "-" + std::to_string(::getuid()) + ".lock")));
-    if (szOld != nullptr)
-        ::setenv("XDG_RUNTIME_DIR", sOld.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
