@@ -50,6 +50,13 @@ TFailureReports& FailureReports() {
     return *s_pReports;
 }
 
+// Whether path is a folder (not a link) owned by this user with no write access for others.
+bool IsPrivateFolder(const std::filesystem::path& path) {
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
+           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 }  // namespace
 
 std::string WriteFailureText(const std::filesystem::path& path, std::string_view sReason) {
@@ -93,17 +100,13 @@ int OpenFileForWriting(const std::filesystem::path& path, TWriteMode eMode, std:
     return fd;
 }
 
-std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode, std::string* pError) {
+std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode) {
     std::string sError;
     const int fd = OpenFileForWriting(path, eMode, sError);
-    if (fd < 0) {
-        if (pError != nullptr) *pError = std::move(sError);
-        return nullptr;
-    }
+    if (fd < 0) return nullptr;
     std::FILE* pFile = ::fdopen(fd, eMode == TWriteMode::AppendLog ? "ab" : "wb");
     if (pFile == nullptr) {
         const int nError = errno;
-        if (pError != nullptr) *pError = WriteFailureText(path, std::strerror(nError));
         ::close(fd);
         errno = nError;
     }
@@ -138,12 +141,12 @@ TFileWriter& TFileWriter::operator=(TFileWriter&& other) noexcept {
     return *this;
 }
 
-bool TFileWriter::Open(const std::filesystem::path& path, TWriteMode eMode, mode_t nMode) {
+bool TFileWriter::Open(const std::filesystem::path& path, TWriteMode eMode) {
     CloseQuietly();
     m_path = path;
     m_sError.clear();
     m_sBuffer.clear();
-    m_fd = OpenFileForWriting(path, eMode, m_sError, nMode);
+    m_fd = OpenFileForWriting(path, eMode, m_sError);
     return m_fd >= 0;
 }
 
@@ -183,12 +186,6 @@ bool TFileWriter::Flush() {
     const bool bOk = WriteOut(m_sBuffer);
     m_sBuffer.clear();
     return bOk;
-}
-
-bool TFileWriter::Sync() {
-    if (!Flush()) return false;
-    if (::fsync(m_fd) != 0) return Fail(std::strerror(errno));
-    return true;
 }
 
 bool TFileWriter::Close() {
@@ -245,12 +242,6 @@ void ForgetReportedWriteFailures() {
     std::lock_guard lock(reports.m_mutex);
     reports.m_said.clear();
     reports.m_waiting.clear();
-}
-
-bool IsPrivateFolder(const std::filesystem::path& path) {
-    struct stat st {};
-    return ::lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid() &&
-           (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
 }
 
 std::filesystem::path PrivateRuntimeFolder(std::string& sError) {

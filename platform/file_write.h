@@ -43,31 +43,26 @@ public:
     TFileWriter(const TFileWriter&) = delete;
     TFileWriter& operator=(const TFileWriter&) = delete;
 
-    // False with Error() set when the file cannot be opened as asked. nMode: the permissions of a
-    // new file before the umask.
-    bool Open(const std::filesystem::path& path, TWriteMode eMode, mode_t nMode = 0666);
+    // False with Error() set when the file cannot be opened as asked.
+    bool Open(const std::filesystem::path& path, TWriteMode eMode);
     // Writes all of sText (through the buffer, when one is set). False with Error() set on the
     // first failure; once failed, every later write is refused at once.
     bool Write(std::string_view sText);
     // With a buffer, writes go out when it holds nBytes or more, up to its last line feed, so
     // that a buffered log still only ever appends whole lines. 0: every Write goes out at once.
     void SetBuffer(std::size_t nBytes) { m_nBufferLimit = nBytes; }
-    // Writes out what the buffer holds.
-    bool Flush();
-    // Flushes the buffer and puts the file on the disk.
-    bool Sync();
-    // Flushes and closes. False with Error() set when anything written since Open failed (a
-    // failure of an earlier write is reported here again).
+    // Writes out what the buffer holds and closes. False with Error() set when anything written
+    // since Open failed (a failure of an earlier write is reported here again).
     bool Close();
 
     [[nodiscard]] bool IsOpen() const noexcept { return m_fd >= 0; }
     [[nodiscard]] bool Failed() const noexcept { return !m_sError.empty(); }
-    [[nodiscard]] int Descriptor() const noexcept { return m_fd; }
-    [[nodiscard]] const std::filesystem::path& Path() const noexcept { return m_path; }
     // The first failure, "Cannot write <file>: <reason>"; empty when none.
     [[nodiscard]] const std::string& Error() const noexcept { return m_sError; }
 
 private:
+    // Writes out what the buffer holds.
+    bool Flush();
     bool WriteOut(std::string_view sBytes);
     bool Fail(std::string_view sReason);
     void CloseQuietly() noexcept;
@@ -87,8 +82,8 @@ private:
                                      mode_t nMode = 0666);
 
 // The same as a stream for writers of binary files (the caller closes it with fclose); null with
-// errno set and, when pError is given, the failure text there.
-[[nodiscard]] std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode, std::string* pError = nullptr);
+// errno set, for callers that word their own messages.
+[[nodiscard]] std::FILE* OpenFileStream(const std::filesystem::path& path, TWriteMode eMode);
 
 // Removes what a crashed run of this program may have left under one of its own temporary names
 // (a file, or a link itself, never what it names; never a folder), so that CreateTemporary can
@@ -115,7 +110,5 @@ void ForgetReportedWriteFailures();
 // else "<home>/.cache/tarnwick" (made with mode 0700 when missing, refused when it is a link, is
 // another user's or others may write to it). Empty with the reason in sError when neither will do.
 [[nodiscard]] std::filesystem::path PrivateRuntimeFolder(std::string& sError);
-// Whether path is a folder (not a link) owned by this user with no write access for others.
-[[nodiscard]] bool IsPrivateFolder(const std::filesystem::path& path);
 
 }  // namespace tarnwick::platform

@@ -1,9 +1,7 @@
 #include "platform/process.h"
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,10 +28,8 @@ bool IsProcessAlive(std::uint32_t nProcessId) noexcept {
 }
 
 TInstanceLock::TInstanceLock(const std::string& sName) {
-    const std::filesystem::path folder = SingleInstanceFolder();
-    if (!folder.empty()) m_path = folder / (sName + "-" + std::to_string(::getuid()) + ".lock");
     // No lock to be had: behave as the first instance.
-    m_fd = OpenSingleInstanceLock(folder, sName, m_bSecond);
+    m_fd = OpenSingleInstanceLock(SingleInstanceFolder(), sName, m_bSecond);
 }
 
 TInstanceLock::~TInstanceLock() {

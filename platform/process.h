@@ -25,12 +25,10 @@ public:
     TInstanceLock& operator=(const TInstanceLock&) = delete;
     // True when another process held the lock when this one was made.
     [[nodiscard]] bool IsSecondInstance() const noexcept { return m_bSecond; }
-    [[nodiscard]] const std::filesystem::path& Path() const noexcept { return m_path; }
 
 private:
     int m_fd = -1;
     bool m_bSecond = false;
-    std::filesystem::path m_path;
 };
 
 // Starts a program with its arguments, each handed over whole (no shell, no quoting: a path with

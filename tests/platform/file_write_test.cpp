@@ -13,7 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -236,20 +235,18 @@ TEST(FileWrite, RemoveLeftoverTemporaryRemovesALinkNotItsTarget) {
 // the home folder, made with mode 0700; never a folder others may write to.
 TEST(FileWrite, PrivateRuntimeFolderIsTheUsersOwn) {
     test::TTempDir dir;
-    const std::string sOldXdg = std::getenv("XDG_RUNTIME_DIR") ? std::getenv("XDG_RUNTIME_DIR") : "";
-    const std::string sOldHome = std::getenv("HOME") ? std::getenv("HOME") : "";
-    const bool bHadXdg = std::getenv("XDG_RUNTIME_DIR") != nullptr;
     fs::create_directory(dir / "run");
     fs::permissions(dir / "run", fs::perms::owner_all);
     fs::create_directory(dir / "shared");
     fs::permissions(dir / "shared", fs::perms::all);
     fs::create_directory(dir / "home");
-    ::setenv("HOME", (dir / "home").c_str(), 1);
+    const test::TScopedEnv home("HOME", (dir / "home").string());
+    const test::TScopedEnv runtime("XDG_RUNTIME_DIR");
 
     std::string sError;
-    ::setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    runtime.Set((dir / "run").string());
     EXPECT_EQ(PrivateRuntimeFolder(sError), dir / "run");
-    ::setenv("XDG_RUNTIME_DIR", (dir / "shared").c_str(), 1);
+    runtime.Set((dir / "shared").string());
     const fs::path fallback = PrivateRuntimeFolder(sError);
     EXPECT_EQ(fallback, dir / "home" / ".cache" / "tarnwick") << sError;
     struct stat st {};
@@ -260,12 +257,6 @@ TEST(FileWrite, PrivateRuntimeFolderIsTheUsersOwn) {
     fs::create_symlink(dir / "shared", fallback);
     EXPECT_TRUE(PrivateRuntimeFolder(sError).empty());
     EXPECT_NE(sError.find(fallback.string()), std::string::npos) << sError;
-
-    if (bHadXdg)
-        ::setenv("XDG_RUNTIME_DIR", sOldXdg.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
-    ::setenv("HOME", sOldHome.c_str(), 1);
 }
 
 }  // namespace

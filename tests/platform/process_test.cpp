@@ -50,7 +50,11 @@ TEST(Process, ArgumentsWithBlanksArriveWhole) {
 }
 
 TEST(Process, TheSecondLockHolderIsTheSecondInstance) {
-    const std::string sName = "TarnwickLockTest" + std::to_string(::getpid());
+    // The locks go into a runtime folder of the test's own, not the user's.
+    test::TTempDir dir;
+    std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
+    const test::TScopedEnv runtime("XDG_RUNTIME_DIR", dir.Path().string());
+    const std::string sName = "TarnwickLockTest";
     {
         TInstanceLock first(sName);
         EXPECT_FALSE(first.IsSecondInstance());
@@ -59,8 +63,7 @@ TEST(Process, TheSecondLockHolderIsTheSecondInstance) {
     }
     TInstanceLock again(sName);
     EXPECT_FALSE(again.IsSecondInstance()) << "the lock goes with the first holder";
-    std::error_code ec;
-    std::filesystem::remove(again.Path(), ec);
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir / (sName + "-" + std::to_string(::getuid()) + ".lock")));
 }
 
 }  // namespace

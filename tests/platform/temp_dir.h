@@ -1,12 +1,15 @@
 #pragma once
-// A fresh folder for one test, removed with everything in it afterwards.
+// A fresh folder for one test, removed with everything in it afterwards; an environment variable
+// set for one test and put back as it was however the test ends.
 
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 namespace tarnwick::platform::test {
@@ -32,6 +35,28 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+class TScopedEnv {
+public:
+    explicit TScopedEnv(const char* szName) : m_sName(szName) {
+        if (const char* sz = std::getenv(szName)) m_oOld = sz;
+    }
+    TScopedEnv(const char* szName, const std::string& sValue) : TScopedEnv(szName) { Set(sValue); }
+    ~TScopedEnv() {
+        if (m_oOld)
+            ::setenv(m_sName.c_str(), m_oOld->c_str(), 1);
+        else
+            ::unsetenv(m_sName.c_str());
+    }
+    TScopedEnv(const TScopedEnv&) = delete;
+    TScopedEnv& operator=(const TScopedEnv&) = delete;
+
+    void Set(const std::string& sValue) const { ::setenv(m_sName.c_str(), sValue.c_str(), 1); }
+
+private:
+    std::string m_sName;
+    std::optional<std::string> m_oOld;
 };
 
 inline void WriteFile(const std::filesystem::path& path, const std::string& sBytes) {
