@@ -602,8 +602,7 @@ private:
     using TWindowRun = ui::TWindowRun;
     using TSolutionRecord = ui::TSolutionRecord;
     TWindowRuns m_runs;
-    // The run of problem nId, or of the shown problem (null without one).
-    [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;
+    // The run of the shown problem (null without one).
     [[nodiscard]] TWindowRun* ShownRun() const noexcept;
     // Points the progress panel at the shown problem's run (its line, its threads' numbers).
     void FollowShownRunProgress();
@@ -641,7 +640,6 @@ private:
     // The run's rows go: the selected one at once, or under the open menu when the menu closes.
     void DropRunsSelectedRow();
     TRegressionSession m_regression;
-    void CountRegressionPass() { m_regression.CountPass(); }
     // The problems that hold engine data the window made for them, the one used longest ago first.
     struct TEngineDataHolders {
         std::vector<std::int32_t> m_vProblems;

@@ -120,7 +120,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     if (bRegressionStillOn)
-        CountRegressionPass();
+        m_regression.CountPass();
     else
         ++m_regression.m_counts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
     m_regression.m_passVerdict.reset();

@@ -47,11 +47,9 @@ std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
 
 }  // namespace
 
-TWindowModel::TWindowRun* TWindowModel::RunOf(std::int32_t nId) const noexcept { return m_runs.Of(nId); }
-
 TWindowModel::TWindowRun* TWindowModel::ShownRun() const noexcept {
     const TChessProblem* p = CurrentProblem();
-    return p ? RunOf(p->m_nId) : nullptr;
+    return p ? m_runs.Of(p->m_nId) : nullptr;
 }
 
 bool TWindowModel::IsAnyRunGoing() const noexcept { return m_runs.AnyGoing(); }
@@ -75,7 +73,7 @@ bool TWindowModel::RunUsesDatabase() const noexcept {
 }
 
 TSolveState TWindowModel::SolveStateOf(std::int32_t nProblemId) const noexcept {
-    const TWindowRun* pRun = RunOf(nProblemId);
+    const TWindowRun* pRun = m_runs.Of(nProblemId);
     if (!pRun || !pRun->m_run.IsRunning()) return TSolveState::Idle;
     return pRun->m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
 }
