@@ -655,7 +655,8 @@ private:
     bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     bool StartRegressionCheckRun(TRegressionStep eStep);
     bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
-    void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
+    // The options accepted during runs, applied once none runs.
+    void ApplyPendingOptions();
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
@@ -683,8 +684,8 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;
-    // After such a stop: once the run has ended, the problem's temporary data are freed (and the
-    // tables nothing reads any more).
+    // After the user stopped a run to leave its problem: once the run has ended, the problem's
+    // temporary data are freed (and the tables nothing reads any more).
     void FreeDataOfStoppedRun();
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
