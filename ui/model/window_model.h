@@ -614,12 +614,13 @@ private:
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
     // The steps of a start of the problem's own position: the run and what it is lent (the
-    // register kept for a resumed analysis or a corner click), its settings and callbacks, and
-    // what the window says once it runs.
+    // register kept for a resumed analysis or a corner click), its settings and callbacks.
     bool StartProblemRun(TChessProblem& problem, const TRunStart& start);
     void LendStartSettings(TWindowRun& entry, TChessProblem& problem, const TRunStart& start);
     void ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, const TRunStart& start,
                            const TSolveRequest& request, const TChessboard& startPosition);
+    // What the window says once a run has started (indicator, status line, menus); a run of a
+    // start position for every solution (bAllSolutions) takes one of the slots for such runs.
     void AnnounceRunStart(TWindowRun& entry, bool bAllSolutions);
     // The steps of a run's end: out of the set of runs (joined, once); its count on the indicator
     // and the options that waited for it; the autosave handed to the analysis still going; the

@@ -422,7 +422,6 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start) {
-    const bool bAllSolutions = start.m_bAllSolutions;
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
@@ -434,7 +433,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     TWindowRun& entry = NewRunFor(problem);
     TSolveRun& run = entry.m_run;
     TSolveRequest request;
-    request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_bAllSolutions = start.m_bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     const std::int32_t nId = problem.m_nId;
@@ -458,10 +457,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
         return false;
     }
     FollowShownRunProgress();
-    const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Start);
-    if (m_pView) m_pView->IndicatorChanged(eState);
-    SetStatus(Said(TText::Solving));
-    UpdateMenuState();
+    // Only runs of the problems' start positions hold the slots for every solution.
+    AnnounceRunStart(entry, false);
     return true;
 }
 
