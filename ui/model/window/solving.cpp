@@ -45,6 +45,11 @@ std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
     return [eText, sTail = std::move(sTail)] { return Text(eText) + sTail; };
 }
 
+// Whether a line is still the one a run was started on, move for move.
+bool IsSameLine(const std::vector<TMove>& vLine, const std::vector<TMove>& vRunLine) {
+    return std::ranges::equal(vLine, vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); });
+}
+
 }  // namespace
 
 TWindowModel::TWindowRun* TWindowModel::ShownRun() const noexcept {
@@ -767,7 +772,7 @@ bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector
     const TSolveOutcome& outcome = report.m_outcome;
     const bool bStillThere =
         report.m_bPositionRun
-            ? std::ranges::equal(m_line.Line(), vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
+            ? IsSameLine(m_line.Line(), vRunLine)
             : m_line.AtStart();
     if (!bStillThere) return false;
     std::optional<TMove> shown;
@@ -787,8 +792,7 @@ bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector
 void TWindowModel::PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move) {
     // Played when the problem's line is still the one the run was started on, so that going back
     // to the problem shows the position after the move.
-    if (!solved.GetPosition() || !std::ranges::equal(solved.GetShownLine(), vRunLine,
-                                                     [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
+    if (!solved.GetPosition() || !IsSameLine(solved.GetShownLine(), vRunLine))
         return;
     TShownLine line;
     line.Reset(*solved.GetPosition(), vRunLine);
