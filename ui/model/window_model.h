@@ -602,8 +602,7 @@ private:
     using TWindowRun = ui::TWindowRun;
     using TSolutionRecord = ui::TSolutionRecord;
     TWindowRuns m_runs;
-    // The run of problem nId, or of the shown problem (null without one).
-    [[nodiscard]] TWindowRun* RunOf(std::int32_t nId) const noexcept;
+    // The run of the shown problem (null without one).
     [[nodiscard]] TWindowRun* ShownRun() const noexcept;
     // Points the progress panel at the shown problem's run (its line, its threads' numbers).
     void FollowShownRunProgress();
@@ -615,12 +614,13 @@ private:
     void DropRun(std::int32_t nId);
     void ReturnLentSettings(TWindowRun& run);
     // The steps of a start of the problem's own position: the run and what it is lent (the
-    // register kept for a resumed analysis or a corner click), its settings and callbacks, and
-    // what the window says once it runs.
+    // register kept for a resumed analysis or a corner click), its settings and callbacks.
     bool StartProblemRun(TChessProblem& problem, const TRunStart& start);
     void LendStartSettings(TWindowRun& entry, TChessProblem& problem, const TRunStart& start);
     void ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, const TRunStart& start,
                            const TSolveRequest& request, const TChessboard& startPosition);
+    // What the window says once a run has started (indicator, status line, menus); a run of a
+    // start position for every solution (bAllSolutions) takes one of the slots for such runs.
     void AnnounceRunStart(TWindowRun& entry, bool bAllSolutions);
     // The steps of a run's end: out of the set of runs (joined, once); its count on the indicator
     // and the options that waited for it; the autosave handed to the analysis still going; the
@@ -641,7 +641,6 @@ private:
     // The run's rows go: the selected one at once, or under the open menu when the menu closes.
     void DropRunsSelectedRow();
     TRegressionSession m_regression;
-    void CountRegressionPass() { m_regression.CountPass(); }
     // The problems that hold engine data the window made for them, the one used longest ago first.
     struct TEngineDataHolders {
         std::vector<std::int32_t> m_vProblems;
@@ -657,7 +656,8 @@ private:
     bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
     bool StartRegressionCheckRun(TRegressionStep eStep);
     bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
-    void ApplyPendingOptions();     // moves on the board when a later-position run began      // the indicator counts the run's pause of all threads
+    // The options accepted during runs, applied once none runs.
+    void ApplyPendingOptions();
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
@@ -685,8 +685,8 @@ private:
     TFindCriteria m_findCriteria;
     TFoundProblems m_found;
     TFindProgress m_findProgress;
-    // After such a stop: once the run has ended, the problem's temporary data are freed (and the
-    // tables nothing reads any more).
+    // After the user stopped a run to leave its problem: once the run has ended, the problem's
+    // temporary data are freed (and the tables nothing reads any more).
     void FreeDataOfStoppedRun();
     std::atomic<bool> m_bSearchRunning{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;

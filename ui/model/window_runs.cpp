@@ -24,7 +24,6 @@ bool TWindowRuns::AllSolutionsSlotFree() const noexcept {
 
 TWindowRun& TWindowRuns::Add(std::int32_t nId) {
     auto pRun = std::make_unique<TWindowRun>();
-    pRun->m_nProblemId = nId;
     pRun->m_nSerial = ++m_nStarted;
     TWindowRun& run = *pRun;
     m_runs.insert_or_assign(nId, std::move(pRun));

@@ -25,7 +25,6 @@ namespace tarnwick::ui {
 // lives in its own allocation: its thread and the engine hold it in place while it runs.
 struct TWindowRun {
     TSolveRun m_run;
-    std::int32_t m_nProblemId = -1;
     std::uint64_t m_nSerial = 0;     // the runs of the window counted from 1, in their order
     std::vector<TMove> m_vRunLine;   // the moves to the position a later-position run searches
     bool m_bIndicatorPaused = false; // the indicator counts the run's pause of all threads

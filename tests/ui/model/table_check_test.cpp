@@ -65,16 +65,25 @@ protected:
         if (bWithUnfixable) a[m_aPlanted[2]] = std::uint8_t(a[m_aPlanted[2]] - 1);
         WriteAll(m_data, a);
     }
-    TTableCheckResult Run(int nRepair, std::function<bool()> fnAsk = {}, bool bSecondPass = false, std::uint32_t nThreads = 16) {
-        tables::TGlobalRegisterMap map({m_dir, {}});
+    // A check of the planted table, its failure files in the test's folder.
+    TTableCheckSettings Settings(int nRepair, std::uint32_t nThreads) const {
         TTableCheckSettings s;
         s.m_sPosType = "R";
         s.m_failureFolder = m_dir;
-        s.m_nThreads = nThreads;   // more workers than the machine may have cores: each keeps its own state
+        s.m_nThreads = nThreads;
         s.m_nRepair = nRepair;
+        return s;
+    }
+    TTableCheckResult Check(const TTableCheckSettings& s) const {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        return CheckAndRepairTable(map, s);
+    }
+    TTableCheckResult Run(int nRepair, std::function<bool()> fnAsk = {}, bool bSecondPass = false, std::uint32_t nThreads = 16) {
+        // More workers than the machine may have cores: each keeps its own state.
+        TTableCheckSettings s = Settings(nRepair, nThreads);
         s.m_fnAskRepair = std::move(fnAsk);
         s.m_bSecondPass = bSecondPass;
-        return CheckAndRepairTable(map, s);
+        return Check(s);
     }
     // The planted index's line of the failure file, "" when it has none.
     std::string LineOf(const std::filesystem::path& file, std::size_t nIndex) const {
@@ -180,14 +189,10 @@ TEST_F(TableCheckTest, TheSecondPassLooksAtTheListedIndexesAndRefusesOverAnOldOn
 TEST_F(TableCheckTest, AStopEndsTheRunWithoutWriting) {
     Plant(false);
     const std::vector<std::uint8_t> planted = ReadAll(m_data);
-    tables::TGlobalRegisterMap map({m_dir, {}});
     const std::atomic<bool> bStop{true};
-    TTableCheckSettings s;
-    s.m_sPosType = "R";
-    s.m_failureFolder = m_dir;
-    s.m_nRepair = 1;
+    TTableCheckSettings s = Settings(1, 1);
     s.m_pbStop = &bStop;
-    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    const TTableCheckResult r = Check(s);
     EXPECT_TRUE(r.m_bStopped);
     EXPECT_EQ(r.m_nFixed, 0u);
     EXPECT_EQ(ReadAll(m_data), planted);
@@ -197,20 +202,15 @@ TEST_F(TableCheckTest, AStopEndsTheRunWithoutWriting) {
 // written, and the table stays unverified.
 TEST_F(TableCheckTest, AStoppedRunKeepsTheRepairsItFound) {
     Plant(false);
-    tables::TGlobalRegisterMap map({m_dir, {}});
     std::atomic<bool> bStop{false};
-    TTableCheckSettings s;
-    s.m_sPosType = "R";
-    s.m_failureFolder = m_dir;
-    s.m_nThreads = 1;
-    s.m_nRepair = -1;
+    TTableCheckSettings s = Settings(-1, 1);
     // The question at the first fault stored as no mate: repair, and stop the run.
     s.m_fnAskRepair = [&] {
         bStop = true;
         return true;
     };
     s.m_pbStop = &bStop;
-    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    const TTableCheckResult r = Check(s);
     EXPECT_TRUE(r.m_bStopped);
     ASSERT_GE(r.m_nFixed, 1u);
     EXPECT_EQ(ReadAll(m_data)[m_aPlanted[0]], m_original[m_aPlanted[0]]) << "the fault stored as no mate is repaired";
@@ -246,17 +246,12 @@ TEST_F(TableCheckTest, TheNoticesBeforeTheLoopAndWhatTheRunDoesAfterThem) {
     std::filesystem::remove(first.m_failureFile);
     std::ofstream(first.m_failureFile) << m_aPlanted[0] << ",8/8/8/8/8/8/8/8,0,1\n";
     std::vector<TTableCheckNotice> vNotices;
-    tables::TGlobalRegisterMap map({m_dir, {}});
-    TTableCheckSettings s;
-    s.m_sPosType = "R";
-    s.m_failureFolder = m_dir;
-    s.m_nThreads = 4;
-    s.m_nRepair = 0;
+    TTableCheckSettings s = Settings(0, 4);
     s.m_bSecondPass = true;
     s.m_nSecondPassRoomBytes = 0;
     s.m_nWorkSlots = 2;
     s.m_fnNotice = [&](TTableCheckNotice e, const std::filesystem::path&) { vNotices.push_back(e); };
-    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    const TTableCheckResult r = Check(s);
     ASSERT_TRUE(r.m_bRan) << r.m_sError;
     EXPECT_EQ(vNotices, (std::vector{TTableCheckNotice::NoMemoryForSecondPass, TTableCheckNotice::TooManyThreads}));
     EXPECT_EQ(r.m_failureFile.filename(), "PrecalcFailuresR.txt");
@@ -268,14 +263,9 @@ TEST_F(TableCheckTest, TheNoticesBeforeTheLoopAndWhatTheRunDoesAfterThem) {
 // goes on to its end once it is lifted.
 TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
     Plant(false);
-    tables::TGlobalRegisterMap map({m_dir, {}});
     std::atomic<bool> bPause{true};
     std::atomic<int> nAsked{0};
-    TTableCheckSettings s;
-    s.m_sPosType = "R";
-    s.m_failureFolder = m_dir;
-    s.m_nThreads = 4;
-    s.m_nRepair = -1;
+    TTableCheckSettings s = Settings(-1, 4);
     s.m_pbPause = &bPause;
     s.m_fnAskRepair = [&] {
         ++nAsked;
@@ -284,7 +274,7 @@ TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
     std::atomic<bool> bDone{false};
     TTableCheckResult r;
     std::thread run([&] {
-        r = CheckAndRepairTable(map, s);
+        r = Check(s);
         bDone = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -301,14 +291,9 @@ TEST_F(TableCheckTest, APauseHoldsTheRunUntilLifted) {
 // its text; the repairs proved before it are still written.
 TEST_F(TableCheckTest, AFailureInTheLoopEndsTheRunWithItsText) {
     Plant(false);
-    tables::TGlobalRegisterMap map({m_dir, {}});
-    TTableCheckSettings s;
-    s.m_sPosType = "R";
-    s.m_failureFolder = m_dir;
-    s.m_nThreads = 4;
-    s.m_nRepair = -1;
+    TTableCheckSettings s = Settings(-1, 4);
     s.m_fnAskRepair = []() -> bool { throw std::runtime_error("the question could not be asked"); };
-    const TTableCheckResult r = CheckAndRepairTable(map, s);
+    const TTableCheckResult r = Check(s);
     EXPECT_EQ(r.m_eEnd, TTableCheckEnd::Failed);
     EXPECT_FALSE(r.m_bRan);
     EXPECT_FALSE(r.m_bStopped);

@@ -9,8 +9,8 @@
 #include <set>
 #include <vector>
 
+#include "table_window_fixture.h"
 #include "core/perft.h"
-#include "model_fixture.h"
 #include "tables/custom_generator.h"
 #include "tables/custom_type.h"
 #include "tables/generator.h"
@@ -25,28 +25,7 @@
 namespace tarnwick::ui::test {
 namespace {
 
-class TableCommandsTest : public TModelTest {
-protected:
-    void SetUp() override {
-        TModelTest::SetUp();
-        m_saved = Options();
-        // The settings that the generation asks about first are off: their questions have a test
-        // of their own.
-        Options().m_nUseDataPackedForRandomAccess = 0;
-        Options().m_bGlobalRegisterForceDiskAccess = false;
-        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
-        m_pModel->SetFailureFolder(m_dir);
-    }
-    void TearDown() override {
-        TModelTest::TearDown();
-        Options() = m_saved;
-    }
-    TOptions m_saved;
-    std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    }
-};
+using TableCommandsTest = TTableWindowTest;
 
 TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
@@ -74,14 +53,7 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
 
     // A mate stored as no mate: "Cancel" (ask later), then Yes at the first such fault.
     const std::vector<std::uint8_t> original = Bytes(data);
-    std::vector<std::uint8_t> planted = original;
-    std::size_t nAt = 0;
-    for (std::size_t i = 1; i < planted.size() && !nAt; ++i)
-        if (planted[i] >= 3 && planted[i] < 200) nAt = i;
-    ASSERT_NE(nAt, 0u);
-    planted[nAt] = 0;
-    std::ofstream(data, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(planted.data()),
-                                                                 std::streamsize(planted.size()));
+    ASSERT_NE(PlantNoMate(data), 0u);
     std::filesystem::remove(m_dir / "PrecalcFailuresR.txt");
     m_pPrompt->Script({platform::TPromptAnswer::Cancel, platform::TPromptAnswer::Yes});
     ASSERT_TRUE(m_pModel->VerifyShownTable(false));

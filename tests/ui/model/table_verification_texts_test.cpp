@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "model_fixture.h"
+#include "table_window_fixture.h"
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "ui/model/table_check.h"
@@ -79,27 +79,14 @@ TEST(TableVerificationTexts, TheNoticesBeforeTheLoop) {
     }
 }
 
-class TableVerificationWindow : public TModelTest {
+class TableVerificationWindow : public TTableWindowTest {
 protected:
     void SetUp() override {
-        TModelTest::SetUp();
-        m_saved = Options();
-        Options().m_nUseDataPackedForRandomAccess = 0;
-        Options().m_bGlobalRegisterForceDiskAccess = false;
-        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
-        m_pModel->SetFailureFolder(m_dir);
+        TTableWindowTest::SetUp();
         Open(ProblemBlock(1, 3, "8/8/8/4k3/8/8/8/R3K3"));
         ASSERT_TRUE(m_pModel->GenerateShownTables());
         m_data = m_dir / "Precalc" / "R.precalc";
         m_original = Bytes(m_data);
-    }
-    void TearDown() override {
-        TModelTest::TearDown();
-        Options() = m_saved;
-    }
-    std::vector<std::uint8_t> Bytes(const std::filesystem::path& p) const {
-        std::ifstream in(p, std::ios::binary);
-        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
     // The history's texts from entry nFrom on.
     std::vector<std::wstring> TextsFrom(std::size_t nFrom) const {
@@ -108,7 +95,6 @@ protected:
         for (std::size_t i = nFrom; i < history.size(); ++i) v.push_back(history[i].m_sText);
         return v;
     }
-    TOptions m_saved;
     std::filesystem::path m_data;
     std::vector<std::uint8_t> m_original;
 };
@@ -119,14 +105,8 @@ protected:
 TEST_F(TableVerificationWindow, ATableWithItsLz4CopyIsRepairedInItsPlainFile) {
     const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
     ASSERT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy)));
-    std::size_t nAt = 0;
-    for (std::size_t i = 1; i < m_original.size() && !nAt; ++i)
-        if (m_original[i] >= 3 && m_original[i] < 200) nAt = i;
+    const std::size_t nAt = PlantNoMate(m_data);
     ASSERT_NE(nAt, 0u);
-    std::vector<std::uint8_t> planted = m_original;
-    planted[nAt] = 0;
-    std::ofstream(m_data, std::ios::binary | std::ios::trunc)
-        .write(reinterpret_cast<const char*>(planted.data()), std::streamsize(planted.size()));
     const std::vector<std::uint8_t> copyBefore = Bytes(copy);
 
     const std::size_t nBefore = m_pPrompt->History().size();

@@ -90,17 +90,13 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     const bool bKeyRun = m_regression.m_eStep == TRegressionStep::Key;
     if (bKeyRun) m_regression.m_nIndex = 0;
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
-    if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched) {
-        const std::string sTag = RegressionTag((problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle,
-                                               m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
-        (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) +
-                                                       (m_regression.m_pMirror ? " M1" : " M0") +
-                                                       " not searched: brute-force problems are not solved in a regression run.\n");
-    }
+    // The key run's log line is tagged with its mode (every solution or one) and its threads.
+    const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle;
+    const std::string sTag = RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
+    if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched)
+        (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (m_regression.m_pMirror ? " M1" : " M0") +
+                               " not searched: brute-force problems are not solved in a regression run.\n");
     if (bKeyRun && bRegressionStillOn && !bNoResult) {
-        const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle;
-        const std::string sTag =
-            RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
         // A first-move order that differs from the expected one fails the problem before its keys count.
         const std::string sOrderFailure =
             (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
@@ -120,7 +116,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     // The main variant is followed from the key the run played, when the problem asks for it.
     if (ContinueRegressionChecks(problem, outcome, bRegressionStillOn)) return;
     if (bRegressionStillOn)
-        CountRegressionPass();
+        m_regression.CountPass();
     else
         ++m_regression.m_counts.m_nNotRun;   // the pass the stop cut short has no line, no verdict
     m_regression.m_passVerdict.reset();

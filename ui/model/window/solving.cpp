@@ -45,13 +45,16 @@ std::function<std::wstring()> Said(TText eText, std::wstring sTail = {}) {
     return [eText, sTail = std::move(sTail)] { return Text(eText) + sTail; };
 }
 
-}  // namespace
+// Whether a line is still the one a run was started on, move for move.
+bool IsSameLine(const std::vector<TMove>& vLine, const std::vector<TMove>& vRunLine) {
+    return std::ranges::equal(vLine, vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); });
+}
 
-TWindowModel::TWindowRun* TWindowModel::RunOf(std::int32_t nId) const noexcept { return m_runs.Of(nId); }
+}  // namespace
 
 TWindowModel::TWindowRun* TWindowModel::ShownRun() const noexcept {
     const TChessProblem* p = CurrentProblem();
-    return p ? RunOf(p->m_nId) : nullptr;
+    return p ? m_runs.Of(p->m_nId) : nullptr;
 }
 
 bool TWindowModel::IsAnyRunGoing() const noexcept { return m_runs.AnyGoing(); }
@@ -75,7 +78,7 @@ bool TWindowModel::RunUsesDatabase() const noexcept {
 }
 
 TSolveState TWindowModel::SolveStateOf(std::int32_t nProblemId) const noexcept {
-    const TWindowRun* pRun = RunOf(nProblemId);
+    const TWindowRun* pRun = m_runs.Of(nProblemId);
     if (!pRun || !pRun->m_run.IsRunning()) return TSolveState::Idle;
     return pRun->m_run.Snapshot().m_bStopRequested ? TSolveState::Stopping : TSolveState::Running;
 }
@@ -424,7 +427,6 @@ bool TWindowModel::StartBruteForceRun(bool bHybrid) {
 }
 
 bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start) {
-    const bool bAllSolutions = start.m_bAllSolutions;
     std::string sError;
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(m_line.Shown(), int(m_line.Shown().m_nMoves), sError);
     if (!pWork) {
@@ -436,7 +438,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     TWindowRun& entry = NewRunFor(problem);
     TSolveRun& run = entry.m_run;
     TSolveRequest request;
-    request.m_bAllSolutions = bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
+    request.m_bAllSolutions = start.m_bAllSolutions || (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0;
     request.m_nThreads = m_nFirstMoveThreads;
     IWindowView* pView = m_pView;
     const std::int32_t nId = problem.m_nId;
@@ -460,10 +462,8 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
         return false;
     }
     FollowShownRunProgress();
-    const TIndicatorState eState = m_runs.m_indicator.Update(TSolvingIndicator::Start);
-    if (m_pView) m_pView->IndicatorChanged(eState);
-    SetStatus(Said(TText::Solving));
-    UpdateMenuState();
+    // Only runs of the problems' start positions hold the slots for every solution.
+    AnnounceRunStart(entry, false);
     return true;
 }
 
@@ -772,7 +772,7 @@ bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector
     const TSolveOutcome& outcome = report.m_outcome;
     const bool bStillThere =
         report.m_bPositionRun
-            ? std::ranges::equal(m_line.Line(), vRunLine, [](const TMove& a, const TMove& b) { return IsSameMove(a, b); })
+            ? IsSameLine(m_line.Line(), vRunLine)
             : m_line.AtStart();
     if (!bStillThere) return false;
     std::optional<TMove> shown;
@@ -792,8 +792,7 @@ bool TWindowModel::PlayResultOnBoard(const TRunReport& report, const std::vector
 void TWindowModel::PlayOnProblemLeft(TChessProblem& solved, const std::vector<TMove>& vRunLine, const TMove& move) {
     // Played when the problem's line is still the one the run was started on, so that going back
     // to the problem shows the position after the move.
-    if (!solved.GetPosition() || !std::ranges::equal(solved.GetShownLine(), vRunLine,
-                                                     [](const TMove& a, const TMove& b) { return IsSameMove(a, b); }))
+    if (!solved.GetPosition() || !IsSameLine(solved.GetShownLine(), vRunLine))
         return;
     TShownLine line;
     line.Reset(*solved.GetPosition(), vRunLine);
