@@ -11,20 +11,6 @@
 namespace tarnwick {
 namespace {
 
-// Empties one board byte for a scan and puts it back (no counters: only attack scans run inside).
-class TLiftedByte {
-public:
-    TLiftedByte(TChessboard& b, int nSq) noexcept : m_b(b), m_nSq(nSq), m_ucCode(b.m_board[nSq]) { b.m_board[nSq] = EMPTY; }
-    ~TLiftedByte() { m_b.m_board[m_nSq] = m_ucCode; }
-    TLiftedByte(const TLiftedByte&) = delete;
-    TLiftedByte& operator=(const TLiftedByte&) = delete;
-
-private:
-    TChessboard& m_b;
-    int m_nSq;
-    std::uint8_t m_ucCode;
-};
-
 [[nodiscard]] bool IsNextToBlackKing(const TChessboard& b, int nSq) noexcept {
     return KingDistance(nSq, b.BlackKingSquare()) == 1;
 }
@@ -85,7 +71,7 @@ bool CanBlackManTakeSeventhRankPawn(TChessboard& b, int nSq) noexcept {
         const int df = Abs(FileOf(p) - FileOf(nSq)), dr = Abs(RankOf(p) - RankOf(nSq));
         if (k == FIG_KING) {
             if (KingDistance(p, nSq) != 1) continue;
-            TLiftedByte king(b, nSq);
+            detail::TLift king(b, nSq);
             if (!IsAttackedByWhiteScan(b, FileOf(p), RankOf(p))) return true;
         } else if (k == FIG_KNIGHT) {
             if (df * dr == 2 && !IsBlackManPinned(b, FileOf(nSq), RankOf(nSq))) return true;
@@ -110,7 +96,7 @@ bool CanBlackManReachFreePromotionSquare(TChessboard& b, int nSq) noexcept {
         if (IsNextToBlackKing(b, q)) {
             bool bWhiteCovers = false;
             {
-                TLiftedByte king(b, b.BlackKingSquare());
+                detail::TLift king(b, b.BlackKingSquare());
                 bWhiteCovers = IsAttackedByWhiteScan(b, FileOf(q), RankOf(q));
             }
             if (!bWhiteCovers) continue;  // the king already covers it

@@ -10,7 +10,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <type_traits>
@@ -378,10 +377,11 @@ struct TSearchState {
     std::atomic<std::uint8_t> m_ucStopFlag{0};
 
     TSearchState() { Reset(false); }
-    // A fresh mutex and empty containers, then the assignment; the per-ply list addresses of
-    // the copy are cleared (they point into the source thread's move lists).
+    // Reset, then the assignment; the per-ply list addresses of the copy are cleared (they point
+    // into the source thread's move lists).
     TSearchState(const TSearchState& other);
-    // Copies the root-mates list, the map, the aux records and the plain block as it is.
+    // Copies the root-mates list, the aux records, the shared island analyses, the stop flag and
+    // the plain block as it is, but for its pending counts (zero: each thread adds its own).
     TSearchState& operator=(const TSearchState& other);
     ~TSearchState();
 

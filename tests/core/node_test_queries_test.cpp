@@ -1,7 +1,7 @@
 // The board queries the reply scorers and the node check share: the pin-marked Black attacker,
-// White's unpinned x-ray takers, the slider ray tests, the good-promotion tests and the White king
-// beside an advanced pawn. The attacker queries are checked against the legal moves of every node
-// of shallow trees from the peer problems.
+// White's unpinned x-ray takers, the slider ray tests and the good-promotion tests. The attacker
+// queries are checked against the legal moves of every node of shallow trees from the peer
+// problems.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,7 +12,6 @@
 #include "core/fen.h"
 #include "core/marked_attacker_lists.h"
 #include "core/pawn_promotion_tests.h"
-#include "engine/patterns/pawn_race.h"
 #include "core/promotion_threat.h"
 #include "core/slider_rays.h"
 #include "core/uncovered_lines.h"
@@ -248,29 +247,6 @@ TEST(NodeTestQueries, BlackPawnAboutToPromote) {
     for (const TCase& c : aCases) {
         TChessboard b = FromFen(c.m_szFen, 4);
         EXPECT_EQ(int(FindPromotingBlackPawn(b)), c.m_nExpected) << c.m_szWhat;
-    }
-}
-
-TEST(NodeTestQueries, WhiteKingBesideAnAdvancedPawn) {
-    struct TCase {
-        const char* m_szKing;
-        const char* m_szPawn;
-        bool m_bExpected;
-    } const aCases[] = {
-        // A pawn on the sixth rank wants the king on the seventh, beside its file.
-        {"d7", "c6", true}, {"b7", "c6", true}, {"d6", "c6", false}, {"d8", "c6", false},
-        // A pawn on the seventh: the king on the seventh or eighth, never on its own file.
-        {"d7", "c7", true}, {"d8", "c7", true}, {"c8", "c7", false}, {"b8", "a7", true},
-        // Further back the pawn never counts.
-        {"d6", "c5", false},
-    };
-    for (const TCase& c : aCases) {
-        TChessboard b = FromFen("8/8/8/8/8/8/8/K6k w - -", 3);
-        b.m_board[Sq("a1")] = EMPTY;
-        b.m_board[Sq(c.m_szKing)] = WHITE_KING;
-        ASSERT_TRUE(b.UpdateFromBoard(false));
-        const int p = Sq(c.m_szPawn);
-        EXPECT_EQ(IsWhiteKingBesidePawnSquare(b, FileOf(p), RankOf(p)), c.m_bExpected) << c.m_szKing << " " << c.m_szPawn;
     }
 }
 

@@ -39,36 +39,18 @@ def includes_of(root, path):
                 yield m.group(1)
 
 
-def strongly_connected(nodes, edges):
-    """Tarjan's components; returns a map node -> component number."""
-    index, low, comp, stack, on_stack = {}, {}, {}, [], set()
-    counter = [0, 0]
-
-    def visit(v):
-        index[v] = low[v] = counter[0]
-        counter[0] += 1
-        stack.append(v)
-        on_stack.add(v)
+def reaches(edges, start, goal):
+    """Whether the includes lead from start to goal."""
+    seen, todo = {start}, [start]
+    while todo:
+        v = todo.pop()
+        if v == goal:
+            return True
         for w in edges.get(v, ()):
-            if w not in index:
-                visit(w)
-                low[v] = min(low[v], low[w])
-            elif w in on_stack:
-                low[v] = min(low[v], index[w])
-        if low[v] == index[v]:
-            while True:
-                w = stack.pop()
-                on_stack.discard(w)
-                comp[w] = counter[1]
-                if w == v:
-                    break
-            counter[1] += 1
-
-    sys.setrecursionlimit(10000)
-    for v in sorted(nodes):
-        if v not in index:
-            visit(v)
-    return comp
+            if w not in seen:
+                seen.add(w)
+                todo.append(w)
+    return False
 
 
 def fewest_back_includes(arrows):
@@ -83,7 +65,7 @@ def fewest_back_includes(arrows):
         back = sum(n for (src, dst), n in arrows.items() if rank[dst] > rank[src])
         if best[0] is None or back < best[0]:
             best = (back, list(order))
-    return (best[0] or 0), best[1]
+    return best
 
 
 def unit_of(path, parent):
@@ -125,20 +107,13 @@ def main():
                 if target not in known or not target.startswith(parent + "/"):
                     continue
                 dst = unit_of(target, parent)
-                if flat:
-                    src, dst = os.path.splitext(src)[0], os.path.splitext(dst)[0]
-                    if src == dst:
-                        continue
-                elif src == dst:
-                    continue
-                arrows[(src, dst)] += 1
+                if dst != src:
+                    arrows[(src, dst)] += 1
         edges = collections.defaultdict(set)
-        nodes = set()
         for (src, dst) in arrows:
             edges[src].add(dst)
-            nodes.update((src, dst))
-        comp = strongly_connected(nodes, edges)
-        circle = {a: n for a, n in arrows.items() if comp[a[0]] == comp[a[1]]}
+        # An include lies on a circle when its target leads back to its source.
+        circle = {a: n for a, n in arrows.items() if reaches(edges, a[1], a[0])}
         count = sum(circle.values())
         if flat:
             # A flat folder's files have no ranks; name the pairs that include each other directly.
@@ -149,7 +124,7 @@ def main():
                 continue
         back, order = fewest_back_includes(arrows) if count else (0, [])
         if back < 0:
-            head = f"{parent}: too many subfolders to try every order"
+            head = f"{parent}: too many parts to try every order"
         else:
             total += back
             head = f"{parent}: {back} includes back up at the least (order {' < '.join(order)})"

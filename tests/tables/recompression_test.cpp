@@ -16,6 +16,7 @@
 #include "tables/table_copies.h"
 #include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/tables/packed_only_table.h"
 
 namespace tarnwick::tables {
 namespace {
@@ -150,22 +151,7 @@ TEST_F(CopyQuestions, EveryCopyWrittenAtTheHighestSetting) {
 // with a manifest, so the next load reads it.
 TEST_F(CopyQuestions, UnpackedCopySavedAsItsPlainFile) {
     TTempDir dir;
-    {
-        std::vector<std::uint8_t> a(40960, 0);
-        a[0] = kFlagPawn48;
-        a[123] = 4;
-        const auto data = dir / "Precalc" / "Q.precalc";
-        std::filesystem::create_directories(data.parent_path());
-        std::string sError;
-        std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
-        ASSERT_TRUE(WriteRandomAccessCopies(data, "Q", a, 1, kFlagPawn48, false, TTableCopies::Lz4AndPackedLzw,
-                                            sError))
-            << sError;
-        // Only the packed copy stays: the table as it comes from elsewhere.
-        std::filesystem::remove(data);
-        std::filesystem::remove(Lz4CopyOf(data));
-        std::filesystem::remove(ManifestPathOf(Lz4CopyOf(data)));
-    }
+    ASSERT_TRUE(test::WritePackedOnlyQTable(dir.Path(), {{123, 4}}));
     SetRecompressionSettings({0, true, 1});
     TLoadPolicy unpack;
     unpack.m_nUseDataPackedForRandomAccess = 0;
@@ -186,21 +172,7 @@ TEST_F(CopyQuestions, UnpackedCopySavedAsItsPlainFile) {
 // command line; in the window the user is asked once, and the answer holds for later loads.
 TEST_F(CopyQuestions, NoRoomToUnpackAskedOnceInTheWindow) {
     TTempDir dir;
-    {
-        std::vector<std::uint8_t> a(40960, 0);
-        a[0] = kFlagPawn48;
-        a[123] = 4;
-        const auto data = dir / "Precalc" / "Q.precalc";
-        std::filesystem::create_directories(data.parent_path());
-        std::string sError;
-        std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
-        ASSERT_TRUE(WriteRandomAccessCopies(data, "Q", a, 1, kFlagPawn48, false, TTableCopies::Lz4AndPackedLzw,
-                                            sError))
-            << sError;
-        std::filesystem::remove(data);
-        std::filesystem::remove(Lz4CopyOf(data));
-        std::filesystem::remove(ManifestPathOf(Lz4CopyOf(data)));
-    }
+    ASSERT_TRUE(test::WritePackedOnlyQTable(dir.Path(), {{123, 4}}));
     const std::wstring sQuestion =
         L"Not enough memory to load all the data unpacked.\n\nLet program use some data from disk and decompress?";
     struct TCase {

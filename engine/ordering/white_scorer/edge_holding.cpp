@@ -48,20 +48,6 @@ std::atomic<bool (*)(const TChessboard&, int, int)> g_fnBlackManHasLegalMove{nul
     return FindBlackAttackerNoKing(b, f, r, &ucEntry);
 }
 
-// The man on sq lifted for the length of a test.
-class TLifted {
-public:
-    TLifted(TChessboard& b, int sq) noexcept : m_b(b), m_nSq(sq), m_ucMan(b.m_board[sq]) { m_b.m_board[sq] = EMPTY; }
-    ~TLifted() { m_b.m_board[m_nSq] = m_ucMan; }
-    TLifted(const TLifted&) = delete;
-    TLifted& operator=(const TLifted&) = delete;
-
-private:
-    TChessboard& m_b;
-    int m_nSq;
-    std::uint8_t m_ucMan;
-};
-
 // A White pawn on the seventh rank on s promotes or takes safely.
 [[nodiscard]] bool SeventhRankPawnWins(TChessboard& c, int s) {
     const int f = s & 7;
@@ -70,7 +56,7 @@ private:
         if (t >= 64 || (t >> 3) != 7 || ((t & 7) != f - 1 && (t & 7) != f + 1)) return false;
         bool bTaken;
         {
-            const TLifted lifted(c, s);
+            const detail::TLift lifted(c, s);
             bTaken = BlackCanTakeOn(c, t);
         }
         return !bTaken && !BreaksWhitePin(c, s, t);
@@ -79,7 +65,7 @@ private:
     if (c.m_board[u] == EMPTY) {
         bool bTaken;
         {
-            const TLifted lifted(c, s);
+            const detail::TLift lifted(c, s);
             bTaken = BlackCanTakeOn(c, u);
         }
         if (!bTaken && !BreaksWhitePin(c, s, u)) return true;
@@ -91,13 +77,13 @@ private:
         if (!IsBlackMan(c.m_board[t])) continue;
         bool bTaken;
         {
-            const TLifted lifted(c, s);
+            const detail::TLift lifted(c, s);
             bTaken = BlackCanTakeOn(c, t);
             if (bTaken && IsSquareAttackedByWhitePawn(c, x, 7)) {
                 // The other pawn that covers t (two files beside, on the seventh rank) lifted too:
                 // at most one Black man left to take back.
                 const int nOther = s + 2 * df;
-                const TLifted other(c, nOther);
+                const detail::TLift other(c, nOther);
                 std::uint8_t aList[kAttackerListCapacity];
                 if (ListBlackAttackersXrayUnpinned(c, x, 7, aList) <= 1) return true;
             }
@@ -114,7 +100,7 @@ private:
     if (bkr == 7 && (bkf == f - 1 || bkf == f + 1)) {
         bool bThrough;
         {
-            const TLifted lifted(c, s);
+            const detail::TLift lifted(c, s);
             std::uint8_t ucEntry = 0;
             bThrough = IsAttackedByWhite(c, f, 6) && IsAttackedByWhite(c, f, 7) &&
                        !FindBlackAttackerNoKingPinMarked(c, f, 6, &ucEntry) &&

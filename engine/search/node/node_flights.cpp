@@ -25,19 +25,6 @@ constexpr int kAround[8][2] = {{-1, -1}, {-1, 0}, {-1, 1}, {0, -1}, {0, 1}, {1, 
     return (FileOf(s) == 0 || FileOf(s) == 7) && (RankOf(s) == 0 || RankOf(s) == 7);
 }
 
-// The Black king lifted off its square for the length of a scope.
-class TKingLift {
-public:
-    explicit TKingLift(TChessboard& b) noexcept : m_b(b), m_nSq(b.BlackKingSquare()) { b.m_board[m_nSq] = EMPTY; }
-    ~TKingLift() { m_b.m_board[m_nSq] = BLACK_KING; }
-    TKingLift(const TKingLift&) = delete;
-    TKingLift& operator=(const TKingLift&) = delete;
-
-private:
-    TChessboard& m_b;
-    int m_nSq;
-};
-
 // The flights of the (lifted) king in neighbour order.
 int CollectFlights(const TChessboard& b, std::uint8_t* pOut) noexcept {
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
@@ -242,7 +229,7 @@ std::uint8_t MinMovesToCover(TChessboard& b, int n, int nMode) noexcept {
     const int kf = FileOf(nKing), kr = RankOf(nKing);
     const int nQ = b.m_nWhiteQueens, nR = b.m_nWhiteRooks;
     {
-        TKingLift lift(b);
+        detail::TLift lift(b, b.BlackKingSquare());
         nF = CollectFlights(b, aF);
         c = bEdgeWeighted ? EdgeWeighted(aF, nF) : nF;
         if (c > n) {
@@ -337,7 +324,7 @@ std::uint8_t MinMovesToCover(TChessboard& b, int n, int nMode) noexcept {
 }  // namespace
 
 bool BlackKingHasMoreFlightsEdgeOnce(TChessboard& b, int n) noexcept {
-    TKingLift lift(b);
+    detail::TLift lift(b, b.BlackKingSquare());
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     int nCount = 0;
     bool bEdgeSeen = false;
@@ -443,7 +430,7 @@ bool WhiteMajorFencesBlackKing(TChessboard& b) noexcept {
             if (b.WhiteToMove()) {
                 bSafe = true;
             } else if (b.IsBlackInCheck() && b.m_cBlackKingCheck != p) {
-                TKingLift lift(b);
+                detail::TLift lift(b, b.BlackKingSquare());
                 bSafe = IsAttackedByWhiteScan(b, pf, pr);
             } else {
                 bSafe = IsAttackedByWhite(b, pf, pr) && !FindBlackAttackerNoKing(b, pf, pr, &ucEntry);
@@ -484,7 +471,7 @@ int CountFreeSquaresAtDistanceTwo(const TChessboard& b) noexcept {
 }
 
 int CountKingNeighbourFlightsEdgeHalf(TChessboard& b, int f, int r) noexcept {
-    TKingLift lift(b);
+    detail::TLift lift(b, b.BlackKingSquare());
     int m = 0, e = 0;
     for (const auto& d : kAround) {
         const int nf = f + d[0], nr = r + d[1];
@@ -496,7 +483,7 @@ int CountKingNeighbourFlightsEdgeHalf(TChessboard& b, int f, int r) noexcept {
 }
 
 int HasBlackKingCentralFlight(TChessboard& b) noexcept {
-    TKingLift lift(b);
+    detail::TLift lift(b, b.BlackKingSquare());
     const int kf = b.m_cBlackKingFile, kr = b.m_cBlackKingRank;
     for (const auto& d : kAround) {
         const int f = kf + d[0], r = kr + d[1];
@@ -550,7 +537,7 @@ bool IsPromotedPiece(const TChessboard& node, int nSq) noexcept {
 }
 
 int CountKingNeighbourFlights(TChessboard& b, int f, int r) noexcept {
-    TKingLift lift(b);
+    detail::TLift lift(b, b.BlackKingSquare());
     int n = 0;
     for (const auto& d : kAround) {
         const int nf = f + d[0], nr = r + d[1];

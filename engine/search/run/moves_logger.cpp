@@ -96,6 +96,14 @@ void AppendIndent(std::string& sLine, unsigned d) { sLine.append(std::size_t(d) 
     if (n > 0) sLine.append(sz, std::min(std::size_t(n), sizeof sz - 1));
 }
 
+// A clone writes to its parent's file until it has a thread number of its own.
+void ShareMovesLogger(const TSearchThreadData& parent, const TSearchThreadData& clone) {
+    if (g_nOpenFiles.load(std::memory_order_relaxed) == 0) return;
+    const std::lock_guard<std::mutex> lock(LogLock());
+    const auto it = OpenFiles().find(&parent);
+    SetFileLocked(clone, it == OpenFiles().end() ? nullptr : it->second);
+}
+
 // Opening under the lock (the caller holds it).
 void OpenLocked(TSearchThreadData& data) {
     // From the first file on, the thread data's copies and ends are followed.
@@ -141,18 +149,6 @@ void CloseMovesLogger(const TSearchThreadData& data) noexcept {
     const std::lock_guard<std::mutex> lock(LogLock());
     // Under the lock, so that the last lines go out before another opening of the same name.
     if (FileOf(data)) SetFileLocked(data, nullptr);
-}
-
-void ShareMovesLogger(const TSearchThreadData& parent, const TSearchThreadData& clone) {
-    if (g_nOpenFiles.load(std::memory_order_relaxed) == 0) return;
-    const std::lock_guard<std::mutex> lock(LogLock());
-    const auto it = OpenFiles().find(&parent);
-    SetFileLocked(clone, it == OpenFiles().end() ? nullptr : it->second);
-}
-
-bool IsMovesLogOpen(const TSearchThreadData& data) noexcept {
-    const std::lock_guard<std::mutex> lock(LogLock());
-    return FileOf(data) != nullptr;
 }
 
 void LogMove(const TChessboard& node) {

@@ -28,10 +28,6 @@ void OpenMovesLogger(TSearchThreadData& data);
 // Lets the thread data's file go: the entry calls it at every exit of a logged search, and the
 // thread data's end does. The file is closed once no thread data writes to it any more.
 void CloseMovesLogger(const TSearchThreadData& data) noexcept;
-// A clone writes to its parent's file until it has a thread number of its own.
-void ShareMovesLogger(const TSearchThreadData& parent, const TSearchThreadData& clone);
-// Whether the thread data has a file to write to.
-[[nodiscard]] bool IsMovesLogOpen(const TSearchThreadData& data) noexcept;
 
 // The line of the move that led to node (opens the file when needed).
 void LogMove(const TChessboard& node);

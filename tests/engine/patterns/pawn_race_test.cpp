@@ -1,6 +1,7 @@
 // Predictions of a White pawn's run: the seventh-rank step, the race against the king, the rule
-// for a Black side down to a knight, and the scans of Black pawns ahead. Cases from the edges of
-// each rule (file a, rank 6, the ply counts where the race turns).
+// for a Black side down to a knight, the scans of Black pawns ahead, and the White king beside
+// an advanced pawn. Cases from the edges of each rule (file a, rank 6, the ply counts where the
+// race turns).
 #include "engine/patterns/pawn_race.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,29 @@ TEST(PawnRace, WhitePawnAdvance) {
     EXPECT_EQ(TestWhitePawnAdvance(FromFen("7k/6P1/8/8/8/8/8/K7 w - -", 21), &ucHeld), 1);
     EXPECT_EQ(ucHeld, 1);
     EXPECT_EQ(TestWhitePawnAdvance(FromFen("7k/6P1/8/8/8/8/8/K7 w - -", 21), nullptr), 1);
+}
+
+TEST(PawnRace, WhiteKingBesideAnAdvancedPawn) {
+    struct TCase {
+        const char* m_szKing;
+        const char* m_szPawn;
+        bool m_bExpected;
+    } const aCases[] = {
+        // A pawn on the sixth rank wants the king on the seventh, beside its file.
+        {"d7", "c6", true}, {"b7", "c6", true}, {"d6", "c6", false}, {"d8", "c6", false},
+        // A pawn on the seventh: the king on the seventh or eighth, never on its own file.
+        {"d7", "c7", true}, {"d8", "c7", true}, {"c8", "c7", false}, {"b8", "a7", true},
+        // Further back the pawn never counts.
+        {"d6", "c5", false},
+    };
+    for (const TCase& c : aCases) {
+        TChessboard b = FromFen("8/8/8/8/8/8/8/K6k w - -", 3);
+        b.m_board[Sq("a1")] = EMPTY;
+        b.m_board[Sq(c.m_szKing)] = WHITE_KING;
+        ASSERT_TRUE(b.UpdateFromBoard(false));
+        const int p = Sq(c.m_szPawn);
+        EXPECT_EQ(IsWhiteKingBesidePawnSquare(b, FileOf(p), RankOf(p)), c.m_bExpected) << c.m_szKing << " " << c.m_szPawn;
+    }
 }
 
 }  // namespace

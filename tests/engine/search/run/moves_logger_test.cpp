@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -56,9 +55,36 @@ private:
     bool m_bOldLog = false;
 };
 
-struct TEngineInstalled {
-    TEngineInstalled() { InstallSearchEngine(); }
+// The writers' hand-made line: "k7/8/1K6/8/8/8/8/7R w" as problem nId, searched in pass 2 by
+// thread nThread, with White's Rh1-h2 made below the root.
+struct THandMadeLine {
+    // Before the problem, whose search data the engine makes.
+    struct TEngineInstalled {
+        TEngineInstalled() { InstallSearchEngine(); }
+    } m_engine;
+    TChessProblem m_problem;
+    TRootHistory m_history;
+    TChessboard* m_pWhite = nullptr;
+
+    TChessboard& Root() { return *m_problem.GetPosition(); }
+    TSearchThreadData& Data() { return *Root().m_pSearchData; }
 };
+
+void SetUpHandMadeLine(THandMadeLine& line, std::int32_t nId, std::int32_t nThread) {
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(line.m_problem, line.m_history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, sError))
+        << sError;
+    line.m_problem.m_nId = nId;
+    TChessboard& root = line.Root();
+    TSearchThreadData& data = line.Data();
+    data.m_State.Reset(true);
+    data.m_State.m_Plain.m_pRootNode = &root;
+    data.m_State.m_Plain.m_nThreadNumber = nThread;
+    root.m_ucSearchType = 2;
+    line.m_pWhite = &PrepareChild(root);
+    TMove m = MakeMove(7, 15);  // Rh1-h2
+    ASSERT_TRUE(MakeWhiteMove(*line.m_pWhite, m));
+}
 
 TEST(MovesLogger, SmallTwoMoverMatchesTheGoldenFile) {
     TLogDirectory dir;
@@ -97,25 +123,14 @@ TEST(MovesLogger, SmallTwoMoverMatchesTheGoldenFile) {
 // nothing (no file yet), a probe or node check silences every writer, and the doubtful reasons.
 TEST(MovesLogger, GateAndLineForms) {
     TLogDirectory dir;
-    InstallSearchEngine();
-    TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, sError)) << sError;
-    problem.m_nId = 3;
-    TChessboard& root = *problem.GetPosition();
-    TSearchThreadData& data = *root.m_pSearchData;
-    data.m_State.Reset(true);
+    THandMadeLine line;
+    ASSERT_NO_FATAL_FAILURE(SetUpHandMadeLine(line, 3, 5));
+    TSearchThreadData& data = line.Data();
     TSearchStatePlain& td = data.m_State.m_Plain;
-    td.m_pRootNode = &root;
-    td.m_nThreadNumber = 5;
-    root.m_ucSearchType = 2;
+    TChessboard& white = *line.m_pWhite;
     const std::filesystem::path log = dir.Dir() / "MovesLogger_problem3_thread5.log";
 
-    LogResult(root, 0);  // the root's depth wraps: nothing, and no file is opened
-    TChessboard& white = PrepareChild(root);
-    TMove m = MakeMove(7, 15);  // Rh1-h2
-    ASSERT_TRUE(MakeWhiteMove(white, m));
+    LogResult(line.Root(), 0);  // the root's depth wraps: nothing, and no file is opened
     LogResult(white, 0);  // no file yet
     EXPECT_FALSE(std::filesystem::exists(log));
 
@@ -197,21 +212,10 @@ int OpenDescriptorsOn(const std::filesystem::path& file) {
 // each other in the order they were written.
 TEST(MovesLogger, ALevelThreadsFileIsClosedWhenItsThreadDataEnds) {
     TLogDirectory dir;
-    InstallSearchEngine();
-    TChessProblem problem;
-    TRootHistory history;
-    std::string sError;
-    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 2, sError)) << sError;
-    problem.m_nId = 4;
-    TChessboard& root = *problem.GetPosition();
-    TSearchThreadData& data = *root.m_pSearchData;
-    data.m_State.Reset(true);
-    data.m_State.m_Plain.m_pRootNode = &root;
-    data.m_State.m_Plain.m_nThreadNumber = 1;
-    root.m_ucSearchType = 2;
-    TChessboard& white = PrepareChild(root);
-    TMove m = MakeMove(7, 15);  // Rh1-h2
-    ASSERT_TRUE(MakeWhiteMove(white, m));
+    THandMadeLine line;
+    ASSERT_NO_FATAL_FAILURE(SetUpHandMadeLine(line, 4, 1));
+    TSearchThreadData& data = line.Data();
+    TChessboard& white = *line.m_pWhite;
     LogMove(white);
     const std::filesystem::path parentLog = dir.Dir() / "MovesLogger_problem4_thread1.log";
     const std::filesystem::path levelLog = dir.Dir() / "MovesLogger_problem4_thread2.log";

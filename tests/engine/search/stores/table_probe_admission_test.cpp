@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <condition_variable>
-#include <fstream>
 #include <future>
 #include <mutex>
 #include <vector>
@@ -16,9 +15,8 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tables/global_register.h"
-#include "tables/table_copies.h"
-#include "tables/table_files.h"
 #include "tests/platform/temp_dir.h"
+#include "tests/tables/packed_only_table.h"
 
 namespace tarnwick {
 namespace {
@@ -51,23 +49,12 @@ private:
     bool m_bAsked = false, m_bReleased = false;
 };
 
-// A packed copy of a Q table alone (every value "no mate"); with a budget of 20000 bytes its
-// values do not fit unpacked.
+// A packed copy of a Q table alone (every value "no mate"), which does not fit unpacked in the
+// budget of 20000 bytes the tests give.
 class TableProbeAdmission : public testing::Test {
 protected:
     void SetUp() override {
-        std::vector<std::uint8_t> a(40960, 0);
-        a[0] = tables::kFlagPawn48;
-        const auto data = m_dir.Path() / "Precalc" / "Q.precalc";
-        std::filesystem::create_directories(data.parent_path());
-        std::ofstream(data, std::ios::binary).write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
-        std::string sError;
-        ASSERT_TRUE(tables::WriteRandomAccessCopies(data, "Q", a, 1, tables::kFlagPawn48, false,
-                                                    tables::TTableCopies::Lz4AndPackedLzw, sError))
-            << sError;
-        std::filesystem::remove(data);
-        std::filesystem::remove(tables::Lz4CopyOf(data));
-        std::filesystem::remove(tables::ManifestPathOf(tables::Lz4CopyOf(data)));
+        ASSERT_TRUE(tables::test::WritePackedOnlyQTable(m_dir.Path()));
         m_saved = Options();
         Options().m_bGlobalRegisterForceDiskAccess = false;
     }
