@@ -75,6 +75,13 @@ protected:
         platform::SetPrompt(nullptr);
     }
 
+    // Shows problem nId; a run of the problem left goes on (the question is answered No).
+    void ShowProblem(std::int32_t nId) {
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
+        QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
+    }
+
     [[nodiscard]] std::filesystem::path Dir() const { return std::filesystem::path(m_dir.path().toStdString()); }
     // Writes a problem file (sText after its "UTF-8" line) under sName and opens it.
     void OpenText(const std::string& sText, const char* szName = "window.cp") {
