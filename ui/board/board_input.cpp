@@ -92,6 +92,12 @@
 
 namespace tarnwick::ui {
 
+const std::string* TBoardView::LinkAt(int x, int y) const {
+    for (const auto& [rLink, sUrl] : m_vLinks)
+        if (rLink.Contains(x, y)) return &sUrl;
+    return nullptr;
+}
+
 const TProgressRow* TBoardView::ProgressRowAt(int x, int y) const {
     for (const auto& [r, row] : m_vRowRects)
         if (r.Contains(x, y)) return &row;
@@ -217,7 +223,7 @@ void TBoardView::UpdateCursor(QPoint pt) {
     Qt::CursorShape eShape = Qt::ArrowCursor;
     if (m_nDragSource != 255)
         eShape = Qt::SizeAllCursor;
-    else if (std::any_of(m_vLinks.begin(), m_vLinks.end(), [pt](const auto& link) { return link.first.Contains(pt.x(), pt.y()); }))
+    else if (LinkAt(pt.x(), pt.y()))
         eShape = Qt::PointingHandCursor;
     if (cursor().shape() != eShape) setCursor(eShape);
 }
@@ -263,8 +269,7 @@ TBoardZone TBoardView::HitZone(int x, int y) const {
     if (y < 30 && model.Problem()) {
         const platform::TRect rNumber = model.ProblemNumberFieldRect();
         if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) return TBoardZone::ProblemNumber;
-        for (const auto& [rLink, sUrl] : m_vLinks)
-            if (rLink.Contains(x, y)) return TBoardZone::Link;
+        if (LinkAt(x, y)) return TBoardZone::Link;
         const platform::TRect rDescription = model.DescriptionStripRect();
         if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) return TBoardZone::Description;
     }
@@ -437,11 +442,7 @@ void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, T
     case TBoardZone::ProblemNumber: model.OpenProblemBox(); return;
     case TBoardZone::Link:
         // A link opens in the browser, only through the opener that checks and encodes it.
-        for (const auto& [rLink, sUrl] : m_vLinks)
-            if (rLink.Contains(x, y)) {
-                if (!OpenLink(sUrl)) ReportNoBrowser(sUrl);
-                return;
-            }
+        if (const std::string* pUrl = LinkAt(x, y); pUrl && !OpenLink(*pUrl)) ReportNoBrowser(*pUrl);
         return;
     case TBoardZone::Description: model.BeginDescriptionEditing(); return;
     case TBoardZone::HandTool: m_window.RunCommand(kCmdPositionSetting); return;
@@ -526,9 +527,9 @@ void TBoardView::ReleaseOnBoardOrList(int x, int y) {
 
 bool TBoardView::DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal) {
     if (!m_window.Model().Problem()) return false;
-    const auto it = std::find_if(m_vLinks.begin(), m_vLinks.end(), [x, y](const auto& link) { return link.first.Contains(x, y); });
-    if (it == m_vLinks.end()) return false;
-    const std::string sUrl = it->second;
+    const std::string* pUrl = LinkAt(x, y);
+    if (!pUrl) return false;
+    const std::string sUrl = *pUrl;
     auto* pMenu = new QMenu(this);
     pMenu->setObjectName(QStringLiteral("descriptionLinkMenu"));
     pMenu->setAttribute(Qt::WA_DeleteOnClose);
