@@ -92,6 +92,19 @@
 
 namespace tarnwick::ui {
 
+namespace {
+
+// The start button's top-left corner: a start pressed there may answer from the position's record.
+bool InStartCorner(int x, int y) { return x < 15 && y < 477; }
+
+// The start button on a run going on, at x: a paused run resumes (the button's left edge still
+// stops it), any other stops.
+std::uint16_t StopOrResumeCommand(const TWindowModel& model, int x) {
+    return model.IsPaused() && x > 17 ? kCmdResume : kCmdStop;
+}
+
+}  // namespace
+
 const std::string* TBoardView::LinkAt(int x, int y) const {
     for (const auto& [rLink, sUrl] : m_vLinks)
         if (rLink.Contains(x, y)) return &sUrl;
@@ -301,7 +314,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             if (ePress == TStartPress::Start && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
                 m_window.RunCommand(kCmdMainVariantRun);
         } else if (ePress == TStartPress::Stop) {
-            m_window.RunCommand(model.IsPaused() && pt.x() > 17 ? kCmdResume : kCmdStop);
+            m_window.RunCommand(StopOrResumeCommand(model, pt.x()));
         }
         return;
     }
@@ -331,7 +344,7 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
         // Its top-left corner keeps the temporary data for the start, as on the left button.
         if (!RightStartPauses()) {
             if (!bPressedToPause)
-                m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = x < 15 && y < 477});
+                m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = InStartCorner(x, y)});
         } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
             m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         return;
@@ -405,7 +418,6 @@ void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress
     TWindowModel& model = m_window.Model();
     const QPoint pt = event.position().toPoint();
     const int x = pt.x(), y = pt.y();
-    const QMouseEvent* const pEvent = &event;
     const bool bBusy = StartButtonStops();
     // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
     if (ePress == TStartPress::Stop && !bBusy) return;
@@ -413,14 +425,11 @@ void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress
     if (!bBusy) {
         // Ctrl asks for the heuristics first, Shift for all solutions; a click in the button's
         // top-left corner lets the start answer from the position's record.
-        m_window.StartRun({.m_bAllSolutions = (pEvent->modifiers() & Qt::ShiftModifier) != 0,
-                           .m_bAskHeuristics = (pEvent->modifiers() & Qt::ControlModifier) != 0,
-                           .m_bUseDatabase = x < 15 && y < 477});
-    } else if (model.IsPaused() && x > 17) {
-        // A paused run resumes; its left edge still stops it.
-        m_window.RunCommand(kCmdResume);
+        m_window.StartRun({.m_bAllSolutions = (event.modifiers() & Qt::ShiftModifier) != 0,
+                           .m_bAskHeuristics = (event.modifiers() & Qt::ControlModifier) != 0,
+                           .m_bUseDatabase = InStartCorner(x, y)});
     } else {
-        m_window.RunCommand(kCmdStop);
+        m_window.RunCommand(StopOrResumeCommand(model, x));
     }
 }
 
