@@ -103,6 +103,11 @@ std::uint16_t StopOrResumeCommand(const TWindowModel& model, int x) {
     return model.IsPaused() && x > 17 ? kCmdResume : kCmdStop;
 }
 
+// A pawn's move from nFrom to the first or the last rank (the drop asks what it becomes).
+bool IsPromotionMove(const TChessboard& board, int nFrom, int nTo) {
+    return (board.m_board[nFrom] & FIG_KIND_MASK) == FIG_PAWN && (RankOf(nTo) == 0 || RankOf(nTo) == 7);
+}
+
 }  // namespace
 
 const std::string* TBoardView::LinkAt(int x, int y) const {
@@ -262,9 +267,7 @@ void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
         m_bHoverIllegal = false;
         if (onSquare && !model.IsSettingPosition() && *onSquare != m_nDragSource) {
             const TChessboard& shown = *model.ShownPosition();
-            const bool bPawn = (shown.m_board[m_nDragSource] & FIG_KIND_MASK) == FIG_PAWN;
-            const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
-            m_bHoverPromotion = bPawn && bLastRank;
+            m_bHoverPromotion = IsPromotionMove(shown, m_nDragSource, *onSquare);
             const TMove m = MakeMove(m_nDragSource, *onSquare, m_bHoverPromotion ? FIG_QUEEN : 0);
             m_bHoverIllegal = !IsLegalMove(shown, m);
         }
@@ -399,9 +402,7 @@ void TBoardView::ReleaseDrop(QPoint pt) {
         return;
     }
     if (onSquare && *onSquare != nSource) {
-        const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
-        const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
-        const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
+        const std::uint8_t ucPromotion = IsPromotionMove(*pShown, nSource, *onSquare) ? PromotionAtPoint(x, y) : 0;
         // A game without stipulation: the engine answers the user's move (once the board
         // has shown it).
         if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
