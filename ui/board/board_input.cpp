@@ -512,7 +512,7 @@ void TBoardView::ReleaseOnBoardOrList(int x, int y) {
     }
     // A branch marker: each click replays the next of its variants, in turn (the marker's menu,
     // on the right button, offers them all).
-    if (pShown && !model.IsSolvingCurrentProblem() && !m_bDetailsView)
+    if (pShown && !model.IsSolvingCurrentProblem())
         for (const TBranchMarker& marker : m_vBranchMarkers)
             if (marker.m_rect.Contains(x, y) && !marker.m_vNames.empty()) {
                 if (marker.m_nPly != m_nCyclePly || marker.m_vNames != m_vCycleNames) {
