@@ -114,10 +114,17 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
         break;
     case kCmdAppendProblems:
     case kCmdRemoveProblems:
-        // A regression pass shows a mirrored problem: the file is not rewritten under it.
+    case kCmdSave:
+        // A regression pass shows a mirrored problem: it is never written as it stands, nor the
+        // file rewritten under it.
         if (model.IsMirrorPassActive()) {
             platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
                               platform::TPromptIcon::Information);
+            break;
+        }
+        if (nId == kCmdSave) {
+            // A failed write says so itself.
+            (void)SaveCurrentProblem();
             break;
         }
         if (nId == kCmdAppendProblems)
@@ -125,16 +132,6 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
         else
             RemoveProblemsFoundInOtherFile();
         RestartHistory();
-        break;
-    case kCmdSave:
-        // A problem mirrored for a regression pass is never written as it stands.
-        if (model.IsMirrorPassActive()) {
-            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
-                              platform::TPromptIcon::Information);
-            break;
-        }
-        // A failed write says so itself.
-        (void)SaveCurrentProblem();
         break;
     case kCmdSaveAs:
         if (!model.IsMirrorPassActive()) SaveProblemFileAs();
