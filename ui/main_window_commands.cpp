@@ -91,6 +91,8 @@
 
 namespace tarnwick::ui {
 
+// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
+// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
     if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
         (void)RunMoreCommand(nId);
