@@ -39,15 +39,6 @@ using namespace tarnwick;
 using namespace tarnwick::ui;
 using namespace tarnwick::ui::test;
 
-namespace {
-
-QByteArray FileBytes(const QString& sPath) {
-    QFile file(sPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-}  // namespace
-
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 

@@ -25,16 +25,6 @@ using platform::TPromptAnswer;
 
 namespace {
 
-QByteArray FileBytes(const fs::path& path) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const fs::path& path, const QByteArray& sBytes) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(sBytes) == sBytes.size();
-}
-
 const QByteArray kTwoProblems = "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n\n"
                                 "2 #2\n{\n\tDescription: second\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n";
 

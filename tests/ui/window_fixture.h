@@ -38,6 +38,20 @@ inline QString TipAt(QWidget& view, QPoint pt) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// A file's bytes (none when it cannot be read).
+inline QByteArray FileBytes(const QString& sPath) {
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+inline QByteArray FileBytes(const std::filesystem::path& path) { return FileBytes(QString::fromStdString(path.string())); }
+
+// Writes sBytes as the file's whole content, or after it with bAppend; false when that failed.
+inline bool WriteBytes(const std::filesystem::path& path, const QByteArray& sBytes, bool bAppend = false) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(bAppend ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(sBytes) == sBytes.size();
+}
+
 class TWindowFixture {
 protected:
     // Once per test class: the options file in the fixture's folder, the search engine, English.
