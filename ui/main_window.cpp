@@ -658,8 +658,6 @@ void TMainWindow::StartRun(const TRunStart& start) {
     m_pView->update();
 }
 
-// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
-// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::ShowHelpText(bool bReadme) {
     const THelpFile eFile = bReadme ? THelpFile::Readme : THelpFile::QuickStart;
     const auto vFolders = HelpFolders(std::filesystem::current_path(),

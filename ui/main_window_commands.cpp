@@ -3,94 +3,37 @@
 // solving, registers, help and navigation; and the table browsing commands.
 #include "ui/main_window.h"
 
-#include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
-#include <QCloseEvent>
-#include <QEventLoop>
-#include <QElapsedTimer>
-#include <QLayout>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
-#include <QCursor>
-#include <QSystemTrayIcon>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
-#include <QThread>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QPointer>
 #include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <QMimeData>
 
-#include <cmath>
-#include <cstring>
+#include <filesystem>
 
-#include "tables/global_register.h"
+#include "online/problem_links.h"
+#include "platform/process.h"
+#include "platform/prompt.h"
 #include "problem/collection.h"
 #include "problem/fen_check.h"
-#include "platform/log.h"
-#include "problem/heuristic_options.h"
-#include "problem/options.h"
-#include "problem/problem_file.h"
-#include "platform/ini_file.h"
-#include "platform/process.h"
-#include "platform/text.h"
-#include "platform/system_info.h"
-#include "platform/threads.h"
-#include "solving/notation.h"
-#include "solving/progress_snapshot.h"
-#include "solving/solved_record.h"
-#include "solving/user_moves.h"
 #include "problem/text_utils.h"
-#include "problem/theme_tags.h"
-#include "ui/diagram.h"
+#include "tables/global_register.h"
+#include "ui/board/paint_utils.h"
 #include "ui/dialogs/about_window.h"
 #include "ui/dialogs/find_dialog.h"
-#include "ui/dialogs/heuristics_dialog.h"
-#include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/model/analysis_switch.h"
-#include "ui/model/author_names.h"
-#include "ui/model/dashed_frame.h"
-#include "ui/model/description_strip.h"
-#include "ui/model/board_geometry.h"
-#include "ui/model/help_files.h"
+#include "ui/model/edit_history.h"
 #include "ui/model/launchers.h"
-#include "ui/model/move_list.h"
-#include "ui/model/position_details.h"
 #include "ui/model/table_browse.h"
-#include "ui/model/table_details.h"
 #include "ui/model/table_status.h"
-#include "platform/file_io.h"
-#include "online/lichess_lookup.h"
-#include "online/problem_links.h"
 #include "ui/model/texts.h"
-#include "ui/model/tooltips.h"
-#include "ui/model/shown_position_checks.h"
-#include "registers/temporary/temporary_register.h"
-#include "ui/panel_text.h"
-#include "ui/table_copy_keys.h"
-#include "ui/board/paint_utils.h"
 
 namespace tarnwick::ui {
 
+// A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
+// command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
     if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
         (void)RunMoreCommand(nId);
@@ -114,10 +57,17 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
         break;
     case kCmdAppendProblems:
     case kCmdRemoveProblems:
-        // A regression pass shows a mirrored problem: the file is not rewritten under it.
+    case kCmdSave:
+        // A regression pass shows a mirrored problem: it is never written as it stands, nor the
+        // file rewritten under it.
         if (model.IsMirrorPassActive()) {
             platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
                               platform::TPromptIcon::Information);
+            break;
+        }
+        if (nId == kCmdSave) {
+            // A failed write says so itself.
+            (void)SaveCurrentProblem();
             break;
         }
         if (nId == kCmdAppendProblems)
@@ -125,16 +75,6 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
         else
             RemoveProblemsFoundInOtherFile();
         RestartHistory();
-        break;
-    case kCmdSave:
-        // A problem mirrored for a regression pass is never written as it stands.
-        if (model.IsMirrorPassActive()) {
-            platform::AskUser(Text(TText::SolvingIsPending), Text(TText::Information), platform::TPromptButtons::Ok,
-                              platform::TPromptIcon::Information);
-            break;
-        }
-        // A failed write says so itself.
-        (void)SaveCurrentProblem();
         break;
     case kCmdSaveAs:
         if (!model.IsMirrorPassActive()) SaveProblemFileAs();

@@ -39,20 +39,6 @@ using namespace tarnwick;
 using namespace tarnwick::ui;
 using namespace tarnwick::ui::test;
 
-namespace {
-
-QByteArray FileBytes(const QString& sPath) {
-    QFile file(sPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-std::wstring LastPromptText(const platform::THeadlessPrompt& prompt) {
-    const auto v = prompt.History();
-    return v.empty() ? std::wstring() : v.back().m_sText;
-}
-
-}  // namespace
-
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
@@ -116,7 +102,7 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
     QCOMPARE(QString::fromStdWString(m_pWindow->Model().ProblemTitle()), QStringLiteral("1. #2"));
     QVERIFY(m_pWindow->windowTitle().endsWith(sPath));
-    const QString sMessage = QString::fromStdWString(LastPromptText(*m_pPrompt));
+    const QString sMessage = QString::fromStdWString(LastPrompt().m_sText);
     QVERIFY2(sMessage.contains(QStringLiteral("problem 14, line ")), qPrintable(sMessage));
     QVERIFY2(sMessage.contains(QStringLiteral("Illegal number of kings.")), qPrintable(sMessage));
     QVERIFY2(sMessage.contains(QStringLiteral("writes them back unchanged")), qPrintable(sMessage));
@@ -167,7 +153,7 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QCOMPARE(OpenCollection().Path(), sNonePath.toStdWString());
     QVERIFY(OpenCollection().Find(2));
     QCOMPARE(OpenCollection().UnreadProblems().size(), std::size_t(1));
-    QVERIFY(QString::fromStdWString(LastPromptText(*m_pPrompt)).contains(QStringLiteral("problem 1, line ")));
+    QVERIFY(QString::fromStdWString(LastPrompt().m_sText).contains(QStringLiteral("problem 1, line ")));
     QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"),
              qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
     dialog.Reset();
@@ -255,8 +241,8 @@ void TWindowDataTest::ANewProblemTakesNoNumberInUse() {
     const std::size_t nAsked = m_pPrompt->History().size();
     m_pWindow->RunCommand(kCmdNewProblem);
     QCOMPARE(m_pPrompt->History().size(), nAsked + 1);
-    QVERIFY2(LastPromptText(*m_pPrompt).starts_with(L"No problem number above 2147483647 is free"),
-             qPrintable(QString::fromStdWString(LastPromptText(*m_pPrompt))));
+    QVERIFY2(LastPrompt().m_sText.starts_with(L"No problem number above 2147483647 is free"),
+             qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
     QCOMPARE(GetFENString(*OpenCollection().Find(1)->GetPosition(), true), std::string("8/3Q4/5k2/8/8/3PB1P1/8/K2B4"));
     QCOMPARE(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(1));
@@ -367,7 +353,7 @@ void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
         QCOMPARE(CurrentProblem()->m_mapVariants.at(L"a").GetMoves()[1].m_sComment, c.m_sKept);
         QCOMPARE(m_pPrompt->History().size(), nPrompts + (c.m_bBracketMessage ? 1 : 0));
         if (c.m_bBracketMessage)
-            QCOMPARE(LastPromptText(*m_pPrompt), std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+            QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
 
         m_pWindow->RunCommand(kCmdSave);
         TProblemMap map;

@@ -4,43 +4,33 @@
 // is enabled, and quitting asks, and Yes writes the problems into the file again.
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <chrono>
 #include <filesystem>
 
-#include "engine/search/main/search_engine.h"
 #include "platform/prompt.h"
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 namespace fs = std::filesystem;
 using platform::TPromptAnswer;
 
 namespace {
-
-QByteArray FileBytes(const fs::path& path) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const fs::path& path, const QByteArray& sBytes) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(sBytes) == sBytes.size();
-}
 
 const QByteArray kTwoProblems = "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n\n"
                                 "2 #2\n{\n\tDescription: second\n\tFEN: 8/8/8/8/8/1k6/8/1KQ5\n}\n";
 
 }  // namespace
 
-class TWindowFileChangesTest : public QObject {
+class TWindowFileChangesTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -48,28 +38,14 @@ private slots:
     void cleanup();
 
     void AFileGoneOrEmptiedOutsideIsSavedBeforeExit();
-
-private:
-    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
-    [[nodiscard]] std::wstring LastPrompt() const {
-        const auto v = m_pPrompt->History();
-        return v.empty() ? std::wstring() : v.back().m_sText;
-    }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowFileChangesTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(Dir() / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowFileChangesTest::cleanup() {
-    m_pWindow.reset();
+    CleanupWindow();
     Options().m_bCommentCompatibilityMode = false;
 }
 
@@ -93,12 +69,7 @@ void TWindowFileChangesTest::AFileGoneOrEmptiedOutsideIsSavedBeforeExit() {
         QVERIFY(WriteBytes(file, kTwoProblems));
         Options().m_bCommentCompatibilityMode = row.m_bCommentFormat;
 
-        m_pWindow = std::make_unique<TMainWindow>();
-        m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-        m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-        platform::SetPrompt(m_pPrompt);
-        m_pWindow->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+        InitWindow();
         m_pWindow->OpenFile(QString::fromStdString(file.string()));
         QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
         if (row.m_bCommentFormat) {
@@ -119,7 +90,7 @@ void TWindowFileChangesTest::AFileGoneOrEmptiedOutsideIsSavedBeforeExit() {
             QVERIFY(WriteBytes(file, ""));
             fs::last_write_time(file, fs::last_write_time(file, ec) + std::chrono::seconds(5), ec);
         }
-        QTRY_VERIFY2_WITH_TIMEOUT(LastPrompt().starts_with(row.m_szSaid), row.m_szName, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(LastPrompt().m_sText.starts_with(row.m_szSaid), row.m_szName, 10000);
         QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
 
         // The file does not hold the window's problems: Save is there, and Exit asks.

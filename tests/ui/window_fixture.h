@@ -38,6 +38,20 @@ inline QString TipAt(QWidget& view, QPoint pt) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// A file's bytes (none when it cannot be read).
+inline QByteArray FileBytes(const QString& sPath) {
+    QFile file(sPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+inline QByteArray FileBytes(const std::filesystem::path& path) { return FileBytes(QString::fromStdString(path.string())); }
+
+// Writes sBytes as the file's whole content, or after it with bAppend; false when that failed.
+inline bool WriteBytes(const std::filesystem::path& path, const QByteArray& sBytes, bool bAppend = false) {
+    QFile file(QString::fromStdString(path.string()));
+    if (!file.open(bAppend ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return file.write(sBytes) == sBytes.size();
+}
+
 class TWindowFixture {
 protected:
     // Once per test class: the options file in the fixture's folder, the search engine, English.
@@ -73,6 +87,13 @@ protected:
         }
         m_pWindow.reset();
         platform::SetPrompt(nullptr);
+    }
+
+    // Shows problem nId; a run of the problem left goes on (the question is answered No).
+    void ShowProblem(std::int32_t nId) {
+        m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+        QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
+        QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
     }
 
     [[nodiscard]] std::filesystem::path Dir() const { return std::filesystem::path(m_dir.path().toStdString()); }

@@ -5,37 +5,29 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <algorithm>
 #include <vector>
 
-#include "engine/search/main/search_engine.h"
 #include "platform/prompt.h"
-#include "problem/collection.h"
-#include "problem/options.h"
-#include "problem/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
 #include "ui/qt_platform.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
-namespace fs = std::filesystem;
-using platform::TPromptAnswer;
+using namespace tarnwick::ui::test;
 
 namespace {
 
 // Two problems a single thread is busy with far longer than any test here waits (1 and 2), and a
 // short one.
-constexpr const char* kFile = "UTF-8\n\n"
-                              "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
-                              "2 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
-                              "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n";
+constexpr const char* kProblems = "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                                  "2 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                                  "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n";
 
 // Points on the start button: in its top-left corner, and away from its left edge.
 constexpr QPoint kCorner(5, 470);
@@ -44,7 +36,7 @@ constexpr QPoint kLeftEdgeOfStart(10, 490);
 
 }  // namespace
 
-class TWindowQuitAndStartTest : public QObject {
+class TWindowQuitAndStartTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -58,47 +50,26 @@ private slots:
     void ClosingWithARunLeftBehindEndsTheEventLoop();
 
 private:
-    void Show(std::int32_t nId) {
-        m_pPrompt->SetFixedAnswer(TPromptAnswer::No);   // a run of the problem left goes on
-        QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
-        QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
-    }
     void Click(Qt::MouseButton eButton, QPoint pt) { QTest::mouseClick(&m_pWindow->View(), eButton, {}, pt); }
+    // Every run, of whichever problem, ends (Stop reaches only the shown problem's).
     void StopEverything() {
         m_pWindow->Model().Shutdown();
         QTRY_VERIFY_WITH_TIMEOUT(m_pWindow->Model().SolveState() == TSolveState::Idle, 60000);
     }
-    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowQuitAndStartTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(Dir() / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowQuitAndStartTest::init() {
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    const fs::path path = Dir() / "long.cp";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << kFile;
-    m_pWindow->OpenFile(QString::fromStdString(path.string()));
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    InitWindow();
+    OpenText(kProblems, "long.cp");
     m_pWindow->Model().SetFirstMoveThreadCount(1);
 }
 
 void TWindowQuitAndStartTest::cleanup() {
-    m_pWindow.reset();
-    platform::SetPrompt(nullptr);
+    CleanupWindow();
 }
 
 // A right-click in the start button's corner while a run goes on pauses it and starts nothing: the
@@ -111,7 +82,7 @@ void TWindowQuitAndStartTest::ACornerClickThatPausedLeavesNothingForTheNextStart
     QVERIFY(!model.RunUsesDatabase());
     Click(Qt::RightButton, kCorner);
     QVERIFY(model.IsPaused());
-    Show(2);
+    ShowProblem(2);
     m_pWindow->RunCommand(kCmdSolve);
     QVERIFY(model.IsSolvingCurrentProblem());
     QVERIFY2(!model.RunUsesDatabase(), "the corner of a press that paused is no part of a later start");
@@ -167,10 +138,10 @@ void TWindowQuitAndStartTest::TheMiddleButtonStopsOrResumesARun() {
 // without a window for good).
 void TWindowQuitAndStartTest::ClosingWithARunLeftBehindEndsTheEventLoop() {
     TWindowModel& model = m_pWindow->Model();
-    Show(2);
+    ShowProblem(2);
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.SolveStateOf(2) == TSolveState::Running);
-    Show(3);
+    ShowProblem(3);
     QVERIFY(model.SolveStateOf(2) == TSolveState::Running);
     QVERIFY(!model.IsSolvingCurrentProblem());
 

@@ -2,7 +2,6 @@
 // while another's run goes on, each answer shown with its own problem, the panel and Stop on the
 // shown problem's run, the regression commands refused beside solves, and closing during two runs.
 #include <QElapsedTimer>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <algorithm>
@@ -22,9 +21,11 @@
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
+#include "window_fixture.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
 namespace fs = std::filesystem;
 using platform::TPromptAnswer;
 
@@ -32,11 +33,10 @@ namespace {
 
 // Two long problems (a single thread is busy with each far longer than the short ones take), a
 // #2 and a #3 of more men than an endgame table holds.
-constexpr const char* kFile = "UTF-8\n\n"
-                              "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
-                              "2 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n"
-                              "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n"
-                              "4 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
+constexpr const char* kProblems = "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+                                  "2 #2\n{\n\tFEN: 5R2/8/2Kp2Q1/1N1P4/3p4/pNp1k3/r3nn1p/5B2\n}\n"
+                                  "3 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n"
+                                  "4 #5\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
 
 // Every key of the reference solver for problem nId's start position, in the window's notation.
 std::vector<std::string> ReferenceKeys(std::int32_t nId) {
@@ -68,7 +68,7 @@ std::string Joined(const std::vector<std::string>& v) {
 
 }  // namespace
 
-class TWindowRunsTest : public QObject {
+class TWindowRunsTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
 private slots:
@@ -87,7 +87,6 @@ private slots:
     void OpeningAFileStopsALaterPositionRun();
 
 private:
-    void Show(std::int32_t nId);
     // Saves the window's picture in TARNWICK_SCREENSHOT_DIR when it is set.
     void Grab(const char* szName) {
         const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR");
@@ -98,57 +97,33 @@ private:
         (void)m_pWindow->View().grab();
         return m_pWindow->View().PanelStatusText();
     }
-    [[nodiscard]] fs::path Dir() const { return fs::path(m_dir.path().toStdString()); }
     [[nodiscard]] bool WasAsked(const std::wstring& sStart, std::size_t nFrom = 0) const {
         const auto v = m_pPrompt->History();
         return std::any_of(v.begin() + std::ptrdiff_t(std::min(nFrom, v.size())), v.end(),
                            [&](const auto& r) { return r.m_sText.rfind(sStart, 0) == 0 || r.m_sCaption.rfind(sStart, 0) == 0; });
     }
-
-    QTemporaryDir m_dir;
-    std::unique_ptr<TMainWindow> m_pWindow;
-    std::shared_ptr<platform::THeadlessPrompt> m_pPrompt;
 };
 
 void TWindowRunsTest::initTestCase() {
-    QVERIFY(m_dir.isValid());
-    SetOptionsFilePath(Dir() / "options.ini");
-    InstallSearchEngine();
-    SetLanguageIndex(kLanguageEnglish);
+    InitFixture();
 }
 
 void TWindowRunsTest::init() {
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pPrompt = std::make_shared<platform::THeadlessPrompt>();
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    platform::SetPrompt(m_pPrompt);
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
-    const fs::path path = Dir() / "runs.cp";
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << kFile;
-    m_pWindow->OpenFile(QString::fromStdString(path.string()));
-    QVERIFY(m_pWindow->Model().Problem() != nullptr);
+    InitWindow();
+    OpenText(kProblems, "runs.cp");
     m_pWindow->Model().SetFirstMoveThreadCount(1);
     m_pWindow->Model().SetRegressionLogPath(Dir() / "RegressionTest.log");
 }
 
 void TWindowRunsTest::cleanup() {
-    m_pWindow.reset();
-    platform::SetPrompt(nullptr);
-}
-
-// Shows problem nId; a run of the problem left goes on (the question is answered No).
-void TWindowRunsTest::Show(std::int32_t nId) {
-    m_pPrompt->SetFixedAnswer(TPromptAnswer::No);
-    QVERIFY(m_pWindow->Model().GoToProblem(nId, true, true));
-    QCOMPARE(m_pWindow->Model().Problem()->m_nId, nId);
+    CleanupWindow();
 }
 
 void TWindowRunsTest::TwoProblemsAreSolvedAtOnceAndThePanelFollowsTheShownOne() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->RunCommand(kCmdSolveAll);
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
-    Show(2);
+    ShowProblem(2);
     QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
     QVERIFY2(!m_pWindow->Action(kCmdStop)->isEnabled(), "Stop acts on the shown problem's run");
     // F5 here solves this problem beside the other run, and says nothing to refuse it.
@@ -160,13 +135,13 @@ void TWindowRunsTest::TwoProblemsAreSolvedAtOnceAndThePanelFollowsTheShownOne() 
     // The panel says this problem's result, never the other run's progress.
     QTRY_VERIFY(!Panel().startsWith(QStringLiteral("Searching for mate...")));
     QVERIFY(Panel().contains(QString::fromStdString(ShownKeys(model).front())));
-    Show(3);
+    ShowProblem(3);
     m_pWindow->RunCommand(kCmdSolveAll);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
     QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(3)));
     QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
     // Back on the long run's problem the panel follows its run again; Stop reaches it.
-    Show(1);
+    ShowProblem(1);
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     QVERIFY(m_pWindow->Action(kCmdStop)->isEnabled());
     m_pWindow->RunCommand(kCmdStop);
@@ -176,9 +151,9 @@ void TWindowRunsTest::TwoProblemsAreSolvedAtOnceAndThePanelFollowsTheShownOne() 
 
 void TWindowRunsTest::StoppingOneRunLeavesTheOtherToFinishWithItsAnswer() {
     TWindowModel& model = m_pWindow->Model();
-    Show(3);
+    ShowProblem(3);
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(1);
+    ShowProblem(1);
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
     m_pWindow->RunCommand(kCmdStop);
@@ -189,7 +164,7 @@ void TWindowRunsTest::StoppingOneRunLeavesTheOtherToFinishWithItsAnswer() {
     QTest::qWait(50);
     QVERIFY(model.StatusText().rfind(Text(TText::SearchStopped), 0) == 0);
     QVERIFY(model.Line().AtStart());
-    Show(3);
+    ShowProblem(3);
     QCOMPARE(Joined(ShownKeys(model)), Joined(ReferenceKeys(3)));
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
 }
@@ -197,12 +172,12 @@ void TWindowRunsTest::StoppingOneRunLeavesTheOtherToFinishWithItsAnswer() {
 void TWindowRunsTest::TheRegressionCommandIsRefusedBesideASolve() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(2);
+    ShowProblem(2);
     const std::size_t nAsked = m_pPrompt->History().size();
     m_pWindow->RunCommand(kCmdRegression);
     QVERIFY(!model.IsRegressionRunActive());
     QVERIFY(WasAsked(Text(TText::SolvingIsPending), nAsked));
-    Show(1);
+    ShowProblem(1);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
@@ -210,7 +185,7 @@ void TWindowRunsTest::TheRegressionCommandIsRefusedBesideASolve() {
 void TWindowRunsTest::ClosingWhileTwoRunAsksAndStopsBoth() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
     QVERIFY(model.SolveStateOf(4) == TSolveState::Running);
@@ -238,7 +213,7 @@ void TWindowRunsTest::ClosingWhileTwoRunAsksAndStopsBoth() {
 void TWindowRunsTest::OpeningAFileWhileTwoRunAsksAndStopsBoth() {
     TWindowModel& model = m_pWindow->Model();
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdSolveAll);
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(2));
     const fs::path other = Dir() / "other.cp";
@@ -265,7 +240,7 @@ void TWindowRunsTest::OpeningAFileWhileTwoRunAsksAndStopsBoth() {
     QVERIFY(!m_pWindow->Action(kCmdStop)->isEnabled());
     // The new file's problems solve as any: the same numbers, their own answers.
     for (const std::int32_t nId : {4, 1}) {
-        Show(nId);
+        ShowProblem(nId);
         QVERIFY(model.Line().AtStart());
         m_pWindow->RunCommand(kCmdSolveAll);
         QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(nId) == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
@@ -281,7 +256,7 @@ void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     m_pWindow->RunCommand(kCmdPause);
     QVERIFY(model.IsPaused());
-    Show(4);
+    ShowProblem(4);
     QVERIFY(!model.IsPaused());
     QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
     m_pWindow->RunCommand(kCmdSolveAll);
@@ -290,7 +265,7 @@ void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
     QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     Grab("runs_second_running.png");
-    Show(1);
+    ShowProblem(1);
     Grab("runs_first_paused.png");
     QVERIFY(model.IsPaused());
     QVERIFY(model.SolveSnapshot().m_bPaused);
@@ -300,7 +275,7 @@ void TWindowRunsTest::APausedRunStaysPausedBesideANewOne() {
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     Grab("runs_first_resumed.png");
     m_pWindow->RunCommand(kCmdStop);
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
@@ -312,9 +287,9 @@ void TWindowRunsTest::ClosingWithOneRunPausedEndsBoth() {
     QTRY_VERIFY_WITH_TIMEOUT(Panel().startsWith(QStringLiteral("Searching for mate...")), 30000);
     m_pWindow->RunCommand(kCmdPause);
     QVERIFY(model.IsPaused());
-    Show(3);
+    ShowProblem(3);
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.SolveStateOf(1) == TSolveState::Running);
     m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
@@ -329,9 +304,9 @@ void TWindowRunsTest::ClosingWithOneRunPausedEndsBoth() {
 void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
     TWindowModel& model = m_pWindow->Model();
     TBoardView& view = m_pWindow->View();
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(1);
+    ShowProblem(1);
     // a2-a3+ and Black's first legal reply leave a mate in five to look for.
     QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
     bool bReplied = false;
@@ -357,7 +332,7 @@ void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
     QVERIFY(!view.PanelStatusText().isEmpty());
     if (!bStillRunning) qWarning("the run ended before the panel was painted: the stop's own paint was not seen");
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
@@ -367,9 +342,9 @@ void TWindowRunsTest::ALaterPositionRunDrawsNoLineOnceAllStop() {
 // the open has freed.
 void TWindowRunsTest::OpeningAFileStopsALaterPositionRun() {
     TWindowModel& model = m_pWindow->Model();
-    Show(4);
+    ShowProblem(4);
     m_pWindow->RunCommand(kCmdSolveAll);
-    Show(1);
+    ShowProblem(1);
     QCOMPARE(model.PlayUserMove(MakeMove(8, 16)), TUserMoveResult::Made);
     bool bReplied = false;
     for (int nFrom = 0; nFrom < 64 && !bReplied; ++nFrom)

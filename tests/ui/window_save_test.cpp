@@ -34,17 +34,6 @@ using platform::TPromptAnswer;
 
 namespace {
 
-QByteArray FileBytes(const fs::path& path) {
-    QFile file(QString::fromStdString(path.string()));
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteBytes(const fs::path& path, const QByteArray& sBytes, bool bAppend = false) {
-    QFile file(QString::fromStdString(path.string()));
-    if (!file.open(bAppend ? QIODevice::Append : QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-    return file.write(sBytes) == sBytes.size();
-}
-
 // A change made by a text editor some seconds after the program's own write: its time differs
 // even on a file system that keeps whole seconds.
 bool ChangeLater(const fs::path& path, const QByteArray& sAppended) {

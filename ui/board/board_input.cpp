@@ -3,94 +3,51 @@
 #include "ui/board/board_view.h"
 
 #include <QAction>
-#include <QCheckBox>
 #include <QApplication>
 #include <QClipboard>
-#include <QMimeData>
-#include <QCloseEvent>
-#include <QEventLoop>
-#include <QElapsedTimer>
-#include <QLayout>
-#include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QCursor>
-#include <QSystemTrayIcon>
-#include <QWindow>
-#include <QWindowStateChangeEvent>
-#include <QThread>
-#include <QToolTip>
-#include <QHelpEvent>
-#include <QPointer>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QLineEdit>
-#include <QMessageBox>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QProxyStyle>
-#include <QStyleFactory>
-#include <QScreen>
-#include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTimer>
 
-#include <cmath>
-#include <cstring>
+#include <algorithm>
+#include <optional>
+#include <string>
 
-#include "tables/global_register.h"
-#include "problem/collection.h"
-#include "problem/fen_check.h"
-#include "platform/log.h"
-#include "problem/heuristic_options.h"
-#include "problem/options.h"
-#include "problem/problem_file.h"
-#include "platform/ini_file.h"
-#include "platform/process.h"
-#include "platform/text.h"
-#include "platform/system_info.h"
-#include "platform/threads.h"
-#include "solving/notation.h"
-#include "solving/progress_snapshot.h"
-#include "solving/solved_record.h"
-#include "solving/user_moves.h"
-#include "problem/text_utils.h"
-#include "problem/theme_tags.h"
-#include "ui/diagram.h"
-#include "ui/dialogs/about_window.h"
-#include "ui/dialogs/find_dialog.h"
-#include "ui/dialogs/heuristics_dialog.h"
-#include "ui/dialogs/sort_indications_dialog.h"
-#include "ui/dialogs/options_dialog.h"
-#include "ui/dialogs/tmpreg_save_dialog.h"
-#include "ui/model/analysis_switch.h"
-#include "ui/model/author_names.h"
-#include "ui/model/dashed_frame.h"
-#include "ui/model/description_strip.h"
-#include "ui/model/board_geometry.h"
-#include "ui/model/help_files.h"
-#include "ui/model/launchers.h"
-#include "ui/model/move_list.h"
-#include "ui/model/position_details.h"
-#include "ui/model/table_browse.h"
-#include "ui/model/table_details.h"
-#include "ui/model/table_status.h"
-#include "platform/file_io.h"
-#include "online/lichess_lookup.h"
 #include "online/problem_links.h"
-#include "ui/model/texts.h"
-#include "ui/model/tooltips.h"
-#include "ui/model/shown_position_checks.h"
-#include "registers/temporary/temporary_register.h"
-#include "ui/panel_text.h"
-#include "ui/table_copy_keys.h"
-
+#include "problem/collection.h"
+#include "solving/user_moves.h"
 #include "ui/board/paint_utils.h"
 #include "ui/main_window.h"
+#include "ui/model/board_geometry.h"
+#include "ui/model/launchers.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
+
+namespace {
+
+// The start button's top-left corner: a start pressed there may answer from the position's record.
+bool InStartCorner(int x, int y) { return x < 15 && y < 477; }
+
+// The start button on a run going on, at x: a paused run resumes (the button's left edge still
+// stops it), any other stops.
+std::uint16_t StopOrResumeCommand(const TWindowModel& model, int x) {
+    return model.IsPaused() && x > 17 ? kCmdResume : kCmdStop;
+}
+
+// A pawn's move from nFrom to the first or the last rank (the drop asks what it becomes).
+bool IsPromotionMove(const TChessboard& board, int nFrom, int nTo) {
+    return (board.m_board[nFrom] & FIG_KIND_MASK) == FIG_PAWN && (RankOf(nTo) == 0 || RankOf(nTo) == 7);
+}
+
+}  // namespace
+
+const std::string* TBoardView::LinkAt(int x, int y) const {
+    for (const auto& [rLink, sUrl] : m_vLinks)
+        if (rLink.Contains(x, y)) return &sUrl;
+    return nullptr;
+}
 
 const TProgressRow* TBoardView::ProgressRowAt(int x, int y) const {
     for (const auto& [r, row] : m_vRowRects)
@@ -217,7 +174,7 @@ void TBoardView::UpdateCursor(QPoint pt) {
     Qt::CursorShape eShape = Qt::ArrowCursor;
     if (m_nDragSource != 255)
         eShape = Qt::SizeAllCursor;
-    else if (std::any_of(m_vLinks.begin(), m_vLinks.end(), [pt](const auto& link) { return link.first.Contains(pt.x(), pt.y()); }))
+    else if (LinkAt(pt.x(), pt.y()))
         eShape = Qt::PointingHandCursor;
     if (cursor().shape() != eShape) setCursor(eShape);
 }
@@ -243,9 +200,7 @@ void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
         m_bHoverIllegal = false;
         if (onSquare && !model.IsSettingPosition() && *onSquare != m_nDragSource) {
             const TChessboard& shown = *model.ShownPosition();
-            const bool bPawn = (shown.m_board[m_nDragSource] & FIG_KIND_MASK) == FIG_PAWN;
-            const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
-            m_bHoverPromotion = bPawn && bLastRank;
+            m_bHoverPromotion = IsPromotionMove(shown, m_nDragSource, *onSquare);
             const TMove m = MakeMove(m_nDragSource, *onSquare, m_bHoverPromotion ? FIG_QUEEN : 0);
             m_bHoverIllegal = !IsLegalMove(shown, m);
         }
@@ -263,8 +218,7 @@ TBoardZone TBoardView::HitZone(int x, int y) const {
     if (y < 30 && model.Problem()) {
         const platform::TRect rNumber = model.ProblemNumberFieldRect();
         if (x >= rNumber.m_nLeft && x < rNumber.m_nRight) return TBoardZone::ProblemNumber;
-        for (const auto& [rLink, sUrl] : m_vLinks)
-            if (rLink.Contains(x, y)) return TBoardZone::Link;
+        if (LinkAt(x, y)) return TBoardZone::Link;
         const platform::TRect rDescription = model.DescriptionStripRect();
         if (x >= rDescription.m_nLeft && x < rDescription.m_nRight) return TBoardZone::Description;
     }
@@ -296,7 +250,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
             if (ePress == TStartPress::Start && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
                 m_window.RunCommand(kCmdMainVariantRun);
         } else if (ePress == TStartPress::Stop) {
-            m_window.RunCommand(model.IsPaused() && pt.x() > 17 ? kCmdResume : kCmdStop);
+            m_window.RunCommand(StopOrResumeCommand(model, pt.x()));
         }
         return;
     }
@@ -326,7 +280,7 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
         // Its top-left corner keeps the temporary data for the start, as on the left button.
         if (!RightStartPauses()) {
             if (!bPressedToPause)
-                m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = x < 15 && y < 477});
+                m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = InStartCorner(x, y)});
         } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
             m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         return;
@@ -381,9 +335,7 @@ void TBoardView::ReleaseDrop(QPoint pt) {
         return;
     }
     if (onSquare && *onSquare != nSource) {
-        const bool bPawn = (pShown->m_board[nSource] & FIG_KIND_MASK) == FIG_PAWN;
-        const bool bLastRank = RankOf(*onSquare) == 0 || RankOf(*onSquare) == 7;
-        const std::uint8_t ucPromotion = bPawn && bLastRank ? PromotionAtPoint(x, y) : 0;
+        const std::uint8_t ucPromotion = IsPromotionMove(*pShown, nSource, *onSquare) ? PromotionAtPoint(x, y) : 0;
         // A game without stipulation: the engine answers the user's move (once the board
         // has shown it).
         if (model.PlayUserMove(MakeMove(nSource, *onSquare, ucPromotion)) == TUserMoveResult::Made && model.Problem() &&
@@ -400,7 +352,6 @@ void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress
     TWindowModel& model = m_window.Model();
     const QPoint pt = event.position().toPoint();
     const int x = pt.x(), y = pt.y();
-    const QMouseEvent* const pEvent = &event;
     const bool bBusy = StartButtonStops();
     // Pressed as Stop: it stops what still runs, and starts nothing once that has ended.
     if (ePress == TStartPress::Stop && !bBusy) return;
@@ -408,14 +359,11 @@ void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress
     if (!bBusy) {
         // Ctrl asks for the heuristics first, Shift for all solutions; a click in the button's
         // top-left corner lets the start answer from the position's record.
-        m_window.StartRun({.m_bAllSolutions = (pEvent->modifiers() & Qt::ShiftModifier) != 0,
-                           .m_bAskHeuristics = (pEvent->modifiers() & Qt::ControlModifier) != 0,
-                           .m_bUseDatabase = x < 15 && y < 477});
-    } else if (model.IsPaused() && x > 17) {
-        // A paused run resumes; its left edge still stops it.
-        m_window.RunCommand(kCmdResume);
+        m_window.StartRun({.m_bAllSolutions = (event.modifiers() & Qt::ShiftModifier) != 0,
+                           .m_bAskHeuristics = (event.modifiers() & Qt::ControlModifier) != 0,
+                           .m_bUseDatabase = InStartCorner(x, y)});
     } else {
-        m_window.RunCommand(kCmdStop);
+        m_window.RunCommand(StopOrResumeCommand(model, x));
     }
 }
 
@@ -437,11 +385,7 @@ void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, T
     case TBoardZone::ProblemNumber: model.OpenProblemBox(); return;
     case TBoardZone::Link:
         // A link opens in the browser, only through the opener that checks and encodes it.
-        for (const auto& [rLink, sUrl] : m_vLinks)
-            if (rLink.Contains(x, y)) {
-                if (!OpenLink(sUrl)) ReportNoBrowser(sUrl);
-                return;
-            }
+        if (const std::string* pUrl = LinkAt(x, y); pUrl && !OpenLink(*pUrl)) ReportNoBrowser(*pUrl);
         return;
     case TBoardZone::Description: model.BeginDescriptionEditing(); return;
     case TBoardZone::HandTool: m_window.RunCommand(kCmdPositionSetting); return;
@@ -501,7 +445,7 @@ void TBoardView::ReleaseOnBoardOrList(int x, int y) {
     }
     // A branch marker: each click replays the next of its variants, in turn (the marker's menu,
     // on the right button, offers them all).
-    if (pShown && !model.IsSolvingCurrentProblem() && !m_bDetailsView)
+    if (pShown && !model.IsSolvingCurrentProblem())
         for (const TBranchMarker& marker : m_vBranchMarkers)
             if (marker.m_rect.Contains(x, y) && !marker.m_vNames.empty()) {
                 if (marker.m_nPly != m_nCyclePly || marker.m_vNames != m_vCycleNames) {
@@ -526,9 +470,9 @@ void TBoardView::ReleaseOnBoardOrList(int x, int y) {
 
 bool TBoardView::DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal) {
     if (!m_window.Model().Problem()) return false;
-    const auto it = std::find_if(m_vLinks.begin(), m_vLinks.end(), [x, y](const auto& link) { return link.first.Contains(x, y); });
-    if (it == m_vLinks.end()) return false;
-    const std::string sUrl = it->second;
+    const std::string* pUrl = LinkAt(x, y);
+    if (!pUrl) return false;
+    const std::string sUrl = *pUrl;
     auto* pMenu = new QMenu(this);
     pMenu->setObjectName(QStringLiteral("descriptionLinkMenu"));
     pMenu->setAttribute(Qt::WA_DeleteOnClose);

@@ -168,6 +168,8 @@ private:
     // A right click on a link of the description strip: open it, copy its address, or edit the
     // description. False when the point is on no link.
     bool DescriptionLinkMenu(int x, int y, const QPoint& ptGlobal);
+    // The address of the description's link at a point as last painted (none: null).
+    [[nodiscard]] const std::string* LinkAt(int x, int y) const;
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
