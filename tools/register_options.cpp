@@ -11,8 +11,8 @@
 #include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "registers/temporary/tmpreg_load_log.h"
 #include "tools/cli_commands.h"
-#include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::cli {
 
@@ -76,10 +76,9 @@ void DiscardRegisterSave(const TRegisterOptions& options) {
 
 bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
                       TTmpRegLoadStats* pStats, bool bKeepMates) {
-    if (!Options().m_bLogToFileTmpRegLoad) return LoadTempRegisterFromFile(reg, sFile, nBuckets, pStats, bKeepMates);
-    return LoadTempRegisterFromFile(
-        reg, sFile, nBuckets, pStats, bKeepMates, [](const TTmpRegLoadItem& item) { ui::WriteTmpRegLoadLog(item); },
-        [](std::span<const std::uint8_t> sp) { ui::WriteTmpRegLoadUnpacked(sp); });
+    const bool bLog = Options().m_bLogToFileTmpRegLoad;
+    return LoadTempRegisterFromFile(reg, sFile, nBuckets, pStats, bKeepMates, bLog ? &WriteTmpRegLoadLog : nullptr,
+                                    bLog ? &WriteTmpRegLoadUnpacked : nullptr);
 }
 
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
