@@ -814,21 +814,18 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
         eAnswer = TPromptAnswer::Yes;
     else if (state.m_bRegressionRunActive)
         eAnswer = TPromptAnswer::No;
-    else if (bProblemModified)
-        eAnswer = ShowMessage(
-            SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
-                           L"There are changes in the current problem.\nDo you want to save them?",
-                           L"У поточній задачі є зміни.\nБажаєте їх зберегти?"),
-            CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
-            TPromptIcon::Question);
     else
         eAnswer = ShowMessage(
-            SelectLangText(L"Plik " + OpenCollection().Path() +
-                               L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
-                           L"File " + OpenCollection().Path() +
-                               L" no longer holds the problems of the window.\nDo you want to save them?",
-                           L"Файл " + OpenCollection().Path() +
-                               L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
+            bProblemModified
+                ? SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
+                                 L"There are changes in the current problem.\nDo you want to save them?",
+                                 L"У поточній задачі є зміни.\nБажаєте їх зберегти?")
+                : SelectLangText(L"Plik " + OpenCollection().Path() +
+                                     L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
+                                 L"File " + OpenCollection().Path() +
+                                     L" no longer holds the problems of the window.\nDo you want to save them?",
+                                 L"Файл " + OpenCollection().Path() +
+                                     L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
             CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
             TPromptIcon::Question);
     switch (eAnswer) {
