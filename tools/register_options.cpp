@@ -81,6 +81,10 @@ bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::st
                                     bLog ? &WriteTmpRegLoadUnpacked : nullptr);
 }
 
+std::string RegisterFileErrorText(const std::string& sFile, const TRegisterFileError& e) {
+    return sFile + ": refused: it does not read as a register file (" + e.Detail() + ")";
+}
+
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (options.m_sLoad.empty()) return true;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
@@ -92,9 +96,8 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     try {
         (void)LoadRegisterFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
     } catch (const TRegisterFileError& e) {
-        // The loader's own text names its class: the user is told what the file is, and why.
-        std::cerr << "error: " << options.m_sLoad << ": refused: it does not read as a register file ("
-                  << e.Detail() << "): nothing of it is used, solving without it\n";
+        std::cerr << "error: " << RegisterFileErrorText(options.m_sLoad, e)
+                  << ": nothing of it is used, solving without it\n";
         return false;
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what()
