@@ -814,21 +814,18 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
         eAnswer = TPromptAnswer::Yes;
     else if (state.m_bRegressionRunActive)
         eAnswer = TPromptAnswer::No;
-    else if (bProblemModified)
-        eAnswer = ShowMessage(
-            SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
-                           L"There are changes in the current problem.\nDo you want to save them?",
-                           L"У поточній задачі є зміни.\nБажаєте їх зберегти?"),
-            CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
-            TPromptIcon::Question);
     else
         eAnswer = ShowMessage(
-            SelectLangText(L"Plik " + OpenCollection().Path() +
-                               L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
-                           L"File " + OpenCollection().Path() +
-                               L" no longer holds the problems of the window.\nDo you want to save them?",
-                           L"Файл " + OpenCollection().Path() +
-                               L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
+            bProblemModified
+                ? SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
+                                 L"There are changes in the current problem.\nDo you want to save them?",
+                                 L"У поточній задачі є зміни.\nБажаєте їх зберегти?")
+                : SelectLangText(L"Plik " + OpenCollection().Path() +
+                                     L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
+                                 L"File " + OpenCollection().Path() +
+                                     L" no longer holds the problems of the window.\nDo you want to save them?",
+                                 L"Файл " + OpenCollection().Path() +
+                                     L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
             CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
             TPromptIcon::Question);
     switch (eAnswer) {
@@ -1282,20 +1279,19 @@ struct TBoardHash {
     }
 };
 
-// For each start position of the other file, the problem of the open file that holds it first
-// (in number order), as a walk over the open file would find it. One pass over the open file's
-// boards, each a lookup: a large collection costs a moment, not a search per appended problem.
-std::unordered_map<TBoardBytes, TChessProblem*, TBoardHash> HoldersOfPositions(const ProblemCollection& coll,
-                                                                             const ProblemCollection& other) {
-    std::unordered_map<TBoardBytes, TChessProblem*, TBoardHash> map;
+// For each start position of the other file, the numbers of the open file's problems that hold
+// it, in number order (the first is the one a walk over the open file would find). One pass over
+// the open file's boards, each a lookup: a large collection costs a moment, not a search per
+// problem of the other file.
+using THoldersOfPositions = std::unordered_map<TBoardBytes, std::vector<std::int32_t>, TBoardHash>;
+THoldersOfPositions HoldersOfPositions(const ProblemCollection& coll, const ProblemCollection& other) {
+    THoldersOfPositions map;
     map.reserve(other.Problems().size());
     for (const auto& [nId, p] : other.Problems())
-        if (p && p->m_pPosition) map.emplace(StartBoard(*p), nullptr);
-    for (const auto& [nId, q] : coll.Problems()) {
-        if (!q || !q->m_pPosition) continue;
-        const auto it = map.find(StartBoard(*q));
-        if (it != map.end() && !it->second) it->second = q.get();
-    }
+        if (p && p->m_pPosition) map.emplace(StartBoard(*p), std::vector<std::int32_t>{});
+    for (const auto& [nId, q] : coll.Problems())
+        if (q && q->m_pPosition)
+            if (const auto it = map.find(StartBoard(*q)); it != map.end()) it->second.push_back(nId);
     return map;
 }
 
@@ -1325,15 +1321,16 @@ void AppendProblemsFromFile() {
     std::size_t nNoNumber = 0;                          // problems left out for want of a number
     std::map<std::int32_t, int> mapStipulationDiffers;  // Q's id -> P's move number
     // A problem appended holds its position for the later ones of the other file.
-    auto mapHolders = HoldersOfPositions(coll, *other);
+    THoldersOfPositions mapHolders = HoldersOfPositions(coll, *other);
     for (auto& [nId, p] : other->Problems()) {
         if (!p) continue;
-        TChessProblem** ppHolder = nullptr;
+        std::vector<std::int32_t>* pvHolders = nullptr;
         if (p->m_pPosition) {
-            ppHolder = &mapHolders[StartBoard(*p)];
-            if (const TChessProblem* q = *ppHolder) {
-                if (StipulationNumber(*q) != StipulationNumber(*p))
-                    mapStipulationDiffers[q->m_nId] = StipulationNumber(*p);
+            pvHolders = &mapHolders[StartBoard(*p)];
+            if (!pvHolders->empty()) {
+                const TChessProblem& q = *coll.Problems().at(pvHolders->front());
+                if (StipulationNumber(q) != StipulationNumber(*p))
+                    mapStipulationDiffers[q.m_nId] = StipulationNumber(*p);
                 continue;
             }
         }
@@ -1345,7 +1342,7 @@ void AppendProblemsFromFile() {
             continue;
         }
         p->m_nId = *nNewId;
-        if (ppHolder) *ppHolder = p.get();
+        if (pvHolders) pvHolders->push_back(*nNewId);
         std::lock_guard lock(coll.Mutex());
         coll.Problems()[*nNewId] = std::move(p);
         vAppended.push_back(*nNewId);
@@ -1407,12 +1404,7 @@ void RemoveProblemsFoundInOtherFile() {
 
     // Each problem of the other file takes out the first of the open file's problems of its
     // position that is still there (in number order); the current one stays and stops the others.
-    std::unordered_map<TBoardBytes, std::vector<std::int32_t>, TBoardHash> mapHolders;
-    for (const auto& [nId, p] : other->Problems())
-        if (p && p->m_pPosition) mapHolders.emplace(StartBoard(*p), std::vector<std::int32_t>{});
-    for (const auto& [nId, q] : coll.Problems())
-        if (q && q->m_pPosition)
-            if (const auto it = mapHolders.find(StartBoard(*q)); it != mapHolders.end()) it->second.push_back(nId);
+    THoldersOfPositions mapHolders = HoldersOfPositions(coll, *other);
     std::unordered_map<TBoardBytes, std::size_t, TBoardHash> mapNextHolder;
     TProblemMap mapTakenOut;
     bool bCurrentFound = false;

@@ -840,10 +840,7 @@ public:
                                              ": text outside any problem: " + sMessage +
                                              (m_bKeepUnread ? " (kept as it stands)" : " (skipped)"));
         }
-        if (nId) {
-            m_vNumbers.emplace_back(*nId, m_lines.LineAt(pStart));
-            m_setUnread.insert(*nId);
-        }
+        if (nId) HoldNumber(*nId, m_lines.LineAt(pStart));
         const std::string sInside = "inside the unread text of " +
                                     (nId ? "problem " + std::to_string(*nId)
                                          : "line " + std::to_string(m_lines.LineAt(pStart)));
@@ -854,6 +851,12 @@ public:
     }
 
 private:
+    // The number of a header not read, at its line: no read problem keeps it.
+    void HoldNumber(std::int32_t nId, std::size_t nLine) {
+        m_vNumbers.emplace_back(nId, nLine);
+        m_setUnread.insert(nId);
+    }
+
     // Names each header in [pFrom, pTo) as unread for sReason; their numbers go to vIds.
     std::size_t NameHeaders(const char* pFrom, const char* pTo, bool bAtLineStart, const std::string& sReason,
                             std::vector<std::int32_t>& vIds) {
@@ -866,8 +869,7 @@ private:
             m_pReport->m_vSkipped.push_back(sWhere + ": " + sReason + m_szSkipped);
             if (nId) {
                 vIds.push_back(*nId);
-                m_vNumbers.emplace_back(*nId, nLine);
-                m_setUnread.insert(*nId);
+                HoldNumber(*nId, nLine);
             }
             ++nNamed;
         });

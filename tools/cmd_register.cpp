@@ -32,7 +32,7 @@ bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats
         if (pRegister && LoadRegisterFile(*pRegister, sFile, kBuckets, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
-        std::cerr << "error: " << sFile << ": refused: it does not read as a register file (" << e.Detail() << ")\n";
+        std::cerr << "error: " << RegisterFileErrorText(sFile, e) << '\n';
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << sFile << ": " << e.what() << '\n';
     }

@@ -11,8 +11,8 @@
 #include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "registers/temporary/tmpreg_load_log.h"
 #include "tools/cli_commands.h"
-#include "ui/model/tmpreg_files.h"
 
 namespace tarnwick::cli {
 
@@ -76,10 +76,13 @@ void DiscardRegisterSave(const TRegisterOptions& options) {
 
 bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
                       TTmpRegLoadStats* pStats, bool bKeepMates) {
-    if (!Options().m_bLogToFileTmpRegLoad) return LoadTempRegisterFromFile(reg, sFile, nBuckets, pStats, bKeepMates);
-    return LoadTempRegisterFromFile(
-        reg, sFile, nBuckets, pStats, bKeepMates, [](const TTmpRegLoadItem& item) { ui::WriteTmpRegLoadLog(item); },
-        [](std::span<const std::uint8_t> sp) { ui::WriteTmpRegLoadUnpacked(sp); });
+    const bool bLog = Options().m_bLogToFileTmpRegLoad;
+    return LoadTempRegisterFromFile(reg, sFile, nBuckets, pStats, bKeepMates, bLog ? &WriteTmpRegLoadLog : nullptr,
+                                    bLog ? &WriteTmpRegLoadUnpacked : nullptr);
+}
+
+std::string RegisterFileErrorText(const std::string& sFile, const TRegisterFileError& e) {
+    return sFile + ": refused: it does not read as a register file (" + e.Detail() + ")";
 }
 
 bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
@@ -93,9 +96,8 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     try {
         (void)LoadRegisterFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
     } catch (const TRegisterFileError& e) {
-        // The loader's own text names its class: the user is told what the file is, and why.
-        std::cerr << "error: " << options.m_sLoad << ": refused: it does not read as a register file ("
-                  << e.Detail() << "): nothing of it is used, solving without it\n";
+        std::cerr << "error: " << RegisterFileErrorText(options.m_sLoad, e)
+                  << ": nothing of it is used, solving without it\n";
         return false;
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << options.m_sLoad << ": " << e.what()

@@ -15,6 +15,7 @@
 namespace tarnwick {
 class TChessProblem;
 class TRegisterFileTarget;
+class TRegisterFileError;
 class TAggregatedTemporaryChessboardRegister;
 struct TTmpRegLoadStats;
 }
@@ -56,6 +57,9 @@ void DiscardRegisterSave(const TRegisterOptions& options);
 // position read is a line of "TmpRegLoad.log", and a packed file's records are kept beside it.
 bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
                       TTmpRegLoadStats* pStats, bool bKeepMates = false);
+// What the user is told of a file LoadRegisterFile threw for: "FILE: refused: it does not read as
+// a register file (WHY)", without the loader's own text, which names its class.
+[[nodiscard]] std::string RegisterFileErrorText(const std::string& sFile, const TRegisterFileError& e);
 
 // Before a solve: loads the register file into the problem's register. False (after a message
 // naming the file) when the file cannot be read or is refused; nothing of it is then loaded and

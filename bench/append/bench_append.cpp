@@ -1,8 +1,9 @@
 // bench_append [N] [K]: opens a collection of N problems of distinct positions (default
 // 1,000,000), then appends a file of K problems (default 1,000) that are its last K positions
-// again, as File > Append does; the same with 2N. Prints the seconds of each append (and of the
-// read) and the ratio of the two appends: the duplicates are found without a search of the
-// collection per problem, so the ratio stays near 1.
+// again, as File > Append does; the same with 2K. Prints the seconds of each append (and of the
+// read) and the ratio of the two appends: the duplicates are found by one pass over the
+// collection, not a search of it per problem, so while K is small beside N twice the problems
+// appended cost about the same (a ratio near 1, where a search per problem gives 2).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -107,7 +108,7 @@ int main(int argc, char** argv) {
     SetProblemWindow(&window);
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / ("bench_append_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    const double f1 = AppendSeconds(n, k, folder), f2 = AppendSeconds(2 * n, k, folder);
+    const double f1 = AppendSeconds(n, k, folder), f2 = AppendSeconds(n, 2 * k, folder);
     std::printf("ratio %.2f\n", f2 / f1);
     std::filesystem::remove_all(folder);
     SetProblemWindow(nullptr);

@@ -5,6 +5,7 @@
 // back from what a save writes of it as the same problem.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -61,6 +62,53 @@ void CheckReadsBack(const TChessProblem& problem, const char* szWhat) {
                 std::string(szWhat) + " reads back with another " + sField + "\n" + sText);
 }
 
+// Whether fn went through: a refusal a paste may throw is a paste that failed.
+template <typename Fn>
+bool Taken(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const std::string&) {
+    } catch (const std::wstring&) {
+    } catch (const ChessException&) {
+    }
+    return false;
+}
+
+void CheckPaste(const std::string& sText) {
+    // Two reads of the same text: one to paste over, one to compare with.
+    const std::unique_ptr<TChessProblem> pOriginal = ProblemFromText(kProblem);
+    const std::unique_ptr<TChessProblem> pProblem = ProblemFromText(kProblem);
+    TChessProblem& problem = *pProblem;
+    TChessboard& node = *problem.GetPosition();
+
+    if (Taken([&] {
+            const std::wstring sDescription = ParsePastedProblemText(node, sText);
+            if (!sDescription.empty()) problem.m_sDescription = sDescription;
+        })) {
+        CheckReadsBack(problem, "a pasted problem");
+        return;
+    }
+    CheckUnchanged(*pOriginal, problem, "a problem text that failed");
+
+    // The award reading takes the same text as the clipboard's Unicode text.
+    const std::optional<std::wstring> osWide = platform::TryUtf8ToWide(sText);
+    if (!osWide) return;
+    TAwardInfo info;
+    try {
+        info = ParseAwardText(*osWide);
+    } catch (const std::string& s) {
+        fuzz::Fail("an award text is refused: " + s);
+    } catch (const ChessException& e) {
+        fuzz::Fail(std::string("an award text is refused: ") + e.GetText());
+    }
+    if (!info.m_bRecognized) return;
+    if (Taken([&] { ApplyAwardInfo(node, info); }))
+        CheckReadsBack(problem, "an award");
+    else
+        CheckUnchanged(*pOriginal, problem, "an award that failed");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
@@ -72,55 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     (void)bInit;
     const std::string sText(reinterpret_cast<const char*>(pData), nSize);
     if (sText.find('\0') != std::string::npos) return 0;   // clipboard text ends at a zero
-    // Two reads of the same text: one to paste over, one to compare with.
-    const std::unique_ptr<TChessProblem> pOriginal = ProblemFromText(kProblem);
-    const std::unique_ptr<TChessProblem> pProblem = ProblemFromText(kProblem);
-    TChessProblem& problem = *pProblem;
-    TChessboard& node = *problem.GetPosition();
-
-    bool bTaken = false;
-    try {
-        const std::wstring sDescription = ParsePastedProblemText(node, sText);
-        if (!sDescription.empty()) problem.m_sDescription = sDescription;
-        bTaken = true;
-    } catch (const std::string&) {
-    } catch (const std::wstring&) {
-    } catch (const ChessException&) {
-    }
-    if (bTaken) {
-        CheckReadsBack(problem, "a pasted problem");
-        TagIndex().clear();
-        return 0;
-    }
-    CheckUnchanged(*pOriginal, problem, "a problem text that failed");
-
-    // The award reading takes the same text as the clipboard's Unicode text.
-    const std::optional<std::wstring> osWide = platform::TryUtf8ToWide(sText);
-    if (!osWide) {
-        TagIndex().clear();
-        return 0;
-    }
-    TAwardInfo info;
-    try {
-        info = ParseAwardText(*osWide);
-    } catch (const std::string& s) {
-        fuzz::Fail("an award text is refused: " + s);
-    } catch (const ChessException& e) {
-        fuzz::Fail(std::string("an award text is refused: ") + e.GetText());
-    }
-    if (info.m_bRecognized) {
-        try {
-            ApplyAwardInfo(node, info);
-            bTaken = true;
-        } catch (const std::string&) {
-        } catch (const std::wstring&) {
-        } catch (const ChessException&) {
-        }
-        if (bTaken)
-            CheckReadsBack(problem, "an award");
-        else
-            CheckUnchanged(*pOriginal, problem, "an award that failed");
-    }
+    CheckPaste(sText);
     TagIndex().clear();
     return 0;
 }

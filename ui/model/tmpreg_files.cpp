@@ -1,13 +1,7 @@
 #include "ui/model/tmpreg_files.h"
 
-#include <cstring>
 #include <cwctype>
-#include <fstream>
-#include <functional>
-#include <mutex>
 
-#include "core/fen.h"
-#include "platform/file_write.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -41,13 +35,10 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
         if (!pRegister) throw TRegisterFileError("Not enough memory.", "no register");
-        std::function<void(const TTmpRegLoadItem&)> fnLog;
-        std::function<void(std::span<const std::uint8_t>)> fnLogUnpacked;
-        if (Options().m_bLogToFileTmpRegLoad) {
-            fnLog = [](const TTmpRegLoadItem& item) { WriteTmpRegLoadLog(item); };
-            fnLogUnpacked = [](std::span<const std::uint8_t> sp) { WriteTmpRegLoadUnpacked(sp); };
-        }
-        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false, fnLog, fnLogUnpacked);
+        const bool bLog = Options().m_bLogToFileTmpRegLoad;
+        bClean = LoadTempRegisterFromFile(*pRegister, path, nBuckets, &stats, false,
+                                          bLog ? &WriteTmpRegLoadLog : nullptr,
+                                          bLog ? &WriteTmpRegLoadUnpacked : nullptr);
     } catch (const TRegisterFileError& e) {
         r.m_bShow = true;
         const std::wstring sHead = Text(TText::TmpRegReadError, nLanguage);
@@ -79,74 +70,6 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     if (Options().m_bClearRegisterOnStartSolving)
         r.m_sText += L"\n\n" + Text(TText::TmpRegClearOnStartNote, nLanguage);
     return r;
-}
-
-namespace {
-
-struct TTmpRegLoadLog {
-    std::mutex m_mutex;
-    std::filesystem::path m_folder;
-    platform::TFileWriter m_file;
-    std::uint64_t m_nLines = 0;   // since the program started: one header per run
-};
-
-TTmpRegLoadLog& LoadLog() {
-    static TTmpRegLoadLog s_log;
-    return s_log;
-}
-
-}  // namespace
-
-void SetTmpRegLoadLogFolder(std::filesystem::path folder) {
-    TTmpRegLoadLog& log = LoadLog();
-    const std::lock_guard lock(log.m_mutex);
-    if (!log.m_file.Close()) platform::ReportWriteFailure(log.m_file.Error());
-    log.m_folder = std::move(folder);
-    log.m_nLines = 0;
-}
-
-void WriteTmpRegLoadLog(const TTmpRegLoadItem& item) {
-    TTmpRegLoadLog& log = LoadLog();
-    const std::lock_guard lock(log.m_mutex);
-    if (!log.m_file.IsOpen()) {
-        std::error_code ec;
-        const std::filesystem::path folder = log.m_folder.empty() ? std::filesystem::current_path(ec) : log.m_folder;
-        // A link, FIFO or folder at the name is refused (never followed, never waited on).
-        if (!log.m_file.Open(folder / "TmpRegLoad.log", platform::TWriteMode::AppendLog)) {
-            platform::ReportWriteFailure(log.m_file.Error());
-            return;   // the line is lost; the next one tries again
-        }
-    }
-    TChessboard board{};
-    if (item.m_pBoard) std::memcpy(board.m_board, item.m_pBoard, 64);
-    std::string sLine;
-    if (log.m_nLines == 0) sLine = "nMovesMate/Doubtful,nMovesNoMate/NotDoubtful,Heuristics,HeurParams,FEN\n";
-    sLine += std::to_string(std::int16_t(item.m_nMate)) + ',' + std::to_string(std::int16_t(item.m_nNoMate)) + ',' +
-             std::to_string(std::int32_t(std::uint32_t(std::uint64_t(item.m_nKey)))) + ',' +
-             std::to_string(std::int32_t(std::uint32_t(std::uint64_t(item.m_nKey) >> 32))) + ',' +
-             GetFENString(board, true) + '\n';
-    // One write per line keeps it whole among other appenders; a failed write is said once and
-    // the file given up (the next line opens it again).
-    if (!log.m_file.Write(sLine)) {
-        platform::ReportWriteFailure(log.m_file.Error());
-        log.m_file = platform::TFileWriter();
-        return;
-    }
-    // Kept open between lines; closed now and then so that the file is whole on disk.
-    if ((++log.m_nLines & 0xFFFF) == 0 && !log.m_file.Close()) platform::ReportWriteFailure(log.m_file.Error());
-}
-
-void WriteTmpRegLoadUnpacked(std::span<const std::uint8_t> spRecords) {
-    std::filesystem::path folder;
-    {
-        TTmpRegLoadLog& log = LoadLog();
-        const std::lock_guard lock(log.m_mutex);
-        folder = log.m_folder;
-    }
-    std::error_code ec;
-    if (folder.empty()) folder = std::filesystem::current_path(ec);
-    std::string sError;
-    (void)WriteUnpackedLoadData(folder, spRecords, sError);   // a log: the load goes on without it
 }
 
 std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {

@@ -5,10 +5,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "registers/temporary/temporary_register.h"
+// The load writes the register load log while its option is on.
+#include "registers/temporary/tmpreg_load_log.h"
 
 namespace tarnwick {
 class TChessProblem;
@@ -30,15 +31,6 @@ struct TTmpRegLoadReport {
 // register budget) and builds the message. Nothing is shown here.
 [[nodiscard]] TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::filesystem::path& path,
                                                        bool bSilent);
-
-// The load log ("TmpRegLoad.log", written while LogToFileTmpRegLoad is on): its header once per
-// program run, then one line per position read: "%d,%d,%d,%d,%s" with the record's two counts,
-// the sub-register's heuristics and parameter words and the position's piece placement. The
-// folder is the working one unless set (tests).
-void WriteTmpRegLoadLog(const TTmpRegLoadItem& item);
-void SetTmpRegLoadLogFolder(std::filesystem::path folder);
-// Beside the load log: what a packed register file unpacked to ("UncompressedTmpRegLoadData.tmpReg").
-void WriteTmpRegLoadUnpacked(std::span<const std::uint8_t> spRecords);
 
 // The save dialog's size field: the leading number after blanks, accepted when above 0.
 [[nodiscard]] std::optional<int> ReadSaveSizeMB(const std::wstring& sField);
