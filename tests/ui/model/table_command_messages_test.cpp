@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "model_fixture.h"
+#include "table_window_fixture.h"
 #include "platform/log.h"
 #include "problem/text_utils.h"
 #include "tables/generator.h"
@@ -57,27 +58,18 @@ TEST(TableSteps, TheCheckProgressIsAShareOfTheTable) {
         EXPECT_EQ(TableCheckProgressText(c.m_sType, c.m_nDone, 3, 1, 0), c.m_szText) << c.m_sType << " " << c.m_nDone;
 }
 
-class DiskStatusLog : public TModelTest {
+class DiskStatusLog : public TTableWindowTest {
 protected:
     void SetUp() override {
-        TModelTest::SetUp();
-        m_saved = Options();
-        // The settings that the generation asks about first are off: their questions have a test
-        // of their own.
-        Options().m_nUseDataPackedForRandomAccess = 0;
-        Options().m_bGlobalRegisterForceDiskAccess = false;
-        m_pModel->SetTableFolders(tables::TTableFolders{m_dir, {}});
-        m_pModel->SetFailureFolder(m_dir);
+        TTableWindowTest::SetUp();
         m_logBefore = platform::GetLogPath();
         platform::SetLogPath(m_dir / "program.log");
     }
     void TearDown() override {
         platform::SetLogPath(m_logBefore);
-        TModelTest::TearDown();
-        Options() = m_saved;
+        TTableWindowTest::TearDown();
     }
     std::filesystem::path m_logBefore;
-    TOptions m_saved;
 };
 
 // The walk verifies R (found on disk): its log line names the faults of that verification.
