@@ -4,9 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <future>
-#include <mutex>
 #include <vector>
 
 #include "core/perft.h"
@@ -15,39 +13,12 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tables/global_register.h"
+#include "tests/platform/held_prompt.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/tables/packed_only_table.h"
 
 namespace tarnwick {
 namespace {
-
-// Holds the question asked in the middle of a load until the test lets it go.
-class THeldPrompt final : public platform::IPrompt {
-public:
-    platform::TPromptAnswer Ask(std::wstring_view, std::wstring_view, platform::TPromptButtons,
-                                platform::TPromptIcon) override {
-        std::unique_lock lock(m_mutex);
-        m_bAsked = true;
-        m_cv.notify_all();
-        m_cv.wait(lock, [this] { return m_bReleased; });
-        return platform::TPromptAnswer::Yes;
-    }
-    // (bounded only so that a load that never asks fails the test instead of hanging it)
-    bool WaitUntilAsked() {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::minutes(2), [this] { return m_bAsked; });
-    }
-    void Release() {
-        std::lock_guard lock(m_mutex);
-        m_bReleased = true;
-        m_cv.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_cv;
-    bool m_bAsked = false, m_bReleased = false;
-};
 
 // A packed copy of a Q table alone (every value "no mate"), which does not fit unpacked in the
 // budget of 20000 bytes the tests give.
@@ -102,7 +73,7 @@ TEST_F(TableProbeAdmission, AllSolutionsLoadFromFewerPliesLeft) {
 // is still under way. A search whose run goes on gets the table once it is loaded.
 TEST_F(TableProbeAdmission, AStopEndsTheWaitForAnotherThreadsLoad) {
     Options().m_nUseDataPackedForRandomAccess = 1;   // unpacked: the question of a copy that does not fit
-    auto pPrompt = std::make_shared<THeldPrompt>();
+    auto pPrompt = std::make_shared<platform::test::THeldPrompt>(platform::TPromptAnswer::Yes);
     platform::SetPrompt(pPrompt);
     tables::SetAskWhenNoRoomToUnpack(true);
     ASSERT_EQ(EnableTableProbes({m_dir.Path(), {}}, 0, 20000), 1u);
