@@ -14,10 +14,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/platform/file_size_limit.h"
 #include "tests/platform/temp_dir.h"
 
 namespace tarnwick::platform {
@@ -123,36 +125,17 @@ TEST(FileWrite, NewFilesFollowTheUmask) {
 TEST(FileWrite, AFullDiskIsSaidWithTheFileAndTheReason) {
     test::TTempDir dir;
     const fs::path log = dir / "full.log";
-    int aPipe[2];
-    ASSERT_EQ(::pipe(aPipe), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::close(aPipe[0]);
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{1024, 1024};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
+    const std::optional<std::string> out = test::RunUnderFileSizeLimit(1024, [&] {
         TFileWriter file;
-        std::string sOut;
-        if (!file.Open(log, TWriteMode::AppendLog)) {
-            sOut = "open failed";
-        } else {
-            file.SetBuffer(256);
-            bool bFailed = false;
-            for (int i = 0; i < 100 && !bFailed; ++i) bFailed = !file.Write(std::string(63, 'x') + "\n");
-            const bool bClosed = file.Close();
-            sOut = (bFailed || !bClosed ? "failed:" : "written:") + file.Error();
-        }
-        (void)!::write(aPipe[1], sOut.data(), sOut.size());
-        _exit(0);
-    }
-    ::close(aPipe[1]);
-    std::string sOut;
-    char sz[512];
-    for (ssize_t n; (n = ::read(aPipe[0], sz, sizeof sz)) > 0;) sOut.append(sz, std::size_t(n));
-    ::close(aPipe[0]);
-    int nStatus = 0;
-    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+        if (!file.Open(log, TWriteMode::AppendLog)) return std::string("open failed");
+        file.SetBuffer(256);
+        bool bFailed = false;
+        for (int i = 0; i < 100 && !bFailed; ++i) bFailed = !file.Write(std::string(63, 'x') + "\n");
+        const bool bClosed = file.Close();
+        return (bFailed || !bClosed ? "failed:" : "written:") + file.Error();
+    });
+    ASSERT_TRUE(out);
+    const std::string& sOut = *out;
     EXPECT_EQ(sOut, "failed:Cannot write " + log.string() + ": File too large");
     // Buffered lines go out whole: the file ends on a line feed.
     const std::string sText = test::ReadFile(log);

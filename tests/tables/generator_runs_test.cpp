@@ -8,12 +8,10 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <string>
 
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "tests/platform/file_size_limit.h"
 #include "tests/platform/temp_dir.h"
 #include "tests/tables/generator_support.h"
 
@@ -147,32 +145,17 @@ TEST(GeneratorRuns, ASaveThatCannotBeWrittenSaysWhyAndLeavesNothingPending) {
         SCOPED_TRACE(bStateMap);
         const auto fresh = FreshFiles("R", bStateMap);
         TTempDir dir;
-        int aPipe[2];
-        ASSERT_EQ(::pipe(aPipe), 0);
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            ::close(aPipe[0]);
-            ::signal(SIGXFSZ, SIG_IGN);
-            const rlimit limit{1000, 1000};
-            ::setrlimit(RLIMIT_FSIZE, &limit);
+        const std::optional<std::string> out = platform::test::RunUnderFileSizeLimit(1000, [&] {
             TGlobalRegisterMap map({dir.Path(), {}});
             TGeneratorOptions options;
             options.m_nThreads = 1;
             TGeneratorRunControl control;
             control.m_bForceStateMap = bStateMap;
             const auto result = GeneratePrecalculatedData(map, "R", options, control);
-            const std::string sOut = (result.m_bOk ? "ok " : "failed ") + result.m_sError;
-            (void)!::write(aPipe[1], sOut.data(), sOut.size());
-            ::_exit(0);
-        }
-        ::close(aPipe[1]);
-        std::string sOut;
-        char aBuf[1024];
-        for (ssize_t n; (n = ::read(aPipe[0], aBuf, sizeof aBuf)) > 0;) sOut.append(aBuf, std::size_t(n));
-        ::close(aPipe[0]);
-        int nStatus = 0;
-        ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+            return (result.m_bOk ? "ok " : "failed ") + result.m_sError;
+        });
+        ASSERT_TRUE(out);
+        const std::string& sOut = *out;
         ASSERT_TRUE(sOut.starts_with("failed ")) << sOut;
         EXPECT_NE(sOut.find("R.precalc"), std::string::npos) << sOut;
         EXPECT_NE(sOut.find(std::strerror(EFBIG)), std::string::npos) << sOut;
