@@ -20,12 +20,6 @@ constexpr const char* kEnPassantOnly = "k7/2K5/1P6/8/5p2/5N2/6P1/8";
 
 class DefenceReportStepsTest : public TModelTest {
 protected:
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
     [[nodiscard]] std::string Status() const { return platform::WideToUtf8(m_pModel->StatusText()); }
 };
 

@@ -20,12 +20,6 @@ namespace {
 
 class LaterPositionRightsTest : public TModelTest {
 protected:
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
     void Play(const std::vector<const char*>& vMoves) {
         m_pModel->TakeBackAllMoves();
         for (const char* sz : vMoves)

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "core/fen.h"
 #include "engine/search/main/search_engine.h"
@@ -56,6 +58,17 @@ protected:
         WindowState().ClearHistory();
         std::error_code ec;
         std::filesystem::remove_all(m_dir, ec);
+    }
+    // Waits (a minute at most) for the run to end.
+    void AwaitIdle() {
+        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // The run ended, and its end reported as the window does.
+    void Finish() {
+        AwaitIdle();
+        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
+        m_pModel->OnSolveFinished();
     }
     // Writes the problems to a file and opens it as the window does.
     void Open(const std::string& sProblems) {

@@ -35,12 +35,6 @@ protected:
         Options().m_sOnlineTablebaseURL = server.BaseUrl();
         Options().m_nLichessLevels = 8;
     }
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
     TOptions m_saved;
 };
 

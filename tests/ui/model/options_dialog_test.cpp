@@ -169,8 +169,7 @@ TEST_F(OptionsModelTest, AppliedOnlyWhenAcceptedAndOnlyWhileNothingRuns) {
     EXPECT_EQ(m_pModel->OptionsFields().m_sScheduler, L"3") << "the dialog reopens with what was accepted";
     EXPECT_TRUE(std::filesystem::exists(m_dir / "options.ini"));
     m_pModel->StopSolving();
-    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AwaitIdle();
     m_pModel->OnSolveFinished();
     EXPECT_FALSE(m_pModel->HasPendingOptions());
     EXPECT_EQ(Options().m_nSchedulerLevels, 3);

@@ -61,8 +61,7 @@ TEST_F(PositionSettingTest, RefusedWhileTheProblemIsSolved) {
     ASSERT_EQ(Asked(), nBefore + 1);
     EXPECT_EQ(m_pPrompt->History().back().m_sText, L"The tool is unavailable when engine is analysing a position");
     m_pModel->StopSolving();
-    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AwaitIdle();
     m_pModel->OnSolveFinished();
     EXPECT_FALSE(m_pModel->TogglePositionSettingMode());
     EXPECT_TRUE(m_pModel->IsSettingPosition());

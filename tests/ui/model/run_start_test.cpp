@@ -19,15 +19,7 @@ namespace {
 // A problem a single thread is busy with far longer than the test looks at it.
 constexpr const char* kLongPlacement = "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8";
 
-class RunStartTest : public TModelTest {
-protected:
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
-};
+class RunStartTest : public TModelTest {};
 
 TEST(ThreadProposalAnswerTest, OnlyTheResumedRunsFirstProposalIsTakenWithoutAsking) {
     const struct {

@@ -27,8 +27,7 @@ protected:
     void Solve() {
         m_pModel->TakeBackAllMoves();
         ASSERT_TRUE(m_pModel->StartSolving(false));
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        AwaitIdle();
         ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
         m_pModel->OnSolveFinished();
     }
@@ -69,8 +68,7 @@ TEST_F(ShownResultsTest, ALaterPositionsKeysGoWithTheirLine) {
     for (const char* sz : {"a6b6", "h6h5"})
         ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq(sz), Sq(sz + 2))), TUserMoveResult::Made);
     ASSERT_TRUE(m_pModel->StartSolving(false));
-    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AwaitIdle();
     m_pModel->OnSolveFinished();
     ASSERT_EQ(m_pModel->SolutionTexts().size(), 1u);
     EXPECT_EQ(m_pModel->SolutionTexts().front().rfind("Ne8-c7", 0), 0u);
@@ -100,8 +98,7 @@ TEST_F(ShownResultsTest, ALaterPositionsKeyIsPlayedOnlyOnItsOwnLine) {
     };
     Play({"a6b6", "h6h5"});
     ASSERT_TRUE(m_pModel->StartSolving(false));
-    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    AwaitIdle();
     // The run has ended; before its end is reported, the board goes to the other line.
     Play({"a6b5", "h6h5"});
     m_pModel->OnSolveFinished();

@@ -25,12 +25,6 @@ namespace {
 class SolvingControlTest : public TModelTest {
 protected:
     // Waits for the run to end and reports it as the window does on its own thread.
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
     [[nodiscard]] std::wstring Status() const { return m_pModel->StatusText(); }
     [[nodiscard]] std::size_t Ply() const { return m_pModel->Line().Line().size(); }
 };
@@ -633,8 +627,7 @@ TEST_F(RegressionRunTest, RefusedWhileSolvingAndOnCancel) {
     ASSERT_TRUE(m_pModel->StartSolving(false));
     EXPECT_FALSE(m_pModel->StartRegressionRun(false));
     m_pModel->StopSolving();
-    for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    AwaitIdle();
     m_pModel->OnSolveFinished();
     EXPECT_FALSE(m_pModel->IsRegressionRunActive());
 }

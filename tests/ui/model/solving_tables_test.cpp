@@ -44,12 +44,6 @@ protected:
         Options().m_bGlobalRegisterForceDiskAccess = m_bForceDiskBefore;
     }
     bool m_bForceDiskBefore = true;
-    void Finish() {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_EQ(m_pModel->SolveState(), TSolveState::Idle);
-        m_pModel->OnSolveFinished();
-    }
     // Every key of the start position, sorted, with the run's table verdicts and root bit.
     struct TRun {
         std::vector<std::string> m_vKeys;

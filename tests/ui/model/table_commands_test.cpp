@@ -256,8 +256,7 @@ TEST_F(TableCommandsTest, LaterPositionsAndDefencesFromTheTables) {
     Open(ProblemBlock(1, 3, "k7/8/3K4/8/8/8/8/7R"));
     ASSERT_TRUE(m_pModel->GenerateShownTables());
     auto Finish = [&] {
-        for (int i = 0; i < 6000 && m_pModel->SolveState() != TSolveState::Idle; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        AwaitIdle();
         m_pModel->OnSolveFinished();
     };
     // Black to move after Kd6-c6: both replies lose in two, named from the table.
