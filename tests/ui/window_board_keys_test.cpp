@@ -29,19 +29,6 @@ using namespace tarnwick::ui::test;
 
 namespace {
 
-// The letter an Alt key reaches in a menu text (null: none).
-QChar MenuLetter(const QString& s) {
-    for (qsizetype i = 0; i + 1 < s.size(); ++i)
-        if (s[i] == QLatin1Char('&')) {
-            if (s[i + 1] == QLatin1Char('&')) {
-                ++i;
-                continue;
-            }
-            return s[i + 1].toLower();
-        }
-    return {};
-}
-
 // A long problem whose first pass the engine searches with special heuristics for seconds (king,
 // rook and bishop against the king, #12).
 constexpr const char* kHeuristicsProblem = "1 #12\n{\n\tFEN: 8/8/8/4k3/8/8/8/RB2K3\n}\n";

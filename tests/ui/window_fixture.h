@@ -38,6 +38,19 @@ inline QString TipAt(QWidget& view, QPoint pt) {
     return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
+// The letter an Alt key reaches in a menu text (null: none).
+inline QChar MenuLetter(const QString& s) {
+    for (qsizetype i = 0; i + 1 < s.size(); ++i)
+        if (s[i] == QLatin1Char('&')) {
+            if (s[i + 1] == QLatin1Char('&')) {
+                ++i;
+                continue;
+            }
+            return s[i + 1].toLower();
+        }
+    return {};
+}
+
 // A file's bytes (none when it cannot be read).
 inline QByteArray FileBytes(const QString& sPath) {
     QFile file(sPath);

@@ -314,23 +314,12 @@ void TWindowMenusTest::NoAcceleratorLetterRepeatsInAMenu() {
     // Alt and a letter must reach one item: within the menu bar and within each menu. (The English
     // texts are the program's own and keep their three repeats: heuristics, information and
     // identifier, above normal and affinity.)
-    const auto Letter = [](const QString& s) -> QChar {
-        for (qsizetype i = 0; i + 1 < s.size(); ++i)
-            if (s[i] == QLatin1Char('&')) {
-                if (s[i + 1] == QLatin1Char('&')) {
-                    ++i;
-                    continue;
-                }
-                return s[i + 1].toLower();
-            }
-        return {};
-    };
     QStringList vRepeats;
     const auto Check = [&](const QList<QAction*>& actions, const QString& sWhere) {
         std::map<QChar, QString> seen;
         for (QAction* p : actions) {
             if (p->isSeparator() || !p->isVisible()) continue;
-            const QChar c = Letter(p->text());
+            const QChar c = MenuLetter(p->text());
             if (c.isNull()) continue;
             const auto [it, bNew] = seen.emplace(c, p->text());
             if (!bNew) vRepeats.push_back(sWhere + QStringLiteral(": ") + it->second + QStringLiteral(" / ") + p->text());
