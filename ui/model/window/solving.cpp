@@ -181,6 +181,11 @@ int SchedulerLevelsOfRun(const TChessProblem& problem, const TChessboard& root, 
     return std::max<int>(0, LimitSchedulerLevels(capped, nAsked));
 }
 
+// The multithreading levels a run of the problem takes: its own (THREADS n^L), else the options'.
+int LevelsOfRun(const TChessProblem& problem) {
+    return std::clamp<int>(problem.m_nLevelsOption >= 0 ? problem.m_nLevelsOption : Options().m_nMultithreadingLevels, 1, 255);
+}
+
 TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
     TAnalysisSettings a;
     a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
@@ -189,7 +194,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
     a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
     a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
     a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
-    a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    a.m_nLevels = LevelsOfRun(problem);
     a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
     a.m_bCustomScheduler = Options().m_bCustomScheduler;
     return a;
@@ -338,6 +343,9 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
     run.m_settings = SettingsOfRun(*p, request);
+    // The levels as the options are now (the dialog may have changed them since the problem was
+    // read): the level threads read them from the problem, as the command line's run does.
+    p->m_nMultithreadingLevels = std::uint8_t(run.m_settings.m_nLevels);
     // The scheduler juggles as many levels as the start position's depth has room for.
     p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
     p->m_bCustomScheduler = p->m_nSchedulerLevels != 0 && Options().m_bCustomScheduler ? 1 : 0;
@@ -809,8 +817,20 @@ std::wstring TWindowModel::AnalysisSettings() const {
     TAnalysisSettings a = run.m_settings;
     // What the engine names while the run goes on: pending, then the root's set.
     a.m_sInitialHeuristics = run.InitialHeuristics();
-    // A hybrid run names the phase it is in now.
+    // A brute-force phase (of a hybrid run, or the only one) runs with its own settings.
     if (a.m_bHybrid) a.m_bBruteForcePass = run.Phase() == 2;
+    if (run.Phase() == 2) {
+        const TRunSettingsOverride ov = BruteForcePhaseOverride();
+        a.m_bSingleSolution = false;
+        a.m_bSafeMode = true;
+        a.m_nThreads = a.m_nForcedThreads = BruteForceThreadCount();
+        a.m_nLevels = ov.m_nLevels;
+        a.m_nSchedulerLevels = ov.m_nSchedulerLevels;
+        a.m_bCustomScheduler = false;
+        a.m_nQuickerMatePlies = 2 * ov.m_nLFQMDepthMoves - 1;
+    }
+    // A thread count the engine asked for and the user took.
+    if (const int n = run.EngineForcedThreads(); n > 0) a.m_nForcedThreads = n;
     return Widen(AnalysisSettingsText(a));
 }
 
