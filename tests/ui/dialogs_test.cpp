@@ -65,6 +65,7 @@ private slots:
     void HeuristicsDialogOptionBoxesShowAndWriteTheirForms();
     void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
     void EveryDialogFitsASmallScreenWithItsButtonsInSight();
+    void AShortMessageKeepsItsLongCaptionReadable();
 
 private:
     std::filesystem::path m_dir;
@@ -583,6 +584,24 @@ void TDialogsTest::EveryDialogFitsASmallScreenWithItsButtonsInSight() {
     QVERIFY2(sWhy.isEmpty(), qPrintable(sWhy));
     QVERIFY2(boxSize.height() <= kSmallScreenDialogArea.height(), qPrintable(QString::number(boxSize.height())));
     platform::SetPrompt(nullptr);
+}
+
+// A one-line notice under a long caption (a remote notice names its server there): the box is
+// wide enough for the caption in a bold title font, so the window manager need not cut it.
+void TDialogsTest::AShortMessageKeepsItsLongCaptionReadable() {
+    const QString sCaption = QStringLiteral("Message received from notices.example.org");
+    int nWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) return;
+        nWidth = pBox->width();
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    TQtPrompt prompt(nullptr);
+    (void)prompt.Ask(L"Hi", sCaption.toStdWString(), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(nWidth >= QFontMetrics(bold).horizontalAdvance(sCaption) + 100, qPrintable(QString::number(nWidth)));
 }
 
 QTEST_MAIN(TDialogsTest)
