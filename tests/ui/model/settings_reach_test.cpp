@@ -175,12 +175,22 @@ TEST_F(SettingsReachTest, ThePanelsThreadsFollowTheLevelsOfTheOptions) {
 }
 
 // In its brute-force phase a run says what the phase runs with: every processor, two levels, no
-// scheduler, safe mode, quicker mates to #2, every solution.
+// scheduler, safe mode, quicker mates to #2, every solution; the panel counts those threads.
 TEST_F(SettingsReachTest, TheSettingsBoxOfABruteForcePhase) {
     Open(ProblemBlock(1, 6, kLongPlacement));
+    InstallProgressRows();
     ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bAllSolutions = false, .m_eBrute = TBruteForceMode::BruteForce}));
     const std::string s = SettingsOnceTheySay("* Multithreading levels = 2\n");
     const int nThreads = BruteForceThreadCount();
+    if (nThreads > 1) {
+        std::string sResources;
+        for (int i = 0; i < 500 && sResources.find("Thrds=") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            sResources = ProgressRowsSnapshot().m_sResources;
+        }
+        EXPECT_NE(sResources.find("Thrds=" + std::to_string(nThreads) + "*"), std::string::npos) << sResources;
+    }
+    RemoveProgressRows();
     for (const std::string& sLine : {std::string("* Search for all solutions\n"), std::string("* Safe mode is on"),
                                      std::string("* Custom depth of search for short mate: #2\n"),
                                      "* Threads = " + std::to_string(nThreads) + "\n",

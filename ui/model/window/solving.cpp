@@ -12,6 +12,7 @@
 
 #include "core/fen.h"
 #include "engine/state/search_thread_data.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
@@ -360,6 +361,12 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
     });
+    // Each search of the run says how many threads it runs on: a thread count the engine was
+    // given, and a brute-force phase on every processor, are what the panel's "Thrds=" counts.
+    run.m_fnEngine = [](TChessProblem& searched, const TSolveRequest& r) {
+        SetRunThreadCount(&searched, r.m_nThreads);
+        return SolveProblemWithThreads(searched, r);
+    };
     run.m_fnHeuristicsDialog = nullptr;
     if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& asked, TChessboard& node) {
