@@ -20,6 +20,7 @@
 #include "ui/model/progress_rows.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
+#include "ui/model/window/internal.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -106,6 +107,36 @@ TEST_F(SettingsReachTest, TheRegisterLogOfTheFileIsWrittenByTheWindowsRun) {
     ASSERT_TRUE(m_pModel->StartSolving(true));
     Finish();
     EXPECT_TRUE(fs::exists(m_dir / "registerInfo.log"));
+}
+
+// The autosave interval of the file reaches the window's runs: a run whose register keeps
+// filling saves it once the interval has passed (into the autosave folder, made for it), and
+// with 0 it saves nothing however long it runs.
+TEST_F(SettingsReachTest, TheAutoSaveIntervalOfTheFileActsInTheWindowsRun) {
+    // A small machine, so that the register fills and is cleaned up again and again.
+    RegisterSettings().m_nPhysicalMemoryOverride.store(1ull << 30);
+    for (const int nMinutes : {1, 0}) {
+        SCOPED_TRACE(nMinutes);
+        const fs::path base = m_dir / ("base" + std::to_string(nMinutes));
+        fs::create_directories(base);
+        std::ofstream(m_dir / "options.ini", std::ios::trunc)
+            << "[chess]\nMaxMemRatioForTempReg=1\nAutoSaveMinutes=" << nMinutes << "\n";
+        (void)ReadSettingsAtStart();
+        m_pModel->SetAutoSaveBase(base);
+        Open(ProblemBlock(1, 6, kLongPlacement));
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        const fs::path saved = base / "SavedTmpRegisterData" / "AutoSave.tmpReg";
+        // As if the run had gone on for two minutes already.
+        for (int i = 0; i < (nMinutes ? 1000 : 300) && !fs::exists(saved) && m_pModel->IsSolvingCurrentProblem(); ++i) {
+            g_nAutoSaveMark = platform::GetTickCount64() - 2 * 60'000;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        const bool bSaved = fs::exists(saved);
+        m_pModel->StopSolving();
+        Finish();
+        EXPECT_EQ(bSaved, nMinutes != 0);
+    }
+    RegisterSettings().m_nPhysicalMemoryOverride.store(0);
 }
 
 // After a start the status line says how many problems the file holds, with the hint for its
