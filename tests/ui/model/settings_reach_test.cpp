@@ -205,6 +205,30 @@ TEST_F(SettingsReachTest, ThePanelsThreadsFollowTheLevelsOfTheOptions) {
     RemoveProgressRows();
 }
 
+// Safe mode chosen in the dialog (quick mode off) is the next run's, for a problem read while
+// quick mode was on: the search and its pass line say so, as the settings box does.
+TEST_F(SettingsReachTest, SafeModeChosenInTheDialogIsTheNextRuns) {
+    Options().m_bQuickMode = true;
+    Open(ProblemBlock(1, 6, kLongPlacement));
+    ASSERT_EQ(CurrentProblem()->m_bSafeMode, 0);
+    TOptionsFields f = m_pModel->OptionsFields();
+    f.m_bQuickMode = false;
+    ASSERT_TRUE(m_pModel->ApplyOptionsFields(f, false).m_bOk);
+    InstallProgressRows();
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    std::string sHead;
+    for (int i = 0; i < 500 && sHead.find("Pass") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        sHead = ProgressRowsSnapshot().m_sHead;
+    }
+    const std::string sSettings = platform::WideToUtf8(m_pModel->AnalysisSettings());
+    m_pModel->StopSolving();
+    Finish();
+    RemoveProgressRows();
+    EXPECT_NE(sHead.find("Safe mode ON"), std::string::npos) << sHead;
+    EXPECT_NE(sSettings.find("* Safe mode is on"), std::string::npos) << sSettings;
+}
+
 // In its brute-force phase a run says what the phase runs with: every processor, two levels, no
 // scheduler, safe mode, quicker mates to #2, every solution; the panel counts those threads.
 TEST_F(SettingsReachTest, TheSettingsBoxOfABruteForcePhase) {

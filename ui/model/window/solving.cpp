@@ -344,9 +344,11 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
     run.m_settings = SettingsOfRun(*p, request);
-    // The levels as the options are now (the dialog may have changed them since the problem was
-    // read): the level threads read them from the problem, as the command line's run does.
+    // The levels and the safe mode as the options are now (the dialog may have changed them since
+    // the problem was read, an earlier run may have had safe mode forced by the engine): the
+    // search reads them from the problem, and the command line's run starts from them alike.
     p->m_nMultithreadingLevels = std::uint8_t(run.m_settings.m_nLevels);
+    p->m_bSafeMode = run.m_settings.m_bSafeMode ? 1 : 0;
     // The scheduler juggles as many levels as the start position's depth has room for.
     p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
     p->m_bCustomScheduler = p->m_nSchedulerLevels != 0 && Options().m_bCustomScheduler ? 1 : 0;
@@ -838,6 +840,9 @@ std::wstring TWindowModel::AnalysisSettings() const {
     }
     // A thread count the engine asked for and the user took.
     if (const int n = run.EngineForcedThreads(); n > 0) a.m_nForcedThreads = n;
+    // Safe mode the engine switched on for the run (as the panel's pass line says).
+    if (TChessProblem* pWork = const_cast<TChessProblem*>(run.WorkProblem()))
+        if (std::atomic_ref<std::uint8_t>(pWork->m_bSafeMode).load() != 0) a.m_bSafeMode = true;
     return Widen(AnalysisSettingsText(a));
 }
 
