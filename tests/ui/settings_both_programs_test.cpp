@@ -85,6 +85,16 @@ public:
 TEST_F(SettingsBothPrograms, EveryKeyTheRegistersLogsAndTablesReadActsAlikeInBoth) {
     using TSeen = std::function<std::string(SettingsBothPrograms&, const fs::path& where)>;
     auto Flag = [](bool b) { return std::string(b ? "1" : "0"); };
+    // Whether a clean-up during a long run wrote the autosave set, or the register's log.
+    const TSeen autoSaveWritten = [](SettingsBothPrograms& t, const fs::path& where) {
+        t.CleanUpAsInALongRun(where / "saved");
+        return std::string(fs::exists(where / "saved" / "AutoSave.tmpReg") ? "written" : "none");
+    };
+    const TSeen infoLogWritten = [](SettingsBothPrograms& t, const fs::path& where) {
+        SetRegisterInfoLogPath(where / "registerInfo.log");
+        t.CleanUpAsInALongRun({});
+        return std::string(fs::exists(where / "registerInfo.log") ? "written" : "none");
+    };
     const struct {
         const char* m_szLines;    // of section [chess]
         const char* m_szWhere;    // what reads it
@@ -107,39 +117,22 @@ TEST_F(SettingsBothPrograms, EveryKeyTheRegistersLogsAndTablesReadActsAlikeInBot
          [](SettingsBothPrograms&, const fs::path&) { return std::to_string(RegisterSettings().m_nTempRegMemoryLimitMB.load()); },
          "", [] { return std::to_string(ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), 1)); }},
         {"AutoSaveMinutes=1", "the autosave, due after a minute of solving",
-         [](SettingsBothPrograms& t, const fs::path& where) {
-             t.CleanUpAsInALongRun(where / "saved");
-             return std::string(fs::exists(where / "saved" / "AutoSave.tmpReg") ? "written" : "none");
-         },
+         autoSaveWritten,
          "written", nullptr},
         {"AutoSaveMinutes=0", "the autosave, switched off",
-         [](SettingsBothPrograms& t, const fs::path& where) {
-             t.CleanUpAsInALongRun(where / "saved");
-             return std::string(fs::exists(where / "saved" / "AutoSave.tmpReg") ? "written" : "none");
-         },
+         autoSaveWritten,
          "none", nullptr},
         {"AutoSaveMB=0\nAutoSaveMinutes=1", "the autosave, of no size",
-         [](SettingsBothPrograms& t, const fs::path& where) {
-             t.CleanUpAsInALongRun(where / "saved");
-             return std::string(fs::exists(where / "saved" / "AutoSave.tmpReg") ? "written" : "none");
-         },
+         autoSaveWritten,
          "none", nullptr},
         {"AutoSaveMB=17", "the size the autosave writes at most",
          [](SettingsBothPrograms&, const fs::path&) { return std::to_string(RegisterSettings().m_nAutoSaveMB.load()); }, "17",
          nullptr},
         {"RegisterInfoLog=1", "the register's clean-up log",
-         [](SettingsBothPrograms& t, const fs::path& where) {
-             SetRegisterInfoLogPath(where / "registerInfo.log");
-             t.CleanUpAsInALongRun({});
-             return std::string(fs::exists(where / "registerInfo.log") ? "written" : "none");
-         },
+         infoLogWritten,
          "written", nullptr},
         {"RegisterInfoLog=0", "the register's clean-up log, off",
-         [](SettingsBothPrograms& t, const fs::path& where) {
-             SetRegisterInfoLogPath(where / "registerInfo.log");
-             t.CleanUpAsInALongRun({});
-             return std::string(fs::exists(where / "registerInfo.log") ? "written" : "none");
-         },
+         infoLogWritten,
          "none", nullptr},
         {"CheckTempRegCoherency=0", "the register's coherency check",
          [Flag](SettingsBothPrograms&, const fs::path&) { return Flag(RegisterSettings().m_bCheckTempRegCoherency.load()); },
