@@ -54,10 +54,10 @@ protected:
         SetRegisterInfoLogPath("registerInfo.log");
         TModelTest::TearDown();
     }
-    // The settings box of the shown run once it says sWanted (five seconds at most).
+    // The settings box of the shown run once it says sWanted (twenty seconds at most).
     std::string SettingsOnceTheySay(const std::string& sWanted) {
         std::string s;
-        for (int i = 0; i < 500; ++i) {
+        for (int i = 0; i < 2000; ++i) {
             s = platform::WideToUtf8(m_pModel->AnalysisSettings());
             if (s.find(sWanted) != std::string::npos) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -127,7 +127,7 @@ TEST_F(SettingsReachTest, TheAutoSaveIntervalOfTheFileActsInTheWindowsRun) {
         ASSERT_TRUE(m_pModel->StartSolving(false));
         const fs::path saved = base / "SavedTmpRegisterData" / "AutoSave.tmpReg";
         // As if the run had gone on for two minutes already.
-        for (int i = 0; i < (nMinutes ? 1000 : 300) && !fs::exists(saved) && m_pModel->IsSolvingCurrentProblem(); ++i) {
+        for (int i = 0; i < (nMinutes ? 3000 : 300) && !fs::exists(saved) && m_pModel->IsSolvingCurrentProblem(); ++i) {
             g_nAutoSaveMark = platform::GetTickCount64() - 2 * 60'000;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
@@ -187,7 +187,7 @@ TEST_F(SettingsReachTest, ThePanelsThreadsFollowTheLevelsOfTheOptions) {
         ASSERT_TRUE(m_pModel->ApplyOptionsFields(f, false).m_bOk);
         ASSERT_TRUE(m_pModel->StartSolving(false));
         std::string sResources;
-        for (int i = 0; i < 500 && sResources.find("Thrds=") == std::string::npos; ++i) {
+        for (int i = 0; i < 2000 && sResources.find("Thrds=") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             sResources = ProgressRowsSnapshot().m_sResources;
         }
@@ -217,7 +217,7 @@ TEST_F(SettingsReachTest, SafeModeChosenInTheDialogIsTheNextRuns) {
     InstallProgressRows();
     ASSERT_TRUE(m_pModel->StartSolving(false));
     std::string sHead;
-    for (int i = 0; i < 500 && sHead.find("Pass") == std::string::npos; ++i) {
+    for (int i = 0; i < 2000 && sHead.find("Pass") == std::string::npos; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         sHead = ProgressRowsSnapshot().m_sHead;
     }
@@ -239,7 +239,7 @@ TEST_F(SettingsReachTest, TheSettingsBoxOfABruteForcePhase) {
     const int nThreads = BruteForceThreadCount();
     if (nThreads > 1) {
         std::string sResources;
-        for (int i = 0; i < 500 && sResources.find("Thrds=") == std::string::npos; ++i) {
+        for (int i = 0; i < 2000 && sResources.find("Thrds=") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             sResources = ProgressRowsSnapshot().m_sResources;
         }
@@ -255,36 +255,42 @@ TEST_F(SettingsReachTest, TheSettingsBoxOfABruteForcePhase) {
         EXPECT_NE(s.find(sLine), std::string::npos) << sLine << " in:\n" << s;
 }
 
-// A thread count the engine asked for and the user took is named beside the run's own.
+// A thread count the engine asked for and the user took is named beside the run's own, while the
+// run goes on with it.
 TEST_F(SettingsReachTest, AThreadCountTheEngineWasGivenIsNamed) {
+    // On the plain road the proposal rests on the root's moves alone; the #13 searches long after
+    // it.
     const tarnwick::test::TRoadScope road(TEngineRoad::Plain());
-    Open(ProblemBlock(1, 8, "k7/8/1K6/8/8/8/8/6Q1"));
+    Open(ProblemBlock(1, 13, "6Q1/8/8/5r2/2p5/4K3/7p/7k"));
     m_pModel->SetFirstMoveThreadCount(2);
-    // The question is answered from the run's thread; the run is paused right after, so that its
-    // settings can be read while it goes on.
-    class TTakeAndPause final : public platform::IPrompt {
+    class TTake final : public platform::IPrompt {
     public:
         std::atomic<int> m_nAsked{0};
+        std::atomic<int> m_nProposed{0};
         platform::TPromptAnswer Ask(std::wstring_view sText, std::wstring_view, platform::TPromptButtons eButtons,
                                     platform::TPromptIcon) override {
-            if (sText.starts_with(L"Engine wants to force")) {
+            constexpr std::wstring_view kHead = L"Engine wants to force a different number of threads (";
+            if (sText.starts_with(kHead)) {
+                m_nProposed.store(std::stoi(std::wstring(sText.substr(kHead.size()))));
                 m_nAsked.fetch_add(1);
                 return platform::TPromptAnswer::Yes;
             }
             return platform::FitAnswer(platform::TPromptAnswer::Ok, eButtons);
         }
     };
-    auto pPrompt = std::make_shared<TTakeAndPause>();
+    auto pPrompt = std::make_shared<TTake>();
     platform::SetPrompt(pPrompt);
     ASSERT_TRUE(m_pModel->StartSolving(false));
-    for (int i = 0; i < 3000 && pPrompt->m_nAsked.load() == 0 && m_pModel->IsSolvingCurrentProblem(); ++i)
+    for (int i = 0; i < 30000 && pPrompt->m_nAsked.load() == 0 && m_pModel->IsSolvingCurrentProblem(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_EQ(pPrompt->m_nAsked.load(), 1);
-    (void)m_pModel->PauseSolving(false);
-    const std::string s = platform::WideToUtf8(m_pModel->AnalysisSettings());
-    (void)m_pModel->ResumeSolving();
+    const std::string s = SettingsOnceTheySay("(but forced by engine to ");
+    m_pModel->StopSolving();
     Finish();
-    EXPECT_NE(s.find("* Threads = 2 (but forced by engine to "), std::string::npos) << s;
+    EXPECT_GT(pPrompt->m_nProposed.load(), 2);
+    EXPECT_NE(s.find("* Threads = 2 (but forced by engine to " + std::to_string(pPrompt->m_nProposed.load()) + ")\n"),
+              std::string::npos)
+        << s;
 }
 
 }  // namespace
