@@ -182,10 +182,9 @@ int SchedulerLevelsOfRun(const TChessProblem& problem, const TChessboard& root, 
     return std::max<int>(0, LimitSchedulerLevels(capped, nAsked));
 }
 
-// The multithreading levels a run of the problem takes: its own (THREADS n^L), else the options'.
-int LevelsOfRun(const TChessProblem& problem) {
-    return std::clamp<int>(problem.m_nLevelsOption >= 0 ? problem.m_nLevelsOption : Options().m_nMultithreadingLevels, 1, 255);
-}
+// The multithreading levels a run takes: the options' as they are now (the dialog keeps them
+// within the threads a machine can start).
+int LevelsOfRun() { return std::max<int>(1, Options().m_nMultithreadingLevels); }
 
 TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
     TAnalysisSettings a;
@@ -195,7 +194,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
     a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
     a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
     a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
-    a.m_nLevels = LevelsOfRun(problem);
+    a.m_nLevels = LevelsOfRun();
     a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
     a.m_bCustomScheduler = Options().m_bCustomScheduler;
     return a;
