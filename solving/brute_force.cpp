@@ -1,6 +1,7 @@
 #include "solving/brute_force.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/types.h"
@@ -26,7 +27,8 @@ public:
         m_problem.m_bBruteForcePass = m_ucBruteForcePass;
         // The phases' quicker-mate depth is theirs: a later run of the problem starts from its own.
         m_problem.m_nLFQMDepth = m_nLFQMDepth;
-        m_problem.m_bSafeMode = m_ucSafeMode;
+        // Stored as the searches store it: the window reads it while the run goes on.
+        std::atomic_ref<std::uint8_t>(m_problem.m_bSafeMode).store(m_ucSafeMode);
         m_problem.m_pRunOverride = m_pOverride;
         m_problem.m_nMultithreadingLevels = m_nLevels;
         m_problem.m_nSchedulerLevels = m_nSchedulerLevels;
@@ -95,7 +97,7 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         ov.m_nClearRegister = -1;
         ov.m_nForcedSafeMode = 1;
         ov.m_nLFQMDepthMoves = 0;
-        problem.m_bSafeMode = 1;
+        std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).store(1);
         problem.m_pRunOverride = &ov;
         if (fnPhase) fnPhase(1);
         TSolveRequest first = request;
@@ -110,7 +112,7 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         if (bHybrid) problem.m_nBruteForceState = 2;
         // The register of the heuristic phase stays; no heuristics at the root; every processor.
         TRunSettingsOverride ov = BruteForcePhaseOverride();
-        problem.m_bSafeMode = 1;
+        std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).store(1);
         // The phase's levels and scheduler are the problem's while it runs (the guard puts the
         // problem's own back): the level threads and the scheduler read them there.
         problem.m_nMultithreadingLevels = std::uint8_t(ov.m_nLevels);

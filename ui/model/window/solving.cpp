@@ -839,8 +839,9 @@ std::wstring TWindowModel::AnalysisSettings() const {
     }
     // A thread count the engine asked for and the user took.
     if (const int n = run.EngineForcedThreads(); n > 0) a.m_nForcedThreads = n;
-    // Safe mode the engine switched on for the run (as the panel's pass line says).
-    if (TChessProblem* pWork = const_cast<TChessProblem*>(run.WorkProblem()))
+    // Safe mode the engine switched on for a run of the start position (as the panel's pass line
+    // says); its searches store the byte atomically.
+    if (TChessProblem* pWork = const_cast<TChessProblem*>(run.WorkProblem()); pWork && run.Kind() == TRunKind::StartPosition)
         if (std::atomic_ref<std::uint8_t>(pWork->m_bSafeMode).load() != 0) a.m_bSafeMode = true;
     return Widen(AnalysisSettingsText(a));
 }
