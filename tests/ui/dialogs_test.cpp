@@ -15,6 +15,9 @@
 #include <QScrollArea>
 #include <QTimer>
 
+#include <fstream>
+#include <functional>
+
 #include <filesystem>
 #include <memory>
 
@@ -33,6 +36,7 @@
 #include "engine/search/main/solve.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -65,6 +69,8 @@ private slots:
     void HeuristicsDialogOptionBoxesShowAndWriteTheirForms();
     void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
     void EveryDialogFitsASmallScreenWithItsButtonsInSight();
+    void AShortMessageKeepsItsLongCaptionReadable();
+    void TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage();
 
 private:
     std::filesystem::path m_dir;
@@ -583,6 +589,59 @@ void TDialogsTest::EveryDialogFitsASmallScreenWithItsButtonsInSight() {
     QVERIFY2(sWhy.isEmpty(), qPrintable(sWhy));
     QVERIFY2(boxSize.height() <= kSmallScreenDialogArea.height(), qPrintable(QString::number(boxSize.height())));
     platform::SetPrompt(nullptr);
+}
+
+// A one-line notice under a long caption (a remote notice names its server there): the box is
+// wide enough for the caption in a bold title font, so the window manager need not cut it.
+void TDialogsTest::AShortMessageKeepsItsLongCaptionReadable() {
+    const QString sCaption = QStringLiteral("Message received from notices.example.org");
+    int nWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) return;
+        nWidth = pBox->width();
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    TQtPrompt prompt(nullptr);
+    (void)prompt.Ask(L"Hi", sCaption.toStdWString(), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(nWidth >= QFontMetrics(bold).horizontalAdvance(sCaption) + 100, qPrintable(QString::number(nWidth)));
+}
+
+// The notices of a bad options file, read before the window has boxes, come up in the window's
+// own boxes once it is there, in the language the file names.
+void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() {
+    {
+        std::ofstream(m_dir / "options.ini", std::ios::trunc)
+            << "[chess]\nLanguageId=0\nUseDataPackedForRandomAccess=1\nAskForGlobalRegisterRecompression=2\n"
+               "LogMoves=1\nMaxMemRatioForTempReg=90\n";
+    }
+    const TOptions before = Options();
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    QStringList vShown;
+    std::function<void()> fnAnswer;
+    fnAnswer = [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            vShown << pBox->windowTitle() + QStringLiteral(": ") + pBox->text();
+            pBox->button(QMessageBox::Ok)->click();
+        }
+        if (vShown.size() < 3) QTimer::singleShot(10, fnAnswer);
+    };
+    QTimer::singleShot(0, fnAnswer);
+    platform::SetPrompt(std::make_shared<TQtPrompt>(nullptr));
+    ShowHeldNotices(vHeld);
+    platform::SetPrompt(nullptr);
+    Options() = before;
+    PublishOptionsToRegisters();
+    SetLanguageIndex(kLanguageEnglish);
+    std::filesystem::remove(m_dir / "options.ini");
+    QCOMPARE(vShown.size(), 3);
+    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
+             qPrintable(vShown[0]));
+    QVERIFY2(vShown[1].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression")),
+             qPrintable(vShown[1]));
+    QVERIFY2(vShown[2].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Program zosta\u0142 otwarty")), qPrintable(vShown[2]));
 }
 
 QTEST_MAIN(TDialogsTest)
