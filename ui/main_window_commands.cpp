@@ -35,6 +35,11 @@ namespace tarnwick::ui {
 // A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
 // command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
+    // A key, a button or a menu: each acts only where the menu item would be enabled.
+    if (!IsEnabled(nId)) {
+        MenusChanged();
+        return;
+    }
     if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
         (void)RunMoreCommand(nId);
     MenusChanged();
@@ -66,8 +71,12 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
             break;
         }
         if (nId == kCmdSave) {
-            // A failed write says so itself.
-            (void)SaveCurrentProblem();
+            // A failed write says so itself. A file deleted outside is there again once saved:
+            // the status line no longer says it is gone.
+            std::error_code ec;
+            const bool bGone = !OpenCollection().Path().empty() &&
+                               !std::filesystem::exists(std::filesystem::path(OpenCollection().Path()), ec);
+            if (SaveCurrentProblem() == TSaveResult::Saved && bGone) model.SetStatusText(L"");
             break;
         }
         if (nId == kCmdAppendProblems)
