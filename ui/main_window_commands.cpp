@@ -188,12 +188,21 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     }
     case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
     case kCmdSkipMove: model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1); break;
-    // The progress panel's menu steers the thread the panel peeks at (every thread when none is).
-    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 1); break;
-    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 1, 1); break;
-    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 2, 1); break;
-    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 5); break;
-    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, -1); break;
+    // The progress panel's menu steers at the row it was opened on (its depth and thread); with
+    // no row, the root of the thread the panel peeks at (every thread when none is).
+    case kCmdSwitchSkip:
+    case kCmdSwitchSwap:
+    case kCmdSwitchToEnd:
+    case kCmdSwitchSkipFive:
+    case kCmdSwitchGoTo: {
+        const std::optional<TProgressRow>& row = model.SelectedProgressRow();
+        const TSteeringTarget t = SteeringTargetOfRow(row ? row->m_nPliesLeft : 0, row ? row->m_nPly : 0,
+                                                      row ? row->m_nThread : 0, row.has_value());
+        const std::uint8_t nMode = nId == kCmdSwitchSwap ? 1 : nId == kCmdSwitchToEnd ? 2 : 0;
+        const std::int8_t nCount = nId == kCmdSwitchSkipFive ? 5 : nId == kCmdSwitchGoTo ? -1 : 1;
+        model.SwitchAnalysis(t.m_nDepth, t.m_bPeeked ? kPeekedThreadSelector : t.m_nSelector, nMode, nCount);
+        break;
+    }
     default: return false;
     }
     return true;

@@ -21,6 +21,23 @@ TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8
     return req;
 }
 
+TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly, std::int16_t nThread,
+                                    bool bHasRow) noexcept {
+    if (!bHasRow) return {};
+    TSteeringTarget t;
+    t.m_bPeeked = false;
+    t.m_nSelector = nThread;
+    // The node that chose the row's move had one ply more; the searches reorder White's moves.
+    int nDepth = int(nPliesLeft) + 1;
+    int nFromRoot = int(nPly);
+    if ((nDepth & 1) == 0) {
+        ++nDepth;
+        --nFromRoot;
+    }
+    t.m_nDepth = nFromRoot <= 0 ? kSwitchAtRoot : nDepth;
+    return t;
+}
+
 std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText, std::string* pError) {
     const auto Refuse = [pError](std::string sWhy) -> std::optional<TMove> {
         if (pError) *pError = std::move(sWhy);
