@@ -233,6 +233,13 @@ void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
     QCOMPARE(QString::fromStdString(vOpened.front()), QString::fromStdWString(link.m_sAddress));
     QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nRight, link.m_nTop + 1));
     QCOMPARE(vOpened.size(), std::size_t(1));   // the right edge is outside
+    // The picture's credit at the bottom of the picture: its name opens the artist's page.
+    const TLinkRect credit = pWindow->CreditLink();
+    QVERIFY(credit.m_nRight > credit.m_nLeft && credit.m_nRight <= 332 && credit.m_nBottom <= 520);
+    QVERIFY(!credit.m_sAddress.empty());
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(credit.m_nLeft + 2, credit.m_nTop + 2));
+    QCOMPARE(vOpened.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(vOpened.back()), QString::fromStdWString(credit.m_sAddress));
     QTest::keyClick(pWindow, Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());   // closed and gone
 }
