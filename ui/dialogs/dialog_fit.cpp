@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_fit.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -64,6 +65,11 @@ void GrowMessageBoxToItsText(QMessageBox& box) {
         (pLabel->parentWidget() && qobject_cast<QScrollArea*>(pLabel->parentWidget()->parentWidget())))
         return;
     const QSize limit = FittingDialogSize(&box);
+    // A short text under a long caption: the window manager's title bar (its font a little
+    // larger than the box's, with its buttons beside it) shows the caption whole.
+    const QFont titleFont = QGuiApplication::font();
+    const int nTitle = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 6 / 5 + 110;
+    if (box.width() < nTitle) box.setFixedSize(std::min(nTitle, limit.width()), box.height());
     // The label's width may change with the box's height (rounding at a fractional scale): a
     // few rounds until its text fits.
     for (int nRound = 0; nRound < 4; ++nRound) {
