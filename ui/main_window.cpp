@@ -324,6 +324,14 @@ void TMainWindow::FitToScreen() {
     // As large as the client area wants at most, less the title bar and the frame.
     const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
     if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
+    // Cut in height, the client area scrolls up and down, and its bar takes room at the right:
+    // the window grows by it where the screen is wide enough, so that no bar along the bottom
+    // cuts the client area's right edge.
+    const auto* pClient = qobject_cast<const QScrollArea*>(centralWidget());
+    if (!pClient || height() < limit.height()) return;
+    const int nWant = width() - pClient->width() + m_pView->minimumWidth() + pClient->verticalScrollBar()->sizeHint().width() +
+                      2 * pClient->frameWidth();
+    if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
 }
 
 void TMainWindow::showEvent(QShowEvent* pEvent) {

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
@@ -164,6 +165,9 @@ void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
             // progress panel at the bottom of the client area among it.
             auto* pClient = m_pWindow->findChild<QScrollArea*>(QStringLiteral("clientArea"));
             QVERIFY(pClient);
+            // Cut in height only: the window is wide enough for the client area and its bar, no
+            // bar along the bottom cuts the right edge.
+            QTRY_VERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat + QStringLiteral(" scrolls sideways")));
             pClient->ensureVisible(20, 480, 10, 10);
             const QPoint start = m_pWindow->View().mapTo(pClient->viewport(), QPoint(20, 480));
             QVERIFY2(pClient->viewport()->rect().contains(start), qPrintable(sWhat));
