@@ -48,6 +48,7 @@ private slots:
 
     void EveryCommandIsEnabledExactlyWhereItCanAct();
     void AOneThreadPauseIsResumedByResumeAndByTheStartButton();
+    void SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey();
 
 private:
     // The rows in the state named: each menu item enabled or not as the row says.
@@ -202,6 +203,39 @@ void TWindowCommandStatesTest::AOneThreadPauseIsResumedByResumeAndByTheStartButt
                       QPoint(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20));
     QVERIFY(!model.IsThreadPaused());
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 120000);
+    QVERIFY2(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())));
+    QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
+             qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+// "Skip analysis of current move" at one thread, asked again and again while the moves are being
+// searched: each first move in hand is given up for the next (the one under analysis changes), and
+// the moves given up are searched again later: the run still ends with all nine keys.
+void TWindowCommandStatesTest::SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey() {
+    TWindowModel& model = m_pWindow->Model();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    OpenText(kLongProblem, "long.cp");
+    model.SetFirstMoveThreadCount(1);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    TChessProblem* pProblem = CurrentProblem();
+    int nSkips = 0, nMoved = 0;
+    for (int i = 0; i < 6 && model.IsSolvingCurrentProblem(); ++i) {
+        const std::uint32_t nBefore = pProblem->m_nSearchedFirstMove.load();
+        m_pWindow->MenusChanged();
+        if (!m_pWindow->Action(kCmdSkipMove)->isEnabled()) break;
+        m_pWindow->Action(kCmdSkipMove)->trigger();
+        ++nSkips;
+        if (QTest::qWaitFor([&] { return !model.IsSolvingCurrentProblem() || pProblem->m_nSearchedFirstMove.load() != nBefore; },
+                            10000))
+            ++nMoved;
+        QTest::qWait(150);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 180000);
+    Options().m_bEnableManualEngineControl = bManual;
+    QVERIFY(nSkips > 0);
+    QCOMPARE(nMoved, nSkips);
     QVERIFY2(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())));
     QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
