@@ -24,9 +24,6 @@ TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8
 TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly, std::int16_t nThread,
                                     bool bHasRow) noexcept {
     if (!bHasRow) return {};
-    TSteeringTarget t;
-    t.m_bPeeked = false;
-    t.m_nSelector = nThread;
     // The node that chose the row's move had one ply more; the searches reorder White's moves.
     int nDepth = int(nPliesLeft) + 1;
     int nFromRoot = int(nPly);
@@ -34,7 +31,14 @@ TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly
         ++nDepth;
         --nFromRoot;
     }
-    t.m_nDepth = nFromRoot <= 0 ? kSwitchAtRoot : nDepth;
+    // The root's moves are those of the thread the panel peeks at (a root row carries the
+    // run's own number, not a first-move worker's); a deeper row names the thread that searched
+    // it, when the report said which.
+    TSteeringTarget t;
+    if (nFromRoot <= 0) return t;
+    t.m_nDepth = nDepth;
+    t.m_bPeeked = nThread == 0;
+    t.m_nSelector = nThread;
     return t;
 }
 

@@ -26,7 +26,8 @@ inline constexpr int kSwitchAtRoot = 599;
 
 // Where the progress panel's menu steers: the depth (remaining plies of the White node that chose
 // the row's move; a Black row names the White move before it) and the engine thread of the row it
-// was opened on. The root's row names the root. Without a row: the root, for the peeked thread.
+// was opened on (the peeked thread when the row names none). The root's rows, and no row: the
+// root, for the peeked thread.
 struct TSteeringTarget {
     int m_nDepth = kSwitchAtRoot;
     std::int32_t m_nSelector = 0;
