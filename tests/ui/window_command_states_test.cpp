@@ -203,7 +203,8 @@ void TWindowCommandStatesTest::AOneThreadPauseIsResumedByResumeAndByTheStartButt
                       QPoint(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 20));
     QVERIFY(!model.IsThreadPaused());
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 120000);
-    QVERIFY2(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())));
+    // The end is reported once the window has handled it.
+    QTRY_VERIFY2_WITH_TIMEOUT(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())), 10000);
     QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
 }
@@ -236,7 +237,8 @@ void TWindowCommandStatesTest::SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey
     Options().m_bEnableManualEngineControl = bManual;
     QVERIFY(nSkips > 0);
     QCOMPARE(nMoved, nSkips);
-    QVERIFY2(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())));
+    // The end is reported once the window has handled it.
+    QTRY_VERIFY2_WITH_TIMEOUT(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())), 10000);
     QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
 }
