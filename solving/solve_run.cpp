@@ -788,6 +788,11 @@ bool TSolveRun::IsPaused() const noexcept {
     return m_bPauseWanted && m_nPauseThread == kAllThreads && IsRunning();
 }
 
+bool TSolveRun::IsThreadPaused() const noexcept {
+    std::lock_guard control(m_controlMutex);
+    return m_bPauseWanted && m_nPauseThread != kAllThreads && IsRunning();
+}
+
 double TSolveRun::RunSeconds() const {
     const auto tNow = std::chrono::steady_clock::now();
     std::lock_guard control(m_controlMutex);

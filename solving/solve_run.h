@@ -110,6 +110,8 @@ public:
     // Ends a pause; false when none was in force.
     bool Resume() noexcept;
     [[nodiscard]] bool IsPaused() const noexcept;
+    // One engine thread is paused (the others go on).
+    [[nodiscard]] bool IsThreadPaused() const noexcept;
     // Asks the run's threads to reorder their moves (a hand switch); false when no run goes on,
     // a stop was asked for, or a pause or another switch is in force.
     bool RequestSwitch(const TSwitchRequest& req) noexcept;

@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QLibraryInfo>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <future>
@@ -53,6 +54,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* pEvent) override {
+        QMessageBox::showEvent(pEvent);
+        // The layout is settled only once the window manager has mapped the box.
+        QTimer::singleShot(0, this, [this] { GrowMessageBoxToItsText(*this); });
+        QTimer::singleShot(100, this, [this] { GrowMessageBoxToItsText(*this); });
+    }
     void keyPressEvent(QKeyEvent* pEvent) override {
         if (!m_bEscapeCloses && pEvent->matches(QKeySequence::Cancel)) {
             pEvent->accept();
