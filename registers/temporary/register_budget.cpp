@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "platform/system_info.h"
 
@@ -43,8 +44,15 @@ std::filesystem::path GetRegisterInfoLogPath() {
 }
 
 std::uint64_t RegisterPhysicalMemory() {
-    if (const std::uint64_t n = RegisterSettings().m_nPhysicalMemoryOverride.load(); n != 0) return n;
-    return platform::GetTotalPhysicalMemory();
+    std::uint64_t n = RegisterSettings().m_nPhysicalMemoryOverride.load();
+    if (n == 0) n = platform::GetTotalPhysicalMemory();
+    // Under an address-space limit ("ulimit -v") the memory is what the process may still map,
+    // not what the machine has: the registers take at most half of that room (the search
+    // threads' stacks, the tables and the heap around them need the rest), and never less than
+    // a small register's worth.
+    if (const std::optional<std::uint64_t> onRoom = platform::GetAddressSpaceRoom())
+        n = std::min(n, std::max<std::uint64_t>(*onRoom / 2, kSmallestAddressSpaceShare));
+    return n;
 }
 
 void NoteRunStarted() noexcept { RegisterSettings().m_nConcurrentRuns.fetch_add(1); }

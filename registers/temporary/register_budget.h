@@ -74,7 +74,9 @@ void SetRegisterInfoLogPath(std::filesystem::path path);
 [[nodiscard]] std::filesystem::path GetRegisterInfoLogPath();
 
 // Physical memory as the budgets see it: the platform figure (capped by the control group),
-// or the override.
+// or the override; under an address-space limit, at most half of the room left to map (never
+// below kSmallestAddressSpaceShare).
+inline constexpr std::uint64_t kSmallestAddressSpaceShare = std::uint64_t(32) << 20;
 [[nodiscard]] std::uint64_t RegisterPhysicalMemory();
 
 // Runs of the engine going on at once in one process (the window solves several problems at
