@@ -331,17 +331,12 @@ struct TSolveRun::TRunSteps {
 
     static void RunSteps(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
         ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind, params.m_request.m_bAllSolutions);
-        // The engine resets the run-control word as it starts (a stop for all threads survives,
-        // a pause does not), so a stop or pause asked for by the window just after the start
-        // could be lost: until the run ends, a watcher puts back what the window asked for.
-        TControlWatcher watcher(run, problem);
         TFindings r;
         const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
         DecideRootTableUse(run, problem, params.m_eKind, nStartPlies);
         ReadDefenceFromTables(problem, params, r);
         AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
         r.m_pMates.reset();   // the defence search's register goes back to its problem
-        watcher.End();
         DeductPausedTime(run, r.m_outcome);
         if (params.m_eKind == TRunKind::BestDefence) {
             // The run's time is every step's, from its start to now less the pauses, as the panel's
@@ -413,34 +408,6 @@ struct TSolveRun::TRunSteps {
         }
     }
 
-    // Ended and joined however the steps end (a thread left joinable would end the program).
-    class TControlWatcher {
-    public:
-        TControlWatcher(TSolveRun& run, TChessProblem& problem)
-            : m_thread([&run, &problem, this] {
-                  while (!m_bEnded.load(std::memory_order_acquire)) {
-                      if (run.m_bStopRequested.load()) {
-                          problem.RequestStop();
-                      } else {
-                          std::lock_guard control(run.m_controlMutex);
-                          if (run.m_bPauseWanted && problem.m_RunControl.Load().m_eState == RunState::Run)
-                              (void)problem.m_RunControl.RequestPause(run.m_nPauseThread);
-                      }
-                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-                  }
-              }) {}
-        TControlWatcher(const TControlWatcher&) = delete;
-        TControlWatcher& operator=(const TControlWatcher&) = delete;
-        ~TControlWatcher() { End(); }
-        void End() noexcept {
-            m_bEnded.store(true, std::memory_order_release);
-            if (m_thread.joinable()) m_thread.join();
-        }
-
-    private:
-        std::atomic<bool> m_bEnded{false};
-        std::thread m_thread;
-    };
 
     // Whether the tables cover the root decides the precalculated-data bit the engine reads;
     // a long root of few men no table covers asks for its online answer first (switch on only).
@@ -776,13 +743,14 @@ struct TSolveRun::TRunSteps {
 
 bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
                        std::function<void()> fnDone) {
+    // The run's control word is made here, once, before the run can be asked anything: no stop
+    // or pause of an earlier run is left over, and the engine never resets it, so one asked for
+    // from now on (before the run's thread starts or while the engine sets up) holds.
+    problem.m_RunControl.Reset();
     TRunSteps::ResetRunState(*this, subject, problem, eKind);
     TRunSteps::HookKeyReport(*this, problem);
     TRunSteps::HookHeuristicsQuestion(*this, problem);
     m_bRunning.store(true, std::memory_order_release);
-    // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
-    // left over, and one asked for from now on counts for this run.
-    problem.m_RunControl.Reset();
     // Named by the engine once it has examined the start position.
     if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
     m_nPhase.store(0, std::memory_order_release);

@@ -950,9 +950,8 @@ void FinishEntry(TEntrySearch& s) {
 
 }  // namespace
 
-TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions, bool,
-                                   bool bMayHandOver, bool bFreshRegister, bool bPrepareOnly, bool bReportEnd,
-                                   std::uint8_t ucFirstPass) {
+TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions,
+                                   const TFindMateEntryOptions& options) {
     TChessboard& node = *pNode;
     TSearchThreadData& data = *node.m_pSearchData;
     TRootCounters counters;
@@ -963,8 +962,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     } flushCounts{node};
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
     // Declared last: the node gets its bishop back before the log closes and the counts flush.
-    TEntrySearch s(node, data, movesLog, nPlies, pSolutions, bMayHandOver, bFreshRegister, bPrepareOnly, bReportEnd,
-                   ucFirstPass);
+    TEntrySearch s(node, data, movesLog, nPlies, pSolutions, options.m_bMayHandOver, options.m_bFreshRegister,
+                   options.m_bPrepareOnly, options.m_bReportEnd, options.m_ucFirstPass);
 
     ResetThreadStateAtRoot(s);
     PrepareRegister(s);

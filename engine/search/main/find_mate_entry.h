@@ -35,13 +35,20 @@ struct TFindMateEntryResult {
 inline std::atomic<std::int64_t> RunningSearchThreads{0};
 inline std::atomic<std::int64_t> ActiveRootSearches{0};
 
+// How a call of FindMateEntry searches; every switch off by default.
+struct TFindMateEntryOptions {
+    bool m_bMayHandOver = false;     // a deep root may be handed over to the first-move threads
+    bool m_bFreshRegister = false;   // the register is cleared first (when the options allow it)
+    bool m_bPrepareOnly = false;     // the root is prepared (its heuristics chosen), nothing searched
+    bool m_bReportEnd = false;       // the end of the run is reported through the key callback
+    std::uint8_t m_ucFirstPass = 1;  // the first pass's search type: 1 under special heuristics, 2 without
+};
+
 // pNode: the root (White to move) with its search data and problem; nPlies: 2n - 1 for a mate in
 // n (written into the node's remaining plies); pSolutions receives every key found, in order.
-// The reserved flag is false at every call. ucFirstPass: 1 with special heuristics, 2 without.
 // Exceptions of the callees pass through (the counters are lowered on the way out).
 [[nodiscard]] TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions,
-                                                 bool bReserved, bool bMayHandOver, bool bFreshRegister,
-                                                 bool bPrepareOnly, bool bReportEnd, std::uint8_t ucFirstPass);
+                                                 const TFindMateEntryOptions& options = {});
 
 // The search of the Black node after a first move, as both root drivers (this entry and the
 // first-move threads) run it: the moves-log instance when bLogMoves is set. Tests put a stand-in
