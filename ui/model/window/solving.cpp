@@ -337,6 +337,7 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     InstallProgressRows();
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
+    run.m_fnEngine = m_fnRunEngine;
     run.m_settings = SettingsOfRun(*p, request);
     // The scheduler juggles as many levels as the start position's depth has room for.
     p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
