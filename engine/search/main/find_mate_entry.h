@@ -18,13 +18,18 @@ class TChessProblem;
 // for Complete.
 enum class TSearchCompletion : std::uint8_t { Complete, Stopped, Failed };
 
-// Result bytes of FindMateEntry (read as signed by the callers).
+// Result bytes of FindMateEntry.
 inline constexpr std::uint8_t kEntryKeyFound = 1;          // a key was found (or enough of them)
 inline constexpr std::uint8_t kEntryNoKey = 0;             // no key recorded in any pass
-inline constexpr std::uint8_t kEntryPrepared = 0xFF;       // bPrepareOnly: prepared, nothing searched
+inline constexpr std::uint8_t kEntryPrepared = 0xFF;       // m_bPrepareOnly: prepared, nothing searched
 inline constexpr std::uint8_t kEntryMissingHeuristics = 0x7F;  // the problem demands heuristics not detected
 inline constexpr std::uint8_t kEntryHandOverDeep = 0xFC;   // hand over to the first-move threads
-// Values -2 ... -127: hand-over with that many marked first moves.
+// Hand-over of the forcing moves to the first-move threads with nMarked (2 to 127) first moves of
+// few answers marked: the byte of -nMarked (0x81 to 0xFE).
+[[nodiscard]] constexpr std::uint8_t EntryHandOverOfMarked(int nMarked) noexcept {
+    return std::uint8_t(-(nMarked < 127 ? nMarked : 127));
+}
+static_assert(EntryHandOverOfMarked(2) == 0xFE && EntryHandOverOfMarked(200) == 0x81);
 
 struct TFindMateEntryResult {
     std::uint8_t m_ucResult = kEntryNoKey;
