@@ -296,10 +296,9 @@ struct TSolveRun::TRunSteps {
     }
 
     // The run's own thread: what is known without a search, the search, the threats after the key,
-    // and the findings handed over before the window is told.
-    // Whatever a step throws (a register or a table that cannot get its memory, a search that
-    // fails) ends the run failed with its text and is reported as any ended run: nothing a run
-    // throws ends the program.
+    // and the findings handed over before the window is told. Whatever a step throws (a register
+    // or a table that cannot get its memory, a search that fails) ends the run failed with its
+    // text and is reported as any ended run: nothing a run throws ends the program.
     static void RunThread(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
         {
             // Every step reads the tables the run took at its start, and so do the problems
@@ -407,7 +406,6 @@ struct TSolveRun::TRunSteps {
             }
         }
     }
-
 
     // Whether the tables cover the root decides the precalculated-data bit the engine reads;
     // a long root of few men no table covers asks for its online answer first (switch on only).
