@@ -17,6 +17,7 @@
 #include "core/fen.h"
 #include "core/types.h"
 #include "problem/lexer.h"
+#include "problem/problem_file.h"
 #include "problem/sort_indications.h"
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
@@ -358,6 +359,25 @@ std::string ReadPieceList(const char*& pCursor, std::uint8_t (&aBoard)[64], bool
 
 }  // namespace
 
+bool BeginsAsPastedProblemText(std::string_view sTextIn) {
+    const std::string sText(sTextIn);
+    const char* p = sText.c_str();
+    try {
+        if (ReadToken(p, true, false) != "#") return false;
+        const std::string sMoves = ReadIdentifier(p);
+        if (sMoves.find_first_not_of("0123456789") != std::string::npos) return false;
+        const std::string t = ReadToken(p, true, true);
+        return t == "{" || t.starts_with("//");
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
+    return !info.m_sFEN.empty() || !info.m_sAuthors.empty() || info.m_nYear != 0 || info.m_nPrize != 0 ||
+           !info.m_sReferences.empty();
+}
+
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn) {
     const std::string sText(sTextIn);  // private, zero-terminated
     TChessProblem* const pProblem = node.m_pProblem;
@@ -424,9 +444,13 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
             if (ReadToken(pCursor, true, false) != ":")
                 throw std::string("Colon ':' expected after FEN identifier.");
             const std::string sPlacement = ReadWord(pCursor);
+            // A whole FEN, as other programs copy it, is read as a file reads it: the placement,
+            // with the fields after it that agree with a problem's start.
+            const std::string sFields = sPlacement.empty() ? std::string() : ReadFenFieldsOnLine(pCursor);
             bool bCastlingMismatch = false, bEnPassantGiven = false;
             // A malformed placement leaves the board empty, which the validation below refuses.
-            (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            if (ParseFEN(node, sPlacement + sFields, bCastlingMismatch, bEnPassantGiven))
+                RefuseFenFieldsAProblemCannotKeep(sFields, bCastlingMismatch, bEnPassantGiven);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {
             if (ReadToken(pCursor, true, false) != ":")
@@ -448,6 +472,8 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         node.InitFromBoard(true);  // validates: kings, pawns, both kings attacked
 
         if (bProblem) {
+            // "#n" is a mate in n, whatever the problem was before (a selfmate, no stipulation).
+            pProblem->m_nKind = std::uint8_t(ProblemKind::Mate);
             pProblem->m_nPlies = nPlies;
             pProblem->m_nSearchPlies = static_cast<std::int16_t>(nPlies);
             pProblem->m_setTags.swap(setTags);
@@ -486,6 +512,7 @@ void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info) {
     }
 
     if (nPlies) {
+        pProblem->m_nKind = std::uint8_t(ProblemKind::Mate);
         pProblem->m_nPlies = *nPlies;
         pProblem->m_nSearchPlies = static_cast<std::int16_t>(*nPlies);
     }

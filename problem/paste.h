@@ -30,7 +30,13 @@ struct TAwardInfo {
 // ChessException) and then leaves node and problem exactly as they were.
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText);
 
+// The text starts as a pasted problem does: "#", a number and then "{" or a special line. Such a
+// text that fails is reported with the parser's message, not read as an award description.
+[[nodiscard]] bool BeginsAsPastedProblemText(std::string_view sText);
+
 [[nodiscard]] TAwardInfo ParseAwardText(std::wstring_view sText);
+// Whether the description said more than "#n": a stipulation alone is no award heading.
+[[nodiscard]] bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept;
 
 // What the fields of a pasted FEN after the placement said that the problem does not keep: a
 // problem is White to move, with every castling its men allow and no en passant capture open.

@@ -337,7 +337,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
     std::wstring s;
     if (!(nNameFlags & VARIANT_NAME_OMIT)) {
         const std::wstring& sName = variant.GetName();
-        const bool bMain = sName == MainVariantNames[0] || sName == MainVariantNames[2];
+        const bool bMain = sName == MainVariantName(GetLanguageIndex());
         s += L"{" + ((nNameFlags && bMain) ? MainVariantNames[1] : sName) + L"}";
     }
     const auto& vMoves = variant.GetMoves();

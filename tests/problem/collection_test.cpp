@@ -182,7 +182,7 @@ TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
     EXPECT_EQ(OpenCollection().Path(), sPath);
     EXPECT_TRUE(OpenCollection().IsWatching());
 
-    Write("a.cp", std::string("UTF-8\n1 #2 {\0}", 13));  // a file refused as a whole keeps them as well
+    Write("a.cp", "UTF-8\n//!default 3 AllSolutions\n1 #3 {}");  // a file refused as a whole keeps them as well
     EXPECT_FALSE(ReloadProblemFile());
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
 
