@@ -709,6 +709,7 @@ void CopyProblemToEditor() {
     snap.m_mapVariants = p->m_mapVariants;
     snap.m_SortIndications = p->m_FileSortIndications;
     snap.m_setTags = p->m_setTags;
+    snap.m_FileData = TProblemFileData::Of(*p);
     state.m_Snapshot = std::move(snap);
     state.m_setEditingTags = p->m_setTags;
 }
@@ -791,6 +792,7 @@ bool RevertCurrentProblem() {
     p->m_setTags = s.m_setTags;
     state.m_setEditingTags = s.m_setTags;
     p->m_mapVariants = s.m_mapVariants;
+    s.m_FileData.ApplyTo(*p);
     p->m_FileSortIndications = s.m_SortIndications;
     if (TChessboard* pNode = p->m_pPosition.get()) std::memcpy(pNode->m_board, s.m_aStartBoard.data(), 64);
     ShowProblem(*p);

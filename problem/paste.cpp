@@ -249,6 +249,20 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
 // ------------------------------------------------------------------------------------------------
 // Pasted FEN.
 
+namespace {
+
+// What the fields of a FEN after its placement drop (nullopt: no fields at all).
+std::optional<TPastedFenDrops> ReadPastedFenDrops(std::string_view sText) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sText);
+    if (vFields.empty()) return std::nullopt;
+    TPastedFenDrops drops;
+    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
+    drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
+    return drops;
+}
+
+}  // namespace
+
 std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText) {
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
@@ -263,9 +277,7 @@ std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view
         throw;
     }
     if (!bRead) return std::nullopt;
-    TPastedFenDrops drops;
-    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
-    drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
+    const TPastedFenDrops drops = *ReadPastedFenDrops(sText);
     if (drops.m_bBlackToMove && IsAttackedByWhiteScan(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
         node = savedNode;
         throw SelectLangText(
@@ -378,8 +390,9 @@ bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
            !info.m_sReferences.empty();
 }
 
-std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn) {
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops) {
     const std::string sText(sTextIn);  // private, zero-terminated
+    TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
     const bool bProblem = pProblem != nullptr;
 
@@ -444,13 +457,13 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
             if (ReadToken(pCursor, true, false) != ":")
                 throw std::string("Colon ':' expected after FEN identifier.");
             const std::string sPlacement = ReadWord(pCursor);
-            // A whole FEN, as other programs copy it, is read as a file reads it: the placement,
-            // with the fields after it that agree with a problem's start.
+            // A whole FEN, as other programs copy it, is taken as a pasted FEN is: its placement,
+            // and what its other fields said that the problem does not keep goes to pDrops.
             const std::string sFields = sPlacement.empty() ? std::string() : ReadFenFieldsOnLine(pCursor);
             bool bCastlingMismatch = false, bEnPassantGiven = false;
             // A malformed placement leaves the board empty, which the validation below refuses.
-            if (ParseFEN(node, sPlacement + sFields, bCastlingMismatch, bEnPassantGiven))
-                RefuseFenFieldsAProblemCannotKeep(sFields, bCastlingMismatch, bEnPassantGiven);
+            (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            if (!sFields.empty()) drops = *ReadPastedFenDrops("x" + sFields);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {
             if (ReadToken(pCursor, true, false) != ":")
@@ -486,6 +499,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         node = savedNode;
         throw;
     }
+    if (pDrops) *pDrops = drops;
     return sDescription;
 }
 

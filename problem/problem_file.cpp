@@ -221,12 +221,17 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         const std::string sNext = ReadToken(p, true);
         std::string sText;
         if (sNext == "(") {
-            for (std::string s = ReadToken(p, true); s != ")"; s = ReadToken(p, true)) sText += s;
+            // The value is squares and letters: the "{" of the block means the ")" was left out,
+            // said here rather than where the block's text first fails.
+            for (std::string s = ReadToken(p, true); s != ")"; s = ReadToken(p, true)) {
+                if (s == "{" || s == "}" || s == "(")
+                    throw "Closing bracket \")\" expected after " + sName + " (" + sText + ", found: " + s;
+                sText += s;
+            }
         } else if (EqualsNoCase(sNext, "OFF")) {
             sText = "OFF";
         } else {
-            // The bracket is named: "{" is a bracket too, the one that opens the problem's block.
-            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket \"(\" or OFF)";
+            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket or OFF)";
         }
         ValidateHeuristicOption(*onBit, sText);
         P.m_mapHeuristicOptions[*onBit] = sText;
@@ -307,7 +312,8 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
     // with its tags or variants.
     std::string t = ReadToken(p, true, true);
     ProblemKind eKind = ProblemKind::Mate;
-    if (t == "s") {
+    // The kind letter in either case: "S#2" is a selfmate as "s#2" is.
+    if (t == "s" || t == "S") {
         t = ReadToken(p, true, true);
         eKind = ProblemKind::Selfmate;
     }
@@ -326,7 +332,8 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
         if (n < 1 || nPlies > kMaxStipulationPlies)
             throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
-                " (at most " + std::to_string(kMaxStipulationPlies) + " plies)";
+                (n < 1 ? std::string(" (at least 1 move)")
+                       : " (at most " + std::to_string(kMaxStipulationPlies) + " plies)");
         P.m_nKind = std::uint8_t(eKind);
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
@@ -1607,7 +1614,10 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     std::wstring sDescription = OneLineText(
         bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves)));
     if (sDescription.size() > 512) sDescription.resize(512);
-    s += L"{  Description: " + sDescription + L"\n  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
+    // No description, no line for it: an empty "Description:" would read back as nothing anyway.
+    s += L"{";
+    if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";
+    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
     return s;
 }
 

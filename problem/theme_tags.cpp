@@ -384,9 +384,13 @@ void FillProblemComboBox(bool bWithDescriptions) {
     std::size_t nIndex = 0;
     for (const auto& [nId, p] : OpenCollection().Problems()) {
         std::wstring sItem = std::to_wstring(nId);
-        if (bWithDescriptions && p)
-            sItem += L". #" + std::to_wstring((p->m_nPlies + 1) / 2) + L" " +
-                     p->m_sDescription.substr(0, 1000);
+        if (bWithDescriptions && p) {
+            // The stipulation as the problem's header shows it: none for a problem without one.
+            std::wstring sStipulation;
+            if (p->GetKind() == ProblemKind::Mate) sStipulation = L"#" + std::to_wstring(p->GetMoveCount()) + L" ";
+            if (p->GetKind() == ProblemKind::Selfmate) sStipulation = L"s#" + std::to_wstring(p->GetMoveCount()) + L" ";
+            sItem += L". " + sStipulation + p->m_sDescription.substr(0, 1000);
+        }
         pBox->AddItem(sItem);
         if (state.m_nCurrentProblem && *state.m_nCurrentProblem == nId) pBox->SelectItem(nIndex);
         ++nIndex;
