@@ -158,7 +158,8 @@ TEST_F(PasteTest, AFailedProblemTextIsSaidAndChangesNothing) {
         EXPECT_EQ(CurrentProblem()->m_sDescription, L"Original");
         EXPECT_EQ(CurrentProblem()->GetMoveCount(), 2);
         EXPECT_FALSE(m_pModel->History().CanUndo());
-        const std::wstring& sSaid = m_pPrompt->History().back().m_sText;
+        ASSERT_FALSE(m_pPrompt->History().empty());
+        const std::wstring sSaid = m_pPrompt->History().back().m_sText;
         EXPECT_TRUE(sSaid.starts_with(L"Operation failed:\n")) << platform::WideToUtf8(sSaid);
         EXPECT_NE(sSaid.find(row.m_szSaid), std::wstring::npos) << platform::WideToUtf8(sSaid);
     }
