@@ -1,6 +1,7 @@
 #include "problem/theme_tags.h"
 
 #include <algorithm>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -150,7 +151,8 @@ std::vector<std::wstring> ReadTagBlocks(const std::string& sFileText) {
     std::istringstream in(sFileText);
     std::string sLine;
     bool bFirst = true;
-    bool bUtf8 = false;
+    // As the file reader decides: the mark, or a text that is valid UTF-8 (the code page here).
+    bool bUtf8 = platform::IsValidUtf8(sFileText);
     bool bInBlock = false;
     while (std::getline(in, sLine)) {
         // Files written on Windows carry "\r\n"; a text-mode read there drops the "\r".
@@ -158,12 +160,17 @@ std::vector<std::wstring> ReadTagBlocks(const std::string& sFileText) {
         if (bFirst) {
             bFirst = false;
             const std::size_t n = sLine.find_first_not_of(" \t");
-            bUtf8 = n != std::string::npos && sLine.compare(n, 5, "UTF-8") == 0;
+            if (n != std::string::npos && sLine.compare(n, 5, "UTF-8") == 0) bUtf8 = true;
         }
         if (bInBlock) {
             if (sLine.starts_with("//#")) {
                 const std::string sText = sLine.substr(3);
-                vTags.push_back(bUtf8 ? platform::Utf8ToWide(sText) : platform::AnsiToWide(sText));
+                // A tag whose bytes are not the UTF-8 the file says it holds is left out, not
+                // taken garbled.
+                if (!bUtf8)
+                    vTags.push_back(platform::AnsiToWide(sText));
+                else if (std::optional<std::wstring> os = platform::TryUtf8ToWide(sText))
+                    vTags.push_back(std::move(*os));
                 continue;
             }
             bInBlock = false;  // this line ends the block and is not looked at further
