@@ -1,5 +1,7 @@
 #include "problem/collection.h"
 
+#include "problem/variant_commands.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -1523,6 +1525,11 @@ std::wstring OpenedFileSummaryText() {
     } else if (const std::wstring sNote = CommentFormatReadNote(coll.Path()); !sNote.empty()) {
         s += L"\n" + sNote;
     }
+    // The shown problem's main variant longer than its stipulation is said as its replay says it.
+    if (const TChessProblem* p = CurrentProblem(); p && Options().m_bShowMainVariant)
+        if (const TVariant* pMain = p->FindMainVariant(GetLanguageIndex()))
+            if (const std::wstring sNote = ReplayVariant(*p, *pMain, GetLanguageIndex()).m_sStatus; !sNote.empty())
+                s += L"\n" + sNote;
     return s;
 }
 
