@@ -329,9 +329,15 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
 // got), and the text that stands outside any problem. Empty when there is nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
     std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
-    std::vector<std::string> vRenumbered, vOutside;
-    for (const std::string& sWarning : report.m_vWarnings)
-        (sWarning.find(": text outside any problem: ") != std::string::npos ? vOutside : vRenumbered).push_back(sWarning);
+    std::vector<std::string> vRenumbered, vOutside, vVariants;
+    for (const std::string& sWarning : report.m_vWarnings) {
+        if (sWarning.find(": text outside any problem: ") != std::string::npos)
+            vOutside.push_back(sWarning);
+        else if (sWarning.find("\" is named twice: ") != std::string::npos)
+            vVariants.push_back(sWarning);
+        else
+            vRenumbered.push_back(sWarning);
+    }
     auto section = [&](const std::vector<std::string>& vLines, const std::wstring& sHeading) {
         if (vLines.empty()) return;
         if (!s.empty()) s += L"\n\n";
@@ -340,6 +346,9 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
     };
     section(vRenumbered,
             SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:"));
+    section(vVariants, SelectLangText(L"Warianty o zmienionych nazwach:", L"Variants renamed:",
+                                      L"\u041f\u0435\u0440\u0435\u0439\u043c\u0435\u043d\u043e\u0432\u0430\u043d\u0456 "
+                                      L"\u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0438:"));
     section(vOutside, SelectLangText(L"Tekst poza problemami:",
                                      L"Text outside any problem:",
                                      L"Текст поза задачами:"));
