@@ -767,6 +767,24 @@ std::vector<std::size_t> StandInForZeroBytes(std::string& sText) {
     return vZeros;
 }
 
+// The first byte of [p, e) that is no part of a valid UTF-8 sequence, or null. ASCII is passed
+// over byte by byte, each other sequence checked alone: a file is mostly ASCII.
+const char* FirstByteNotUtf8(const char* p, const char* e) noexcept {
+    while (p < e) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::ptrdiff_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (e - p < n || !platform::IsValidUtf8(std::string_view(p, std::size_t(n)))) return p;
+        p += n;
+    }
+    return nullptr;
+}
+
+bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data(), s.data() + s.size()); }
+
 // Past the mark that says UTF-8 (a byte-order mark, or the "UTF-8" line). A text without one is
 // in the system's code page, which here is UTF-8: a text that is valid UTF-8 is read as it
 // stands; only one that is not (an older file in the code page of the Windows program) is read
@@ -788,26 +806,11 @@ const char* AfterEncodingMark(std::string& sText, bool& bMarked) {
         p = pAfterMark;
     }
     bMarked = bUtf8;
-    if (bUtf8 || platform::IsValidUtf8(sText)) return p;
+    if (bUtf8 || IsUtf8Text(sText)) return p;
     sText = platform::AnsiToUtf8(sText);
     return sText.c_str();
 }
 
-// The first byte of [p, e) that is no part of a valid UTF-8 sequence, or null.
-const char* FirstByteNotUtf8(const char* p, const char* e) noexcept {
-    const std::string_view s(p, std::size_t(e - p));
-    if (platform::IsValidUtf8(s)) return nullptr;
-    // The longest valid prefix ends at the bad byte (a sequence is at most four bytes).
-    std::size_t nGood = 0;
-    while (nGood < s.size()) {
-        std::size_t nLength = 1;
-        while (nLength <= 4 && nGood + nLength <= s.size() && !platform::IsValidUtf8(s.substr(nGood, nLength)))
-            ++nLength;
-        if (nLength > 4 || nGood + nLength > s.size()) break;
-        nGood += nLength;
-    }
-    return p + nGood;
-}
 
 // The "//!default" clauses at the head of the text, as they stand (a line each): they are
 // written back with the problems that cannot be read. Only such a line is a clause: any other
@@ -1047,6 +1050,9 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     bool bMarkedUtf8 = false;
     const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
     const std::vector<std::size_t> vZeros = StandInForZeroBytes(sNormal);
+    // Under the mark, each problem is checked for bytes that are not UTF-8 only when the text
+    // holds any (one pass over a good file, not one per problem).
+    const bool bCheckUtf8 = bMarkedUtf8 && !IsUtf8Text(p);
     TLineCounter lines(sNormal.c_str());
     TDefaultOptionsMap mapDefaults;
     std::string sHeadClauses = ReadHeadClauses(p, lines, mapDefaults);
@@ -1089,7 +1095,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             p = unread.SkipBadProblem(pStart, p, numberRead(), kZeroByteMessage, pZero, p);
             continue;
         }
-        if (const char* pBad = bMarkedUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr) {
+        if (const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr) {
             char szByte[8];
             std::snprintf(szByte, sizeof szByte, "0x%02X", unsigned(static_cast<unsigned char>(*pBad)));
             p = unread.SkipBadProblem(pStart, p, numberRead(),
