@@ -429,8 +429,13 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
                 TVariant variant;
                 ParseVariantLine(variant, DecodeUtf8(std::string_view(t).substr(3)), true,
                                  GetLanguageIndex());
-                const std::wstring sName = variant.GetName();
-                mapVariants[sName] = std::move(variant);
+                std::wstring sName = variant.GetName();
+                // A second variant of one name (two main-variant names made one) keeps its line.
+                if (mapVariants.contains(sName)) {
+                    sName = FreeVariantName(mapVariants, sName);
+                    variant.SetName(sName);
+                }
+                mapVariants.emplace(std::move(sName), std::move(variant));
             }
             if (t == "//!ENDVARIANTS") t = nextSpecial();
         }

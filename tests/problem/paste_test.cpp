@@ -70,6 +70,17 @@ TEST_F(PasteTest, AWholeFenGivesItsPlacementAndWhatItDrops) {
     }
 }
 
+// Two main-variant names in one pasted text are one name in the window: the second keeps its line
+// under a free name, as a second variant of one name does.
+TEST_F(PasteTest, VariantsOfOneNameKeepEveryLine) {
+    (void)ParsePastedProblemText(Node(), "#2\n//!VARIANTS\n//!{Main variant} Ra1-a2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Ra1-a3\n"
+                                         "//!{x} Ra1-a4\n//!{x} Ra1-a5\n//!ENDVARIANTS\n{ FEN: 7k/8/8/8/8/8/8/R6K }");
+    ASSERT_EQ(m_problem.m_mapVariants.size(), 4u);
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"Main variant").GetMoves().at(0).m_sText, "Ra1-a2");
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"Main variant (2)").GetMoves().at(0).m_sText, "Ra1-a3");
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"x (2)").GetMoves().at(0).m_sText, "Ra1-a5");
+}
+
 TEST_F(PasteTest, FenProblemSetsPliesOfNodeAndProblem) {
     const std::wstring sDescription =
         ParsePastedProblemText(Node(), std::string("#3\n{\nFEN: ") + kPlacement + "\n}\ntrailing text");
