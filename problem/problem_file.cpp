@@ -1104,6 +1104,13 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             continue;
         }
         const std::int32_t nId = pProblem->m_nId;
+        // The file's "Main variant" is the main one: in a window of another language a variant
+        // the user named with that language's main name steps aside for it.
+        if (const std::wstring sMoved = MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1],
+                                                                  MainVariantName(GetLanguageIndex()));
+            !sMoved.empty())
+            vNotes.push_back("variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
+                             "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sMoved) + "\"");
         for (const std::string& sNote : vNotes) {
             const std::string sWarning = WhereInFile(nId, lines.LineAt(pStart)) + ": " + sNote;
             if (pReport) pReport->m_vWarnings.push_back(sWarning);
@@ -1178,6 +1185,7 @@ std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
     TDefaultOptionsMap mapDefaults;
     const char* p = sText.c_str();
     ParseProblemAt(*pProblem, p, true, mapDefaults);
+    (void)MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1], MainVariantName(GetLanguageIndex()));
     RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
     TranslateProblemTags(*pProblem, GetLanguageIndex());
     return pProblem;

@@ -130,6 +130,23 @@ std::wstring FreeVariantName(const TVariantMap& mapVariants, const std::wstring&
     }
 }
 
+std::wstring MoveMainVariantName(TVariantMap& mapVariants, const std::wstring& sFrom, const std::wstring& sTo) {
+    if (sFrom == sTo || !mapVariants.contains(sFrom)) return {};
+    auto rename = [&](const std::wstring& sOld, const std::wstring& sNew) {
+        auto node = mapVariants.extract(sOld);
+        node.key() = sNew;
+        node.mapped().SetName(sNew);
+        mapVariants.insert(std::move(node));
+    };
+    std::wstring sFree;
+    if (mapVariants.contains(sTo)) {
+        sFree = FreeVariantName(mapVariants, sTo);
+        rename(sTo, sFree);
+    }
+    rename(sFrom, sTo);
+    return sFree;
+}
+
 void RenameMainVariantForLanguage(TVariantMap& mapVariants, int nLanguage) {
     if (mapVariants.empty()) return;
     const std::wstring& sTarget = MainVariantName(nLanguage);

@@ -84,6 +84,11 @@ bool MirrorAllVariants(TVariantMap& mapVariants);
 // variant without a name).
 [[nodiscard]] std::wstring FreeVariantName(const TVariantMap& mapVariants, const std::wstring& sName);
 
+// Renames the main variant, named sFrom, to sTo. A variant the user gave the name sTo moves to a
+// free name first, so that the main variant stays the main one and neither line is lost. Returns
+// that free name (empty when no variant had to move).
+std::wstring MoveMainVariantName(TVariantMap& mapVariants, const std::wstring& sFrom, const std::wstring& sTo);
+
 // Gives the main variant the name of nLanguage (see the file reader).
 void RenameMainVariantForLanguage(TVariantMap& mapVariants, int nLanguage);
 

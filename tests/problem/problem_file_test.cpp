@@ -525,6 +525,21 @@ TEST(ProblemFile, MainVariantOfAnotherLanguageKeepsAnOrdinaryOneOfTheEnglishName
     TProblemMap again;
     ASSERT_TRUE(ReadText(sSaved, again));
     EXPECT_EQ(again.at(1)->m_mapVariants.size(), 2u);
+    // A file of an English window with both names, read in the Polish one: its "Main variant" is
+    // the main one, the other steps aside; a save and a read keep both lines and which is main.
+    TProblemMap both;
+    ASSERT_TRUE(ReadText("UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Rh1-h3\n"
+                         "//!ENDVARIANTS\n{\nFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n",
+                         both));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        const TVariantMap& v = both.at(1)->m_mapVariants;
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(v.at(MainVariantName(0)).GetMoves().at(0).m_sText, "Rh1-h2");
+        EXPECT_EQ(v.at(MainVariantName(0) + L" (2)").GetMoves().at(0).m_sText, "Rh1-h3");
+        const std::string sText = ProblemFileText(both);
+        both.clear();
+        ASSERT_TRUE(ReadText(sText, both));
+    }
     SetLanguageIndex(nLanguage);
 }
 

@@ -460,6 +460,21 @@ TEST_F(VariantBranches, AVariantLongerThanTheStipulationIsSaid) {
     Options().m_bShowMainVariant = bShowMain;
 }
 
+// A switch of language keeps the main variant the main one: a variant the user named with the new
+// language's main name steps aside, and no change is left to save.
+TEST_F(VariantBranches, ALanguageSwitchKeepsTheMainVariantMain) {
+    Open("\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Rh1-h3\n//!ENDVARIANTS\n{\n"
+         "\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n");
+    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguagePolish));
+    const TVariantMap& v = CurrentProblem()->m_mapVariants;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v.at(L"Wariant g\u0142\u00f3wny").GetMoves().at(0).m_sText, "Rh1-h2");
+    EXPECT_EQ(v.at(L"Wariant g\u0142\u00f3wny (2)").GetMoves().at(0).m_sText, "Rh1-h3");
+    EXPECT_FALSE(IsCurrentProblemModified());
+    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguageEnglish));
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"Main variant").GetMoves().at(0).m_sText, "Rh1-h2");
+}
+
 TEST_F(VariantBranches, RenamingTheVariantTheLineFollowsIsOneUndoStepAndReachesTheFile) {
     OpenWithVariants();
     ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
