@@ -342,7 +342,6 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     InstallProgressRows();
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
-    run.m_fnEngine = m_fnRunEngine;
     run.m_settings = SettingsOfRun(*p, request);
     // The levels and the safe mode as the options are now (the dialog may have changed them since
     // the problem was read, an earlier run may have had safe mode forced by the engine): the
@@ -365,9 +364,9 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     });
     // Each search of the run says how many threads it runs on: a thread count the engine was
     // given, and a brute-force phase on every processor, are what the panel's "Thrds=" counts.
-    run.m_fnEngine = [](TChessProblem& searched, const TSolveRequest& r) {
+    run.m_fnEngine = [fnEngine = m_fnRunEngine](TChessProblem& searched, const TSolveRequest& r) {
         SetRunThreadCount(&searched, r.m_nThreads);
-        return SolveProblemWithThreads(searched, r);
+        return fnEngine ? fnEngine(searched, r) : SolveProblemWithThreads(searched, r);
     };
     run.m_fnHeuristicsDialog = nullptr;
     if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
