@@ -412,7 +412,7 @@ void TGlobalRegister::MarkChangedOnDisk() const noexcept {
     }
 }
 
-bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest) {
+bool TGlobalRegister::ReadPlainForm(const std::filesystem::path& path, std::uint32_t& nWidthOut, std::string& sWhy) {
     // The flag value first (one byte, or a little-endian two-byte value with bit 2 set): it names
     // the layout, and so the count the size must fit.
     std::uint8_t ab[2] = {};
@@ -442,6 +442,21 @@ bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, s
                (nWidth == 2 ? " two-byte tables" : "");
         return false;
     }
+    nWidthOut = nWidth;
+    return true;
+}
+
+bool TGlobalRegister::CheckFileForm(const std::filesystem::path& path, std::string& sWhy) {
+    // The copies' form shows only once they are decoded, which their load does.
+    if (!path.filename().string().ends_with(".precalc")) return true;
+    std::uint32_t nWidth = 0;
+    return ReadPlainForm(path, nWidth, sWhy);
+}
+
+bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest) {
+    std::uint32_t nWidth = 0;
+    if (!ReadPlainForm(path, nWidth, sWhy)) return false;
+    const std::uint64_t nCount = GetIndexCount();
     if (bDisk) {
         std::string sOpen;
         const int fd = OpenRegularFile(path, sOpen);
@@ -489,6 +504,7 @@ bool TGlobalRegister::LoadFile(const std::filesystem::path& path, const TLoadPol
     const bool bDisk = policy.m_bForceDisk || GetIndexCount() > policy.m_nRoomBytes;
     if (sName.ends_with(".precalc.packed.lzw")) return LoadPacked(path, bDisk, policy, sError);
     if (sName.ends_with(".precalc.lz4")) return LoadLz4(path, sError);
+    if (sName.ends_with(".precalc.packed.lz4")) return LoadPackedLz4(path, false, sError);
     if (sName.ends_with(".precalc")) {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(path, ec);
@@ -511,7 +527,12 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
     auto fnTry = [&](TPacking ePacking, auto&& fnLoad) {
         for (const auto& path : DataFileCandidates(folders, PosType(), ePacking)) {
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            if (!std::filesystem::is_regular_file(path, ec)) {
+                // A folder or a FIFO at the name is named, as no table is read from it.
+                if (const std::string sNot = NotATableFileWhy(path); !sNot.empty() && sWhy.empty())
+                    sWhy = "data file " + Quoted(path) + " " + sNot;
+                continue;
+            }
             std::string sFault;
             if (bRequireManifest && !CheckPlainTableManifest(path, PosType(), sFault)) {
                 if (sWhy.empty()) sWhy = sFault;

@@ -129,6 +129,10 @@ public:
     // ".lz4" copy, the plain file, the ".packed.lzw" copy), a packing whose suffix it lacks
     // finding no file. Every candidate is checked whole as Load checks it.
     bool LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName, std::string& sError);
+    // Whether a plain data file has the size and flag value a load of it asks for, without
+    // reading its values: the check a listing shares with the loader (a copy's form shows only
+    // when it is decoded, and passes here). sWhy says why not.
+    bool CheckFileForm(const std::filesystem::path& path, std::string& sWhy);
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // A register read from disk whose file was found changed since it was checked: every value
@@ -173,6 +177,9 @@ private:
     // bManifest: the bytes read must be those the file's manifest vouches for (for a file read
     // in place, checked in the same pass that takes its block digests).
     bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest = false);
+    // A plain file's flag value and size, checked against the layout the flag value names (taken
+    // on); nWidth gets the value width its size gives.
+    bool ReadPlainForm(const std::filesystem::path& path, std::uint32_t& nWidth, std::string& sWhy);
     // The plain file read in place, once from end to end: its longest mate, the digest of every
     // block, and (bManifest) its SHA-256 compared with the manifest's.
     bool SealDiskFile(const std::filesystem::path& path, bool bManifest, std::string& sWhy);
