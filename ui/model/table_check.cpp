@@ -224,10 +224,20 @@ struct TCheckLoop {
         m_nProcessed.fetch_add(1, std::memory_order_relaxed);
         const int nStored = ValuePlies(m_reg.StoredValue(i));
         if (m_bSecondPass && !m_aListed[std::size_t(i)] && nStored != 0) return;
-        if (!m_reg.Layout().Decode(i, placement) || BlackKingAttacked(placement)) return;
+        const bool bDecoded = i != 0 && m_reg.Layout().Decode(i, placement);
+        if (!bDecoded || BlackKingAttacked(placement)) {
+            // No position: a finished table holds 0 there, and the tables' own verification asks
+            // for it. Anything else is a changed byte that no search reads but that keeps the
+            // table unverified: a fault, repaired by writing 0. (Index 0 holds the flag byte.)
+            if (i != 0 && nStored != 0 && !m_s.m_bPartial) NoteFault(i, bDecoded ? PlacementOf(placement) : "", nStored, 0, true);
+            return;
+        }
         const int nComputed = ValuePlies(tables::RecomputeValue(m_map, m_reg, i));
         if (IsSoundValue(nStored, nComputed, m_result.m_nLimit)) return;
-        const bool bFixable = IsFixableFault(nStored, nComputed);
+        NoteFault(i, PlacementOf(placement), nStored, nComputed, IsFixableFault(nStored, nComputed));
+    }
+    // A fault: its line in the failure file, the counts, and the value to write when it is repaired.
+    void NoteFault(std::uint64_t i, const std::string& sPlacement, int nStored, int nComputed, bool bFixable) {
         std::lock_guard lock(m_mxFaults);
         if (m_nRepair == -1 && nStored == 0) m_nRepair = m_s.m_fnAskRepair && m_s.m_fnAskRepair() ? 1 : 0;
         // Opened at the first fault and kept; a failure is said once and the list left out.
@@ -235,12 +245,12 @@ struct TCheckLoop {
             !m_failures.Open(m_result.m_failureFile, platform::TWriteMode::AppendLog))
             platform::ReportWriteFailure(m_failures.Error());
         if (m_failures.IsOpen() && !m_failures.Failed() &&
-            !m_failures.Write(FailureLine(i, PlacementOf(placement), nStored, nComputed)))
+            !m_failures.Write(FailureLine(i, sPlacement, nStored, nComputed)))
             platform::ReportWriteFailure(m_failures.Error());
         ++m_result.m_nFaults;
         if (bFixable) {
             ++m_result.m_nFixable;
-            if (m_nRepair == 1) m_mapFixes[i] = std::uint8_t(nComputed / 2 + 1);
+            if (m_nRepair == 1) m_mapFixes[i] = nComputed == 0 ? std::uint8_t(0) : std::uint8_t(nComputed / 2 + 1);
         }
     }
     void Work() {
