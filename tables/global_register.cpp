@@ -76,6 +76,9 @@ TIndexLayout LayoutOfKey(std::uint64_t nKey, bool bCombination) {
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
+// The start of a failed load's reason when no file of the type is there at all.
+constexpr std::string_view kNoDataFileText = "no data file of ";
+
 // nCount little-endian two-byte values of a file whose size was checked.
 bool ReadTwoByteValues(const std::filesystem::path& path, std::uint64_t nCount, std::vector<std::uint16_t>& a) {
     std::vector<std::uint8_t> aBytes(std::size_t(2 * nCount));
@@ -574,7 +577,7 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         if (bOk) return true;
     }
     if (!bOk) {
-        sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
+        sError = sWhy.empty() ? std::string(kNoDataFileText) + PosType() : sWhy;
         return false;
     }
     if (bRequireManifest) OfferCopies();
@@ -700,8 +703,10 @@ std::vector<TGlobalRegisterMap::TLoadedRegister> TGlobalRegisterMap::DescribeLoa
         setFailed.insert(m_setUnavailable.begin(), m_setUnavailable.end());
         for (const std::uint64_t nKey : setFailed)
             if (!m_registers.contains(nKey))
-                if (const std::optional<std::string> sType = PosTypeFromKey(nKey))
-                    vUnavailable.push_back({*sType, 0, 0, 0, false});
+                if (const std::optional<std::string> sType = PosTypeFromKey(nKey)) {
+                    const auto it = m_mapWhyFailed.find(nKey);
+                    vUnavailable.push_back({*sType, 0, 0, 0, false, it == m_mapWhyFailed.end() ? "" : it->second});
+                }
     }
     const auto byType = [](const TLoadedRegister& a, const TLoadedRegister& b) { return a.m_sType < b.m_sType; };
     std::sort(v.begin(), v.end(), byType);
@@ -837,7 +842,14 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64
     std::lock_guard guard(m_lock);
     if (!p) m_setUnavailable.insert(nKey);
     else m_setUnavailable.erase(nKey);
+    NoteWhyFailedLocked(nKey, p ? std::string() : sError);
     return Settle(nKey, std::move(p), nTicket);
+}
+
+void TGlobalRegisterMap::NoteWhyFailedLocked(std::uint64_t nKey, const std::string& sWhy) {
+    // Only a file that is there and refused is worth naming; a type without files is just missing.
+    if (sWhy.empty() || sWhy.starts_with(kNoDataFileText)) m_mapWhyFailed.erase(nKey);
+    else m_mapWhyFailed[nKey] = sWhy;
 }
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
@@ -845,6 +857,7 @@ void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister
     m_setFailed.erase(pRegister->Key());
     const std::uint64_t nKey = pRegister->Key();
     m_setUnavailable.erase(nKey);
+    m_mapWhyFailed.erase(nKey);
     m_mapLastUse[nKey] = NowMs();
     m_registers[nKey] = TEntry{std::move(pRegister), ++m_nUseCounter};
 }
@@ -854,6 +867,7 @@ void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
     m_registers.erase(nKey);
     m_setFailed.erase(nKey);
     m_setUnavailable.erase(nKey);
+    m_mapWhyFailed.erase(nKey);
     m_mapLastUse.erase(nKey);
 }
 
@@ -917,15 +931,18 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     }
     std::shared_ptr<TGlobalRegister> p;
     std::uint64_t nTicket = 0;
+    std::string sError;
     try {
-        std::string sError;
         p = LoadBooked(nKey, sError, nTicket, admission.m_bPreferMemory);
     } catch (...) {
         p.reset();  // a load that threw counts as a failed load
     }
     std::lock_guard guard(m_lock);
     m_setLoading.erase(nKey);
-    if (!p) m_setFailed.insert(nKey);
+    if (!p) {
+        m_setFailed.insert(nKey);
+        NoteWhyFailedLocked(nKey, sError);
+    }
     return Settle(nKey, std::move(p), nTicket);
 }
 

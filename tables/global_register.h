@@ -272,6 +272,7 @@ public:
         long m_nHolders = 0;        // holders besides the map (searches, the window)
         std::uint64_t m_nLastUseMs = 0;   // steady clock of the last hand-out (see NowMs)
         bool m_bAvailable = true;   // false: a load of this material failed (no data, no memory)
+        std::string m_sWhy = {};    // for a failed load of a file that is there: the file and the fault
     };
     // The steady clock the last-use times are read on, in milliseconds.
     [[nodiscard]] static std::uint64_t NowMs() noexcept;
@@ -296,6 +297,9 @@ private:
                                                                 std::uint64_t nTicket);
     // Under m_lock: the entry's register, stamped as used now; null when the key is not loaded.
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> HandOut(std::uint64_t nKey);
+    // Under m_lock: keeps the reason of a key's failed load for DescribeLoaded (none for a type
+    // without files, or after a load that worked).
+    void NoteWhyFailedLocked(std::uint64_t nKey, const std::string& sWhy);
     // Under m_lock: memory of the loaded registers and of the other keys' bookings.
     [[nodiscard]] std::uint64_t UsedLocked(std::uint64_t nLeftOutTicket) const;
 
@@ -305,6 +309,7 @@ private:
     std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
     std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
     std::set<std::uint64_t> m_setUnavailable;            // keys the window failed to load (shown only)
+    std::map<std::uint64_t, std::string> m_mapWhyFailed;  // why a load of a key failed, where a file is there
     std::map<std::uint64_t, std::uint64_t> m_mapLastUse;  // key -> NowMs of its last hand-out
     struct TBooking {
         std::uint64_t m_nKey = 0;

@@ -993,6 +993,15 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HeurInvalidZugzwangMove, L"Niepoprawny ruch dla SH_ZUGZWANG",
      L"Invalid move for SH_ZUGZWANG",
      L"Недійсний хід для SH_ZUGZWANG"},
+    {LongestMateNoneOfType, L"Dane tego typu pozycji nie zawierają żadnego mata",
+     L"The table of this type of position holds no mate",
+     L"Таблиця цього виду позиції не містить жодного мату"},
+    {LongestMateWalkNotStarted, L"Przeglądanie najdłuższych matów jeszcze się nie zaczęło",
+     L"The walk through the longest mates has not started yet",
+     L"Перегляд найдовших матів ще не розпочато"},
+    {LongestMateAtFirstPosition, L"To pierwsza pozycja najdłuższego mata",
+     L"This is the first position of the longest mate",
+     L"Це перша позиція найдовшого мату"},
 }};
 
 constexpr bool RowsInIdOrder() {
