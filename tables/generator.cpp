@@ -927,13 +927,18 @@ bool MarkLegalPositions(TGeneration& g) {
     return true;
 }
 
-// A folder that cannot be made is said before any level is worked on.
+// A folder that cannot be made, or that takes no files (read-only), is said before any level is
+// worked on.
 bool OpenRunFolder(TGeneration& g) {
     g.m_files = RunFilesOf(g.m_map.Folders(), g.m_sPosType);
     std::error_code ec;
     const auto folder = g.m_files.m_dataFile.parent_path();
     std::filesystem::create_directories(folder, ec);
-    if (!ec && std::filesystem::is_directory(folder, ec)) return true;
+    if (!ec && std::filesystem::is_directory(folder, ec)) {
+        if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+        g.m_result.m_sError = CannotWrite(folder, errno, "write into the folder");
+        return false;
+    }
     g.m_result.m_sError = "cannot make the folder \"" + folder.string() + "\" (" +
                           (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) + ")";
     return false;
@@ -1198,7 +1203,8 @@ bool VerifyContinuedTable(TGeneration& g) {
     }
     if (nMismatches != 0) {
         result.m_sError = g.m_sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
-                          std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
+                          std::to_string(nMismatches) + (nMismatches == 1 ? " value that differs" : " values that differ") +
+                          " from its recomputation (first at " +
                           std::to_string(nFirst) + "); --restart makes it anew";
         return false;
     }
@@ -1253,9 +1259,9 @@ void EnterFinishedTable(TGeneration& g) {
 bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
                  const TGeneratorRunControl& control, TGeneratorResult& result) {
     TGeneration g(map, sPosType, options, control, result);
+    if (!OpenRunFolder(g)) return false;
     if (!LoadSuccessorTables(g)) return false;
     if (!MarkLegalPositions(g)) return false;
-    if (!OpenRunFolder(g)) return false;
     if (!TakeUpUnfinishedRun(g)) return false;
     if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
     result.m_nFirstLevel = g.m_nSaved + 1;
@@ -1458,8 +1464,9 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         file.m_nMismatches = nMismatches;
         file.m_nFirstMismatch = nFirst;
         if (nMismatches != 0) {
-            const std::string sAgainst =
-                pVerified ? "those of the verified \"" + pVerified->DataFile().string() + "\"" : "their recomputation";
+            const std::string sAgainst = pVerified ? "those of the verified \"" + pVerified->DataFile().string() + "\""
+                                         : nMismatches == 1 ? "its recomputation"
+                                                            : "their recomputation";
             file.m_sFound = std::to_string(nMismatches) + (nMismatches == 1 ? " value differs" : " values differ") +
                             " from " + sAgainst + " (first at index " + std::to_string(nFirst) + "); " +
                             RefuseFile(path, bOwnManifest);

@@ -248,7 +248,10 @@ int RunTables(std::span<const std::string_view> aArgs) {
             const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
-                std::cerr << "tarnwick-cli tables: " << sType << ": "
+                // An error that names the type itself is not prefixed with it twice.
+                const auto oType = tables::CanonicalPosType(sType);
+                const bool bNamed = !r.m_bStopped && oType && r.m_sError.starts_with(*oType + ": ");
+                std::cerr << "tarnwick-cli tables: " << (bNamed ? std::string() : sType + ": ")
                           << (r.m_bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
                                              "(--resume continues)"
                                            : r.m_sError)

@@ -817,11 +817,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"There is an additional PrecalcPath = %s\nDo you want to continue?", L"Існує додатковий PrecalcPath = %s\nПродовжити?"},
     {TablesContinueFromLevelQuestion,
      L"Plik już istnieje i zawiera maksymalnie #%s.\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz "
-     L"'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
+     L"'Tak' lub, aby zacząć generowanie od nowa od #1, wybierz 'Nie'.",
      L"File already exists and contains up to #%s.\nTo continue filling in the data from the next level, select 'Yes' or "
-     L"to fill in the contents from the current #n select 'No'.",
-     L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для "
-     L"заповнення вмісту з поточного #n виберіть «Ні»."},
+     L"to start the generation over from #1 select 'No'.",
+     L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або, щоб "
+     L"почати генерацію заново з #1, виберіть «Ні»."},
     {TablesPackedDataQuestion,
      L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest "
      L"włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz "
