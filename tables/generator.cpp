@@ -1394,7 +1394,7 @@ std::string RefuseFile(const std::filesystem::path& path, bool bOwnManifest) {
 }  // namespace
 
 TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
-                                      const TGeneratorOptions& options) {
+                                      const TGeneratorOptions& options, std::shared_ptr<const TGlobalRegister> pChecked) {
     TVerifyResult result;
     const auto oPosType = CanonicalPosType(sPosTypeIn);
     if (!oPosType) {
@@ -1420,7 +1420,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     const auto fnStopped = [&] { return options.m_pbStop && options.m_pbStop->load(); };
     // The first file that agrees with its recomputation: the others are compared with it, which
     // proves as much (a table that agrees with its own recomputation holds the true values).
-    std::shared_ptr<const TGlobalRegister> pVerified;
+    std::shared_ptr<const TGlobalRegister> pVerified = pChecked && pChecked->Key() == nKey ? pChecked : nullptr;
     for (const auto& path : aFiles) {
         TVerifiedFile& file = result.m_aFiles.emplace_back();
         file.m_file = path;

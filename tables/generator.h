@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -146,8 +147,11 @@ struct TVerifyResult {
 // against it. A file that agrees gets its manifest; one that does not, or that no load can read,
 // loses its manifest, kept aside (SetAsideManifestPathOf), so that nothing uses it until it is made
 // again or repaired.
+// pChecked: values of the type already checked by a recomputation of their own (the window's
+// pass over the plain file): every file is then compared with them, none recomputed again.
 [[nodiscard]] TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
-                                                    const TGeneratorOptions& options);
+                                                    const TGeneratorOptions& options,
+                                                    std::shared_ptr<const TGlobalRegister> pChecked = nullptr);
 
 // The value recomputed for one White-to-move index from its successors' stored values: 0 no
 // mate, n mate in n, 255 when an unknown successor value leaves it open. Broken and illegal

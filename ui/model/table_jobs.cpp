@@ -216,7 +216,13 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     }
     if (bPartial) sStatus += L"; " + Text(TText::MaxMatePartial) + std::to_wstring(result.m_nLimit > 0 ? result.m_nLimit / 2 + 1 : 0);
     m_model.SetStatusText(sStatus);
-    if (!bAutomatic && !result.m_sNote.empty()) Inform(Widen(result.m_sNote));
+    if (!bAutomatic) {
+        // Each file a solve may read, with what was found; a note the files do not hold besides.
+        const std::optional<std::wstring> sFiles = TableCheckFilesText(result);
+        std::wstring sText = sFiles.value_or(L"");
+        if (!result.m_sNote.empty()) sText += (sText.empty() ? L"" : L"\n\n") + Widen(result.m_sNote);
+        if (!sText.empty()) Inform(sText);
+    }
     return true;
 }
 

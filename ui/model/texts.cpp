@@ -1002,6 +1002,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {LongestMateAtFirstPosition, L"To pierwsza pozycja najdłuższego mata",
      L"This is the first position of the longest mate",
      L"Це перша позиція найдовшого мату"},
+    {TableCheckFilesHead, L"Sprawdzone pliki:", L"Files checked:", L"Перевірені файли:"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -418,5 +418,60 @@ TEST_F(TableRepairBesideCopiesTest, AChangedByteOfThePlainFileIsRepairedWhatever
     }
 }
 
+// A forged file (values changed and its manifest rewritten to fit) is found by the window's check
+// whichever file holds it: the plain file by the pass, its copy by the check of every file a
+// solve may read; either loses its manifest and the table is read from the file that is right.
+TEST_F(TableRepairBesideCopiesTest, AForgedPlainFileOrCopyLosesItsManifestAndIsNamed) {
+    std::vector<std::uint8_t> forged = m_original;
+    for (std::size_t i = 1; i < forged.size(); ++i)
+        if (forged[i] >= 3 && forged[i] < 100) forged[i] = std::uint8_t(forged[i] - 1);
+    const auto fnVouch = [](const std::filesystem::path& f) {
+        std::string sError;
+        const auto o = tables::ManifestOfFile(f, "R", std::filesystem::file_size(f), 1, 1);
+        ASSERT_TRUE(o && tables::WriteManifest(f, *o, sError)) << sError;
+    };
+    const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
+    const std::uint64_t nKey = *tables::KeyFromPosType("R");
+    for (const bool bCopyForged : {false, true}) {
+        std::string sError;
+        if (bCopyForged) {
+            WriteAll(m_data, m_original);
+            fnVouch(m_data);
+            std::filesystem::remove(copy);
+            ASSERT_TRUE(tables::WriteRandomAccessCopies(m_data, "R", forged, 1, 1, false, tables::TTableCopies::Lz4, sError))
+                << sError;
+        } else {
+            WriteAll(m_data, forged);
+            fnVouch(m_data);
+        }
+        const std::filesystem::path wrong = bCopyForged ? copy : m_data;
+        const std::filesystem::path right = bCopyForged ? m_data : copy;
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        TTableCheckSettings s;
+        s.m_sPosType = "R";
+        s.m_failureFolder = m_dir;
+        s.m_nThreads = 4;
+        s.m_nRepair = 0;
+        const TTableCheckResult r = CheckAndRepairTable(map, s);
+        ASSERT_TRUE(r.m_bRan) << r.m_sError;
+        EXPECT_EQ(r.m_nFaults == 0, bCopyForged);
+        const auto it = std::find_if(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const auto& f) { return f.m_file == wrong; });
+        ASSERT_NE(it, r.m_aFiles.end()) << "the forged file is named";
+        EXPECT_FALSE(it->m_bOk);
+        EXPECT_NE(it->m_sFound.find("kept aside"), std::string::npos) << it->m_sFound;
+        EXPECT_FALSE(std::filesystem::exists(tables::ManifestPathOf(wrong)));
+        EXPECT_TRUE(std::filesystem::exists(tables::SetAsideManifestPathOf(wrong)));
+        EXPECT_TRUE(TableCheckFilesText(r).has_value());
+        // What a solve reads now is the file that is right.
+        tables::TGlobalRegisterMap after({m_dir, {}});
+        after.SetMemoryBudget(1ull << 32, true, 2);
+        const auto p = after.GetOrLoad(nKey, &sError);
+        ASSERT_TRUE(p) << sError;
+        EXPECT_EQ(p->DataFile(), right);
+        std::filesystem::remove(r.m_failureFile);
+        std::filesystem::remove(tables::SetAsideManifestPathOf(wrong));
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test
