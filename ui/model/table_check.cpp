@@ -520,7 +520,10 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
 }
 
 std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
-    if (r.m_eEnd != TTableCheckEnd::Completed || r.m_aFiles.empty()) return std::nullopt;
+    // A run whose files all agree says so in its status line alone.
+    if (r.m_eEnd != TTableCheckEnd::Completed ||
+        std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; }))
+        return std::nullopt;
     std::wstring s = Text(TText::TableCheckFilesHead);
     for (const tables::TVerifiedFile& f : r.m_aFiles)
         s += L"\n" + f.m_file.wstring() + L": " + platform::Utf8ToWide(f.m_sFound);

@@ -116,8 +116,8 @@ struct TTableCheckMessage {
     TText m_eCaption = TText::Information;
     platform::TPromptIcon m_eIcon = platform::TPromptIcon::Information;
 };
-// The verdict per file of a run that went through ("Files checked:" and a line a file), none
-// when it checked no file beyond its pass.
+// The verdict per file of a run that went through and found a file wrong ("Files checked:" and a
+// line a file); none when every file agreed.
 [[nodiscard]] std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& result);
 // What the window tells the user once a run has ended (none after a run that went through).
 [[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
