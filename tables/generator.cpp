@@ -1298,7 +1298,18 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
     aTypes.push_back(*oPosType);
     for (const auto& s : aTypes) {
         const std::uint64_t nKey = *KeyFromPosType(s);
-        if (auto p = map.GetOrLoad(nKey)) {
+        // A data file a check found wrong is made again, though a copy of the table serves: the
+        // file goes (its manifest kept aside says what it was) and the table is generated anew.
+        const std::filesystem::path home = RunFilesOf(map.Folders(), s).m_dataFile;
+        std::error_code ecWrong;
+        const bool bFoundWrong = std::filesystem::exists(SetAsideManifestPathOf(home), ecWrong) &&
+                                 !std::filesystem::exists(ManifestPathOf(home), ecWrong) &&
+                                 !std::filesystem::exists(WithSuffix(home, ".iter"), ecWrong);
+        if (bFoundWrong) {
+            map.RemoveRegister(nKey);
+            if (std::filesystem::is_regular_file(home, ecWrong)) std::filesystem::remove(home, ecWrong);
+        }
+        if (auto p = bFoundWrong ? nullptr : map.GetOrLoad(nKey)) {
             // A finished table: the working files and copies of a run killed after its manifest
             // was written are put right (the files of its level are left over, copies missing).
             for (const auto& path : PlainFilesWithManifests(map.Folders(), s)) {

@@ -45,6 +45,11 @@ for copy in with without; do
     grep '^keys:' after.out > after.keys
     cmp right.keys after.keys
     grep -q '^tables: table ".*R.precalc" not used: found wrong by a check' after.err
+    # generate makes the file again, copy or no copy, and it is used again.
+    "$cli" tables generate R --threads 2 > /dev/null 2> gen.err
+    cmp Precalc/R.precalc good/R.precalc
+    [ ! -e Precalc/R.precalc.manifest.found-wrong ]
+    "$cli" tables list | grep -q '^R .*verified .*Precalc/R.precalc$'
 done
 
 # PrecalcPath: a second family of names in that folder, read by every reader.
