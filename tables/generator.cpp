@@ -289,29 +289,50 @@ bool LoadSuccessors(TGlobalRegisterMap& map, const std::string& sPosType, TConte
     return true;
 }
 
+// The indexes from 1 on of a register of nCount values at which fnDiffers(index, node) holds,
+// and the first of them; false when stopped.
+template <class TDiffers>
+bool CountDiffering(std::uint64_t nCount, const TGeneratorOptions& options, const TDiffers& fnDiffers,
+                    std::uint64_t& nDifferentOut, std::uint64_t& nFirstOut) {
+    std::atomic<std::uint64_t> nDifferent{0}, nFirst{~0ull};
+    const bool bRan = ParallelFor(nCount, std::max<std::uint32_t>(1, options.m_nThreads), options.m_pbStop,
+                                  options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
+        TTableNode table;
+        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
+            if (!fnDiffers(i, table)) continue;
+            ++nDifferent;
+            std::uint64_t nOld = nFirst.load();
+            while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
+            }
+        }
+    });
+    nDifferentOut = nDifferent;
+    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
+    return bRan;
+}
+
 // The values of the register that differ from their recomputation (an unknown recomputation
 // counts as a difference), and the first such index; false when stopped. ctx holds the
 // successors and the register itself.
 bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGeneratorOptions& options,
                      std::uint64_t& nMismatchesOut, std::uint64_t& nFirstOut) {
-    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
-    const bool bRan = ParallelFor(reg.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads),
-                                  options.m_pbStop, options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
-        TTableNode table;
-        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            const TValue nStored = reg.StoredValue16(i);
+    return CountDiffering(
+        reg.GetIndexCount(), options,
+        [&](std::uint64_t i, TTableNode& table) {
             const TValue nExpected = Recompute(ctx, reg.Layout(), i, table);
-            if (nExpected == kOpen || nStored != nExpected) {
-                ++nMismatches;
-                std::uint64_t nOld = nFirst.load();
-                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
-                }
-            }
-        }
-    });
-    nMismatchesOut = nMismatches;
-    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
-    return bRan;
+            return nExpected == kOpen || TValue(reg.StoredValue16(i)) != nExpected;
+        },
+        nMismatchesOut, nFirstOut);
+}
+
+// The values of two registers of one type that differ, and the first such index; false when
+// stopped.
+bool CountDifferences(const TGlobalRegister& a, const TGlobalRegister& b, const TGeneratorOptions& options,
+                      std::uint64_t& nDifferentOut, std::uint64_t& nFirstOut) {
+    return CountDiffering(
+        a.GetIndexCount(), options,
+        [&](std::uint64_t i, TTableNode&) { return a.StoredValue16(i) != b.StoredValue16(i); }, nDifferentOut,
+        nFirstOut);
 }
 
 // Which indexes are legal positions, two bits an index (bit 0 White to move, bit 1 Black to
@@ -1356,26 +1377,6 @@ std::uint8_t RecomputeValue(TGlobalRegisterMap& map, const TGlobalRegister& reg,
 }
 
 namespace {
-
-// The values of two registers of one type that differ, and the first such index; false when
-// stopped.
-bool CountDifferences(const TGlobalRegister& a, const TGlobalRegister& b, const TGeneratorOptions& options,
-                      std::uint64_t& nDifferentOut, std::uint64_t& nFirstOut) {
-    std::atomic<std::uint64_t> nDifferent{0}, nFirst{~0ull};
-    const bool bRan = ParallelFor(a.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads), options.m_pbStop,
-                                  options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
-        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            if (a.StoredValue16(i) == b.StoredValue16(i)) continue;
-            ++nDifferent;
-            std::uint64_t nOld = nFirst.load();
-            while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
-            }
-        }
-    });
-    nDifferentOut = nDifferent;
-    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
-    return bRan;
-}
 
 // Every file a load of the type may read, in the order a load looks at them: the plain files,
 // then the copies, each in both folder families; whatever stands at such a name counts.
