@@ -1386,7 +1386,11 @@ std::vector<std::filesystem::path> FilesALoadMayRead(const TTableFolders& folder
         for (const auto& path : DataFileCandidates(folders, sPosType, ePacking)) {
             std::error_code ec;
             if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
-            if (std::find(a.begin(), a.end(), path) == a.end()) a.push_back(path);
+            // PrecalcPath naming the working folder's tree gives its files twice.
+            const auto same = [&](const std::filesystem::path& other) {
+                return std::filesystem::equivalent(other, path, ec);
+            };
+            if (std::none_of(a.begin(), a.end(), same)) a.push_back(path);
         }
     return a;
 }

@@ -250,7 +250,9 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
     }
     const tables::TTableFolders folders = m_model.TableFolders();
     std::set<std::string> setFound;
-    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders)) setFound.insert(t.m_sPosType);
+    // A copy kept in a folder no load looks in is no table of the type.
+    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders))
+        if (!t.m_bOutsideReadFolders) setFound.insert(t.m_sPosType);
     TDiskStatusCalls calls;
     calls.m_fnHasTable = [&](const std::string& s) {
         const auto oType = tables::CanonicalPosType(s);
