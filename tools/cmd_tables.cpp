@@ -299,7 +299,8 @@ const TCommandRegistration s_registration{TCommand{
     "  family of the same names, read by solve, list, verify and generate alike.\n"
     "  verify checks every file a solve may read for the material (the plain file and its copies in\n"
     "  both folders) and says per file what it found; a file found wrong has its manifest kept aside\n"
-    "  as <file>.manifest.found-wrong and is used by nothing until it is made again or repaired.\n"
+    "  as <file>.manifest.found-wrong and is used by nothing until generate makes it again or the\n"
+    "  window's check repairs it.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
@@ -308,7 +309,7 @@ const TCommandRegistration s_registration{TCommand{
     "  its 0s prove nothing.\n"
     "  --no-move: the king-and-pawn table the move ordering reads in rook-and-pawn endings, as\n"
     "  CustomPrecalc/P_no_move.precalc.lz4 (the P table is made first when it is missing).",
-    "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
+    "generate, verify and list the precalculated endgame tables under Precalc/ and PrecalcPath", RunTables}};
 
 }  // namespace
 }  // namespace tarnwick::cli
