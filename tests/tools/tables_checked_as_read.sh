@@ -52,6 +52,19 @@ for copy in with without; do
     "$cli" tables list | grep -q '^R .*verified .*Precalc/R.precalc$'
 done
 
+# A copy holding other values under a manifest rewritten to fit: verify compares it with the
+# verified plain file, names it, and generate makes it again.
+fresh
+"$cli" tables generate Q --threads 2 > /dev/null 2>&1
+cp Precalc/Q.precalc.lz4 Precalc/R.precalc.lz4
+vouch Precalc/R.precalc.lz4
+if "$cli" tables verify R --threads 2 > verify.out 2> verify.err; then echo "verify passed a forged copy"; exit 1; fi
+grep -q 'R.precalc: 40960 values verified' verify.out
+grep -q 'R.precalc.lz4: .* differ from those of the verified ".*R.precalc"' verify.err
+"$cli" tables generate R --threads 2 > /dev/null 2>&1
+"$cli" tables verify R --threads 2 > verify.out
+grep -q 'R.precalc.lz4: 40960 values verified' verify.out
+
 # PrecalcPath: a second family of names in that folder, read by every reader.
 rm -rf Precalc
 mkdir -p elsewhere/work extra
