@@ -12,6 +12,7 @@
 #include "engine/search/stores/table_coverage.h"
 #include "engine/search/stores/table_probe.h"
 #include "online/lichess_lookup.h"
+#include "platform/file_io.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
 #include "solving/online_prefetch.h"
@@ -33,6 +34,12 @@ void SetBit(TChessboard& node, bool bOn) noexcept {
 }
 
 }  // namespace
+
+tables::TTableFolders TableFoldersOfOptions(const std::filesystem::path& base) {
+    tables::TTableFolders folders{base, {}};
+    if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
+    return folders;
+}
 
 std::uint64_t PrecalculatedDataBudget(const TChessProblem& problem, std::uint8_t nRatio,
                                       std::uint64_t nPhysicalBytes) noexcept {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "core/chessboard.h"
@@ -25,6 +26,10 @@ namespace tarnwick {
 // The options give precalculated data memory ("MaxMemRatioForPrecalculatedData" above 0) and
 // the problem neither refuses it ("NOGLOBREG") nor limits it to 0 MB.
 [[nodiscard]] bool TablesWantedFor(const TChessProblem& problem) noexcept;
+
+// The table folders of a run from base: base's "Precalc" tree and the options' PrecalcPath (its
+// own family of names, none when the option is empty).
+[[nodiscard]] tables::TTableFolders TableFoldersOfOptions(const std::filesystem::path& base);
 
 // The tables a run of the problem reads, set up before the run (the window's F5 and each
 // problem of a solved file alike): the verified tables of the folders under the problem's

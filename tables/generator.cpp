@@ -289,29 +289,50 @@ bool LoadSuccessors(TGlobalRegisterMap& map, const std::string& sPosType, TConte
     return true;
 }
 
+// The indexes from 1 on of a register of nCount values at which fnDiffers(index, node) holds,
+// and the first of them; false when stopped.
+template <class TDiffers>
+bool CountDiffering(std::uint64_t nCount, const TGeneratorOptions& options, const TDiffers& fnDiffers,
+                    std::uint64_t& nDifferentOut, std::uint64_t& nFirstOut) {
+    std::atomic<std::uint64_t> nDifferent{0}, nFirst{~0ull};
+    const bool bRan = ParallelFor(nCount, std::max<std::uint32_t>(1, options.m_nThreads), options.m_pbStop,
+                                  options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
+        TTableNode table;
+        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
+            if (!fnDiffers(i, table)) continue;
+            ++nDifferent;
+            std::uint64_t nOld = nFirst.load();
+            while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
+            }
+        }
+    });
+    nDifferentOut = nDifferent;
+    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
+    return bRan;
+}
+
 // The values of the register that differ from their recomputation (an unknown recomputation
 // counts as a difference), and the first such index; false when stopped. ctx holds the
 // successors and the register itself.
 bool CountMismatches(const TContext& ctx, const TGlobalRegister& reg, const TGeneratorOptions& options,
                      std::uint64_t& nMismatchesOut, std::uint64_t& nFirstOut) {
-    std::atomic<std::uint64_t> nMismatches{0}, nFirst{~0ull};
-    const bool bRan = ParallelFor(reg.GetIndexCount(), std::max<std::uint32_t>(1, options.m_nThreads),
-                                  options.m_pbStop, options.m_pbPause, [&](std::uint64_t nBegin, std::uint64_t nEnd) {
-        TTableNode table;
-        for (std::uint64_t i = std::max<std::uint64_t>(nBegin, 1); i < nEnd; ++i) {
-            const TValue nStored = reg.StoredValue16(i);
+    return CountDiffering(
+        reg.GetIndexCount(), options,
+        [&](std::uint64_t i, TTableNode& table) {
             const TValue nExpected = Recompute(ctx, reg.Layout(), i, table);
-            if (nExpected == kOpen || nStored != nExpected) {
-                ++nMismatches;
-                std::uint64_t nOld = nFirst.load();
-                while (i < nOld && !nFirst.compare_exchange_weak(nOld, i)) {
-                }
-            }
-        }
-    });
-    nMismatchesOut = nMismatches;
-    nFirstOut = nFirst == ~0ull ? 0 : nFirst.load();
-    return bRan;
+            return nExpected == kOpen || TValue(reg.StoredValue16(i)) != nExpected;
+        },
+        nMismatchesOut, nFirstOut);
+}
+
+// The values of two registers of one type that differ, and the first such index; false when
+// stopped.
+bool CountDifferences(const TGlobalRegister& a, const TGlobalRegister& b, const TGeneratorOptions& options,
+                      std::uint64_t& nDifferentOut, std::uint64_t& nFirstOut) {
+    return CountDiffering(
+        a.GetIndexCount(), options,
+        [&](std::uint64_t i, TTableNode&) { return a.StoredValue16(i) != b.StoredValue16(i); }, nDifferentOut,
+        nFirstOut);
 }
 
 // Which indexes are legal positions, two bits an index (bit 0 White to move, bit 1 Black to
@@ -927,13 +948,18 @@ bool MarkLegalPositions(TGeneration& g) {
     return true;
 }
 
-// A folder that cannot be made is said before any level is worked on.
+// A folder that cannot be made, or that takes no files (read-only), is said before any level is
+// worked on.
 bool OpenRunFolder(TGeneration& g) {
     g.m_files = RunFilesOf(g.m_map.Folders(), g.m_sPosType);
     std::error_code ec;
     const auto folder = g.m_files.m_dataFile.parent_path();
     std::filesystem::create_directories(folder, ec);
-    if (!ec && std::filesystem::is_directory(folder, ec)) return true;
+    if (!ec && std::filesystem::is_directory(folder, ec)) {
+        if (::access(folder.c_str(), W_OK | X_OK) == 0) return true;
+        g.m_result.m_sError = CannotWrite(folder, errno, "write into the folder");
+        return false;
+    }
     g.m_result.m_sError = "cannot make the folder \"" + folder.string() + "\" (" +
                           (ec ? ec.message() : std::string(std::strerror(ENOTDIR))) + ")";
     return false;
@@ -1198,7 +1224,8 @@ bool VerifyContinuedTable(TGeneration& g) {
     }
     if (nMismatches != 0) {
         result.m_sError = g.m_sPosType + ": the table continued from \"" + files.m_dataFile.string() + "\" has " +
-                          std::to_string(nMismatches) + " values that differ from their recomputation (first at " +
+                          std::to_string(nMismatches) + (nMismatches == 1 ? " value that differs" : " values that differ") +
+                          " from its recomputation (first at " +
                           std::to_string(nFirst) + "); --restart makes it anew";
         return false;
     }
@@ -1253,9 +1280,9 @@ void EnterFinishedTable(TGeneration& g) {
 bool GenerateOne(TGlobalRegisterMap& map, const std::string& sPosType, const TGeneratorOptions& options,
                  const TGeneratorRunControl& control, TGeneratorResult& result) {
     TGeneration g(map, sPosType, options, control, result);
+    if (!OpenRunFolder(g)) return false;
     if (!LoadSuccessorTables(g)) return false;
     if (!MarkLegalPositions(g)) return false;
-    if (!OpenRunFolder(g)) return false;
     if (!TakeUpUnfinishedRun(g)) return false;
     if (g.m_nSaved == 0 && !ChooseValueStore(g)) return false;
     result.m_nFirstLevel = g.m_nSaved + 1;
@@ -1292,7 +1319,18 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
     aTypes.push_back(*oPosType);
     for (const auto& s : aTypes) {
         const std::uint64_t nKey = *KeyFromPosType(s);
-        if (auto p = map.GetOrLoad(nKey)) {
+        // A data file a check found wrong is made again, though a copy of the table serves: the
+        // file goes (its manifest kept aside says what it was) and the table is generated anew.
+        const std::filesystem::path home = RunFilesOf(map.Folders(), s).m_dataFile;
+        std::error_code ecWrong;
+        const bool bFoundWrong = std::filesystem::exists(SetAsideManifestPathOf(home), ecWrong) &&
+                                 !std::filesystem::exists(ManifestPathOf(home), ecWrong) &&
+                                 !std::filesystem::exists(WithSuffix(home, ".iter"), ecWrong);
+        if (bFoundWrong) {
+            map.RemoveRegister(nKey);
+            if (std::filesystem::is_regular_file(home, ecWrong)) std::filesystem::remove(home, ecWrong);
+        }
+        if (auto p = bFoundWrong ? nullptr : map.GetOrLoad(nKey)) {
             // A finished table: the working files and copies of a run killed after its manifest
             // was written are put right (the files of its level are left over, copies missing).
             for (const auto& path : PlainFilesWithManifests(map.Folders(), s)) {
@@ -1338,8 +1376,41 @@ std::uint8_t RecomputeValue(TGlobalRegisterMap& map, const TGlobalRegister& reg,
     return v > 254 ? kUnknownValue : std::uint8_t(v);
 }
 
+namespace {
+
+// Every file a load of the type may read, in the order a load looks at them: the plain files,
+// then the copies, each in both folder families; whatever stands at such a name counts.
+std::vector<std::filesystem::path> FilesALoadMayRead(const TTableFolders& folders, const std::string& sPosType) {
+    std::vector<std::filesystem::path> a;
+    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw, TPacking::PackedLz4})
+        for (const auto& path : DataFileCandidates(folders, sPosType, ePacking)) {
+            std::error_code ec;
+            if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) continue;
+            // PrecalcPath naming the working folder's tree gives its files twice.
+            const auto same = [&](const std::filesystem::path& other) {
+                return std::filesystem::equivalent(other, path, ec);
+            };
+            if (std::none_of(a.begin(), a.end(), same)) a.push_back(path);
+        }
+    return a;
+}
+
+// A file found wrong loses its manifest; what the user is told about it.
+std::string RefuseFile(const std::filesystem::path& path, bool bOwnManifest) {
+    std::error_code ec;
+    if (!bOwnManifest) return "it is not used while the plain file's manifest does not vouch for it";
+    if (!std::filesystem::exists(std::filesystem::symlink_status(ManifestPathOf(path), ec)))
+        return "it has no manifest and is not used";
+    std::string sError;
+    if (!SetManifestAside(path, sError)) return sError;
+    return "its manifest is kept aside as \"" + SetAsideManifestPathOf(path).string() +
+           "\"; it is not used until it is made again or repaired";
+}
+
+}  // namespace
+
 TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosTypeIn,
-                                      const TGeneratorOptions& options) {
+                                      const TGeneratorOptions& options, std::shared_ptr<const TGlobalRegister> pChecked) {
     TVerifyResult result;
     const auto oPosType = CanonicalPosType(sPosTypeIn);
     if (!oPosType) {
@@ -1353,101 +1424,198 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
         result.m_sError = *oPosType + ": its generation is unfinished (\"" + files.m_levelFile.string() + "\")";
         return result;
     }
-    // The files to verify: those whose manifest fails, else the one a load takes.
-    std::vector<std::filesystem::path> aFiles;
-    for (TPacking ePacking : {TPacking::Plain, TPacking::Lz4, TPacking::PackedLzw})
-        for (const auto& path : DataFileCandidates(map.Folders(), *oPosType, ePacking)) {
-            std::string sWhy;
-            if (std::filesystem::is_regular_file(path, ec) && !CheckPlainTableManifest(path, *oPosType, sWhy))
-                aFiles.push_back(path);
-        }
+    // Every file a solve may read is checked, each on its own: a check of one copy says
+    // nothing of the file a load from disk takes.
+    const std::vector<std::filesystem::path> aFiles = FilesALoadMayRead(map.Folders(), *oPosType);
     if (aFiles.empty()) {
-        TGlobalRegister probe(nKey);
-        if (!probe.Load(map.Folders(), false, map.LoadPolicy(), result.m_sError)) return result;
-        aFiles.push_back(probe.DataFile());
+        result.m_sError = "no data file of " + *oPosType;
+        return result;
     }
     TContext ctx;
     if (!LoadSuccessors(map, *oPosType, ctx, result.m_sError)) return result;
+    const auto fnStopped = [&] { return options.m_pbStop && options.m_pbStop->load(); };
+    // The first file that agrees with its recomputation: the others are compared with it, which
+    // proves as much (a table that agrees with its own recomputation holds the true values).
+    std::shared_ptr<const TGlobalRegister> pVerified = pChecked && pChecked->Key() == nKey ? pChecked : nullptr;
     for (const auto& path : aFiles) {
+        TVerifiedFile& file = result.m_aFiles.emplace_back();
+        file.m_file = path;
+        const bool bOwnManifest = !path.filename().string().ends_with(".packed.lz4");
+        if (const std::string sNot = NotATableFileWhy(path); !sNot.empty()) {
+            file.m_sFound = sNot + "; " + RefuseFile(path, bOwnManifest);
+            continue;
+        }
         auto pRegister = std::make_shared<TGlobalRegister>(nKey);
         // A packed copy is checked unpacked when it fits: the same values, read far faster.
         TLoadPolicy policy = map.LoadPolicy();
         policy.m_nUseDataPackedForRandomAccess = 0;
-        if (!pRegister->LoadFile(path, policy, result.m_sError)) return result;
+        std::string sLoad;
+        if (!pRegister->LoadFile(path, policy, sLoad)) {
+            if (fnStopped() || (LongReadStop() && LongReadStop()())) {
+                result.m_aFiles.pop_back();
+                result.m_sError = "verification stopped";
+                return result;
+            }
+            file.m_sFound = sLoad + "; " + RefuseFile(path, bOwnManifest);
+            continue;
+        }
         if (result.m_dataFile.empty()) result.m_dataFile = path;
-        ctx.m_successors.insert_or_assign(nKey, pRegister);
         const TGlobalRegister& reg = *pRegister;
         const std::uint64_t nCount = reg.GetIndexCount();
         std::uint64_t nMismatches = 0, nFirst = 0;
-        const bool bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
-        result.m_nChecked = nCount;
+        bool bRan;
+        if (pVerified) {
+            bRan = CountDifferences(reg, *pVerified, options, nMismatches, nFirst);
+        } else {
+            ctx.m_successors.insert_or_assign(nKey, pRegister);
+            bRan = CountMismatches(ctx, reg, options, nMismatches, nFirst);
+            ctx.m_successors.erase(nKey);
+        }
         if (!bRan) {
+            result.m_aFiles.pop_back();
             result.m_sError = "verification stopped";
             return result;
         }
-        result.m_nMismatches = nMismatches;
-        result.m_nFirstMismatch = nFirst;
-        if (result.m_nMismatches != 0) {
-            result.m_sError = std::to_string(result.m_nMismatches) + " values of " + *oPosType + " in \"" +
-                              path.string() + "\" differ from their recomputation (first at index " +
-                              std::to_string(result.m_nFirstMismatch) + ")";
-            return result;
+        result.m_nChecked = nCount;
+        file.m_nMismatches = nMismatches;
+        file.m_nFirstMismatch = nFirst;
+        if (nMismatches != 0) {
+            const std::string sAgainst = pVerified ? "those of the verified \"" + pVerified->DataFile().string() + "\""
+                                         : nMismatches == 1 ? "its recomputation"
+                                                            : "their recomputation";
+            file.m_sFound = std::to_string(nMismatches) + (nMismatches == 1 ? " value differs" : " values differ") +
+                            " from " + sAgainst + " (first at index " + std::to_string(nFirst) + "); " +
+                            RefuseFile(path, bOwnManifest);
+            if (result.m_nMismatches == 0) {
+                result.m_nMismatches = nMismatches;
+                result.m_nFirstMismatch = nFirst;
+            }
+            continue;
+        }
+        if (!pVerified) pVerified = pRegister;
+        file.m_bOk = true;
+        if (!bOwnManifest) {
+            file.m_sFound = std::to_string(nCount) + " values verified; read while the plain file's manifest vouches for them";
+            continue;
         }
         const std::uint32_t nWidth = reg.ValueWidth();
         const auto oManifest =
             ManifestOfFile(path, *oPosType, nCount, nWidth,
                            kFlagPawn48 | (reg.Layout().UsesCombinationMapping() ? kFlagCombination : 0) |
                                (nWidth == 2 ? kFlagTwoBytes : 0));
-        if (!oManifest || !WriteManifest(path, *oManifest, result.m_sError)) {
-            if (result.m_sError.empty()) result.m_sError = "cannot read back \"" + path.string() + "\"";
-            return result;
+        std::string sWrite;
+        if (!oManifest || !WriteManifest(path, *oManifest, sWrite)) {
+            // The values agreed all the same: the user is told so before the failure.
+            file.m_bOk = false;
+            file.m_sFound = std::to_string(nCount) + " values verified, but the manifest was not written: " +
+                            (sWrite.empty() ? "cannot read back \"" + path.string() + "\"" : sWrite);
+            continue;
         }
+        file.m_sFound = std::to_string(nCount) + " values verified, manifest written";
         result.m_aVerified.push_back(path);
+    }
+    pVerified.reset();
+    map.RemoveRegister(nKey);
+    std::string sFaults;
+    for (const TVerifiedFile& file : result.m_aFiles)
+        if (!file.m_bOk) sFaults += (sFaults.empty() ? "" : "\n") + ("\"" + file.m_file.string() + "\": " + file.m_sFound);
+    if (!sFaults.empty()) {
+        result.m_sError = sFaults;
+        return result;
     }
     // Copies a killed generation never finished are made from the verified data file.
     for (const auto& path : PlainFilesWithManifests(map.Folders(), *oPosType))
         if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError)) return result;
-    map.RemoveRegister(nKey);
     result.m_bOk = true;
     return result;
 }
 
+namespace {
+
+// The packing a data file's name ends with, and the length of its suffix after ".precalc";
+// nothing for any other name (manifests, level files, markers, values, temporaries).
+std::optional<TPacking> PackingOfName(const std::string& sSuffix) {
+    if (sSuffix == ".precalc") return TPacking::Plain;
+    if (sSuffix == ".precalc.lz4") return TPacking::Lz4;
+    if (sSuffix == ".precalc.packed.lzw") return TPacking::PackedLzw;
+    if (sSuffix == ".precalc.packed.lz4") return TPacking::PackedLz4;
+    return std::nullopt;
+}
+
+// Whether a load of the type looks at the path (the folders it reads, not a copy kept elsewhere).
+bool IsReadByTheLoader(const TTableFolders& folders, const std::string& sPosType, TPacking ePacking,
+                       const std::filesystem::path& path) {
+    const auto wanted = path.lexically_normal();
+    for (const auto& candidate : DataFileCandidates(folders, sPosType, ePacking))
+        if (candidate.lexically_normal() == wanted) return true;
+    return false;
+}
+
+// The verdict on one data file as the loader would give it.
+void JudgeListedFile(const TTableFolders& folders, TPacking ePacking, TTableListing& listing) {
+    const std::filesystem::path& path = listing.m_dataFile;
+    const std::string sName = path.filename().string();
+    const std::size_t nAt = sName.find(".precalc");
+    std::error_code ec;
+    if (const std::string sNot = NotATableFileWhy(path); !sNot.empty()) {
+        listing.m_sWhyNot = sNot;
+        return;
+    }
+    if (!IsReadByTheLoader(folders, listing.m_sPosType, ePacking, path)) {
+        listing.m_bOutsideReadFolders = true;
+        // The folder the file would have to be in.
+        const auto candidates = DataFileCandidates(folders, listing.m_sPosType, ePacking);
+        listing.m_sWhyNot = "not read: a load of " + listing.m_sPosType + " looks for \"" +
+                            (candidates.empty() ? path.filename() : candidates.front()).string() + "\"" +
+                            (candidates.size() > 1 ? " and " + std::to_string(candidates.size() - 1) + " more" : "") +
+                            ", never in this folder";
+        return;
+    }
+    const auto levelFile = WithSuffix(path, ".iter");
+    if (ePacking == TPacking::Plain && std::filesystem::exists(levelFile, ec)) {
+        listing.m_nSavedLevel = std::max(0, ReadLevelFile(levelFile));
+        listing.m_sWhyNot = "generation unfinished, saved up to #" + std::to_string(listing.m_nSavedLevel);
+    } else if (ePacking == TPacking::PackedLz4) {
+        // The copy has no manifest of its own: the plain file's vouches for its values, which
+        // the load checks against it when it unpacks them.
+        std::filesystem::path plain = path;
+        plain.replace_filename(sName.substr(0, nAt + std::string_view(".precalc").size()));
+        const auto oManifest = ReadManifest(plain, listing.m_sWhyNot);
+        listing.m_bVerified = oManifest && oManifest->m_sPosType == listing.m_sPosType;
+        if (oManifest && !listing.m_bVerified) listing.m_sWhyNot = "its manifest names another material";
+    } else if (CheckPlainTableManifest(path, listing.m_sPosType, listing.m_sWhyNot)) {
+        // The size and flag value the loader refuses a file for, though its manifest fits it.
+        TGlobalRegister reg(*KeyFromPosType(listing.m_sPosType));
+        listing.m_bVerified = reg.CheckFileForm(path, listing.m_sWhyNot);
+    }
+}
+
+}  // namespace
+
 std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders) {
     std::vector<TTableListing> a;
+    std::set<std::filesystem::path> setSeen;
     for (const auto& base : {folders.m_base / "Precalc", folders.m_additional}) {
         std::error_code ec;
         if (base.empty() || !std::filesystem::is_directory(base, ec)) continue;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(base, ec)) {
-            if (!entry.is_regular_file()) continue;
+        for (auto it = std::filesystem::recursive_directory_iterator(base, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+            const auto& entry = *it;
             const std::string sName = entry.path().filename().string();
             const auto nAt = sName.find(".precalc");
             if (nAt == std::string::npos) continue;
-            // Data files only: no manifests, level files, markers, values or temporary files.
-            const std::string sSuffix = sName.substr(nAt);
-            if (sSuffix != ".precalc" && sSuffix != ".precalc.lz4" && sSuffix != ".precalc.packed.lzw" &&
-                sSuffix != ".precalc.packed.lz4")
-                continue;
+            const auto oPacking = PackingOfName(sName.substr(nAt));
+            if (!oPacking) continue;
+            // A folder at a data file's name is named, not walked.
+            if (entry.is_directory(ec)) it.disable_recursion_pending();
             std::string sLetters;
             for (char ch : sName.substr(0, nAt))
                 if (ch != '_') sLetters += ch;
             const auto oPosType = CanonicalPosType(sLetters);
             if (!oPosType) continue;
+            if (!setSeen.insert(std::filesystem::weakly_canonical(entry.path(), ec)).second) continue;
             TTableListing listing{*oPosType, entry.path(), false, {}, 0};
-            const auto levelFile = WithSuffix(entry.path(), ".iter");
-            if (sSuffix == ".precalc" && std::filesystem::exists(levelFile, ec)) {
-                listing.m_nSavedLevel = std::max(0, ReadLevelFile(levelFile));
-                listing.m_sWhyNot = "generation unfinished, saved up to #" + std::to_string(listing.m_nSavedLevel);
-            } else if (sSuffix == ".precalc.packed.lz4") {
-                // The copy has no manifest of its own: the plain file's vouches for its values,
-                // which the load checks against it when it unpacks them.
-                std::filesystem::path plain = entry.path();
-                plain.replace_filename(sName.substr(0, nAt + std::string_view(".precalc").size()));
-                const auto oManifest = ReadManifest(plain, listing.m_sWhyNot);
-                listing.m_bVerified = oManifest && oManifest->m_sPosType == *oPosType;
-                if (oManifest && !listing.m_bVerified) listing.m_sWhyNot = "its manifest names another material";
-            } else {
-                listing.m_bVerified = CheckPlainTableManifest(entry.path(), *oPosType, listing.m_sWhyNot);
-            }
+            JudgeListedFile(folders, *oPacking, listing);
             a.push_back(std::move(listing));
         }
     }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -120,22 +121,37 @@ struct TGeneratorResult {
                                                          const TGeneratorOptions& options,
                                                          const TGeneratorRunControl& control);
 
-struct TVerifyResult {
-    bool m_bOk = false;
-    std::string m_sError;
-    std::filesystem::path m_dataFile;               // the first file verified
-    std::vector<std::filesystem::path> m_aVerified;  // every file that got its manifest
-    std::uint64_t m_nChecked = 0;
+// What the check of one file found.
+struct TVerifiedFile {
+    std::filesystem::path m_file;
+    bool m_bOk = false;             // its values agree (and its manifest was written)
+    std::string m_sFound;           // for the user: what was found, and what became of a wrong file
     std::uint64_t m_nMismatches = 0;
     std::uint64_t m_nFirstMismatch = 0;
 };
 
-// Recomputes every value of the type's data file from the values one move later (its own and
-// its successors', which must be verified) and, when all agree, writes its manifest. Of the
-// type's files (plain and copies) those whose manifest fails are verified, each on its own; when
-// every manifest holds, the file a load would take is verified again.
+struct TVerifyResult {
+    bool m_bOk = false;             // every file agreed
+    std::string m_sError;           // why not: a line per file found wrong, or why nothing was checked
+    std::filesystem::path m_dataFile;               // the first file verified
+    std::vector<std::filesystem::path> m_aVerified;  // every file that got its manifest
+    std::vector<TVerifiedFile> m_aFiles;             // every file checked, in the order checked
+    std::uint64_t m_nChecked = 0;
+    std::uint64_t m_nMismatches = 0;     // of the first file found wrong
+    std::uint64_t m_nFirstMismatch = 0;
+};
+
+// Checks every file a load of the type may read (the plain files and their copies, in the
+// working folder's tree and PrecalcPath's): the first readable one by recomputing every value from
+// the values one move later (its own and its successors', which must be verified), the others
+// against it. A file that agrees gets its manifest; one that does not, or that no load can read,
+// loses its manifest, kept aside (SetAsideManifestPathOf), so that nothing uses it until it is made
+// again or repaired.
+// pChecked: values of the type already checked by a recomputation of their own (the window's
+// pass over the plain file): every file is then compared with them, none recomputed again.
 [[nodiscard]] TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view sPosType,
-                                                    const TGeneratorOptions& options);
+                                                    const TGeneratorOptions& options,
+                                                    std::shared_ptr<const TGlobalRegister> pChecked = nullptr);
 
 // The value recomputed for one White-to-move index from its successors' stored values: 0 no
 // mate, n mate in n, 255 when an unknown successor value leaves it open. Broken and illegal
@@ -148,8 +164,11 @@ struct TTableListing {
     bool m_bVerified = false;
     std::string m_sWhyNot;
     int m_nSavedLevel = 0;  // an unfinished generation: the last level saved (0: none, or finished)
+    bool m_bOutsideReadFolders = false;  // in a folder no load of its type looks in (a copy kept aside)
 };
-// Every data file under the folders' trees, with whether its manifest holds.
+// Every data file under the folders' trees (and whatever stands at a data file's name there), with
+// the loader's verdict: whether its manifest holds and the file has the size and flag value its
+// load asks for, or why it is not used.
 [[nodiscard]] std::vector<TTableListing> ListPrecalculatedData(const TTableFolders& folders);
 
 }  // namespace tarnwick::tables

@@ -76,6 +76,9 @@ TIndexLayout LayoutOfKey(std::uint64_t nKey, bool bCombination) {
 
 std::string Quoted(const std::filesystem::path& path) { return "\"" + path.string() + "\""; }
 
+// The start of a failed load's reason when no file of the type is there at all.
+constexpr std::string_view kNoDataFileText = "no data file of ";
+
 // nCount little-endian two-byte values of a file whose size was checked.
 bool ReadTwoByteValues(const std::filesystem::path& path, std::uint64_t nCount, std::vector<std::uint16_t>& a) {
     std::vector<std::uint8_t> aBytes(std::size_t(2 * nCount));
@@ -412,7 +415,7 @@ void TGlobalRegister::MarkChangedOnDisk() const noexcept {
     }
 }
 
-bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest) {
+bool TGlobalRegister::ReadPlainForm(const std::filesystem::path& path, std::uint32_t& nWidthOut, std::string& sWhy) {
     // The flag value first (one byte, or a little-endian two-byte value with bit 2 set): it names
     // the layout, and so the count the size must fit.
     std::uint8_t ab[2] = {};
@@ -442,6 +445,21 @@ bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, s
                (nWidth == 2 ? " two-byte tables" : "");
         return false;
     }
+    nWidthOut = nWidth;
+    return true;
+}
+
+bool TGlobalRegister::CheckFileForm(const std::filesystem::path& path, std::string& sWhy) {
+    // The copies' form shows only once they are decoded, which their load does.
+    if (!path.filename().string().ends_with(".precalc")) return true;
+    std::uint32_t nWidth = 0;
+    return ReadPlainForm(path, nWidth, sWhy);
+}
+
+bool TGlobalRegister::LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest) {
+    std::uint32_t nWidth = 0;
+    if (!ReadPlainForm(path, nWidth, sWhy)) return false;
+    const std::uint64_t nCount = GetIndexCount();
     if (bDisk) {
         std::string sOpen;
         const int fd = OpenRegularFile(path, sOpen);
@@ -489,6 +507,7 @@ bool TGlobalRegister::LoadFile(const std::filesystem::path& path, const TLoadPol
     const bool bDisk = policy.m_bForceDisk || GetIndexCount() > policy.m_nRoomBytes;
     if (sName.ends_with(".precalc.packed.lzw")) return LoadPacked(path, bDisk, policy, sError);
     if (sName.ends_with(".precalc.lz4")) return LoadLz4(path, sError);
+    if (sName.ends_with(".precalc.packed.lz4")) return LoadPackedLz4(path, false, sError);
     if (sName.ends_with(".precalc")) {
         std::error_code ec;
         const auto nSize = std::filesystem::file_size(path, ec);
@@ -511,7 +530,12 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
     auto fnTry = [&](TPacking ePacking, auto&& fnLoad) {
         for (const auto& path : DataFileCandidates(folders, PosType(), ePacking)) {
             std::error_code ec;
-            if (!std::filesystem::is_regular_file(path, ec)) continue;
+            if (!std::filesystem::is_regular_file(path, ec)) {
+                // A folder or a FIFO at the name is named, as no table is read from it.
+                if (const std::string sNot = NotATableFileWhy(path); !sNot.empty() && sWhy.empty())
+                    sWhy = "data file " + Quoted(path) + " " + sNot;
+                continue;
+            }
             std::string sFault;
             if (bRequireManifest && !CheckPlainTableManifest(path, PosType(), sFault)) {
                 if (sWhy.empty()) sWhy = sFault;
@@ -553,7 +577,7 @@ bool TGlobalRegister::Load(const TTableFolders& folders, bool bRequireManifest, 
         if (bOk) return true;
     }
     if (!bOk) {
-        sError = sWhy.empty() ? "no data file of " + PosType() : sWhy;
+        sError = sWhy.empty() ? std::string(kNoDataFileText) + PosType() : sWhy;
         return false;
     }
     if (bRequireManifest) OfferCopies();
@@ -679,8 +703,10 @@ std::vector<TGlobalRegisterMap::TLoadedRegister> TGlobalRegisterMap::DescribeLoa
         setFailed.insert(m_setUnavailable.begin(), m_setUnavailable.end());
         for (const std::uint64_t nKey : setFailed)
             if (!m_registers.contains(nKey))
-                if (const std::optional<std::string> sType = PosTypeFromKey(nKey))
-                    vUnavailable.push_back({*sType, 0, 0, 0, false});
+                if (const std::optional<std::string> sType = PosTypeFromKey(nKey)) {
+                    const auto it = m_mapWhyFailed.find(nKey);
+                    vUnavailable.push_back({*sType, 0, 0, 0, false, it == m_mapWhyFailed.end() ? "" : it->second});
+                }
     }
     const auto byType = [](const TLoadedRegister& a, const TLoadedRegister& b) { return a.m_sType < b.m_sType; };
     std::sort(v.begin(), v.end(), byType);
@@ -816,7 +842,14 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoad(std::uint64
     std::lock_guard guard(m_lock);
     if (!p) m_setUnavailable.insert(nKey);
     else m_setUnavailable.erase(nKey);
+    NoteWhyFailedLocked(nKey, p ? std::string() : sError);
     return Settle(nKey, std::move(p), nTicket);
+}
+
+void TGlobalRegisterMap::NoteWhyFailedLocked(std::uint64_t nKey, const std::string& sWhy) {
+    // Only a file that is there and refused is worth naming; a type without files is just missing.
+    if (sWhy.empty() || sWhy.starts_with(kNoDataFileText)) m_mapWhyFailed.erase(nKey);
+    else m_mapWhyFailed[nKey] = sWhy;
 }
 
 void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister) {
@@ -824,6 +857,7 @@ void TGlobalRegisterMap::Insert(std::shared_ptr<const TGlobalRegister> pRegister
     m_setFailed.erase(pRegister->Key());
     const std::uint64_t nKey = pRegister->Key();
     m_setUnavailable.erase(nKey);
+    m_mapWhyFailed.erase(nKey);
     m_mapLastUse[nKey] = NowMs();
     m_registers[nKey] = TEntry{std::move(pRegister), ++m_nUseCounter};
 }
@@ -833,6 +867,7 @@ void TGlobalRegisterMap::RemoveRegister(std::uint64_t nKey) {
     m_registers.erase(nKey);
     m_setFailed.erase(nKey);
     m_setUnavailable.erase(nKey);
+    m_mapWhyFailed.erase(nKey);
     m_mapLastUse.erase(nKey);
 }
 
@@ -896,15 +931,18 @@ std::shared_ptr<const TGlobalRegister> TGlobalRegisterMap::GetOrLoadForSearch(st
     }
     std::shared_ptr<TGlobalRegister> p;
     std::uint64_t nTicket = 0;
+    std::string sError;
     try {
-        std::string sError;
         p = LoadBooked(nKey, sError, nTicket, admission.m_bPreferMemory);
     } catch (...) {
         p.reset();  // a load that threw counts as a failed load
     }
     std::lock_guard guard(m_lock);
     m_setLoading.erase(nKey);
-    if (!p) m_setFailed.insert(nKey);
+    if (!p) {
+        m_setFailed.insert(nKey);
+        NoteWhyFailedLocked(nKey, sError);
+    }
     return Settle(nKey, std::move(p), nTicket);
 }
 

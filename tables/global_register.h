@@ -129,6 +129,10 @@ public:
     // ".lz4" copy, the plain file, the ".packed.lzw" copy), a packing whose suffix it lacks
     // finding no file. Every candidate is checked whole as Load checks it.
     bool LoadExplicit(const std::filesystem::path& workingDir, const std::string& sName, std::string& sError);
+    // Whether a plain data file has the size and flag value a load of it asks for, without
+    // reading its values: the check a listing shares with the loader (a copy's form shows only
+    // when it is decoded, and passes here). sWhy says why not.
+    bool CheckFileForm(const std::filesystem::path& path, std::string& sWhy);
     // Whether the values are read from the data file on disk (plain file or file-backed copy).
     [[nodiscard]] bool IsReadFromDisk() const noexcept;
     // A register read from disk whose file was found changed since it was checked: every value
@@ -173,6 +177,9 @@ private:
     // bManifest: the bytes read must be those the file's manifest vouches for (for a file read
     // in place, checked in the same pass that takes its block digests).
     bool LoadPlain(const std::filesystem::path& path, bool bDisk, std::string& sWhy, bool bManifest = false);
+    // A plain file's flag value and size, checked against the layout the flag value names (taken
+    // on); nWidth gets the value width its size gives.
+    bool ReadPlainForm(const std::filesystem::path& path, std::uint32_t& nWidth, std::string& sWhy);
     // The plain file read in place, once from end to end: its longest mate, the digest of every
     // block, and (bManifest) its SHA-256 compared with the manifest's.
     bool SealDiskFile(const std::filesystem::path& path, bool bManifest, std::string& sWhy);
@@ -265,6 +272,7 @@ public:
         long m_nHolders = 0;        // holders besides the map (searches, the window)
         std::uint64_t m_nLastUseMs = 0;   // steady clock of the last hand-out (see NowMs)
         bool m_bAvailable = true;   // false: a load of this material failed (no data, no memory)
+        std::string m_sWhy = {};    // for a failed load of a file that is there: the file and the fault
     };
     // The steady clock the last-use times are read on, in milliseconds.
     [[nodiscard]] static std::uint64_t NowMs() noexcept;
@@ -289,6 +297,9 @@ private:
                                                                 std::uint64_t nTicket);
     // Under m_lock: the entry's register, stamped as used now; null when the key is not loaded.
     [[nodiscard]] std::shared_ptr<const TGlobalRegister> HandOut(std::uint64_t nKey);
+    // Under m_lock: keeps the reason of a key's failed load for DescribeLoaded (none for a type
+    // without files, or after a load that worked).
+    void NoteWhyFailedLocked(std::uint64_t nKey, const std::string& sWhy);
     // Under m_lock: memory of the loaded registers and of the other keys' bookings.
     [[nodiscard]] std::uint64_t UsedLocked(std::uint64_t nLeftOutTicket) const;
 
@@ -298,6 +309,7 @@ private:
     std::set<std::uint64_t> m_setFailed;   // keys whose search load failed
     std::set<std::uint64_t> m_setLoading;  // keys a search thread is loading
     std::set<std::uint64_t> m_setUnavailable;            // keys the window failed to load (shown only)
+    std::map<std::uint64_t, std::string> m_mapWhyFailed;  // why a load of a key failed, where a file is there
     std::map<std::uint64_t, std::uint64_t> m_mapLastUse;  // key -> NowMs of its last hand-out
     struct TBooking {
         std::uint64_t m_nKey = 0;

@@ -73,6 +73,39 @@ std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile) {
     return p;
 }
 
+std::filesystem::path SetAsideManifestPathOf(const std::filesystem::path& dataFile) {
+    auto p = dataFile;
+    p += ".manifest.found-wrong";
+    return p;
+}
+
+bool SetManifestAside(const std::filesystem::path& dataFile, std::string& sError) {
+    const auto from = ManifestPathOf(dataFile);
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(from, ec))) return true;
+    std::filesystem::rename(from, SetAsideManifestPathOf(dataFile), ec);
+    if (!ec) return true;
+    // Without the rename the manifest must go all the same: a file found wrong is never used.
+    std::error_code ecRemove;
+    if (std::filesystem::remove(from, ecRemove)) return true;
+    sError = CannotWrite(from, ec.value(), "set aside");
+    return false;
+}
+
+std::string NotATableFileWhy(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto st = std::filesystem::status(path, ec);
+    if (ec || !std::filesystem::exists(st) || std::filesystem::is_regular_file(st)) {
+        // A link that leads nowhere is named too: something stands at the name.
+        const auto lst = std::filesystem::symlink_status(path, ec);
+        return std::filesystem::is_symlink(lst) && !std::filesystem::exists(st) ? "is a link to nothing, not a table file"
+                                                                                 : "";
+    }
+    if (std::filesystem::is_directory(st)) return "is a folder, not a table file";
+    if (std::filesystem::is_fifo(st)) return "is a FIFO, not a table file";
+    return "is no regular file (a device or a socket), not a table file";
+}
+
 std::string CannotWrite(const std::filesystem::path& path, int nError, const char* pWhat) {
     return std::string("cannot ") + pWhat + " \"" + path.string() + "\"" +
            (nError != 0 ? " (" + std::string(std::strerror(nError)) + ")" : std::string());
@@ -123,8 +156,12 @@ bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& 
         << "size " << m.m_nSize << '\n'
         << "sha256 " << m.m_sSha256 << '\n';
     const std::string s = out.str();
-    return WriteFileAtomically(ManifestPathOf(dataFile), reinterpret_cast<const std::uint8_t*>(s.data()), s.size(),
-                               sError);
+    if (!WriteFileAtomically(ManifestPathOf(dataFile), reinterpret_cast<const std::uint8_t*>(s.data()), s.size(),
+                             sError))
+        return false;
+    std::error_code ec;
+    std::filesystem::remove(SetAsideManifestPathOf(dataFile), ec);
+    return true;
 }
 
 int OpenRegularFile(const std::filesystem::path& path, std::string& sWhy) {
@@ -142,7 +179,12 @@ std::optional<TTableManifest> ReadManifest(const std::filesystem::path& dataFile
     const auto path = ManifestPathOf(dataFile);
     std::error_code ec;
     if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec))) {
-        sError = "no manifest \"" + path.string() + "\"";
+        const auto aside = SetAsideManifestPathOf(dataFile);
+        if (std::filesystem::exists(std::filesystem::symlink_status(aside, ec)))
+            sError = "found wrong by a check, its manifest kept aside as \"" + aside.string() +
+                     "\" until it is made again or repaired";
+        else
+            sError = "no manifest \"" + path.string() + "\"";
         return std::nullopt;
     }
     std::string sWhy;

@@ -52,6 +52,16 @@ struct TTableFolders {
 [[nodiscard]] std::filesystem::path NewDataFilePath(const TTableFolders& folders, const std::string& sPosType,
                                                     TPacking ePacking);
 [[nodiscard]] std::filesystem::path ManifestPathOf(const std::filesystem::path& dataFile);
+// Where the manifest of a data file that a check found wrong is kept aside
+// ("<data file>.manifest.found-wrong"): nothing reads the file as a table until it is made again
+// or repaired, and the user still sees what vouched for it.
+[[nodiscard]] std::filesystem::path SetAsideManifestPathOf(const std::filesystem::path& dataFile);
+// Moves the data file's manifest (when it has one) to SetAsideManifestPathOf; false with sError
+// when the rename fails.
+bool SetManifestAside(const std::filesystem::path& dataFile, std::string& sError);
+// Why an entry at a data file's name is no table file ("is a folder, not a table file"), empty
+// for a regular file or a name nothing stands at.
+[[nodiscard]] std::string NotATableFileWhy(const std::filesystem::path& path);
 
 struct TTableManifest {
     std::uint32_t m_nVersion = 1;
@@ -69,7 +79,7 @@ struct TTableManifest {
 inline constexpr std::size_t kMostManifestBytes = 4096;
 
 // Writes "<data file>.manifest" through a temporary file and a rename, so a reader never
-// sees half a manifest.
+// sees half a manifest; a manifest kept aside by an earlier check is removed then.
 bool WriteManifest(const std::filesystem::path& dataFile, const TTableManifest& manifest, std::string& sError);
 // The manifest of the data file; empty (sError naming the manifest) when there is none, it does
 // not read, is larger than kMostManifestBytes or is no regular file (a FIFO or a device is

@@ -87,8 +87,9 @@ struct TSolveArgs {
     bool m_bPlain = false;  // the plain exhaustive search: every layer of the default road off
     std::optional<bool> m_obHeuristics;
     std::optional<bool> m_obQuickerMates;  // the Black nodes probe for quicker mates beyond a mate in one
-    // Probe the verified endgame tables under Precalc/ of the working folder. On by default: the
-    // tables only prove, and a folder without verified tables leaves the search as it is.
+    // Probe the verified endgame tables under Precalc/ of the working folder and in PrecalcPath
+    // (options.ini). On by default: the tables only prove, and a folder without verified tables
+    // leaves the search as it is.
     bool m_bTables = true;
     bool m_bTablesAsked = false;  // --tables given: say how many tables are in use, even none
     std::optional<bool> m_obWhiteScorer;
@@ -309,7 +310,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         const TProblemGate eGate = GateProblem(problem);
         if (eGate == TProblemGate::Solve && a.m_bTables) {
             // The problem may refuse the tables or give them its own memory limit, as in the window.
-            const std::size_t nTables = UseTablesForRun(problem, {std::filesystem::current_path(), {}});
+            const std::size_t nTables = UseTablesForRun(problem, TableFoldersOfOptions(std::filesystem::current_path()));
             if (TableMemoryBudget() != nTableBudget) {
                 nTableBudget = TableMemoryBudget();
                 std::cerr << "tables: " << nTables << " verified tables in use";
@@ -401,7 +402,7 @@ void SetUpRun(const TSolveArgs& a) {
     SetAutoSaveFolderBesideProgram();
     SetPresetNotification([](const std::string& sText) { std::cerr << "note: " << sText << '\n'; });
     if (a.m_bTables) {
-        const std::size_t nTables = UseTablesForRun({std::filesystem::current_path(), {}});
+        const std::size_t nTables = UseTablesForRun(TableFoldersOfOptions(std::filesystem::current_path()));
         if (nTables > 0 || a.m_bTablesAsked) std::cerr << "tables: " << nTables << " verified tables in use\n";
         for (const std::string& s : tables::TakeTableNotices()) std::cerr << "tables: " << s << '\n';
     }
@@ -532,7 +533,7 @@ const TCommandRegistration s_registration{TCommand{
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
-    "  --tables on|off: use the verified endgame tables under Precalc/ (tarnwick-cli tables generate); on by default\n"
+    "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
     "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
     "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",

@@ -16,6 +16,7 @@
 #include "engine/threads/thread_setup.h"
 #include "problem/options.h"
 #include "solving/table_generation.h"
+#include "solving/table_use.h"
 #include "tables/custom_generator.h"
 #include "tables/generator.h"
 #include "tables/longest_mate.h"
@@ -32,7 +33,8 @@ void OnTablesInterrupt(int) { s_bStop = true; }
 struct TTablesArgs {
     std::string m_sVerb;
     std::vector<std::string> m_asTypes;
-    tables::TTableFolders m_folders{std::filesystem::current_path(), {}};
+    // PrecalcPath of options.ini adds its folder's family of names, as for a solve.
+    tables::TTableFolders m_folders = TableFoldersOfOptions(std::filesystem::current_path());
     std::uint32_t m_nThreads = 0;
     tables::TContinuation m_eContinuation = tables::TContinuation::Refuse;
     std::uint32_t m_nCount = 10;  // longest: positions shown
@@ -222,7 +224,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
         for (const auto& t : a)
             std::cout << std::left << std::setw(8) << t.m_sPosType << (t.m_bVerified ? "verified    " : "unverified  ")
                       << t.m_dataFile.string() << (t.m_bVerified ? "" : "  (" + t.m_sWhyNot + ")") << '\n';
-        if (a.empty()) std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string() << '\n';
+        if (a.empty())
+            std::cout << "no tables under " << (args.m_folders.m_base / "Precalc").string()
+                      << (args.m_folders.m_additional.empty() ? "" : " or " + args.m_folders.m_additional.string()) << '\n';
         // Custom tables: "complete" rather than "verified", as only their mates prove.
         for (const auto& t : tables::ListCustomTables(args.m_folders))
             std::cout << t.m_sPosType << "  " << (t.m_bVerified ? "complete    " : "refused     ") << t.m_dataFile.string()
@@ -244,7 +248,10 @@ int RunTables(std::span<const std::string_view> aArgs) {
             const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
-                std::cerr << "tarnwick-cli tables: " << sType << ": "
+                // An error that names the type itself is not prefixed with it twice.
+                const auto oType = tables::CanonicalPosType(sType);
+                const bool bNamed = !r.m_bStopped && oType && r.m_sError.starts_with(*oType + ": ");
+                std::cerr << "tarnwick-cli tables: " << (bNamed ? std::string() : sType + ": ")
                           << (r.m_bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
                                              "(--resume continues)"
                                            : r.m_sError)
@@ -257,14 +264,17 @@ int RunTables(std::span<const std::string_view> aArgs) {
                       << std::setprecision(1) << r.m_dSeconds << " s\n";
         } else {
             const auto r = tables::VerifyPrecalculatedData(map, sType, Options(args));
+            // Each file checked, with what was found: the good on standard output, the wrong on
+            // standard error.
+            for (const auto& file : r.m_aFiles)
+                (file.m_bOk ? std::cout : std::cerr) << sType << ": " << file.m_file.string() << ": " << file.m_sFound
+                                                     << '\n';
             if (!r.m_bOk) {
-                std::cerr << "tarnwick-cli tables: " << sType << ": " << r.m_sError << '\n';
+                const bool bNamed = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const auto& f) { return !f.m_bOk; });
+                if (!bNamed)
+                    std::cerr << "tarnwick-cli tables: " << sType << ": " << r.m_sError << '\n';
                 nExit = kExitFailed;
-                continue;
             }
-            for (const auto& path : r.m_aVerified)
-                std::cout << sType << ": " << r.m_nChecked << " values verified, manifest written for " << path.string()
-                          << '\n';
         }
     }
     return nExit;
@@ -285,6 +295,12 @@ const TCommandRegistration s_registration{TCommand{
     "  last saved level, or made anew with --restart. Each finished table also gets a .lz4 copy (up\n"
     "  to three men besides the kings) and a .packed.lzw copy (from three on), each with its manifest; a copy\n"
     "  that a stopped run left unfinished is made again by the next generate or verify.\n"
+    "  Besides Precalc/, the folder PrecalcPath of options.ini (or --precalc-path) holds a second\n"
+    "  family of the same names, read by solve, list, verify and generate alike.\n"
+    "  verify checks every file a solve may read for the material (the plain file and its copies in\n"
+    "  both folders) and says per file what it found; a file found wrong has its manifest kept aside\n"
+    "  as <file>.manifest.found-wrong and is used by nothing until generate makes it again or the\n"
+    "  window's check repairs it.\n"
     "  --memory-mb: the memory the tables may take (default nine tenths of physical memory); tables\n"
     "  that do not fit are read from disk, as all are with --disk.\n"
     "  --fen: the custom type of the position (free queen, king and pawns; the other men fixed;\n"
@@ -293,7 +309,7 @@ const TCommandRegistration s_registration{TCommand{
     "  its 0s prove nothing.\n"
     "  --no-move: the king-and-pawn table the move ordering reads in rook-and-pawn endings, as\n"
     "  CustomPrecalc/P_no_move.precalc.lz4 (the P table is made first when it is missing).",
-    "generate, verify and list the precalculated endgame tables under Precalc/", RunTables}};
+    "generate, verify and list the precalculated endgame tables under Precalc/ and PrecalcPath", RunTables}};
 
 }  // namespace
 }  // namespace tarnwick::cli

@@ -268,7 +268,8 @@ TEST_F(TableCopies, ATableMadeAgainTakesNoOlderCopyAlong) {
 
 // Verification takes each file of the type whose manifest fails, and refuses a copy whose
 // values are wrong even when its packing is sound.
-TEST_F(TableCopies, VerificationTakesEachFileWhoseManifestFails) {
+// Every file a load may read is checked, whether its manifest holds or not.
+TEST_F(TableCopies, VerificationTakesEveryFileALoadMayRead) {
     // The queen's table (no successor tables needed) and its copies.
     const auto data = s_pDir->Path() / "Precalc" / "Q.precalc";
     TTempDir dir;
@@ -282,8 +283,8 @@ TEST_F(TableCopies, VerificationTakesEachFileWhoseManifestFails) {
         TGlobalRegisterMap map({dir.Path(), {}});
         const auto result = VerifyPrecalculatedData(map, "Q", options);
         ASSERT_TRUE(result.m_bOk) << result.m_sError;
-        EXPECT_EQ(result.m_aVerified,
-                  (std::vector<std::filesystem::path>{placed(data), placed(PackedLzwCopyOf(data))}));
+        EXPECT_EQ(result.m_aVerified, (std::vector<std::filesystem::path>{placed(data), placed(Lz4CopyOf(data)),
+                                                                          placed(PackedLzwCopyOf(data))}));
     }
     const std::uint64_t nCount = ReadAll(data).size();
     for (const auto& f : {data, Lz4CopyOf(data), PackedLzwCopyOf(data)}) {

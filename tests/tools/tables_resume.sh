@@ -30,6 +30,7 @@ grep -q 'Qr .*generation unfinished, saved up to #[2-9]' out || fail "not listed
 "$cli" tables generate Qr >out 2>err
 [ $? -eq 1 ] || fail "an unfinished run is left alone without --resume or --restart"
 grep -q -- '--resume' err || fail "no hint"
+grep -q '^tarnwick-cli tables: Qr: an unfinished generation is saved' err || fail "the type is not named once"
 "$cli" tables generate Qr --resume --threads 8 >out 2>err || fail "resume"
 grep -q 'longest mate #35' out || fail "longest mate after resume"
 grep -q 'continued after #' err || fail "not continued"

@@ -30,6 +30,7 @@
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
+#include "tables/generator.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
@@ -58,6 +59,7 @@ private slots:
     void APastedPositionTakesNothingOfTheOldOne();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
+    void TheTableCommandsNameADamagedTable();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -526,6 +528,42 @@ void TWindowDataTest::TheTableGenerationAsksFirstAndPauses() {
     QVERIFY(bHeld);
     QVERIFY(!model.IsPaused());
     QVERIFY(std::filesystem::exists(folder / "Precalc" / "R.precalc.manifest"));
+}
+
+// A table whose file no longer matches its manifest is named by Ctrl+I and by the status box of
+// the tables in memory, with its file and its fault, rather than taken for a missing table.
+void TWindowDataTest::TheTableCommandsNameADamagedTable() {
+    const std::filesystem::path folder = Dir() / "damaged";
+    std::filesystem::create_directories(folder);
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        QVERIFY(tables::GeneratePrecalculatedData(map, "R", {}).m_bOk);
+    }
+    const std::filesystem::path data = folder / "Precalc" / "R.precalc";
+    {
+        std::fstream f(data, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(1000);
+        f.put(char(9));
+    }
+    // The view reads the tables of the working folder as it is when it first needs them.
+    struct TBackTo {
+        std::filesystem::path m_path = std::filesystem::current_path();
+        ~TBackTo() { std::filesystem::current_path(m_path); }
+    } back;
+    CleanupWindow(platform::TPromptAnswer::No);
+    std::filesystem::current_path(folder);
+    InitWindow();
+    OpenText("damaged.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
+    m_pWindow->RunCommand(kCmdPositionInfo);
+    QCOMPARE(QString::fromStdWString(model.StatusText()),
+             QString::fromStdWString(L"No information about positions of this type: " + sFault));
+    m_pWindow->RunCommand(kCmdTableStatus);
+    const auto history = m_pPrompt->History();
+    QVERIFY(!history.empty());
+    QVERIFY2(history.back().m_sText.find(L"\nR - " + sFault + L"\n") != std::wstring::npos,
+             QString::fromStdWString(history.back().m_sText).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)

@@ -21,6 +21,7 @@
 #include "platform/text.h"
 #include "problem/fen_check.h"
 #include "problem/text_utils.h"
+#include "solving/table_use.h"
 #include "ui/board/paint_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
@@ -170,9 +171,7 @@ void TBoardView::EndStartupScreen() {
 
 tables::TGlobalRegisterMap& TBoardView::Tables() {
     if (!m_pTables) {
-        tables::TTableFolders folders{std::filesystem::current_path(), {}};
-        if (!Options().m_sPrecalcPath.empty()) folders.m_additional = platform::PathOf(Options().m_sPrecalcPath);
-        m_pTables = std::make_unique<tables::TGlobalRegisterMap>(std::move(folders));
+        m_pTables = std::make_unique<tables::TGlobalRegisterMap>(TableFoldersOfOptions(std::filesystem::current_path()));
     }
     return *m_pTables;
 }

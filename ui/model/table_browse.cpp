@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/board_sets.h"
+#include "platform/text.h"
 #include "problem/text_utils.h"
 #include "tables/custom_type.h"
 #include "tables/index_layout.h"
@@ -34,9 +35,24 @@ std::wstring StepBeforeBlackText(int n) {
     return Text(TText::StepNoInfoBeforeBlackMove, n);
 }
 
-std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
+// The register of the node's material; sWhy gets the file and its fault when a file of the
+// material is there but was refused (a damaged table is named, not taken for a missing one).
+std::shared_ptr<const tables::TGlobalRegister> RegisterOf(const TChessboard& node, tables::TGlobalRegisterMap& map,
+                                                          std::string& sWhy) {
     const std::uint64_t nKey = tables::GetPosTypeKey(node);
-    return nKey == 0 ? nullptr : map.GetOrLoad(nKey);
+    if (nKey == 0) return nullptr;
+    auto p = map.GetOrLoad(nKey, &sWhy);
+    if (p) sWhy.clear();
+    else
+        for (const auto& r : map.DescribeLoaded())
+            if (!r.m_bAvailable && tables::KeyFromPosType(r.m_sType) == nKey) sWhy = r.m_sWhy;
+    return p;
+}
+
+// "No information about positions of this type", with the refused file's fault when there is one.
+std::wstring WithWhy(std::wstring sText, const std::string& sWhy) {
+    if (!sWhy.empty()) sText += L": " + platform::Utf8ToWide(sWhy);
+    return sText;
 }
 
 // A custom table too large for the memory left is no table to walk.
@@ -65,6 +81,7 @@ TCustomTableFinder& SharedCustomTables() {
 struct TShownTable {
     std::shared_ptr<const tables::TGlobalRegister> m_pRegister;
     std::shared_ptr<const tables::TCustomTable> m_pCustom;
+    std::string m_sWhy;   // no table: why the file there was refused
     [[nodiscard]] explicit operator bool() const noexcept { return m_pRegister || m_pCustom; }
     [[nodiscard]] std::uint64_t Count() const noexcept {
         return m_pRegister ? m_pRegister->GetIndexCount() : m_pCustom->m_type.IndexCount();
@@ -79,7 +96,7 @@ struct TShownTable {
 
 TShownTable ShownTableOf(const TChessboard& node, tables::TGlobalRegisterMap& map) {
     TShownTable t;
-    t.m_pRegister = RegisterOf(node, map);
+    t.m_pRegister = RegisterOf(node, map, t.m_sWhy);
     if (t.m_pRegister) SharedCustomTables().Forget();
     else t.m_pCustom = SharedCustomTables().Find(node, map.Folders());
     return t;
@@ -119,7 +136,7 @@ std::shared_ptr<const tables::TCustomTable> TCustomTableFinder::Find(const TChes
 std::wstring PositionIndexInfo(const TChessboard& node, tables::TGlobalRegisterMap& map, int n) {
     if (!node.WhiteToMove()) return BeforeBlackText(n);
     const TShownTable table = ShownTableOf(node, map);
-    if (!table) return NoTypeText(n);
+    if (!table) return WithWhy(NoTypeText(n), table.m_sWhy);
     std::uint64_t nIndex = 0;
     tables::TTableValue value = tables::TTableValue::Unknown();
     if (table.m_pRegister) {
@@ -147,7 +164,7 @@ TBrowseResult StepPositionOfType(const TChessboard& node, tables::TGlobalRegiste
     }
     const TShownTable table = ShownTableOf(node, map);
     if (!table) {
-        r.m_sMessage = StepNoTypeText(n);
+        r.m_sMessage = WithWhy(StepNoTypeText(n), table.m_sWhy);
         return r;
     }
     std::uint64_t nIndex = table.m_pRegister ? table.m_pRegister->IndexOf(node)
@@ -187,7 +204,7 @@ TBrowseResult PositionByIndex(const TChessboard& node, tables::TGlobalRegisterMa
     }
     const TShownTable table = ShownTableOf(node, map);
     if (!table) {
-        r.m_sMessage = NoTypeText(n);
+        r.m_sMessage = WithWhy(NoTypeText(n), table.m_sWhy);
         return r;
     }
     r.m_oBoard = table.Decode(nIndex);
@@ -199,12 +216,13 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
                                        bool& bAskRestart) {
     bAskRestart = false;
     TBrowseResult r;
-    const auto pRegister = RegisterOf(node, map);
+    std::string sWhy;
+    const auto pRegister = RegisterOf(node, map, sWhy);
     // A custom table is kept only while its boards are walked.
     if (pRegister) m_custom.Forget();
     const auto pCustom = pRegister ? nullptr : m_custom.Find(node, map.Folders());
     if (!pRegister && !pCustom) {
-        r.m_sMessage = NoTypeText(n);
+        r.m_sMessage = WithWhy(NoTypeText(n), sWhy);
         return r;
     }
     const std::shared_ptr<const void> pOwner =
@@ -216,7 +234,10 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         return placement.m_aBoard;
     };
     if (pOwner != m_pOwner || m_vIndexes.empty()) {
-        if (bBackward) return r;
+        if (bBackward) {
+            r.m_sMessage = Text(TText::LongestMateWalkNotStarted, n);
+            return r;
+        }
         // A new table: its positions of the longest mate, in index order.
         m_pOwner = pOwner;
         m_vIndexes.clear();
@@ -235,7 +256,10 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
                 if (m_vIndexes.size() >= kMostLongestMatePositions) break;
                 if (decode(i)) m_vIndexes.push_back(i);
             }
-        if (m_vIndexes.empty()) return r;
+        if (m_vIndexes.empty()) {
+            r.m_sMessage = Text(TText::LongestMateNoneOfType, n);
+            return r;
+        }
     }
     const auto accepted = [&](std::size_t nEntry) {
         const auto oBoard = decode(m_vIndexes[nEntry]);
@@ -245,10 +269,15 @@ TBrowseResult TLongestMateBrowse::Step(const TChessboard& node, tables::TGlobalR
         return true;
     };
     if (bBackward) {
-        if (m_nCursor <= 1) return r;
+        // At the walk's first position (or with none before it that fits) there is nowhere back to go.
+        const auto atFirst = [&] {
+            r.m_sMessage = Text(TText::LongestMateAtFirstPosition, n);
+            return r;
+        };
+        if (m_nCursor <= 1) return atFirst();
         std::size_t nEntry = m_nCursor - 1;
         do {
-            if (nEntry == 0) return r;
+            if (nEntry == 0) return atFirst();
             --nEntry;
             if (accepted(nEntry)) break;
             ++m_nPassed;

@@ -224,10 +224,20 @@ struct TCheckLoop {
         m_nProcessed.fetch_add(1, std::memory_order_relaxed);
         const int nStored = ValuePlies(m_reg.StoredValue(i));
         if (m_bSecondPass && !m_aListed[std::size_t(i)] && nStored != 0) return;
-        if (!m_reg.Layout().Decode(i, placement) || BlackKingAttacked(placement)) return;
+        const bool bDecoded = i != 0 && m_reg.Layout().Decode(i, placement);
+        if (!bDecoded || BlackKingAttacked(placement)) {
+            // No position: a finished table holds 0 there, and the tables' own verification asks
+            // for it. Anything else is a changed byte that no search reads but that keeps the
+            // table unverified: a fault, repaired by writing 0. (Index 0 holds the flag byte.)
+            if (i != 0 && nStored != 0 && !m_s.m_bPartial) NoteFault(i, bDecoded ? PlacementOf(placement) : "", nStored, 0, true);
+            return;
+        }
         const int nComputed = ValuePlies(tables::RecomputeValue(m_map, m_reg, i));
         if (IsSoundValue(nStored, nComputed, m_result.m_nLimit)) return;
-        const bool bFixable = IsFixableFault(nStored, nComputed);
+        NoteFault(i, PlacementOf(placement), nStored, nComputed, IsFixableFault(nStored, nComputed));
+    }
+    // A fault: its line in the failure file, the counts, and the value to write when it is repaired.
+    void NoteFault(std::uint64_t i, const std::string& sPlacement, int nStored, int nComputed, bool bFixable) {
         std::lock_guard lock(m_mxFaults);
         if (m_nRepair == -1 && nStored == 0) m_nRepair = m_s.m_fnAskRepair && m_s.m_fnAskRepair() ? 1 : 0;
         // Opened at the first fault and kept; a failure is said once and the list left out.
@@ -235,12 +245,12 @@ struct TCheckLoop {
             !m_failures.Open(m_result.m_failureFile, platform::TWriteMode::AppendLog))
             platform::ReportWriteFailure(m_failures.Error());
         if (m_failures.IsOpen() && !m_failures.Failed() &&
-            !m_failures.Write(FailureLine(i, PlacementOf(placement), nStored, nComputed)))
+            !m_failures.Write(FailureLine(i, sPlacement, nStored, nComputed)))
             platform::ReportWriteFailure(m_failures.Error());
         ++m_result.m_nFaults;
         if (bFixable) {
             ++m_result.m_nFixable;
-            if (m_nRepair == 1) m_mapFixes[i] = std::uint8_t(nComputed / 2 + 1);
+            if (m_nRepair == 1) m_mapFixes[i] = nComputed == 0 ? std::uint8_t(0) : std::uint8_t(nComputed / 2 + 1);
         }
     }
     void Work() {
@@ -371,19 +381,23 @@ void RemakeCopies(const TTableCheckResult& result, const std::string& sType, boo
 
 // A clean full pass, or one that repaired values, is confirmed by the tables' own verification,
 // which writes the manifest only when every value agrees.
+// Every file a solve may read is checked too: after a clean pass against the values the pass
+// checked, after a repair from the start (the repaired file is recomputed).
 void ConfirmTable(tables::TGlobalRegisterMap& map, const TTableCheckSettings& s, const std::string& sType,
-                  std::uint32_t nThreads, TTableCheckResult& result) {
-    std::string sWhy;
-    if (result.m_nFixed == 0 && tables::CheckManifest(result.m_dataFile, sType, result.m_nIndexes, sWhy)) {
-        result.m_bManifestWritten = true;
-        return;
-    }
+                  std::uint32_t nThreads, std::shared_ptr<const tables::TGlobalRegister> pChecked,
+                  TTableCheckResult& result) {
     tables::TGeneratorOptions options;
     options.m_nThreads = nThreads;
     options.m_pbStop = s.m_pbStop;
-    const tables::TVerifyResult v = tables::VerifyPrecalculatedData(map, sType, options);
-    result.m_bManifestWritten = v.m_bOk;
-    if (!v.m_bOk) result.m_sNote = v.m_sError;
+    const tables::TVerifyResult v =
+        tables::VerifyPrecalculatedData(map, sType, options, result.m_nFixed == 0 ? std::move(pChecked) : nullptr);
+    result.m_aFiles = v.m_aFiles;
+    const auto it = std::find_if(v.m_aFiles.begin(), v.m_aFiles.end(),
+                                 [&](const tables::TVerifiedFile& f) { return f.m_file == result.m_dataFile; });
+    result.m_bManifestWritten = it != v.m_aFiles.end() && it->m_bOk;
+    // The files' verdicts are told with them; a failure no file holds is told as a note.
+    if (!v.m_bOk && std::all_of(v.m_aFiles.begin(), v.m_aFiles.end(), [](const auto& f) { return f.m_bOk; }))
+        result.m_sNote = v.m_sError;
 }
 
 }  // namespace
@@ -436,8 +450,9 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
                                         : TTableCheckEnd::Completed;
     if (loop.m_bFailed) result.m_sError = loop.m_sFailure;
 
-    // The table is read afresh by whoever needs it next.
-    pRegister.reset();
+    // The table is read afresh by whoever needs it next (the values checked are kept for the
+    // confirmation of the other files).
+    std::shared_ptr<const tables::TGlobalRegister> pChecked = std::move(pRegister);
     map.RemoveRegister(nKey);
 
     // The repairs found before a stop are kept too: each is a value the recomputation proved.
@@ -448,8 +463,25 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         return result;
     }
     if (result.m_eEnd != TTableCheckEnd::Completed) return result;
+    if (!s.m_bPartial && result.m_nFaults > result.m_nFixed) {
+        // Faults left: the file is wrong, and nothing may use it on its manifest's word.
+        tables::TVerifiedFile file;
+        file.m_file = result.m_dataFile;
+        file.m_nMismatches = result.m_nFaults - result.m_nFixed;
+        std::string sError;
+        std::error_code ec;
+        const bool bHad = std::filesystem::exists(tables::ManifestPathOf(result.m_dataFile), ec);
+        file.m_sFound = std::to_string(file.m_nMismatches) + " fault(s) left; " +
+                        (!bHad ? std::string("it has no manifest and is not used")
+                         : tables::SetManifestAside(result.m_dataFile, sError)
+                             ? "its manifest is kept aside as \"" + tables::SetAsideManifestPathOf(result.m_dataFile).string() +
+                                   "\"; it is not used until it is made again or repaired"
+                             : sError);
+        result.m_aFiles.push_back(std::move(file));
+        return result;
+    }
     if (!s.m_bPartial && !bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {
-        ConfirmTable(map, s, *oType, nThreads, result);
+        ConfirmTable(map, s, *oType, nThreads, std::move(pChecked), result);
         if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
     }
     return result;
@@ -485,6 +517,17 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
         return TTableCheckMessage{sReason + platform::Utf8ToWide(r.m_sError), TText::Error, TPromptIcon::Information};
     }
     return std::nullopt;
+}
+
+std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
+    // A run whose files all agree says so in its status line alone.
+    if (r.m_eEnd != TTableCheckEnd::Completed ||
+        std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; }))
+        return std::nullopt;
+    std::wstring s = Text(TText::TableCheckFilesHead);
+    for (const tables::TVerifiedFile& f : r.m_aFiles)
+        s += L"\n" + f.m_file.wstring() + L": " + platform::Utf8ToWide(f.m_sFound);
+    return s;
 }
 
 std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& r) {

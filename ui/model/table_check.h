@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/prompt.h"
+#include "tables/generator.h"
 #include "tables/global_register.h"
 #include "ui/model/texts.h"
 
@@ -104,6 +105,9 @@ struct TTableCheckResult {
     std::uint64_t m_nIndexes = 0, m_nProcessed = 0, m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
     int m_nLimit = 0;                   // partial data: plies of the longest mate stored
     bool m_bManifestWritten = false;    // the table passed the tables' own verification afterwards
+    // What the run found per file a solve may read: the plain file left with faults (its manifest
+    // kept aside), or every file the confirmation after a clean pass or a repair checked.
+    std::vector<tables::TVerifiedFile> m_aFiles;
 };
 
 // A message box of the check: its text, caption and icon.
@@ -112,6 +116,9 @@ struct TTableCheckMessage {
     TText m_eCaption = TText::Information;
     platform::TPromptIcon m_eIcon = platform::TPromptIcon::Information;
 };
+// The verdict per file of a run that went through and found a file wrong ("Files checked:" and a
+// line a file); none when every file agreed.
+[[nodiscard]] std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& result);
 // What the window tells the user once a run has ended (none after a run that went through).
 [[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
 // The status line after a run: the counts after a run that went through, "Cancelled" after a

@@ -216,7 +216,13 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     }
     if (bPartial) sStatus += L"; " + Text(TText::MaxMatePartial) + std::to_wstring(result.m_nLimit > 0 ? result.m_nLimit / 2 + 1 : 0);
     m_model.SetStatusText(sStatus);
-    if (!bAutomatic && !result.m_sNote.empty()) Inform(Widen(result.m_sNote));
+    if (!bAutomatic) {
+        // Each file a solve may read, with what was found; a note the files do not hold besides.
+        const std::optional<std::wstring> sFiles = TableCheckFilesText(result);
+        std::wstring sText = sFiles.value_or(L"");
+        if (!result.m_sNote.empty()) sText += (sText.empty() ? L"" : L"\n\n") + Widen(result.m_sNote);
+        if (!sText.empty()) Inform(sText);
+    }
     return true;
 }
 
@@ -244,7 +250,9 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
     }
     const tables::TTableFolders folders = m_model.TableFolders();
     std::set<std::string> setFound;
-    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders)) setFound.insert(t.m_sPosType);
+    // A copy kept in a folder no load looks in is no table of the type.
+    for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders))
+        if (!t.m_bOutsideReadFolders) setFound.insert(t.m_sPosType);
     TDiskStatusCalls calls;
     calls.m_fnHasTable = [&](const std::string& s) {
         const auto oType = tables::CanonicalPosType(s);

@@ -1,6 +1,7 @@
 #include "ui/model/table_status.h"
 
 #include "engine/search/main/find_mate.h"
+#include "platform/text.h"
 #include "problem/text_utils.h"
 #include "ui/model/table_details.h"
 #include "ui/model/texts.h"
@@ -22,11 +23,13 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
              Text(TText::RegisterLoadingTail, nLanguage);
     if (vLoaded.empty()) return s;
     s += Text(TText::RegisterDetails, nLanguage);
-    std::wstring sUnavailable;
+    std::wstring sUnavailable, sRefused;
     for (const auto& r : vLoaded) {
         const std::wstring sType(r.m_sType.begin(), r.m_sType.end());
         if (!r.m_bAvailable) {
-            sUnavailable += sType + L" ";
+            // A file that is there and was refused is named with its fault, as a solve names it.
+            if (!r.m_sWhy.empty()) sRefused += sType + L" - " + platform::Utf8ToWide(r.m_sWhy) + L"\n";
+            else sUnavailable += sType + L" ";
             continue;
         }
         s += sType + L" " + std::to_wstring(r.m_nBytes / 1048576) + L" MB";
@@ -37,6 +40,7 @@ std::wstring TableStatusText(const std::vector<tables::TGlobalRegisterMap::TLoad
                  L" sec(s). ago";
         s += L"\n";
     }
+    s += sRefused;
     if (!sUnavailable.empty())
         s += sUnavailable + L"-" +
              Text(TText::RegisterUnavailable, nLanguage);

@@ -818,11 +818,11 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"There is an additional PrecalcPath = %s\nDo you want to continue?", L"Існує додатковий PrecalcPath = %s\nПродовжити?"},
     {TablesContinueFromLevelQuestion,
      L"Plik już istnieje i zawiera maksymalnie #%s.\nAby kontynuować wypełnianie danych od następnego poziomu, wybierz "
-     L"'Tak' lub, aby wypełniać zawartość od bieżącego #n wybierz 'Nie'.",
+     L"'Tak' lub, aby zacząć generowanie od nowa od #1, wybierz 'Nie'.",
      L"File already exists and contains up to #%s.\nTo continue filling in the data from the next level, select 'Yes' or "
-     L"to fill in the contents from the current #n select 'No'.",
-     L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або для "
-     L"заповнення вмісту з поточного #n виберіть «Ні»."},
+     L"to start the generation over from #1 select 'No'.",
+     L"Файл уже існує і містить до #%s.\nЩоб продовжити заповнення даних з наступного рівня, виберіть «Так» або, щоб "
+     L"почати генерацію заново з #1, виберіть «Ні»."},
     {TablesPackedDataQuestion,
      L"Opcja używania skompresowanych danych \"random access\" (ini: UseDataPackedForRandomAccess) jest "
      L"włączona - spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: Wybierz "
@@ -994,6 +994,16 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HeurInvalidZugzwangMove, L"Niepoprawny ruch dla SH_ZUGZWANG",
      L"Invalid move for SH_ZUGZWANG",
      L"Недійсний хід для SH_ZUGZWANG"},
+    {LongestMateNoneOfType, L"Dane tego typu pozycji nie zawierają żadnego mata",
+     L"The table of this type of position holds no mate",
+     L"Таблиця цього виду позиції не містить жодного мату"},
+    {LongestMateWalkNotStarted, L"Przeglądanie najdłuższych matów jeszcze się nie zaczęło",
+     L"The walk through the longest mates has not started yet",
+     L"Перегляд найдовших матів ще не розпочато"},
+    {LongestMateAtFirstPosition, L"To pierwsza pozycja najdłuższego mata",
+     L"This is the first position of the longest mate",
+     L"Це перша позиція найдовшого мату"},
+    {TableCheckFilesHead, L"Sprawdzone pliki:", L"Files checked:", L"Перевірені файли:"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -127,6 +127,7 @@ enum class TText : std::uint16_t {
     HeurInvalidKeyDiagonal, HeurInvalidFfmRelaxations, HeurTooManyFfmRelaxations, HeurFfmRelaxationIgnoredHead,
     HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
     HeurInvalidZugzwangMove,
+    LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     Count
 };
 

@@ -193,7 +193,9 @@ std::size_t EnableTableProbes(const tables::TTableFolders& folders, std::size_t 
     for (const auto& listing : tables::ListPrecalculatedData(folders)) {
         // A table passed over is named with its reason (an unfinished generation is no table yet).
         if (!listing.m_bVerified) {
-            if (listing.m_nSavedLevel == 0) tables::NoteRefusedTable(listing.m_dataFile, listing.m_sWhyNot);
+            // A copy kept in a folder no load looks in is the user's, not a table of the run.
+            if (listing.m_nSavedLevel == 0 && !listing.m_bOutsideReadFolders)
+                tables::NoteRefusedTable(listing.m_dataFile, listing.m_sWhyNot);
             continue;
         }
         const auto oKey = tables::KeyFromPosType(listing.m_sPosType);

@@ -20,6 +20,7 @@
 #include "tests/platform/temp_dir.h"
 #include "tests/support/fen_root.h"
 #include "tests/ui/model/position_fixture.h"
+#include "ui/model/table_status.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -92,8 +93,10 @@ TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
     ASSERT_GT(pRegister->LongestMate(), 0);
     TLongestMateBrowse browse;
     bool bAsk = false;
-    // Backward before any walk: nothing.
-    EXPECT_FALSE(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_oBoard);
+    // Backward before any walk: no board, and a word why.
+    const TBrowseResult before = browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk);
+    EXPECT_FALSE(before.m_oBoard);
+    EXPECT_EQ(before.m_sMessage, L"The walk through the longest mates has not started yet");
     std::vector<std::uint64_t> vSeen;
     for (;;) {
         const TBrowseResult r = browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk);
@@ -112,10 +115,51 @@ TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {
     // Back one from the end shows the one before the last; back to the first, then no further.
     EXPECT_EQ(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_nIndex, vSeen[vSeen.size() - 2]);
     for (std::size_t i = vSeen.size() - 2; i > 0; --i) (void)browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk);
-    EXPECT_FALSE(browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk).m_oBoard);
+    const TBrowseResult atFirst = browse.Step(m_kqk, m_map, true, kLanguageEnglish, bAsk);
+    EXPECT_FALSE(atFirst.m_oBoard);
+    EXPECT_EQ(atFirst.m_sMessage, L"This is the first position of the longest mate");
     // Started again, the walk begins at the first position.
     browse.Restart();
     EXPECT_EQ(browse.Step(m_kqk, m_map, false, kLanguageEnglish, bAsk).m_nIndex, vSeen.front());
+}
+
+// A table whose file is there but refused is named with its fault by every table command and
+// by the status box, not taken for a missing one; a table without a mate says so.
+TEST(TableBrowseRefused, ADamagedTableIsNamedAndATableWithoutMatesSaysSo) {
+    platform::test::TTempDir dir;
+    {
+        tables::TGlobalRegisterMap map({dir.Path(), {}});
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+        ASSERT_TRUE(tables::GeneratePrecalculatedData(map, "n", {}).m_bOk);
+    }
+    const auto data = dir.Path() / "Precalc" / "Q.precalc";
+    {
+        std::fstream f(data, std::ios::binary | std::ios::in | std::ios::out);
+        f.seekp(1000);
+        f.put(char(7));
+    }
+    tables::TGlobalRegisterMap map({dir.Path(), {}});
+    const TChessboard kqk = Position("k7/8/1K6/8/8/8/8/6Q1 w - -", 3);
+    const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
+    EXPECT_EQ(PositionIndexInfo(kqk, map, kLanguageEnglish), L"No information about positions of this type: " + sFault);
+    EXPECT_EQ(StepPositionOfType(kqk, map, 1, kLanguageEnglish).m_sMessage, L"No info on positions of this type: " + sFault);
+    EXPECT_EQ(PositionByIndex(kqk, map, "100", kLanguageEnglish).m_sMessage,
+              L"No information about positions of this type: " + sFault);
+    TLongestMateBrowse browse;
+    bool bAsk = false;
+    EXPECT_EQ(browse.Step(kqk, map, false, kLanguageEnglish, bAsk).m_sMessage,
+              L"No information about positions of this type: " + sFault);
+    const std::wstring sStatus = TableStatusText(map.DescribeLoaded(), 0, kLanguageEnglish, 0);
+    EXPECT_NE(sStatus.find(L"\nQ - " + sFault + L"\n"), std::wstring::npos) << sStatus;
+    EXPECT_EQ(sStatus.find(L"unavailable"), std::wstring::npos) << sStatus;
+    // A material without a table file at all keeps the short word.
+    EXPECT_EQ(PositionIndexInfo(Position("k7/8/1K6/8/8/8/8/6R1 w - -", 3), map, kLanguageEnglish),
+              L"No information about positions of this type");
+    // White's lone king against a knight: a table that holds no mate.
+    TLongestMateBrowse none;
+    const TBrowseResult r = none.Step(Position("k7/8/1K6/8/8/8/8/6n1 w - -", 3), map, false, kLanguageEnglish, bAsk);
+    EXPECT_FALSE(r.m_oBoard);
+    EXPECT_EQ(r.m_sMessage, L"The table of this type of position holds no mate");
 }
 
 // Tables written beside the generated one: a two-rook table in which two indexes hold one board

@@ -329,3 +329,149 @@ TEST_F(TableCheckTest, AFailureListThatCannotBeWrittenIsSaidAndTheCheckGoesOn) {
 
 }  // namespace
 }  // namespace tarnwick::ui::test
+
+namespace tarnwick::ui::test {
+namespace {
+
+// A table made as the window makes it (its copies beside it, the manifest left as generated),
+// then one byte of its plain file changed, as a user's editor or a failing disk changes it.
+class TableRepairBesideCopiesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> s_n{0};
+        m_dir = std::filesystem::temp_directory_path() / ("tarnwick_tablerepair_" + std::to_string(::getpid()) + "_" +
+                                                        std::to_string(s_n++));
+        std::filesystem::create_directories(m_dir);
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        options.m_eCopies = tables::TTableCopies::ByMaterial;
+        const auto r = tables::GeneratePrecalculatedData(map, "R", options);
+        ASSERT_TRUE(r.m_bOk) << r.m_sError;
+        m_data = r.m_dataFile;
+        m_original = ReadAll(m_data);
+        ASSERT_TRUE(std::filesystem::exists(tables::Lz4CopyOf(m_data)));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dir, ec);
+    }
+    // The check as the window runs it with the settings kept (read from disk, packed copies used).
+    TTableCheckResult Repair() const {
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        map.SetMemoryBudget(1ull << 32, true, 2);
+        TTableCheckSettings s;
+        s.m_sPosType = "R";
+        s.m_failureFolder = m_dir;
+        s.m_nThreads = 4;
+        s.m_nRepair = 1;
+        return CheckAndRepairTable(map, s);
+    }
+    std::filesystem::path m_dir, m_data;
+    std::vector<std::uint8_t> m_original;
+};
+
+TEST_F(TableRepairBesideCopiesTest, AChangedByteOfThePlainFileIsRepairedWhateverItsCopyHolds) {
+    // A mate; an index that is no placement; a placement with Black's king in check by the rook
+    // beside it (White to move: no position either, which a finished table holds as 0).
+    const auto oLayout = tables::TIndexLayout::Create("R", false);
+    ASSERT_TRUE(oLayout);
+    std::size_t nMate = 0, nBroken = 0, nInCheck = 0;
+    for (std::size_t i = 1; i < m_original.size(); ++i) {
+        tables::TPlacement p;
+        if (nMate == 0 && m_original[i] >= 3 && m_original[i] < 100) nMate = i;
+        if (!oLayout->Decode(i, p)) {
+            if (nBroken == 0) nBroken = i;
+            continue;
+        }
+        const int k = p.m_nBlackKing;
+        for (const int r : {k - 1, k + 1})
+            if (nInCheck == 0 && r >= 0 && r < 64 && r / 8 == k / 8 && p.m_aBoard[std::size_t(r)] == WHITE_ROOK) nInCheck = i;
+    }
+    ASSERT_NE(nMate, 0u);
+    ASSERT_NE(nBroken, 0u);
+    ASSERT_NE(nInCheck, 0u);
+    ASSERT_EQ(m_original[nInCheck], 0);
+    const struct { std::size_t m_nIndex; std::uint8_t m_nValue; const char* m_pWhat; } rows[] = {
+        {nMate, 0, "a mate stored as no mate"},
+        {nMate, std::uint8_t(m_original[nMate] + 1), "a mate stored one move too long"},
+        {nMate, std::uint8_t(m_original[nMate] ^ 0xFF), "a mate's bits flipped"},
+        {nBroken, 1, "a value at an index that is no placement"},
+        {nInCheck, 0xFF, "a value where Black's king stands in check"},
+    };
+    for (const auto& row : rows) {
+        std::vector<std::uint8_t> a = m_original;
+        a[row.m_nIndex] = row.m_nValue;
+        WriteAll(m_data, a);
+        const TTableCheckResult r = Repair();
+        ASSERT_TRUE(r.m_bRan) << row.m_pWhat << ": " << r.m_sError;
+        EXPECT_EQ(r.m_dataFile, m_data) << row.m_pWhat;
+        EXPECT_EQ(r.m_nFaults, 1u) << row.m_pWhat;
+        EXPECT_EQ(r.m_nFixed, 1u) << row.m_pWhat;
+        EXPECT_EQ(ReadAll(m_data), m_original) << row.m_pWhat;
+        EXPECT_TRUE(r.m_bManifestWritten) << row.m_pWhat << ": " << r.m_sNote;
+        std::string sWhy;
+        EXPECT_TRUE(tables::CheckPlainTableManifest(m_data, "R", sWhy)) << row.m_pWhat << ": " << sWhy;
+        // The copy made from the generated values stays: it holds them still.
+        EXPECT_TRUE(tables::CheckPlainTableManifest(tables::Lz4CopyOf(m_data), "R", sWhy)) << row.m_pWhat << ": " << sWhy;
+        std::filesystem::remove(r.m_failureFile);
+    }
+}
+
+// A forged file (values changed and its manifest rewritten to fit) is found by the window's check
+// whichever file holds it: the plain file by the pass, its copy by the check of every file a
+// solve may read; either loses its manifest and the table is read from the file that is right.
+TEST_F(TableRepairBesideCopiesTest, AForgedPlainFileOrCopyLosesItsManifestAndIsNamed) {
+    std::vector<std::uint8_t> forged = m_original;
+    for (std::size_t i = 1; i < forged.size(); ++i)
+        if (forged[i] >= 3 && forged[i] < 100) forged[i] = std::uint8_t(forged[i] - 1);
+    const auto fnVouch = [](const std::filesystem::path& f) {
+        std::string sError;
+        const auto o = tables::ManifestOfFile(f, "R", std::filesystem::file_size(f), 1, 1);
+        ASSERT_TRUE(o && tables::WriteManifest(f, *o, sError)) << sError;
+    };
+    const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
+    const std::uint64_t nKey = *tables::KeyFromPosType("R");
+    for (const bool bCopyForged : {false, true}) {
+        std::string sError;
+        if (bCopyForged) {
+            WriteAll(m_data, m_original);
+            fnVouch(m_data);
+            std::filesystem::remove(copy);
+            ASSERT_TRUE(tables::WriteRandomAccessCopies(m_data, "R", forged, 1, 1, false, tables::TTableCopies::Lz4, sError))
+                << sError;
+        } else {
+            WriteAll(m_data, forged);
+            fnVouch(m_data);
+        }
+        const std::filesystem::path wrong = bCopyForged ? copy : m_data;
+        const std::filesystem::path right = bCopyForged ? m_data : copy;
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        TTableCheckSettings s;
+        s.m_sPosType = "R";
+        s.m_failureFolder = m_dir;
+        s.m_nThreads = 4;
+        s.m_nRepair = 0;
+        const TTableCheckResult r = CheckAndRepairTable(map, s);
+        ASSERT_TRUE(r.m_bRan) << r.m_sError;
+        EXPECT_EQ(r.m_nFaults == 0, bCopyForged);
+        const auto it = std::find_if(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const auto& f) { return f.m_file == wrong; });
+        ASSERT_NE(it, r.m_aFiles.end()) << "the forged file is named";
+        EXPECT_FALSE(it->m_bOk);
+        EXPECT_NE(it->m_sFound.find("kept aside"), std::string::npos) << it->m_sFound;
+        EXPECT_FALSE(std::filesystem::exists(tables::ManifestPathOf(wrong)));
+        EXPECT_TRUE(std::filesystem::exists(tables::SetAsideManifestPathOf(wrong)));
+        EXPECT_TRUE(TableCheckFilesText(r).has_value());
+        // What a solve reads now is the file that is right.
+        tables::TGlobalRegisterMap after({m_dir, {}});
+        after.SetMemoryBudget(1ull << 32, true, 2);
+        const auto p = after.GetOrLoad(nKey, &sError);
+        ASSERT_TRUE(p) << sError;
+        EXPECT_EQ(p->DataFile(), right);
+        std::filesystem::remove(r.m_failureFile);
+        std::filesystem::remove(tables::SetAsideManifestPathOf(wrong));
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick::ui::test

@@ -179,7 +179,7 @@ TEST_F(TableCommandsTest, AStoppedGenerationAsksHowToGoOn) {
     ASSERT_EQ(tables::SavedLevelOf(files), 3);
     const std::wstring sQuestion =
         L"File already exists and contains up to #3.\nTo continue filling in the data from the next level, select 'Yes' or "
-        L"to fill in the contents from the current #n select 'No'.";
+        L"to start the generation over from #1 select 'No'.";
     m_pPrompt->Script({platform::TPromptAnswer::Cancel});
     EXPECT_FALSE(m_pModel->GenerateShownTables());
     EXPECT_EQ(m_pPrompt->History().back().m_sText, sQuestion);

@@ -49,7 +49,7 @@ void TWindowModel::DropTableUse() {
 tables::TTableFolders TWindowModel::TableFolders() const {
     if (m_tableFolders) return *m_tableFolders;
     std::error_code ec;
-    return tables::TTableFolders{std::filesystem::current_path(ec), std::filesystem::path(Options().m_sPrecalcPath)};
+    return TableFoldersOfOptions(std::filesystem::current_path(ec));
 }
 
 void TWindowModel::RunInBackground(const std::function<void()>& fnWork) {
