@@ -491,6 +491,8 @@ public:
     TLazyArray<std::atomic<std::uint64_t>, 65> m_PassEndTicks;
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
+    // A best-defence run wants one refutation: its search ends at the first one proved.
+    std::uint8_t m_bDefenceSingleSolution = 0;
     std::int16_t m_nDefencePlies = 0;
     std::uint8_t m_bLaterPositionRun = 0;
     // A later-position run's line: the node the shown position was played from, whose parents

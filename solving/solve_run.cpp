@@ -1,5 +1,7 @@
 #include "solving/solve_run.h"
 
+#include "solving/defence_ranking.h"
+
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
 #include "solving/short_mate_probes.h"
@@ -519,12 +521,14 @@ struct TSolveRun::TRunSteps {
             r.m_ucDefence = RESULT_MATE;
         } else {
             TellStep(run, TDefenceStep::Engine);
+            // A single answer wanted: the search ends at the first refutation it proves.
+            problem.m_bDefenceSingleSolution = bAllSolutions ? 0 : 1;
             SearchBestDefence(subject, problem, r);
         }
-        // A lost position: which replies hold out longest.
+        // A lost position: which replies hold out longest, and of them the best by the trials.
         if (r.m_ucDefence == RESULT_MATE && r.m_outcome.m_eCompletion == TSearchCompletion::Complete && pPos &&
             !fromRegister)
-            FindLongestOrEliminatedDefence(run, problem, pPos, r);
+            FindLongestOrEliminatedDefence(run, problem, pPos, bAllSolutions, r);
         if (pStart && pPos) StoreDefence(run, *pStart, *pPos, r);
     }
 
@@ -537,13 +541,7 @@ struct TSolveRun::TRunSteps {
             defence = TStoredDefence{true, r.m_outcome.m_vKeys.front()};
         } else if (r.m_ucDefence == RESULT_MATE && r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 &&
                    !r.m_longest.m_vBest.empty()) {
-            std::vector<TMove> vBest = r.m_longest.m_vBest;
-            const std::optional<TMove>& escape = r.m_longest.m_onlyShortMateEscape;
-            if (escape && std::any_of(vBest.begin(), vBest.end(), [&](const TMove& m) { return IsSameMove(m, *escape); }))
-                vBest.front() = *escape;
-            else
-                PreferQueenPromotion(vBest);
-            defence = TStoredDefence{false, vBest.front()};
+            defence = TStoredDefence{false, DefencesInReportOrder(r.m_longest).front()};
         }
         if (defence) (void)RecordDefenceRun(start, pos, *defence);
     }
@@ -576,7 +574,7 @@ struct TSolveRun::TRunSteps {
     }
 
     static void FindLongestOrEliminatedDefence(TSolveRun& run, TChessProblem& problem, const TChessboard* pPos,
-                                               TFindings& r) {
+                                               bool bAllSolutions, TFindings& r) {
         if (!run.m_bStopRequested.load() && r.m_pMates) {
             try {
                 // Every reply is mated within the moves left; the defence search's register and its
@@ -585,9 +583,8 @@ struct TSolveRun::TRunSteps {
                 mates.TakeAllMated();
                 if (!run.m_bMateWithoutSearch.load()) mates.TakeDefenceSearch(problem);
                 TellStep(run, TDefenceStep::LongestDefence);
-                r.m_longest = FindLongestDefence(mates);
-                if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1)
-                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates);
+                r.m_longest = ChooseLostPositionDefence(problem, *pPos, mates, bAllSolutions, &run.m_bStopRequested,
+                                                        [&run] { TellStep(run, TDefenceStep::Trials); });
             } catch (...) {
                 r.m_longest = TLongestDefence{};
             }

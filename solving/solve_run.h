@@ -70,6 +70,7 @@ enum class TDefenceStep : std::uint8_t {
     Register,          // the solved problem's register and the quick checks of every reply
     Engine,            // the engine's defence search
     LongestDefence,    // the replies that hold out longest in a lost position
+    Trials,            // the longest ranked by White's mating moves after each
     Elimination,       // the defence shown when the longest was not found
 };
 
