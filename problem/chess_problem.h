@@ -452,6 +452,10 @@ public:
     std::atomic<std::uint8_t> m_bSolving{0};          // 1 for the duration of a run
     std::atomic<std::uint8_t> m_bDone{1};
     std::atomic<std::uint8_t> m_bTimedOut{0};         // a time limit stopped the run
+    // The heuristics question of the run is open, and how long it stood open (ms) since the run's
+    // clock started: the time limit allows for both.
+    std::atomic<std::uint8_t> m_bHeuristicsDialogOpen{0};
+    std::atomic<std::uint64_t> m_nDialogPauseMs{0};
     std::atomic<std::uint8_t> m_bThreadProposalMade{0};
     std::atomic<TRunCompletion> m_eCompletion{TRunCompletion::NotRun};
     std::string m_sCompletionError;                   // set before m_eCompletion = Failed

@@ -242,11 +242,15 @@ struct TSolveRun::TRunSteps {
             std::lock_guard control(run.m_controlMutex);
             run.m_tAskStart = t0;
         }
+        p.m_bHeuristicsDialogOpen.store(1);
         const bool bOk = run.m_fnHeuristicsDialog(p, node);
         {
             std::lock_guard control(run.m_controlMutex);
-            run.m_excluded += std::chrono::steady_clock::now() - t0;
+            const auto asked = std::chrono::steady_clock::now() - t0;
+            run.m_excluded += asked;
             run.m_tAskStart.reset();
+            p.m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
+            p.m_bHeuristicsDialogOpen.store(0);
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);

@@ -3,11 +3,13 @@
 // and the quick answers, the engine's defence search, the longest defence or the elimination), one
 // row after another. FILE.tsv has a header and the columns id, fen (Black to move) and n (White's
 // moves left). Prints a tab-separated table:
-//   id  whole  engine  nodes  stop  best
+//   id  whole  engine  nodes  stop  longest  trials  best
 // whole: the run from its start to its end (s, wall clock); engine: the engine's defence search
 // (s); nodes: the run's node count as the window's panel shows it at the end; stop: with
 // --stop-after S, the seconds from a stop asked for S s after the row's start to the run's end
-// ("-" when the row ended first); best: the moves the run names as the best defence (the
+// ("-" when the row ended first); longest: the search of a lost position's longest defence (s, up
+// to the trials or the run's end; "-" when none ran); trials: the trials that rank the longest
+// defences (s, to the run's end; "-" when none ran); best: the moves the run names as the best defence (the
 // refutations of a refuted mate), UCI, space-separated, as the window lists them, or "failed: "
 // and the reason for a row whose run failed or could not be set up (its other columns "-"): every
 // row of FILE.tsv has its line. The mate length of a lost position's longest defence goes to
@@ -35,6 +37,7 @@
 #include "engine/search/main/best_defence.h"
 #include "engine/threads/processor_counts.h"
 #include "problem/chess_problem.h"
+#include "solving/defence_ranking.h"
 #include "solving/engine_setup.h"
 #include "solving/solve_run.h"
 #include "solving/user_moves.h"
@@ -129,14 +132,7 @@ std::vector<TMove> NamedDefence(const TSolveRun& run) {
     if (const std::optional<TOnlyReply> only = run.OnlyReply()) return {only->m_move};
     if (!outcome.m_vKeys.empty()) return outcome.m_vKeys;
     const TLongestDefence longest = run.LongestDefence();
-    if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
-        std::vector<TMove> v = longest.m_vBest;
-        // The one reply that escapes the short mates, when it is among them, is named first.
-        if (const std::optional<TMove> escape = longest.m_onlyShortMateEscape)
-            for (std::size_t i = 0; i < v.size(); ++i)
-                if (IsSameMove(v[i], *escape)) std::rotate(v.begin(), v.begin() + std::ptrdiff_t(i), v.begin() + std::ptrdiff_t(i) + 1);
-        return v;
-    }
+    if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) return DefencesInReportOrder(longest);
     if (const std::optional<TEliminatedDefence> elim = run.EliminatedDefence(); elim && elim->m_move)
         return {*elim->m_move};
     return {};
@@ -147,7 +143,7 @@ double EngineSeconds(const TSolveRun& run) { return run.DefenceSearchSeconds(); 
 
 // A row whose run could not be made: its reason stands in the best column.
 void PrintFailedRow(const TRow& r, const std::string& sWhy) {
-    std::printf("%s\t-\t-\t-\t-\tfailed: %s\n", r.m_sId.c_str(), sWhy.c_str());
+    std::printf("%s\t-\t-\t-\t-\t-\t-\tfailed: %s\n", r.m_sId.c_str(), sWhy.c_str());
     std::fflush(stdout);
 }
 
@@ -174,6 +170,13 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
     bool bEnded = false;
     Clock::time_point tEnd{};
     TSolveRun run;
+    // When the longest defence's search and the trials began (the run's thread tells).
+    std::optional<Clock::time_point> tLongest, tTrials;
+    run.m_fnDefenceStep = [&](TDefenceStep eStep) {
+        std::lock_guard lock(mutex);
+        if (eStep == TDefenceStep::LongestDefence) tLongest = Clock::now();
+        if (eStep == TDefenceStep::Trials) tTrials = Clock::now();
+    };
     TSolveRequest request;
     request.m_bAllSolutions = false;   // F5
     request.m_nThreads = nThreads;
@@ -212,8 +215,17 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
     if (const TSolveOutcome outcome = run.Outcome(); outcome.m_eCompletion == TSearchCompletion::Failed)
         sBest = "failed: " + (outcome.m_sError.empty() ? std::string("no reason given") : outcome.m_sError);
     if (sBest.empty()) sBest = "-";
-    std::printf("%s\t%.3f\t%.3f\t%llu\t%s\t%s\n", r.m_sId.c_str(), fWhole, EngineSeconds(run),
-                static_cast<unsigned long long>(run.Snapshot().m_nNodes), sStop.c_str(), sBest.c_str());
+    // The refinement of a lost position: the longest defence's search up to the trials, and the trials.
+    const auto Seconds = [](std::optional<Clock::time_point> a, Clock::time_point b) {
+        if (!a) return std::string("-");
+        char sz[32];
+        std::snprintf(sz, sizeof sz, "%.3f", std::chrono::duration<double>(b - *a).count());
+        return std::string(sz);
+    };
+    const std::string sLongest = Seconds(tLongest, tTrials.value_or(tEnd)), sTrials = Seconds(tTrials, tEnd);
+    std::printf("%s\t%.3f\t%.3f\t%llu\t%s\t%s\t%s\t%s\n", r.m_sId.c_str(), fWhole, EngineSeconds(run),
+                static_cast<unsigned long long>(run.Snapshot().m_nNodes), sStop.c_str(), sLongest.c_str(),
+                sTrials.c_str(), sBest.c_str());
     std::fflush(stdout);
     const TLongestDefence longest = run.LongestDefence();
     if (longest.m_bComplete && longest.m_nMateMoves > 0)
@@ -245,7 +257,7 @@ int main(int argc, char** argv) {
     }
     if (sPath.empty()) Usage();
     if (bAfterKey) return PrintAfterKey(sPath);
-    std::printf("id\twhole\tengine\tnodes\tstop\tbest\n");
+    std::printf("id\twhole\tengine\tnodes\tstop\tlongest\ttrials\tbest\n");
     for (const TRow& r : ReadRows(sPath, false)) RunRow(r, nThreads, stopAfter);
     return 0;
 }
