@@ -453,6 +453,10 @@ struct TSolveRun::TRunSteps {
             TLadderOutcome ladder = SolveByDepthLadder(problem, params.m_request, params.m_fnEngine, &run.m_registerKeys);
             r.m_outcome = std::move(ladder.m_outcome);
             r.m_vKeyMoves = std::move(ladder.m_vKeyMoves);
+            // What the search proved of the position stays in the problem's file.
+            if (r.m_outcome.m_eCompletion == TSearchCompletion::Complete && !run.m_bStopRequested.load() &&
+                &subject != &problem && subject.GetPosition() && problem.GetPosition())
+                (void)RecordLaterPositionRun(*subject.GetPosition(), *problem.GetPosition(), r.m_outcome.m_vKeys);
         } else if (params.m_bUseDatabase && problem.GetPosition() &&
                    (r.m_stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions, &r.m_sStoredRefused))) {
             // The position's record answers: no search.
@@ -681,7 +685,8 @@ struct TSolveRun::TRunSteps {
     static TThreatMap FindThreatsAfterKey(TSolveRun& run, TChessProblem& problem, const TParams& params,
                                           const TSolveOutcome& outcome) {
         TThreatMap threats;
-        if (params.m_eKind == TRunKind::StartPosition && !params.m_bRegression && problem.GetKind() == ProblemKind::Mate &&
+        if ((params.m_eKind == TRunKind::StartPosition || params.m_eKind == TRunKind::LaterPosition) &&
+            !params.m_bRegression && problem.GetKind() == ProblemKind::Mate &&
             outcome.m_eCompletion == TSearchCompletion::Complete && !outcome.m_vKeys.empty() &&
             !run.m_bStopRequested.load() && problem.GetPosition()) {
             try {

@@ -128,7 +128,7 @@ public:
     [[nodiscard]] TRunKind Kind() const noexcept { return m_eKind; }
     // The engine's own verdict of a best-defence run (keys of Outcome are then the refutations).
     [[nodiscard]] TSearchResult DefenceResult() const;
-    // The threats after the first key of a finished start-position run of a mate problem (none
+    // The threats after the first key of a finished start-position or later-position run of a mate problem (none
     // after a stopped run, in a regression pass or without a key).
     [[nodiscard]] TThreatMap Threats() const;
     // After a best-defence run that found every reply mated: the replies that hold out longest.

@@ -160,7 +160,9 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
         // The special heuristics the run started under (chosen at the root), as the command line names them.
         if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
     }
-    if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
+    // A start position's key and a later position's first mating move have their threats.
+    if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
+        sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
     for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fen.h"
+#include "solving/position_repetition.h"
 #include "engine/state/search_thread_data.h"
 #include "platform/log.h"
 #include "platform/threads.h"
@@ -236,6 +237,11 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
     // run does not ask).
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
+    // A repetition on the board's line is taken as preventing the mate: nothing to analyse.
+    if (*eKind == TRunKind::BestDefence && IsLineRepetition(m_line.Start(), m_line.Line(), int(p->m_nPlies))) {
+        Inform(Text(TText::RepetitionBeforeAnalysis));
+        return false;
+    }
     // (A corner click asks a defence run, too, for what the problem's file keeps.)
     if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, start);
     return StartProblemRun(*p, start);
@@ -699,6 +705,14 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
             return RunReportText(*pReport, nullptr, nullptr);
         });
+        // The defence played repeats a position of the line: the analysis (a walk) ends there.
+        if (bPlayed && entry.m_run.Kind() == TRunKind::BestDefence &&
+            IsLineRepetition(m_line.Start(), m_line.Line(), int(pSolved->m_nPlies))) {
+            bPlayed = false;
+            SetStatus(Said(TText::RepetitionStatus));
+            Repaint();
+            Inform(Text(TText::RepetitionAfterDefence));
+        }
     } else if (!outcome.m_bNotSearched) {
         // The user has moved on: the problem left behind keeps the result on its own line, and
         // reports in a box of its own.
