@@ -41,13 +41,17 @@ int BlackCastling(const std::vector<TLinePosition>& v, std::size_t i) {
 
 bool IsLineRepetition(const TChessboard& startIn, const std::vector<TMove>& vLine, int nBoundPlies) {
     std::vector<TLinePosition> v;
-    TChessboard node = PlainCopy(startIn);
+    // Each node links to the one before it (castling and en passant follow the line): they stay put.
+    std::vector<TChessboard> vNodes(vLine.size() + 1);
+    vNodes[0] = PlainCopy(startIn);
     TLinePosition first;
-    std::memcpy(first.m_board, node.m_board, 64);
-    first.m_nPlies = int(node.m_nMoves);
+    std::memcpy(first.m_board, vNodes[0].m_board, 64);
+    first.m_nPlies = int(vNodes[0].m_nMoves);
     v.push_back(first);
-    for (const TMove& m : vLine) {
-        TChessboard child;
+    for (std::size_t i = 0; i < vLine.size(); ++i) {
+        const TMove& m = vLine[i];
+        const TChessboard& node = vNodes[i];
+        TChessboard& child = vNodes[i + 1];
         if (!MakeGuiMove(node, m, child)) break;
         TLinePosition p;
         std::memcpy(p.m_board, child.m_board, 64);
@@ -56,7 +60,6 @@ bool IsLineRepetition(const TChessboard& startIn, const std::vector<TMove>& vLin
         p.m_bPawnOrCapture = PieceKind(child.m_board[nTo]) == FIG_PAWN || (node.m_board[nTo] != EMPTY && nTo != nFrom);
         p.m_nPlies = v.back().m_nPlies - 1;
         v.push_back(p);
-        node = child;
     }
     const std::size_t n = v.size() - 1;
     const TLinePosition& now = v[n];
