@@ -4,11 +4,14 @@
 // later position's mate with its threat.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/fen.h"
 #include "model_fixture.h"
+#include "registers/temporary/chessboard_register.h"
 #include "solving/user_moves.h"
 #include "tests/support/reference_solver.h"
 #include "ui/model/texts.h"
@@ -139,6 +142,35 @@ TEST_F(BestDefenceChoiceTest, ALaterPositionsMateShowsItsThreat) {
     const std::string s = Status();
     EXPECT_NE(s.find("Qa1-a8"), std::string::npos) << s;
     EXPECT_NE(s.find("threat: Nf2-g4"), std::string::npos) << s;
+}
+
+// A long later position's result is kept in the problem's solved-problems file: White mates
+// (Rb1-b8) with 13 plies left; a short one, or a stopped run, keeps nothing.
+TEST_F(BestDefenceChoiceTest, ALongLaterPositionsResultIsKeptInTheProblemsFile) {
+    const std::filesystem::path previous = TChessboardRegister<bool>::DatabaseFolder();
+    const struct {
+        const char* m_szCase;
+        int m_nMoves;
+        std::uint8_t m_ucStored;   // 1 mate, 254 nothing
+    } aRows[] = {{"13 plies left", 8, 1}, {"11 plies left", 7, 254}};
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szCase);
+        TChessboardRegister<bool>::SetDatabaseFolder(m_dir / ("db" + std::to_string(r.m_nMoves)));
+        Open(ProblemBlock(1, r.m_nMoves, kShuttle));
+        Play({"a1b1", "h8g8"});
+        const TChessboard shown = PlainCopy(m_pModel->Line().Shown());
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        EXPECT_NE(Status().find("Rb1-b8"), std::string::npos) << Status();
+        TChessboardRegister<bool> record;
+        std::array<std::uint8_t, 64> aStart{};
+        std::memcpy(aStart.data(), CurrentProblem()->GetPosition()->m_board, 64);
+        record.SetPosition(TBoardBytes(aStart), false);
+        std::array<std::uint8_t, 64> aShown{};
+        std::memcpy(aShown.data(), shown.m_board, 64);
+        EXPECT_EQ(record.Find(std::uint16_t(shown.m_nMoves), TBoardBytes(aShown)), r.m_ucStored);
+    }
+    TChessboardRegister<bool>::SetDatabaseFolder(previous);
 }
 
 }  // namespace
