@@ -23,22 +23,26 @@ TChessboard WithPlies(const TChessboard& position, int nPlies) {
     return c;
 }
 
-// White's moves that mate at once: no search needed.
-std::vector<TMove> MatesInOne(const TChessboard& position) {
+// White's moves that mate at once (the first two with bTwoAreEnough): no search needed.
+std::vector<TMove> MatesInOne(const TChessboard& position, bool bTwoAreEnough) {
     std::vector<TMove> vMates;
+    TChessboard probe = PlainCopy(position);
+    probe.m_nMoves = 1;
+    if (!IsQuickMateWithin(probe, 1)) return vMates;
     for (const TMove& m : GuiLegalMoves(position)) {
         TChessboard after;
         if (MakeGuiMove(position, m, after) && IsCheckmated(after)) vMates.push_back(m);
+        if (bTwoAreEnough && vMates.size() == 2) break;
     }
     return vMates;
 }
 
 // Every mating first move within nPlies; a stop ends the trials, a failed search counts as none.
 std::optional<std::vector<TMove>> MatingMoves(const TChessboard& position, int nPlies, const TMatingMovesSearch& fnSearch,
-                                              const std::atomic<bool>* pStop) {
+                                              const std::atomic<bool>* pStop, bool bTwoAreEnough = false) {
     if (StopAsked(pStop)) throw TTrialStopped{};
-    if (nPlies == 1) return MatesInOne(position);
-    std::optional<std::vector<TMove>> vKeys = fnSearch(WithPlies(position, nPlies), nPlies);
+    if (nPlies == 1) return MatesInOne(position, bTwoAreEnough);
+    std::optional<std::vector<TMove>> vKeys = fnSearch(WithPlies(position, nPlies), nPlies, bTwoAreEnough);
     if (!vKeys && StopAsked(pStop)) throw TTrialStopped{};
     return vKeys;
 }
@@ -77,7 +81,7 @@ bool HasDualFreeLine(const TChessboard& node, int nPlies, const TMatingMovesSear
         TChessboard after;
         if (!MakeGuiMove(node, reply, after)) continue;
         const int nLeft = nPlies - 1;
-        const std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nLeft, fnSearch, pStop);
+        const std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nLeft, fnSearch, pStop, true);
         if (!vKeys || vKeys->size() != 1) continue;
         if (nLeft == 1 || IsDualFreeAfterMove(WithPlies(after, nLeft), vKeys->front(), nLeft, fnSearch, pStop))
             return true;
@@ -97,27 +101,46 @@ TTrialOutcome FindBestDefenceBySearch(const TChessboard& nodeIn, int nPlies, con
     for (int nStage = 1; nStage < nPlies || (nPlies == 1 && nStage == 1); nStage += 2) {
         ++outcome.m_nStages;
         outcome.m_chosen.reset();
+        // First every reply's mating moves (a reply not mated ends the stage there), then the
+        // counts: the dual-free rule is asked only where it can change the outcome.
+        struct TTried {
+            TMove m_reply;
+            TChessboard m_after;
+            std::vector<TMove> m_vKeys;
+        };
+        std::vector<TTried> vTried;
         bool bFailed = false;
         for (const TMove& reply : vReplies) {
             if (fnCandidate && !fnCandidate(reply)) continue;
             if (StopAsked(pStop)) throw TTrialStopped{};
             TChessboard after;
             if (!MakeGuiMove(node, reply, after)) continue;
-            if (LosesTooFast(after, nPlies, nStage)) continue;
-            const std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nPlies, fnSearch, pStop);
+            // A reply the run knows to hold out to the length tried escapes every skip but the
+            // first: a mate in one with plies to spare is too fast whatever the length.
+            if (fnCandidate ? nPlies == 1 && after.m_nMoves > 1 : LosesTooFast(after, nPlies, nStage)) continue;
+            std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nPlies, fnSearch, pStop);
             if (!vKeys || vKeys->empty()) {
                 bFailed = true;
                 break;
             }
-            TDefenceRecord record{reply, threat && vKeys->size() == 1 && IsSameMove(vKeys->front(), *threat)};
+            vTried.push_back(TTried{reply, after, std::move(*vKeys)});
+        }
+        // A single reply left with one mating move is the best whether or not its line is
+        // dual-free, unless an earlier stage's count of one or none still stands beside it.
+        const std::size_t nSingles = std::size_t(
+            std::count_if(vTried.begin(), vTried.end(), [](const TTried& t) { return t.m_vKeys.size() == 1; }));
+        const bool bDualFreeDecides = nPlies >= 5 && (bFailed || nSingles > 1 || nFewest <= 1);
+        for (TTried& t : vTried) {
+            TDefenceRecord record{t.m_reply, threat && t.m_vKeys.size() == 1 && IsSameMove(t.m_vKeys.front(), *threat)};
             if (record.m_bThreat) ++nThreatHits;
-            int nCount = int(vKeys->size());
+            int nCount = int(t.m_vKeys.size());
             // A mate unique at every step of a line counts as none: the cleanest main line.
-            if (nCount == 1 && nPlies >= 5 && IsDualFreeAfterMove(WithPlies(after, nPlies), vKeys->front(), nPlies, fnSearch, pStop))
+            if (nCount == 1 && bDualFreeDecides &&
+                IsDualFreeAfterMove(WithPlies(t.m_after, nPlies), t.m_vKeys.front(), nPlies, fnSearch, pStop))
                 nCount = 0;
             if (nCount < nFewest) {
                 nFewest = nCount;
-                outcome.m_chosen = reply;
+                outcome.m_chosen = t.m_reply;
                 outcome.m_vRecords.clear();
                 outcome.m_vRecords.push_back(record);
             } else if (nCount == nFewest) {
@@ -223,7 +246,9 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
         work = defence.m_mapFirstMoveStats;
     }
     RankLongestDefences(node, longest, bAllSolutions, work,
-                        [&mates](const TChessboard& position, int nPlies) { return mates.MatingMoves(position, nPlies); },
+                        [&mates](const TChessboard& position, int nPlies, bool bTwoAreEnough) {
+                            return mates.MatingMoves(position, nPlies, bTwoAreEnough);
+                        },
                         pStop);
     return longest;
 }

@@ -21,8 +21,10 @@ namespace tarnwick {
 class TChessProblem;
 
 // White to move at the position: every first move of White that mates within nPlies (odd), in
-// any order; nothing when the search was stopped or failed.
-using TMatingMovesSearch = std::function<std::optional<std::vector<TMove>>(const TChessboard& position, int nPlies)>;
+// any order, or with bTwoAreEnough the first two found (whether the mate is unique is all that
+// is asked); nothing when the search was stopped or failed.
+using TMatingMovesSearch =
+    std::function<std::optional<std::vector<TMove>>(const TChessboard& position, int nPlies, bool bTwoAreEnough)>;
 
 struct TDefenceRecord {
     TMove m_move{};
@@ -43,7 +45,8 @@ struct TTrialStopped {};
 // is 1): a stage skips the replies White mates in one, and, while it is at most 3 (5), those
 // mated in two (three) moves when the mate tried is longer; each other reply is searched, and a
 // reply not mated within nPlies ends the stage without a choice (the next one skips less).
-// fnCandidate (may be empty) skips the replies it refuses: those the run knows to lose sooner.
+// fnCandidate (may be empty) names what the run knows: the replies it refuses lose sooner and are
+// skipped, those it accepts hold out to the length tried and need no quick skip.
 // Throws TTrialStopped when *pStop is raised at the start of a trial.
 [[nodiscard]] TTrialOutcome FindBestDefenceBySearch(const TChessboard& node, int nPlies,
                                                     const std::optional<TMove>& threat,

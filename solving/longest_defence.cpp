@@ -178,14 +178,15 @@ std::optional<bool> TReplyMates::Search(std::size_t i, int nMoves) {
     return bMate;
 }
 
-std::optional<std::vector<TMove>> TReplyMates::MatingMoves(const TChessboard& position, int nPlies) {
+std::optional<std::vector<TMove>> TReplyMates::MatingMoves(const TChessboard& position, int nPlies, bool bTwoAreEnough) {
     if (nPlies < 1 || !position.WhiteToMove()) return std::nullopt;
-    std::optional<TSolveOutcome> outcome = SearchPosition(position, (nPlies + 1) / 2, true);
+    std::optional<TSolveOutcome> outcome = SearchPosition(position, (nPlies + 1) / 2, true, bTwoAreEnough);
     if (!outcome) return std::nullopt;
     return std::move(outcome->m_vKeys);
 }
 
-std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys) {
+std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys,
+                                                         bool bTwoAreEnough) {
     if (IsStopped()) return std::nullopt;
     if (!m_pSearcher) m_pSearcher = std::make_unique<TSearcher>();
     TSearcher& s = *m_pSearcher;
@@ -204,6 +205,11 @@ std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& posi
     ov.m_nNoHeuristics = 1;
     ov.m_nNoDetection = 1;
     s.m_problem.m_pRunOverride = &ov;
+    // Two keys say that the mate is not unique: the search may end there.
+    if (bTwoAreEnough)
+        s.m_problem.m_nOptions |= OPT_STOPONDUAL;
+    else
+        s.m_problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL);
     TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{bAllKeys, 1}, m_pStop, m_pNodes);
     s.m_problem.m_pRunOverride = nullptr;
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;

@@ -79,9 +79,11 @@ public:
     // The register is lent to the searches that follow and given back by the destructor.
     void TakeDefenceSearch(TChessProblem& defence);
     // Every first move of White that mates within nPlies (odd) at position (White to move, on
-    // the line of the node's replies), searched exactly on the object's own problem (its
-    // register, or the defence search's lent); none when stopped or a search failed.
-    [[nodiscard]] std::optional<std::vector<TMove>> MatingMoves(const TChessboard& position, int nPlies);
+    // the line of the node's replies), or with bTwoAreEnough the first two found, searched
+    // exactly on the object's own problem (its register, or the defence search's lent); none
+    // when stopped or a search failed.
+    [[nodiscard]] std::optional<std::vector<TMove>> MatingMoves(const TChessboard& position, int nPlies,
+                                                                bool bTwoAreEnough = false);
     // The replies in the order the longest defence searches them.
     [[nodiscard]] const std::vector<std::size_t>& SearchOrder() const noexcept { return m_vOrder; }
     // The reply that looks longest by what is known so far: the longest known to hold out (its
@@ -90,7 +92,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<bool> Search(std::size_t i, int nMoves);
-    [[nodiscard]] std::optional<TSolveOutcome> SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys);
+    [[nodiscard]] std::optional<TSolveOutcome> SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys,
+                                                              bool bTwoAreEnough = false);
     void Learn(std::size_t i, int nMoves, bool bMate) noexcept;
 
     const std::atomic<bool>* m_pStop;

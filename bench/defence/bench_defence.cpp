@@ -1,4 +1,4 @@
-// bench_defence [--threads T] [--stop-after S] FILE.tsv: Black's best defence as the window finds it
+// bench_defence [--threads T] [--stop-after S] [--every-reply] FILE.tsv: Black's best defence as the window finds it
 // (F5 on a position with Black to move), headless: the run of solving/ with its steps (the register
 // and the quick answers, the engine's defence search, the longest defence or the elimination), one
 // row after another. FILE.tsv has a header and the columns id, fen (Black to move) and n (White's
@@ -13,7 +13,10 @@
 // refutations of a refuted mate), UCI, space-separated, as the window lists them, or "failed: "
 // and the reason for a row whose run failed or could not be set up (its other columns "-"): every
 // row of FILE.tsv has its line. The mate length of a lost position's longest defence goes to
-// stderr ("id: mate in k").
+// stderr ("id: mate in k"); with --every-reply, for a row whose defences were ranked, the refinement
+// again from a fresh register (the longest defence's search and the trials of its replies) beside
+// the trials of every reply the quick skips leave, also from a fresh register ("id: refinement S s
+// (longest S, trials S), trials of every reply S s").
 //
 // bench_defence --after-key SOURCE.tsv: the rows of such a table made from a table of White-to-move
 // problems (columns id, fen, n and key or keys_uci): the position after the first key, n - 1.
@@ -55,7 +58,7 @@ struct TRow {
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: bench_defence [--threads T] [--stop-after S] FILE.tsv\n"
+    std::fprintf(stderr, "usage: bench_defence [--threads T] [--stop-after S] [--every-reply] FILE.tsv\n"
                          "       bench_defence --after-key SOURCE.tsv\n");
     std::exit(2);
 }
@@ -147,7 +150,7 @@ void PrintFailedRow(const TRow& r, const std::string& sWhy) {
     std::fflush(stdout);
 }
 
-void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
+void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter, bool bEveryReply) {
     std::string sError;
     if (!r.m_sFault.empty()) {
         PrintFailedRow(r, r.m_sFault);
@@ -230,6 +233,39 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter) {
     const TLongestDefence longest = run.LongestDefence();
     if (longest.m_bComplete && longest.m_nMateMoves > 0)
         std::fprintf(stderr, "%s: mate in %d\n", r.m_sId.c_str(), longest.m_nMateMoves);
+    if (bEveryReply && tTrials && longest.m_nMateMoves > 0) {
+        // The trials of every reply that escapes the quick skips at the length found, not only
+        // of the longest: what the ranking would cost without the longest defence's search.
+        TChessProblem again;
+        TRootHistory againHistory;
+        std::string sAgain;
+        if (SetUpDefenceFromFen(again, againHistory, r.m_sFen, r.m_nMoves, sAgain)) {
+            const TChessboard node = PlainCopy(*again.GetPosition());
+            const int nPlies = 2 * longest.m_nMateMoves - 1;
+            const auto Since = [](Clock::time_point a) { return std::chrono::duration<double>(Clock::now() - a).count(); };
+            // As the run refines, each from a fresh register: the longest defence, then its trials.
+            TReplyMates mates(node, nullptr, nullptr);
+            Clock::time_point t0 = Clock::now();
+            const TLongestDefence fresh = FindLongestDefence(mates);
+            const double fLongest = Since(t0);
+            t0 = Clock::now();
+            const std::optional<TMove> threat = SingleThreat(node, nullptr);
+            const auto Search = [&mates](const TChessboard& p, int n, bool b) { return mates.MatingMoves(p, n, b); };
+            (void)FindBestDefenceBySearch(node, nPlies, threat, Search, nullptr, [&](const TMove& m) {
+                return std::any_of(fresh.m_vBest.begin(), fresh.m_vBest.end(), [&](const TMove& b) { return IsSameMove(b, m); });
+            });
+            const double fTrials = Since(t0);
+            // The trials of every reply instead.
+            TReplyMates every(node, nullptr, nullptr);
+            t0 = Clock::now();
+            const std::optional<TMove> threatAgain = SingleThreat(node, nullptr);
+            (void)FindBestDefenceBySearch(node, nPlies, threatAgain,
+                                          [&every](const TChessboard& p, int n, bool b) { return every.MatingMoves(p, n, b); },
+                                          nullptr);
+            std::fprintf(stderr, "%s: refinement %.3f s (longest %.3f, trials %.3f), trials of every reply %.3f s\n",
+                         r.m_sId.c_str(), fLongest + fTrials, fLongest, fTrials, Since(t0));
+        }
+    }
 }
 
 }  // namespace
@@ -241,12 +277,15 @@ int main(int argc, char** argv) {
     std::optional<double> stopAfter;
     std::string sPath;
     bool bAfterKey = false;
+    bool bEveryReply = false;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];
         if (s == "--threads" && i + 1 < argc) {
             nThreads = std::max(1, std::atoi(argv[++i]));
         } else if (s == "--stop-after" && i + 1 < argc) {
             stopAfter = std::atof(argv[++i]);
+        } else if (s == "--every-reply") {
+            bEveryReply = true;
         } else if (s == "--after-key") {
             bAfterKey = true;
         } else if (!s.empty() && s[0] != '-' && sPath.empty()) {
@@ -258,6 +297,6 @@ int main(int argc, char** argv) {
     if (sPath.empty()) Usage();
     if (bAfterKey) return PrintAfterKey(sPath);
     std::printf("id\twhole\tengine\tnodes\tstop\tlongest\ttrials\tbest\n");
-    for (const TRow& r : ReadRows(sPath, false)) RunRow(r, nThreads, stopAfter);
+    for (const TRow& r : ReadRows(sPath, false)) RunRow(r, nThreads, stopAfter, bEveryReply);
     return 0;
 }

@@ -42,7 +42,7 @@ struct TKingsOnly : TSearchEngineInstalled {
 
 // White's mating first moves after each reply (by its UCI text); none: no mate.
 TMatingMovesSearch TableSearch(std::map<std::string, std::vector<TMove>> table, int* pnCalls = nullptr) {
-    return [table = std::move(table), pnCalls](const TChessboard& position, int) -> std::optional<std::vector<TMove>> {
+    return [table = std::move(table), pnCalls](const TChessboard& position, int, bool) -> std::optional<std::vector<TMove>> {
         if (pnCalls) ++*pnCalls;
         const auto it = table.find(MoveToLongAlgebraic(position.m_lastMove));
         return it == table.end() ? std::vector<TMove>{} : it->second;
