@@ -699,12 +699,13 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     LogRunResult(report, *pSolved, entry.m_run.m_settings, end);
     bool bPlayed = false;
     if (bCurrent) {
+        // The result stands in the status line before any box about it opens. (Said again in the
+        // new language after a switch.)
+        const auto pReport = std::make_shared<const TRunReport>(report);
+        SetStatus([pReport] { return RunReportText(*pReport, nullptr, nullptr); });
+        Repaint();
         ShowShownRunBox(report, *pSolved, end, vDefence);
         bPlayed = PlayResultOnBoard(report, entry.m_vRunLine, vDefence, end.m_bRegression);
-        // Said again in the new language after a switch.
-        SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
-            return RunReportText(*pReport, nullptr, nullptr);
-        });
         // The defence played repeats a position of the line: the analysis (a walk) ends there.
         if (bPlayed && entry.m_run.Kind() == TRunKind::BestDefence &&
             IsLineRepetition(m_line.Start(), m_line.Line(), int(pSolved->m_nPlies))) {
