@@ -409,10 +409,9 @@ void SetUpRun(const TSolveArgs& a) {
     }
 }
 
-// The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
-// as the window gives it, without the search; nothing when it does not decide every reply.
-// A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+// Runs fnWork with a flag a stop signal raises while it works.
+template <typename TWork>
+auto WithStopSignalFlag(TWork fnWork) {
     std::atomic<bool> bStop{false};
     std::atomic<bool> bDone{false};
     std::thread watcher([&] {
@@ -421,39 +420,43 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    std::optional<TRegisterDefence> fromRegister = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
-    bDone.store(true);
-    watcher.join();
-    return fromRegister;
+    struct TJoin {
+        std::atomic<bool>& m_bDone;
+        std::thread& m_watcher;
+        ~TJoin() {
+            m_bDone.store(true);
+            m_watcher.join();
+        }
+    } join{bDone, watcher};
+    return fnWork(bStop);
+}
+
+// The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
+// as the window gives it, without the search; nothing when it does not decide every reply.
+// A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
+        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+    });
 }
 
 // Every reply mated (the defence search proved it on problem): the defences the window names, in
 // its order. A stop signal ends the searches; nothing then.
 std::optional<std::vector<TMove>> LostPositionDefences(TChessProblem& problem, bool bAll, std::size_t& nSeparator) {
-    std::atomic<bool> bStop{false};
-    std::atomic<bool> bDone{false};
-    std::thread watcher([&] {
-        while (!bDone.load()) {
-            if (StopSignalCaught() != 0) bStop.store(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<std::vector<TMove>> {
+        try {
+            TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
+            mates.TakeAllMated();
+            mates.TakeDefenceSearch(problem);
+            const TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty() || bStop.load())
+                return std::nullopt;
+            nSeparator = longest.m_nSeparator;
+            return DefencesInReportOrder(longest);
+        } catch (...) {
+            return std::nullopt;
         }
     });
-    std::optional<std::vector<TMove>> vDefences;
-    try {
-        TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
-        mates.TakeAllMated();
-        mates.TakeDefenceSearch(problem);
-        const TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
-        if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty() && !bStop.load()) {
-            vDefences = DefencesInReportOrder(longest);
-            nSeparator = longest.m_nSeparator;
-        }
-    } catch (...) {
-        vDefences.reset();
-    }
-    bDone.store(true);
-    watcher.join();
-    return vDefences;
 }
 
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
