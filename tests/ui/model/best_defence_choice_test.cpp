@@ -144,6 +144,23 @@ TEST_F(BestDefenceChoiceTest, ALaterPositionsMateShowsItsThreat) {
     EXPECT_NE(s.find("threat: Nf2-g4"), std::string::npos) << s;
 }
 
+// The result stands in the status line before the box about it opens: a later position without
+// a mate says "No solution found" in a box while the status line already holds the result.
+TEST_F(BestDefenceChoiceTest, TheStatusLineHoldsTheResultWhenItsBoxOpens) {
+    Open(ProblemBlock(1, 3, "8/8/8/8/8/2k5/8/K6R"));
+    Play({"h1h2", "c3c4"});
+    std::vector<std::wstring> vStatusAtBox;
+    m_pPrompt->SetSink([&](std::wstring_view) { vStatusAtBox.push_back(m_pModel->StatusText()); });
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    m_pPrompt->SetSink(nullptr);
+    const auto history = m_pPrompt->History();
+    ASSERT_FALSE(history.empty());
+    EXPECT_EQ(history.back().m_sText.rfind(L"No solution found", 0), 0u) << platform::WideToUtf8(history.back().m_sText);
+    ASSERT_FALSE(vStatusAtBox.empty());
+    EXPECT_EQ(vStatusAtBox.back(), m_pModel->StatusText()) << platform::WideToUtf8(vStatusAtBox.back());
+}
+
 // A long later position's result is kept in the problem's solved-problems file: White mates
 // (Rb1-b8) with 13 plies left; a short one, or a stopped run, keeps nothing.
 TEST_F(BestDefenceChoiceTest, ALongLaterPositionsResultIsKeptInTheProblemsFile) {
