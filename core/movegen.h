@@ -1,6 +1,7 @@
 // Move generation: the moves of one man of either colour written into a caller-owned TMove array,
-// the incremental White generator of the mate searches, Black's legal moves and the test whether
-// a stored move is still possible on a board.
+// White's moves man by man (the move counts and the window's legal moves walk them; the searches
+// build their lists in engine/state/move_lists.cpp), Black's legal moves and the test whether a
+// stored move is still possible on a board.
 //
 // Generators are pseudo-legal: king steps do not test their target and pinned men are not
 // filtered (White's make-move refuses illegal moves; Black's list goes through

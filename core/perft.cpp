@@ -61,7 +61,8 @@ std::string MoveToUci(const TMove& move) {
 
 namespace {
 
-// White's pseudo-legal moves, all batches.
+// White's pseudo-legal moves, all batches: the move counts' and the window's generator, not the
+// searches' (engine/state/move_lists.cpp).
 std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
     std::uint8_t nAll = 0, nCount = 0, nCursor = 0;
     if (node.IsWhiteInCheck()) {

@@ -1,6 +1,8 @@
 #include "platform/system_info.h"
 
+#include <sys/resource.h>
 #include <sys/sysinfo.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -165,6 +167,19 @@ TMemoryStatus GetMemoryStatus() {
 std::uint64_t GetTotalPhysicalMemory() {
     static const std::uint64_t s_nTotal = GetMemoryStatus().m_nTotalPhys;
     return s_nTotal;
+}
+
+std::optional<std::uint64_t> GetAddressSpaceRoom() {
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return std::nullopt;
+    const std::uint64_t nLimit = limit.rlim_cur;
+    // The first field of statm: the pages mapped now.
+    std::uint64_t nMapped = 0;
+    if (const std::optional<std::string> sLine = ReadFirstLine("/proc/self/statm")) {
+        const std::string_view s(*sLine);
+        if (const auto n = ParseU64(s.substr(0, s.find(' ')))) nMapped = *n * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
+    }
+    return nLimit > nMapped ? nLimit - nMapped : 0;
 }
 
 std::uint32_t GetLogicalProcessorCount() {

@@ -27,6 +27,10 @@ struct TMemoryStatus {
 // collection are computed from it).
 [[nodiscard]] std::uint64_t GetTotalPhysicalMemory();
 
+// The bytes the process may still map under its address-space limit (RLIMIT_AS, "ulimit -v"):
+// the soft limit less what the process has mapped now. None when no limit is set.
+[[nodiscard]] std::optional<std::uint64_t> GetAddressSpaceRoom();
+
 // Logical processors the process may run on (its affinity set), at least 1.
 [[nodiscard]] std::uint32_t GetLogicalProcessorCount();
 // Physical cores among those processors (distinct package and core ids of the

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "core/exception_text.h"
 #include "core/fen.h"
 #include "solving/user_moves.h"
 
@@ -301,36 +302,46 @@ struct TSolveRun::TRunSteps {
     }
 
     // The run's own thread: what is known without a search, the search, the threats after the key,
-    // and the findings handed over before the window is told.
+    // and the findings handed over before the window is told. Whatever a step throws (a register
+    // or a table that cannot get its memory, a search that fails) ends the run failed with its
+    // text and is reported as any ended run: nothing a run throws ends the program.
     static void RunThread(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
         {
             // Every step reads the tables the run took at its start, and so do the problems
             // its steps set up on this thread.
             const TRunTablesScope tables(problem.m_runTables);
-            RunSteps(run, subject, problem, params);
+            try {
+                RunSteps(run, subject, problem, params);
+            } catch (...) {
+                EndFailed(run, problem, std::current_exception());
+            }
         }
+        GiveBackCallbacks(run, problem);
+        EndRun(run, problem, params.m_fnDone);
+    }
+
+    // The end of every run, on its own thread or, when that thread could not start, on the
+    // window's: the problem's run settings go back, the window is told.
+    static void EndRun(TSolveRun& run, TChessProblem& problem, const std::function<void()>& fnDone) {
         problem.m_runTables = {};
         problem.m_nTimeLimitSeconds = kProcessTimeLimit;
-        NoteEnded(problem);
+        try {
+            NoteEnded(problem);
+        } catch (...) {
+            // The idle register keeps its share of the limit until the next run sets it again.
+        }
         run.m_bRunning.store(false, std::memory_order_release);
-        if (params.m_fnDone) params.m_fnDone();
+        if (fnDone) fnDone();
     }
 
     static void RunSteps(TSolveRun& run, TChessProblem& subject, TChessProblem& problem, const TParams& params) {
         ReadRegisterBeforeSearch(run, subject, problem, params.m_eKind, params.m_request.m_bAllSolutions);
-        // The engine resets the run-control word as it starts (a stop for all threads survives,
-        // a pause does not), so a stop or pause asked for by the window just after the start
-        // could be lost: until the run ends, a watcher puts back what the window asked for.
-        std::atomic<bool> bEnded{false};
-        std::thread watcher = StartControlWatcher(run, problem, bEnded);
         TFindings r;
         const int nStartPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
         DecideRootTableUse(run, problem, params.m_eKind, nStartPlies);
         ReadDefenceFromTables(problem, params, r);
         AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
         r.m_pMates.reset();   // the defence search's register goes back to its problem
-        bEnded.store(true, std::memory_order_release);
-        watcher.join();
         DeductPausedTime(run, r.m_outcome);
         if (params.m_eKind == TRunKind::BestDefence) {
             // The run's time is every step's, from its start to now less the pauses, as the panel's
@@ -339,10 +350,43 @@ struct TSolveRun::TRunSteps {
             r.m_outcome.m_fSeconds = run.RunSeconds();
             r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
         }
-        problem.m_fnSolutions = run.m_fnPreviousSolutions;
-        problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
+        GiveBackCallbacks(run, problem);
         TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
         HandOverFindings(run, r, threats);
+    }
+
+    // The key report and the heuristics question the run lent the problem go back to what it
+    // had, however the run ends (again after they went back: the same values).
+    static void GiveBackCallbacks(TSolveRun& run, TChessProblem& problem) noexcept {
+        problem.m_fnSolutions = run.m_fnPreviousSolutions;
+        problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
+    }
+
+    // A failed run keeps the keys the engine reported before the failure (each one proved) and
+    // the time and nodes it spent; nothing of the steps that did not finish.
+    static void EndFailed(TSolveRun& run, TChessProblem& problem, const std::exception_ptr& pFailure) noexcept {
+        GiveBackCallbacks(run, problem);
+        problem.m_bSolving.store(0);
+        try {
+            std::string sError = ExceptionText(pFailure);
+            if (sError.empty()) sError = "unknown failure";
+            problem.SetCompletion(TRunCompletion::Failed, sError);
+            TFindings r;
+            r.m_outcome.m_eCompletion = TSearchCompletion::Failed;
+            r.m_outcome.m_sError = std::move(sError);
+            r.m_outcome.m_fSeconds = run.RunSeconds();
+            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+            {
+                std::lock_guard lock(run.m_mutex);
+                r.m_outcome.m_vKeys = run.m_vKeysSoFar;
+            }
+            TThreatMap none;
+            HandOverFindings(run, r, none);
+        } catch (...) {
+            // Not even the report could be made: the run still ends failed.
+            std::lock_guard lock(run.m_mutex);
+            run.m_outcome.m_eCompletion = TSearchCompletion::Failed;
+        }
     }
 
     // What the solved problem's register already proves about the position, read before any
@@ -367,21 +411,6 @@ struct TSolveRun::TRunSteps {
                 }
             }
         }
-    }
-
-    static std::thread StartControlWatcher(TSolveRun& run, TChessProblem& problem, std::atomic<bool>& bEnded) {
-        return std::thread([&run, &problem, &bEnded] {
-            while (!bEnded.load(std::memory_order_acquire)) {
-                if (run.m_bStopRequested.load()) {
-                    problem.RequestStop();
-                } else {
-                    std::lock_guard control(run.m_controlMutex);
-                    if (run.m_bPauseWanted && problem.m_RunControl.Load().m_eState == RunState::Run)
-                        (void)problem.m_RunControl.RequestPause(run.m_nPauseThread);
-                }
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
     }
 
     // Whether the tables cover the root decides the precalculated-data bit the engine reads;
@@ -721,13 +750,14 @@ struct TSolveRun::TRunSteps {
 
 bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
                        std::function<void()> fnDone) {
+    // The run's control word is made here, once, before the run can be asked anything: no stop
+    // or pause of an earlier run is left over, and the engine never resets it, so one asked for
+    // from now on (before the run's thread starts or while the engine sets up) holds.
+    problem.m_RunControl.Reset();
     TRunSteps::ResetRunState(*this, subject, problem, eKind);
     TRunSteps::HookKeyReport(*this, problem);
     TRunSteps::HookHeuristicsQuestion(*this, problem);
     m_bRunning.store(true, std::memory_order_release);
-    // The one reset of the run, before its thread exists: no stop or pause of an earlier run is
-    // left over, and one asked for from now on counts for this run.
-    problem.m_RunControl.Reset();
     // Named by the engine once it has examined the start position.
     if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
     m_nPhase.store(0, std::memory_order_release);
@@ -741,9 +771,17 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     problem.m_runTables.m_pRunProblem = &problem;
     problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
     NoteRunning(problem);
-    m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {
-        TRunSteps::RunThread(*this, subject, problem, params);
-    });
+    const std::function<void()> fnDoneHere = params.m_fnDone;
+    try {
+        m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {
+            TRunSteps::RunThread(*this, subject, problem, params);
+        });
+    } catch (...) {
+        // No thread for the run (the process is out of threads or memory): it ends failed here.
+        m_bFinished = true;
+        TRunSteps::EndFailed(*this, problem, std::current_exception());
+        TRunSteps::EndRun(*this, problem, fnDoneHere);
+    }
     return true;
 }
 

@@ -101,8 +101,8 @@ public:
     bool StartPosition(TChessProblem& subject, std::unique_ptr<TPositionProblem> pWork, TRunKind eKind,
                        const TSolveRequest& request, std::function<void()> fnDone);
 
-    // Asks every search thread of the run to stop (the problem's run-control word), and keeps
-    // asking until the run ends: a stop asked for while the engine still starts up is not lost.
+    // Asks every search thread of the run to stop (the problem's run-control word, which the
+    // engine never resets): a stop asked for while the engine still starts up is not lost.
     void RequestStop() noexcept;
     // Pauses every thread (kAllThreads) or one engine thread; the run's clock stands still only
     // when every thread pauses. Kept in force until Resume even while the engine starts up. False
@@ -223,7 +223,7 @@ private:
     std::atomic<bool> m_bMateWithoutSearch{false};
     TRunKind m_eKind = TRunKind::StartPosition;
     TSearchResult m_ucDefenceResult = RESULT_NO_MATE;
-    // Pause wanted by the window: the watcher puts it back when the engine's start clears it.
+    // The pause the window asked for, for the run's clock (the control word itself holds it).
     mutable std::mutex m_controlMutex;
     bool m_bPauseWanted = false;
     std::int32_t m_nPauseThread = kAllThreads;

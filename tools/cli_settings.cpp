@@ -265,8 +265,6 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     return s;
 }
 
-const TDriverSettings& DriverSettings() noexcept { return Settings(); }
-
 TRunPlan PrepareProblemForRun(TChessProblem& problem, std::optional<long long> onCommandLineThreads) {
     TRunPlan plan;
     const TDriverSettings& s = Settings();

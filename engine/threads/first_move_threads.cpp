@@ -21,6 +21,7 @@
 #include "core/movegen.h"
 #include "engine/search/shortcuts/diagonal_rook_shortcut.h"
 #include "engine/search/main/find_mate.h"
+#include "engine/search/main/engine_run.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/run/moves_logger.h"
@@ -155,7 +156,7 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
         td.m_uRootHeur = uRootHeur;
         problem.m_nProgressTotal = nProgressTotal;
     }};
-    (void)FindMateEntry(&node, nPlies, &keys, false, false, false, false, false, 1);
+    (void)FindMateEntry(&node, nPlies, &keys);
     return keys.m_moves;
 }
 
@@ -1164,9 +1165,9 @@ struct TDriverRun {
     TDriverRun(const TDriverRun&) = delete;
     TDriverRun& operator=(const TDriverRun&) = delete;
 
-    // Run (a stop that is already in force stays: the run then starts no thread).
+    // The run-control word is the driver's, made before the run: a stop or a pause asked for
+    // already holds (a stop starts no thread).
     void StartRunAtRoot() {
-        m_problem.m_RunControl.TrySetRunState(RunState::Run, kAllThreads);
         const bool bStart = m_node.m_nMoves == m_node.m_nRootMoves;
         if (bStart && !m_problem.m_bLaterPositionRun) m_data.m_State.Reset(true);
         if (bStart) m_td.m_pRootNode = &m_node;
@@ -1819,42 +1820,23 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request) {
     if (request.m_nThreads <= 1) return SolveProblem(problem, request);
     TSolveOutcome outcome;
+    if (std::string sRefused = RefusedMateRun(problem); !sRefused.empty()) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = std::move(sRefused);
+        return outcome;
+    }
     TChessboard* pRoot = problem.GetPosition();
-    if (!pRoot || !pRoot->m_pSearchData) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the problem's position has no search data";
-        return outcome;
-    }
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-    if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
-        return outcome;
-    }
     problem.m_nEngineMode = std::uint8_t((request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) |
                                          ENGINE_MULTITHREADED);
-    problem.m_vSolutions.clear();
-    problem.m_nNodeCounter.store(0);
-    problem.m_nRegisterHits.store(0);
-    problem.m_nProgressCount.store(0);
-    problem.m_nRootFirstMoves.store(0);
-    problem.m_nDecidedFirstMoves.store(0);
-    problem.m_nSearchedFirstMove.store(0);
-    problem.m_bTimedOut.store(0);
-    problem.m_bThreadProposalMade.store(0);
-    problem.m_bMateFound.store(0);
-    problem.m_bSolving.store(1);
-    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
-    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
-    problem.m_RunControl.ResetUnlessStoppedForAll();
+    BeginEngineRun(problem);
     pRoot->m_pProblem = &problem;
     try {
         InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
     } catch (const ChessException& e) {
-        problem.m_bSolving.store(0);
         outcome.m_eCompletion = TSearchCompletion::Failed;
         outcome.m_sError = e.GetText();
-        problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError);
+        EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
         return outcome;
     }
 
@@ -1877,17 +1859,12 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
     outcome.m_uRootHeur = run.m_uRootHeur;
     outcome.m_sError = run.m_sError;
     outcome.m_nNodes = problem.m_nNodeCounter.load();
-    problem.m_bSolving.store(0);
     // A thread-count proposal searched nothing: never read as a finished run.
     if (run.m_cResult < 0 && run.m_eCompletion == TSearchCompletion::Complete) {
         outcome.m_nProposedThreads = -run.m_cResult;
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }
-    switch (outcome.m_eCompletion) {
-    case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
-    case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;
-    case TSearchCompletion::Failed: problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError); break;
-    }
+    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
     return outcome;
 }
 

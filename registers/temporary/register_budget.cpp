@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <optional>
 
 #include "platform/system_info.h"
 
@@ -20,7 +21,8 @@ std::uint32_t ComputeTempRegMemoryLimitMB(std::uint64_t nPhysicalBytes, std::uin
 
 TRegisterBudget ComputeRegisterBudget(std::uint64_t nPhysicalBytes, std::uint32_t nLimitMB) noexcept {
     TRegisterBudget budget;
-    budget.m_nMemoryBudget = std::min<std::uint64_t>(nPhysicalBytes, static_cast<std::uint64_t>(nLimitMB) << 20);
+    budget.m_nMemoryBudget =
+        std::min({nPhysicalBytes, static_cast<std::uint64_t>(nLimitMB) << 20, AddressSpaceShare()});
     budget.m_nUsableMemory = static_cast<std::uint64_t>(static_cast<double>(budget.m_nMemoryBudget) * kUsableMemoryShare);
     budget.m_nMaxElements = static_cast<std::uint32_t>(
         std::min<std::uint64_t>(budget.m_nUsableMemory / kBytesPerRegisterResult, UINT32_MAX));
@@ -45,6 +47,16 @@ std::filesystem::path GetRegisterInfoLogPath() {
 std::uint64_t RegisterPhysicalMemory() {
     if (const std::uint64_t n = RegisterSettings().m_nPhysicalMemoryOverride.load(); n != 0) return n;
     return platform::GetTotalPhysicalMemory();
+}
+
+std::uint64_t AddressSpaceShare() noexcept {
+    try {
+        if (const std::optional<std::uint64_t> onRoom = platform::GetAddressSpaceRoom())
+            return std::max<std::uint64_t>(*onRoom / 2, kSmallestAddressSpaceShare);
+    } catch (...) {
+        // The room could not be read: no bound beyond the others.
+    }
+    return UINT64_MAX;
 }
 
 void NoteRunStarted() noexcept { RegisterSettings().m_nConcurrentRuns.fetch_add(1); }

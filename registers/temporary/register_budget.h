@@ -49,7 +49,15 @@ struct TRegisterBudget {
 // (physical memory in MiB) x ratio / 100, the ratio being the option MaxMemRatioForTempReg
 // in percent. Integer arithmetic throughout.
 [[nodiscard]] std::uint32_t ComputeTempRegMemoryLimitMB(std::uint64_t nPhysicalBytes, std::uint32_t nRatioPercent) noexcept;
-// The budget of one register: min(physical memory, limit MiB), 73 % of it, 96 bytes a result.
+// Under an address-space limit ("ulimit -v") a register may not count on the machine's memory,
+// only on what the process may still map: half of that room (the search threads' stacks, the
+// tables and the heap around the register need the rest), never below a small register's worth.
+// UINT64_MAX without a limit.
+inline constexpr std::uint64_t kSmallestAddressSpaceShare = std::uint64_t(32) << 20;
+[[nodiscard]] std::uint64_t AddressSpaceShare() noexcept;
+
+// The budget of one register: min(physical memory, limit MiB, the address-space share), 73 % of
+// it, 96 bytes a result.
 // 16 GiB with ratio 20: limit 3,276 MiB, budget 3,435,134,976, usable 2,507,648,532,
 // 26,121,338 results.
 [[nodiscard]] TRegisterBudget ComputeRegisterBudget(std::uint64_t nPhysicalBytes, std::uint32_t nLimitMB) noexcept;

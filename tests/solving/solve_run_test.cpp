@@ -836,3 +836,71 @@ TEST(SolveRun, TheClockStandsWhileTheHeuristicsAreAsked) {
 
 }  // namespace
 }  // namespace tarnwick
+
+namespace tarnwick {
+namespace {
+
+// Whatever a step of a run throws ends that run failed with the exception's text, reported as any
+// ended run is (told once, no longer running), and the problem gets back the key report the run
+// lent it: the program goes on. A step of each kind of run throws: the engine of a start-position
+// run (plain and brute force) and of a later position's depth ladder, a best defence's first step.
+TEST(SolveRun, AThrowingStepEndsTheRunFailedWithItsText) {
+    InstallSearchEngine();
+    enum class TThrower : std::uint8_t { Engine, BruteForceEngine, LadderEngine, DefenceStep };
+    for (const TThrower eThrower : {TThrower::Engine, TThrower::BruteForceEngine, TThrower::LadderEngine,
+                                    TThrower::DefenceStep}) {
+        SCOPED_TRACE(int(eThrower));
+        std::string sError;
+        TChessProblem problem;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+        int nOwnReports = 0;
+        problem.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nOwnReports; };
+        TSolveRun run;
+        run.m_fnEngine = [](TChessProblem&, const TSolveRequest&) -> TSolveOutcome { throw std::bad_alloc(); };
+        run.m_fnDefenceStep = [](TDefenceStep) { throw ChessException("the step broke"); };
+        std::atomic<int> nDone{0};
+        const auto fnDone = [&] { ++nDone; };
+        bool bStarted = false;
+        switch (eThrower) {
+        case TThrower::Engine: bStarted = run.Start(problem, TSolveRequest{true, 1}, fnDone); break;
+        case TThrower::BruteForceEngine:
+            run.m_eBruteForce = TBruteForceMode::BruteForce;
+            bStarted = run.Start(problem, TSolveRequest{true, 1}, fnDone);
+            break;
+        case TThrower::LadderEngine:
+            bStarted = run.StartPosition(problem, MakePositionProblem(*problem.GetPosition(), 3, sError),
+                                         TRunKind::LaterPosition, TSolveRequest{true, 1}, fnDone);
+            break;
+        case TThrower::DefenceStep: {
+            TChessProblem source;
+            ASSERT_TRUE(SetUpDefenceFromFen(source, "k7/P7/K6p/8/8/2N5/8/8 b - - 0 1", 2, sError)) << sError;
+            bStarted = run.StartPosition(problem, MakePositionProblem(*source.GetPosition(), 4, sError),
+                                         TRunKind::BestDefence, TSolveRequest{true, 1}, fnDone);
+            break;
+        }
+        }
+        ASSERT_TRUE(bStarted) << sError;
+        run.Join();
+        EXPECT_EQ(nDone.load(), 1);
+        EXPECT_FALSE(run.IsRunning());
+        EXPECT_TRUE(run.HasRun());
+        const TSolveOutcome outcome = run.Outcome();
+        EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Failed);
+        EXPECT_EQ(outcome.m_sError, eThrower == TThrower::DefenceStep ? "the step broke" : "std::bad_alloc");
+        ASSERT_TRUE(problem.m_fnSolutions) << "the key report the run lent is given back";
+        problem.m_fnSolutions(0, "x", 0, nullptr);
+        EXPECT_EQ(nOwnReports, 1);
+        // The problem takes a run again, and that one ends as runs do.
+        run.m_fnEngine = nullptr;
+        run.m_fnDefenceStep = nullptr;
+        run.m_eBruteForce = TBruteForceMode::Off;
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+        EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick

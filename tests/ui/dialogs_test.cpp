@@ -348,7 +348,7 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     QVERIFY(dialog.m_mapBoxes.at(SH_ZUGZWANG)->isEnabled());
     QVERIFY(dialog.m_mapBoxes.at(SH_KEYWHITEFIGURE)->isEnabled());
     QVERIFY(!dialog.m_pPass2->isEnabled());
-    // The automatic relaxation's box in the edge relaxation's group, with the Part's text.
+    // The automatic relaxation's box in the edge relaxation's group, with its own text.
     auto* pAutoRelax = dialog.findChild<QCheckBox*>(QStringLiteral("autoRelax"));
     QVERIFY(pAutoRelax);
     QCOMPARE(pAutoRelax->text(), QStringLiteral("let program automatically dyn.relax heuristics"));

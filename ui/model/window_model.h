@@ -377,6 +377,9 @@ public:
     void SetEngineDataBudget(std::optional<std::uint64_t> nBytes) noexcept { m_engineData.m_nBudget = nBytes; }
     [[nodiscard]] std::uint64_t EngineDataBudget() const noexcept;
     [[nodiscard]] std::uint64_t HeldEngineDataBytes() const;
+    // The engine entry the start-position runs search through (null: the product's own). Tests
+    // hand in one that fails as no real search can be made to fail at will.
+    void SetRunEngine(TPhaseSolver fnEngine) { m_fnRunEngine = std::move(fnEngine); }
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
@@ -652,6 +655,7 @@ private:
         std::optional<std::uint64_t> m_nBudget;
         std::uint64_t m_nReleasedSinceTrim = 0;
     } m_engineData;
+    TPhaseSolver m_fnRunEngine;
     void NoteEngineDataUse(const TChessProblem& problem);
     void KeepEngineDataWithinBudget(bool bRunStarting);
     bool StartRegressionSolve(bool bAllSolutions);

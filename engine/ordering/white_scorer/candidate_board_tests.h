@@ -23,7 +23,8 @@ namespace tarnwick {
 // 3 h-file; 255 none (a corner, b2 g2 b7 g7, or two or more squares from every edge).
 [[nodiscard]] std::uint8_t BlackKingEdgeSide(const TChessboard& b) noexcept;
 // Along that side, nSq lies more than nMore squares away from the king (1), or not (0); 255 when
-// the king is not pressed against a side. IsFarAlongEdge1 is nMore 1, IsFarAlongEdge2 nMore 2.
+// the king is not pressed against a side. The scorers ask it with nMore 1 of a move's square
+// of departure and nMore 2 of its arrival.
 [[nodiscard]] std::uint8_t IsFarAlongEdge(const TChessboard& b, int nSq, int nMore) noexcept;
 
 // Every square below nSq on its file is empty and not attacked by White.

@@ -1,5 +1,7 @@
 #include "engine/search/main/best_defence.h"
 
+#include "engine/search/main/engine_run.h"
+
 #include <algorithm>
 #include <bit>
 #include <chrono>
@@ -466,7 +468,7 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
         pRoot->m_pProblem = &copy;
         InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), true);
         TMoveList solutions;
-        (void)FindMateEntry(pRoot, nPlies, &solutions, false, false, false, true, false, 1);
+        (void)FindMateEntry(pRoot, nPlies, &solutions, TFindMateEntryOptions{.m_bPrepareOnly = true});
         const std::uint32_t uHeur = pRoot->Heur;
         if (pState && (uHeur & SH_KEYWHITEFIGURE) && pState->m_State.m_Plain.m_cKeyFigureSquare == 255) {
             const TSearchStatePlain& from = pRoot->m_pSearchData->m_State.m_Plain;
@@ -490,14 +492,10 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         outcome.m_sError = "the problem is not set up for a best-defence run";
         return outcome;
     }
-    problem.m_nNodeCounter.store(0);
-    problem.m_nRegisterHits.store(0);
+    BeginEngineRun(problem);
+    // The analysed positions of the mate searches are no defence's.
     problem.m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
-    problem.m_bSolving.store(1);
-    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
-    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
-    problem.m_RunControl.ResetUnlessStoppedForAll();
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
     auto fnUserReport = problem.m_fnSolutions;
@@ -593,7 +591,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
     }
     problem.m_fnSolutions = fnUserReport;
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    problem.m_bSolving.store(0);
+    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
     return outcome;
 }
 

@@ -48,6 +48,11 @@ namespace {
 constexpr int kMaxFirstMoves = kMoveListCapacity;
 constexpr std::uint8_t kUndecided = 0xFF;
 constexpr std::uint8_t kRefused = 0xFE;
+// A first move's byte is a verdict when it says mate or no mate (below 0x80); undecided, refused,
+// a repetition or a forced-mate depth end (0x80 and up) is none.
+[[nodiscard]] constexpr bool IsVerdict(std::uint8_t ucResult) noexcept { return ucResult < 0x80; }
+static_assert(IsVerdict(RESULT_NO_MATE) && IsVerdict(RESULT_MATE) && !IsVerdict(kUndecided) && !IsVerdict(kRefused) &&
+              !IsVerdict(RESULT_REPETITION) && !IsVerdict(RESULT_FFM_DEPTH_END));
 // All-keys searches of fewer plies than this (up to mate in six) take no relaxed pass.
 constexpr int kShortSearchPlies = 13;
 
@@ -535,7 +540,7 @@ void PlanRootPasses(TEntrySearch& s) {
 [[nodiscard]] bool HandsOverForcingMoves(TEntrySearch& s) {
     const std::uint8_t nFew = CountFewAnswerMoves(s.m_node, s.m_nCount, s.m_pMoves);
     if (s.m_nPlies > 13 && nFew > 1 && s.m_bMayHandOver && !s.m_td.m_bNoForcingMoveSplit) {
-        s.m_result.m_ucResult = std::uint8_t(-std::min<int>(nFew, 127));
+        s.m_result.m_ucResult = EntryHandOverOfMarked(nFew);
         return true;
     }
     return false;
@@ -651,7 +656,7 @@ void SetUpPasses(TEntrySearch& s) {
     if (nKey >= s.m_nCount) return false;
     s.m_aResults[std::size_t(nKey)] = RESULT_MATE;
     ConfirmWithoutHeuristics(s, nKey, true);
-    if (std::int8_t(s.m_aResults[std::size_t(nKey)]) >= 0) {
+    if (IsVerdict(s.m_aResults[std::size_t(nKey)])) {
         CountDecided(s);
         --s.m_nUndecided;
     }
@@ -857,7 +862,7 @@ struct TNestingAtRoot {
     TChessProblem& problem = s.m_problem;
     TSearchStatePlain& td = s.m_td;
     std::uint8_t& ucResult = s.m_aResults[std::size_t(i)];
-    if (std::int8_t(ucResult) >= 0) return TFirstMoveStep::Next;
+    if (IsVerdict(ucResult)) return TFirstMoveStep::Next;
     // Under the zugzwang heuristic only the moves into the named positions are searched;
     // the others stay open for the passes after this one.
     if (IsOutsideZugzwangReturnMoves(node, s.m_pMoves[i]) && !UsesForcedMateWorker(node, 3)) {
@@ -889,10 +894,10 @@ struct TNestingAtRoot {
         s.m_bStopped = true;
     }
     ConfirmWithoutHeuristics(s, i);
-    if (std::int8_t(ucResult) >= 0) CountDecided(s);
+    if (IsVerdict(ucResult)) CountDecided(s);
     if (ucResult == RESULT_MATE && RecordPassKey(s, i)) return TFirstMoveStep::Return;
     if (node.m_ucSearchType != 0) CountProgress(problem);
-    if (std::int8_t(ucResult) < 0) ++s.m_nUndecided;
+    if (!IsVerdict(ucResult)) ++s.m_nUndecided;
     if (s.m_pSolutions) {
         if (const TProgressLineCallback fn = ProgressLineCallback.load(std::memory_order_acquire)) fn(&node, nullptr);
         td.m_nLastProgressTick = platform::GetTickCount64();
@@ -963,8 +968,7 @@ struct TNestingAtRoot {
     TChessboard& node = s.m_node;
     if (s.m_bStopped || node.m_ucSearchType < 2 || node.Heur != 0) return false;
     for (int i = 0; i < s.m_nCount; ++i) {
-        const std::int8_t r = std::int8_t(s.m_aResults[std::size_t(i)]);
-        if (r >= 0 || s.m_aResults[std::size_t(i)] == kRefused) continue;
+        if (IsVerdict(s.m_aResults[std::size_t(i)]) || s.m_aResults[std::size_t(i)] == kRefused) continue;
         if (PollRunStop(node)) {
             s.m_bStopped = true;
             break;
@@ -997,9 +1001,8 @@ void FinishEntry(TEntrySearch& s) {
 
 }  // namespace
 
-TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions, bool,
-                                   bool bMayHandOver, bool bFreshRegister, bool bPrepareOnly, bool bReportEnd,
-                                   std::uint8_t ucFirstPass) {
+TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions,
+                                   const TFindMateEntryOptions& options) {
     TChessboard& node = *pNode;
     TSearchThreadData& data = *node.m_pSearchData;
     TRootCounters counters;
@@ -1010,8 +1013,8 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
     } flushCounts{node};
     const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
     // Declared last: the node gets its bishop back before the log closes and the counts flush.
-    TEntrySearch s(node, data, movesLog, nPlies, pSolutions, bMayHandOver, bFreshRegister, bPrepareOnly, bReportEnd,
-                   ucFirstPass);
+    TEntrySearch s(node, data, movesLog, nPlies, pSolutions, options.m_bMayHandOver, options.m_bFreshRegister,
+                   options.m_bPrepareOnly, options.m_bReportEnd, options.m_ucFirstPass);
 
     ResetThreadStateAtRoot(s);
     PrepareRegister(s);

@@ -18,13 +18,18 @@ class TChessProblem;
 // for Complete.
 enum class TSearchCompletion : std::uint8_t { Complete, Stopped, Failed };
 
-// Result bytes of FindMateEntry (read as signed by the callers).
+// Result bytes of FindMateEntry.
 inline constexpr std::uint8_t kEntryKeyFound = 1;          // a key was found (or enough of them)
 inline constexpr std::uint8_t kEntryNoKey = 0;             // no key recorded in any pass
-inline constexpr std::uint8_t kEntryPrepared = 0xFF;       // bPrepareOnly: prepared, nothing searched
+inline constexpr std::uint8_t kEntryPrepared = 0xFF;       // m_bPrepareOnly: prepared, nothing searched
 inline constexpr std::uint8_t kEntryMissingHeuristics = 0x7F;  // the problem demands heuristics not detected
 inline constexpr std::uint8_t kEntryHandOverDeep = 0xFC;   // hand over to the first-move threads
-// Values -2 ... -127: hand-over with that many marked first moves.
+// Hand-over of the forcing moves to the first-move threads with nMarked (2 to 127) first moves of
+// few answers marked: the byte of -nMarked (0x81 to 0xFE).
+[[nodiscard]] constexpr std::uint8_t EntryHandOverOfMarked(int nMarked) noexcept {
+    return std::uint8_t(-(nMarked < 127 ? nMarked : 127));
+}
+static_assert(EntryHandOverOfMarked(2) == 0xFE && EntryHandOverOfMarked(200) == 0x81);
 
 struct TFindMateEntryResult {
     std::uint8_t m_ucResult = kEntryNoKey;
@@ -35,13 +40,20 @@ struct TFindMateEntryResult {
 inline std::atomic<std::int64_t> RunningSearchThreads{0};
 inline std::atomic<std::int64_t> ActiveRootSearches{0};
 
+// How a call of FindMateEntry searches; every switch off by default.
+struct TFindMateEntryOptions {
+    bool m_bMayHandOver = false;     // a deep root may be handed over to the first-move threads
+    bool m_bFreshRegister = false;   // the register is cleared first (when the options allow it)
+    bool m_bPrepareOnly = false;     // the root is prepared (its heuristics chosen), nothing searched
+    bool m_bReportEnd = false;       // the end of the run is reported through the key callback
+    std::uint8_t m_ucFirstPass = 1;  // the first pass's search type: 1 under special heuristics, 2 without
+};
+
 // pNode: the root (White to move) with its search data and problem; nPlies: 2n - 1 for a mate in
 // n (written into the node's remaining plies); pSolutions receives every key found, in order.
-// The reserved flag is false at every call. ucFirstPass: 1 with special heuristics, 2 without.
 // Exceptions of the callees pass through (the counters are lowered on the way out).
 [[nodiscard]] TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMoveList* pSolutions,
-                                                 bool bReserved, bool bMayHandOver, bool bFreshRegister,
-                                                 bool bPrepareOnly, bool bReportEnd, std::uint8_t ucFirstPass);
+                                                 const TFindMateEntryOptions& options = {});
 
 // The search of the Black node after a first move, as both root drivers (this entry and the
 // first-move threads) run it: the moves-log instance when bLogMoves is set. Tests put a stand-in

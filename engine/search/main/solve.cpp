@@ -8,6 +8,7 @@
 #include "core/fen.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
+#include "engine/search/main/engine_run.h"
 #include "engine/search/main/start_position.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
@@ -191,32 +192,15 @@ bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::str
 
 TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request) {
     TSolveOutcome outcome;
+    if (std::string sRefused = RefusedMateRun(problem); !sRefused.empty()) {
+        outcome.m_eCompletion = TSearchCompletion::Failed;
+        outcome.m_sError = std::move(sRefused);
+        return outcome;
+    }
     TChessboard* pRoot = problem.GetPosition();
-    if (!pRoot || !pRoot->m_pSearchData) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the problem's position has no search data";
-        return outcome;
-    }
-    problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
-    problem.m_vSolutions.clear();
-    problem.m_nNodeCounter.store(0);
-    problem.m_nRegisterHits.store(0);
-    problem.m_nProgressCount.store(0);
-    problem.m_fProgressPercent.store(0.0f);
-    problem.m_nRootFirstMoves.store(0);
-    problem.m_nDecidedFirstMoves.store(0);
-    problem.m_nSearchedFirstMove.store(0);
-    problem.m_bSolving.store(1);
-    problem.m_nStartTick = platform::GetTickCount64();  // the register's autosave interval starts now
-    // A stop for all threads asked for while the run was set up (Ctrl-C at once) stays in force.
-    problem.m_RunControl.ResetUnlessStoppedForAll();
-
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-    if (nPlies < 1 || nPlies >= kSearchStackSize || nPlies % 2 == 0) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the stipulation is no mate in 1 to 300 moves";
-        return outcome;
-    }
+    problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
+    BeginEngineRun(problem);
     pRoot->m_pProblem = &problem;
     TMoveList solutions;
     solutions.m_bUnique = 1;
@@ -232,7 +216,8 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
             // chooses none).
             const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn(&problem) && SpecialHeuristicsHooks().fnDetect;
             const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
-            entry = FindMateEntry(pRoot, nPlies, &solutions, false, false, bFresh, false, false, ucFirstPass);
+            entry = FindMateEntry(pRoot, nPlies, &solutions,
+                                  TFindMateEntryOptions{.m_bFreshRegister = bFresh, .m_ucFirstPass = ucFirstPass});
         };
         // The search needs a stack that holds the deepest line with room to spare: a caller
         // started with one (the driver's command thread) runs it itself, which spares a short
@@ -264,12 +249,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     outcome.m_vKeys = solutions.m_moves;
     outcome.m_nNodes = problem.m_nNodeCounter.load();
     outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
-    problem.m_bSolving.store(0);
-    switch (outcome.m_eCompletion) {
-    case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
-    case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;
-    case TSearchCompletion::Failed: problem.SetCompletion(TRunCompletion::Failed, outcome.m_sError); break;
-    }
+    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
     return outcome;
 }
 

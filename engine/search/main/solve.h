@@ -25,7 +25,7 @@ class TChessProblem;
 
 struct TSolveRequest {
     bool m_bAllSolutions = true;  // every key; otherwise the search may stop at the first
-    int m_nThreads = 1;           // accepted; the search runs in one thread until the threads land
+    int m_nThreads = 1;           // search threads (SolveProblemWithThreads; SolveProblem searches in one)
     // With several threads and more than 13 plies the engine may answer with the thread count it
     // wants instead of searching (TSolveOutcome::m_nProposedThreads); the caller runs again.
     bool m_bAllowThreadProposal = false;

@@ -180,7 +180,7 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
 
     FirstMoveReplySearchStandIn.store(&LiftedMatesEverything);
     TMoveList solutions;
-    const TFindMateEntryResult result = FindMateEntry(&node, 13, &solutions, false, false, true, false, false, 1);
+    const TFindMateEntryResult result = FindMateEntry(&node, 13, &solutions, TFindMateEntryOptions{.m_bFreshRegister = true});
     FirstMoveReplySearchStandIn.store(nullptr);
 
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);

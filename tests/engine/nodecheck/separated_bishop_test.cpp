@@ -184,7 +184,7 @@ TEST(SeparatedBishop, MateOnlyWithTheBishopLiftedIsNotReported) {
     const std::uint32_t nUnconfirmed = root.m_problem.m_nUnconfirmedHeuristicKeys.load();
 
     TMoveList solutions;
-    const TFindMateEntryResult result = FindMateEntry(&node, 3, &solutions, false, false, true, false, false, 1);
+    const TFindMateEntryResult result = FindMateEntry(&node, 3, &solutions, TFindMateEntryOptions{.m_bFreshRegister = true});
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "Ra8 was proved lifted, then refused";
     EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);

@@ -348,6 +348,7 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     InstallProgressRows();
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
+    run.m_fnEngine = m_fnRunEngine;
     run.m_settings = SettingsOfRun(*p, request);
     // The levels and the safe mode as the options are now (the dialog may have changed them since
     // the problem was read, an earlier run may have had safe mode forced by the engine): the

@@ -296,7 +296,7 @@ TEST(SingleQueenMatePrePass, DriversReportOnlyProvedKeys) {
         TMoveList solutions;
         solutions.m_bUnique = true;
         if (nThreads == 1) {
-            const TFindMateEntryResult r = FindMateEntry(&node, nPlies, &solutions, false, false, true, false, false, 1);
+            const TFindMateEntryResult r = FindMateEntry(&node, nPlies, &solutions, TFindMateEntryOptions{.m_bFreshRegister = true});
             EXPECT_EQ(r.m_eCompletion, TSearchCompletion::Complete);
         } else {
             TSearchRoot driver(node);

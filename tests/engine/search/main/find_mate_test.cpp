@@ -77,7 +77,7 @@ TEST_P(MateSearchTable, AllPassesFindTheSameKeys) {
     problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
     TChessboard& root = *problem.GetPosition();
     TMoveList solutions;
-    const TFindMateEntryResult r = FindMateEntry(&root, 2 * c.m_nMoves - 1, &solutions, false, false, false, false, false, 1);
+    const TFindMateEntryResult r = FindMateEntry(&root, 2 * c.m_nMoves - 1, &solutions);
     EXPECT_EQ(r.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(r.m_ucResult, solutions.m_moves.empty() ? kEntryNoKey : kEntryKeyFound);
     const TSolveOutcome outcome = SolveProblem(problem, TSolveRequest{});  // a second run on the filled register

@@ -133,7 +133,7 @@ TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
                 ASSERT_GT(problem.EnsureTempRegister()->MainElementsIn(), 0u);
             }
             TMoveList solutions;
-            const TFindMateEntryResult r = FindMateEntry(&root, 11, &solutions, false, false, false, false, false, 1);
+            const TFindMateEntryResult r = FindMateEntry(&root, 11, &solutions);
             ASSERT_EQ(r.m_ucResult, kEntryKeyFound) << row.m_sId;
             ASSERT_EQ(solutions.m_moves.size(), 1u) << row.m_sId;
             if (!bFilled) {

@@ -1,0 +1,27 @@
+#include "core/exception_text.h"
+
+#include "core/types.h"
+
+namespace tarnwick {
+
+std::string ExceptionText(const std::exception_ptr& p) noexcept {
+    if (!p) return {};
+    try {
+        try {
+            std::rethrow_exception(p);
+        } catch (const ChessException& e) {
+            return e.GetText();
+        } catch (const std::exception& e) {
+            return e.what();
+        } catch (const std::string& s) {
+            return s;
+        } catch (...) {
+            return "unknown exception";
+        }
+    } catch (...) {
+        // Copying the text itself ran out of memory.
+        return {};
+    }
+}
+
+}  // namespace tarnwick

@@ -1,0 +1,14 @@
+// The message of whatever a search, a reader or a run threw: a run that ends on an exception
+// ends failed with this text, never with the program.
+#pragma once
+
+#include <exception>
+#include <string>
+
+namespace tarnwick {
+
+// ChessException's text, an exception's what(), a thrown string as it stands; a fixed text for
+// anything else. Never throws.
+[[nodiscard]] std::string ExceptionText(const std::exception_ptr& p) noexcept;
+
+}  // namespace tarnwick

@@ -1,0 +1,2 @@
+// Includes nothing above it: only the link is planted.
+int CoreAnswer() { return 42; }
