@@ -225,7 +225,9 @@ void TChessProblem::SetPlies(std::uint16_t nPlies) noexcept {
 void TChessProblem::ChangeStipulation(int nMoves) noexcept {
     int p = int(m_nPlies) + 2 * nMoves;
     if (p > kMaxStipulationPlies) p = kMaxStipulationPlies;
-    if (p <= 0) p = 1;
+    // A selfmate is at least s#1 (3 plies): 1 ply would be written as "s#0", which no read takes.
+    const int nLeast = GetKind() == ProblemKind::Selfmate ? 3 : 1;
+    if (p < nLeast) p = nLeast;
     SetPlies(std::uint16_t(p));
 }
 

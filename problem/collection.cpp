@@ -1,5 +1,7 @@
 #include "problem/collection.h"
 
+#include "problem/variant_commands.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstring>
@@ -327,9 +329,15 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
 // got), and the text that stands outside any problem. Empty when there is nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
     std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
-    std::vector<std::string> vRenumbered, vOutside;
-    for (const std::string& sWarning : report.m_vWarnings)
-        (sWarning.find(": text outside any problem: ") != std::string::npos ? vOutside : vRenumbered).push_back(sWarning);
+    std::vector<std::string> vRenumbered, vOutside, vVariants;
+    for (const std::string& sWarning : report.m_vWarnings) {
+        if (sWarning.find(": text outside any problem: ") != std::string::npos)
+            vOutside.push_back(sWarning);
+        else if (sWarning.find("\" is named twice: ") != std::string::npos)
+            vVariants.push_back(sWarning);
+        else
+            vRenumbered.push_back(sWarning);
+    }
     auto section = [&](const std::vector<std::string>& vLines, const std::wstring& sHeading) {
         if (vLines.empty()) return;
         if (!s.empty()) s += L"\n\n";
@@ -338,6 +346,9 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
     };
     section(vRenumbered,
             SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:"));
+    section(vVariants, SelectLangText(L"Warianty o zmienionych nazwach:", L"Variants renamed:",
+                                      L"\u041f\u0435\u0440\u0435\u0439\u043c\u0435\u043d\u043e\u0432\u0430\u043d\u0456 "
+                                      L"\u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0438:"));
     section(vOutside, SelectLangText(L"Tekst poza problemami:",
                                      L"Text outside any problem:",
                                      L"Текст поза задачами:"));
@@ -709,6 +720,7 @@ void CopyProblemToEditor() {
     snap.m_mapVariants = p->m_mapVariants;
     snap.m_SortIndications = p->m_FileSortIndications;
     snap.m_setTags = p->m_setTags;
+    snap.m_FileData = TProblemFileData::Of(*p);
     state.m_Snapshot = std::move(snap);
     state.m_setEditingTags = p->m_setTags;
 }
@@ -791,6 +803,7 @@ bool RevertCurrentProblem() {
     p->m_setTags = s.m_setTags;
     state.m_setEditingTags = s.m_setTags;
     p->m_mapVariants = s.m_mapVariants;
+    s.m_FileData.ApplyTo(*p);
     p->m_FileSortIndications = s.m_SortIndications;
     if (TChessboard* pNode = p->m_pPosition.get()) std::memcpy(pNode->m_board, s.m_aStartBoard.data(), 64);
     ShowProblem(*p);
@@ -1521,6 +1534,11 @@ std::wstring OpenedFileSummaryText() {
     } else if (const std::wstring sNote = CommentFormatReadNote(coll.Path()); !sNote.empty()) {
         s += L"\n" + sNote;
     }
+    // The shown problem's main variant longer than its stipulation is said as its replay says it.
+    if (const TChessProblem* p = CurrentProblem(); p && Options().m_bShowMainVariant)
+        if (const TVariant* pMain = p->FindMainVariant(GetLanguageIndex()))
+            if (const std::wstring sNote = ReplayVariant(*p, *pMain, GetLanguageIndex()).m_sStatus; !sNote.empty())
+                s += L"\n" + sNote;
     return s;
 }
 

@@ -26,6 +26,7 @@
 #include "platform/inline_edit.h"
 #include "platform/prompt.h"
 #include "problem/chess_problem.h"
+#include "problem/problem_file_data.h"
 #include "problem/problem_file.h"
 #include "problem/sort_indications.h"
 #include "problem/theme_tags.h"
@@ -175,6 +176,9 @@ struct TProblemSnapshot {
     TVariantMap m_mapVariants;
     TSortIndications m_SortIndications;
     std::set<std::wstring> m_setTags;
+    // The answer, the options and the rest the file says of it: a paste of another position drops
+    // them, and a revert gives them back with the position.
+    TProblemFileData m_FileData;
 };
 
 // The state of the main window that the file commands, the tag boxes and the inline edits read

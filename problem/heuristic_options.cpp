@@ -1,5 +1,7 @@
 #include "problem/heuristic_options.h"
 
+#include <string>
+
 #include <cctype>
 
 #include "core/chessboard.h"
@@ -56,7 +58,9 @@ void ValidateHeuristicOption(std::uint32_t nBit, const std::string& sText) {
     if (nBit != SH_DONTLETFIGUREUNBLOCK || EqualsNoCase(sText, "OFF")) return;
     TSquareList list;
     ParseSetOfSquares(list, sText);
-    if (list.Size() > kMaxGuardedSquares) throw "Error in ParseSetOfSquares: " + sText;
+    if (list.Size() > kMaxGuardedSquares)
+        throw "Error in ParseSetOfSquares: " + sText + " (" + std::to_string(list.Size()) + " squares, at most " +
+            std::to_string(kMaxGuardedSquares) + ")";
 }
 
 void ApplyHeuristicOptions(const TChessProblem& problem, TChessboard& node, const THeuristicOptionServices& sv) {

@@ -17,6 +17,7 @@
 #include "core/fen.h"
 #include "core/types.h"
 #include "problem/lexer.h"
+#include "problem/problem_file.h"
 #include "problem/sort_indications.h"
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
@@ -248,6 +249,20 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
 // ------------------------------------------------------------------------------------------------
 // Pasted FEN.
 
+namespace {
+
+// What the fields of a FEN after its placement drop (nullopt: no fields at all).
+std::optional<TPastedFenDrops> ReadPastedFenDrops(std::string_view sText) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sText);
+    if (vFields.empty()) return std::nullopt;
+    TPastedFenDrops drops;
+    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
+    drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
+    return drops;
+}
+
+}  // namespace
+
 std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText) {
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
@@ -262,9 +277,7 @@ std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view
         throw;
     }
     if (!bRead) return std::nullopt;
-    TPastedFenDrops drops;
-    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
-    drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
+    const TPastedFenDrops drops = *ReadPastedFenDrops(sText);
     if (drops.m_bBlackToMove && IsAttackedByWhiteScan(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
         node = savedNode;
         throw SelectLangText(
@@ -358,8 +371,28 @@ std::string ReadPieceList(const char*& pCursor, std::uint8_t (&aBoard)[64], bool
 
 }  // namespace
 
-std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn) {
+bool BeginsAsPastedProblemText(std::string_view sTextIn) {
+    const std::string sText(sTextIn);
+    const char* p = sText.c_str();
+    try {
+        if (ReadToken(p, true, false) != "#") return false;
+        const std::string sMoves = ReadIdentifier(p);
+        if (sMoves.find_first_not_of("0123456789") != std::string::npos) return false;
+        const std::string t = ReadToken(p, true, true);
+        return t == "{" || t.starts_with("//");
+    } catch (...) {
+        return false;
+    }
+}
+
+bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
+    return !info.m_sFEN.empty() || !info.m_sAuthors.empty() || info.m_nYear != 0 || info.m_nPrize != 0 ||
+           !info.m_sReferences.empty();
+}
+
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops) {
     const std::string sText(sTextIn);  // private, zero-terminated
+    TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
     const bool bProblem = pProblem != nullptr;
 
@@ -396,8 +429,13 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
                 TVariant variant;
                 ParseVariantLine(variant, DecodeUtf8(std::string_view(t).substr(3)), true,
                                  GetLanguageIndex());
-                const std::wstring sName = variant.GetName();
-                mapVariants[sName] = std::move(variant);
+                std::wstring sName = variant.GetName();
+                // A second variant of one name (two main-variant names made one) keeps its line.
+                if (mapVariants.contains(sName)) {
+                    sName = FreeVariantName(mapVariants, sName);
+                    variant.SetName(sName);
+                }
+                mapVariants.emplace(std::move(sName), std::move(variant));
             }
             if (t == "//!ENDVARIANTS") t = nextSpecial();
         }
@@ -424,9 +462,13 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
             if (ReadToken(pCursor, true, false) != ":")
                 throw std::string("Colon ':' expected after FEN identifier.");
             const std::string sPlacement = ReadWord(pCursor);
+            // A whole FEN, as other programs copy it, is taken as a pasted FEN is: its placement,
+            // and what its other fields said that the problem does not keep goes to pDrops.
+            const std::string sFields = sPlacement.empty() ? std::string() : ReadFenFieldsOnLine(pCursor);
             bool bCastlingMismatch = false, bEnPassantGiven = false;
             // A malformed placement leaves the board empty, which the validation below refuses.
             (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
+            if (!sFields.empty()) drops = *ReadPastedFenDrops("x" + sFields);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {
             if (ReadToken(pCursor, true, false) != ":")
@@ -448,6 +490,8 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         node.InitFromBoard(true);  // validates: kings, pawns, both kings attacked
 
         if (bProblem) {
+            // "#n" is a mate in n, whatever the problem was before (a selfmate, no stipulation).
+            pProblem->m_nKind = std::uint8_t(ProblemKind::Mate);
             pProblem->m_nPlies = nPlies;
             pProblem->m_nSearchPlies = static_cast<std::int16_t>(nPlies);
             pProblem->m_setTags.swap(setTags);
@@ -460,6 +504,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn)
         node = savedNode;
         throw;
     }
+    if (pDrops) *pDrops = drops;
     return sDescription;
 }
 
@@ -486,6 +531,7 @@ void ApplyAwardInfo(TChessboard& node, const TAwardInfo& info) {
     }
 
     if (nPlies) {
+        pProblem->m_nKind = std::uint8_t(ProblemKind::Mate);
         pProblem->m_nPlies = *nPlies;
         pProblem->m_nSearchPlies = static_cast<std::int16_t>(*nPlies);
     }

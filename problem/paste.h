@@ -28,9 +28,18 @@ struct TAwardInfo {
 // into the problem (tags, variants, file sort indications, stipulation). Returns the description
 // (empty when the text has none). Throws on failure (a wide string, a narrow string or a
 // ChessException) and then leaves node and problem exactly as they were.
-std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText);
+struct TPastedFenDrops;
+// A whole FEN after "FEN:" (as other programs copy it) gives its placement; what its other
+// fields said that the problem does not keep is told in pDrops.
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr);
+
+// The text starts as a pasted problem does: "#", a number and then "{" or a special line. Such a
+// text that fails is reported with the parser's message, not read as an award description.
+[[nodiscard]] bool BeginsAsPastedProblemText(std::string_view sText);
 
 [[nodiscard]] TAwardInfo ParseAwardText(std::wstring_view sText);
+// Whether the description said more than "#n": a stipulation alone is no award heading.
+[[nodiscard]] bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept;
 
 // What the fields of a pasted FEN after the placement said that the problem does not keep: a
 // problem is White to move, with every castling its men allow and no en passant capture open.

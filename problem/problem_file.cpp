@@ -221,12 +221,17 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         const std::string sNext = ReadToken(p, true);
         std::string sText;
         if (sNext == "(") {
-            for (std::string s = ReadToken(p, true); s != ")"; s = ReadToken(p, true)) sText += s;
+            // The value is squares and letters: the "{" of the block means the ")" was left out,
+            // said here rather than where the block's text first fails.
+            for (std::string s = ReadToken(p, true); s != ")"; s = ReadToken(p, true)) {
+                if (s == "{" || s == "}" || s == "(")
+                    throw "Closing bracket \")\" expected after " + sName + " (" + sText + ", found: " + s;
+                sText += s;
+            }
         } else if (EqualsNoCase(sNext, "OFF")) {
             sText = "OFF";
         } else {
-            // The bracket is named: "{" is a bracket too, the one that opens the problem's block.
-            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket \"(\" or OFF)";
+            throw "Unexpected lexem after " + sName + ": " + sNext + " (expected opening bracket or OFF)";
         }
         ValidateHeuristicOption(*onBit, sText);
         P.m_mapHeuristicOptions[*onBit] = sText;
@@ -242,7 +247,10 @@ namespace {
 
 // The parser proper; the cursor is passed by reference so that after a failure the reader
 // knows the line it stopped at.
-void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults);
+// pNotes, when given, gains a line for each thing the read changed to keep what was written
+// (a variant renamed because an earlier one has its name).
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
+                    std::vector<std::string>* pNotes = nullptr);
 
 }  // namespace
 
@@ -253,10 +261,8 @@ const char* ParseProblemText(TChessProblem& P, const char* p, bool bUtf8, TDefau
 
 namespace {
 
-// Another program may write the whole FEN, with the fields after the placement on the same
-// line. They are read while they have the form of the next field; the file keeps only the
-// placement (castling follows from the board), so a field that says something the placement
-// cannot is refused rather than dropped.
+}  // namespace
+
 std::string ReadFenFieldsOnLine(const char*& p) {
     std::string sFields;
     for (int nField = 1; nField <= 5; ++nField) {
@@ -281,6 +287,15 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
+void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant) {
+    if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
+    if (!sFields.empty() && bCastlingMismatch)
+        throw std::string("FEN castling field withholds a castling the position allows: the file cannot keep that.");
+    if (bEnPassant) throw std::string("FEN en-passant square: the file cannot keep an open en-passant capture.");
+}
+
+namespace {
+
 // The problem's number, its stipulation with what the head clauses give that length, and its
 // option words. Returns the token after them. The number is stored first: a failure later
 // names the problem by it.
@@ -297,7 +312,8 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
     // with its tags or variants.
     std::string t = ReadToken(p, true, true);
     ProblemKind eKind = ProblemKind::Mate;
-    if (t == "s") {
+    // The kind letter in either case: "S#2" is a selfmate as "s#2" is.
+    if (t == "s" || t == "S") {
         t = ReadToken(p, true, true);
         eKind = ProblemKind::Selfmate;
     }
@@ -316,7 +332,8 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
         if (n < 1 || nPlies > kMaxStipulationPlies)
             throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
-                " (at most " + std::to_string(kMaxStipulationPlies) + " plies)";
+                (n < 1 ? std::string(" (at least 1 move)")
+                       : " (at most " + std::to_string(kMaxStipulationPlies) + " plies)");
         P.m_nKind = std::uint8_t(eKind);
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
@@ -330,7 +347,8 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
 
 // From the token t on: the tag lines, the variant lines and the sort indications, each when
 // present and in that order. Returns the token after them.
-std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8) {
+std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8,
+                             std::vector<std::string>* pNotes) {
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
@@ -344,7 +362,18 @@ std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bo
             TVariant variant;
             ParseVariantLine(variant, Decode(std::string_view(t).substr(3), bUtf8), false);
             std::wstring sName = variant.GetName();
-            P.m_mapVariants.insert_or_assign(std::move(sName), std::move(variant));
+            // A second line of one name is a line the user wrote too: it is kept under a name of
+            // its own, and the read says so.
+            if (P.m_mapVariants.contains(sName)) {
+                std::wstring sFree = FreeVariantName(P.m_mapVariants, sName);
+                if (pNotes)
+                    pNotes->push_back("variant \"" + platform::WideToUtf8(sName) +
+                                      "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sFree) +
+                                      "\"");
+                sName = std::move(sFree);
+                variant.SetName(sName);
+            }
+            P.m_mapVariants.emplace(std::move(sName), std::move(variant));
         }
         if (t == "//!ENDVARIANTS") t = ReadToken(p, true, true);
     }
@@ -382,10 +411,7 @@ std::string ReadPosition(TChessboard& root, const std::string& w, const char*& p
         const std::string sFields = f.empty() ? std::string() : ReadFenFieldsOnLine(p);
         bool bCastlingMismatch = false, bEnPassant = false;
         if (f.empty() || !ParseFEN(root, f + sFields, bCastlingMismatch, bEnPassant)) throw std::string("Improper FEN code");
-        if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
-        if (!sFields.empty() && bCastlingMismatch)
-            throw std::string("FEN castling field withholds a castling the position allows: the file cannot keep that.");
-        if (bEnPassant) throw std::string("FEN en-passant square: the file cannot keep an open en-passant capture.");
+        RefuseFenFieldsAProblemCannotKeep(sFields, bCastlingMismatch, bEnPassant);
         return ReadToken(p, true);
     }
     if (w == "W" || w == "WH" || w == "WHITE") {
@@ -452,8 +478,9 @@ void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const cha
     if (sCurrent != "}") throw std::string("Closing bracket expected.");
 }
 
-void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults) {
-    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8);
+void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
+                    std::vector<std::string>* pNotes) {
+    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8, pNotes);
     if (t != "{") throw std::string("Opening bracket expected.");
     const std::string w = ReadDescriptionLine(P, p, bUtf8);
     TChessboard& root = *P.GetPosition();
@@ -474,10 +501,6 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
 // Reader
 
 namespace {
-
-[[nodiscard]] std::size_t LineAt(const char* pText, const char* p) noexcept {
-    return 1 + std::size_t(std::count(pText, p, '\n'));
-}
 
 // Line numbers of a text read front to back: each question counts only the lines between the
 // last place asked about and this one, so that a file of many bad or renumbered problems costs
@@ -726,16 +749,48 @@ std::string TextModeLines(std::string sText) {
     }
     sText.clear();
     sText.shrink_to_fit();
-    if (const std::size_t nZero = sNormal.find('\0'); nZero != std::string::npos)
-        throw "Unexpected zero byte in the file. (line " +
-            std::to_string(LineAt(sNormal.c_str(), sNormal.c_str() + nZero)) + ")";
     return sNormal;
 }
 
+// A zero byte would end the text early for the lexer. Each one is replaced by a byte the lexer
+// takes for a token of its own (so a parse that meets it fails there) and its place is kept: the
+// problem that holds it is not read, and its kept text gets the zero byte back.
+constexpr char kZeroByteStandIn = '\x01';
+const std::string kZeroByteMessage = "Unexpected zero byte in the file.";
+
+std::vector<std::size_t> StandInForZeroBytes(std::string& sText) {
+    std::vector<std::size_t> vZeros;
+    for (std::size_t i = sText.find('\0'); i != std::string::npos; i = sText.find('\0', i + 1)) {
+        vZeros.push_back(i);
+        sText[i] = kZeroByteStandIn;
+    }
+    return vZeros;
+}
+
+// The first byte of [p, e) that is no part of a valid UTF-8 sequence, or null. ASCII is passed
+// over byte by byte, each other sequence checked alone: a file is mostly ASCII.
+const char* FirstByteNotUtf8(const char* p, const char* e) noexcept {
+    while (p < e) {
+        const unsigned char c = static_cast<unsigned char>(*p);
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        const std::ptrdiff_t n = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        if (e - p < n || !platform::IsValidUtf8(std::string_view(p, std::size_t(n)))) return p;
+        p += n;
+    }
+    return nullptr;
+}
+
+bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data(), s.data() + s.size()); }
+
 // Past the mark that says UTF-8 (a byte-order mark, or the "UTF-8" line). A text without one is
-// in the system's code page and is read as its UTF-8 form: the lexer then sees one text, the one
-// a save writes (a no-break space is the same blank before and after).
-const char* AfterEncodingMark(std::string& sText) {
+// in the system's code page, which here is UTF-8: a text that is valid UTF-8 is read as it
+// stands; only one that is not (an older file in the code page of the Windows program) is read
+// as its UTF-8 form from that code page. Either way the lexer then sees one text, the one a save
+// writes (a no-break space is the same blank before and after). bMarked: the text said UTF-8.
+const char* AfterEncodingMark(std::string& sText, bool& bMarked) {
     const char* p = sText.c_str();
     bool bUtf8 = false;
     if (StartsWith(p, "\xEF\xBB\xBF")) {
@@ -750,10 +805,12 @@ const char* AfterEncodingMark(std::string& sText) {
     } else {
         p = pAfterMark;
     }
-    if (bUtf8) return p;
+    bMarked = bUtf8;
+    if (bUtf8 || IsUtf8Text(sText)) return p;
     sText = platform::AnsiToUtf8(sText);
     return sText.c_str();
 }
+
 
 // The "//!default" clauses at the head of the text, as they stand (a line each): they are
 // written back with the problems that cannot be read. Only such a line is a clause: any other
@@ -819,9 +876,12 @@ public:
 
     // A bad problem from pStart, failed at pFailure: named with its reason, skipped as far as it
     // would have been read, and the headers in its text named too. Returns where the read goes on.
+    // pWhere: the place the message names, when not the failure's; pKnownEnd: where the problem
+    // ends, when the parser read it whole (a fault found after the read).
     const char* SkipBadProblem(const char* pStart, const char* pFailure, std::optional<std::int32_t> nId,
-                               const std::string& sMessage) {
-        const std::string sWhere = WhereInFile(nId, m_lines.LineAt(pFailure));
+                               const std::string& sMessage, const char* pWhere = nullptr,
+                               const char* pKnownEnd = nullptr) {
+        const std::string sWhere = WhereInFile(nId, m_lines.LineAt(pWhere ? pWhere : pFailure));
         if (!m_pReport) throw sMessage + " (" + sWhere + ")";
         // Only a text that starts with a number is a problem: other text ("FEN" alone, a word
         // after a block) is kept as it stands and said, but counts as no problem and takes no
@@ -831,7 +891,9 @@ public:
         bool bToEnd = false;
         const char* pNext = nullptr;
         if (bHeader) {
-            pNext = tarnwick::SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+            pNext = pKnownEnd ? pKnownEnd
+                              : tarnwick::SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure),
+                                                         bToEnd);
             m_pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + m_szSkipped);
         } else {
             const char* pLf = std::strchr(pStart, '\n');
@@ -850,7 +912,27 @@ public:
         return pNext;
     }
 
+    // The places of the zero bytes of the text that starts at pText, stood in for while it is read.
+    void SetZeroBytes(const char* pText, const std::vector<std::size_t>& vZeros) noexcept {
+        m_pText = pText;
+        m_pvZeros = &vZeros;
+    }
+
+    // The first zero byte in [pFrom, pTo), or null.
+    [[nodiscard]] const char* ZeroByteIn(const char* pFrom, const char* pTo) const noexcept {
+        if (!m_pvZeros) return nullptr;
+        const auto it = std::lower_bound(m_pvZeros->begin(), m_pvZeros->end(), std::size_t(pFrom - m_pText));
+        return it != m_pvZeros->end() && m_pText + *it < pTo ? m_pText + *it : nullptr;
+    }
+
 private:
+    // The text of [pFrom, pTo) with its zero bytes back.
+    [[nodiscard]] std::string TextOf(const char* pFrom, const char* pTo) const {
+        std::string s(pFrom, pTo);
+        for (const char* z = ZeroByteIn(pFrom, pTo); z; z = ZeroByteIn(z + 1, pTo)) s[std::size_t(z - pFrom)] = '\0';
+        return s;
+    }
+
     // The number of a header not read, at its line: no read problem keeps it.
     void HoldNumber(std::int32_t nId, std::size_t nLine) {
         m_vNumbers.emplace_back(nId, nLine);
@@ -885,8 +967,8 @@ private:
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
         // The text is UTF-8 already (a file in the code page was converted whole).
-        TUnreadProblem unread{std::string(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
-        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = std::string(m_pLastUnreadEnd, pFrom);
+        TUnreadProblem unread{TextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = TextOf(m_pLastUnreadEnd, pFrom);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
     }
@@ -905,6 +987,8 @@ private:
     // the next kept text is kept with that one, so that a save writes the file's unread stretch
     // as it stood, not its pieces on lines of their own.
     const char* m_pLastUnreadEnd = nullptr;
+    const char* m_pText = nullptr;
+    const std::vector<std::size_t>* m_pvZeros = nullptr;
 };
 
 // A problem whose number another holds, numbered once the whole file is read.
@@ -963,13 +1047,19 @@ template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber, FnText&& fnText) {
     std::string sNormal = TextModeLines(std::move(sText));
-    const char* p = AfterEncodingMark(sNormal);
+    bool bMarkedUtf8 = false;
+    const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
+    const std::vector<std::size_t> vZeros = StandInForZeroBytes(sNormal);
+    // Under the mark, each problem is checked for bytes that are not UTF-8 only when the text
+    // holds any (one pass over a good file, not one per problem).
+    const bool bCheckUtf8 = bMarkedUtf8 && !IsUtf8Text(p);
     TLineCounter lines(sNormal.c_str());
     TDefaultOptionsMap mapDefaults;
     std::string sHeadClauses = ReadHeadClauses(p, lines, mapDefaults);
     std::vector<TRepeatedProblem<typename TMap::mapped_type>> vRepeated;
     TNumbersRead numbersRead;
     TUnreadProblemsOfRead unread(pReport, lines);
+    unread.SetZeroBytes(sNormal.c_str(), vZeros);
     for (unsigned nProblem = 1;; ++nProblem) {
         if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
@@ -984,17 +1074,48 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         auto pProblem = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
                               : std::make_unique<TChessProblem>();
         pProblem->m_nId = kNumberNotRead;
+        auto numberRead = [&] {
+            return pProblem->m_nId != kNumberNotRead ? std::optional(pProblem->m_nId) : std::nullopt;
+        };
+        std::vector<std::string> vNotes;
         try {
-            ParseProblemAt(*pProblem, p, true, mapDefaults);
+            ParseProblemAt(*pProblem, p, true, mapDefaults, &vNotes);
         } catch (const std::string& sMessage) {
-            const bool bNumberRead = pProblem->m_nId != kNumberNotRead;
-            p = unread.SkipBadProblem(pStart, p, bNumberRead ? std::optional(pProblem->m_nId) : std::nullopt, sMessage);
+            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
+            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : sMessage, pZero);
             continue;
         } catch (const ChessException& e) {
-            p = unread.SkipBadProblem(pStart, p, pProblem->m_nId, e.GetText());
+            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
+            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : e.GetText(), pZero);
+            continue;
+        }
+        // Read whole, yet not as written: a zero byte (in its description or a comment), or bytes
+        // that are not UTF-8 in a file that says it is, would come back as other text.
+        if (const char* pZero = unread.ZeroByteIn(pStart, p)) {
+            p = unread.SkipBadProblem(pStart, p, numberRead(), kZeroByteMessage, pZero, p);
+            continue;
+        }
+        if (const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr) {
+            char szByte[8];
+            std::snprintf(szByte, sizeof szByte, "0x%02X", unsigned(static_cast<unsigned char>(*pBad)));
+            p = unread.SkipBadProblem(pStart, p, numberRead(),
+                                      std::string("Byte ") + szByte + " is not UTF-8, as the file's mark says its text is.",
+                                      pBad, p);
             continue;
         }
         const std::int32_t nId = pProblem->m_nId;
+        // The file's "Main variant" is the main one: in a window of another language a variant
+        // the user named with that language's main name steps aside for it.
+        if (const std::wstring sMoved = MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1],
+                                                                  MainVariantName(GetLanguageIndex()));
+            !sMoved.empty())
+            vNotes.push_back("variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
+                             "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sMoved) + "\"");
+        for (const std::string& sNote : vNotes) {
+            const std::string sWarning = WhereInFile(nId, lines.LineAt(pStart)) + ": " + sNote;
+            if (pReport) pReport->m_vWarnings.push_back(sWarning);
+            if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
+        }
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
         if (numbersRead.Contains(nId) || unread.HoldsNumber(nId)) {
@@ -1064,6 +1185,7 @@ std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
     TDefaultOptionsMap mapDefaults;
     const char* p = sText.c_str();
     ParseProblemAt(*pProblem, p, true, mapDefaults);
+    (void)MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1], MainVariantName(GetLanguageIndex()));
     RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
     TranslateProblemTags(*pProblem, GetLanguageIndex());
     return pProblem;
@@ -1438,8 +1560,19 @@ std::wstring TagsToText(const TChessProblem& P) {
 std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments) {
     if (mapVariants.empty()) return {};
     std::wstring s = L"//!VARIANTS\n";
-    for (const auto& [sName, variant] : mapVariants)
+    // The main variant goes under the English name: an ordinary variant of that name (one named
+    // so in a window of another language) takes a free name, else the read would keep one of them.
+    const std::wstring& sMain = MainVariantName(GetLanguageIndex());
+    const bool bRenamesMain = nNameFlags != 0 && sMain != MainVariantNames[1] && mapVariants.contains(sMain);
+    for (const auto& [sName, variant] : mapVariants) {
+        if (bRenamesMain && sName == MainVariantNames[1]) {
+            TVariant renamed = variant;
+            renamed.SetName(FreeVariantName(mapVariants, sName));
+            s += L"//!" + OneLineText(VariantToText(renamed, bComments, nNameFlags, false)) + L"\n";
+            continue;
+        }
         s += L"//!" + OneLineText(VariantToText(variant, bComments, nNameFlags, false)) + L"\n";
+    }
     s += L"//!ENDVARIANTS\n";
     return s;
 }
@@ -1498,7 +1631,10 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     std::wstring sDescription = OneLineText(
         bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves)));
     if (sDescription.size() > 512) sDescription.resize(512);
-    s += L"{  Description: " + sDescription + L"\n  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
+    // No description, no line for it: an empty "Description:" would read back as nothing anyway.
+    s += L"{";
+    if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";
+    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
     return s;
 }
 

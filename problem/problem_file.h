@@ -32,6 +32,14 @@ using TProblemMap = std::map<std::int32_t, std::unique_ptr<TChessProblem>>;
 // Parses one problem at pCursor into P (freshly constructed); returns the cursor after it.
 const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, TDefaultOptionsMap& mapDefaults);
 
+// Another program may write the whole FEN, with the fields after the placement on the same
+// line (a file's or a pasted problem's "FEN:"). They are read from p while they have the form of
+// the next field, and returned with a blank before each.
+[[nodiscard]] std::string ReadFenFieldsOnLine(const char*& p);
+// A problem keeps only the placement (castling follows from the board): a field read with it
+// that says something the placement cannot is refused (a std::string), not dropped.
+void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant);
+
 // A problem of a file that could not be read, kept so that a save of the file writes it back.
 struct TUnreadProblem {
     // As the file held it (in UTF-8), from its first character to the "}" that closes its block,

@@ -1,6 +1,7 @@
 #include "problem/theme_tags.h"
 
 #include <algorithm>
+#include <optional>
 #include <fstream>
 #include <sstream>
 
@@ -150,7 +151,8 @@ std::vector<std::wstring> ReadTagBlocks(const std::string& sFileText) {
     std::istringstream in(sFileText);
     std::string sLine;
     bool bFirst = true;
-    bool bUtf8 = false;
+    // As the file reader decides: the mark, or a text that is valid UTF-8 (the code page here).
+    bool bUtf8 = platform::IsValidUtf8(sFileText);
     bool bInBlock = false;
     while (std::getline(in, sLine)) {
         // Files written on Windows carry "\r\n"; a text-mode read there drops the "\r".
@@ -158,12 +160,17 @@ std::vector<std::wstring> ReadTagBlocks(const std::string& sFileText) {
         if (bFirst) {
             bFirst = false;
             const std::size_t n = sLine.find_first_not_of(" \t");
-            bUtf8 = n != std::string::npos && sLine.compare(n, 5, "UTF-8") == 0;
+            if (n != std::string::npos && sLine.compare(n, 5, "UTF-8") == 0) bUtf8 = true;
         }
         if (bInBlock) {
             if (sLine.starts_with("//#")) {
                 const std::string sText = sLine.substr(3);
-                vTags.push_back(bUtf8 ? platform::Utf8ToWide(sText) : platform::AnsiToWide(sText));
+                // A tag whose bytes are not the UTF-8 the file says it holds is left out, not
+                // taken garbled.
+                if (!bUtf8)
+                    vTags.push_back(platform::AnsiToWide(sText));
+                else if (std::optional<std::wstring> os = platform::TryUtf8ToWide(sText))
+                    vTags.push_back(std::move(*os));
                 continue;
             }
             bInBlock = false;  // this line ends the block and is not looked at further
@@ -384,9 +391,13 @@ void FillProblemComboBox(bool bWithDescriptions) {
     std::size_t nIndex = 0;
     for (const auto& [nId, p] : OpenCollection().Problems()) {
         std::wstring sItem = std::to_wstring(nId);
-        if (bWithDescriptions && p)
-            sItem += L". #" + std::to_wstring((p->m_nPlies + 1) / 2) + L" " +
-                     p->m_sDescription.substr(0, 1000);
+        if (bWithDescriptions && p) {
+            // The stipulation as the problem's header shows it: none for a problem without one.
+            std::wstring sStipulation;
+            if (p->GetKind() == ProblemKind::Mate) sStipulation = L"#" + std::to_wstring(p->GetMoveCount()) + L" ";
+            if (p->GetKind() == ProblemKind::Selfmate) sStipulation = L"s#" + std::to_wstring(p->GetMoveCount()) + L" ";
+            sItem += L". " + sStipulation + p->m_sDescription.substr(0, 1000);
+        }
         pBox->AddItem(sItem);
         if (state.m_nCurrentProblem && *state.m_nCurrentProblem == nId) pBox->SelectItem(nIndex);
         ++nIndex;

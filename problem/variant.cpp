@@ -1,5 +1,7 @@
 #include "problem/variant.h"
 
+#include "problem/text_utils.h"
+
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -121,6 +123,30 @@ bool MirrorAllVariants(TVariantMap& mapVariants) {
     return bOk;
 }
 
+std::wstring FreeVariantName(const TVariantMap& mapVariants, const std::wstring& sName) {
+    for (unsigned n = 2;; ++n) {
+        std::wstring s = (sName.empty() ? L"(" : sName + L" (") + std::to_wstring(n) + L")";
+        if (!mapVariants.contains(s)) return s;
+    }
+}
+
+std::wstring MoveMainVariantName(TVariantMap& mapVariants, const std::wstring& sFrom, const std::wstring& sTo) {
+    if (sFrom == sTo || !mapVariants.contains(sFrom)) return {};
+    auto rename = [&](const std::wstring& sOld, const std::wstring& sNew) {
+        auto node = mapVariants.extract(sOld);
+        node.key() = sNew;
+        node.mapped().SetName(sNew);
+        mapVariants.insert(std::move(node));
+    };
+    std::wstring sFree;
+    if (mapVariants.contains(sTo)) {
+        sFree = FreeVariantName(mapVariants, sTo);
+        rename(sTo, sFree);
+    }
+    rename(sFrom, sTo);
+    return sFree;
+}
+
 void RenameMainVariantForLanguage(TVariantMap& mapVariants, int nLanguage) {
     if (mapVariants.empty()) return;
     const std::wstring& sTarget = MainVariantName(nLanguage);
@@ -140,7 +166,9 @@ std::wstring VariantToText(const TVariant& variant, bool bComments, std::uint8_t
     std::wstring s;
     if (!(nNameFlags & VARIANT_NAME_OMIT)) {
         const std::wstring& sName = variant.GetName();
-        const bool bMain = sName == MainVariantNames[0] || sName == MainVariantNames[2];
+        // Only the problem's own main variant: one named with another language's main name is
+        // an ordinary variant, and written as the user named it.
+        const bool bMain = sName == MainVariantName(GetLanguageIndex());
         s += L"{";
         s += (nNameFlags && bMain) ? MainVariantNames[1] : sName;
         s += L"}";

@@ -80,6 +80,15 @@ void ParseVariantLine(TVariant& out, std::wstring_view sLine, bool bTranslateMai
 // Mirrors every variant; goes on after a failure; false when any failed.
 bool MirrorAllVariants(TVariantMap& mapVariants);
 
+// The first of "name (2)", "name (3)", ... that no variant of the map has ("(2)" ... for a
+// variant without a name).
+[[nodiscard]] std::wstring FreeVariantName(const TVariantMap& mapVariants, const std::wstring& sName);
+
+// Renames the main variant, named sFrom, to sTo. A variant the user gave the name sTo moves to a
+// free name first, so that the main variant stays the main one and neither line is lost. Returns
+// that free name (empty when no variant had to move).
+std::wstring MoveMainVariantName(TVariantMap& mapVariants, const std::wstring& sFrom, const std::wstring& sTo);
+
 // Gives the main variant the name of nLanguage (see the file reader).
 void RenameMainVariantForLanguage(TVariantMap& mapVariants, int nLanguage);
 
@@ -94,7 +103,8 @@ using TForwardList = std::vector<TForwardMove>;
 
 // Flags of VariantToText.
 inline constexpr std::uint8_t VARIANT_NAME_OMIT = 0x80;  // write no "{name}"
-// Text of one variant: "{name}" (the main variant in English when nNameFlags is non-zero),
+// Text of one variant: "{name}" (the main variant of the window's language in English when
+// nNameFlags is non-zero; a variant the user named with another language's main name keeps it),
 // then the moves separated by blanks, with "[comment]" after a move when bComments (or
 // "(comment)" with move numbers).
 [[nodiscard]] std::wstring VariantToText(const TVariant& variant, bool bComments, std::uint8_t nNameFlags,

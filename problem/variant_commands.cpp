@@ -161,8 +161,12 @@ TVariantCommandResult ApplyVariantNameCommand(TChessProblem& problem, const TChe
         auto it = problem.m_mapVariants.find(sName);
         if (it == problem.m_mapVariants.end()) it = problem.m_mapVariants.find(sRaw);
         if (it == problem.m_mapVariants.end()) {
-            platform::AskUser(L"An error occurred", CaptionInformation(n), platform::TPromptButtons::Ok,
-                              platform::TPromptIcon::Information);
+            // The name is said: the user sees which one was not found (a typing error, a blank).
+            platform::AskUser(Lang(n, L"Nie ma wariantu o nazwie \"", L"There is no variant named \"",
+                                   L"\u041d\u0435\u043c\u0430\u0454 \u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0443 "
+                                   L"\u0437 \u043d\u0430\u0437\u0432\u043e\u044e \"") +
+                                  sRaw + L"\"",
+                              CaptionInformation(n), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
             return r;
         }
         const std::wstring sText =
@@ -337,7 +341,7 @@ std::wstring VariantToTextOnBoard(const TVariant& variant, bool bComments, std::
     std::wstring s;
     if (!(nNameFlags & VARIANT_NAME_OMIT)) {
         const std::wstring& sName = variant.GetName();
-        const bool bMain = sName == MainVariantNames[0] || sName == MainVariantNames[2];
+        const bool bMain = sName == MainVariantName(GetLanguageIndex());
         s += L"{" + ((nNameFlags && bMain) ? MainVariantNames[1] : sName) + L"}";
     }
     const auto& vMoves = variant.GetMoves();

@@ -26,15 +26,14 @@ struct TOpened {
     TProblemReadReport m_report;
 };
 
-// The window's open: a bad problem is skipped, kept and listed; only a file that cannot be read
-// as a whole fails (false): one holding a zero byte (no text file) or a broken head clause.
+// The window's open: a bad problem (one holding a zero byte too) is skipped, kept and listed;
+// only a file that cannot be read as a whole fails (false): one with a broken head clause.
 bool Open(const std::filesystem::path& path, TOpened& opened) {
     opened.m_report.m_bKeepUnread = true;
     try {
         ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
     } catch (const std::string& s) {
-        if (s.find("zero byte") == std::string::npos && s.find("'default' clause") == std::string::npos)
-            fuzz::Fail("a file does not open: " + s);
+        if (s.find("'default' clause") == std::string::npos) fuzz::Fail("a file does not open: " + s);
         return false;
     }
     return true;
@@ -57,7 +56,7 @@ std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
 }
 
 // The file's text as the reader takes it: line ends as "\n", and a file without the UTF-8 mark
-// converted from the code page.
+// that is not valid UTF-8 converted from the code page.
 std::string AsRead(std::string s) {
     std::string sNormal;
     for (std::size_t i = 0; i < s.size(); ++i)
@@ -67,7 +66,7 @@ std::string AsRead(std::string s) {
     std::size_t i = bUtf8 ? 3 : 0;
     while (i < sNormal.size() && (sNormal[i] == ' ' || sNormal[i] == '\t')) ++i;
     if (sNormal.compare(i, 5, "UTF-8") == 0) bUtf8 = true;
-    return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
+    return bUtf8 || platform::IsValidUtf8(sNormal) ? sNormal : platform::AnsiToUtf8(sNormal);
 }
 
 // Whether a text between two unread texts holds nothing a read takes or names (blanks, comments):

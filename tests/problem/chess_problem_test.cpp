@@ -45,6 +45,12 @@ TEST(ChessProblem, ChangeStipulationClamps) {
     p.ChangeStipulation(10);
     EXPECT_EQ(p.m_nPlies, 599);
     EXPECT_EQ(p.GetPosition()->m_nMoves, 599);
+    // A selfmate stops at s#1: one ply would be "s#0", which a file cannot hold.
+    p.m_nKind = std::uint8_t(ProblemKind::Selfmate);
+    p.SetPlies(7);
+    p.ChangeStipulation(-10);
+    EXPECT_EQ(p.m_nPlies, 3);
+    EXPECT_EQ(p.GetMoveCount(), 1);
 }
 
 TEST(ChessProblem, CopyLeavesTextsOutAndGivesAPlainNode) {

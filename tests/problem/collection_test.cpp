@@ -182,7 +182,7 @@ TEST_F(CollectionTest, FailedReloadKeepsTheOldProblemsAndTheCurrentOne) {
     EXPECT_EQ(OpenCollection().Path(), sPath);
     EXPECT_TRUE(OpenCollection().IsWatching());
 
-    Write("a.cp", std::string("UTF-8\n1 #2 {\0}", 13));  // a file refused as a whole keeps them as well
+    Write("a.cp", "UTF-8\n//!default 3 AllSolutions\n1 #3 {}");  // a file refused as a whole keeps them as well
     EXPECT_FALSE(ReloadProblemFile());
     EXPECT_EQ(OpenCollection().Problems().size(), 2u);
 
@@ -380,6 +380,26 @@ TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
     CurrentProblem()->m_sDescription = L"saved";
     ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
     EXPECT_NE(Read(sPath).find("\n" + sStretch + "\n"), std::string::npos) << Read(sPath);
+}
+
+// The window opens a file with a zero byte in one problem and two variants of one name: the others
+// are read, the report names both under their headings, and a save writes the zero byte back.
+TEST_F(CollectionTest, AZeroByteAndARepeatedVariantNameAreNamedAndKept) {
+    const std::string sBad = std::string("2 #2 {\n\tDescription: a") + '\0' + "b\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}";
+    const std::wstring sPath =
+        Write("z.cp", "UTF-8\n\n1 #2\n//!VARIANTS\n//!{x} Bd1-h5\n//!{x} Bd1-b3\n//!ENDVARIANTS\n{\n"
+                      "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n\n" + sBad + "\n");
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    EXPECT_EQ(OpenCollection().Find(1)->m_mapVariants.size(), 2u);
+    const std::wstring sReport = LastText();
+    EXPECT_NE(sReport.find(L"problem 2, line 13: Unexpected zero byte in the file."), std::wstring::npos) << sReport;
+    EXPECT_NE(sReport.find(L"Variants renamed:"), std::wstring::npos) << sReport;
+    EXPECT_EQ(sReport.find(L"Problem numbers changed:"), std::wstring::npos) << sReport;
+    CurrentProblem()->m_sDescription = L"saved";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find(sBad), std::string::npos);
+    EXPECT_NE(Read(sPath).find("//!{x (2)} Bd1-b3\n"), std::string::npos) << Read(sPath);
 }
 
 // Damaged copies of the samples, each through the reader and through the window's open and save:

@@ -51,6 +51,36 @@ protected:
     TChessProblem m_problem;
 };
 
+// A whole FEN after "FEN:" (as other programs copy it) gives its placement; what the other
+// fields said that the problem does not keep is told.
+TEST_F(PasteTest, AWholeFenGivesItsPlacementAndWhatItDrops) {
+    const struct {
+        const char* m_szFields;
+        bool m_bCastlingOrEnPassant, m_bBlackToMove;
+    } aRows[] = {{" w - - 0 1", false, false}, {" b - - 3 40", false, true}, {" w K - 0 1", true, false}, {" w", false, false}};
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szFields);
+        TPastedFenDrops drops;
+        drops.m_bCastlingOrEnPassant = drops.m_bBlackToMove = true;
+        (void)ParsePastedProblemText(Node(), std::string("#4 {\nFEN: 8/8/8/8/8/2k5/8/4K2R") + row.m_szFields + "\n}", &drops);
+        EXPECT_EQ(BoardPlacement(Node()), "8/8/8/8/8/2k5/8/4K2R");
+        EXPECT_EQ(m_problem.m_nPlies, 7);
+        EXPECT_EQ(drops.m_bCastlingOrEnPassant, row.m_bCastlingOrEnPassant);
+        EXPECT_EQ(drops.m_bBlackToMove, row.m_bBlackToMove);
+    }
+}
+
+// Two main-variant names in one pasted text are one name in the window: the second keeps its line
+// under a free name, as a second variant of one name does.
+TEST_F(PasteTest, VariantsOfOneNameKeepEveryLine) {
+    (void)ParsePastedProblemText(Node(), "#2\n//!VARIANTS\n//!{Main variant} Ra1-a2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Ra1-a3\n"
+                                         "//!{x} Ra1-a4\n//!{x} Ra1-a5\n//!ENDVARIANTS\n{ FEN: 7k/8/8/8/8/8/8/R6K }");
+    ASSERT_EQ(m_problem.m_mapVariants.size(), 4u);
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"Main variant").GetMoves().at(0).m_sText, "Ra1-a2");
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"Main variant (2)").GetMoves().at(0).m_sText, "Ra1-a3");
+    EXPECT_EQ(m_problem.m_mapVariants.at(L"x (2)").GetMoves().at(0).m_sText, "Ra1-a5");
+}
+
 TEST_F(PasteTest, FenProblemSetsPliesOfNodeAndProblem) {
     const std::wstring sDescription =
         ParsePastedProblemText(Node(), std::string("#3\n{\nFEN: ") + kPlacement + "\n}\ntrailing text");
@@ -96,7 +126,7 @@ TEST_F(PasteTest, FailuresGiveTheirMessagesAndChangeNothing) {
     } aCases[] = {
         {"selfmate", "s#2 { FEN: 8/8/8/8/8/8/8/8 }", "wide:Invalid chessboard definition"},
         {"no bracket", "#2 FEN: x", "Opening bracket expected."},
-        {"full FEN line", std::string("#2 { FEN: ") + kPlacement + " w - - 0 1 }",
+        {"FEN line with a field no FEN has", std::string("#2 { FEN: ") + kPlacement + " x - - 0 1 }",
          "Closing bracket expected."},
         {"malformed placement", "#2 { FEN: 8/8/8 }", "chess:Illegal number of kings."},
         {"white list closed at once", "#2 { W: Ke1 }",

@@ -13,6 +13,8 @@
 #include "problem/heuristic_options.h"
 #include "problem/moves_line.h"
 #include "problem/options.h"
+#include "problem/text_utils.h"
+#include "problem/variant.h"
 
 namespace tarnwick {
 namespace {
@@ -327,8 +329,13 @@ TEST(ProblemFile, MalformedInputsGiveTheirMessages) {
         {"//!default 3 AllSolutions\n1 #3 {", "Error in 'default' clause."},
         {"//!default #3 StopOnDual\n1 #3 {", "Unrecognizable option: StopOnDual"},
         {"1 #2 Bogus {", "Opening bracket expected { or unrecognized option encountered: BOGUS"},
-        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket \"(\" or OFF)"},
-        {"1 #2 SH_AREKINGSNEAR {", "Unexpected lexem after SH_AREKINGSNEAR: { (expected opening bracket \"(\" or OFF)"},
+        {"1 #2 SH_KEYSQUARE e4 {", "Unexpected lexem after SH_KEYSQUARE: e4 (expected opening bracket or OFF)"},
+        {"1 #2 SH_AREKINGSNEAR {", "Unexpected lexem after SH_AREKINGSNEAR: { (expected opening bracket or OFF)"},
+        // An unclosed bracket is said at the block, not where the block's FEN first fails.
+        {"1 #2 SH_KEYSQUARE (e4\n{\nFEN: 8/8/8/8/8/8/8/K1k5\n}", "Closing bracket \")\" expected after SH_KEYSQUARE (e4, found: {"},
+        {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1 b1 c1 d1 e1 f1 g1 h1 a2) {",
+         "Error in ParseSetOfSquares: a1b1c1d1e1f1g1h1a2 (9 squares, at most 8)"},
+        {"1 S#0 { W: Ke1 B: Ke8 }", "Stipulation out of range: s#0 (at least 1 move)"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1b2c3d4e5f6g7h8a2) {", "Error in ParseSetOfSquares: a1b2c3d4e5f6g7h8a2"},
         {"1 #2 SH_DONTLETFIGUREUNBLOCK (a1,) {", "Error in ParseSetOfSquares: a1,"},
         {"1 #2 //!VARIANTS\n//!ENDVARIANTS\n}", "Opening bracket expected."},
@@ -362,7 +369,7 @@ TEST(ProblemFile, MalformedInputsGiveTheirMessages) {
         {"1 #2 { W: Ke1 B: Ke8 Answer: 0-0 e1-e2 }",
          "Comma should separate various solutions of the problem, but encountered: e1"},
         {"1 #2 { W: Ke1 B: Ke8 e1-e2 }", "Closing bracket expected."},
-        {"1 #0 { W: Ke1 B: Ke8 }", "Stipulation out of range: #0"},
+        {"1 #0 { W: Ke1 B: Ke8 }", "Stipulation out of range: #0 (at least 1 move)"},
         {"1 #301 { W: Ke1 B: Ke8 }", "Stipulation out of range: #301"},
         {"1 s#300 { W: Ke1 B: Ke8 }", "Stipulation out of range: s#300"},
         {"1 #2 { FEN: 8/8/8/8/8/8/8/8 }", "Illegal number of kings."},
@@ -422,6 +429,118 @@ TEST(ProblemFile, AnsiFileIsDecodedWithTheCodePage) {
     // The writer always writes UTF-8 with the mark.
     EXPECT_EQ(ProblemFileText(map).substr(0, 6), "UTF-8\n");
     EXPECT_NE(ProblemFileText(map).find("Za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87"), std::string::npos);
+}
+
+// Read, save, read, save: what the user wrote is in the save (a problem that cannot be read is
+// named and written back as it stood), and the second save is the first.
+TEST(ProblemFile, WhatAUserWroteSurvivesReadAndSave) {
+    const std::string kFen = "FEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n";
+    struct TRow {
+        const char* m_szName;
+        std::string m_sText;
+        std::vector<std::string> m_vSaved;  // in the first save, byte for byte
+        std::size_t m_nRead;
+        std::string m_sSaid;                // in a skip or warning line ("" none)
+    };
+    const TRow aRows[] = {
+        {"UTF-8 without the mark",
+         "1 #2\n//#TAGS\n//#w\xC4\x85\xC5\xBC morski\n{\nDescription: \xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 "
+         "\xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA\n" + kFen,
+         {"Description: \xC3\xBCn\xC3\xAF" "c\xC3\xB6" "d\xC3\xA9 \xE2\x80\x93 \xC5\x81\xC3\xB3" "d\xC5\xBA\n",
+          "//#sea snake\n"},
+         1, ""},
+        {"Windows-1250 without the mark", "1 #2 {\nD: Za\xBF\xF3\xB3\xE6 \xA3\xF3" "d\x9F\n" + kFen,
+         {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xC5\x81\xC3\xB3" "d\xC5\xBA"}, 1, ""},
+        {"the mark with bytes that are not UTF-8",
+         "UTF-8\n1 #2 {\n" + kFen + "2 #2 {\nD: caf\xE9\n" + kFen,
+         {"2 #2 {\nD: caf\xE9\nFEN:"}, 1, "problem 2, line 6: Byte 0xE9 is not UTF-8"},
+        {"variants of one name",
+         "UTF-8\n1 #2\n//!VARIANTS\n//!Rh1-h3\n//!Ra4-a3\n//!{x} Rh1-h2\n//!{x} Rh1-h1\n//!ENDVARIANTS\n{\n" + kFen,
+         {"//!{} Rh1-h3\n//!{(2)} Ra4-a3\n", "//!{x} Rh1-h2\n//!{x (2)} Rh1-h1\n"}, 1,
+         "variant \"x\" is named twice: the later one is kept as \"x (2)\""},
+        {"every main-variant name",
+         "UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!{Wariant g\xC5\x82\xC3\xB3wny} Rh1-h3\n"
+         "//!{\xD0\x9E\xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xB9 \xD0\xB2\xD0\xB0\xD1\x80\xD1\x96"
+         "\xD0\xB0\xD0\xBD\xD1\x82} Ra4-a3\n//!ENDVARIANTS\n{\n" + kFen,
+         {"//!{Main variant} Rh1-h2\n", "//!{Wariant g\xC5\x82\xC3\xB3wny} Rh1-h3\n",
+          "//!{\xD0\x9E\xD1\x81\xD0\xBD\xD0\xBE\xD0\xB2\xD0\xBD\xD0\xB8\xD0\xB9 \xD0\xB2\xD0\xB0\xD1\x80\xD1\x96"
+          "\xD0\xB0\xD0\xBD\xD1\x82} Ra4-a3\n"},
+         1, ""},
+        {"a zero byte in one problem's description",
+         "UTF-8\n1 #2 {\n" + kFen + "2 #2 {\nD: a" + std::string(1, '\0') + "b\n" + kFen + "3 #2 {\n" + kFen,
+         {"2 #2 {\nD: a" + std::string(1, '\0') + "b\nFEN:"}, 2, "problem 2, line 6: Unexpected zero byte"},
+        {"a zero byte between two tokens",
+         "UTF-8\n1 #2 { " + std::string(1, '\0') + "\n" + kFen + "3 #2 {\n" + kFen,
+         {"1 #2 { " + std::string(1, '\0') + "\nFEN:"}, 1, "problem 1, line 2: Unexpected zero byte"},
+    };
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        TProblemMap first;
+        TProblemReadReport report;
+        report.m_bKeepUnread = true;
+        ReadProblemText(row.m_sText, first, false, &report);
+        EXPECT_EQ(first.size(), row.m_nRead);
+        std::string sSaid;
+        for (const std::string& s : report.m_vSkipped) sSaid += s + "\n";
+        for (const std::string& s : report.m_vWarnings) sSaid += s + "\n";
+        if (row.m_sSaid.empty())
+            EXPECT_EQ(sSaid, "");
+        else
+            EXPECT_NE(sSaid.find(row.m_sSaid), std::string::npos) << sSaid;
+        const std::string sSaved = ProblemFileText(first, true, report.m_vUnread);
+        for (const std::string& sPart : row.m_vSaved)
+            EXPECT_NE(sSaved.find(sPart), std::string::npos) << platform::PrintableText(sPart, 200) << "\n--- saved:\n"
+                                                               << platform::PrintableText(sSaved, 2000);
+        TProblemMap second;
+        TProblemReadReport secondReport;
+        secondReport.m_bKeepUnread = true;
+        ReadProblemText(sSaved, second, false, &secondReport);
+        ASSERT_EQ(second.size(), first.size());
+        for (const auto& [nId, pProblem] : first) {
+            ASSERT_TRUE(second.contains(nId)) << nId;
+            std::string sDiff;
+            EXPECT_TRUE(IsSameProblemRecord(*pProblem, *second.at(nId), &sDiff)) << nId << ": " << sDiff;
+        }
+        EXPECT_EQ(ProblemFileText(second, true, secondReport.m_vUnread), sSaved);
+    }
+}
+
+// In a window of another language the main variant is written under the English name, and a
+// variant the user named "Main variant" there goes under a free name: both lines read back.
+TEST(ProblemFile, MainVariantOfAnotherLanguageKeepsAnOrdinaryOneOfTheEnglishName) {
+    const int nLanguage = GetLanguageIndex();
+    SetLanguageIndex(0);
+    TProblemMap map;
+    ASSERT_TRUE(ReadText("UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!ENDVARIANTS\n{\n"
+                         "FEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n",
+                         map));
+    TChessProblem& p = *map.at(1);
+    ASSERT_TRUE(p.m_mapVariants.contains(MainVariantName(0)));
+    TVariant user;
+    ParseVariantLine(user, L"{Main variant} Rh1-h3", false);
+    p.m_mapVariants.emplace(L"Main variant", user);
+    const std::string sSaved = ProblemFileText(map);
+    EXPECT_NE(sSaved.find("//!{Main variant} Rh1-h2\n"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("//!{Main variant (2)} Rh1-h3\n"), std::string::npos) << sSaved;
+    TProblemMap again;
+    ASSERT_TRUE(ReadText(sSaved, again));
+    EXPECT_EQ(again.at(1)->m_mapVariants.size(), 2u);
+    // A file of an English window with both names, read in the Polish one: its "Main variant" is
+    // the main one, the other steps aside; a save and a read keep both lines and which is main.
+    TProblemMap both;
+    ASSERT_TRUE(ReadText("UTF-8\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Rh1-h3\n"
+                         "//!ENDVARIANTS\n{\nFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n",
+                         both));
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        const TVariantMap& v = both.at(1)->m_mapVariants;
+        ASSERT_EQ(v.size(), 2u);
+        EXPECT_EQ(v.at(MainVariantName(0)).GetMoves().at(0).m_sText, "Rh1-h2");
+        EXPECT_EQ(v.at(MainVariantName(0) + L" (2)").GetMoves().at(0).m_sText, "Rh1-h3");
+        const std::string sText = ProblemFileText(both);
+        both.clear();
+        ASSERT_TRUE(ReadText(sText, both));
+    }
+    SetLanguageIndex(nLanguage);
 }
 
 // What other writers produce, or the file's own writer kept, is read.

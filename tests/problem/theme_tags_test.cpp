@@ -115,6 +115,11 @@ TEST(ReadTagBlocks, DecodesByTheFirstLineAndReadsEveryBlock) {
     // Without the mark the tags are in the ANSI code page (Windows-1250: 0xB3 is "ł").
     const std::string sAnsi = "1 #2\n//#TAGS\n//#d\xb3uga roszada\n";
     EXPECT_EQ(ReadTagBlocks(sAnsi), (std::vector<std::wstring>{L"d\u0142uga roszada"}));
+    // Without the mark, a text that is valid UTF-8 is UTF-8 (what editors here write).
+    EXPECT_EQ(ReadTagBlocks("1 #2\n//#TAGS\n//#w\xc4\x85\xc5\xbc morski\n"),
+              (std::vector<std::wstring>{L"w\u0105\u017c morski"}));
+    // With the mark, a tag that is not UTF-8 is left out rather than garbled.
+    EXPECT_EQ(ReadTagBlocks("UTF-8\n1 #2\n//#TAGS\n//#caf\xe9\n//#ok\n"), (std::vector<std::wstring>{L"ok"}));
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(VariantCommands, StoreRemoveRename) {
     EXPECT_TRUE(r.m_bChanged);
     EXPECT_EQ(m_pPrompt->History().back().m_sText, L"Do you really want to delete variant \"renamed\"?");
     r = ApplyVariantNameCommand(*m_pProblem, shown, {}, L"absent", TVariantCommand::Remove, nullptr, 1);
-    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"An error occurred");
+    EXPECT_EQ(m_pPrompt->History().back().m_sText, L"There is no variant named \"absent\"");
     r = ApplyVariantNameCommand(*m_pProblem, shown, {}, L"Main variant", TVariantCommand::Show, nullptr, 1);
     EXPECT_NE(r.m_pToReplay, nullptr);
 }

@@ -1,4 +1,5 @@
 #include "problem/variant.h"
+#include "problem/text_utils.h"
 
 #include <gtest/gtest.h>
 
@@ -84,7 +85,14 @@ TEST(Variant, MainVariantRenaming) {
 TEST(Variant, TextForms) {
     TVariant v;
     ParseVariantLine(v, L"{Wariant g\u0142\u00f3wny} e2-e4[a] e7-e5 Ng1-f3", false);
+    // The main variant of the window's language is written under the English name; in a window of
+    // another language the same name is a variant the user named so, and keeps it.
+    const int nLanguage = GetLanguageIndex();
+    SetLanguageIndex(0);
     EXPECT_EQ(VariantToText(v, true, 1, false), L"{Main variant} e2-e4[a] e7-e5 Ng1-f3");
+    SetLanguageIndex(1);
+    EXPECT_EQ(VariantToText(v, true, 1, false), L"{Wariant g\u0142\u00f3wny} e2-e4[a] e7-e5 Ng1-f3");
+    SetLanguageIndex(nLanguage);
     EXPECT_EQ(VariantToText(v, false, 0, false), L"{Wariant g\u0142\u00f3wny} e2-e4 e7-e5 Ng1-f3");
     EXPECT_EQ(VariantToText(v, true, VARIANT_NAME_OMIT, true), L"1.e2-e4(a) 1. ...e7-e5 2.Ng1-f3");
 }

@@ -107,6 +107,7 @@ private slots:
     void DragPlaysMoveTakeBackAndRedo();
     void PaletteRightClickAndUndo();
     void PasteFenFromClipboard();
+    void PasteProblemTextFromClipboard();
     void LanguageSwitchRewritesMenus();
     void TooltipsOfThePaintedControls();
     void QuestionFromThreadIsAnsweredWhileWaiting();
@@ -333,6 +334,28 @@ void TWindowTest::PasteFenFromClipboard() {
     // The copy of the FEN gives the pasted placement back.
     m_pWindow->RunCommand(kCmdCopyFen);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K2Q4"));
+}
+
+// Ctrl+V of a problem text as other programs copy it (a whole FEN after "FEN:"): the board and the
+// header follow it. One that fails is said, and the board and header stay.
+void TWindowTest::PasteProblemTextFromClipboard() {
+    const TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QApplication::clipboard()->setText(QStringLiteral("#4\n{\nFEN: 8/8/8/8/8/2k5/8/4K2R w - - 0 1\n}"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("h1")], WHITE_ROOK);
+    QCOMPARE(model.Problem()->GetMoveCount(), 4);
+    QVERIFY(model.ProblemTitle().ends_with(L"#4"));
+    QVERIFY(SeeSquare(Image(), Sq("h1"), false) == TSeen::White);
+    const std::size_t nSaid = m_pPrompt->History().size();
+    QApplication::clipboard()->setText(QStringLiteral("#2 { W: Ke1 B: }"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(m_pPrompt->History().size(), nSaid + 1);
+    QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
+             QStringLiteral("Operation failed:\nAlphanumeric identifier expected. Found: }"));
+    QCOMPARE(model.Problem()->GetPosition()->m_board[Sq("h1")], WHITE_ROOK);
+    QCOMPARE(model.Problem()->GetMoveCount(), 4);
 }
 
 void TWindowTest::LanguageSwitchRewritesMenus() {

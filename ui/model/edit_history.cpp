@@ -5,47 +5,6 @@
 
 namespace tarnwick::ui {
 
-TProblemFileData TProblemFileData::Of(const TChessProblem& problem) {
-    TProblemFileData d;
-    d.m_vAnswer = problem.m_vAnswer;
-    d.m_vExpectedSortWhiteMoves = problem.m_vExpectedSortWhiteMoves;
-    d.m_nOptions = problem.m_nOptions;
-    d.m_nThreadsOption = problem.m_nThreadsOption;
-    d.m_nLevelsOption = problem.m_nLevelsOption;
-    d.m_nSchedulerLevelsOption = problem.m_nSchedulerLevelsOption;
-    d.m_nLichessLevelsOption = problem.m_nLichessLevelsOption;
-    d.m_nGlobalRegisterMB = problem.m_nGlobalRegisterMB;
-    d.m_bStopRelaxOnFirstSolution = problem.m_bStopRelaxOnFirstSolution;
-    d.m_nGuiCheckCount = problem.m_nGuiCheckCount;
-    d.m_bGuiCheckAux = problem.m_bGuiCheckAux;
-    d.m_nUseMainVariantAsSortIndications = problem.m_nUseMainVariantAsSortIndications;
-    d.m_setRequires = problem.m_setRequires;
-    d.m_setAllSolutionsRequires = problem.m_setAllSolutionsRequires;
-    d.m_mapHeuristicOptions = problem.m_mapHeuristicOptions;
-    d.m_FileSortIndications = problem.m_FileSortIndications;
-    return d;
-}
-
-void TProblemFileData::ApplyTo(TChessProblem& problem) const {
-    problem.m_vAnswer = m_vAnswer;
-    problem.m_vExpectedSortWhiteMoves = m_vExpectedSortWhiteMoves;
-    problem.m_nOptions = m_nOptions;
-    problem.m_nThreadsOption = m_nThreadsOption;
-    problem.m_nLevelsOption = m_nLevelsOption;
-    problem.m_nSchedulerLevelsOption = m_nSchedulerLevelsOption;
-    problem.m_nLichessLevelsOption = m_nLichessLevelsOption;
-    problem.m_nGlobalRegisterMB = m_nGlobalRegisterMB;
-    problem.m_bStopRelaxOnFirstSolution = m_bStopRelaxOnFirstSolution;
-    problem.m_nGuiCheckCount = m_nGuiCheckCount;
-    problem.m_bGuiCheckAux = m_bGuiCheckAux;
-    problem.m_nUseMainVariantAsSortIndications = m_nUseMainVariantAsSortIndications;
-    problem.m_setRequires = m_setRequires;
-    problem.m_setAllSolutionsRequires = m_setAllSolutionsRequires;
-    problem.m_mapHeuristicOptions = m_mapHeuristicOptions;
-    problem.m_FileSortIndications = m_FileSortIndications;
-}
-
-void ForgetFileData(TChessProblem& problem) { TProblemFileData{}.ApplyTo(problem); }
 
 TPositionSnapshot TPositionSnapshot::Of(const TChessProblem& problem, bool bWithFileData) {
     TPositionSnapshot s;
@@ -55,6 +14,7 @@ TPositionSnapshot TPositionSnapshot::Of(const TChessProblem& problem, bool bWith
     s.m_mapVariants = problem.m_mapVariants;
     s.m_setTags = problem.m_setTags;
     if (bWithFileData) s.m_pFileData = std::make_shared<const TProblemFileData>(TProblemFileData::Of(problem));
+    s.m_nKind = problem.m_nKind;
     return s;
 }
 
@@ -116,7 +76,11 @@ void RestoreSnapshot(TChessProblem& problem, const TPositionSnapshot& s) {
     problem.m_sDescription = s.m_sDescription;
     problem.m_setTags = s.m_setTags;
     problem.m_mapVariants = s.m_mapVariants;
-    if (s.m_pFileData) s.m_pFileData->ApplyTo(problem);
+    // A paste's step: the paste may have made the problem a mate in n as well.
+    if (s.m_pFileData) {
+        s.m_pFileData->ApplyTo(problem);
+        problem.m_nKind = s.m_nKind;
+    }
 }
 
 namespace {

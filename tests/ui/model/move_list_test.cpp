@@ -421,6 +421,60 @@ TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     platform::SetInlineControlFactory(nullptr);
 }
 
+// In the English window a variant saved under the Polish main-variant name is the user's own:
+// a save and a new read keep it beside the main variant.
+TEST_F(VariantBranches, AVariantNamedWithAnotherLanguagesMainNameSurvivesASave) {
+    Open("\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!ENDVARIANTS\n{\n\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n");
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    Play({"h1 h3"});
+    m_pModel->OpenVariantBox(TVariantCommand::Save);
+    ASSERT_NE(factory.Find(kVariantNameBoxId), nullptr);
+    factory.Find(kVariantNameBoxId)->SetText(L"Wariant g\u0142\u00f3wny");
+    EXPECT_TRUE(m_pModel->VariantBoxConfirmed());
+    platform::SetInlineControlFactory(nullptr);
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    const std::wstring sPath = OpenCollection().Path();
+    OpenProblemFile(&sPath, false);
+    const TVariantMap& variants = CurrentProblem()->m_mapVariants;
+    ASSERT_EQ(variants.size(), 2u);
+    EXPECT_EQ(variants.at(L"Main variant").GetMoves().at(0).m_sText, "Rh1-h2");
+    EXPECT_EQ(variants.at(L"Wariant g\u0142\u00f3wny").GetMoves().at(0).m_sText, "Rh1-h3");
+}
+
+// A stored main variant longer than the stipulation is said when a file opens with it and while
+// it is animated, not only when it is shown by name.
+TEST_F(VariantBranches, AVariantLongerThanTheStipulationIsSaid) {
+    const bool bShowMain = Options().m_bShowMainVariant;
+    Options().m_bShowMainVariant = true;
+    Open("\n1 #1\n//!VARIANTS\n//!{Main variant} Rh1-h2 Kc3-b3 Rh2-h3\n//!ENDVARIANTS\n{\n"
+         "\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n");
+    EXPECT_NE(m_pModel->StatusText().find(L"\nThe stored variant is too long: 2 moves"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+    (void)m_pModel->OpenAtStart(OpenCollection().Path(), false);
+    EXPECT_NE(m_pModel->StatusText().find(L"The stored variant is too long: 2 moves"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+    ASSERT_TRUE(m_pModel->StartVariantPresentation(L"Main variant"));
+    EXPECT_TRUE(m_pModel->StepVariantPresentation() || m_pModel->Line().Line().size() == 1u);
+    EXPECT_EQ(m_pModel->StatusText(), L"The stored variant is too long: 2 moves");
+    Options().m_bShowMainVariant = bShowMain;
+}
+
+// A switch of language keeps the main variant the main one: a variant the user named with the new
+// language's main name steps aside, and no change is left to save.
+TEST_F(VariantBranches, ALanguageSwitchKeepsTheMainVariantMain) {
+    Open("\n1 #3\n//!VARIANTS\n//!{Main variant} Rh1-h2\n//!{Wariant g\xc5\x82\xc3\xb3wny} Rh1-h3\n//!ENDVARIANTS\n{\n"
+         "\tFEN: 8/8/8/8/R7/2k5/8/4K2R\n}\n");
+    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguagePolish));
+    const TVariantMap& v = CurrentProblem()->m_mapVariants;
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_EQ(v.at(L"Wariant g\u0142\u00f3wny").GetMoves().at(0).m_sText, "Rh1-h2");
+    EXPECT_EQ(v.at(L"Wariant g\u0142\u00f3wny (2)").GetMoves().at(0).m_sText, "Rh1-h3");
+    EXPECT_FALSE(IsCurrentProblemModified());
+    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguageEnglish));
+    EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"Main variant").GetMoves().at(0).m_sText, "Rh1-h2");
+}
+
 TEST_F(VariantBranches, RenamingTheVariantTheLineFollowsIsOneUndoStepAndReachesTheFile) {
     OpenWithVariants();
     ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "problem/problem_file.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -87,6 +88,9 @@ TEST_F(PasteTest, EveryReaderTakesItsText) {
         {"award heading", L"N.N. (Kiev Ukraine)\n1st Prize\n#3", "k3N3/P7/K6p/8/8/8/8/8", L"Original", 3},
         {"award heading with a slash", L"N.N. (Kiev/Ukraine)\n1st Prize\n#3", "k3N3/P7/K6p/8/8/8/8/8", L"Original",
          3},
+        // A whole FEN after "FEN:", as other programs copy it: its placement.
+        {"problem text with a whole FEN", L"#4\n{\nFEN: 8/8/8/8/8/2k5/8/4K2R w - - 0 1\n}", "8/8/8/8/8/2k5/8/4K2R", L"",
+         4},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_szName);
@@ -133,6 +137,66 @@ TEST_F(PasteTest, AFailingReaderLeavesPositionTextsAndHistoriesAsBefore) {
         EXPECT_EQ(m_pModel->Line().RedoList().back().m_sText, "h6-h5");
         EXPECT_TRUE(m_pPrompt->History().back().m_sText.starts_with(L"Operation failed:\n"));
     }
+}
+
+// A text that starts as a problem text and fails is said with the parser's message, and a "#n"
+// line alone is no award heading: nothing of the problem changes, its stipulation neither.
+TEST_F(PasteTest, AFailedProblemTextIsSaidAndChangesNothing) {
+    const struct {
+        const wchar_t* m_szText;
+        const wchar_t* m_szSaid;
+    } aRows[] = {
+        {L"#5 { Description: last line", L"Invalid data"},
+        {L"#2 { W: Ke1 B: }", L"Alphanumeric identifier expected. Found: }"},
+        {L"#4\n{\nFEN: 8/8/8/8/8/2k5/8/4K2R x - - 0 1\n}", L"Closing bracket expected."},
+        {L"#3\nno board here", L""},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(platform::WideToUtf8(row.m_szText));
+        EXPECT_FALSE(m_pModel->PasteText(row.m_szText, false));
+        EXPECT_EQ(StartPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
+        EXPECT_EQ(CurrentProblem()->m_sDescription, L"Original");
+        EXPECT_EQ(CurrentProblem()->GetMoveCount(), 2);
+        EXPECT_FALSE(m_pModel->History().CanUndo());
+        ASSERT_FALSE(m_pPrompt->History().empty());
+        const std::wstring sSaid = m_pPrompt->History().back().m_sText;
+        EXPECT_TRUE(sSaid.starts_with(L"Operation failed:\n")) << platform::WideToUtf8(sSaid);
+        EXPECT_NE(sSaid.find(row.m_szSaid), std::wstring::npos) << platform::WideToUtf8(sSaid);
+    }
+}
+
+// "#n" makes the problem a mate in n whatever it was; the undo gives the old kind back.
+TEST_F(PasteTest, APastedMateInNIsAMateInN) {
+    for (const char* szHeader : {"1 s#2", "1"}) {
+        SCOPED_TRACE(szHeader);
+        Open(std::string("\n") + szHeader + "\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+        const ProblemKind eBefore = CurrentProblem()->GetKind();
+        ASSERT_TRUE(m_pModel->PasteText(L"#4\n{\nFEN: 7k/8/8/8/8/8/8/K5R1\n}", false));
+        EXPECT_EQ(CurrentProblem()->GetKind(), ProblemKind::Mate);
+        EXPECT_EQ(CurrentProblem()->GetMoveCount(), 4);
+        EXPECT_EQ(m_pModel->ProblemTitle(), L"1. #4");
+        EXPECT_NE(ProblemFileText(OpenCollection().Problems()).find("\n1 #4\n"), std::string::npos);
+        ASSERT_TRUE(m_pModel->UndoEdit());
+        EXPECT_EQ(CurrentProblem()->GetKind(), eBefore);
+    }
+}
+
+// A paste of another position drops the answer and the options; answering No to saving puts them
+// back with the position. A copy of a problem without a description has no "Description:" line.
+TEST_F(PasteTest, ARevertedPasteKeepsTheAnswerAndOptions) {
+    Open("\n1 #2 AllSolutions\n{\n\tDescription: Kept\n\tFEN: k7/8/8/8/8/8/8/K6R\n\tAnswer: Rh1-h8\n}\n" +
+         ProblemBlock(2, 2, "k7/8/8/8/8/8/8/KR6"));
+    ASSERT_TRUE(m_pModel->PasteText(L"7k/8/8/8/8/8/8/K5R1", false));
+    EXPECT_TRUE(CurrentProblem()->m_vAnswer.m_moves.empty());
+    EXPECT_EQ(m_pModel->PositionCopyText(true, true).find(L"Description:"), std::wstring::npos);
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->GoToProblem(2, true, true));
+    const TChessProblem& p = *OpenCollection().Find(1);
+    EXPECT_EQ(GetFENString(*p.GetPosition(), true), "k7/8/8/8/8/8/8/K6R");
+    EXPECT_EQ(p.m_sDescription, L"Kept");
+    ASSERT_EQ(p.m_vAnswer.m_moves.size(), 1u);
+    EXPECT_TRUE(p.m_nOptions & OPT_ALLSOLUTIONS);
+    EXPECT_NE(ProblemFileText(OpenCollection().Problems()).find("\tAnswer:  Rh1-h8\n"), std::string::npos);
 }
 
 TEST_F(PasteTest, CopyOfALaterPositionAsksFirst) {

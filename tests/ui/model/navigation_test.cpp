@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "model_fixture.h"
+#include "platform/inline_edit.h"
+#include "problem/theme_tags.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -31,6 +33,34 @@ TEST_F(NavigationTest, PreviousWrapsNextAsksAtTheEnd) {
     EXPECT_EQ(StartPlacement(), "4k3/8/8/8/8/8/8/4K3");
     EXPECT_TRUE(m_pModel->IsSettingPosition());
     EXPECT_FALSE(m_pModel->History().CanUndo());
+}
+
+// A new problem changed and dropped by "No" on the way to the previous one: the step goes from
+// where it stood, to the problem before it.
+TEST_F(NavigationTest, ANewProblemDroppedOnTheWayBackSkipsNone) {
+    ASSERT_TRUE(m_pModel->GoToProblem(9, true, true));
+    m_pPrompt->Script({platform::TPromptAnswer::Yes});
+    ASSERT_TRUE(m_pModel->GoToProblem(1, false, true));
+    ASSERT_EQ(Current(), 10);
+    ASSERT_TRUE(m_pModel->PlaceStartMan(Sq("a1"), WHITE_ROOK));
+    m_pPrompt->Script({platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->GoToProblem(-1, false, true));
+    EXPECT_EQ(Current(), 9);
+    EXPECT_FALSE(OpenCollection().Problems().contains(10));
+}
+
+// The list with the descriptions names each problem's stipulation as its header does.
+TEST_F(NavigationTest, TheProblemListShowsEachStipulation) {
+    Open("\n1 s#2\n{\n\tDescription: self\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n"
+         "\n2\n{\n\tDescription: none\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n" + ProblemBlock(3, 3, "k7/8/8/8/8/8/8/K6R", "mate"));
+    platform::THeadlessInlineControlFactory factory;
+    platform::SetInlineControlFactory(&factory);
+    m_pModel->OpenProblemBox(true);
+    platform::THeadlessInlineControl* pBox = factory.Find(kProblemComboBoxId);
+    ASSERT_NE(pBox, nullptr);
+    EXPECT_EQ(pBox->Items(), (std::vector<std::wstring>{L"1. s#2 self", L"2. none", L"3. #3 mate"}));
+    m_pModel->CloseBoxes();
+    platform::SetInlineControlFactory(nullptr);
 }
 
 TEST_F(NavigationTest, HistoryBackThenANewVisitDropsTheRest) {

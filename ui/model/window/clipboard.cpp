@@ -212,11 +212,14 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
             sProblem.find_first_not_of("0123456789") == nBlankHash)
             sProblem = sProblem.substr(nBlankHash + 1);
         try {
-            read.m_sDescription = ParsePastedProblemText(start, sProblem);
+            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
+            // A problem text that fails is said as it failed; an award heading must say more than
+            // a stipulation, else "#4" with a board it cannot read would only change the length.
+            if (BeginsAsPastedProblemText(sProblem)) throw;
             const TAwardInfo info = ParseAwardText(sWide);
-            if (!info.m_bRecognized) throw;
+            if (!info.m_bRecognized || !SaysMoreThanAStipulation(info)) throw;
             // Applied to an empty description and tags first, to tell what the text brings.
             problem.m_setTags.clear();
             problem.m_sDescription.clear();

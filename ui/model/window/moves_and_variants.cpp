@@ -274,6 +274,11 @@ bool TWindowModel::PresentMainVariant(bool bForce) {
     std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
     std::function<std::wstring()> fnStatus = m_fnStatus;
     if (!ShowVariant(pMain->GetName(), 0)) return false;
+    // Unless the replay had something to say (the stored variant is longer than the stipulation).
+    if (m_sStatus != pMain->GetName()) {
+        Repaint();
+        return true;
+    }
     m_sStatus = std::move(sStatus);
     m_sStatusSaid = std::move(sSaid);
     m_fnStatus = std::move(fnStatus);
@@ -292,10 +297,14 @@ bool TWindowModel::StartVariantPresentation(const std::wstring& sName) {
 bool TWindowModel::StepVariantPresentation() {
     if (!m_bPresenting) return false;
     if (m_bPresentationPaused) return true;   // waits for the resume
+    // The status line keeps what the start of the presentation said (the variant's name, or that
+    // it is longer than the stipulation) while its moves are played.
+    const std::wstring sStatus = m_sStatus;
     if (m_line.RedoList().empty() || !RedoMove()) {
         m_bPresenting = false;
         return false;
     }
+    m_sStatus = sStatus;
     if (m_line.RedoList().empty()) m_bPresenting = false;
     return true;
 }

@@ -137,9 +137,13 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (!state.m_pProblemBox && !AskToStopRunBeforeLeaving()) return false;
     FreeDataOfStoppedRun();
     m_bPositionSetting = false;
+    const std::optional<std::int32_t> nShown = state.m_nCurrentProblem;
     const std::uint8_t nSave = AskToSaveChanges(GetRunningSearchCount() != 0);
     if (nSave == kCancelled) return false;
 
+    // A new problem dropped by the answer No is gone from the collection (the window shows
+    // another one already): the step goes from where it stood, so that none is skipped.
+    const bool bFromDropped = nSave == kNewProblemDropped && nShown && !bAbsolute;
     const std::optional<std::int32_t> nCurrent = state.m_nCurrentProblem;
     auto& problems = coll.Problems();
     std::optional<std::int32_t> nNext;
@@ -149,6 +153,14 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     if (bAbsolute) {
         if (problems.find(nTarget) == problems.end()) return false;
         nNext = nTarget;
+    } else if (bFromDropped && problems.empty()) {
+        return false;
+    } else if (bFromDropped) {
+        const auto itAbove = problems.upper_bound(*nShown);
+        if (nTarget < 0)
+            nNext = itAbove == problems.begin() ? problems.rbegin()->first : std::prev(itAbove)->first;
+        else
+            nNext = itAbove == problems.end() ? problems.begin()->first : itAbove->first;
     } else {
         auto it = nCurrent ? problems.find(*nCurrent) : problems.end();
         if (nTarget < 0) {

@@ -35,6 +35,7 @@ bool TWindowModel::SwitchLanguage(int nLanguage) {
         return false;
     }
     const bool bChanged = nLanguage != GetLanguageIndex();
+    const std::wstring sMainBefore = MainVariantName(GetLanguageIndex());
     SetLanguageIndex(nLanguage);
     Options().m_nLanguageId = nLanguage;
     if (!bChanged) return true;
@@ -42,8 +43,13 @@ bool TWindowModel::SwitchLanguage(int nLanguage) {
     platform::WriteIniInt(OptionsFilePath(), L"chess", L"LanguageId", nLanguage);
     // A main variant is found by its name in the window's language: every problem's is renamed,
     // the saved state's too, so that the renaming is no unsaved change.
+    // A variant the user gave the new language's main name steps aside, so the main one stays main.
     for (auto& [nId, pProblem] : OpenCollection().Problems())
-        if (pProblem) RenameMainVariantForLanguage(pProblem->m_mapVariants, nLanguage);
+        if (pProblem) {
+            (void)MoveMainVariantName(pProblem->m_mapVariants, sMainBefore, MainVariantName(nLanguage));
+            RenameMainVariantForLanguage(pProblem->m_mapVariants, nLanguage);
+        }
+    (void)MoveMainVariantName(WindowState().m_Snapshot.m_mapVariants, sMainBefore, MainVariantName(nLanguage));
     RenameMainVariantForLanguage(WindowState().m_Snapshot.m_mapVariants, nLanguage);
     TranslateTagsToLanguage(nLanguage);
     UpdateMenuState();
