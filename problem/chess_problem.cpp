@@ -175,6 +175,7 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_nSchedulerLevels = s.m_nSchedulerLevels;
     m_bCustomScheduler = s.m_bCustomScheduler;
     m_bDefenceRun = s.m_bDefenceRun;
+    m_bDefenceSingleSolution = s.m_bDefenceSingleSolution;
     m_bLaterPositionRun = s.m_bLaterPositionRun;
     m_pLineParent = nullptr;   // the line belongs to the run that set it up
     m_Snapshot = s.m_Snapshot;

@@ -452,6 +452,10 @@ public:
     std::atomic<std::uint8_t> m_bSolving{0};          // 1 for the duration of a run
     std::atomic<std::uint8_t> m_bDone{1};
     std::atomic<std::uint8_t> m_bTimedOut{0};         // a time limit stopped the run
+    // The heuristics question of the run is open, and how long it stood open (ms) since the run's
+    // clock started: the time limit allows for both.
+    std::atomic<std::uint8_t> m_bHeuristicsDialogOpen{0};
+    std::atomic<std::uint64_t> m_nDialogPauseMs{0};
     std::atomic<std::uint8_t> m_bThreadProposalMade{0};
     std::atomic<TRunCompletion> m_eCompletion{TRunCompletion::NotRun};
     std::string m_sCompletionError;                   // set before m_eCompletion = Failed
@@ -491,6 +495,8 @@ public:
     TLazyArray<std::atomic<std::uint64_t>, 65> m_PassEndTicks;
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
+    // A best-defence run wants one refutation: its search ends at the first one proved.
+    std::uint8_t m_bDefenceSingleSolution = 0;
     std::int16_t m_nDefencePlies = 0;
     std::uint8_t m_bLaterPositionRun = 0;
     // A later-position run's line: the node the shown position was played from, whose parents

@@ -171,11 +171,28 @@ std::optional<bool> TReplyMates::MatesWithin(std::size_t i, int nMoves) {
 }
 
 std::optional<bool> TReplyMates::Search(std::size_t i, int nMoves) {
+    const std::optional<TSolveOutcome> outcome = SearchPosition(m_vAfter[i], nMoves, false);
+    if (!outcome) return std::nullopt;
+    const bool bMate = !outcome->m_vKeys.empty();
+    Learn(i, nMoves, bMate);
+    return bMate;
+}
+
+std::optional<std::vector<TMove>> TReplyMates::MatingMoves(const TChessboard& position, int nPlies, bool bTwoAreEnough) {
+    if (nPlies < 1 || !position.WhiteToMove()) return std::nullopt;
+    std::optional<TSolveOutcome> outcome = SearchPosition(position, (nPlies + 1) / 2, true, bTwoAreEnough);
+    if (!outcome) return std::nullopt;
+    return std::move(outcome->m_vKeys);
+}
+
+std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys,
+                                                         bool bTwoAreEnough) {
+    if (IsStopped()) return std::nullopt;
     if (!m_pSearcher) m_pSearcher = std::make_unique<TSearcher>();
     TSearcher& s = *m_pSearcher;
     std::string sError;
     // The FEN carries castling and en-passant rights as the line left them.
-    if (!SetUpProblemFromFen(s.m_problem, s.m_history, GetFENString(m_vAfter[i], false), nMoves, sError))
+    if (!SetUpProblemFromFen(s.m_problem, s.m_history, GetFENString(position, false), nMoves, sError))
         return std::nullopt;
     // Without special heuristics: most of these searches prove that no mate exists (the longest
     // defences at one move less), which only the pass without them can, and the passes under them
@@ -188,12 +205,15 @@ std::optional<bool> TReplyMates::Search(std::size_t i, int nMoves) {
     ov.m_nNoHeuristics = 1;
     ov.m_nNoDetection = 1;
     s.m_problem.m_pRunOverride = &ov;
-    const TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{false, 1}, m_pStop, m_pNodes);
+    // Two keys say that the mate is not unique: the search may end there.
+    if (bTwoAreEnough)
+        s.m_problem.m_nOptions |= OPT_STOPONDUAL;
+    else
+        s.m_problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL);
+    TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{bAllKeys, 1}, m_pStop, m_pNodes);
     s.m_problem.m_pRunOverride = nullptr;
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
-    const bool bMate = !outcome.m_vKeys.empty();
-    Learn(i, nMoves, bMate);
-    return bMate;
+    return outcome;
 }
 
 TLongestDefence FindLongestDefence(const TChessboard& node, const std::atomic<bool>* pStop) {

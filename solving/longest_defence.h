@@ -14,6 +14,7 @@
 
 #include "core/chessboard.h"
 #include "core/types.h"
+#include "engine/search/main/solve.h"
 
 namespace tarnwick {
 
@@ -28,6 +29,10 @@ struct TLongestDefence {
     // In a lost position with several replies: the one reply not mated quickly, when exactly one
     // escapes White's short mates (see short_mate_probes.h).
     std::optional<TMove> m_onlyShortMateEscape;
+    // m_vBest was ranked by the trials (defence_ranking.h): its order is the one to report, and
+    // the replies from m_nSeparator on are those after which White's only mate is the threat.
+    bool m_bRanked = false;
+    std::size_t m_nSeparator = std::size_t(-1);
 };
 
 // White to move at child: whether White mates within nMoves, by an exact search of the position
@@ -73,6 +78,12 @@ public:
     // per reply (most first, the replies it searched longest are the likely longest defences).
     // The register is lent to the searches that follow and given back by the destructor.
     void TakeDefenceSearch(TChessProblem& defence);
+    // Every first move of White that mates within nPlies (odd) at position (White to move, on
+    // the line of the node's replies), or with bTwoAreEnough the first two found, searched
+    // exactly on the object's own problem (its register, or the defence search's lent); none
+    // when stopped or a search failed.
+    [[nodiscard]] std::optional<std::vector<TMove>> MatingMoves(const TChessboard& position, int nPlies,
+                                                                bool bTwoAreEnough = false);
     // The replies in the order the longest defence searches them.
     [[nodiscard]] const std::vector<std::size_t>& SearchOrder() const noexcept { return m_vOrder; }
     // The reply that looks longest by what is known so far: the longest known to hold out (its
@@ -81,6 +92,8 @@ public:
 
 private:
     [[nodiscard]] std::optional<bool> Search(std::size_t i, int nMoves);
+    [[nodiscard]] std::optional<TSolveOutcome> SearchPosition(const TChessboard& position, int nMoves, bool bAllKeys,
+                                                              bool bTwoAreEnough = false);
     void Learn(std::size_t i, int nMoves, bool bMate) noexcept;
 
     const std::atomic<bool>* m_pStop;

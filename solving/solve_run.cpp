@@ -1,5 +1,7 @@
 #include "solving/solve_run.h"
 
+#include "solving/defence_ranking.h"
+
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
 #include "solving/short_mate_probes.h"
@@ -241,11 +243,15 @@ struct TSolveRun::TRunSteps {
             std::lock_guard control(run.m_controlMutex);
             run.m_tAskStart = t0;
         }
+        p.m_bHeuristicsDialogOpen.store(1);
         const bool bOk = run.m_fnHeuristicsDialog(p, node);
         {
             std::lock_guard control(run.m_controlMutex);
-            run.m_excluded += std::chrono::steady_clock::now() - t0;
+            const auto asked = std::chrono::steady_clock::now() - t0;
+            run.m_excluded += asked;
             run.m_tAskStart.reset();
+            p.m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
+            p.m_bHeuristicsDialogOpen.store(0);
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
@@ -476,6 +482,10 @@ struct TSolveRun::TRunSteps {
             TLadderOutcome ladder = SolveByDepthLadder(problem, params.m_request, params.m_fnEngine, &run.m_registerKeys);
             r.m_outcome = std::move(ladder.m_outcome);
             r.m_vKeyMoves = std::move(ladder.m_vKeyMoves);
+            // What the search proved of the position stays in the problem's file.
+            if (r.m_outcome.m_eCompletion == TSearchCompletion::Complete && !run.m_bStopRequested.load() &&
+                &subject != &problem && subject.GetPosition() && problem.GetPosition())
+                (void)RecordLaterPositionRun(*subject.GetPosition(), *problem.GetPosition(), r.m_outcome.m_vKeys);
         } else if (params.m_bUseDatabase && problem.GetPosition() &&
                    (r.m_stored = StoredAnswerFor(*problem.GetPosition(), nStartPlies, bAllSolutions, &r.m_sStoredRefused))) {
             // The position's record answers: no search.
@@ -548,12 +558,14 @@ struct TSolveRun::TRunSteps {
             r.m_ucDefence = RESULT_MATE;
         } else {
             TellStep(run, TDefenceStep::Engine);
+            // A single answer wanted: the search ends at the first refutation it proves.
+            problem.m_bDefenceSingleSolution = bAllSolutions ? 0 : 1;
             SearchBestDefence(subject, problem, r);
         }
-        // A lost position: which replies hold out longest.
+        // A lost position: which replies hold out longest, and of them the best by the trials.
         if (r.m_ucDefence == RESULT_MATE && r.m_outcome.m_eCompletion == TSearchCompletion::Complete && pPos &&
             !fromRegister)
-            FindLongestOrEliminatedDefence(run, problem, pPos, r);
+            FindLongestOrEliminatedDefence(run, problem, pPos, bAllSolutions, r);
         if (pStart && pPos) StoreDefence(run, *pStart, *pPos, r);
     }
 
@@ -566,13 +578,7 @@ struct TSolveRun::TRunSteps {
             defence = TStoredDefence{true, r.m_outcome.m_vKeys.front()};
         } else if (r.m_ucDefence == RESULT_MATE && r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 &&
                    !r.m_longest.m_vBest.empty()) {
-            std::vector<TMove> vBest = r.m_longest.m_vBest;
-            const std::optional<TMove>& escape = r.m_longest.m_onlyShortMateEscape;
-            if (escape && std::any_of(vBest.begin(), vBest.end(), [&](const TMove& m) { return IsSameMove(m, *escape); }))
-                vBest.front() = *escape;
-            else
-                PreferQueenPromotion(vBest);
-            defence = TStoredDefence{false, vBest.front()};
+            defence = TStoredDefence{false, DefencesInReportOrder(r.m_longest).front()};
         }
         if (defence) (void)RecordDefenceRun(start, pos, *defence);
     }
@@ -605,7 +611,7 @@ struct TSolveRun::TRunSteps {
     }
 
     static void FindLongestOrEliminatedDefence(TSolveRun& run, TChessProblem& problem, const TChessboard* pPos,
-                                               TFindings& r) {
+                                               bool bAllSolutions, TFindings& r) {
         if (!run.m_bStopRequested.load() && r.m_pMates) {
             try {
                 // Every reply is mated within the moves left; the defence search's register and its
@@ -614,9 +620,8 @@ struct TSolveRun::TRunSteps {
                 mates.TakeAllMated();
                 if (!run.m_bMateWithoutSearch.load()) mates.TakeDefenceSearch(problem);
                 TellStep(run, TDefenceStep::LongestDefence);
-                r.m_longest = FindLongestDefence(mates);
-                if (r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 && r.m_longest.m_nLegalReplies > 1)
-                    r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates);
+                r.m_longest = ChooseLostPositionDefence(problem, *pPos, mates, bAllSolutions, &run.m_bStopRequested,
+                                                        [&run] { TellStep(run, TDefenceStep::Trials); });
             } catch (...) {
                 r.m_longest = TLongestDefence{};
             }
@@ -712,7 +717,8 @@ struct TSolveRun::TRunSteps {
     static TThreatMap FindThreatsAfterKey(TSolveRun& run, TChessProblem& problem, const TParams& params,
                                           const TSolveOutcome& outcome) {
         TThreatMap threats;
-        if (params.m_eKind == TRunKind::StartPosition && !params.m_bRegression && problem.GetKind() == ProblemKind::Mate &&
+        if ((params.m_eKind == TRunKind::StartPosition || params.m_eKind == TRunKind::LaterPosition) &&
+            !params.m_bRegression && problem.GetKind() == ProblemKind::Mate &&
             outcome.m_eCompletion == TSearchCompletion::Complete && !outcome.m_vKeys.empty() &&
             !run.m_bStopRequested.load() && problem.GetPosition()) {
             try {

@@ -70,6 +70,7 @@ enum class TDefenceStep : std::uint8_t {
     Register,          // the solved problem's register and the quick checks of every reply
     Engine,            // the engine's defence search
     LongestDefence,    // the replies that hold out longest in a lost position
+    Trials,            // the longest ranked by White's mating moves after each
     Elimination,       // the defence shown when the longest was not found
 };
 
@@ -129,7 +130,7 @@ public:
     [[nodiscard]] TRunKind Kind() const noexcept { return m_eKind; }
     // The engine's own verdict of a best-defence run (keys of Outcome are then the refutations).
     [[nodiscard]] TSearchResult DefenceResult() const;
-    // The threats after the first key of a finished start-position run of a mate problem (none
+    // The threats after the first key of a finished start-position or later-position run of a mate problem (none
     // after a stopped run, in a regression pass or without a key).
     [[nodiscard]] TThreatMap Threats() const;
     // After a best-defence run that found every reply mated: the replies that hold out longest.

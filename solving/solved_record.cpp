@@ -201,31 +201,51 @@ std::optional<TStoredDefence> StoredDefenceFor(const TChessboard& start, const T
     return std::nullopt;
 }
 
-bool RecordDefenceRun(const TChessboard& start, const TChessboard& node, const TStoredDefence& defence) {
-    if (!StorableDefenceNode(node)) return false;
+namespace {
+
+// One result of a position of the problem's line in the problem's file: a file that could not be
+// read is not written over with this one record. bDefence: Black to move (InsertDefence).
+bool RecordPositionResult(const TChessboard& start, const TChessboard& node, bool bDefence, bool bResult,
+                          const TMove& move, const char* szWhat) {
     std::error_code ec;
     const std::filesystem::path folder = TChessboardRegister<bool>::DatabaseFolder();
     std::filesystem::create_directories(folder, ec);
     if (ec) return false;
     const TDatabaseWriteLock lock(folder);
     if (!lock.Held()) {
-        platform::WriteLog("Stored defence not written: %s", lock.Error());
+        platform::WriteLog(std::string(szWhat) + " not written: " + std::string(lock.Error()));
         return false;
     }
     const std::unique_ptr<TChessboardRegister<bool>> pRecord = RecordOf(start);
-    // A file that could not be read is not written over with this one record.
     if (!pRecord || !pRecord->SolvedFileProblem().empty()) return false;
-    const std::uint32_t nParam =
-        std::bit_cast<std::uint32_t>(TMove{defence.m_move.m_from, defence.m_move.m_to, defence.m_move.PromotionKind(), 0});
+    const std::uint32_t nParam = std::bit_cast<std::uint32_t>(TMove{move.m_from, move.m_to, move.PromotionKind(), 0});
     const std::array<std::uint8_t, 64> aBoard = BoardArrayOf(node);
+    const std::uint16_t nPlies = std::uint16_t(node.m_nMoves);
     try {
-        pRecord->InsertDefence(std::uint16_t(node.m_nMoves), TBoardBytes(aBoard), defence.m_bRefuted, &nParam, true);
+        if (bDefence)
+            pRecord->InsertDefence(nPlies, TBoardBytes(aBoard), bResult, &nParam, true);
+        else
+            pRecord->Insert(nPlies, TBoardBytes(aBoard), bResult, &nParam, true);
     } catch (const std::exception& e) {
-        platform::WriteLog("Stored defence not written: %s", std::string(e.what()));
+        platform::WriteLog(std::string(szWhat) + " not written: " + std::string(e.what()));
         return false;
     }
-    return pRecord->FindDefence(std::uint16_t(node.m_nMoves), TBoardBytes(aBoard)) == (defence.m_bRefuted ? 1 : 0) &&
-           std::filesystem::exists(pRecord->SolvedFile(), ec);
+    const std::uint8_t ucFound = bDefence ? pRecord->FindDefence(nPlies, TBoardBytes(aBoard))
+                                          : pRecord->Find(nPlies, TBoardBytes(aBoard));
+    return ucFound == (bResult ? 1 : 0) && std::filesystem::exists(pRecord->SolvedFile(), ec);
+}
+
+}  // namespace
+
+bool RecordDefenceRun(const TChessboard& start, const TChessboard& node, const TStoredDefence& defence) {
+    if (!StorableDefenceNode(node)) return false;
+    return RecordPositionResult(start, node, true, defence.m_bRefuted, defence.m_move, "Stored defence");
+}
+
+bool RecordLaterPositionRun(const TChessboard& start, const TChessboard& node, const std::vector<TMove>& vKeys) {
+    if (node.m_nMoves <= 12 || node.m_nMoves % 2 == 0 || !BoardIdentifiesPosition(node)) return false;
+    return RecordPositionResult(start, node, false, !vKeys.empty(), vKeys.empty() ? TMove{} : vKeys.front(),
+                                "Later position's result");
 }
 
 std::string StoredAnswerSuffix(const TStoredAnswer& answer) {

@@ -56,6 +56,9 @@ struct TStoredDefence {
 // or more plies that their board names, and never over a file that could not be read or that
 // says otherwise. False when nothing was stored.
 bool RecordDefenceRun(const TChessboard& start, const TChessboard& node, const TStoredDefence& defence);
+// The same for a later position with White to move (more than 12 plies left, named by its board):
+// whether White mates within its plies, with the first key.
+bool RecordLaterPositionRun(const TChessboard& start, const TChessboard& node, const std::vector<TMove>& vKeys);
 
 // " (2026-12-18, 08:02)" and ", version: n" when not this program's: the date of a stored answer.
 [[nodiscard]] std::string StoredAnswerSuffix(const TStoredAnswer& answer);

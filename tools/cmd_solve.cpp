@@ -34,9 +34,11 @@
 
 #include "core/evasions.h"
 #include "core/fen.h"
+#include "solving/defence_ranking.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
 #include "solving/table_use.h"
+#include "solving/user_moves.h"
 #include "core/movegen.h"
 #include "engine/heuristics/detection/predefined_heuristics.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
@@ -408,10 +410,9 @@ void SetUpRun(const TSolveArgs& a) {
     }
 }
 
-// The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
-// as the window gives it, without the search; nothing when it does not decide every reply.
-// A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+// Runs fnWork with a flag a stop signal raises while it works.
+template <typename TWork>
+auto WithStopSignalFlag(TWork fnWork) {
     std::atomic<bool> bStop{false};
     std::atomic<bool> bDone{false};
     std::thread watcher([&] {
@@ -420,10 +421,43 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     });
-    std::optional<TRegisterDefence> fromRegister = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
-    bDone.store(true);
-    watcher.join();
-    return fromRegister;
+    struct TJoin {
+        std::atomic<bool>& m_bDone;
+        std::thread& m_watcher;
+        ~TJoin() {
+            m_bDone.store(true);
+            m_watcher.join();
+        }
+    } join{bDone, watcher};
+    return fnWork(bStop);
+}
+
+// The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
+// as the window gives it, without the search; nothing when it does not decide every reply.
+// A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
+        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+    });
+}
+
+// Every reply mated (the defence search proved it on problem): the defences the window names, in
+// its order. A stop signal ends the searches; nothing then.
+std::optional<std::vector<TMove>> LostPositionDefences(TChessProblem& problem, bool bAll, std::size_t& nSeparator) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<std::vector<TMove>> {
+        try {
+            TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
+            mates.TakeAllMated();
+            mates.TakeDefenceSearch(problem);
+            const TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty() || bStop.load())
+                return std::nullopt;
+            nSeparator = longest.m_nSeparator;
+            return DefencesInReportOrder(longest);
+        } catch (...) {
+            return std::nullopt;
+        }
+    });
 }
 
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
@@ -464,6 +498,18 @@ int RunDefence(const TSolveArgs& a) {
         std::cout << "best defence:";
         for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
+    }
+    if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
+        outcome.m_vRefutations.empty()) {
+        // The defence the window plays and names, the same set in the same order; after the
+        // trials, those after which White's only mate is the threat follow " | ".
+        std::size_t nSeparator = std::size_t(-1);
+        if (const std::optional<std::vector<TMove>> vDefences = LostPositionDefences(problem, a.m_bAll, nSeparator)) {
+            std::cout << "best defence:";
+            for (std::size_t i = 0; i < vDefences->size(); ++i)
+                std::cout << (i > 0 && i == nSeparator ? " | " : " ") << MoveToLongAlgebraic((*vDefences)[i]);
+            std::cout << '\n';
+        }
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     std::cout << "refutations:";

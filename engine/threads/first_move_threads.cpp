@@ -1202,6 +1202,7 @@ struct TDriverRun {
         m_nStartTick = platform::GetTickCount64();
         m_problem.m_nRunStartTick.store(m_nStartTick);
         m_problem.m_nPassStartTick.store(m_nStartTick);
+        m_problem.m_nDialogPauseMs.store(0);
         // The run's own limit, else the process's (each run of several at once has its own).
         m_nTimeLimit = m_problem.m_nTimeLimitSeconds != kProcessTimeLimit ? m_problem.m_nTimeLimitSeconds
                                                                            : SolveTimeLimitSeconds.load();
@@ -1632,7 +1633,11 @@ struct TRunWorkers {
 
     [[nodiscard]] bool TimeIsUp() const {
         if (m_run.m_nTimeLimit < 0) return false;
-        if (platform::GetTickCount64() - m_run.m_nStartTick <= std::uint64_t(m_run.m_nTimeLimit) * 1000u) return false;
+        // The time the heuristics question stood open is the user's, not the search's.
+        if (m_run.m_problem.m_bHeuristicsDialogOpen.load()) return false;
+        if (platform::GetTickCount64() - m_run.m_nStartTick <=
+            std::uint64_t(m_run.m_nTimeLimit) * 1000u + m_run.m_problem.m_nDialogPauseMs.load())
+            return false;
         const TRunStateValue v = m_run.m_problem.m_RunControl.Load();
         return !(v.m_eState == RunState::Pause && v.m_nSelector == kAllThreads);
     }

@@ -197,6 +197,24 @@ TEST_F(RunsAtOnce, ATimeLimitStopsOnlyItsRun) {
     EXPECT_EQ(SolveTimeLimitSeconds.load(), nProcessLimit);
 }
 
+// The time the heuristics question stands open is the user's: a run whose question stayed open
+// longer than its limit still searches to its end, and the time limit stops nothing.
+TEST_F(RunsAtOnce, ATimeLimitAllowsForTheHeuristicsQuestion) {
+    const TCase four = PeerCase("mt0062");
+    TCaseRun limited;
+    limited.m_run.m_nTimeLimitSeconds = 1;
+    std::atomic<int> nAsked{0};
+    limited.m_run.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard&) {
+        ++nAsked;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1600));
+        return true;
+    };
+    ASSERT_TRUE(limited.Start(four, 2, false));
+    limited.ExpectItsKeys();
+    EXPECT_EQ(nAsked.load(), 1);
+    EXPECT_EQ(limited.m_problem.m_bTimedOut.load(), 0) << "the question's time is not the search's";
+}
+
 // The heuristics the engine chooses at a start position's root, the same with another run's
 // searches going on: those of a best defence's longest-defence step, which search without
 // detection. The switch is theirs alone; the process's stays on all along.

@@ -9,6 +9,7 @@
 #include "platform/prompt.h"
 #include "problem/heuristic_options.h"
 #include "problem/text_utils.h"
+#include "solving/defence_ranking.h"
 #include "solving/notation.h"
 #include "solving/position_texts.h"
 #include "solving/regression.h"
@@ -106,23 +107,21 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
         // Lost: the reply that holds out longest is named (and played below).
         const TLongestDefence& longest = r.m_longest;
         if (longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
-            vDefence = longest.m_vBest;
+            vDefence = DefencesInReportOrder(longest);
             // The one reply that escapes every short mate, when it is a best defence, comes first.
             const std::optional<TMove> escape = longest.m_onlyShortMateEscape;
-            const auto itEscape = escape ? std::find_if(vDefence.begin(), vDefence.end(),
-                                                        [&](const TMove& m) { return IsSameMove(m, *escape); })
-                                         : vDefence.end();
-            if (itEscape != vDefence.end())
-                std::rotate(vDefence.begin(), itEscape, itEscape + 1);
-            else
-                PreferQueenPromotion(vDefence);
+            const bool bEscapeFirst = escape && IsSameMove(vDefence.front(), *escape);
             std::wstring sFirst = Widen(MoveText(vDefence.front()));
             sStatus = (longest.m_nLegalReplies == 1 ? Text(TText::OnlyReplyNotDefence)
-                       : itEscape != vDefence.end() ? Text(TText::OnlyShortMateReplyNotDefence)
+                       : bEscapeFirst               ? Text(TText::OnlyShortMateReplyNotDefence)
                                                     : Text(TText::MatesWhateverBlackDoes)) +
                       sFirst;
+            // After the trials, those after which White's only mate is the threat follow " | ".
             for (std::size_t i = 1; i < vDefence.size(); ++i)
-                sStatus += (i == 1 ? Text(TText::EquivalentMoves) : L", ") + Widen(MoveText(vDefence[i]));
+                sStatus += (i == 1                          ? Text(TText::EquivalentMoves)
+                            : i == longest.m_nSeparator ? std::wstring(L" | ")
+                                                            : std::wstring(L", ")) +
+                           Widen(MoveText(vDefence[i]));
         } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
             // The longest defence was not found: the reply left when those proved to lose
             // quickly are struck out is shown, as the best it looks.
@@ -161,7 +160,9 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
         // The special heuristics the run started under (chosen at the root), as the command line names them.
         if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
     }
-    if (!bPositionRun) sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
+    // A start position's key and a later position's first mating move have their threats.
+    if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
+        sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
     for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
     if (bPositionRun && r.m_bFromTables)

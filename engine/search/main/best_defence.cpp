@@ -258,6 +258,7 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
                 bRefuted = true;
                 DropStats();
                 bMadeAny = true;
+                if (pProblem->m_bDefenceSingleSolution) return RESULT_NO_MATE;
                 continue;
             }
         }
@@ -309,6 +310,8 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             break;
         case TReplyAnswer::Refuted:
             Refute(aList[k]);
+            // One refutation answers a run that wants a single one.
+            if (pProblem && pProblem->m_bDefenceSingleSolution) return RESULT_NO_MATE;
             break;
         case TReplyAnswer::Doubtful:
             bDoubtfulSeen = true;
@@ -546,17 +549,21 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
                     td.m_nBestDefencePly = pRoot->m_nMoves;
                     return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
                 };
+                // A run that wants a single refutation has its answer with the first.
+                const auto bOneRefutationFound = [&] {
+                    return problem.m_bDefenceSingleSolution && !outcome.m_vRefutations.empty();
+                };
                 // The passes under heuristics, each after one more relaxation step, while some
                 // reply is still open.
                 pRoot->m_ucSearchType = 1;
                 while (pRoot->Heur != 0) {
                     ++outcome.m_nHeuristicPasses;
                     outcome.m_ucResult = SearchRoot();
-                    if (td.m_bSearchInterrupted || passes.m_nOpen == 0) break;
+                    if (td.m_bSearchInterrupted || passes.m_nOpen == 0 || bOneRefutationFound()) break;
                     if (!RelaxDefenceRoot(*pRoot)) break;
                 }
                 // The exhaustive pass decides what is left (every reply when no heuristic applied).
-                if (!td.m_bSearchInterrupted && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
+                if (!td.m_bSearchInterrupted && !bOneRefutationFound() && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
                     pRoot->Heur = 0;
                     pRoot->HeurParams = 0;
                     pRoot->m_ucSearchType = 2;

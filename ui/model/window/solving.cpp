@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "core/fen.h"
+#include "solving/position_repetition.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/threads/first_move_threads.h"
 #include "platform/log.h"
@@ -241,6 +242,11 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     // More than 9 queens and pawns of one colour: the user decides whether to go on (a regression
     // run does not ask).
     if (!IsRegressionRunActive() && !WarnTooManyQueensAndPawns(*p, true)) return false;
+    // A repetition on the board's line is taken as preventing the mate: nothing to analyse.
+    if (*eKind == TRunKind::BestDefence && IsLineRepetition(m_line.Start(), m_line.Line(), int(p->m_nPlies))) {
+        Inform(Text(TText::RepetitionBeforeAnalysis));
+        return false;
+    }
     // (A corner click asks a defence run, too, for what the problem's file keeps.)
     if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, start);
     return StartProblemRun(*p, start);
@@ -709,12 +715,21 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     LogRunResult(report, *pSolved, entry.m_run.m_settings, end);
     bool bPlayed = false;
     if (bCurrent) {
+        // The result stands in the status line before any box about it opens. (Said again in the
+        // new language after a switch.)
+        const auto pReport = std::make_shared<const TRunReport>(report);
+        SetStatus([pReport] { return RunReportText(*pReport, nullptr, nullptr); });
+        Repaint();
         ShowShownRunBox(report, *pSolved, end, vDefence);
         bPlayed = PlayResultOnBoard(report, entry.m_vRunLine, vDefence, end.m_bRegression);
-        // Said again in the new language after a switch.
-        SetStatus([pReport = std::make_shared<const TRunReport>(std::move(report))] {
-            return RunReportText(*pReport, nullptr, nullptr);
-        });
+        // The defence played repeats a position of the line: the analysis (a walk) ends there.
+        if (bPlayed && entry.m_run.Kind() == TRunKind::BestDefence &&
+            IsLineRepetition(m_line.Start(), m_line.Line(), int(pSolved->m_nPlies))) {
+            bPlayed = false;
+            SetStatus(Said(TText::RepetitionStatus));
+            Repaint();
+            Inform(Text(TText::RepetitionAfterDefence));
+        }
     } else if (!outcome.m_bNotSearched) {
         // The user has moved on: the problem left behind keeps the result on its own line, and
         // reports in a box of its own.
