@@ -82,7 +82,7 @@ TEST_F(TCliOnlineTest, AHungServiceIsAskedOnceAFileAndSaidOnce) {
                                 "4 #2\n{\n\tFEN: 6k1/8/5K2/8/8/8/8/7R\n}\n\n";
     const std::string sOut = RunCli("solve four.cp --online");
     EXPECT_EQ(server.RequestCount(), 1) << sOut;
-    EXPECT_EQ(Occurrences(sOut, "the online tablebase could not be used (no answer within 1500 ms)"), 1u) << sOut;
+    EXPECT_EQ(Occurrences(sOut, "the online tablebase could not be used: no answer within 1500 ms"), 1u) << sOut;
     EXPECT_EQ(Occurrences(sOut, "keys: none"), 0u) << sOut;
     EXPECT_EQ(Occurrences(sOut, "problem "), 4u) << sOut;
 }

@@ -47,7 +47,7 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
                              L"unchecked.\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
                              L"Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
                              L"Total number of 'mate not doubtful' positions: 0\n"
-                             L"'Mate' positions are not taken from the file: the search proves every mate.");
+                             L"'Mate' positions of the file are kept to be saved again, not taken as results: the search proves every mate.");
     // A silent clean load says nothing; an empty store reads the range from its start values.
     const std::filesystem::path none = Write("none.tmpReg", {});
     r = LoadTempRegisterReport(*CurrentProblem(), none, true);
