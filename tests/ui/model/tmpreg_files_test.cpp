@@ -2,11 +2,13 @@
 // the save dialog's size field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "model_fixture.h"
 #include "ui/model/tmpreg_files.h"
@@ -138,6 +140,67 @@ TEST_F(TmpRegFilesTest, SaveAndLoadFromTheWindow) {
     EXPECT_EQ(history.back().m_sText.rfind(L"File has been read: " + path.wstring(), 0), 0u)
         << platform::WideToUtf8(history.back().m_sText);
     EXPECT_EQ(m_pModel->StatusText(), L"");
+}
+
+// Saved, cleared, loaded and saved again from the window at the budgets of ratios 1 and 6: the
+// register holds every result of the file at each step, the message counts them, and the second
+// file is the first one again.
+TEST_F(TmpRegFilesTest, ARegisterSavedClearedLoadedAndSavedAgainKeepsEveryResult) {
+    // The records of a file (a checked plain one), each with the key of its group, in order.
+    const auto fnRecords = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> v;
+        std::string sKey;
+        for (std::size_t i = 68; i + 24 <= s.size() && i < s.size() - 24;) {
+            if (s.compare(i, 4, "\xFF\xFF\xFF\xFF") == 0) {
+                sKey = s.substr(i + 4, 8);
+                i += 12;
+            } else {
+                v.push_back(sKey + s.substr(i, 68));
+                i += 68;
+            }
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::uint8_t nRatioBefore = Options().m_nMaxMemRatioForTempReg;
+    for (const std::uint8_t nRatio : {std::uint8_t{1}, std::uint8_t{6}}) {
+        // A mate in 5 whose register holds results of the main store and under heuristics.
+        Open(ProblemBlock(1, 5, "k6n/1R6/2K5/8/8/5p2/8/n6b"));
+        Options().m_nMaxMemRatioForTempReg = nRatio;
+        TChessProblem* pProblem = CurrentProblem();
+        (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        ASSERT_TRUE(m_pModel->StartSolving(true));
+        Finish();
+        TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->GetTempRegister();
+        ASSERT_NE(pRegister, nullptr);
+        ASSERT_GT(pRegister->ElementsIn(), 20u) << "ratio " << int(nRatio);
+        const std::filesystem::path first = m_dir / ("first" + std::to_string(nRatio) + ".tmpReg");
+        const std::filesystem::path second = m_dir / ("second" + std::to_string(nRatio) + ".tmpReg");
+        ASSERT_TRUE(m_pModel->SaveTempRegisterFile(first, 32, false));
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        EXPECT_EQ(pRegister->ElementsIn(), 0u);
+        ASSERT_TRUE(m_pModel->LoadTempRegisterFile(first));
+        const std::wstring sLoaded = m_pPrompt->History().back().m_sText;
+        const std::size_t nAt = sLoaded.find(L"Total number of positions: ");
+        ASSERT_NE(nAt, std::wstring::npos) << platform::WideToUtf8(sLoaded);
+        const std::uint32_t nRead = std::stoul(sLoaded.substr(nAt + 27));
+        EXPECT_EQ(pRegister->ElementsIn(), nRead) << "ratio " << int(nRatio) << ": every result read is held";
+        EXPECT_EQ(sLoaded.find(L"could not keep"), std::wstring::npos) << platform::WideToUtf8(sLoaded);
+        ASSERT_TRUE(m_pModel->SaveTempRegisterFile(second, 32, false));
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, L"File created: " + second.wstring());
+        const std::vector<std::string> vFirst = fnRecords(first);
+        EXPECT_EQ(vFirst.size(), nRead);
+        EXPECT_TRUE(fnRecords(second) == vFirst) << "ratio " << int(nRatio) << ": the second file has other records";
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        ASSERT_TRUE(m_pModel->LoadTempRegisterFile(second));
+        EXPECT_EQ(pRegister->ElementsIn(), nRead) << "ratio " << int(nRatio);
+    }
+    Options().m_nMaxMemRatioForTempReg = nRatioBefore;
+    TChessProblem* pProblem = CurrentProblem();
+    (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
 }
 
 TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
