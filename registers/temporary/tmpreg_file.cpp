@@ -442,10 +442,16 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
     WriteHeader(out, 0);
     {
         // The claims of a loaded file go back under key 0, where they came from: with the result
-        // of their board where the search stored one, on their own where it did not.
-        CSharedLockGuard guard(m_lock);
+        // of their board where the search stored one, on their own where it did not. The claims
+        // store is made by a load and dropped by a clear of the whole register, neither of which
+        // runs beside a save; the register's lock is held only to read it, not over the walks
+        // (an autosave runs while the searches store, and some of them wait for that lock).
+        const TSubRegister* pClaims = nullptr;
+        {
+            CSharedLockGuard guard(m_lock);
+            if (m_nClaims.load() != 0) pClaims = m_pClaims.get();
+        }
         CSharedLockGuard mapGuard(m_mapLock);
-        const TSubRegister* pClaims = m_nClaims.load() != 0 ? m_pClaims.get() : nullptr;
         if (pClaims == nullptr) {
             if (!SaveStoreItems(out, m_map, nLimit, nWritten, n)) return false;
         } else {
