@@ -776,7 +776,11 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     CExclusiveLockGuard guard(m_lock);
     ResizeMap(nCount, bKeep);
     for (auto& [nKey, pSub] : m_subRegisters) pSub->ResizeMap(nCount, bKeep);
-    if (m_pClaims) m_pClaims->ResizeMap(nCount, true);
+    if (m_pClaims) {
+        m_pClaims->ResizeMap(nCount, true);
+        // A table that could not be rehashed comes back empty.
+        m_nClaims.store(m_pClaims->m_nMapElements.load());
+    }
 }
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::DoubtfulStorageBytes() const {
