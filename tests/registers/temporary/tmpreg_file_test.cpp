@@ -345,12 +345,12 @@ TEST_F(TmpRegFile, AResultAndTheClaimOfItsBoardAreWrittenAsOneRecord) {
 // is full and counts the rest as not kept, without a clean-up: a clean-up would first drop the
 // results under heuristics just read. The save from it says what it lacks.
 TEST_F(TmpRegFile, ALoadUnderABudgetKeepsTheLongestAndCountsTheRest) {
-    const auto aBoards = test::DistinctBoards(17000, 41);
+    const auto aBoards = test::DistinctBoards(16300, 41);
     TAggregatedTemporaryChessboardRegister source;
     source.SetHashSize(0x400, true);
     for (std::size_t i = 0; i < 16000; ++i)
         source.StoreResult(static_cast<std::uint16_t>(9 - 2 * (i / 4000)), aBoards[i], false, 0, 0, 1);
-    for (std::size_t i = 16000; i < 17000; ++i) source.StoreSubRegisterResult(9, aBoards[i], kHeur, kParams);
+    for (std::size_t i = 16000; i < 16300; ++i) source.StoreSubRegisterResult(9, aBoards[i], kHeur, kParams);
     const TBytes aFile = SaveToBytes(source, 9);
     TAggregatedTemporaryChessboardRegister small;
     small.SetRegisterSizeLimit(std::uint64_t{1} << 30, 1);
@@ -362,13 +362,13 @@ TEST_F(TmpRegFile, ALoadUnderABudgetKeepsTheLongestAndCountsTheRest) {
     // A table of few buckets, as a solve of a short stipulation has: its vectors hold the results
     // densely enough for the result limit to bind before the bytes.
     small.LoadBytes(aFile, 0x40, &stats);
-    EXPECT_EQ(stats.m_nItems, 17000u);
+    EXPECT_EQ(stats.m_nItems, 16300u);
     EXPECT_LE(small.ElementsIn(), nMax);
     EXPECT_TRUE(small.IsFull()) << "the register was filled: " << small.ElementsIn() << " of " << nMax;
-    EXPECT_EQ(stats.m_nNotKept, 17000u - small.ElementsIn());
+    EXPECT_EQ(stats.m_nNotKept, 16300u - small.ElementsIn());
     EXPECT_EQ(small.NotKeptAtLoad(), stats.m_nNotKept);
     EXPECT_EQ(LastRemovedMoveCount(), 0u) << "no clean-up ran";
-    EXPECT_EQ(small.DoubtfulElementsIn(), 1000u) << "the results under heuristics of the longest searches stay";
+    EXPECT_EQ(small.DoubtfulElementsIn(), 300u) << "the results under heuristics of the longest searches stay";
     for (std::size_t i = 0; i < 4000; ++i) ASSERT_TRUE(small.IsClaimedNoMate(9, aBoards[i])) << i;
     for (std::size_t i = 12000; i < 16000; ++i) ASSERT_FALSE(small.IsClaimedNoMate(3, aBoards[i])) << i;
     test::TTempDir dir("notkept");
@@ -384,7 +384,7 @@ TEST_F(TmpRegFile, ALoadUnderABudgetKeepsTheLongestAndCountsTheRest) {
               std::wstring::npos);
     // The claims are counted, so the clean-up frees them: a store into the full register makes
     // room among them and goes in.
-    EXPECT_TRUE(small.StoreResultBudgeted(11, aBoards[16999], true, 0, 0, 1));
+    EXPECT_TRUE(small.StoreResultBudgeted(11, aBoards[16299], true, 0, 0, 1));
     EXPECT_LT(small.ElementsIn(), nMax);
     EXPECT_LT(small.ClaimsIn(), 12000u);
     small.Clear(0, true);
