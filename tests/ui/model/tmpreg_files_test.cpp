@@ -63,6 +63,51 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
     EXPECT_TRUE(r.m_sText.ends_with(L"\n\nNote: Option to clear temporary data on start of analysis (first move) is on"));
 }
 
+// A file larger than the register's memory: the message says how many of its positions the
+// register could not keep, with the warning icon, and the next save says what it lacks.
+TEST_F(TmpRegFilesTest, TheLoadMessageSaysWhatTheRegisterCouldNotKeep) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    // Some 3,300 boards: a White rook and a Black knight moved over the empty squares of the start
+    // board. Each takes a bucket of its own in the table of a 5-ply problem: the bytes bind.
+    const std::filesystem::path path = m_dir / "large.tmpReg";
+    int nWritten = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::uint8_t aHeader[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
+        const std::uint8_t* pStart = CurrentProblem()->GetPosition()->m_board;
+        for (int a = 0; a < 64; ++a)
+            for (int b = 0; b < 64; ++b) {
+                if (a == b || pStart[a] != 0 || pStart[b] != 0) continue;
+                std::uint8_t aItem[68] = {};
+                const std::uint16_t nNoMate = 5;
+                std::memcpy(aItem + 2, &nNoMate, 2);
+                std::memcpy(aItem + 4, pStart, 64);
+                aItem[4 + a] = 0x48;
+                aItem[4 + b] = 0x88;
+                out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
+                ++nWritten;
+            }
+    }
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetRegisterSizeLimit(std::uint64_t{1} << 30, 1);  // 7,973 results
+    ASSERT_TRUE(m_pModel->LoadTempRegisterFile(path));
+    const platform::THeadlessPrompt::TRecord load = m_pPrompt->History().back();
+    const std::uint32_t nHeld = pRegister->ElementsIn();
+    ASSERT_GT(nHeld, 100u);
+    ASSERT_LT(nHeld, std::uint32_t(nWritten));
+    EXPECT_TRUE(load.m_sText.ends_with(L"\n\nNOTE: the register could not keep within its memory (the temporary register's "
+                                        L"share of memory) this many positions of the file (its shortest analyses): " +
+                                        std::to_wstring(nWritten - int(nHeld))))
+        << platform::WideToUtf8(load.m_sText);
+    EXPECT_EQ(load.m_eIcon, platform::TPromptIcon::Warning);
+    ASSERT_TRUE(m_pModel->SaveTempRegisterFile(m_dir / "again.tmpReg", 32, false));
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"could not keep within its memory are not in it: " +
+                                                       std::to_wstring(nWritten - int(nHeld)) + L"."),
+              std::wstring::npos);
+}
+
 // With the load log on, every position read is a line of "TmpRegLoad.log", after one header per
 // program run; with it off nothing is written.
 TEST_F(TmpRegFilesTest, TheLoadLogHasALinePerPosition) {
