@@ -226,7 +226,7 @@ private:
         if (m_bUnavailable) return;
         m_bUnavailable = true;
         m_sUnavailableWhy = sWhy;
-        Notice("the online tablebase could not be used: " + sWhy + "; the run goes on without it");
+        Notice("the online tablebase could not be used: " + sWhy + "; it is not asked again in this run");
     }
 
     void WorkerLoop() {
