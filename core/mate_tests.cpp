@@ -2,11 +2,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <memory>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "core/attackers.h"
 #include "core/attacks.h"
@@ -485,190 +480,6 @@ int ComputeBlackKingFlightMap(const TChessboard& b, std::uint8_t* pPair, std::ui
 
 namespace {
 
-// Earlier answers of the mate-in-one test on this thread, for the positions whose answer the node
-// alone decides: no castling or en-passant capture open to White, no special heuristic and no
-// one-colour mode (the make-move's refusals then depend only on the node). The plain search meets
-// the same position after its moves in another order many times. The key is the board with the
-// derived fields the test reads (king squares, check bytes, man counters, cached piece squares),
-// so a caller whose node is out of step with its board still gets the answer its own node gives.
-//
-// The board goes into the key one nibble a square: the fourteen codes a square can hold (empty,
-// six men a side, the marked Black pawn) have fourteen different nibbles, so the packed key is
-// still the whole position and a hit is exact. Key and answer share one aligned 64-byte entry, so
-// a probe reads one cache line, and 4096 entries (256 KB a thread) leave room in a core's
-// second-level cache for the rest of the search (a larger table saves a few per cent of the
-// tests but loses more than that in misses while the machine is busy).
-namespace memo {
-
-// The nibble of a square's code; one for each code a board holds.
-constexpr std::uint8_t NibbleOf(std::uint8_t c) noexcept {
-    return std::uint8_t((((c >> 2) - c) ^ (c >> 4)) & 15);
-}
-
-constexpr bool NibblesTellTheCodesApart() noexcept {
-    bool aSeen[16] = {};
-    for (int c = 0; c < 256; ++c) {
-        if (!IsValidFigureCode(std::uint8_t(c))) continue;
-        if (aSeen[NibbleOf(std::uint8_t(c))]) return false;
-        aSeen[NibbleOf(std::uint8_t(c))] = true;
-    }
-    return NibbleOf(EMPTY) == 0;
-}
-static_assert(NibblesTellTheCodesApart());
-
-constexpr std::size_t kDerivedFrom = offsetof(TChessboard, m_cWhiteKingFile);
-constexpr std::size_t kDerivedTo = offsetof(TChessboard, m_bWhitePieceSquaresValid) + 1;
-constexpr std::size_t kDerivedBytes = kDerivedTo - kDerivedFrom;
-// Layout of key and entry: 32 bytes of packed board, the derived fields, then the answer byte (0
-// in a key and in an empty entry, 1 no mate, 2 mate) and zeros.
-constexpr std::size_t kAnswerByte = 32 + kDerivedBytes;
-static_assert(kAnswerByte < 64);
-
-#if defined(__SSE2__)
-// The nibbles of 16 squares, two squares to each 16-bit lane's low byte (for _mm_packus_epi16).
-inline __m128i NibblePairs(const std::uint8_t* pSquares) noexcept {
-    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pSquares));
-    // NibbleOf per byte: the 16-bit shifts bring a neighbour's bits only into the top of a byte,
-    // above the nibble kept, and a borrow of the subtraction runs upwards only.
-    const __m128i n = _mm_and_si128(_mm_xor_si128(_mm_sub_epi8(_mm_srli_epi16(x, 2), x), _mm_srli_epi16(x, 4)),
-                                    _mm_set1_epi8(15));
-    return _mm_and_si128(_mm_or_si128(n, _mm_srli_epi16(n, 4)), _mm_set1_epi16(0x00FF));
-}
-// The packed bytes of squares 32 * nHalf to 32 * nHalf + 31.
-inline __m128i PackedHalf(const std::uint8_t* pBoard, int nHalf) noexcept {
-    return _mm_packus_epi16(NibblePairs(pBoard + 32 * nHalf), NibblePairs(pBoard + 32 * nHalf + 16));
-}
-#endif
-
-// Writes the 32 packed bytes of the board: square 2i in the low nibble of byte i, 2i+1 in the high.
-inline void PackBoard(const std::uint8_t* pBoard, std::uint8_t* pOut) noexcept {
-#if defined(__SSE2__)
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut), PackedHalf(pBoard, 0));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(pOut + 16), PackedHalf(pBoard, 1));
-#else
-    for (int i = 0; i < 32; ++i)
-        pOut[i] = std::uint8_t(NibbleOf(pBoard[2 * i]) | (NibbleOf(pBoard[2 * i + 1]) << 4));
-#endif
-}
-
-// An entry: the key (the packed board, then the derived fields), the answer byte, zeros.
-struct alignas(64) TEntry {
-    std::uint8_t m_aBytes[64] = {};
-};
-
-constexpr std::uint64_t kMultipliers[4] = {0x9E3779B97F4A7C15ULL, 0xC2B2AE3D27D4EB4FULL, 0x165667B19E3779F9ULL,
-                                           0xD6E8FEB86659FD93ULL};
-
-#if defined(__SSE2__)
-// A key as four vectors, laid out as an entry with the answer byte 0.
-struct TKey {
-    __m128i m_a[4];
-    explicit TKey(const TChessboard& b) noexcept {
-        const std::uint8_t* p = reinterpret_cast<const std::uint8_t*>(&b);
-        static_assert(kDerivedBytes == 24);
-        m_a[0] = PackedHalf(b.m_board, 0);
-        m_a[1] = PackedHalf(b.m_board, 1);
-        m_a[2] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + kDerivedFrom));
-        m_a[3] = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + kDerivedFrom + 16));
-    }
-    [[nodiscard]] std::uint64_t Hash() const noexcept {
-        const __m128i x = _mm_xor_si128(m_a[0], m_a[2]), y = _mm_xor_si128(m_a[1], m_a[3]);
-        return std::uint64_t(_mm_cvtsi128_si64(x)) * kMultipliers[0] +
-               std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(x, x))) * kMultipliers[1] +
-               std::uint64_t(_mm_cvtsi128_si64(y)) * kMultipliers[2] +
-               std::uint64_t(_mm_cvtsi128_si64(_mm_unpackhi_epi64(y, y))) * kMultipliers[3];
-    }
-    // The entry's answer (1 no mate, 2 mate) when it holds this key, else 0.
-    [[nodiscard]] int AnswerIn(const TEntry& e) const noexcept {
-        const __m128i* pE = reinterpret_cast<const __m128i*>(e.m_aBytes);
-        const __m128i eq = _mm_and_si128(
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(pE), m_a[0]), _mm_cmpeq_epi8(_mm_load_si128(pE + 1), m_a[1])),
-            _mm_and_si128(_mm_cmpeq_epi8(_mm_load_si128(pE + 2), m_a[2]), _mm_cmpeq_epi8(_mm_load_si128(pE + 3), m_a[3])));
-        // Every byte equal but the answer byte, which is 0 in the key and 1 or 2 in a filled entry.
-        static_assert(kAnswerByte == 56);
-        return _mm_movemask_epi8(eq) == 0xFEFF ? e.m_aBytes[kAnswerByte] : 0;
-    }
-    void Store(TEntry& e, int nAnswer) const noexcept {
-        __m128i* pE = reinterpret_cast<__m128i*>(e.m_aBytes);
-        _mm_store_si128(pE, m_a[0]);
-        _mm_store_si128(pE + 1, m_a[1]);
-        _mm_store_si128(pE + 2, m_a[2]);
-        _mm_store_si128(pE + 3, _mm_or_si128(m_a[3], _mm_set_epi64x(nAnswer, 0)));
-    }
-};
-#else
-struct TKey {
-    std::uint8_t m_aBytes[64];
-    explicit TKey(const TChessboard& b) noexcept {
-        PackBoard(b.m_board, m_aBytes);
-        std::memcpy(m_aBytes + 32, reinterpret_cast<const std::uint8_t*>(&b) + kDerivedFrom, kDerivedBytes);
-        std::memset(m_aBytes + kAnswerByte, 0, 64 - kAnswerByte);
-    }
-    [[nodiscard]] std::uint64_t Hash() const noexcept {
-        std::uint64_t h = 0;
-        for (int i = 0; i < 4; ++i) {
-            std::uint64_t a, b;
-            std::memcpy(&a, m_aBytes + 8 * i, 8);
-            std::memcpy(&b, m_aBytes + 32 + 8 * i, 8);
-            h += (a ^ b) * kMultipliers[i];
-        }
-        return h;
-    }
-    [[nodiscard]] int AnswerIn(const TEntry& e) const noexcept {
-        return std::memcmp(e.m_aBytes, m_aBytes, kAnswerByte) == 0 ? e.m_aBytes[kAnswerByte] : 0;
-    }
-    void Store(TEntry& e, int nAnswer) const noexcept {
-        std::memcpy(e.m_aBytes, m_aBytes, 64);
-        e.m_aBytes[kAnswerByte] = std::uint8_t(nAnswer);
-    }
-};
-#endif
-
-}  // namespace memo
-
-class TMateInOneMemo {
-public:
-    static bool Applies(const TChessboard& b) noexcept {
-        if (b.Heur != 0 || b.OneColorPlayState() != 0) return false;
-        const std::uint8_t* pB = b.m_board;
-        if (pB[4] == WHITE_KING && (pB[7] == WHITE_ROOK || pB[0] == WHITE_ROOK)) return false;
-        const TMove& last = b.m_lastMove;
-        return !(last.m_to < 64 && pB[last.m_to] == BLACK_PAWN && last.m_from == last.m_to + 16);
-    }
-    using TKey = memo::TKey;
-    using TEntry = memo::TEntry;
-    // The entry a key belongs in: the top bits of a sum of products, each of which the key's
-    // every bit reaches.
-    TEntry& EntryOf(const TKey& key) noexcept {
-        if (!m_pEntries) m_pEntries = std::make_unique<TEntry[]>(std::size_t(1) << kBits);
-        return m_pEntries[std::size_t(key.Hash() >> (64 - kBits))];
-    }
-
-private:
-    static constexpr int kBits = 12;
-    std::unique_ptr<TEntry[]> m_pEntries;
-};
-
-thread_local TMateInOneMemo t_mateInOneMemo;
-
-bool SearchWhiteMateInOne(TChessboard& b) noexcept;
-
-}  // namespace
-
-void PackBoardNibbles(const std::uint8_t* pBoard, std::uint8_t* pOut) noexcept { memo::PackBoard(pBoard, pOut); }
-
-bool IsWhiteMateInOne(TChessboard& b) noexcept {
-    if (!TMateInOneMemo::Applies(b)) return SearchWhiteMateInOne(b);
-    const TMateInOneMemo::TKey key(b);
-    TMateInOneMemo::TEntry& entry = t_mateInOneMemo.EntryOf(key);
-    if (const int n = key.AnswerIn(entry); n != 0) return n == 2;
-    const bool bMate = SearchWhiteMateInOne(b);
-    key.Store(entry, bMate ? 2 : 1);
-    return bMate;
-}
-
-namespace {
-
 // One checking move of the walk (White not in check) that the flight test has passed: the move
 // tried on the node where plain chess allows it, else the older in-place forms or the copy test.
 bool CheckMatesPastFlights(TChessboard& b, const TMove& m, bool bDirect, TFlights& flights) noexcept {
@@ -747,7 +558,13 @@ struct TMateInOneWalk {
     }
 };
 
-bool SearchWhiteMateInOne(TChessboard& b) noexcept {
+}  // namespace
+
+// Searched on every call. Answers kept per thread by position (4096 of them, 256 KB a thread)
+// answered fewer than one call in ten on the five- and six-movers of the peer set, and with 32
+// threads the probe's cache misses cost more than it saved: the search took about 10% more
+// processor time with it, and as much without it at one thread.
+bool IsWhiteMateInOne(TChessboard& b) noexcept {
     if (b.IsWhiteInCheck()) {
         TMoveBuffer<kMaxMovesPerNode> aMoves;
         const std::uint8_t n = GenerateWhiteCheckEvasions(b, aMoves);
@@ -763,8 +580,6 @@ bool SearchWhiteMateInOne(TChessboard& b) noexcept {
         b, !bAllMen,
         TCheckingManVisitor{&walk, &TMateInOneWalk::Man, walk.m_flights.SetsToBeGiven(), &TMateInOneWalk::QueenTargets});
 }
-
-}  // namespace
 
 bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept {
     if (b.IsWhiteInCheck()) return CopyTestMates(b, move);

@@ -54,12 +54,8 @@ namespace tarnwick {
 [[nodiscard]] bool WhiteMoveMatesAsTheWalkTests(TChessboard& b, const TMove& move) noexcept;
 
 // ---- mate in one ----------------------------------------------------------------------------
-// White to move: can White mate at once? Answers are kept per thread for the positions the node
-// alone decides (no castling or en passant open to White, no heuristic, no one-colour mode).
+// White to move: can White mate at once?
 [[nodiscard]] bool IsWhiteMateInOne(TChessboard& b) noexcept;
-// The board as those kept answers key it: 32 bytes, square 2i in the low nibble of byte i and
-// square 2i + 1 in the high one, a different nibble for each code a square can hold (empty 0).
-void PackBoardNibbles(const std::uint8_t* pBoard, std::uint8_t* pOut) noexcept;
 // Black to move: IsWhiteMateInOne after a Black pass (with Black in check no pass is made and the
 // position itself is tested).
 [[nodiscard]] bool PassAndTestMateInOne(TChessboard& b) noexcept;

@@ -1080,13 +1080,15 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
     const std::filesystem::path path = platform::PathOf(sName);
     const std::string sNarrowName = platform::WideToUtf8(sName);
     const std::string sSuffix = "\nwhen loading file " + sNarrowName;
+    // A file that cannot be opened is named once, by the opening error itself.
+    std::string sOpenError;
+    bool bOpenFailed = false;
     try {
         std::error_code ec;
         if (bCreate && !std::filesystem::exists(path, ec)) CreateNewProblemFile(sNameIn, 0);
-        std::string sText, sError;
-        if (!platform::ReadWholeFile(path, sText, sError)) throw L"Error opening file: " + sName + L" (" +
-                                                                  platform::Utf8ToWide(sError) + L")";
-        fnRead(std::move(sText));
+        std::string sText;
+        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError);
+        if (!bOpenFailed) fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
     } catch (const std::string& s) {
@@ -1096,6 +1098,7 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
     } catch (const std::exception& e) {
         throw std::string(e.what()) + sSuffix;
     }
+    if (bOpenFailed) throw L"Error opening file: " + sName + L" (" + platform::Utf8ToWide(sOpenError) + L")";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "solving/brute_force.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 
 #include "core/types.h"
@@ -18,13 +19,20 @@ public:
           m_ucBruteForcePass(problem.m_bBruteForcePass),
           m_ucSafeMode(problem.m_bSafeMode),
           m_pOverride(problem.m_pRunOverride),
-          m_nLFQMDepth(problem.m_nLFQMDepth) {}
+          m_nLFQMDepth(problem.m_nLFQMDepth),
+          m_nLevels(problem.m_nMultithreadingLevels),
+          m_nSchedulerLevels(problem.m_nSchedulerLevels),
+          m_bCustomScheduler(problem.m_bCustomScheduler) {}
     ~TPhaseFieldsGuard() {
         m_problem.m_bBruteForcePass = m_ucBruteForcePass;
         // The phases' quicker-mate depth is theirs: a later run of the problem starts from its own.
         m_problem.m_nLFQMDepth = m_nLFQMDepth;
-        m_problem.m_bSafeMode = m_ucSafeMode;
+        // Stored as the searches store it: the window reads it while the run goes on.
+        std::atomic_ref<std::uint8_t>(m_problem.m_bSafeMode).store(m_ucSafeMode);
         m_problem.m_pRunOverride = m_pOverride;
+        m_problem.m_nMultithreadingLevels = m_nLevels;
+        m_problem.m_nSchedulerLevels = m_nSchedulerLevels;
+        m_problem.m_bCustomScheduler = m_bCustomScheduler;
     }
     TPhaseFieldsGuard(const TPhaseFieldsGuard&) = delete;
     TPhaseFieldsGuard& operator=(const TPhaseFieldsGuard&) = delete;
@@ -35,6 +43,9 @@ private:
     std::uint8_t m_ucSafeMode;
     TRunSettingsOverride* m_pOverride;
     std::int16_t m_nLFQMDepth;
+    std::uint8_t m_nLevels;
+    std::uint8_t m_nSchedulerLevels;
+    std::uint8_t m_bCustomScheduler;
 };
 
 }  // namespace
@@ -48,6 +59,18 @@ TBruteForceMode BruteForceModeFor(const TChessProblem& problem, TBruteForceMode 
 
 int BruteForceThreadCount() noexcept {
     return std::clamp<int>(int(platform::GetLogicalProcessorCount()), 1, 64);
+}
+
+TRunSettingsOverride BruteForcePhaseOverride() noexcept {
+    TRunSettingsOverride ov;
+    ov.m_nClearRegister = 0;
+    ov.m_nForcedSafeMode = 1;
+    ov.m_nLevels = 2;
+    ov.m_nSchedulerLevels = 0;
+    ov.m_nThreads = std::numeric_limits<std::int64_t>::max();
+    ov.m_nNoHeuristics = 1;
+    ov.m_nLFQMDepthMoves = 2;
+    return ov;
 }
 
 TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& request, TBruteForceMode eMode,
@@ -74,7 +97,7 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         ov.m_nClearRegister = -1;
         ov.m_nForcedSafeMode = 1;
         ov.m_nLFQMDepthMoves = 0;
-        problem.m_bSafeMode = 1;
+        std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).store(1);
         problem.m_pRunOverride = &ov;
         if (fnPhase) fnPhase(1);
         TSolveRequest first = request;
@@ -88,15 +111,13 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         problem.m_bBruteForcePass = 1;
         if (bHybrid) problem.m_nBruteForceState = 2;
         // The register of the heuristic phase stays; no heuristics at the root; every processor.
-        TRunSettingsOverride ov;
-        ov.m_nClearRegister = 0;
-        ov.m_nForcedSafeMode = 1;
-        ov.m_nLevels = 2;
-        ov.m_nSchedulerLevels = 0;
-        ov.m_nThreads = std::numeric_limits<std::int64_t>::max();
-        ov.m_nNoHeuristics = 1;
-        ov.m_nLFQMDepthMoves = 2;
-        problem.m_bSafeMode = 1;
+        TRunSettingsOverride ov = BruteForcePhaseOverride();
+        std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).store(1);
+        // The phase's levels and scheduler are the problem's while it runs (the guard puts the
+        // problem's own back): the level threads and the scheduler read them there.
+        problem.m_nMultithreadingLevels = std::uint8_t(ov.m_nLevels);
+        problem.m_nSchedulerLevels = 0;
+        problem.m_bCustomScheduler = 0;
         problem.m_pRunOverride = &ov;
         if (fnPhase) fnPhase(2);
         TSolveRequest all = request;

@@ -38,4 +38,9 @@ using TPhaseStarted = std::function<void(int nPhase)>;
 // The threads of the brute-force phase: every logical processor, within the window's range.
 [[nodiscard]] int BruteForceThreadCount() noexcept;
 
+// What the brute-force phase runs with: the register of the phase before kept, safe mode, two
+// multithreading levels, no scheduler, every processor, no heuristics at the root, quicker mates
+// sought to #2. The run's settings box reads the phase from here too.
+[[nodiscard]] TRunSettingsOverride BruteForcePhaseOverride() noexcept;
+
 }  // namespace tarnwick

@@ -640,7 +640,10 @@ struct TSolveRun::TRunSteps {
             const bool bAccept = params.m_bRegression || params.m_fnAcceptThreads(r.m_outcome.m_nProposedThreads);
             const bool bAgain = !run.m_bStopRequested.load();
             CountTheQuestion(run, t0, bAccept || !bAgain);
-            if (bAccept) again.m_nThreads = r.m_outcome.m_nProposedThreads;
+            if (bAccept) {
+                again.m_nThreads = r.m_outcome.m_nProposedThreads;
+                run.m_nEngineForcedThreads.store(again.m_nThreads, std::memory_order_release);
+            }
             if (bAgain) {
                 const double fFirstSeconds = r.m_outcome.m_fSeconds;
                 r.m_outcome = params.m_fnEngine(problem, again);
@@ -722,6 +725,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // Named by the engine once it has examined the start position.
     if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
     m_nPhase.store(0, std::memory_order_release);
+    m_nEngineForcedThreads.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
     // The run keeps the tables enabled now (none while the probes are off, or when its problem
@@ -782,6 +786,11 @@ bool TSolveRun::RequestSwitch(const TSwitchRequest& req) noexcept {
 bool TSolveRun::IsPaused() const noexcept {
     std::lock_guard control(m_controlMutex);
     return m_bPauseWanted && m_nPauseThread == kAllThreads && IsRunning();
+}
+
+bool TSolveRun::IsThreadPaused() const noexcept {
+    std::lock_guard control(m_controlMutex);
+    return m_bPauseWanted && m_nPauseThread != kAllThreads && IsRunning();
 }
 
 double TSolveRun::RunSeconds() const {

@@ -110,6 +110,8 @@ public:
     // Ends a pause; false when none was in force.
     bool Resume() noexcept;
     [[nodiscard]] bool IsPaused() const noexcept;
+    // One engine thread is paused (the others go on).
+    [[nodiscard]] bool IsThreadPaused() const noexcept;
     // Asks the run's threads to reorder their moves (a hand switch); false when no run goes on,
     // a stop was asked for, or a pause or another switch is in force.
     bool RequestSwitch(const TSwitchRequest& req) noexcept;
@@ -194,6 +196,8 @@ public:
     [[nodiscard]] bool HadRegisterKeys() const noexcept { return !m_registerKeys.m_vKeys.empty(); }
     // The phase of a brute-force or hybrid run: 0 none, 1 heuristic, 2 brute force.
     [[nodiscard]] int Phase() const noexcept { return m_nPhase.load(std::memory_order_acquire); }
+    // The thread count the engine asked for and the user took in this run (0: none was taken).
+    [[nodiscard]] int EngineForcedThreads() const noexcept { return m_nEngineForcedThreads.load(std::memory_order_acquire); }
 
 private:
     // The steps of Launch and of the run's thread (beside Launch).
@@ -229,6 +233,7 @@ private:
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};
     std::atomic<int> m_nPhase{0};
+    std::atomic<int> m_nEngineForcedThreads{0};
     std::atomic<bool> m_bFromTables{false};
     std::atomic<bool> m_bStopRequested{false};
     // The nodes of a best-defence run's searches beside the engine's defence search (which counts

@@ -15,9 +15,9 @@
 #include "problem/collection.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
-#include "engine/threads/processor_counts.h"
 #include "ui/main_window.h"
 #include "online/lichess_lookup.h"
+#include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 
 int main(int argc, char** argv) {
@@ -40,12 +40,10 @@ int main(int argc, char** argv) {
                                                       instanceLock.IsSecondInstance());
     // Every engine family as the command line has it (what is off by default stays off).
     InstallEngineFamilies();
-    ReadOptions();
+    // The settings as the command line takes them; their notices wait for the window's boxes.
+    const std::vector<ui::THeldNotice> vStartNotices = ui::ReadSettingsAtStart();
     // A second instance reads the online answers' cache files and writes none.
     SetLiChessCacheReadOnly(instanceLock.IsSecondInstance());
-    // On a machine of many cores the forced-mate passes split their first level over threads.
-    (void)ApplyStartupCoreRule();
-    SetLanguageIndex(Options().m_nLanguageId);
 
     ui::TMainWindow window;
     window.Model().SetAutoSaveBase(baseFolder);
@@ -62,7 +60,8 @@ int main(int argc, char** argv) {
     // The file is read once the window shows, so that its messages have an owner.
     const std::wstring sFile = argc > 1 ? QString::fromLocal8Bit(argv[1]).toStdWString() : GetDefaultProblemFilePath();
     const bool bNoFileNamed = argc <= 1;
-    QTimer::singleShot(0, &window, [&window, sFile, bNoFileNamed] {
+    QTimer::singleShot(0, &window, [&window, sFile, bNoFileNamed, vStartNotices] {
+        ui::ShowHeldNotices(vStartNotices);
         const bool bResume = window.OpenAtStart(sFile, true, bNoFileNamed);
         // The window starts with the enlarged progress panel (within the screen; what does not
         // fit scrolls).

@@ -324,6 +324,14 @@ void TMainWindow::FitToScreen() {
     // As large as the client area wants at most, less the title bar and the frame.
     const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
     if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
+    // Cut in height, the client area scrolls up and down, and its bar takes room at the right:
+    // the window grows by it where the screen is wide enough, so that no bar along the bottom
+    // cuts the client area's right edge.
+    const auto* pClient = qobject_cast<const QScrollArea*>(centralWidget());
+    if (!pClient || height() < limit.height()) return;
+    const int nWant = width() - pClient->width() + m_pView->minimumWidth() + pClient->verticalScrollBar()->sizeHint().width() +
+                      2 * pClient->frameWidth();
+    if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
 }
 
 void TMainWindow::showEvent(QShowEvent* pEvent) {
@@ -360,8 +368,11 @@ void TMainWindow::PollOpenFile() {
         WindowState().ClearHistory();
         if (const TChessProblem* p = CurrentProblem()) WindowState().PushHistory(p->m_nId);
         m_pModel->ShowPosition(*CurrentProblem()->GetPosition());
-        MenusChanged();
     }
+    // A file deleted or emptied outside leaves the problems unsaved: Save is enabled now, also
+    // when no reload happened.
+    MenusChanged();
+    m_pView->update();
     m_bCheckingFile = false;
 }
 
@@ -489,36 +500,60 @@ QAction* TMainWindow::Action(std::uint16_t nId) const {
     return it == m_mapActions.end() ? nullptr : it->second;
 }
 
-void TMainWindow::MenusChanged() {
+TMenuContext TMainWindow::MenuContext() const {
     TMenuContext c;
     TWindowModel& model = *m_pModel;
     const TChessProblem* p = model.Problem();
-    c.m_bHasProblem = p != nullptr;
+    const TChessboard* pShown = model.ShownPosition();
+    c.m_bHasProblem = p != nullptr && pShown != nullptr;
     c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
                 model.IsRegressionRunActive();
     c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
-    c.m_bMoved = model.ShownPosition() && !model.Line().AtStart();
+    c.m_bMoved = pShown && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
-    c.m_bWhiteToMove = model.ShownPosition() && model.ShownPosition()->WhiteToMove();
-    c.m_bPliesLeft = model.ShownPosition() && model.ShownPosition()->m_nMoves > 0;
+    c.m_bWhiteToMove = pShown && pShown->WhiteToMove();
+    c.m_bPliesLeft = pShown && pShown->m_nMoves > 0;
+    c.m_bDeeper = pShown && pShown->m_nMoves < pShown->m_nRootMoves;
+    c.m_bNoStipulation = p && p->GetKind() == ProblemKind::NoStipulation;
+    c.m_bMate = p && p->GetKind() == ProblemKind::Mate;
     c.m_bPaused = model.IsPaused();
-    c.m_bModified = p && IsCollectionUnsaved();
+    c.m_bThreadPaused = model.IsThreadPaused();
+    c.m_bPeekAll = model.PeekedThread() == kAllThreads;
+    // A new problem is not in the file yet: a save writes it.
+    c.m_bModified = p && (IsCollectionUnsaved() || WindowState().m_bCurrentIsNew);
+    c.m_bWalking = model.MainVariantRunState() != 0;
+    c.m_bWalkPaused = model.MainVariantRunState() == 2;
+    c.m_bPresenting = model.IsPresentingVariant();
+    c.m_bPresentationPaused = model.IsPresentationPaused();
     if (p) {
-        c.m_bUndoAvailable = (!c.m_bBusy && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
-        c.m_bRedoAvailable = (!c.m_bBusy && model.History().CanRedo()) || model.History().RedoTopDiffersOnlyInTexts(*p);
+        const bool bIdle = !c.m_bBusy && !c.m_bWalking && !c.m_bPresenting;
+        c.m_bUndoAvailable = (bIdle && model.History().CanUndo()) || model.History().UndoTopDiffersOnlyInTexts(*p);
+        c.m_bRedoAvailable = (bIdle && model.History().CanRedo()) || model.History().RedoTopDiffersOnlyInTexts(*p);
         const auto& problems = OpenCollection().Problems();
         c.m_bFirstProblem = !problems.empty() && problems.begin()->first == p->m_nId;
     }
     c.m_bManualControl = Options().m_bEnableManualEngineControl;
     c.m_bSingleMove = model.IsSolvingCurrentProblem() && p && p->GetMoveCount() <= 1;
     c.m_bHasVariants = p && !p->m_mapVariants.empty();
+    c.m_bHasMainVariant = p && p->FindMainVariant(GetLanguageIndex()) != nullptr;
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
-    c.m_bWalking = model.MainVariantRunState() != 0;
-    c.m_bPresenting = model.IsPresentingVariant();
-    c.m_bPresentationPaused = model.IsPresentationPaused();
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
-    for (const auto& [nId, pAction] : m_mapActions) pAction->setEnabled(IsCommandEnabled(nId, c));
+    return c;
+}
+
+bool TMainWindow::IsEnabled(std::uint16_t nId) const { return IsCommandEnabled(nId, MenuContext()); }
+
+void TMainWindow::MenusChanged() {
+    TWindowModel& model = *m_pModel;
+    const TMenuContext c = MenuContext();
+    for (const auto& [nId, pAction] : m_mapActions) {
+        pAction->setEnabled(IsCommandEnabled(nId, c));
+        if (const std::optional<bool> oChecked = CommandChecked(nId, c)) {
+            pAction->setCheckable(true);
+            pAction->setChecked(*oChecked);
+        }
+    }
     SyncMoreMenus();
     // A stipulation or a problem of another length gets the enlarged panel's height for it.
     if (const TChessboard* pShown = model.ShownPosition();
@@ -697,6 +732,14 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
     // Escape ends a variant presented move by move (an open editor takes its own Escape first).
     if (pEvent->key() == Qt::Key_Escape && m_pModel->IsPresentingVariant()) {
         RunCommand(kCmdStop);
+        return;
+    }
+    // F5 on a variant presented move by move (the menu's solve is off meanwhile) ends the
+    // presentation, as the start button does, and solves the position it leaves.
+    if (pEvent->key() == Qt::Key_F5 && pEvent->modifiers() == Qt::NoModifier && m_pModel->IsPresentingVariant() &&
+        m_pModel->MainVariantRunState() == 0) {
+        RunCommand(kCmdStop);
+        RunCommand(kCmdSolve);
         return;
     }
     // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off (nothing

@@ -46,6 +46,9 @@ public:
     // A start of a run with what its press asked for (the start button, a resumed analysis).
     void StartRun(const TRunStart& start);
     [[nodiscard]] QAction* Action(std::uint16_t nId) const;
+    // The state the commands' enabling reads, and whether a command can act in it now.
+    [[nodiscard]] TMenuContext MenuContext() const;
+    [[nodiscard]] bool IsEnabled(std::uint16_t nId) const;
     // Reads a pasted picture of a diagram into the shown problem's start position.
     bool PasteImage(const QImage& image, bool bMirror);
     // Opens a problem file (the command line's file).

@@ -35,6 +35,11 @@ namespace tarnwick::ui {
 // A command of the menus, the shortcuts or the toolbar; each group answers whether it knew the
 // command, and the commands of none of them go to RunMoreCommand.
 void TMainWindow::RunCommand(std::uint16_t nId) {
+    // A key, a button or a menu: each acts only where the menu item would be enabled.
+    if (!IsEnabled(nId)) {
+        MenusChanged();
+        return;
+    }
     if (!RunFileCommand(nId) && !RunPositionAndSolvingCommand(nId) && !RunRegisterHelpAndNavigationCommand(nId))
         (void)RunMoreCommand(nId);
     MenusChanged();
@@ -66,8 +71,12 @@ bool TMainWindow::RunFileCommand(std::uint16_t nId) {
             break;
         }
         if (nId == kCmdSave) {
-            // A failed write says so itself.
-            (void)SaveCurrentProblem();
+            // A failed write says so itself. A file deleted outside is there again once saved:
+            // the status line no longer says it is gone.
+            std::error_code ec;
+            const bool bGone = !OpenCollection().Path().empty() &&
+                               !std::filesystem::exists(std::filesystem::path(OpenCollection().Path()), ec);
+            if (SaveCurrentProblem() == TSaveResult::Saved && bGone) model.SetStatusText(L"");
             break;
         }
         if (nId == kCmdAppendProblems)
@@ -179,12 +188,21 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     }
     case kCmdAnalysisSettings: model.ShowAnalysisSettings(); break;
     case kCmdSkipMove: model.SwitchAnalysis(kSwitchAtRoot, kAllThreads, 0, 1); break;
-    // The progress panel's menu steers the thread the panel peeks at (every thread when none is).
-    case kCmdSwitchSkip: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 1); break;
-    case kCmdSwitchSwap: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 1, 1); break;
-    case kCmdSwitchToEnd: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 2, 1); break;
-    case kCmdSwitchSkipFive: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, 5); break;
-    case kCmdSwitchGoTo: model.SwitchAnalysis(kSwitchAtRoot, kPeekedThreadSelector, 0, -1); break;
+    // The progress panel's menu steers at the row it was opened on (its depth and thread); with
+    // no row, the root of the thread the panel peeks at (every thread when none is).
+    case kCmdSwitchSkip:
+    case kCmdSwitchSwap:
+    case kCmdSwitchToEnd:
+    case kCmdSwitchSkipFive:
+    case kCmdSwitchGoTo: {
+        const std::optional<TProgressRow>& row = model.SelectedProgressRow();
+        const TSteeringTarget t = SteeringTargetOfRow(row ? row->m_nPliesLeft : 0, row ? row->m_nPly : 0,
+                                                      row ? row->m_nThread : 0, row.has_value());
+        const std::uint8_t nMode = nId == kCmdSwitchSwap ? 1 : nId == kCmdSwitchToEnd ? 2 : 0;
+        const std::int8_t nCount = nId == kCmdSwitchSkipFive ? 5 : nId == kCmdSwitchGoTo ? -1 : 1;
+        model.SwitchAnalysis(t.m_nDepth, t.m_bPeeked ? kPeekedThreadSelector : t.m_nSelector, nMode, nCount);
+        break;
+    }
     default: return false;
     }
     return true;

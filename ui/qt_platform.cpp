@@ -6,9 +6,12 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QFileDialog>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QLibraryInfo>
 #include <QThread>
+#include <QTimer>
 #include <QTranslator>
 
 #include <future>
@@ -51,6 +54,12 @@ public:
     }
 
 protected:
+    void showEvent(QShowEvent* pEvent) override {
+        QMessageBox::showEvent(pEvent);
+        // The layout is settled only once the window manager has mapped the box.
+        QTimer::singleShot(0, this, [this] { GrowMessageBoxToItsText(*this); });
+        QTimer::singleShot(100, this, [this] { GrowMessageBoxToItsText(*this); });
+    }
     void keyPressEvent(QKeyEvent* pEvent) override {
         if (!m_bEscapeCloses && pEvent->matches(QKeySequence::Cancel)) {
             pEvent->accept();
@@ -69,6 +78,25 @@ protected:
 private:
     bool m_bEscapeCloses;
 };
+
+}  // namespace
+
+namespace {
+
+// A box sizes itself by its text: a short text under a long caption ("Message received from
+// ...") left the window manager room for only the caption's first word. The box is made wide
+// enough for the caption in the title bar's bold font, with room for its icon and buttons, as far
+// as the screen allows.
+void KeepCaptionReadable(QMessageBox& box, const QString& sCaption) {
+    auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
+    if (!pGrid || sCaption.isEmpty()) return;
+    QFont bold = box.font();
+    bold.setBold(true);
+    const int nWanted = QFontMetrics(bold).horizontalAdvance(sCaption) * 6 / 5 + 160;
+    const int nWidth = std::min(nWanted, FittingDialogSize(box.parentWidget()).width() - 40);
+    pGrid->addItem(new QSpacerItem(nWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), pGrid->rowCount(), 0, 1,
+                   pGrid->columnCount());
+}
 
 }  // namespace
 
@@ -93,6 +121,7 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
     FitMessageBoxToScreen(box);
+    KeepCaptionReadable(box, sCaption);
     switch (box.exec()) {
     case QMessageBox::Ok: return TPromptAnswer::Ok;
     case QMessageBox::Yes: return TPromptAnswer::Yes;

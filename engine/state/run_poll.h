@@ -3,9 +3,10 @@
 // A stop for this thread (or for all) makes the node return at once with "no mate"; the node
 // first marks its thread data as interrupted, so that no answer of this run above it is taken
 // for a verdict (the entry reports the run as stopped, and nothing is stored after a stop). A
-// pause sleeps in steps of 100 ms. In the plain search a switch request is acted on only by the
-// entry between first moves (inner plies keep searching; see find_mate_entry.cpp); the level
-// searches and the worker loops have their own poll (level_run_control.h).
+// pause sleeps in steps of 100 ms. In the plain search a switch request is acted on by the entry
+// between first moves (see find_mate_entry.cpp); one at the root gives up the first move in hand
+// at once when the entry asked for it. The level searches and the worker loops have their own
+// poll (level_run_control.h).
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
+
+// The window names the root by this ply in a switch request.
+inline constexpr int kRootSwitchPly = 599;
 
 // True when the node must return at once (a stop concerns its thread, or the thread is being
 // stopped); waits while a pause concerns it.
@@ -30,7 +34,16 @@ namespace tarnwick {
     const std::int32_t nThread = data.m_State.m_Plain.m_nThreadNumber;
     for (;;) {
         const RunState eState = pProblem->m_RunControl.StateFor(nThread);
-        if (eState == RunState::Run || eState == RunState::Switch) return false;
+        if (eState == RunState::Run) return false;
+        if (eState == RunState::Switch) {
+            // A switch at the root, under the entry's own first moves: the move in hand is given
+            // up from any depth (its answer is no verdict; the entry searches it again later).
+            if (!data.m_State.m_Plain.m_bRootSwitchGivesUp || node.m_nMoves >= node.m_nRootMoves) return false;
+            const int nPly = pProblem->m_RunControl.GetSwitchRequest().m_nPly;
+            if (nPly != kRootSwitchPly && nPly != int(node.m_nRootMoves)) return false;
+            data.m_State.m_Plain.m_bSearchInterrupted = 1;
+            return true;
+        }
         if (eState == RunState::Stop) {
             data.m_State.m_Plain.m_bSearchInterrupted = 1;
             return true;

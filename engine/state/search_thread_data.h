@@ -356,6 +356,9 @@ struct TSearchStatePlain {
     std::uint8_t m_bSearchInterrupted = 0;
     // Set by the entry's last exact pass: repetitions of the line are searched like any position.
     std::uint8_t m_bNoRepetitionBooking = 0;
+    // Set by the entry while it searches its first moves itself: a switch the user asks for at the
+    // root gives up the first move in hand at once (the entry then goes on by the request).
+    std::uint8_t m_bRootSwitchGivesUp = 0;
 
     // Move ordering that never changes an answer: the Black reply that last refuted a White
     // move at each ply is tried first at the next Black node of that ply.

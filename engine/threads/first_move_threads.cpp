@@ -1318,7 +1318,8 @@ struct TDriverRun {
                 onProposal = std::min({H, std::min(f * T, 255), 127});
             }
             else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
-            if (onProposal) {
+            // A count the run already has is no proposal: the user would be asked for nothing.
+            if (onProposal && std::clamp(*onProposal, 1, 127) != T) {
                 m_problem.m_bThreadProposalMade.store(1);
                 m_outcome.m_cResult = std::int8_t(-std::clamp(*onProposal, 1, 127));
                 return true;

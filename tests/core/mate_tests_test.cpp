@@ -68,10 +68,9 @@ TEST(MateInOne, EdgeCaseTable) {
     }
 }
 
-// The mate-in-one answers are kept per thread by position. Boards that differ only in the men on
-// two squares, asked one after another in every order, must each get their own answer; with the
-// two squares' men exchanged the material and the king squares stay the same, so only the board
-// part of the key tells such boards apart.
+// Boards that differ only in the men on two squares, asked one after another in every order,
+// must each get their own answer; with the two squares' men exchanged the material and the king
+// squares stay the same (an answer kept by material or king squares would be handed on).
 TEST(MateInOne, KeptAnswersTellTheMenOnTwoSquaresApart) {
     const TPieceCode aCodes[] = {EMPTY,        WHITE_KING,   WHITE_PAWN,  WHITE_BISHOP,     WHITE_ROOK,
                                  WHITE_QUEEN,  WHITE_KNIGHT, BLACK_KING,  BLACK_PAWN,       BLACK_BISHOP,
@@ -122,45 +121,6 @@ TEST(MateInOne, KeptAnswersTellTheMenOnTwoSquaresApart) {
         }
         EXPECT_EQ(nWrong, 0);
     }
-}
-
-// Equal packed boards must mean equal boards: every code on every square, among empty squares and
-// among a mix of all codes, keeps a nibble of its own that no neighbour's man changes.
-TEST(MateInOne, PackedBoardKeepsEverySquaresMan) {
-    const TPieceCode aCodes[] = {EMPTY,        WHITE_KING,   WHITE_PAWN,  WHITE_BISHOP,     WHITE_ROOK,
-                                 WHITE_QUEEN,  WHITE_KNIGHT, BLACK_KING,  BLACK_PAWN,       BLACK_BISHOP,
-                                 BLACK_ROOK,   BLACK_QUEEN,  BLACK_KNIGHT, BLACK_PAWN_MARKED};
-    constexpr int kCodes = int(std::size(aCodes));
-    auto fnNibble = [](const std::uint8_t* pPacked, int nSq) { return (pPacked[nSq / 2] >> (4 * (nSq % 2))) & 15; };
-    int aNibbleOfCode[kCodes];
-    std::fill(std::begin(aNibbleOfCode), std::end(aNibbleOfCode), -1);
-    for (int nBackground = 0; nBackground < 3; ++nBackground) {
-        std::uint8_t aBackground[64];
-        for (int q = 0; q < 64; ++q)
-            aBackground[q] = nBackground == 0 ? EMPTY : aCodes[(q * (nBackground == 1 ? 5 : 3) + nBackground) % kCodes];
-        std::uint8_t aPackedBackground[32];
-        PackBoardNibbles(aBackground, aPackedBackground);
-        for (int nSq = 0; nSq < 64; ++nSq) {
-            bool aSeen[16] = {};
-            for (int i = 0; i < kCodes; ++i) {
-                std::uint8_t aBoard[64], aPacked[32];
-                std::copy(std::begin(aBackground), std::end(aBackground), aBoard);
-                aBoard[nSq] = aCodes[i];
-                PackBoardNibbles(aBoard, aPacked);
-                const int nNibble = fnNibble(aPacked, nSq);
-                EXPECT_FALSE(aSeen[nNibble]) << "code " << int(aCodes[i]) << " on square " << nSq;
-                aSeen[nNibble] = true;
-                if (aNibbleOfCode[i] < 0) aNibbleOfCode[i] = nNibble;
-                EXPECT_EQ(nNibble, aNibbleOfCode[i]) << "code " << int(aCodes[i]) << " on square " << nSq;
-                for (int q = 0; q < 64; ++q) {
-                    if (q == nSq) continue;
-                    ASSERT_EQ(fnNibble(aPacked, q), fnNibble(aPackedBackground, q))
-                        << "code " << int(aCodes[i]) << " on square " << nSq << " changed square " << q;
-                }
-            }
-        }
-    }
-    EXPECT_EQ(aNibbleOfCode[0], 0) << "an empty square";
 }
 
 TEST(MateInOne, EnPassantUncoveringARookOnTheFifthRank) {

@@ -673,7 +673,10 @@ TEST_F(ProblemFileOnDisk, ReadErrorsNameTheFile) {
         FAIL() << "no error";
     } catch (const std::wstring& s) {
         EXPECT_EQ(s.substr(0, 20), L"Error opening file: ");
-        EXPECT_NE(s.find(L"\nwhen loading file "), std::wstring::npos);
+        // The path once: the opening error names it, no "when loading file" after it again.
+        const std::wstring sPath = Name("missing.cp");
+        EXPECT_EQ(s.find(sPath), s.rfind(sPath)) << platform::WideToUtf8(s);
+        EXPECT_EQ(s.find(L"\nwhen loading file "), std::wstring::npos);
     }
     std::ofstream(m_dir / "bad.cp") << "1 #2 { W: Kz1 }";
     try {

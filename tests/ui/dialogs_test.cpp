@@ -14,6 +14,11 @@
 #include <QMessageBox>
 #include <QScrollArea>
 #include <QTimer>
+#include <QToolTip>
+#include <QWheelEvent>
+
+#include <fstream>
+#include <functional>
 
 #include <filesystem>
 #include <memory>
@@ -34,6 +39,7 @@
 #include "engine/search/main/solve.h"
 #include "ui/dialogs/options_dialog.h"
 #include "ui/dialogs/tmpreg_save_dialog.h"
+#include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/window_model.h"
 
@@ -64,8 +70,11 @@ private slots:
     void FindDialogStaysOpenOnBadInputAndResets();
     void HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput();
     void HeuristicsDialogOptionBoxesShowAndWriteTheirForms();
+    void HeuristicsDialogChoicesStayAsTheUserLeftThem();
     void SortIndicationsDialogKeepsTheOldOnesOnARefusal();
     void EveryDialogFitsASmallScreenWithItsButtonsInSight();
+    void AShortMessageKeepsItsLongCaptionReadable();
+    void TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage();
 
 private:
     std::filesystem::path m_dir;
@@ -237,6 +246,13 @@ void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
     QCOMPARE(QString::fromStdString(vOpened.front()), QString::fromStdWString(link.m_sAddress));
     QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(link.m_nRight, link.m_nTop + 1));
     QCOMPARE(vOpened.size(), std::size_t(1));   // the right edge is outside
+    // The picture's credit at the bottom of the picture: its name opens the artist's page.
+    const TLinkRect credit = pWindow->CreditLink();
+    QVERIFY(credit.m_nRight > credit.m_nLeft && credit.m_nRight <= 332 && credit.m_nBottom <= 520);
+    QVERIFY(!credit.m_sAddress.empty());
+    QTest::mouseClick(pWindow, Qt::LeftButton, {}, QPoint(credit.m_nLeft + 2, credit.m_nTop + 2));
+    QCOMPARE(vOpened.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(vOpened.back()), QString::fromStdWString(credit.m_sAddress));
     QTest::keyClick(pWindow, Qt::Key_Escape);
     QTRY_VERIFY(guard.isNull());   // closed and gone
 }
@@ -428,6 +444,76 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     platform::SetPrompt(nullptr);
 }
 
+// The corner distance's two radios are a choice of their own (a click on the promoted man's pair
+// leaves it, a second click keeps it); a wheel over the forced-mate drop-downs changes nothing;
+// the balloons stay 32 s and keep their whole text in lines up to 750 pixels; "Show" lists the
+// note OK shows.
+void TDialogsTest::HeuristicsDialogChoicesStayAsTheUserLeftThem() {
+    auto pPrompt = std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::Ok);
+    pPrompt->SetSink(nullptr);
+    platform::SetPrompt(pPrompt);
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    QVERIFY(SetUpProblemFromFen(problem, history, "6k1/8/5b2/2n5/8/8/1B6/3R2K1 w - - 0 1", 5, sError));
+    TChessboard& node = *problem.GetPosition();
+    node.Heur = SH_AREKINGSNEAR | SH_DONTLETPROMOTEDQUEENMOVE;
+    THeuristicsDialog dialog(node, nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    const auto Click = [&](QRadioButton* p) {
+        dialog.findChild<QScrollArea*>(QStringLiteral("fields"))->ensureWidgetVisible(p);
+        QTest::mouseClick(p, Qt::LeftButton, {}, QPoint(6, p->height() / 2));
+    };
+    Click(dialog.m_pNearCornerSquares);
+    QVERIFY(dialog.m_pNearCornerSquares->isChecked());
+    Click(dialog.m_pNearCornerMoves);
+    QVERIFY(dialog.m_pNearCornerMoves->isChecked());
+    QVERIFY(!dialog.m_pNearCornerSquares->isChecked());
+    Click(dialog.m_pNearCornerMoves);
+    QVERIFY2(dialog.m_pNearCornerMoves->isChecked(), "a second click keeps the choice");
+    Click(dialog.m_pPromotedFigure);
+    QVERIFY(dialog.m_pPromotedFigure->isChecked());
+    QVERIFY2(dialog.m_pNearCornerMoves->isChecked(), "the promoted man's radios are another choice");
+    QVERIFY(!dialog.Fields().m_bNearCornerInSquares);
+    // With "moves away" read, 3 is refused as it must be.
+    dialog.m_mapBoxes.at(SH_KEEPKINGNEARCORNER)->setChecked(true);
+    dialog.m_pNearCorner->setText(QStringLiteral("3"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText),
+             QStringLiteral("Invalid maximum distance from corner in the parameter of heuristics 'Keep king near corner'"));
+    dialog.m_mapBoxes.at(SH_KEEPKINGNEARCORNER)->setChecked(false);
+
+    for (QComboBox* p : {dialog.m_pFFMLevel, dialog.m_pVerify}) {
+        const int nBefore = p->currentIndex();
+        const QPointF at(p->width() / 2.0, p->height() / 2.0);
+        for (const int nDelta : {-120, -120, 120}) {
+            QWheelEvent wheel(at, p->mapToGlobal(at), QPoint(), QPoint(0, nDelta), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QApplication::sendEvent(p, &wheel);
+        }
+        QCOMPARE(p->currentIndex(), nBefore);
+    }
+
+    const QFontMetrics fm(QToolTip::font());
+    const QWidget* pForcedMate = dialog.m_mapBoxes.at(SH_FINDFORCEDMATE);
+    const QString sTip = pForcedMate->toolTip();
+    QCOMPARE(pForcedMate->toolTipDuration(), 32000);
+    QVERIFY(sTip.count(QLatin1Char('\n')) >= 1);
+    for (const QString& sLine : sTip.split(QLatin1Char('\n'))) QVERIFY2(fm.horizontalAdvance(sLine) <= 750, qPrintable(sLine));
+    QString sWhole = QString::fromStdWString(HeuristicBoxTooltip(SH_FINDFORCEDMATE));
+    QCOMPARE(QString(sTip).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(), sWhole.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+
+    dialog.m_mapBoxes.at(SH_FINDFORCEDMATE)->setChecked(true);
+    dialog.m_pRelax->setChecked(false);
+    dialog.m_pFFMRelax->setText(QStringLiteral("2"));
+    const std::optional<std::wstring> sShown = dialog.ShowPasses();
+    QVERIFY(sShown);
+    const std::wstring sNote = L"Note: relaxation of heuristics is off, so setting for FFM (2";
+    QVERIFY2(sShown->rfind(sNote, 0) == 0, qPrintable(QString::fromStdWString(*sShown)));
+    platform::SetPrompt(nullptr);
+}
+
 // The forms of the heuristics in their own boxes: a strict edge checks its own box (the edge bit's
 // box stays clear), the promoted-man box with its two radios, the preliminary forced-mate pass
 // as the fourth choice of "FFM with other heuristics".
@@ -594,6 +680,59 @@ void TDialogsTest::EveryDialogFitsASmallScreenWithItsButtonsInSight() {
     QVERIFY2(sWhy.isEmpty(), qPrintable(sWhy));
     QVERIFY2(boxSize.height() <= kSmallScreenDialogArea.height(), qPrintable(QString::number(boxSize.height())));
     platform::SetPrompt(nullptr);
+}
+
+// A one-line notice under a long caption (a remote notice names its server there): the box is
+// wide enough for the caption in a bold title font, so the window manager need not cut it.
+void TDialogsTest::AShortMessageKeepsItsLongCaptionReadable() {
+    const QString sCaption = QStringLiteral("Message received from notices.example.org");
+    int nWidth = 0;
+    QTimer::singleShot(0, [&] {
+        auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!pBox) return;
+        nWidth = pBox->width();
+        pBox->button(QMessageBox::Ok)->click();
+    });
+    TQtPrompt prompt(nullptr);
+    (void)prompt.Ask(L"Hi", sCaption.toStdWString(), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    QVERIFY2(nWidth >= QFontMetrics(bold).horizontalAdvance(sCaption) + 100, qPrintable(QString::number(nWidth)));
+}
+
+// The notices of a bad options file, read before the window has boxes, come up in the window's
+// own boxes once it is there, in the language the file names.
+void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() {
+    {
+        std::ofstream(m_dir / "options.ini", std::ios::trunc)
+            << "[chess]\nLanguageId=0\nUseDataPackedForRandomAccess=1\nAskForGlobalRegisterRecompression=2\n"
+               "LogMoves=1\nMaxMemRatioForTempReg=90\n";
+    }
+    const TOptions before = Options();
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    QStringList vShown;
+    std::function<void()> fnAnswer;
+    fnAnswer = [&] {
+        if (auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            vShown << pBox->windowTitle() + QStringLiteral(": ") + pBox->text();
+            pBox->button(QMessageBox::Ok)->click();
+        }
+        if (vShown.size() < 3) QTimer::singleShot(10, fnAnswer);
+    };
+    QTimer::singleShot(0, fnAnswer);
+    platform::SetPrompt(std::make_shared<TQtPrompt>(nullptr));
+    ShowHeldNotices(vHeld);
+    platform::SetPrompt(nullptr);
+    Options() = before;
+    PublishOptionsToRegisters();
+    SetLanguageIndex(kLanguageEnglish);
+    std::filesystem::remove(m_dir / "options.ini");
+    QCOMPARE(vShown.size(), 3);
+    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
+             qPrintable(vShown[0]));
+    QVERIFY2(vShown[1].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression")),
+             qPrintable(vShown[1]));
+    QVERIFY2(vShown[2].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Program zosta\u0142 otwarty")), qPrintable(vShown[2]));
 }
 
 QTEST_MAIN(TDialogsTest)

@@ -9,11 +9,14 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QDir>
 #include <QFile>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QMessageBox>
+#include <QTimer>
 #include <QWindow>
 
 #include <filesystem>
@@ -34,7 +37,9 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/tables_on_disk.h"
 #include "ui/model/texts.h"
+#include "ui/qt_platform.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -58,6 +63,7 @@ private slots:
     void EveryMenuItemComesIntoSight();
     void AFractionalScaleIsWarnedAboutOnce();
     void TheAboutWindowShowsAllItsLinksOnTheScreen();
+    void TheTablesMissingListKeepsItsButtonsOnTheScreen();
 
 private:
     // Moves the window onto the screen and shows it there.
@@ -159,6 +165,9 @@ void TScreenFitTest::TheMainWindowFitsAndScrollsItsClientArea() {
             // progress panel at the bottom of the client area among it.
             auto* pClient = m_pWindow->findChild<QScrollArea*>(QStringLiteral("clientArea"));
             QVERIFY(pClient);
+            // Cut in height only: the window is wide enough for the client area and its bar, no
+            // bar along the bottom cuts the right edge.
+            QTRY_VERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat + QStringLiteral(" scrolls sideways")));
             pClient->ensureVisible(20, 480, 10, 10);
             const QPoint start = m_pWindow->View().mapTo(pClient->viewport(), QPoint(20, 480));
             QVERIFY2(pClient->viewport()->rect().contains(start), qPrintable(sWhat));
@@ -293,6 +302,38 @@ void TScreenFitTest::TheAboutWindowShowsAllItsLinksOnTheScreen() {
                          qPrintable(sWhat + QStringLiteral(": a link at ") + QString::number(link.m_nTop)));
             pAbout->close();
             m_pWindow.reset();
+        }
+}
+
+// The lists of the tables missing on disk are long single lines that wrap: the 7-men lists (and the
+// 6-men ones) keep the box, its Yes and No within the small screens, at 96 and at 144 DPI.
+void TScreenFitTest::TheTablesMissingListKeepsItsButtonsOnTheScreen() {
+    SetLanguageIndex(kLanguageEnglish);
+    for (const int nMen : {6, 7})
+        for (const bool bWithPawns : {false, true}) {
+            std::vector<std::string> vMissing;
+            for (const std::string& s : MaterialsOfGroup(nMen, bWithPawns))
+                if (!IsExcludedFromMissingList(s)) vMissing.push_back(s);
+            const std::wstring sText = MissingListText(nMen, bWithPawns, vMissing, true, kLanguageEnglish);
+            for (QScreen* pScreen : QGuiApplication::screens()) {
+                m_pWindow = std::make_unique<TMainWindow>();
+                PutOn(*m_pWindow, pScreen);
+                const QString sWhat = pScreen->name() + QStringLiteral(" %1 men%2").arg(nMen).arg(bWithPawns ? " with pawns" : "");
+                bool bChecked = false;
+                QTimer::singleShot(300, this, [&] {
+                    for (QWidget* p : QApplication::topLevelWidgets())
+                        if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible()) {
+                            CheckButtons(*pBox, pScreen, sWhat);
+                            bChecked = true;
+                            pBox->button(QMessageBox::No)->click();
+                        }
+                });
+                TQtPrompt prompt(m_pWindow.get());
+                (void)prompt.Ask(sText, Text(TText::Question), platform::TPromptButtons::YesNo, platform::TPromptIcon::Question);
+                QVERIFY2(bChecked, qPrintable(sWhat));
+                if (QTest::currentTestFailed()) return;
+                m_pWindow.reset();
+            }
         }
 }
 

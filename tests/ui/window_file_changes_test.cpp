@@ -38,6 +38,7 @@ private slots:
     void cleanup();
 
     void AFileGoneOrEmptiedOutsideIsSavedBeforeExit();
+    void CtrlSWritesAFileGoneOrEmptiedOutside();
 };
 
 void TWindowFileChangesTest::initTestCase() {
@@ -108,6 +109,43 @@ void TWindowFileChangesTest::AFileGoneOrEmptiedOutsideIsSavedBeforeExit() {
                  sWritten.constData());
         if (row.m_bCommentFormat) QVERIFY(FileBytes(file.string() + "x").contains("Description: second"));
         m_pWindow.reset();
+    }
+}
+
+// Once the reload said the file is gone or empty, Ctrl+S (the menus as the window left them, the
+// key pressed by the user) writes the window's problems, and the status line stops saying the
+// file no longer exists.
+void TWindowFileChangesTest::CtrlSWritesAFileGoneOrEmptiedOutside() {
+    for (const bool bDeleted : {true, false}) {
+        const char* szName = bDeleted ? "deleted" : "emptied";
+        const fs::path file = Dir() / "keys" / (std::string(szName) + ".cp");
+        std::error_code ec;
+        fs::create_directories(file.parent_path(), ec);
+        QVERIFY(WriteBytes(file, kTwoProblems));
+        InitWindow();
+        m_pWindow->OpenFile(QString::fromStdString(file.string()));
+        m_pWindow->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+        m_pPrompt->Script({TPromptAnswer::Yes});
+        const std::size_t nBefore = Prompts();
+        if (bDeleted) {
+            QVERIFY(fs::remove(file));
+        } else {
+            QVERIFY(WriteBytes(file, ""));
+            fs::last_write_time(file, fs::last_write_time(file, ec) + std::chrono::seconds(5), ec);
+        }
+        QTRY_VERIFY2_WITH_TIMEOUT(Prompts() >= nBefore + 2, szName, 10000);
+        QTest::qWait(100);
+        QVERIFY2(m_pWindow->Action(kCmdSave)->isEnabled(), szName);
+        // The emptied file was changed outside: the save asks before it replaces it.
+        m_pPrompt->Script({TPromptAnswer::Yes});
+        QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+        const QByteArray sWritten = FileBytes(file);
+        QVERIFY2(sWritten.contains("8/3Q4/5k2/8/8/3PB1P1/8/K2B4") && sWritten.contains("Description: second"), szName);
+        QVERIFY2(m_pWindow->Model().StatusText().find(L"no longer exists") == std::wstring::npos,
+                 qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
+        QVERIFY2(!m_pWindow->Action(kCmdSave)->isEnabled(), szName);
+        CleanupWindow();
     }
 }
 

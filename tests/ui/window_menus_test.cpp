@@ -342,8 +342,15 @@ void TWindowMenusTest::TheStartsSummaryKeepsTheSecondInstanceLine() {
     for (const bool bSecond : {false, true}) {
         model.SetSecondInstanceLine(bSecond);
         QVERIFY(!model.OpenAtStart(sFile, false));
+        // The start goes on in position-setting mode, as the program's entry does: the summary
+        // stays in the panel.
+        model.EnterStartupPositionSetting();
+        QVERIFY(model.IsSettingPosition());
+        m_pWindow->View().repaint();
         const std::wstring sWarning = bSecond ? L"WARNING: This is not the first instance of the program running.\n" : L"";
         QVERIFY2(model.StatusText().rfind(sWarning + sCount, 0) == 0, qPrintable(QString::fromStdWString(model.StatusText())));
+        QVERIFY2(m_pWindow->View().PanelStatusText().startsWith(QString::fromStdWString(sWarning + sCount)),
+                 qPrintable(m_pWindow->View().PanelStatusText()));
     }
     // The line follows the language.
     m_pWindow->RunCommand(kCmdPolish);

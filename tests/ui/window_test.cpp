@@ -215,7 +215,7 @@ void TWindowTest::RotatedBoardPutsH8BottomLeft() {
 }
 
 // The View menu turns the board (and back); the Problem menu's problem type takes the board back
-// to the start and keeps the number of moves (#2 has 3 plies, s#2 has 5).
+// to the start and keeps the number of moves; only the mate in n can be chosen.
 void TWindowTest::ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves() {
     TWindowModel& model = m_pWindow->Model();
     QVERIFY(!model.IsRotated());
@@ -228,12 +228,18 @@ void TWindowTest::ViewMenuTurnsTheBoardAndTheProblemTypeKeepsTheMoves() {
 
     QCOMPARE(model.PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
     QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    // The window solves mates only: the mate is checked, the other kinds are shown greyed and
+    // neither the menu nor a command by number turns #2 into s#2 (which F5 would then refuse).
+    QVERIFY(m_pWindow->Action(kCmdKindMate)->isChecked());
+    QVERIFY(!m_pWindow->Action(kCmdKindSelfmate)->isEnabled());
+    QVERIFY(!m_pWindow->Action(kCmdKindHelpmate)->isEnabled());
     m_pWindow->Action(kCmdKindSelfmate)->trigger();
-    QVERIFY(model.Line().AtStart());
-    QCOMPARE(model.Problem()->GetKind(), ProblemKind::Selfmate);
-    QCOMPARE(int(model.Problem()->m_nPlies), 5);
-    QCOMPARE(model.Problem()->GetMoveCount(), 2);
+    m_pWindow->RunCommand(kCmdKindSelfmate);
+    QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
+    QCOMPARE(int(model.Problem()->m_nPlies), 3);
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
     m_pWindow->RunCommand(kCmdKindMate);
+    QVERIFY(model.Line().AtStart());
     QCOMPARE(model.Problem()->GetKind(), ProblemKind::Mate);
     QCOMPARE(int(model.Problem()->m_nPlies), 3);
 }

@@ -33,7 +33,10 @@ bool InStartCorner(int x, int y) { return x < 15 && y < 477; }
 // The start button on a run going on, at x: a paused run resumes (the button's left edge still
 // stops it), any other stops.
 std::uint16_t StopOrResumeCommand(const TWindowModel& model, int x) {
-    return model.IsPaused() && x > 17 ? kCmdResume : kCmdStop;
+    // Any pause resumes: of every thread, of one, of a walk or a presentation; the left edge stops.
+    const bool bPaused = model.IsPaused() || model.IsThreadPaused() || model.MainVariantRunState() == 2 ||
+                         (model.IsPresentingVariant() && model.IsPresentationPaused());
+    return bPaused && x > 17 ? kCmdResume : kCmdStop;
 }
 
 // A pawn's move from nFrom to the first or the last rank (the drop asks what it becomes).
@@ -393,7 +396,7 @@ void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, T
     case TBoardZone::Redo: model.RedoMove(); return;
     case TBoardZone::ThreadButton: model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2); return;
     case TBoardZone::SaveButton:
-        if (IsCollectionUnsaved()) m_window.RunCommand(kCmdSave);
+        m_window.RunCommand(kCmdSave);
         return;
     case TBoardZone::AddTagButton:
         if (model.Problem()) m_window.RunCommand(kCmdAddTag);

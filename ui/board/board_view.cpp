@@ -245,50 +245,47 @@ std::vector<TRect> TBoardView::BranchMarkerRects() const {
 
 void TBoardView::FillVariantMenu(QMenu& menu, bool bContextMenu) {
     TWindowModel& model = m_window.Model();
-    const TChessProblem* pProblem = model.Problem();
-    // Nothing to do with variants without a problem or while it is solved.
-    const bool bIdle = pProblem && model.ShownPosition() && !model.IsSolvingCurrentProblem();
-    const bool bHasMain = pProblem && pProblem->FindMainVariant(GetLanguageIndex()) != nullptr;
-    const bool bVariants = pProblem && !pProblem->m_mapVariants.empty();
-    const bool bPresenting = model.IsPresentingVariant();
-    const bool bMoved = !model.Line().AtStart();
+    const TMenuContext c = m_window.MenuContext();
     // Saving, showing, animating, then renaming and removing, each pair of main variant and a
-    // chosen one together.
-    const auto Add = [&](TText eText, bool bEnabled, auto fn) {
+    // chosen one together; each item enabled by the window's rule for its command.
+    const auto Add = [&](TText eText, std::uint16_t nId, auto fn) {
         QAction* pAction = menu.addAction(Q(Text(eText)));
-        pAction->setEnabled(bEnabled);
-        connect(pAction, &QAction::triggered, this, fn);
+        pAction->setEnabled(IsCommandEnabled(nId, c));
+        connect(pAction, &QAction::triggered, this, [this, nId, fn] {
+            if (m_window.IsEnabled(nId)) fn();
+        });
     };
     const auto Box = [this](TVariantCommand eCommand) { return [this, eCommand] { m_window.Model().OpenVariantBox(eCommand); }; };
-    Add(bContextMenu ? TText::SaveAsMainVariantMenu : TText::SaveMovesAsMainVariantMenu, bMoved, [this] {
+    Add(bContextMenu ? TText::SaveAsMainVariantMenu : TText::SaveMovesAsMainVariantMenu, kCmdSaveAsMainVariant, [this] {
         m_window.Model().SaveMovesAsMainVariant();
         m_window.MenusChanged();
     });
-    Add(bContextMenu ? TText::SaveVariantAsMenu : TText::SaveMovesAsVariantMenu, bMoved, Box(TVariantCommand::Save));
+    Add(bContextMenu ? TText::SaveVariantAsMenu : TText::SaveMovesAsVariantMenu, kCmdSaveAsVariant, Box(TVariantCommand::Save));
     menu.addSeparator();
-    Add(TText::ShowMainVariantMenu, bHasMain, [this] {
+    Add(TText::ShowMainVariantMenu, kCmdShowMainVariant, [this] {
         m_window.Model().ShowMainVariant();
         m_window.MenusChanged();
     });
-    Add(TText::ShowVariantMenu, bVariants, Box(TVariantCommand::Show));
+    Add(TText::ShowVariantMenu, kCmdShowVariant, Box(TVariantCommand::Show));
     menu.addSeparator();
-    Add(bContextMenu ? TText::AnimateMainVariantMenu : TText::AnimateMainVariantBarMenu, bHasMain && !bPresenting, [this] {
+    Add(bContextMenu ? TText::AnimateMainVariantMenu : TText::AnimateMainVariantBarMenu, kCmdAnimateMainVariant, [this] {
         TWindowModel& m = m_window.Model();
         if (const TVariant* pMain = m.Problem() ? m.Problem()->FindMainVariant(GetLanguageIndex()) : nullptr)
             if (m.StartVariantPresentation(pMain->GetName())) m_window.StartPresentationTimer();
         m_window.MenusChanged();
     });
-    Add(TText::AnimateVariantMenu, bVariants && !bPresenting, Box(TVariantCommand::Animate));
-    Add(bContextMenu ? TText::StopAnimatingVariantMenu : TText::StopVariantAnimationMenu, bPresenting,
-        [this] { m_window.Model().StopVariantPresentation(); });
+    Add(TText::AnimateVariantMenu, kCmdAnimateVariant, Box(TVariantCommand::Animate));
+    Add(bContextMenu ? TText::StopAnimatingVariantMenu : TText::StopVariantAnimationMenu, kCmdStopAnimation, [this] {
+        m_window.Model().StopVariantPresentation();
+        m_window.MenusChanged();
+    });
     menu.addSeparator();
     // The variant the line follows further than the main one, named when the menu opened.
-    if (bContextMenu)
-        Add(TText::RenameVariantMenu, !bPresenting && model.VariantToRename() != nullptr,
-            [this] { (void)m_window.Model().OpenRenameVariantBox(); });
-    Add(TText::RemoveVariantMenu, bVariants, Box(TVariantCommand::Remove));
-    if (!bIdle)
-        for (QAction* pAction : menu.actions()) pAction->setEnabled(false);
+    if (bContextMenu && model.VariantToRename() != nullptr)
+        Add(TText::RenameVariantMenu, kCmdRenameVariant, [this] { (void)m_window.Model().OpenRenameVariantBox(); });
+    else if (bContextMenu)
+        menu.addAction(Q(Text(TText::RenameVariantMenu)))->setEnabled(false);
+    Add(TText::RemoveVariantMenu, kCmdRemoveVariant, Box(TVariantCommand::Remove));
 }
 
 bool TBoardView::MoveListContextMenu(int x, int y, const QPoint& ptGlobal) {

@@ -1,6 +1,7 @@
 #include "ui/dialogs/about_window.h"
 
 #include <algorithm>
+#include <array>
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +10,8 @@
 #include "online/problem_links.h"
 #include "platform/text.h"
 #include "problem/text_utils.h"
+#include "core/types.h"
+#include "ui/diagram.h"
 #include "ui/dialogs/dialog_fit.h"
 #include "ui/model/texts.h"
 
@@ -17,6 +20,36 @@ namespace {
 
 // The window's own size; on a smaller screen it takes what the screen gives.
 constexpr QSize kAboutSize{660, 520};
+// The picture at the left (the text beside it from x = 340) and its credit over it.
+constexpr QSize kPictureSize{332, 480};
+constexpr QPoint kCreditAt{150, 450};
+constexpr const wchar_t* kCreditName = L"Tarnwick";
+constexpr const wchar_t* kCreditAddress = L"https://tarnwick.example.org/";
+
+// The program's own picture: the opening position on its board under the program's name, on a
+// deep blue the credit's white text reads on.
+QImage AboutPicture() {
+    std::array<std::uint8_t, 64> aBoard{};
+    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
+    for (int f = 0; f < 8; ++f) {
+        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
+        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
+        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
+        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
+    }
+    QImage picture(kPictureSize, QImage::Format_ARGB32);
+    picture.fill(QColor(38, 70, 120));
+    QPainter painter(&picture);
+    const QImage diagram = RenderDiagram(aBoard, 36, true);
+    painter.drawImage(QPoint((picture.width() - diagram.width()) / 2, 60), diagram);
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(30);
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255));
+    painter.drawText(QRect(0, 10, picture.width(), 44), Qt::AlignCenter | Qt::TextSingleLine, QStringLiteral("Tarnwick"));
+    return picture;
+}
 
 }  // namespace
 
@@ -33,7 +66,7 @@ void TAboutWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), QColor(173, 216, 230));
     const std::wstring sText = BuildAboutText(GetLanguageIndex());
-    const QRect kTextRect(QPoint(20, 10), QPoint(width() - 15, height() - 1));
+    const QRect kTextRect(QPoint(340, 10), QPoint(width() - 15, height() - 1));
     // With large fonts or on a small screen the text is set smaller until all of it, its last
     // links too, is inside the window.
     QFont font = painter.font();
@@ -70,11 +103,31 @@ void TAboutWindow::paintEvent(QPaintEvent*) {
         }
         nOffset += r.height() - nLine;
     }
+    // The picture, and its credit with the name underlined as a link.
+    static const QImage picture = AboutPicture();
+    painter.drawImage(QPoint(0, 0), picture);
+    QFont credit(QStringLiteral("DejaVu Sans"));
+    credit.setPixelSize(16);
+    credit.setItalic(true);
+    painter.setFont(credit);
+    painter.setPen(QColor(255, 255, 255));
+    const QFontMetrics cm(credit);
+    const QString sBy = QStringLiteral("Image by ");
+    const QString sWhole = sBy + QString::fromWCharArray(kCreditName);
+    const int w1 = cm.horizontalAdvance(sBy), w2 = cm.horizontalAdvance(sWhole), h = cm.height();
+    painter.drawText(QRect(kCreditAt, QSize(w2 + 2, h)), Qt::TextSingleLine, sWhole);
+    painter.drawLine(kCreditAt.x() + w1, kCreditAt.y() + h, kCreditAt.x() + w2, kCreditAt.y() + h);
+    m_credit = {kCreditAt.x() + w1, kCreditAt.y(), kCreditAt.x() + w2, kCreditAt.y() + h + 1, kCreditAddress};
+}
+
+const TLinkRect* TAboutWindow::LinkUnder(int x, int y) const {
+    if (const TLinkRect* p = LinkAt(m_vLinks, x, y)) return p;
+    return LinkAt(std::vector<TLinkRect>{m_credit}, x, y) ? &m_credit : nullptr;
 }
 
 void TAboutWindow::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
-    const bool bOver = LinkAt(m_vLinks, pt.x(), pt.y()) != nullptr;
+    const bool bOver = LinkUnder(pt.x(), pt.y()) != nullptr;
     if (bOver != m_bOverLink) {
         m_bOverLink = bOver;
         setCursor(bOver ? Qt::PointingHandCursor : Qt::ArrowCursor);
@@ -85,7 +138,7 @@ void TAboutWindow::mouseReleaseEvent(QMouseEvent* pEvent) {
     if (pEvent->button() != Qt::LeftButton && pEvent->button() != Qt::MiddleButton) return;
     if (m_bOpening) return;   // a click while the opener still runs
     const QPoint pt = pEvent->position().toPoint();
-    if (const TLinkRect* pLink = LinkAt(m_vLinks, pt.x(), pt.y())) {
+    if (const TLinkRect* pLink = LinkUnder(pt.x(), pt.y())) {
         m_bOpening = true;
         (void)m_fnOpen(platform::WideToUtf8(pLink->m_sAddress));
         m_bOpening = false;

@@ -18,6 +18,8 @@ public:
     // How a link is opened (the tests watch it); by default the sanitising opener.
     std::function<bool(const std::string&)> m_fnOpen;
     [[nodiscard]] const std::vector<TLinkRect>& Links() const noexcept { return m_vLinks; }
+    // The picture's credit: the name after "Image by ", a link of its own.
+    [[nodiscard]] const TLinkRect& CreditLink() const noexcept { return m_credit; }
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
@@ -27,6 +29,8 @@ protected:
 
 private:
     std::vector<TLinkRect> m_vLinks;   // as last painted
+    TLinkRect m_credit{};
+    [[nodiscard]] const TLinkRect* LinkUnder(int x, int y) const;
     bool m_bOverLink = false;
     bool m_bOpening = false;
 };

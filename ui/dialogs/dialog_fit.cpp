@@ -1,6 +1,7 @@
 #include "ui/dialogs/dialog_fit.h"
 
 #include <QDialog>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
@@ -29,9 +30,16 @@ void FitMessageBoxToScreen(QMessageBox& box) {
     auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
     auto* pLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!pGrid || !pLabel) return;
-    // The box shows its text at most about 500 pixels wide (more lines when they wrap).
+    // The box shows its text at most about 500 pixels wide (half a small screen): a long line,
+    // such as a list of materials, wraps into many. Its height is judged at a width a little
+    // narrower than the box will give it, so that a text near the limit scrolls rather than
+    // pushes the buttons off the screen.
+    const int nWrapWidth = std::max(200, std::min(500, limit.width() / 2) - 120);
+    const QRect wrapped = pLabel->fontMetrics().boundingRect(QRect(0, 0, nWrapWidth, 1 << 20),
+                                                              Qt::TextWordWrap | Qt::AlignLeft, box.text());
     const int nLines = int(box.text().count(QLatin1Char('\n'))) + 1;
-    const int nTextHeight = std::max(pLabel->sizeHint().height(), nLines * pLabel->fontMetrics().lineSpacing());
+    const int nTextHeight = std::max({pLabel->sizeHint().height(), nLines * pLabel->fontMetrics().lineSpacing(),
+                                      wrapped.height()});
     if (nTextHeight + 120 <= limit.height()) return;
     const int nIndex = pGrid->indexOf(pLabel);
     if (nIndex < 0) return;
@@ -48,6 +56,28 @@ void FitMessageBoxToScreen(QMessageBox& box) {
     pScroll->setMinimumWidth(std::min(limit.width() - 80,
                                       pLabel->sizeHint().width() + pScroll->verticalScrollBar()->sizeHint().width() + 4));
     pGrid->addWidget(pScroll, nRow, nColumn, nRows, nColumns);
+}
+
+void GrowMessageBoxToItsText(QMessageBox& box) {
+    auto* pLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    // A text already in a scrolled area has the room it was given.
+    if (!pLabel || !pLabel->isVisible() || qobject_cast<QScrollArea*>(pLabel->parentWidget()) ||
+        (pLabel->parentWidget() && qobject_cast<QScrollArea*>(pLabel->parentWidget()->parentWidget())))
+        return;
+    const QSize limit = FittingDialogSize(&box);
+    // A short text under a long caption: the window manager's title bar (its font a little
+    // larger than the box's, with its buttons beside it) shows the caption whole.
+    const QFont titleFont = QGuiApplication::font();
+    const int nTitle = QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 6 / 5 + 110;
+    if (box.width() < nTitle) box.setFixedSize(std::min(nTitle, limit.width()), box.height());
+    // The label's width may change with the box's height (rounding at a fractional scale): a
+    // few rounds until its text fits.
+    for (int nRound = 0; nRound < 4; ++nRound) {
+        const int nNeeded = pLabel->heightForWidth(pLabel->width());
+        if (nNeeded <= pLabel->height() || box.height() >= limit.height()) return;
+        box.setFixedSize(box.width(), std::min(limit.height(), box.height() + nNeeded - pLabel->height() + 1));
+        if (box.layout()) box.layout()->activate();
+    }
 }
 
 void LayOutScrolledFields(QDialog& dialog, QLayout* pFields, QWidget* pButtons) {

@@ -20,6 +20,10 @@ inline constexpr QSize kSmallScreenDialogArea{1340, 690};
 // A message box whose text is too tall for the screen shows it in a scrolled area, its
 // buttons below in sight.
 void FitMessageBoxToScreen(QMessageBox& box);
+// Once a box shows: when its label got less height than its wrapped text needs (the box sizes
+// itself from an estimate, which a fractional display scale or the frame a window manager adds
+// can leave short), the box grows by the lines missing, within the screen.
+void GrowMessageBoxToItsText(QMessageBox& box);
 
 // Lays the dialog out as its fields (a layout on no widget yet) in a scrolled area with the
 // buttons below it, always in sight, and opens it as large as the fields want within its

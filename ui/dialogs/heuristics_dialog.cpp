@@ -1,7 +1,11 @@
 #include "ui/dialogs/heuristics_dialog.h"
 
+#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QToolTip>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -39,6 +43,38 @@ QCheckBox* NewBox(const char* szText, const char* szName, bool bChecked) {
 }
 
 QLineEdit* NewEdit(const std::wstring& s) { return new QLineEdit(Q(s)); }
+
+// The balloons stay 32 seconds and are up to 750 pixels wide: a long explanation is broken into
+// lines of that width here (a tooltip would otherwise wrap it narrowly and cut it short).
+constexpr int kBalloonMilliseconds = 32000;
+constexpr int kBalloonWidth = 750;
+
+QString WrapBalloon(const QString& sText) {
+    const QFontMetrics fm(QToolTip::font());
+    QStringList vOut;
+    for (const QString& sParagraph : sText.split(QLatin1Char('\n'))) {
+        QString sLine;
+        for (const QString& sWord : sParagraph.split(QLatin1Char(' '))) {
+            const QString sTry = sLine.isEmpty() ? sWord : sLine + QLatin1Char(' ') + sWord;
+            if (!sLine.isEmpty() && fm.horizontalAdvance(sTry) > kBalloonWidth) {
+                vOut << sLine;
+                sLine = sWord;
+            } else {
+                sLine = sTry;
+            }
+        }
+        vOut << sLine;
+    }
+    return vOut.join(QLatin1Char('\n'));
+}
+
+// A drop-down changes only by a click or the keys: a wheel turned while the pointer passes over
+// it (scrolling the dialog) would change a setting unseen.
+class TNoWheel final : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* /*pWatched*/, QEvent* pEvent) override { return pEvent->type() == QEvent::Wheel; }
+};
 }  // namespace
 
 THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDialog(pParent), m_node(node) {
@@ -68,6 +104,20 @@ THeuristicsDialog::THeuristicsDialog(TChessboard& node, QWidget* pParent) : QDia
                       pOuter->itemAt(pOuter->count() - 1)->sizeHint().height();
     want.rwidth() += pOuter->contentsMargins().left() + pOuter->contentsMargins().right();
     resize(want.boundedTo(FittingDialogSize(pParent)));
+    for (QWidget* p : findChildren<QWidget*>()) {
+        if (!p->toolTip().isEmpty()) {
+            p->setToolTip(WrapBalloon(p->toolTip()));
+            p->setToolTipDuration(kBalloonMilliseconds);
+        }
+    }
+    for (int i = 0; i < m_pVerify->count(); ++i)
+        if (const QString s = m_pVerify->itemData(i, Qt::ToolTipRole).toString(); !s.isEmpty())
+            m_pVerify->setItemData(i, WrapBalloon(s), Qt::ToolTipRole);
+    auto* pNoWheel = new TNoWheel(this);
+    for (QComboBox* p : {m_pFFMLevel, m_pVerify}) {
+        p->setFocusPolicy(Qt::StrongFocus);
+        p->installEventFilter(pNoWheel);
+    }
 }
 
 // One box a heuristic, three to a row.
@@ -204,6 +254,11 @@ void THeuristicsDialog::AddHeuristicParameters(QVBoxLayout& layout, const THeuri
     m_pNearCorner = NewEdit(f.m_sNearCornerDistance);
     m_pNearCornerSquares = new QRadioButton(QStringLiteral("squares"));
     m_pNearCornerMoves = new QRadioButton(QStringLiteral("moves away"));
+    // A pair of its own: the promoted man's radios are another choice.
+    auto* pCornerGroup = new QButtonGroup(this);
+    pCornerGroup->setExclusive(true);
+    pCornerGroup->addButton(m_pNearCornerSquares);
+    pCornerGroup->addButton(m_pNearCornerMoves);
     (f.m_bNearCornerInSquares ? m_pNearCornerSquares : m_pNearCornerMoves)->setChecked(true);
     pParams->addWidget(new QLabel(QStringLiteral("Keep king near corner, max.")), 0, 0);
     pParams->addWidget(m_pNearCorner, 0, 1);
@@ -378,11 +433,15 @@ bool THeuristicsDialog::Submit() {
 }
 
 std::optional<std::wstring> THeuristicsDialog::ShowPasses() {
-    if (const auto sError = ReadHeuristicsFields(Fields(), m_node, GetLanguageIndex())) {
+    // The notes OK would show come first (the choice is taken with them).
+    std::vector<std::wstring> vNotes;
+    if (const auto sError = ReadHeuristicsFields(Fields(), m_node, GetLanguageIndex(), &vNotes)) {
         platform::AskUser(*sError, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         return std::nullopt;
     }
-    std::wstring sSummary = HeuristicPassSummary(m_node);
+    std::wstring sSummary;
+    for (const std::wstring& s : vNotes) sSummary += s + L"\n\n";
+    sSummary += HeuristicPassSummary(m_node);
     platform::AskUser(sSummary, Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
     return sSummary;
 }

@@ -21,6 +21,27 @@ TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8
     return req;
 }
 
+TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly, std::int16_t nThread,
+                                    bool bHasRow) noexcept {
+    if (!bHasRow) return {};
+    // The node that chose the row's move had one ply more; the searches reorder White's moves.
+    int nDepth = int(nPliesLeft) + 1;
+    int nFromRoot = int(nPly);
+    if ((nDepth & 1) == 0) {
+        ++nDepth;
+        --nFromRoot;
+    }
+    // The root's moves are those of the thread the panel peeks at (a root row carries the
+    // run's own number, not a first-move worker's); a deeper row names the thread that searched
+    // it, when the report said which.
+    TSteeringTarget t;
+    if (nFromRoot <= 0) return t;
+    t.m_nDepth = nDepth;
+    t.m_bPeeked = nThread == 0;
+    t.m_nSelector = nThread;
+    return t;
+}
+
 std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText, std::string* pError) {
     const auto Refuse = [pError](std::string sWhy) -> std::optional<TMove> {
         if (pError) *pError = std::move(sWhy);

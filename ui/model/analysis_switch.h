@@ -24,6 +24,18 @@ inline constexpr int kSwitchAtRoot = 599;
 [[nodiscard]] TSwitchRequest MakeAnalysisSwitch(int nDepth, std::int32_t nSelector, std::uint8_t nMode,
                                                 std::int8_t nCount, TMove move) noexcept;
 
+// Where the progress panel's menu steers: the depth (remaining plies of the White node that chose
+// the row's move; a Black row names the White move before it) and the engine thread of the row it
+// was opened on (the peeked thread when the row names none). The root's rows, and no row: the
+// root, for the peeked thread.
+struct TSteeringTarget {
+    int m_nDepth = kSwitchAtRoot;
+    std::int32_t m_nSelector = 0;
+    bool m_bPeeked = true;   // the peeked thread (m_nSelector unused)
+};
+[[nodiscard]] TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly, std::int16_t nThread,
+                                                  bool bHasRow) noexcept;
+
 // The move typed in the enter-move dialog, read for the side to move at node (blanks around it
 // dropped, castling as that side's castling), in long notation only. nullopt when it names no
 // legal move there, with the reason in *pError ("Empty string",

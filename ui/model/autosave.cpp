@@ -14,6 +14,7 @@
 #include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "ui/model/commands.h"
 #include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
 
@@ -124,13 +125,35 @@ TRecoveryOffer CheckInterruptedAnalysis(const TAutoSavePaths& paths) {
     return IsRegularFile(paths.Problem()) ? TRecoveryOffer::Question : TRecoveryOffer::Information;
 }
 
+namespace {
+
+// The menu and entry of a command as the menu bar shows them now ("File->Load temporary data
+// from file..."), so that the text sends the user where the command really is.
+std::wstring MenuPathOf(std::uint16_t nCommand) {
+    auto Plain = [](std::wstring s) {
+        for (std::size_t i = s.find(L'&'); i != std::wstring::npos; i = s.find(L'&', i + 1)) s.erase(i, 1);
+        return s.substr(0, s.find(L'\t'));
+    };
+    for (const TCommand& c : kCommands) {
+        if (c.m_nId != nCommand) continue;
+        const TText eMenu = c.m_eMenu == TMenu::File       ? TText::MenuFile
+                            : c.m_eMenu == TMenu::Position ? TText::MenuPosition
+                            : c.m_eMenu == TMenu::Problem  ? TText::MenuProblem
+                            : c.m_eMenu == TMenu::View     ? TText::MenuView
+                                                           : TText::MenuOptions;
+        return Plain(Text(eMenu)) + L"->" + Plain(Text(c.m_eText));
+    }
+    return {};
+}
+
+}  // namespace
+
 bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer) {
     if (eOffer == TRecoveryOffer::None) return false;
     const std::wstring sStart = L"The last program analysis seems to have been closed forcibly.\n\nPartial solution data is "
                                 L"available in file\n" +
-                                paths.Register().wstring() +
-                                L"\n(you can load it using menu 'Advanced->Read temporary register from file' and restart "
-                                L"analysis)\n\n";
+                                paths.Register().wstring() + L"\n(you can load it using menu '" +
+                                MenuPathOf(kCmdLoadTmpReg) + L"' and restart analysis)\n\n";
     if (eOffer == TRecoveryOffer::Information) {
         platform::AskUser(sStart + L"If this data is not needed, you can delete this file manually to prevent displaying "
                                    L"this information again.",

@@ -5,7 +5,7 @@
 // the register file aside. At the next start a set whose writer is gone is offered for loading,
 // and the interrupted analysis resumes.
 //
-// Files in <base folder>/SavedTmpRegisterData/ (the folder is not created by the program):
+// Files in <base folder>/SavedTmpRegisterData/ (made when the first autosave falls due):
 //   AutoSave.tmpReg        the register      AutoSave.tmpReg.ini  the run (section "AutoSave")
 //   AutoSave.cp            the problem       AutoSavePending.tmp  a register being written
 //   AutoSave.tmpReg.BAK    the previous register

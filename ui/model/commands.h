@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "ui/model/texts.h"
@@ -43,7 +44,7 @@ inline constexpr std::uint16_t kCmdFindInProblemDatabase = 232;
 // The same search in the other problem database.
 inline constexpr std::uint16_t kCmdFindInOtherProblemDatabase = 233;
 inline constexpr std::uint16_t kCmdAddTag = 161, kCmdRemoveTag = 162, kCmdAppendTags = 163, kCmdCheckFens = 218;
-inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196;
+inline constexpr std::uint16_t kCmdRotateView = 190, kCmdKindMate = 195, kCmdKindSelfmate = 196, kCmdKindHelpmate = 197;
 inline constexpr std::uint16_t kCmdFind = 156, kCmdFindNext = 158, kCmdFindPrevious = 157, kCmdFindSimilar = 207;
 inline constexpr std::uint16_t kCmdVerifyTable = 188, kCmdVerifyPartialTable = 206, kCmdTablesOnDisk = 189,
                                kCmdTablesOnDiskResume = 199, kCmdGenerateTables = 172,
@@ -70,6 +71,10 @@ inline constexpr std::uint16_t kCmdOpenDefault = 120, kCmdClearTmpReg = 177, kCm
 inline constexpr std::uint16_t kCmdMainVariantRun = 164, kCmdNewProblemNoStipulation = 166,
                                kCmdCommentLastMove = 176, kCmdEnlargePanel = 192, kCmdCopyRowPosition = 250,
                                kCmdCopyRowFen = 251;
+// The variant menu (the menu bar's and the main-variant mark's).
+inline constexpr std::uint16_t kCmdSaveAsMainVariant = 270, kCmdSaveAsVariant = 271, kCmdShowMainVariant = 274,
+                               kCmdAnimateMainVariant = 275, kCmdShowVariant = 276, kCmdAnimateVariant = 277,
+                               kCmdStopAnimation = 278, kCmdRenameVariant = 279, kCmdRemoveVariant = 280;
 // The process priority classes, high to low (in the order of platform::TPriorityClass).
 inline constexpr std::uint16_t kCmdPriorityHigh = 200, kCmdPriorityAboveNormal = 201, kCmdPriorityNormal = 202,
                                kCmdPriorityBelowNormal = 203, kCmdPriorityLow = 204;
@@ -117,6 +122,7 @@ inline constexpr std::array kCommands{
     TCommand{kCmdFindInOtherProblemDatabase, TText::FindInOtherProblemDatabase, "", TMenu::Position},
     TCommand{kCmdKindMate, TText::KindMate, "", TMenu::Problem},
     TCommand{kCmdKindSelfmate, TText::KindSelfmate, "", TMenu::Problem},
+    TCommand{kCmdKindHelpmate, TText::KindHelpmate, "", TMenu::Problem},
     TCommand{kCmdSolve, TText::SolveStart, "F5", TMenu::Problem, true},
     TCommand{kCmdSolveAll, TText::SolveAll, "Shift+F5", TMenu::Problem},
     TCommand{kCmdSolveHeuristics, TText::SolveWithHeuristicsMenu, "Ctrl+F5", TMenu::Problem},
@@ -195,12 +201,16 @@ inline constexpr std::array kCommands{
 // What the enabling rules read (names as the menu refresh uses them).
 struct TMenuContext {
     bool m_bHasProblem = false;
-    bool m_bBusy = false;            // the shown problem is being solved
+    bool m_bBusy = false;            // the shown problem is being solved (or a regression run goes on)
     bool m_bMoved = false;           // moves were played on the board
     bool m_bRedo = false;            // taken-back moves can be replayed
     bool m_bWhiteToMove = true;      // at the shown position
     bool m_bPliesLeft = true;        // the shown position is not past the stipulation
+    bool m_bDeeper = false;          // the shown position has fewer plies left than its root
+    bool m_bNoStipulation = false;   // a game without stipulation (F5 makes the engine answer)
     bool m_bPaused = false;          // the shown problem's run is paused (all threads)
+    bool m_bThreadPaused = false;    // one engine thread of that run is paused
+    bool m_bPeekAll = true;          // the panel follows every thread ("A"), not one
     bool m_bModified = false;        // differs from what was last saved
     bool m_bUndoAvailable = false;   // the undo rule of the edit history
     bool m_bRedoAvailable = false;
@@ -209,7 +219,10 @@ struct TMenuContext {
     bool m_bManualControl = false;   // the option EnableManualEngineControl
     bool m_bSingleMove = false;      // the run searches a mate in one (nothing to reorder)
     bool m_bHasVariants = false;     // the shown problem has variants
+    bool m_bHasMainVariant = false;  // one of them has the main variant's name of the language
+    bool m_bMate = true;             // the problem's kind is a mate in n
     bool m_bWalking = false;         // the walk through the main variant is on (running or paused)
+    bool m_bWalkPaused = false;      // that walk is paused
     bool m_bPresenting = false;      // a variant is being presented move by move
     bool m_bPresentationPaused = false;   // that presentation is paused
     bool m_bRowSelected = false;     // a row of the progress panel's line is selected
@@ -217,6 +230,11 @@ struct TMenuContext {
     int m_nHistorySize = 0;
 };
 
+// Whether a command can act in the state c describes. The menus, the accelerators, the side
+// buttons and the context menus all ask this one rule.
 [[nodiscard]] bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept;
+// The check mark of a command that has one (the problem's kind); nullopt: the command has none
+// here (the language and priority items are checked by what the system reports).
+[[nodiscard]] std::optional<bool> CommandChecked(std::uint16_t nId, const TMenuContext& c) noexcept;
 
 }  // namespace tarnwick::ui

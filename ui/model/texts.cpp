@@ -23,6 +23,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {MenuLanguage, L"&Language/Język/Mова", L"&Language/Język/Mова", L"&Language/Język/Mова"},
     {KindMate, L"Dwu-, trzy-/wielochodówka", L"Two-,Three-/Moremover", L"Дво-, три-/багатоходівка"},
     {KindSelfmate, L"Samomat", L"Selfmate", L"Обернений мат"},
+    {KindHelpmate, L"Pomocniczy mat", L"Helpmate", L"Кооперативний мат"},
     {MenuPriority, L"Priory&tet", L"Priori&ty", L"Пріори&тет"},
     {PriorityHigh, L"&Wysoki", L"&High", L"&Високий"},
     {PriorityAboveNormal, L"&Powyżej normalnego", L"&Above normal", L"В&ище звичайного"},

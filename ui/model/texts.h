@@ -15,7 +15,7 @@ enum class TText : std::uint16_t {
     // captions
     Information, Question, Warning, Error, ErrorOccurred, NavigationCaption,
     // menus
-    MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuView, MenuOptions, MenuLanguage, KindMate, KindSelfmate,
+    MenuFile, MenuPosition, MenuSolve, MenuProblem, MenuView, MenuOptions, MenuLanguage, KindMate, KindSelfmate, KindHelpmate,
     // the priority menu and the commands beside the others
     MenuPriority, PriorityHigh, PriorityAboveNormal, PriorityNormal, PriorityBelowNormal, PriorityLow,
     FileOpenDefault, ClearTmpRegMenu, ClearTmpRegPending, PositionIdMenu, PositionIdAsFileName, PositionIdFen,

@@ -34,7 +34,14 @@ void InstallAutoSaveHooks() {
         return g_pAutoSaveProblem.load() == &problem && !CurrentAutoSavePaths().m_folder.empty();
     };
     hooks.fnMark = [](const TChessProblem&) { return g_nAutoSaveMark.load(); };
-    hooks.fnPendingPath = [] { return CurrentAutoSavePaths().Pending(); };
+    // The folder is made when the first autosave falls due, as the command line makes its own:
+    // without it an interval set in the options would save nothing, without a word.
+    hooks.fnPendingPath = [] {
+        const TAutoSavePaths paths = CurrentAutoSavePaths();
+        std::error_code ec;
+        if (!paths.m_folder.empty()) std::filesystem::create_directories(paths.m_folder, ec);   // a failure shows as a failed save
+        return paths.Pending();
+    };
     hooks.fnComplete = [](TChessProblem& problem, bool bWritten) {
         CompleteAutoSave(problem, CurrentAutoSavePaths(), bWritten);
         g_nAutoSaveMark = platform::GetTickCount64();

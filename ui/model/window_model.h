@@ -355,6 +355,11 @@ public:
         const TWindowRun* pRun = ShownRun();
         return (pRun && pRun->m_run.IsRunning() && pRun->m_run.IsPaused()) || m_tables.IsPaused();
     }
+    // One engine thread of the shown problem's run is paused (Resume lets it go on).
+    [[nodiscard]] bool IsThreadPaused() const noexcept {
+        const TWindowRun* pRun = ShownRun();
+        return pRun && pRun->m_run.IsThreadPaused();
+    }
     // The regression run over the open file (bQuick: each problem for at most 64 seconds). Asks
     // whether mirrored positions are solved too; refused while anything is solved. The log goes to
     // RegressionLogPath(), the previous one kept as its .BAK.

@@ -753,6 +753,7 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
             // The switch ends under the selector it was asked with: one asked for all
             // threads would otherwise stay in force and be applied again and again.
             problem.m_RunControl.FinishSwitch(req.m_nThread);
+            const int nFrom = i;
             if (req.m_nArgument == 0) {
                 const TMove want = std::bit_cast<TMove>(req.m_nMove);
                 for (int j = i + 1; j < nCount; ++j)
@@ -763,6 +764,10 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
             } else if (req.m_nArgument >= 2) {
                 i = std::min(i + req.m_nArgument - 1, nCount - 1);
             }
+            // The moves jumped over stay open: the passes after this one, and the plain search of
+            // open moves after the last, still answer them.
+            for (int j = nFrom; j < i; ++j)
+                if (std::int8_t(s.m_aResults[std::size_t(j)]) < 0 && s.m_aResults[std::size_t(j)] != kRefused) ++s.m_nUndecided;
             continue;
         }
         platform::SleepMs(100);  // pause
@@ -818,6 +823,34 @@ void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
     return false;
 }
 
+// The thread's nesting counts as the root holds them: a search given up from deep inside is
+// left at the root's counts whatever it had entered.
+struct TNestingAtRoot {
+    explicit TNestingAtRoot(const TSearchStatePlain& td)
+        : m_nSpecial(td.m_nSpecialHeuristicsCheckNesting), m_nQuicker(td.m_nQuickerMateNesting),
+          m_nShortening(td.m_nQuickerMateShortening), m_nExtra(td.m_nQuickerMateExtraMoves),
+          m_nScorer(td.m_nWhiteScorerNesting), m_nProbe(td.m_nReplyProbeNesting) {}
+    void PutBack(TSearchStatePlain& td) const {
+        td.m_nSpecialHeuristicsCheckNesting = m_nSpecial;
+        td.m_nQuickerMateNesting = m_nQuicker;
+        td.m_nQuickerMateShortening = m_nShortening;
+        td.m_nQuickerMateExtraMoves = m_nExtra;
+        td.m_nWhiteScorerNesting = m_nScorer;
+        td.m_nReplyProbeNesting = m_nProbe;
+    }
+    std::uint8_t m_nSpecial, m_nQuicker;
+    std::int16_t m_nShortening, m_nExtra;
+    std::uint8_t m_nScorer, m_nProbe;
+};
+
+// A search that returned interrupted while the user's switch at the root is in force for this
+// thread (and nothing stops it): the move in hand was given up for the switch.
+[[nodiscard]] bool IsGivenUpForRootSwitch(const TEntrySearch& s) {
+    if (!s.m_bRoot || !s.m_td.m_bRootSwitchGivesUp) return false;
+    if (s.m_node.m_pSearchData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return false;
+    return s.m_problem.m_RunControl.StateFor(s.m_td.m_nThreadNumber) == RunState::Switch;
+}
+
 // The first move at index i in the pass under way.
 [[nodiscard]] TFirstMoveStep SearchOneFirstMove(TEntrySearch& s, int i) {
     TChessboard& node = s.m_node;
@@ -841,8 +874,16 @@ void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
         return TFirstMoveStep::Next;
     }
     BookFirstMove(s, child, i);
+    const TNestingAtRoot nesting(td);
     ucResult = SearchFirstMoveInPass(s, child, i);
-    if (td.m_bSearchInterrupted) {
+    if (td.m_bSearchInterrupted && IsGivenUpForRootSwitch(s)) {
+        // The user's switch gave the move up: no verdict, so it stays open (searched again in a
+        // later pass, or once more as plain chess after the last one), and the loop goes on as
+        // the request says.
+        td.m_bSearchInterrupted = 0;
+        nesting.PutBack(td);
+        ucResult = kUndecided;
+    } else if (td.m_bSearchInterrupted) {
         // The answer of an interrupted search is no verdict.
         ucResult = kUndecided;
         s.m_bStopped = true;
@@ -863,6 +904,12 @@ void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
 
 // The move loop of one pass. true: the call returns now.
 [[nodiscard]] bool SearchFirstMovesOfPass(TEntrySearch& s) {
+    // The root's first moves are the user's to steer: a switch there gives up the one in hand.
+    struct TGiveUpOnSwitch {
+        TSearchStatePlain& m_td;
+        TGiveUpOnSwitch(TSearchStatePlain& td, bool bOn) : m_td(td) { m_td.m_bRootSwitchGivesUp = bOn ? 1 : 0; }
+        ~TGiveUpOnSwitch() { m_td.m_bRootSwitchGivesUp = 0; }
+    } giveUp(s.m_td, s.m_bRoot);
     for (int i = 0; i < s.m_nCount; ++i) {
         if (FollowRunControl(s, i)) break;
         const TFirstMoveStep eStep = SearchOneFirstMove(s, i);

@@ -223,6 +223,87 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
     EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
 }
 
+// Which thread claimed each reply of a shared Black node, by the reply; the node's own thread
+// (the test's) claims slowly, so that helpers take most of the replies.
+std::mutex g_replyClaimsMutex;
+std::map<std::uint32_t, std::thread::id> g_mapReplyClaimer;
+std::thread::id g_nodeThread;
+
+std::uint32_t MoveKey(const TMove& move) {
+    TMove key = move;
+    key.m_score = 0;
+    return std::bit_cast<std::uint32_t>(key) & 0x00FFFFFFu;
+}
+
+void ObserveReplyClaimers(const TChessboard& node, const TMove& move) {
+    if (node.m_nMoves != 4) return;
+    {
+        std::lock_guard lock(g_replyClaimsMutex);
+        g_mapReplyClaimer[MoveKey(move)] = std::this_thread::get_id();
+    }
+    std::this_thread::sleep_for(std::this_thread::get_id() == g_nodeThread ? 20ms : 1ms);
+}
+
+// A Black node whose refuting reply a helper finds: the node is refuted, with the answer it
+// gives alone and as a verdict (not as a search the stop of the other helpers interrupted),
+// however many of its other replies the node's own thread and the other helpers had mated by then. Cases where the node's own thread claimed a refutation do not count; the search
+// is repeated until a helper alone met the refutations, or gives up.
+TEST(MoveSplit, ARefutationFoundByAHelperRefutesTheNode) {
+    const TSettingsScope settings(99, 4);
+    SetQuickerMateLadderEnabled(false);
+    SetBlackReplyScorersEnabled(false);
+    struct TLayersBack {
+        ~TLayersBack() {
+            SetQuickerMateLadderEnabled(true);
+            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+            SetSharedMoveObserver(nullptr);
+        }
+    } layersBack;
+    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    g_nodeThread = std::this_thread::get_id();
+    // The replies that refute each first move, from the White node after each pair alone.
+    std::map<std::uint32_t, std::set<std::uint32_t>> mapRefutations;
+    std::map<std::uint32_t, TMove> mapFirstMoves;
+    for (const auto& p : f.Pairs()) {
+        mapFirstMoves[MoveKey(p.first)] = p.first;
+        if (SearchNode(f, p, 1, nullptr) != RESULT_MATE) mapRefutations[MoveKey(p.first)].insert(MoveKey(p.second));
+    }
+    TSplitRun run(6);
+    int nByHelper = 0;
+    for (const auto& [nFirst, white] : mapFirstMoves) {
+        const auto itRefutations = mapRefutations.find(nFirst);
+        if (itRefutations == mapRefutations.end()) continue;  // no refutation: a key
+        const TSearchResult rAlone = SearchBlackNode(f, white, 1, nullptr);
+        ASSERT_NE(rAlone, RESULT_MATE) << MoveToLongAlgebraic(white);
+        for (int nTry = 0; nTry < 5; ++nTry) {
+            {
+                std::lock_guard lock(g_replyClaimsMutex);
+                g_mapReplyClaimer.clear();
+            }
+            SetSharedMoveObserver(&ObserveReplyClaimers);
+            ThreadState(*f.pRoot).m_bSearchInterrupted = 0;
+            const TSearchResult rShared = SearchBlackNode(f, white, 6, &run);
+            SetSharedMoveObserver(nullptr);
+            EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(white);
+            // A refutation is a verdict: the helpers it stopped leave the node no interruption.
+            EXPECT_EQ(ThreadState(*f.pRoot).m_bSearchInterrupted, 0) << MoveToLongAlgebraic(white);
+            // A helper met a refutation, and the node's own thread none.
+            bool bHelper = false, bNode = false;
+            std::lock_guard lock(g_replyClaimsMutex);
+            for (const auto& [nReply, id] : g_mapReplyClaimer) {
+                if (!itRefutations->second.contains(nReply)) continue;
+                (id == g_nodeThread ? bNode : bHelper) = true;
+            }
+            if (bHelper && !bNode) {
+                ++nByHelper;
+                break;
+            }
+        }
+    }
+    EXPECT_GT(nByHelper, 0) << "no refutation was found by a helper";
+    EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+}
+
 TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
     const TSettingsScope settings(3);
     // After 1.a3 a6 White has no mate in two: every move of the node is searched.

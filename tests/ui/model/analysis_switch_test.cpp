@@ -41,6 +41,36 @@ TEST(AnalysisSwitch, RequestsOfTheCommands) {
     }
 }
 
+// The progress panel's menu acts at the row it was opened on: the White node that chose the row's
+// move (a Black row: the White move before it) and the row's thread; the root's rows and no row
+// name the root of the peeked thread.
+TEST(AnalysisSwitch, ThePanelsMenuSteersAtItsRow) {
+    const struct {
+        const char* m_szName;
+        bool m_bHasRow;
+        std::uint16_t m_nPly, m_nPliesLeft;
+        std::int16_t m_nThread;
+        int m_nDepth;
+        bool m_bPeeked;
+    } aRows[] = {
+        {"no row", false, 0, 0, 0, kSwitchAtRoot, true},
+        {"the first move of a #6", true, 0, 10, 3, kSwitchAtRoot, true},
+        {"Black's first reply", true, 1, 9, 3, kSwitchAtRoot, true},
+        {"White's second move", true, 2, 8, 4, 9, false},
+        {"Black's second reply", true, 3, 7, 4, 9, false},
+        {"White's third move", true, 4, 6, 1, 7, false},
+        {"a deeper row of no known thread", true, 2, 8, 0, 9, true},
+    };
+    for (const auto& row : aRows) {
+        const TSteeringTarget t = SteeringTargetOfRow(row.m_nPliesLeft, row.m_nPly, row.m_nThread, row.m_bHasRow);
+        EXPECT_EQ(t.m_nDepth, row.m_nDepth) << row.m_szName;
+        EXPECT_EQ(t.m_bPeeked, row.m_bPeeked) << row.m_szName;
+        if (!row.m_bPeeked) {
+            EXPECT_EQ(t.m_nSelector, row.m_nThread) << row.m_szName;
+        }
+    }
+}
+
 TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
     // Both sides may castle both ways: the text alone does not tell whose castling it is.
     TFenPosition white("r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", 2);

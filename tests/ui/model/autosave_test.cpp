@@ -184,5 +184,22 @@ TEST_F(AutoSaveTest, ADamagedRegisterIsToldAboutAndTheResumeGoesOn) {
     EXPECT_EQ(OpenCollection().Path(), m_paths.Problem().wstring());
 }
 
+// Both offers send the user to the menu entry that loads a register file, where the menu bar
+// has it, in the menu bar's language.
+TEST_F(AutoSaveTest, TheOffersNameTheMenuEntryThatLoadsTheRegister) {
+    for (const int nLanguage : {kLanguageEnglish, kLanguagePolish}) {
+        SetLanguageIndex(nLanguage);
+        for (const TRecoveryOffer eOffer : {TRecoveryOffer::Information, TRecoveryOffer::Question}) {
+            (void)OfferRecovery(m_paths, eOffer);
+            const std::wstring s = m_pPrompt->History().back().m_sText;
+            const std::wstring sPath = nLanguage == kLanguageEnglish
+                                           ? L"menu 'File->Load temporary data from file...'"
+                                           : L"menu 'Plik->Wczytaj dane tymczasowe z pliku...'";
+            EXPECT_NE(s.find(sPath), std::wstring::npos) << platform::WideToUtf8(s);
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 }  // namespace
 }  // namespace tarnwick::ui::test

@@ -109,7 +109,7 @@ TEST(Commands, EnablingFollowsTheWindowState) {
         {"all solutions past the stipulation", pastEnd, kCmdSolveAll, false},
         {"pause when idle", idleAtStart, kCmdPause, false},
         {"pause while solving", busy, kCmdPause, true},
-        {"pause one thread while solving", busy, kCmdPauseThread, true},
+        {"pause one thread while the panel follows every thread", busy, kCmdPauseThread, false},
         {"pause while paused", paused, kCmdPause, false},
         {"resume while running", busy, kCmdResume, false},
         {"resume while paused", paused, kCmdResume, true},

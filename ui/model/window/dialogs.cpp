@@ -5,6 +5,7 @@
 
 #include "core/chessboard_id.h"
 
+#include "engine/search/main/search_engine.h"
 #include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
 #include "problem/options.h"
@@ -107,6 +108,9 @@ void TWindowModel::ApplyPendingOptions() {
     std::vector<TChessProblem*> vProblems;
     for (const auto& [nId, p] : OpenCollection().Problems()) vProblems.push_back(p.get());
     (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, vProblems.data(), vProblems.size());
+    // The registers' own copies (the limit a run takes, the autosave, the checks and the log),
+    // as the start hands them over.
+    PublishOptionsToRegisters();
 }
 
 }  // namespace tarnwick::ui

@@ -126,7 +126,17 @@ bool TWindowModel::TogglePositionSettingMode() {
 }
 
 void TWindowModel::EnterStartupPositionSetting() {
-    if (!IsSettingPosition()) (void)TogglePositionSettingMode();
+    // The start's own status text (the number of problems, the file's hint, a second instance's
+    // warning) stays: entering the mode here is no edit whose material the line should show.
+    if (!IsSettingPosition()) {
+        std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
+        std::function<std::wstring()> fnStatus = m_fnStatus;
+        (void)TogglePositionSettingMode();
+        m_sStatus = std::move(sStatus);
+        m_sStatusSaid = std::move(sSaid);
+        m_fnStatus = std::move(fnStatus);
+        Repaint();
+    }
     const TChessProblem* p = CurrentProblem();
     m_startupBoard.reset();
     if (!p || !IsSettingPosition()) return;

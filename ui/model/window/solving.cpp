@@ -12,6 +12,7 @@
 
 #include "core/fen.h"
 #include "engine/state/search_thread_data.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/heuristic_options.h"
@@ -181,6 +182,10 @@ int SchedulerLevelsOfRun(const TChessProblem& problem, const TChessboard& root, 
     return std::max<int>(0, LimitSchedulerLevels(capped, nAsked));
 }
 
+// The multithreading levels a run takes: the options' as they are now (the dialog keeps them
+// within the threads a machine can start).
+int LevelsOfRun() { return std::max<int>(1, Options().m_nMultithreadingLevels); }
+
 TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveRequest& request) {
     TAnalysisSettings a;
     a.m_bHybrid = (problem.m_nOptions & OPT_HYBRIDBRUTEFORCE) != 0;
@@ -189,7 +194,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
     a.m_bSafeMode = (problem.m_nOptions & OPT_SAFEMODE) != 0 || !Options().m_bQuickMode;
     a.m_nQuickerMatePlies = problem.m_nLFQMDepth;
     a.m_nThreads = a.m_nForcedThreads = request.m_nThreads;
-    a.m_nLevels = std::max<int>(1, Options().m_nMultithreadingLevels);
+    a.m_nLevels = LevelsOfRun();
     a.m_nSchedulerLevels = Options().m_nSchedulerLevels;
     a.m_bCustomScheduler = Options().m_bCustomScheduler;
     return a;
@@ -338,6 +343,11 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
     DropRunsSelectedRow();
     run.m_tableFolders = std::exchange(m_nextTableFolders, std::nullopt);
     run.m_settings = SettingsOfRun(*p, request);
+    // The levels and the safe mode as the options are now (the dialog may have changed them since
+    // the problem was read, an earlier run may have had safe mode forced by the engine): the
+    // search reads them from the problem, and the command line's run starts from them alike.
+    p->m_nMultithreadingLevels = std::uint8_t(run.m_settings.m_nLevels);
+    p->m_bSafeMode = run.m_settings.m_bSafeMode ? 1 : 0;
     // The scheduler juggles as many levels as the start position's depth has room for.
     p->m_nSchedulerLevels = std::uint8_t(SchedulerLevelsOfRun(*p, startPosition, p->m_nPlies));
     p->m_bCustomScheduler = p->m_nSchedulerLevels != 0 && Options().m_bCustomScheduler ? 1 : 0;
@@ -352,6 +362,12 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
         return platform::AskUser(sText, Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) ==
                TPromptAnswer::Yes;
     });
+    // Each search of the run says how many threads it runs on: a thread count the engine was
+    // given, and a brute-force phase on every processor, are what the panel's "Thrds=" counts.
+    run.m_fnEngine = [](TChessProblem& searched, const TSolveRequest& r) {
+        SetRunThreadCount(&searched, r.m_nThreads);
+        return SolveProblemWithThreads(searched, r);
+    };
     run.m_fnHeuristicsDialog = nullptr;
     if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& asked, TChessboard& node) {
@@ -809,8 +825,24 @@ std::wstring TWindowModel::AnalysisSettings() const {
     TAnalysisSettings a = run.m_settings;
     // What the engine names while the run goes on: pending, then the root's set.
     a.m_sInitialHeuristics = run.InitialHeuristics();
-    // A hybrid run names the phase it is in now.
+    // A brute-force phase (of a hybrid run, or the only one) runs with its own settings.
     if (a.m_bHybrid) a.m_bBruteForcePass = run.Phase() == 2;
+    if (run.Phase() == 2) {
+        const TRunSettingsOverride ov = BruteForcePhaseOverride();
+        a.m_bSingleSolution = false;
+        a.m_bSafeMode = true;
+        a.m_nThreads = a.m_nForcedThreads = BruteForceThreadCount();
+        a.m_nLevels = ov.m_nLevels;
+        a.m_nSchedulerLevels = ov.m_nSchedulerLevels;
+        a.m_bCustomScheduler = false;
+        a.m_nQuickerMatePlies = 2 * ov.m_nLFQMDepthMoves - 1;
+    }
+    // A thread count the engine asked for and the user took.
+    if (const int n = run.EngineForcedThreads(); n > 0) a.m_nForcedThreads = n;
+    // Safe mode the engine switched on for a run of the start position (as the panel's pass line
+    // says); its searches store the byte atomically.
+    if (TChessProblem* pWork = const_cast<TChessProblem*>(run.WorkProblem()); pWork && run.Kind() == TRunKind::StartPosition)
+        if (std::atomic_ref<std::uint8_t>(pWork->m_bSafeMode).load() != 0) a.m_bSafeMode = true;
     return Widen(AnalysisSettingsText(a));
 }
 
