@@ -226,7 +226,7 @@ private:
         if (m_bUnavailable) return;
         m_bUnavailable = true;
         m_sUnavailableWhy = sWhy;
-        Notice("the online tablebase could not be used (" + sWhy + "); the run goes on without it");
+        Notice("the online tablebase could not be used: " + sWhy + "; it is not asked again in this run");
     }
 
     void WorkerLoop() {
@@ -293,15 +293,17 @@ private:
         if (!answer || !IsPlausibleTablebaseAnswer(*answer, true) || !AreAnswerMovesLegal(*answer, request.m_vLegal)) {
             std::lock_guard lock(m_csQueue);
             ++m_nRejected;
-            m_sLastError = page.m_eStatus != THttpStatus::Ok
-                               ? page.m_sError
-                               : std::string("the answer was not usable (malformed, implausible or naming an illegal move)");
-            // A service that fails once is not asked again in the run: a hung or hostile one
-            // would otherwise cost every later lookup its wait. An answer that only knows
-            // nothing of the position is no failure of the service.
+            // A well-formed answer that knows nothing of the position is no failure of the
+            // service, and is said as what it is.
             const bool bKnowsNothing = answer && answer->m_result < -1 && answer->m_dtm == kTablebaseDtmUnknown &&
                                        IsPlausibleTablebaseAnswer(*answer, false) &&
                                        AreAnswerMovesLegal(*answer, request.m_vLegal);
+            m_sLastError = page.m_eStatus != THttpStatus::Ok ? page.m_sError
+                           : bKnowsNothing ? std::string(kTablebaseKnowsNothing)
+                                           : std::string("its answer was not usable: malformed, implausible or naming an "
+                                                         "illegal move");
+            // A service that fails once is not asked again in the run: a hung or hostile one
+            // would otherwise cost every later lookup its wait.
             if (!bKnowsNothing) MarkUnavailableLocked(m_sLastError);
             return kLookupNotAdmitted;
         }

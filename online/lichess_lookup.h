@@ -94,6 +94,9 @@ inline constexpr const char* kLiChessCacheFolder = "SavedTmpSyzygyData";
 // A second instance of the window reads the cache files and writes none.
 void SetLiChessCacheReadOnly(bool bReadOnly);
 
+// The last error of a lookup whose answer was well formed but knew nothing of the position.
+inline constexpr const char* kTablebaseKnowsNothing = "the online tablebase does not know this position";
+
 // Notes the worker left for the user (a cache file that could not be written, once per path).
 [[nodiscard]] std::vector<std::string> TakeLiChessNotices();
 

@@ -45,15 +45,15 @@ void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEn
 
 }  // namespace
 
-std::wstring TempRegRatioCutText(int nLanguage, long long nGiven) {
+std::wstring TempRegRatioCutText(int nLanguage, long long nGiven, const std::wstring& sName) {
     const std::wstring sGiven = std::to_wstring(nGiven), sCap = std::to_wstring(kMaxTempRegRatioPercent);
     return LangText(nLanguage,
-                    L"Warto\u015b\u0107 parametru MaxMemRatioForTempReg (" + sGiven + L") przekracza " + sCap +
+                    L"Warto\u015b\u0107 parametru " + sName + L" (" + sGiven + L") przekracza " + sCap +
                         L" procent pami\u0119ci: u\u017cyto " + sCap +
                         L", aby zosta\u0142o miejsce dla systemu i innych program\u00f3w.",
-                    L"MaxMemRatioForTempReg (" + sGiven + L") is more than " + sCap + L" percent of memory: " + sCap +
+                    sName + L" (" + sGiven + L") is more than " + sCap + L" percent of memory: " + sCap +
                         L" is used, so that memory is left for the system and other programs.",
-                    L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f MaxMemRatioForTempReg (" + sGiven +
+                    L"\u0417\u043d\u0430\u0447\u0435\u043d\u043d\u044f " + sName + L" (" + sGiven +
                         L") \u043f\u0435\u0440\u0435\u0432\u0438\u0449\u0443\u0454 " + sCap +
                         L" \u0432\u0456\u0434\u0441\u043e\u0442\u043a\u0456\u0432 \u043f\u0430\u043c'\u044f\u0442\u0456: "
                         L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sCap + L".");

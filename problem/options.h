@@ -110,7 +110,10 @@ inline constexpr std::uint8_t kMaxTempRegRatioPercent = 50;
 }
 // The notice that a ratio of nGiven percent was cut to the cap, in the language (0 Polish,
 // 1 English, 2 Ukrainian).
-[[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, long long nGiven);
+// sName names the setting as the user met it: its key in options.ini, or the options dialog's
+// label for it.
+[[nodiscard]] std::wstring TempRegRatioCutText(int nLanguage, long long nGiven,
+                                               const std::wstring& sName = L"MaxMemRatioForTempReg");
 // The ratio a settings text gives: a whole decimal number of at least 1 (blanks around it
 // allowed; above the cap it is cut by ClampMemRatio); nothing for any other text ("0", "-1",
 // "0x64", "1e3", "100abc", "").

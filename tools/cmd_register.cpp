@@ -4,7 +4,8 @@
 //   register save OUT --from IN [--mb N]
 //                                      writes the results of IN to OUT, the longest searches
 //                                      first, within N MiB when given; Ctrl-C or SIGTERM
-//                                      stops it, OUT left as it was
+//                                      stops it, OUT left as it was. Exits 1 when OUT holds
+//                                      fewer results than IN, saying why
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -13,6 +14,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
+#include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tools/cli_commands.h"
@@ -21,7 +23,8 @@
 namespace tarnwick::cli {
 namespace {
 
-constexpr std::uint32_t kBuckets = 0x80000;
+// The table a solve of the file's depth has (see LoadBytes): what a solve held fits again.
+constexpr std::uint32_t kBucketsOfTheFile = 0;
 
 // Loads the file into the register of an empty problem; prints the reason and returns false
 // when the file is refused.
@@ -29,7 +32,7 @@ constexpr std::uint32_t kBuckets = 0x80000;
 bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats, bool bCopy) {
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
-        if (pRegister && LoadRegisterFile(*pRegister, sFile, kBuckets, &stats, bCopy)) return true;
+        if (pRegister && LoadRegisterFile(*pRegister, sFile, kBucketsOfTheFile, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
         std::cerr << "error: " << RegisterFileErrorText(sFile, e) << '\n';
@@ -37,6 +40,11 @@ bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats
         std::cerr << "error: cannot load the register file " << sFile << ": " << e.what() << '\n';
     }
     return false;
+}
+
+std::string NotKeptReason() {
+    return "(the register was full: its memory limit, MaxMemRatioForTempReg=" +
+           std::to_string(unsigned(Options().m_nMaxMemRatioForTempReg)) + " % of the memory, keeps the longest searches)";
 }
 
 void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
@@ -50,6 +58,7 @@ void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
     if (s.m_nMainNoMateClaimed != 0)
         std::cout << "  no mates as claims: " << s.m_nMainNoMateClaimed
                   << " (they order a solve's replies; it proves every no mate itself)\n";
+    if (s.m_nNotKept != 0) std::cout << "  not kept: " << s.m_nNotKept << ' ' << NotKeptReason() << '\n';
 }
 
 int RunRegister(std::span<const std::string_view> aArgs) {
@@ -111,8 +120,9 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         SayRegisterRefused(sFile, sWhy);
         return kExitFailed;
     }
+    std::uint64_t nWritten = 0;
     if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, target.File(), false, true, nMB, &sWhy, bWithCheck,
-                               &target, fnStopped) == 0) {
+                               &target, fnStopped, &nWritten) == 0) {
         if (fnStopped()) return fnSayStopped();
         SayRegisterNotWritten(sFile, target, sWhy);
         return kExitFailed;
@@ -126,7 +136,17 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         return fnSayStopped();
     }
     PrintStats(sFile, check);
-    return kExitOk;
+    // Fewer results out than in is a failure the output names: the records the register could
+    // not keep, and those the size asked for left out.
+    if (nWritten >= stats.m_nItems) return kExitOk;
+    std::cerr << "error: " << sFile << " holds " << nWritten << " of the " << stats.m_nItems << " results of " << sFrom;
+    if (stats.m_nNotKept != 0) std::cerr << "; " << stats.m_nNotKept << " were not kept " << NotKeptReason();
+    if (const std::uint64_t nKept = stats.m_nItems - stats.m_nNotKept; nWritten < nKept) {
+        if (onMB) std::cerr << "; " << nKept - nWritten << " did not fit in --mb " << *onMB;
+        else std::cerr << "; " << nKept - nWritten << " were merged with another record of their position";
+    }
+    std::cerr << '\n';
+    return kExitFailed;
 }
 
 const TCommandRegistration s_registration{TCommand{

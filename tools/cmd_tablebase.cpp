@@ -4,9 +4,11 @@
 //   move: <uci> result: ... dtm: ... dtz: ...      (one line per move)
 // The command is itself the request to go online, so it turns the switch on for its run; the
 // service's address comes from options.ini ("OnlineTablebaseURL"). The answer is checked like any
-// other (plausible, every move legal) and appended to the position's cache file.
+// other (plausible, every move legal) and appended to the position's cache file, which is read
+// first: a position answered before is not asked for again.
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include "online/lichess_file.h"
 #include "online/lichess_lookup.h"
@@ -48,12 +50,19 @@ int RunTablebase(std::span<const std::string_view> aArgs) {
         return kExitFailed;
     }
     EnableOnlineTablebase();
+    // The position's cache file first, as a solve reads it: an answer kept there is not asked
+    // for again, nor appended a second time.
+    for (const std::string& s : LoadLiChessCache(node, true).m_vMessages) std::cerr << "online: " << s << '\n';
     const std::uint8_t uc = StartLiChessLookup(node);
     if (uc == kLookupStarted) (void)WaitForLiChessIdle(30000);
-    for (const std::string& s : TakeLiChessNotices()) std::cerr << "online: " << s << '\n';
+    // The command is the one request: why it failed is its error line, said once.
+    std::vector<std::string> vNotices = TakeLiChessNotices();
     const auto pAnswer = FindCachedLiChessAnswer(node);
+    const std::string sError = GetLiChessStats().m_sLastError;
+    for (const std::string& s : vNotices)
+        if (pAnswer || sError.empty() || s.find(sError) == std::string::npos) std::cerr << "online: " << s << '\n';
     if (!pAnswer) {
-        if (const std::string s = GetLiChessStats().m_sLastError; !s.empty()) std::cerr << "error: " << s << '\n';
+        if (!sError.empty()) std::cerr << "error: " << sError << '\n';
         std::cout << "answer: none\n";
         return kExitFailed;
     }

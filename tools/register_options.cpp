@@ -16,11 +16,6 @@
 
 namespace tarnwick::cli {
 
-namespace {
-// The table size a loaded register starts with; the search resizes it for the problem's depth.
-constexpr std::uint32_t kLoadBuckets = 0x80000;
-}  // namespace
-
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options) {
     const std::string_view s = aArgs[i];
     std::string* pTarget = s == "--register-load" ? &options.m_sLoad
@@ -93,8 +88,14 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
         return false;
     }
     TTmpRegLoadStats stats;
+    // The table the solve will have: loaded into a larger one, the file's results would take more
+    // of the budget than they took in the solve that wrote them.
+    const std::uint32_t nBuckets = problem.GetPosition()
+                                       ? TChessProblem::BucketsForPlies(problem.GetPosition()->m_nRootMoves,
+                                                                        Options().m_nTempRegMemoryLimitMB)
+                                       : 0;
     try {
-        (void)LoadRegisterFile(*pRegister, options.m_sLoad, kLoadBuckets, &stats);
+        (void)LoadRegisterFile(*pRegister, options.m_sLoad, nBuckets, &stats);
     } catch (const TRegisterFileError& e) {
         std::cerr << "error: " << RegisterFileErrorText(options.m_sLoad, e)
                   << ": nothing of it is used, solving without it\n";
@@ -111,6 +112,10 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (stats.m_nMainNoMateClaimed != 0)
         std::cerr << "register: its " << stats.m_nMainNoMateClaimed
                   << " no mates only order the search: every no mate is proved by the search\n";
+    if (stats.m_nNotKept != 0)
+        std::cerr << "register: " << stats.m_nNotKept << " of them were not kept: the register was full (its memory "
+                  << "limit, MaxMemRatioForTempReg=" << unsigned(Options().m_nMaxMemRatioForTempReg)
+                  << ", keeps the longest searches)\n";
     if (!stats.m_bChecked && stats.m_nItems != 0)
         std::cerr << "note: " << options.m_sLoad << " has no check (written by an older version)\n";
     return true;
@@ -138,6 +143,9 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                                                      true, pTarget) != 0;
         if (bWritten) {
             std::cerr << "register: written to " << options.m_sSave << '\n';
+            if (const std::uint64_t nNotKept = pRegister->NotKeptAtLoad(); nNotKept != 0)
+                std::cerr << "note: " << options.m_sSave << " lacks the " << nNotKept
+                          << " results of the loaded register file that were not kept\n";
             if (pRegister->HoldsUncheckedRecords())
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";

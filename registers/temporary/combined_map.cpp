@@ -253,11 +253,15 @@ std::uint32_t TRegisterCombinedMap::RemoveBucketItems(std::uint64_t nWord, std::
     const auto nRemoved = static_cast<std::uint32_t>(*pCount - nKept);
     *pCount = nKept;
     if (IsVector(nWord)) {
-        // A vector left with a quarter of its room or less gives up the larger part, so that a
-        // clean-up frees storage as well as results (a vector only ever grew before).
+        // A vector whose survivors fit in half its room or less gives up what they do not need,
+        // so that a clean-up frees storage as well as results. Kept at up to four times the
+        // survivors, as it once was, the room freed lagged far behind the results removed: at
+        // a budget bounded by its bytes a clean-up went on removing move count after move count
+        // (L30 of the long bench at ratio 50: 78.9 M results cut to 5.8 M) before the bytes
+        // came within their limit.
         auto* pVec = StorageOf<TRegisterItemVector>(nWord);
-        const std::uint64_t nSmaller = std::max<std::uint64_t>(kItemUnitItems, std::bit_ceil(2 * nKept));
-        if (pVec->m_nCapacity > kItemUnitItems && 4 * nKept <= pVec->m_nCapacity && nSmaller < pVec->m_nCapacity) {
+        const std::uint64_t nSmaller = std::max<std::uint64_t>(kItemUnitItems, std::bit_ceil(nKept + 1));
+        if (pVec->m_nCapacity > kItemUnitItems && nSmaller < pVec->m_nCapacity) {
             const std::uint64_t nOld = pVec->m_nCapacity;
             if (TRegisterItemPools::Instance().ShrinkItems(*pVec, nSmaller))
                 nBytes += StorageBytesOfItemArray(nOld) - StorageBytesOfItemArray(nSmaller);

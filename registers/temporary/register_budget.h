@@ -40,6 +40,15 @@ inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the
 [[nodiscard]] constexpr std::uint64_t DoubtfulShare(std::uint64_t nLimit) noexcept { return nLimit / 4; }
 [[nodiscard]] constexpr std::uint64_t DoubtfulCutTarget(std::uint64_t nLimit) noexcept { return nLimit / 8; }
 
+// The bucket count of a register for a root of nRootPlies plies: 0x4000 below 15 plies, 0x80000
+// below 23 or with a limit of 8,192 MiB or less, else 0x400000. A solve sizes its register so, and
+// a register file loads into the same table, so that the results a solve held take the same bytes.
+[[nodiscard]] constexpr std::uint32_t RegisterBucketsForPlies(int nRootPlies, std::uint32_t nTempRegLimitMB) noexcept {
+    if (nRootPlies < 15) return 0x4000;
+    if (nRootPlies < 23 || nTempRegLimitMB < 8193) return 0x80000;
+    return 0x400000;
+}
+
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes
     std::uint64_t m_nUsableMemory = 0;  // bytes

@@ -511,20 +511,68 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
     }
 }
 
-void TAggregatedTemporaryChessboardRegister::StoreClaimedNoMate(std::uint16_t n, TBoardBytes board) {
-    if (!PassesStoreGuard()) return;
+bool TAggregatedTemporaryChessboardRegister::HasRoomForLoad(bool bUnderHeuristics) const {
+    if (IsFullForStore()) return false;
+    return !bUnderHeuristics || !DoubtfulPastTheirShareForStore();
+}
+
+bool TAggregatedTemporaryChessboardRegister::StoreLoadedSubResult(std::uint16_t nMate, std::uint16_t nNoMate,
+                                                                  TBoardBytes board, std::uint32_t nHeur,
+                                                                  std::uint32_t nParams) {
+    const std::int64_t nKey = SubRegisterKey(nHeur, nParams);
+    try {
+        CCriticalSectionLock section(m_subRegistersSection, true);
+        TSubRegister* pSub = nullptr;
+        {
+            CSharedLockGuard guard(m_lock);
+            const auto it = m_subRegisters.find(nKey);
+            if (it != m_subRegisters.end()) pSub = it->second.get();
+        }
+        if (pSub == nullptr) {
+            std::unique_ptr<TSubRegister> pNew = NewSubRegister();
+            CExclusiveLockGuard guard(m_lock);
+            pSub = m_subRegisters.emplace(nKey, std::move(pNew)).first->second.get();
+        }
+        CSharedLockGuard guard(m_lock);
+        if (nMate != 0) (void)pSub->StoreItemKeepLarger(nMate, board.data(), true);
+        if (nNoMate != 0) (void)pSub->StoreItemKeepLarger(nNoMate, board.data(), false);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board) {
+    if (!HasRoomForLoad(false)) return false;
     try {
         CExclusiveLockGuard guard(m_lock);
         if (!m_pClaims) {
             m_pClaims = NewSubRegister();
-            // Not one of the results: the doubtful count and the clean-ups leave it alone.
+            // Not one of the doubtful results: counted in m_nClaims, never cut with them.
             m_pClaims->m_pOwner = nullptr;
         }
-        (void)m_pClaims->StoreItemKeepLarger(n, board.data(), false);
+        TSubRegister& claims = *m_pClaims;
+        CSharedLockGuard mapGuard(claims.m_mapLock);
+        TRegisterCombinedMap::TBucketLock bucket(claims.m_map, ComputeChessboardHash(board.data()));
+        bool bInserted = false;
+        std::uint32_t* pCounts = bucket.FindOrInsert(board.data(), bInserted);
+        std::uint16_t nM = MateCount(*pCounts), nN = NoMateCount(*pCounts);
+        if (nMate != 0 && (nM == 0 || nMate < nM)) nM = nMate;
+        nN = std::max(nN, nNoMate);
+        // Never a record the loader refuses: two records of one board that contradict each other
+        // are settled for the mate, as the main store settles loaded results.
+        if (nM != 0 && nN >= nM) nN = static_cast<std::uint16_t>(nM == 1 ? 0 : nM - 2);
+        *pCounts = PackCounts(nM, nN);
+        if (bInserted) {
+            claims.m_nMapElements.fetch_add(1);
+            m_nClaims.fetch_add(1);
+        }
         m_bHasClaims.store(true, std::memory_order_relaxed);
     } catch (const std::bad_alloc&) {
         // A claim only orders: one lost costs nothing but time.
+        return false;
     }
+    return true;
 }
 
 bool TAggregatedTemporaryChessboardRegister::IsClaimedNoMate(std::uint16_t n, TBoardBytes board) const noexcept {
@@ -535,10 +583,7 @@ bool TAggregatedTemporaryChessboardRegister::IsClaimedNoMate(std::uint16_t n, TB
     return nNoMate != 0 && nNoMate >= n;
 }
 
-std::uint32_t TAggregatedTemporaryChessboardRegister::ClaimsIn() const noexcept {
-    CSharedLockGuard guard(m_lock);
-    return m_pClaims ? m_pClaims->m_nMapElements.load() : 0;
-}
+std::uint32_t TAggregatedTemporaryChessboardRegister::ClaimsIn() const noexcept { return m_nClaims.load(); }
 
 // ---------------------------------------------------------------------------------------------
 // Doubtful results, clearing, sizing
@@ -719,7 +764,11 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         m_pClaims.reset();
         m_bHasClaims.store(false, std::memory_order_relaxed);
     }
-    if (nMode == 0) m_bUncheckedRecords.store(false, std::memory_order_relaxed);
+    if (nMode == 0) {
+        m_nClaims.store(0);
+        m_bUncheckedRecords.store(false, std::memory_order_relaxed);
+        m_nNotKeptAtLoad.store(0, std::memory_order_relaxed);
+    }
 }
 
 void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, bool bKeep) {
@@ -727,7 +776,11 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     CExclusiveLockGuard guard(m_lock);
     ResizeMap(nCount, bKeep);
     for (auto& [nKey, pSub] : m_subRegisters) pSub->ResizeMap(nCount, bKeep);
-    if (m_pClaims) m_pClaims->ResizeMap(nCount, true);
+    if (m_pClaims) {
+        m_pClaims->ResizeMap(nCount, true);
+        // A table that could not be rehashed comes back empty.
+        m_nClaims.store(m_pClaims->m_nMapElements.load());
+    }
 }
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::DoubtfulStorageBytes() const {
@@ -769,6 +822,7 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     std::swap(m_subRegisters, other.m_subRegisters);
     std::swap(m_pClaims, other.m_pClaims);
     m_bHasClaims.store(other.m_bHasClaims.exchange(m_bHasClaims.load()));
+    m_nClaims.store(other.m_nClaims.exchange(m_nClaims.load()));
     for (auto* pReg : {this, &other})
         if (pReg->m_pClaims) pReg->m_pClaims->m_map.AlsoCountBytesIn(&pReg->m_nSubRegisterBytes);
     // The sub-registers follow their counts: removals from one of them are counted against the
@@ -806,8 +860,27 @@ void TAggregatedTemporaryChessboardRegister::Swap(TAggregatedTemporaryChessboard
 std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMovers(std::uint16_t n) {
     LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers start.", n, 0);
     std::uint32_t nRemoved = TTemporaryChessboardRegister<0>::RemoveNMovers(n);
+    nRemoved += RemoveNMoversFromClaims(n);
     nRemoved += RemoveNMoversFromSubRegisters(n, false);
     LogRegisterInfo("TAggregatedTemporaryChessboardRegister::RemoveNMovers complete.", n, 0);
+    return nRemoved;
+}
+
+// The claims are counted with the results, so the clean-up frees them too, by the main store's
+// rule: they stand for results of the same searches. A slice at a time, as below.
+std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromClaims(std::uint16_t n) {
+    constexpr std::uint32_t kSliceBuckets = 1u << 12;
+    std::uint32_t nRemoved = 0;
+    for (std::uint32_t nFrom = 0;; nFrom += kSliceBuckets) {
+        if (StopOfAllThreadsRequested()) break;
+        CSharedLockGuard guard(m_lock);
+        if (!m_pClaims || nFrom >= m_pClaims->BucketCount()) break;
+        CSharedLockGuard mapGuard(m_pClaims->m_mapLock);
+        const std::uint32_t nSlice = m_pClaims->m_map.RemoveItemsIn(nFrom, nFrom + kSliceBuckets, n, n);
+        m_pClaims->m_nMapElements.fetch_sub(nSlice);
+        m_nClaims.fetch_sub(nSlice);
+        nRemoved += nSlice;
+    }
     return nRemoved;
 }
 

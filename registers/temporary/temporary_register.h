@@ -13,10 +13,13 @@
 //  - Any number of threads may probe and store at once; no result is lost or torn. Clear,
 //    SetHashSize, Swap and SwapResults are for times when no search of the problem runs.
 //  - No probe or store before SetHashSize has given the main store a table.
-//  - What a register file says is a claim, never a result: a loaded "no mate" goes to the
-//    claims store, which no probe of a result reads (FindResult never answers from it); the
-//    searches may only ask it which reply to try first (IsClaimedNoMate). Mates of a file are
-//    not taken at all. A file can so reorder the search but never change an answer.
+//  - What a register file says is a claim, never a result: a loaded main-store record, mate or
+//    no mate, goes to the claims store, which no probe of a result reads (FindResult never
+//    answers from it); the searches may only ask it which reply to try first (IsClaimedNoMate).
+//    A file can so reorder the search but never change an answer. The claims are counted with
+//    the results (ElementsIn), the clean-up removes them by move count as it removes results,
+//    and a save writes them back as they came, so a register loaded and saved again keeps what
+//    it held.
 //
 // Locks, always taken in this order: the register's m_lock, a map's m_mapLock, a bucket's
 // spin byte. Probes take m_lock shared; the map lock is shared for every probe and store and
@@ -127,10 +130,15 @@ struct TTmpRegLoadStats {
     std::uint64_t m_nMainNoMate = 0;
     std::uint16_t m_nSmallest = 0xFFFF;  // smallest non-zero larger count
     std::uint16_t m_nLargest = 0;
-    // Mates of the main store read but not taken: a file never proves a mate (the search does).
+    // Mates of the main store read but not taken as results: a file never proves a mate (the
+    // search does). They are kept as claims, to be saved again.
     std::uint64_t m_nMainMateNotTaken = 0;
     // No-mates of the main store kept as claims (they order the search, they decide nothing).
     std::uint64_t m_nMainNoMateClaimed = 0;
+    // Records not kept because the register was full (its results, its bytes, or the share of
+    // the results under heuristics). A file is written longest searches first, so these are
+    // its shortest.
+    std::uint64_t m_nNotKept = 0;
     // The file carried a check and it matched; false for a file written before files were checked.
     bool m_bChecked = false;
 };
@@ -191,8 +199,12 @@ public:
     void StoreLoadedResult(std::uint16_t n, TBoardBytes board, bool bMate);
 
     // ---- Claims of a loaded file -----------------------------------------------------------------
-    // A file's "no mate within n": kept apart from every result (see the contract above).
-    void StoreClaimedNoMate(std::uint16_t n, TBoardBytes board);
+    // A file's main-store record (M, N) as a claim, kept apart from every result (see the
+    // contract above), merged with a claim already held for the
+    // board (the smaller mate, the larger no-mate, a contradiction settled for the mate as
+    // StoreLoadedResult does). No clean-up is run: false, nothing stored, when the register is
+    // full.
+    bool StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board);
     // Some claim is held: the searches ask IsClaimedNoMate only then (one relaxed load).
     [[nodiscard]] bool HasClaims() const noexcept { return m_bHasClaims.load(std::memory_order_relaxed); }
     // A file claimed that White has no mate within n plies here. A hint for the order of the
@@ -235,7 +247,7 @@ public:
     void SwapResults(TAggregatedTemporaryChessboardRegister& other);
 
     [[nodiscard]] std::uint32_t ElementsIn() const noexcept override {
-        return m_nDoubtful.load() + m_nMapElements.load() + m_nElements.load();
+        return m_nDoubtful.load() + m_nMapElements.load() + m_nElements.load() + m_nClaims.load();
     }
     [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.load(); }
     [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.load(); }
@@ -267,6 +279,8 @@ public:
     // Removes from every sub-register the results of n plies (with bAlsoOneLess those of n - 1
     // too), a slice of a table at a time; see the definition for why.
     std::uint32_t RemoveNMoversFromSubRegisters(std::uint16_t n, bool bAlsoOneLess);
+    // Removes the claims of up to n plies (M <= n and N <= n).
+    std::uint32_t RemoveNMoversFromClaims(std::uint16_t n);
     // The one clean-up of the process: false when another one runs (nothing done), else true.
     bool EmptySomeDataWhenRegisterFull(bool bForced);
     // The vector-capacity cut-off used when whole stores are emptied.
@@ -281,10 +295,13 @@ public:
     // Reads a register file (plain or packed). Every record is checked before anything is
     // stored: a file that is not wholly valid (a failed check, a record that contradicts itself,
     // a count or order the writer never makes, an invalid board) throws with the reason and
-    // changes nothing. Mates of the main store are counted but not stored: a reported key never
-    // rests on a file; its no-mates become claims (StoreClaimedNoMate): "no solution" never rests
-    // on one either. Results under heuristics go to their sub-registers as doubtful, as the
-    // searches' own do. Returns true.
+    // changes nothing. The main store's records become claims (StoreClaim): neither a reported
+    // key nor "no solution" ever rests on a file. Results under heuristics go to their
+    // sub-registers as doubtful, as the searches' own do. No clean-up runs while a file loads:
+    // once the register is full, the rest of the file (its shortest searches) is counted in
+    // m_nNotKept and left out. nHashSize 0 gives the table a solve of the file's longest count
+    // has (RegisterBucketsForPlies), so that what a solve held fits the same budget again.
+    // Returns true.
     bool Load(std::istream& in, std::uint32_t nHashSize, std::uint64_t nFileLength, TTmpRegLoadStats* pStats,
               const std::function<void(const TTmpRegLoadItem&)>& fnLogItem = {});
     // The same for the file's bytes already in memory. bKeepMates stores the main store's mates
@@ -301,6 +318,9 @@ public:
     // a file saved from it must not vouch for them with a check of its own. Cleared with the
     // whole register (Clear of mode 0).
     [[nodiscard]] bool HoldsUncheckedRecords() const noexcept { return m_bUncheckedRecords.load(std::memory_order_relaxed); }
+    // Records of the files loaded since the register was last cleared whole that it could not
+    // keep (TTmpRegLoadStats::m_nNotKept): a file saved from it lacks them, and says so.
+    [[nodiscard]] std::uint64_t NotKeptAtLoad() const noexcept { return m_nNotKeptAtLoad.load(std::memory_order_relaxed); }
 
 private:
     template <int>
@@ -365,6 +385,15 @@ private:
     // sub-registers, counted in m_nSubRegisterBytes but not in the results.
     std::unique_ptr<TSubRegister> m_pClaims;
     std::atomic<bool> m_bHasClaims{false};
+    // The claims held (the items of m_pClaims), read by ElementsIn without the lock.
+    std::atomic<std::uint32_t> m_nClaims{0};
+    std::atomic<std::uint64_t> m_nNotKeptAtLoad{0};
+    // The store of loaded records: under the budget, without a clean-up (see LoadBytes).
+    [[nodiscard]] bool HasRoomForLoad(bool bUnderHeuristics) const;
+    // A file's record under heuristics into the sub-register of its key, both counts keeping
+    // the larger value; false when memory ran out.
+    bool StoreLoadedSubResult(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board, std::uint32_t nHeur,
+                              std::uint32_t nParams);
     std::atomic<bool> m_bUncheckedRecords{false};
     std::map<std::int64_t, std::int32_t> m_keepCounts;
     CCriticalSection m_logSection{1000};

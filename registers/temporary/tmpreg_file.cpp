@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <ostream>
@@ -43,15 +44,21 @@ struct TTexts {
     const char* m_pOpenError;
     const char* m_pWriteError;
     const char* m_pInformation;
+    // The register could not keep part of the files loaded into it; the count follows.
+    const char* m_pNotKept;
+    const char* m_pNotKeptEnd;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
     {"Plik utworzony: ", "\n\nW zadanym rozmiarze pliku zmieściły się pozycje od #", " do #", "Błąd otwarcia pliku ",
-     "Błąd zapisu do pliku ", "Informacja"},
+     "Błąd zapisu do pliku ", "Informacja",
+     "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", "."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
-     "Error writing to file ", "Information"},
+     "Error writing to file ", "Information",
+     "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", "."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
-     "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація"},
+     "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
+     "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", "."},
 }};
 
 const TTexts& Texts() {
@@ -73,10 +80,12 @@ void WriteHeader(std::ostream& out, std::int64_t nKey) {
 }
 
 // The items of one store whose larger count is n; false when the limit stopped the writing.
+// fnCounts, when given, gives the counts to write for an item (0: the item is not written).
 bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uint64_t nLimit, std::uint64_t& nWritten,
-                    std::uint16_t n) {
+                    std::uint16_t n, const std::function<std::uint32_t(const TRegisterCombinedMapItem&)>& fnCounts = {}) {
     return map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
-        const std::uint16_t nMate = MateCount(item.m_nCounts), nNoMate = NoMateCount(item.m_nCounts);
+        const std::uint32_t nCounts = fnCounts ? fnCounts(item) : item.m_nCounts;
+        const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
         if (std::max(nMate, nNoMate) != n) return true;
         std::uint8_t a[kTmpRegItemBytes];
         a[0] = static_cast<std::uint8_t>(nMate);
@@ -411,12 +420,61 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
 
 bool TRegisterFileTarget::Commit(std::string& sError) { return m_replacement.Commit(m_bChanged, sError); }
 
+namespace {
+// A result of the main store written with the claim of its board folded in: the claim's longer
+// no-mate and its mate where they agree with the result, which wins where they do not.
+std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
+    std::uint16_t nMate = MateCount(nResult), nNoMate = NoMateCount(nResult);
+    const std::uint16_t nClaimMate = MateCount(nClaim), nClaimNoMate = NoMateCount(nClaim);
+    if (nClaimNoMate > nNoMate && (nMate == 0 || nClaimNoMate < nMate)) nNoMate = nClaimNoMate;
+    if (nClaimMate != 0 && (nMate == 0 || nClaimMate < nMate) && nClaimMate > nNoMate) nMate = nClaimMate;
+    return PackCounts(nMate, nNoMate);
+}
+
+// One save walks the main store and the claims at once (a bucket of one held while a bucket of
+// the other is read): two saves at a time would take them in opposite orders.
+std::mutex g_saveWalk;
+}  // namespace
+
 bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten,
                                                        std::uint16_t n) const {
+    std::lock_guard walk(g_saveWalk);
     WriteHeader(out, 0);
     {
+        // The claims of a loaded file go back under key 0, where they came from: with the result
+        // of their board where the search stored one, on their own where it did not. The claims
+        // store is made by a load and dropped by a clear of the whole register, neither of which
+        // runs beside a save; the register's lock is held only to read it, not over the walks
+        // (an autosave runs while the searches store, and some of them wait for that lock).
+        const TSubRegister* pClaims = nullptr;
+        {
+            CSharedLockGuard guard(m_lock);
+            if (m_nClaims.load() != 0) pClaims = m_pClaims.get();
+        }
         CSharedLockGuard mapGuard(m_mapLock);
-        if (!SaveStoreItems(out, m_map, nLimit, nWritten, n)) return false;
+        if (pClaims == nullptr) {
+            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n)) return false;
+        } else {
+            // Both map locks are held for both walks: a bucket is read without taking its map's
+            // lock again.
+            CSharedLockGuard claimsGuard(pClaims->m_mapLock);
+            // The counts of a board in a map, 0 when absent.
+            const auto fnFind = [](const TRegisterCombinedMap& map, const std::uint8_t* pBoard) -> std::uint32_t {
+                if (!map.HasTable()) return 0;
+                TRegisterCombinedMap::TBucketLock bucket(const_cast<TRegisterCombinedMap&>(map), ComputeChessboardHash(pBoard));
+                const std::uint32_t* p = bucket.Find(pBoard);
+                return p != nullptr ? *p : 0;
+            };
+            const auto fnMerged = [&](const TRegisterCombinedMapItem& item) {
+                const std::uint32_t nClaim = fnFind(pClaims->m_map, item.m_board);
+                return nClaim != 0 ? MergeClaim(item.m_nCounts, nClaim) : item.m_nCounts;
+            };
+            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n, fnMerged)) return false;
+            const auto fnClaimOnly = [&](const TRegisterCombinedMapItem& item) {
+                return fnFind(m_map, item.m_board) != 0 ? 0u : item.m_nCounts;
+            };
+            if (!SaveStoreItems(out, pClaims->m_map, nLimit, nWritten, n, fnClaimOnly)) return false;
+        }
     }
     CSharedLockGuard guard(m_lock);
     for (const auto& [nKey, pSub] : m_subRegisters) {
@@ -433,8 +491,10 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck,
-                                    TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop) {
+                                    TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop,
+                                    std::uint64_t* pnItemsWritten) {
     const TTexts& texts = Texts();
+    std::uint64_t nItemsWritten = 0;
     // Records read from an unchecked file stay unchecked in every file saved from the register.
     bWithCheck = bWithCheck && !reg.HoldsUncheckedRecords();
     std::uint8_t nResult = 1;
@@ -455,6 +515,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                 break;
             }
         }
+        // The limit counts the items alone.
+        nItemsWritten = nWritten / kTmpRegItemBytes;
         if (!bWithCheck) {
             out.flush();
             if (!out) throw std::runtime_error(kErrorWritingRecords);
@@ -521,10 +583,13 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
         return 0;
     }
+    if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
         if (bStopped)
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
+        if (const std::uint64_t nNotKept = reg.NotKeptAtLoad(); nNotKept != 0)
+            sText += texts.m_pNotKept + std::to_string(nNotKept) + texts.m_pNotKeptEnd;
         Inform(sText);
     }
     return bPacked ? 1 : nResult;
@@ -606,9 +671,16 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         nPos += nRecord;
     }
 
+    if (nHashSize == 0) {
+        // The file's longest search is the depth of the solve that wrote it.
+        std::uint16_t nLongest = 1;
+        for (const TParsedItem& item : aItems) nLongest = std::max({nLongest, item.m_nMate, item.m_nNoMate});
+        nHashSize = RegisterBucketsForPlies(nLongest, RegisterSettings().m_nTempRegMemoryLimitMB.load());
+    }
     SetHashSize(nHashSize, true);
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
+    std::uint64_t nNotKept = 0;
     for (const TParsedItem& item : aItems) {
         // A stop here leaves part of a valid file loaded: every record is a claim or a doubtful
         // result, so a part of them is as sound as the whole.
@@ -625,38 +697,35 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         // Both ends from every record: a file whose records share one count has it as both.
         if (v != 0 && v < stats.m_nSmallest) stats.m_nSmallest = v;
         if (stats.m_nLargest < v) stats.m_nLargest = v;
-        if (item.m_nMate != 0) {
-            if (item.m_nKey != 0) {
-                // Answers only as a hint of the reply ordering under the same heuristics.
-                StoreSubRegisterResult(item.m_nMate, board, nHeur, nParams, false);
-                ++stats.m_nSubMate;
-            } else {
-                // A mate read from a file is never a proof: a wrong one would make a key of a
-                // move that does not mate. The search proves every mate it reports itself.
-                ++stats.m_nMainMate;
-                if (!bKeepMates) ++stats.m_nMainMateNotTaken;
-                else if (PassesStoreGuard()) StoreLoadedResult(item.m_nMate, board, true);
-            }
+        if (item.m_nMate != 0) (item.m_nKey != 0 ? stats.m_nSubMate : stats.m_nMainMate) += 1;
+        if (item.m_nNoMate != 0) (item.m_nKey != 0 ? stats.m_nSubNoMate : stats.m_nMainNoMate) += 1;
+        // No clean-up while a file loads: it would first drop the results under heuristics the
+        // file just gave (nobody keeps them yet), then cut the shortest searches of the file,
+        // which is what leaving out the rest of the file does at no cost. Once the register is
+        // full, every further record is counted as not kept.
+        bool bKept = HasRoomForLoad(item.m_nKey != 0) && (v > 3 || StoresShortResults());
+        if (!bKept) {
+        } else if (item.m_nKey != 0) {
+            // Answers only as a doubtful result (a no-mate) or a hint of the reply ordering (a
+            // mate) under the same heuristics.
+            bKept = StoreLoadedSubResult(item.m_nMate, item.m_nNoMate, board, nHeur, nParams);
+        } else if (bKeepMates) {
+            if (item.m_nMate != 0) StoreLoadedResult(item.m_nMate, board, true);
+            if (item.m_nNoMate != 0) StoreLoadedResult(item.m_nNoMate, board, false);
+        } else {
+            // A record of the main store is never a proof: a wrong mate would make a key of a move
+            // that does not mate, a wrong "no mate" (a damaged or forged record, a check
+            // recomputed over the damage) could hide one. In a solve it is a claim that only
+            // orders the replies; the search proves every result itself.
+            bKept = StoreClaim(item.m_nMate, item.m_nNoMate, board);
+            if (bKept && item.m_nMate != 0) ++stats.m_nMainMateNotTaken;
+            if (bKept && item.m_nNoMate != 0) ++stats.m_nMainNoMateClaimed;
         }
-        if (item.m_nNoMate != 0) {
-            if (item.m_nKey != 0) {
-                StoreSubRegisterResult(item.m_nNoMate, board, nHeur, nParams, true);
-                ++stats.m_nSubNoMate;
-            } else {
-                // A file's "no mate" could hide a key (a damaged or forged record, a check
-                // recomputed over the damage): in a solve it is a claim that only orders the
-                // replies, the search proves every "no mate" itself.
-                ++stats.m_nMainNoMate;
-                if (!bKeepMates) {
-                    StoreClaimedNoMate(item.m_nNoMate, board);
-                    ++stats.m_nMainNoMateClaimed;
-                } else if (PassesStoreGuard()) {
-                    StoreLoadedResult(item.m_nNoMate, board, false);
-                }
-            }
-        }
+        if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
+    stats.m_nNotKept += nNotKept;
+    if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     stats.m_bChecked = bLead;
     if (!bLead && !aItems.empty()) m_bUncheckedRecords.store(true, std::memory_order_relaxed);
     if (pStats != nullptr) *pStats = stats;

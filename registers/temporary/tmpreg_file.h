@@ -96,11 +96,14 @@ private:
 // pTarget, when given, is the prepared target of path (TRegisterFileTarget::Prepare): the
 // register goes to its temporary file and replaces the file only when it is still the one
 // judged. fnStop, when set, is asked after every MiB written and before the file is replaced:
-// true fails the save, the file left as it was.
+// true fails the save, the file left as it was. *pnItemsWritten, when given, receives the
+// number of records of results written. The message of a save also says when the register could
+// not keep part of a file loaded into it (NotKeptAtLoad).
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
-                                    TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {});
+                                    TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {},
+                                    std::uint64_t* pnItemsWritten = nullptr);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -82,7 +82,7 @@ TEST_F(TCliOnlineTest, AHungServiceIsAskedOnceAFileAndSaidOnce) {
                                 "4 #2\n{\n\tFEN: 6k1/8/5K2/8/8/8/8/7R\n}\n\n";
     const std::string sOut = RunCli("solve four.cp --online");
     EXPECT_EQ(server.RequestCount(), 1) << sOut;
-    EXPECT_EQ(Occurrences(sOut, "the online tablebase could not be used (no answer within 1500 ms)"), 1u) << sOut;
+    EXPECT_EQ(Occurrences(sOut, "the online tablebase could not be used: no answer within 1500 ms"), 1u) << sOut;
     EXPECT_EQ(Occurrences(sOut, "keys: none"), 0u) << sOut;
     EXPECT_EQ(Occurrences(sOut, "problem "), 4u) << sOut;
 }
@@ -130,6 +130,37 @@ TEST_F(TCliOnlineTest, TablebaseCommandPrintsTheAnswer) {
     // Eight men: refused before anything is sent.
     EXPECT_NE(RunCli("tablebase 'k7/ppp5/8/8/8/8/PPP5/K7 w - - 0 1'").find("up to 7 men"), std::string::npos);
     EXPECT_EQ(server.RequestCount(), 1);
+}
+
+// The position's cache file is read first, as a solve reads it: asked twice, the service is asked
+// once and the file holds one record (a second one would be said as a duplicate at every load).
+// A well-formed answer that knows nothing of the position is said as such, without parentheses
+// in parentheses and without a run that goes on.
+TEST_F(TCliOnlineTest, TablebaseReadsTheCacheFirstAndSaysAnUnknownPositionAsSuch) {
+    TLoopbackTablebaseServer server;
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const std::string sFen = "k7/8/1K6/8/8/8/8/7R w - - 0 1";
+    server.SetCanned(sFen, TCannedPage{200, R"({"category":"win","dtm":1,"moves":[{"uci":"h1h8","category":"loss","dtm":0}]})", 0});
+    const std::string sFirst = RunCli("tablebase '" + sFen + "'");
+    EXPECT_NE(sFirst.find("result: win  dtm: 1  dtz: -\n"), std::string::npos) << sFirst;
+    ASSERT_EQ(CacheFiles(), 1u);
+    std::filesystem::path file;
+    for (const auto& e : std::filesystem::directory_iterator("SavedTmpSyzygyData")) file = e.path();
+    const auto nSize = std::filesystem::file_size(file);
+    const std::string sSecond = RunCli("tablebase '" + sFen + "'");
+    EXPECT_EQ(sSecond, sFirst);
+    EXPECT_EQ(server.RequestCount(), 1);
+    EXPECT_EQ(std::filesystem::file_size(file), nSize);
+
+    const std::string sUnknown = "8/8/8/8/8/2k5/8/K6R w - - 0 1";
+    server.SetCanned(sUnknown, TCannedPage{200, R"({"category":"unknown","dtm":null,"moves":[]})", 0});
+    const std::string sOut = RunCli("tablebase '" + sUnknown + "'");
+    EXPECT_EQ(sOut, "error: the online tablebase does not know this position\nanswer: none\n");
+    // An answer the program cannot use is said once, plainly.
+    const std::string sBad = "8/8/8/8/8/3k4/8/K6R w - - 0 1";
+    server.SetCanned(sBad, TCannedPage{200, R"({"category":"win","dtm":1,"moves":[{"uci":"a1a8","category":"loss"}]})", 0});
+    const std::string sOutBad = RunCli("tablebase '" + sBad + "'");
+    EXPECT_EQ(sOutBad, "error: its answer was not usable: malformed, implausible or naming an illegal move\nanswer: none\n");
 }
 
 TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {

@@ -56,6 +56,29 @@ for args in "register load cut.tmpReg" "register load missing.tmpReg" \
     fi
 done
 
+# A register a solve held under a budget fits the same budget again: at ratios 1 and 6 the file,
+# read and written again, holds every result at every step. A no mate in 5 of the long bench
+# (some 100,000 results) fills more than the 1 MiB asked for next: the copy that cannot hold them
+# all says how many it left out and exits 1.
+deep="3Q4/r1pP4/n3p3/BNprpbR1/4kbN1/1P3pP1/1nR2p2/5B1K w - - 0 1"
+for ratio in 1 6; do
+    printf '[chess]\nMaxMemRatioForTempReg=%s\n' "$ratio" >r$ratio.ini
+    expect 0 solve --options r$ratio.ini --fen "$deep" --mate 5 --threads 4 --register-save deep$ratio.tmpReg
+    grep -q '^keys: none$' out || fail "ratio $ratio: a key where there is no mate in 5"
+    expect 0 register load deep$ratio.tmpReg --options r$ratio.ini
+    held=$(sed -n 's/^  results: \([0-9]*\) .*/\1/p' out)
+    [ -n "$held" ] && [ "$held" -gt 10000 ] || fail "ratio $ratio: the solve kept few results ($held)"
+    grep -q 'not kept' out && fail "ratio $ratio: the load did not keep what the solve held"
+    expect 0 register save again$ratio.tmpReg --from deep$ratio.tmpReg --options r$ratio.ini
+    grep -q "^  results: $held " out || fail "ratio $ratio: the copy does not hold the $held results"
+    expect 0 register save third$ratio.tmpReg --from again$ratio.tmpReg --options r$ratio.ini
+    grep -q "^  results: $held " out || fail "ratio $ratio: the copy of the copy does not hold the $held results"
+done
+expect 1 register save small.tmpReg --from deep6.tmpReg --mb 1
+kept=$(sed -n 's/^  results: \([0-9]*\) .*/\1/p' out)
+grep -q "^error: small.tmpReg holds $kept of the $held results of deep6.tmpReg; $((held - kept)) did not fit in --mb 1$" err ||
+    fail "the copy that left results out did not say so"
+
 # One register, one file: with a problem file the problem is named.
 printf 'x\n' >p.cp
 expect 2 solve p.cp --register-save x.tmpReg

@@ -25,6 +25,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
+#include "platform/system_info.h"
 #include "platform/prompt.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -206,6 +207,12 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
         dialog.m_pTempRatio->setText(QStringLiteral("x"));   // not digits: the amount stays
         QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
+        // Past the register's cap the amount is the one the register will get.
+        const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+        dialog.m_pTempRatio->setText(QStringLiteral("80"));
+        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+        dialog.m_pPrecalcRatio->setText(QStringLiteral("80"));
+        QCOMPARE(dialog.m_pPrecalcAmount->text(), QString::fromStdWString(FormatMemoryAmount(80, nPhysical, 0)));
         dialog.m_pWarnSecondInstance->button(2)->setChecked(true);
         dialog.m_pUsePredefined->button(1)->setChecked(true);
         dialog.m_pManualControl->button(1)->setChecked(true);
@@ -259,6 +266,10 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QCOMPARE(dialog.m_pSize->text(), QStringLiteral("32"));
     QVERIFY(dialog.m_pCompress->isChecked());
     dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Wide enough for its caption beside the title bar's buttons.
+    QVERIFY2(dialog.width() >= dialog.fontMetrics().horizontalAdvance(dialog.windowTitle()) + 120,
+             qPrintable(QStringLiteral("width %1").arg(dialog.width())));
     dialog.m_pSize->setText(QStringLiteral("0"));
     QVERIFY(!dialog.Submit());
     QVERIFY(dialog.isVisible());

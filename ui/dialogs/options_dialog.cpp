@@ -12,9 +12,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 #include <optional>
 
 #include "platform/system_info.h"
+#include "problem/options.h"
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
 #include "ui/dialogs/dialog_fit.h"
@@ -98,15 +100,16 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     m_pTempAmount = new QLabel(Q(FormatMemoryAmount(-1, nPhysical, std::uint64_t(Options().m_nTempRegMemoryLimitMB) << 20)));
     m_pPrecalcAmount = new QLabel(Q(FormatMemoryAmount(
         -1, nPhysical, std::uint64_t(Options().m_nMaxMemRatioForPrecalculatedData) * (nPhysical / 100))));
-    // While the user types a percentage the amount beside it follows, without a range check.
-    auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount) {
-        connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical] {
+    // While the user types a percentage the amount beside it follows, without a range check; the
+    // register's amount is what it will get, within its cap.
+    auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount, std::uint32_t nCap) {
+        connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical, nCap] {
             if (const std::optional<std::uint32_t> n = ReadDigitsField(W(pEdit)))
-                pAmount->setText(Q(FormatMemoryAmount(*n, nPhysical, 0)));
+                pAmount->setText(Q(FormatMemoryAmount(std::min(*n, nCap), nPhysical, 0)));
         });
     };
-    Follow(m_pTempRatio, m_pTempAmount);
-    Follow(m_pPrecalcRatio, m_pPrecalcAmount);
+    Follow(m_pTempRatio, m_pTempAmount, kMaxTempRegRatioPercent);
+    Follow(m_pPrecalcRatio, m_pPrecalcAmount, std::numeric_limits<std::uint32_t>::max());
 
     QGridLayout* pGrid = LayOutRows(l, f);
     auto* pButtons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);

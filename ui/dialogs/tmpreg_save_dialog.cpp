@@ -1,6 +1,8 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -31,6 +33,11 @@ TTmpRegSaveDialog::TTmpRegSaveDialog(QWidget* pParent) : QDialog(pParent) {
     pLayout->addLayout(pRow);
     pLayout->addWidget(m_pCompress);
     pLayout->addWidget(pButtons);
+    // The caption is longer than the fields: the title bar, with its icon and its buttons beside
+    // the text, would cut it short.
+    const QString sTitle = windowTitle();
+    setMinimumWidth(QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(sTitle) +
+                    fontMetrics().horizontalAdvance(sTitle) / 4 + 160);
 }
 
 bool TTmpRegSaveDialog::Submit() {

@@ -112,7 +112,9 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     // (the limit in MB follows when the set is applied, with the problems' registers)
     o.m_nMaxMemRatioForTempReg = std::uint8_t(std::min<std::uint32_t>(*nTemp, kMaxTempRegRatioPercent));
     if (*nTemp > kMaxTempRegRatioPercent)
-        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), *nTemp), false});
+        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), *nTemp,
+                                                    L"\"" + Text(TText::OptLabelTempRatio) + L"\""),
+                                false});
     // 3, 4: scheduler and online levels.
     const TLeading scheduler = ReadLeading(f.m_sScheduler);
     if (!LevelsFit(scheduler, 0, 9)) return Refuse(Text(TText::OptSchedulerLevels) + L"9).");

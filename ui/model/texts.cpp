@@ -659,9 +659,16 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {TmpRegNoChecksum, L"UWAGA: plik nie ma sumy kontrolnej (starsza wersja): dane przyjęto bez sprawdzenia.",
      L"NOTE: the file has no check (written by an older version): its data were taken unchecked.",
      L"ПРИМІТКА. Файл не має контрольної суми (старіша версія): дані прийнято без перевірки."},
-    {TmpRegMatesNotTaken, L"Pozycje 'mat' nie są przyjmowane z pliku: każdy mat dowodzi wyszukiwanie.",
-     L"'Mate' positions are not taken from the file: the search proves every mate.",
-     L"Позиції 'мат' не беруться з файлу: кожен мат доводить пошук."},
+    {TmpRegMatesNotTaken, L"Pozycje 'mat' z pliku są zachowane do zapisu, ale nie są przyjmowane jako wynik: każdy mat "
+     L"dowodzi wyszukiwanie.",
+     L"'Mate' positions of the file are kept to be saved again, not taken as results: the search proves every mate.",
+     L"Позиції 'мат' з файлу збережено для запису, але не взято як результат: кожен мат доводить пошук."},
+    {TmpRegNotKept, L"UWAGA: rejestr nie zmieścił w swojej pamięci (Maks. pamięć na rejestr tymczasowy) tylu pozycji z "
+     L"pliku (najkrótszych analiz): ",
+     L"NOTE: the register could not keep within its memory (the temporary register's share of memory) this many "
+     L"positions of the file (its shortest analyses): ",
+     L"ПРИМІТКА. Реєстр не вмістив у своїй пам'яті (частка пам'яті тимчасового реєстру) стільки позицій з файлу "
+     L"(найкоротших аналізів): "},
     {TmpRegClearOnStartNote, L"Uwaga: włączona jest opcja czyszczenia rejestru na starcie rozwiązywania głównego problemu "
      L"(znajdowania pierwszego ruchu)",
      L"Note: Option to clear temporary data on start of analysis (first move) is on",

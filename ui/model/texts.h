@@ -85,7 +85,7 @@ enum class TText : std::uint16_t {
     NoDataOnPosition, NoCheckmateInPosition, IndexOfPosition, ExpectedInteger,
     // temporary register files
     TmpRegReadError, TmpRegOpenError, TmpRegFileRead, TmpRegFileReadWithErrors, TmpRegInvalidPositions,
-    TmpRegNoChecksum, TmpRegMatesNotTaken, TmpRegClearOnStartNote,
+    TmpRegNoChecksum, TmpRegMatesNotTaken, TmpRegNotKept, TmpRegClearOnStartNote,
     // the window's other messages and captions
     RefutationsSoFar, InitialPositionCheck, RemovingTemporaryDataOnStart, TooManyProblemsSolving,
     HeuristicSearchWhileSolving, OnlySimilarPositionsFound, RegressionStopped, GlobalRegisterStopPending, StopPending,

@@ -26,10 +26,7 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     const int nLanguage = GetLanguageIndex();
     const std::wstring sPath = path.wstring();
     const int nPlies = problem.GetPosition() ? problem.GetPosition()->m_nRootMoves : 0;
-    const std::uint32_t nBuckets = nPlies < 15   ? 0x4000
-                                   : nPlies < 23 ? 0x80000
-                                   : Options().m_nTempRegMemoryLimitMB > 8192 ? 0x400000
-                                                                               : 0x80000;
+    const std::uint32_t nBuckets = TChessProblem::BucketsForPlies(nPlies, Options().m_nTempRegMemoryLimitMB);
     TTmpRegLoadStats stats;
     bool bClean = false;
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
@@ -67,6 +64,12 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     r.m_sText += L"\n\n" + TmpRegStatsText(stats);
     if (stats.m_nMainMateNotTaken != 0)
         r.m_sText += L"\n" + Text(TText::TmpRegMatesNotTaken, nLanguage);
+    // What the register could not keep is lost to the next save too: said, with the warning icon.
+    if (stats.m_nNotKept != 0) {
+        r.m_bWarning = true;
+        r.m_bShow = true;
+        r.m_sText += L"\n\n" + Text(TText::TmpRegNotKept, nLanguage) + std::to_wstring(stats.m_nNotKept);
+    }
     if (Options().m_bClearRegisterOnStartSolving)
         r.m_sText += L"\n\n" + Text(TText::TmpRegClearOnStartNote, nLanguage);
     return r;

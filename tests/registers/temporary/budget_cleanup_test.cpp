@@ -340,5 +340,32 @@ TEST(RegisterCleanup, AutoSaveWhenDue) {
     ResetLastRemovedMoveCount();
 }
 
+// A register full by its bytes, its results in vectors of some thirty-four: removing the shortest
+// quarter frees the room their vectors no longer need, so the clean-up stops there and keeps the
+// longer searches. Vectors kept until they were a quarter full freed nothing until three quarters
+// of the results were gone (L30 of the long bench at ratio 50: 78.9 M results cut to 5.8 M).
+// Last of the file: the vectors it leaves in the pools, reused with their room, would count
+// against the byte shares of the tests above when they run in one process.
+TEST(RegisterCleanup, ACleanUpBoundedByBytesKeepsTheLongerSearches) {
+    ResetLastRemovedMoveCount();
+    TAggregatedTemporaryChessboardRegister reg;
+    reg.SetHashSize(0x400, true);
+    reg.SetRegisterSizeLimit(kSixteenGiB, 4);  // 31,894 results, 2,755,656 bytes
+    const auto aBoards = test::DistinctBoards(34'816, 57);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(5 + 2 * (i % 4)), aBoards[i], false, 0, 0, 1);  // 5 .. 11 plies
+    ASSERT_TRUE(reg.IsFull());
+    ASSERT_GT(reg.StorageBytes(), StorageByteLimit(reg.UsableMemory()));
+    ASSERT_TRUE(reg.EmptySomeDataWhenRegisterFull(false));
+    EXPECT_FALSE(reg.IsFull());
+    EXPECT_EQ(LastRemovedMoveCount(), 5) << "removed up to " << LastRemovedMoveCount() << " plies";
+    std::size_t nLonger = 0;
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        if (i % 4 != 0 && reg.FindResult(static_cast<std::uint16_t>(5 + 2 * (i % 4)), aBoards[i], 0, 0) == kRegisterNoMate)
+            ++nLonger;
+    EXPECT_EQ(nLonger, 26'112u) << "every result of 7 to 11 plies is kept";
+    ResetLastRemovedMoveCount();
+}
+
 }  // namespace
 }  // namespace tarnwick

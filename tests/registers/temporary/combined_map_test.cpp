@@ -223,10 +223,10 @@ TEST(CombinedMap, StorageBytesFollowTheBucketsStorage) {
     std::uint64_t nCapacity = 0;
     map.ForEachVectorCapacity([&](std::uint64_t n) { nCapacity = n; });
     EXPECT_EQ(nCapacity, 128u);
-    // Ten items left of a hundred: the vector keeps 32 places of its 128.
+    // Ten items left of a hundred: the vector keeps 16 places of its 128.
     EXPECT_EQ(map.RemoveItems(3, 3), 90u);
     map.ForEachVectorCapacity([&](std::uint64_t n) { nCapacity = n; });
-    EXPECT_EQ(nCapacity, 32u);
+    EXPECT_EQ(nCapacity, 16u);
     EXPECT_EQ(map.StorageBytes(), ExpectedBytes(map));
     for (std::size_t i = 0; i < 30; ++i) Put(map, aBoards[i], PackCounts(3, 0));
     EXPECT_EQ(map.StorageBytes(), ExpectedBytes(map));
@@ -244,6 +244,28 @@ TEST(CombinedMap, StorageBytesFollowTheBucketsStorage) {
     other.EmptyAll(false, nullptr, nullptr, true, kNoStorageCutOff);
     EXPECT_EQ(other.StorageBytes(), 0u);
     EXPECT_EQ(nOwnerTotal.load(), 0u);
+}
+
+// A removal frees the room its survivors do not need: a vector whose survivors fit in half of it
+// or less shrinks to the smallest size that holds them with one place to spare. Kept at up to a
+// quarter full, a clean-up bounded by bytes removed far more results than the room it needed.
+TEST(CombinedMap, ARemovalShrinksAVectorToWhatItsSurvivorsNeed) {
+    const struct {
+        std::size_t m_nKept;  // of 100 items in 128 places
+        std::uint64_t m_nCapacity;
+    } aRows[] = {{70, 128}, {63, 64}, {60, 64}, {31, 32}, {32, 64}, {10, 16}, {1, 16}};
+    const auto aBoards = test::DistinctBoards(100, 23);
+    for (const auto& row : aRows) {
+        TRegisterCombinedMap map;
+        map.Resize(1, false);
+        for (std::size_t i = 0; i < aBoards.size(); ++i) Put(map, aBoards[i], PackCounts(i < row.m_nKept ? 9 : 3, 0));
+        EXPECT_EQ(map.RemoveItems(3, 3), 100u - row.m_nKept) << row.m_nKept;
+        std::uint64_t nCapacity = 0;
+        map.ForEachVectorCapacity([&](std::uint64_t n) { nCapacity = n; });
+        EXPECT_EQ(nCapacity, row.m_nCapacity) << row.m_nKept << " kept";
+        EXPECT_EQ(map.StorageBytes(), ExpectedBytes(map)) << row.m_nKept << " kept";
+        EXPECT_EQ(ItemCount(map), row.m_nKept);
+    }
 }
 
 TEST(CombinedMap, ResizeToTheSameCount) {

@@ -102,12 +102,12 @@ TContents ContentsOf(const TAggregatedTemporaryChessboardRegister& reg, std::ini
 }
 
 // What a solve takes from a file of these contents: nothing of the main store as a result, its
-// no-mates as claims, the sub-registers as they are.
+// records as claims, the sub-registers as they are.
 TContents WhatASolveTakes(const TContents& contents) {
     TContents taken;
     for (const auto& [key, nCounts] : contents) {
         if (key.first != 0) taken[key] = nCounts;
-        else if (NoMateCount(nCounts) != 0) taken[{kClaimsKey, key.second}] = PackCounts(0, NoMateCount(nCounts));
+        else taken[{kClaimsKey, key.second}] = nCounts;
     }
     return taken;
 }
@@ -272,6 +272,123 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
               std::wstring::npos);
     // The limit counts the items; the group headers, the lead and the trailer come on top.
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
+}
+
+// A register loaded from a file and saved again writes back what it read: the main store's
+// records, mates and no-mates, kept as claims, come back as they came, counted with the results
+// at every step, and a save from the loaded register gives the file it was loaded from.
+TEST_F(TmpRegFile, ARegisterLoadedAndSavedAgainKeepsWhatItHeld) {
+    const auto aBoards = test::DistinctBoards(400, 31);
+    for (std::size_t i = 0; i < aBoards.size(); ++i) {
+        const auto n = static_cast<std::uint16_t>(3 + 2 * (i % 5));
+        switch (i % 4) {
+        case 0: reg.StoreResult(n, aBoards[i], true, 0, 0, 1); break;
+        case 1: reg.StoreResult(n, aBoards[i], false, 0, 0, 1); break;
+        case 2: reg.StoreSubRegisterResult(n, aBoards[i], kHeur, kParams, true); break;
+        default: reg.StoreSubRegisterResult(n, aBoards[i], kHeur, kParams, false); break;
+        }
+    }
+    ASSERT_EQ(reg.ElementsIn(), 400u);
+    const TBytes aFirst = SaveToBytes(reg, 13);
+    TAggregatedTemporaryChessboardRegister loaded;
+    TTmpRegLoadStats stats;
+    LoadBytes(loaded, aFirst, &stats);
+    EXPECT_EQ(stats.m_nItems, 400u);
+    EXPECT_EQ(stats.m_nNotKept, 0u);
+    EXPECT_EQ(stats.m_nMainMateNotTaken, 100u);
+    EXPECT_EQ(stats.m_nMainNoMateClaimed, 100u);
+    EXPECT_EQ(loaded.ClaimsIn(), 200u);
+    EXPECT_EQ(loaded.ElementsIn(), 400u) << "the claims are counted with the results";
+    EXPECT_EQ(loaded.MainElementsIn(), 0u) << "and are none of them";
+    EXPECT_EQ(SaveToBytes(loaded, 13), aFirst);
+    // Cleared and loaded again: the same once more.
+    loaded.Clear(0, true);
+    EXPECT_EQ(loaded.ElementsIn(), 0u);
+    LoadBytes(loaded, aFirst);
+    EXPECT_EQ(loaded.ElementsIn(), 400u);
+    EXPECT_EQ(SaveToBytes(loaded, 13), aFirst);
+}
+
+// A solve after the load stores its own results beside the claims: the save writes one record a
+// board, the claim folded into the result where they agree, the result alone where they do not.
+TEST_F(TmpRegFile, AResultAndTheClaimOfItsBoardAreWrittenAsOneRecord) {
+    const struct {
+        const char* m_pName;
+        std::uint16_t m_nClaimMate, m_nClaimNoMate;  // the file's record
+        std::uint16_t m_nResult;                     // then proved: mate (bMate) or no mate in this many plies
+        bool m_bMate;
+        std::uint16_t m_nMate, m_nNoMate;            // the record written
+    } aRows[] = {
+        {"a longer no-mate claimed", 0, 9, 5, false, 0, 9},
+        {"a shorter no-mate claimed", 0, 5, 9, false, 0, 9},
+        {"a mate claimed beyond the no-mate proved", 9, 0, 5, false, 9, 5},
+        {"a mate claimed within the no-mate proved", 5, 0, 7, false, 0, 7},
+        {"a no-mate claimed beyond the mate proved", 0, 9, 5, true, 5, 0},
+        {"a no-mate claimed short of the mate proved", 0, 3, 7, true, 7, 3},
+        {"a longer mate claimed", 9, 0, 5, true, 5, 0},
+    };
+    for (const auto& row : aRows) {
+        TAggregatedTemporaryChessboardRegister r;
+        LoadBytes(r, Concat({Header(0), Item(row.m_nClaimMate, row.m_nClaimNoMate, b)}));
+        r.StoreResult(row.m_nResult, b, row.m_bMate, 0, 0, 1);
+        const std::uint16_t nLarger = std::max(row.m_nMate, row.m_nNoMate);
+        TBytes aExpected;
+        for (int n = 9; n >= 1; n -= 2) {
+            const TBytes aGroup = n == nLarger ? Concat({Header(0), Item(row.m_nMate, row.m_nNoMate, b)}) : Header(0);
+            aExpected.insert(aExpected.end(), aGroup.begin(), aGroup.end());
+        }
+        EXPECT_EQ(SaveToBytes(r, 9), aExpected) << row.m_pName;
+    }
+}
+
+// A file larger than the budget loads its longest searches (the file's order) until the register
+// is full and counts the rest as not kept, without a clean-up: a clean-up would first drop the
+// results under heuristics just read. The save from it says what it lacks.
+TEST_F(TmpRegFile, ALoadUnderABudgetKeepsTheLongestAndCountsTheRest) {
+    const auto aBoards = test::DistinctBoards(16300, 41);
+    TAggregatedTemporaryChessboardRegister source;
+    source.SetHashSize(0x400, true);
+    for (std::size_t i = 0; i < 16000; ++i)
+        source.StoreResult(static_cast<std::uint16_t>(9 - 2 * (i / 4000)), aBoards[i], false, 0, 0, 1);
+    for (std::size_t i = 16000; i < 16300; ++i) source.StoreSubRegisterResult(9, aBoards[i], kHeur, kParams);
+    const TBytes aFile = SaveToBytes(source, 9);
+    TAggregatedTemporaryChessboardRegister small;
+    small.SetRegisterSizeLimit(std::uint64_t{1} << 30, 1);
+    const std::uint32_t nMax = small.MaxElements();
+    ASSERT_GT(nMax, 5000u);
+    ASSERT_LT(nMax, 9000u);
+    ResetLastRemovedMoveCount();
+    TTmpRegLoadStats stats;
+    // A table of few buckets, as a solve of a short stipulation has: its vectors hold the results
+    // densely enough for the result limit to bind before the bytes.
+    small.LoadBytes(aFile, 0x40, &stats);
+    EXPECT_EQ(stats.m_nItems, 16300u);
+    EXPECT_LE(small.ElementsIn(), nMax);
+    EXPECT_TRUE(small.IsFull()) << "the register was filled: " << small.ElementsIn() << " of " << nMax;
+    EXPECT_EQ(stats.m_nNotKept, 16300u - small.ElementsIn());
+    EXPECT_EQ(small.NotKeptAtLoad(), stats.m_nNotKept);
+    EXPECT_EQ(LastRemovedMoveCount(), 0u) << "no clean-up ran";
+    EXPECT_EQ(small.DoubtfulElementsIn(), 300u) << "the results under heuristics of the longest searches stay";
+    for (std::size_t i = 0; i < 4000; ++i) ASSERT_TRUE(small.IsClaimedNoMate(9, aBoards[i])) << i;
+    for (std::size_t i = 12000; i < 16000; ++i) ASSERT_FALSE(small.IsClaimedNoMate(3, aBoards[i])) << i;
+    test::TTempDir dir("notkept");
+    std::uint64_t nWritten = 0;
+    ASSERT_EQ(SaveTempRegisterToFile(small, 9, dir.Path() / "again.tmpReg", false, false, 100, nullptr, true, nullptr,
+                                     {}, &nWritten),
+              1);
+    EXPECT_EQ(nWritten, small.ElementsIn());
+    ASSERT_EQ(m_pPrompt->History().size(), 1u);
+    EXPECT_NE(m_pPrompt->History()[0].m_sText.find(
+                  L"\n\nPositions loaded from a file that the register could not keep within its memory are not in it: " +
+                  std::to_wstring(stats.m_nNotKept) + L"."),
+              std::wstring::npos);
+    // The claims are counted, so the clean-up frees them: a store into the full register makes
+    // room among them and goes in.
+    EXPECT_TRUE(small.StoreResultBudgeted(11, aBoards[16299], true, 0, 0, 1));
+    EXPECT_LT(small.ElementsIn(), nMax);
+    EXPECT_LT(small.ClaimsIn(), 12000u);
+    small.Clear(0, true);
+    EXPECT_EQ(small.NotKeptAtLoad(), 0u);
 }
 
 TEST_F(TmpRegFile, LoaderEdgeCases) {

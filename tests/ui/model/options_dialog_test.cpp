@@ -29,7 +29,8 @@ TEST(OptionsCheck, FieldsAreCheckedInTheDialogsOrder) {
     } aRows[] = {
         {"unchanged", [](TOptionsFields&) {}, true, L"", [](const TOptionsCheck& c) { return !c.m_bThreadSettingsChanged; }},
         {"ratio 100: the register's cut to 50, said", [](TOptionsFields& f) { f.m_sTempRatio = L"100"; f.m_sPrecalcRatio = L" 100 "; }, true,
-         TempRegRatioCutText(1, 100),
+         L"\"Max. % of RAM that temporary data of a problem can occupy\" (100) is more than 50 percent of memory: 50 "
+         L"is used, so that memory is left for the system and other programs.",
          [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_options.m_nPrecalculatedDataBudget == kPhysical; }},
         {"ratio 50 quietly", [](TOptionsFields& f) { f.m_sTempRatio = L"50"; }, true, L"",
          [](const TOptionsCheck& c) { return c.m_options.m_nMaxMemRatioForTempReg == 50 && c.m_vNotices.empty(); }},

@@ -2,11 +2,13 @@
 // the save dialog's size field.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <chrono>
 #include <fstream>
 #include <iterator>
 #include <thread>
+#include <vector>
 
 #include "model_fixture.h"
 #include "ui/model/tmpreg_files.h"
@@ -47,7 +49,7 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
                              L"unchecked.\n\nTotal number of positions: 1\n#n range: #3-#3\nTotal number of 'mate' positions: 1\n"
                              L"Total number of 'no mate' positions: 0\nTotal number of 'mate doubtful' positions: 0\n"
                              L"Total number of 'mate not doubtful' positions: 0\n"
-                             L"'Mate' positions are not taken from the file: the search proves every mate.");
+                             L"'Mate' positions of the file are kept to be saved again, not taken as results: the search proves every mate.");
     // A silent clean load says nothing; an empty store reads the range from its start values.
     const std::filesystem::path none = Write("none.tmpReg", {});
     r = LoadTempRegisterReport(*CurrentProblem(), none, true);
@@ -59,6 +61,51 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
     r = LoadTempRegisterReport(*CurrentProblem(), one, false);
     Options().m_bClearRegisterOnStartSolving = false;
     EXPECT_TRUE(r.m_sText.ends_with(L"\n\nNote: Option to clear temporary data on start of analysis (first move) is on"));
+}
+
+// A file larger than the register's memory: the message says how many of its positions the
+// register could not keep, with the warning icon, and the next save says what it lacks.
+TEST_F(TmpRegFilesTest, TheLoadMessageSaysWhatTheRegisterCouldNotKeep) {
+    Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
+    // Some 3,300 boards: a White rook and a Black knight moved over the empty squares of the start
+    // board. Each takes a bucket of its own in the table of a 5-ply problem: the bytes bind.
+    const std::filesystem::path path = m_dir / "large.tmpReg";
+    int nWritten = 0;
+    {
+        std::ofstream out(path, std::ios::binary);
+        const std::uint8_t aHeader[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+        out.write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
+        const std::uint8_t* pStart = CurrentProblem()->GetPosition()->m_board;
+        for (int a = 0; a < 64; ++a)
+            for (int b = 0; b < 64; ++b) {
+                if (a == b || pStart[a] != 0 || pStart[b] != 0) continue;
+                std::uint8_t aItem[68] = {};
+                const std::uint16_t nNoMate = 5;
+                std::memcpy(aItem + 2, &nNoMate, 2);
+                std::memcpy(aItem + 4, pStart, 64);
+                aItem[4 + a] = 0x48;
+                aItem[4 + b] = 0x88;
+                out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
+                ++nWritten;
+            }
+    }
+    TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
+    ASSERT_NE(pRegister, nullptr);
+    pRegister->SetRegisterSizeLimit(std::uint64_t{1} << 30, 1);  // 7,973 results
+    ASSERT_TRUE(m_pModel->LoadTempRegisterFile(path));
+    const platform::THeadlessPrompt::TRecord load = m_pPrompt->History().back();
+    const std::uint32_t nHeld = pRegister->ElementsIn();
+    ASSERT_GT(nHeld, 100u);
+    ASSERT_LT(nHeld, std::uint32_t(nWritten));
+    EXPECT_TRUE(load.m_sText.ends_with(L"\n\nNOTE: the register could not keep within its memory (the temporary register's "
+                                        L"share of memory) this many positions of the file (its shortest analyses): " +
+                                        std::to_wstring(nWritten - int(nHeld))))
+        << platform::WideToUtf8(load.m_sText);
+    EXPECT_EQ(load.m_eIcon, platform::TPromptIcon::Warning);
+    ASSERT_TRUE(m_pModel->SaveTempRegisterFile(m_dir / "again.tmpReg", 32, false));
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"could not keep within its memory are not in it: " +
+                                                       std::to_wstring(nWritten - int(nHeld)) + L"."),
+              std::wstring::npos);
 }
 
 // With the load log on, every position read is a line of "TmpRegLoad.log", after one header per
@@ -138,6 +185,67 @@ TEST_F(TmpRegFilesTest, SaveAndLoadFromTheWindow) {
     EXPECT_EQ(history.back().m_sText.rfind(L"File has been read: " + path.wstring(), 0), 0u)
         << platform::WideToUtf8(history.back().m_sText);
     EXPECT_EQ(m_pModel->StatusText(), L"");
+}
+
+// Saved, cleared, loaded and saved again from the window at the budgets of ratios 1 and 6: the
+// register holds every result of the file at each step, the message counts them, and the second
+// file is the first one again.
+TEST_F(TmpRegFilesTest, ARegisterSavedClearedLoadedAndSavedAgainKeepsEveryResult) {
+    // The records of a file (a checked plain one), each with the key of its group, in order.
+    const auto fnRecords = [](const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<std::string> v;
+        std::string sKey;
+        for (std::size_t i = 68; i + 24 <= s.size() && i < s.size() - 24;) {
+            if (s.compare(i, 4, "\xFF\xFF\xFF\xFF") == 0) {
+                sKey = s.substr(i + 4, 8);
+                i += 12;
+            } else {
+                v.push_back(sKey + s.substr(i, 68));
+                i += 68;
+            }
+        }
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    const std::uint8_t nRatioBefore = Options().m_nMaxMemRatioForTempReg;
+    for (const std::uint8_t nRatio : {std::uint8_t{1}, std::uint8_t{6}}) {
+        // A mate in 5 whose register holds results of the main store and under heuristics.
+        Open(ProblemBlock(1, 5, "k6n/1R6/2K5/8/8/5p2/8/n6b"));
+        Options().m_nMaxMemRatioForTempReg = nRatio;
+        TChessProblem* pProblem = CurrentProblem();
+        (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        ASSERT_TRUE(m_pModel->StartSolving(true));
+        Finish();
+        TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->GetTempRegister();
+        ASSERT_NE(pRegister, nullptr);
+        ASSERT_GT(pRegister->ElementsIn(), 20u) << "ratio " << int(nRatio);
+        const std::filesystem::path first = m_dir / ("first" + std::to_string(nRatio) + ".tmpReg");
+        const std::filesystem::path second = m_dir / ("second" + std::to_string(nRatio) + ".tmpReg");
+        ASSERT_TRUE(m_pModel->SaveTempRegisterFile(first, 32, false));
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        EXPECT_EQ(pRegister->ElementsIn(), 0u);
+        ASSERT_TRUE(m_pModel->LoadTempRegisterFile(first));
+        const std::wstring sLoaded = m_pPrompt->History().back().m_sText;
+        const std::size_t nAt = sLoaded.find(L"Total number of positions: ");
+        ASSERT_NE(nAt, std::wstring::npos) << platform::WideToUtf8(sLoaded);
+        const std::uint32_t nRead = std::stoul(sLoaded.substr(nAt + 27));
+        EXPECT_EQ(pRegister->ElementsIn(), nRead) << "ratio " << int(nRatio) << ": every result read is held";
+        EXPECT_EQ(sLoaded.find(L"could not keep"), std::wstring::npos) << platform::WideToUtf8(sLoaded);
+        ASSERT_TRUE(m_pModel->SaveTempRegisterFile(second, 32, false));
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, L"File created: " + second.wstring());
+        const std::vector<std::string> vFirst = fnRecords(first);
+        EXPECT_EQ(vFirst.size(), nRead);
+        EXPECT_TRUE(fnRecords(second) == vFirst) << "ratio " << int(nRatio) << ": the second file has other records";
+        ASSERT_TRUE(m_pModel->ClearTempRegister());
+        ASSERT_TRUE(m_pModel->LoadTempRegisterFile(second));
+        EXPECT_EQ(pRegister->ElementsIn(), nRead) << "ratio " << int(nRatio);
+    }
+    Options().m_nMaxMemRatioForTempReg = nRatioBefore;
+    TChessProblem* pProblem = CurrentProblem();
+    (void)ApplyMaxMemRatioForTempReg(platform::GetMemoryStatus().m_nTotalPhys, &pProblem, 1);
 }
 
 TEST(TmpRegSaveDialog, TheSizeIsALeadingNumberAboveZero) {
