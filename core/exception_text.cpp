@@ -4,7 +4,7 @@
 
 namespace tarnwick {
 
-std::string ExceptionText(const std::exception_ptr& p) noexcept {
+std::string ExceptionText(const std::exception_ptr& p, const char* szUnknown) noexcept {
     if (!p) return {};
     try {
         try {
@@ -16,7 +16,7 @@ std::string ExceptionText(const std::exception_ptr& p) noexcept {
         } catch (const std::string& s) {
             return s;
         } catch (...) {
-            return "unknown exception";
+            return szUnknown;
         }
     } catch (...) {
         // Copying the text itself ran out of memory.

@@ -7,8 +7,8 @@
 
 namespace tarnwick {
 
-// ChessException's text, an exception's what(), a thrown string as it stands; a fixed text for
-// anything else. Never throws.
-[[nodiscard]] std::string ExceptionText(const std::exception_ptr& p) noexcept;
+// ChessException's text, an exception's what(), a thrown string as it stands; szUnknown for
+// anything else (the caller says where it was caught). Never throws.
+[[nodiscard]] std::string ExceptionText(const std::exception_ptr& p, const char* szUnknown = "unknown exception") noexcept;
 
 }  // namespace tarnwick

@@ -37,6 +37,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
 #include "engine/search/main/start_position.h"
+#include "core/exception_text.h"
 #include "engine/threads/move_split.h"
 #include "platform/file_io.h"
 #include "platform/locks.h"
@@ -98,20 +99,6 @@ struct TWorkerCounters {
     const std::uint32_t uFlags = problem.m_nOptions;
     return ((uFlags & OPT_STOPONDUAL) && n >= 2) || ((uFlags & OPT_STOPON3SOL) && n >= 3) ||
            ((uFlags & OPT_STOPON4SOL) && n >= 4);
-}
-
-[[nodiscard]] std::string ExceptionText(const std::exception_ptr& p) {
-    try {
-        std::rethrow_exception(p);
-    } catch (const ChessException& e) {
-        return e.GetText();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const std::string& s) {
-        return s;
-    } catch (...) {
-        return "unknown exception in a search thread";
-    }
 }
 
 void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, const TMove& move) {
@@ -505,7 +492,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         Prepare();
         Run();
     } catch (...) {
-        m_sError = ExceptionText(std::current_exception());
+        m_sError = ExceptionText(std::current_exception(), "unknown exception in a search thread");
         m_eResult.store(TFirstMoveJobResult::Failed, std::memory_order_release);
     }
     if (bStats) {
@@ -1851,7 +1838,7 @@ TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveReques
         run = SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     } catch (...) {
         run.m_eCompletion = TSearchCompletion::Failed;
-        run.m_sError = ExceptionText(std::current_exception());
+        run.m_sError = ExceptionText(std::current_exception(), "unknown exception in a search thread");
     }
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     outcome.m_vKeys = solutions.m_moves;

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/exception_text.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/run/progress.h"
@@ -47,20 +48,6 @@ std::array<std::atomic<TFindMateLevelFn>, kLevelTupleCount> g_aInstances{};
 
 // ---------------------------------------------------------------------------------------------
 
-[[nodiscard]] std::string CurrentExceptionText() {
-    try {
-        throw;
-    } catch (const ChessException& e) {
-        return e.GetText();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (const std::string& s) {
-        return s;
-    } catch (...) {
-        return "unknown exception in a level thread";
-    }
-}
-
 // Counts a level thread among the searching threads for its whole life.
 struct TSearchThreadCount {
     TSearchThreadCount() noexcept { RunningSearchThreads.fetch_add(1); }
@@ -90,7 +77,7 @@ int LevelThreadLife(TLevelThreadParams& record, std::int8_t cRunningState, TSear
     try {
         r = std::int8_t(fnSearch(record, node));
     } catch (...) {
-        record.m_sError = CurrentExceptionText();
+        record.m_sError = ExceptionText(std::current_exception(), "unknown exception in a level thread");
         record.m_bFailed.store(true, std::memory_order_release);
         r = 0;
     }

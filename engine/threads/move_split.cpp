@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/exception_text.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/search/run/progress.h"
 #include "engine/state/search_thread_data.h"
@@ -21,22 +22,6 @@
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
-
-namespace {
-
-[[nodiscard]] std::string CurrentErrorText() {
-    try {
-        throw;
-    } catch (const ChessException& e) {
-        return e.GetText();
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception in a split helper";
-    }
-}
-
-}  // namespace
 
 // One helper's part of a split, written by the helper, read by the node after the helper left.
 struct TSplitHelperRecord {
@@ -364,7 +349,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             result.m_ucResult = split.m_bBlack ? FindMateBlackReplies(node) : FindMate(node, false);
         } catch (...) {
             result.m_bFailed = true;
-            result.m_sError = CurrentErrorText();
+            result.m_sError = ExceptionText(std::current_exception(), "unknown exception in a split helper");
         }
         t_pHelpedSplit = nullptr;
         FlushNodeCount(node);
