@@ -72,7 +72,11 @@ struct TCaseRun {
     TRootHistory m_history;
     TSolveRun m_run;
     TCase m_case;
+    std::atomic<bool> m_bHeldAtTheRoot{false};
 
+    // A run started paused: a short problem can be solved before the pause is asked, so the run
+    // is held at its root's heuristics question (as a user who has not answered yet holds it)
+    // until the pause is in place.
     bool Start(const TCase& c, int nThreads, bool bPaused, std::uint32_t nOptions = 0) {
         m_case = c;
         std::string sError;
@@ -81,8 +85,16 @@ struct TCaseRun {
             return false;
         }
         m_problem.m_nOptions |= nOptions;
+        m_bHeldAtTheRoot = bPaused;
+        if (bPaused)
+            m_run.m_fnHeuristicsDialog = [this](TChessProblem&, TChessboard&) {
+                while (m_bHeldAtTheRoot) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                return true;
+            };
         if (!m_run.Start(m_problem, TSolveRequest{true, nThreads}, nullptr)) return false;
-        return !bPaused || m_run.Pause();
+        const bool bPausedNow = !bPaused || m_run.Pause();
+        m_bHeldAtTheRoot = false;
+        return bPausedNow;
     }
     void ExpectItsKeys() {
         m_run.Join();
