@@ -47,6 +47,18 @@ void PaintSquare(QPainter& painter, const QRect& rect, bool bLight, std::uint8_t
     PaintMan(painter, rect, ucCode);
 }
 
+std::array<std::uint8_t, 64> OpeningPosition() noexcept {
+    std::array<std::uint8_t, 64> aBoard{};
+    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
+    for (int f = 0; f < 8; ++f) {
+        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
+        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
+        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
+        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
+    }
+    return aBoard;
+}
+
 QImage RenderDiagram(const std::array<std::uint8_t, 64>& aBoard, int nSquare, bool bFrame) {
     const int nMargin = bFrame ? nSquare / 2 : 0;
     QImage image(8 * nSquare + 2 * nMargin, 8 * nSquare + 2 * nMargin, QImage::Format_ARGB32);

@@ -22,6 +22,9 @@ void PaintMan(QPainter& painter, const QRect& rect, std::uint8_t ucCode);
 // A square with its man.
 void PaintSquare(QPainter& painter, const QRect& rect, bool bLight, std::uint8_t ucCode);
 
+// The game's opening position (a1 first), as the start-up screen and About draw it.
+[[nodiscard]] std::array<std::uint8_t, 64> OpeningPosition() noexcept;
+
 // A picture of a board (rank 8 at the top) with squares of nSquare pixels, optionally with a
 // white margin and a black frame around it.
 [[nodiscard]] QImage RenderDiagram(const std::array<std::uint8_t, 64>& aBoard, int nSquare, bool bFrame);

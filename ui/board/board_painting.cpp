@@ -35,14 +35,7 @@ namespace {
 
 QImage StartupPicture() {
     // The game's opening position on the program's board, framed, over the program's name.
-    std::array<std::uint8_t, 64> aBoard{};
-    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
-    for (int f = 0; f < 8; ++f) {
-        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
-        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
-        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
-        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
-    }
+    const std::array<std::uint8_t, 64> aBoard = OpeningPosition();
     const QImage diagram = RenderDiagram(aBoard, 40, true);
     QImage picture(kStartupPicture.m_nWidth, diagram.height() + 60, QImage::Format_ARGB32);
     picture.fill(QColor(173, 216, 230));

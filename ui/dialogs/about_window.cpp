@@ -29,14 +29,7 @@ constexpr const wchar_t* kCreditAddress = L"https://tarnwick.example.org/";
 // The program's own picture: the opening position on its board under the program's name, on a
 // deep blue the credit's white text reads on.
 QImage AboutPicture() {
-    std::array<std::uint8_t, 64> aBoard{};
-    constexpr std::array<std::uint8_t, 8> aBack{FIG_ROOK, FIG_KNIGHT, FIG_BISHOP, FIG_QUEEN, FIG_KING, FIG_BISHOP, FIG_KNIGHT, FIG_ROOK};
-    for (int f = 0; f < 8; ++f) {
-        aBoard[std::size_t(f)] = std::uint8_t(FIG_WHITE | aBack[std::size_t(f)]);
-        aBoard[std::size_t(8 + f)] = std::uint8_t(FIG_WHITE | FIG_PAWN);
-        aBoard[std::size_t(48 + f)] = std::uint8_t(FIG_BLACK | FIG_PAWN);
-        aBoard[std::size_t(56 + f)] = std::uint8_t(FIG_BLACK | aBack[std::size_t(f)]);
-    }
+    const std::array<std::uint8_t, 64> aBoard = OpeningPosition();
     QImage picture(kPictureSize, QImage::Format_ARGB32);
     picture.fill(QColor(38, 70, 120));
     QPainter painter(&picture);
