@@ -664,15 +664,20 @@ bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& r
     return bFree;
 }
 
-int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
-                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
-                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
-    TSearchStatePlain& td = ThreadState(node);
-    const int nKing = node.WhiteKingSquare();
-    const int nApproach = record.m_TargetSquare;
+namespace {
 
-    // 1. The king's moves, then those of the blocked pawns (or of the pawn that took over a file).
-    int n = GenerateWhiteManMoves(node, nKing, pMoves);
+// Adds m behind the n moves of pMoves unless it is listed already or the list is full.
+void AddUnlistedMove(TMove* pMoves, int& n, const TMove& m) noexcept {
+    for (int j = 0; j < n; ++j)
+        if (IsSameMove(pMoves[j], m)) return;
+    if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
+}
+
+// The king's legal moves, then those of the blocked pawns (or of the pawn that took over a file),
+// then the winning captures found before.
+int GenerateKingAndBlockedPawnMoves(TChessboard& node, const TMove* pExtra, int nExtra, TMove* pMoves) {
+    const TSearchStatePlain& td = ThreadState(node);
+    int n = GenerateWhiteManMoves(node, node.WhiteKingSquare(), pMoves);
     TSquareList done;
     for (const std::uint8_t b : td.m_SeaSnakeBlockedPawns) {
         int p = b;
@@ -681,12 +686,116 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         n += GenerateWhiteManMoves(node, p, pMoves + n);
     }
     n = FilterLegalWhiteMoves(node, pMoves, std::uint8_t(n));
-    // 7. The winning captures found before.
     for (int i = 0; i < nExtra && n < int(kMaxMovesPerNode); ++i) {
         bool bListed = false;
         for (int j = 0; j < n && !bListed; ++j) bListed = IsSameMove(pMoves[j], pExtra[i]);
         if (!bListed) pMoves[n++] = pExtra[i];
     }
+    return n;
+}
+
+// The pushes that open the pawn's way: all with a pawn on the king's route (bPawnFlag);
+// otherwise a push towards a Black pawn, or, with time enough to queen, one whose file is free
+// and safe.
+void AddOpeningPawnPushes(TChessboard& node, const TIslandPawnMoves& pawnMoves, bool bPawnFlag, TMove* pMoves, int& n) {
+    for (int i = 0; i < pawnMoves.m_nPushes; ++i) {
+        const TMove& m = pawnMoves.m_pPushes[i];
+        bool bPass = bPawnFlag;
+        const int f = FileOf(m.m_to);
+        if (!bPass) {
+            for (int r = RankOf(m.m_to) + 1; r <= 6; ++r) {
+                const std::uint8_t c = node.m_board[SquareOf(f, r)];
+                if (c == EMPTY) continue;
+                bPass = c == BLACK_PAWN;
+                break;
+            }
+        }
+        if (!bPass && (node.m_nMoves + 1) / 2 >= 6 - RankOf(m.m_from & 63)) {
+            bool bFree = true;
+            const int nBlackKing = node.BlackKingSquare();
+            for (int r = RankOf(m.m_from & 63) + 1; r <= 7 && bFree; ++r) {
+                const int q = SquareOf(f, r);
+                if (node.m_board[q] != EMPTY || IsAttackedByBlackExceptKing(node, f, r)) bFree = false;
+                else if (KingDistance(q, nBlackKing) == 1 && !IsAttackedByWhiteScan(node, f, r)) bFree = false;
+            }
+            bPass = bFree;
+        }
+        if (bPass) AddUnlistedMove(pMoves, n, m);
+    }
+}
+
+// With Black's runners held: the first White rook on the back rank adds its safe threats, and
+// the stop piece, when it is that rook, its way to the stop square.
+void AddWatchedRookMoves(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves, int& n) {
+    if (!record.m_bWatchedManSet || node.IsWhiteInCheck()) return;
+    int nRook = 64;
+    for (int q = 0; q < 64 && nRook == 64; ++q)
+        if (node.m_board[q] == WHITE_ROOK) nRook = q;
+    if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
+    const int nStop = record.m_WatchedSquare;
+    if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
+        !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
+        !BreaksWhitePin(node, nRook, nStop)) {
+        const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
+        bool bFree = true;
+        for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
+        if (bFree) AddUnlistedMove(pMoves, n, TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
+    }
+}
+
+// The checkpoint: the turn-back square while a tempo is lost (next to the king and the approach
+// square when the turn-back square is far from it), else the approach square.
+int IslandCheckpoint(const TChessboard& node, const TSeaSnakeState& record, const TAnalysisMap* pAnalysis,
+                     const TIslandTables* pTables, int nTempo) {
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+    int nCheckpoint = nApproach;
+    if (!nTempo) return nCheckpoint;
+    const std::uint8_t nTurnBack = pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
+    nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
+    if (pTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 && Cheb(nKing, nApproach) == 1) {
+        int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);
+        int r0 = std::min(nKing >> 3, nApproach >> 3), r1 = std::max(nKing >> 3, nApproach >> 3);
+        if (f0 == f1) f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
+        if (r0 == r1) r0 = std::max(0, r0 - 1), r1 = std::min(7, r1 + 1);
+        for (int f = f0; f <= f1; ++f)
+            for (int r = r0; r <= r1; ++r) {
+                const int s = f + 8 * r;
+                if (s != nKing && s != nApproach && pTables->m_aIsland[std::size_t(s)] >= 1) return s;
+            }
+    }
+    return nCheckpoint;
+}
+
+// Without an island: the squares Black does not attack on which the king can stand (by the
+// strongest reply test).
+std::array<std::int8_t, 64> SubstituteIsland(TChessboard& node, const TSeaSnakeState& record) {
+    std::array<std::int8_t, 64> aSubstitute{};
+    const int nKingSq = node.WhiteKingSquare();
+    const std::uint8_t ucKing = node.m_board[nKingSq];
+    node.m_board[nKingSq] = EMPTY;
+    for (int s = 0; s < 64; ++s)
+        aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
+    node.m_board[nKingSq] = ucKing;
+    for (int s = 0; s < 64; ++s)
+        if (aSubstitute[std::size_t(s)] &&
+            !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
+            aSubstitute[std::size_t(s)] = 0;
+    return aSubstitute;
+}
+
+}  // namespace
+
+int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
+                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
+                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+
+    // 1. The king's moves, then those of the blocked pawns (or of the pawn that took over a file);
+    // 7. the winning captures found before.
+    int n = GenerateKingAndBlockedPawnMoves(node, pExtra, nExtra, pMoves);
 
     // 2. The king's step and whether it loses a tempo.
     if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
@@ -739,84 +848,17 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     }
     // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; the
     // guards' moves that keep their duties; then the tracked pawns' captures.
-    auto AddUnlisted = [&](const TMove& m) {
-        for (int j = 0; j < n; ++j)
-            if (IsSameMove(pMoves[j], m)) return;
-        if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
-    };
     if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
         n = GenerateRepeatingCheckCaptures(node, n, pMoves);
     // With time enough for them to matter, the guards' moves that keep their guard duties.
     if (node.m_nMoves > 13) n = GenerateTrackedMenCoveringMoves(node, n, pMoves);
-    for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
-    // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
-    // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.
-    for (int i = 0; i < pawnMoves.m_nPushes; ++i) {
-        const TMove& m = pawnMoves.m_pPushes[i];
-        bool bPass = bPawnFlag;
-        const int f = FileOf(m.m_to);
-        if (!bPass) {
-            for (int r = RankOf(m.m_to) + 1; r <= 6; ++r) {
-                const std::uint8_t c = node.m_board[SquareOf(f, r)];
-                if (c == EMPTY) continue;
-                bPass = c == BLACK_PAWN;
-                break;
-            }
-        }
-        if (!bPass && (node.m_nMoves + 1) / 2 >= 6 - RankOf(m.m_from & 63)) {
-            bool bFree = true;
-            const int nBlackKing = node.BlackKingSquare();
-            for (int r = RankOf(m.m_from & 63) + 1; r <= 7 && bFree; ++r) {
-                const int q = SquareOf(f, r);
-                if (node.m_board[q] != EMPTY || IsAttackedByBlackExceptKing(node, f, r)) bFree = false;
-                else if (KingDistance(q, nBlackKing) == 1 && !IsAttackedByWhiteScan(node, f, r)) bFree = false;
-            }
-            bPass = bFree;
-        }
-        if (bPass) AddUnlisted(m);
-    }
+    for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlistedMove(pMoves, n, pawnMoves.m_pCaptures[i]);
+    // 8. The pushes that open the pawn's way; 9. with Black's runners held, the back-rank rook's.
+    AddOpeningPawnPushes(node, pawnMoves, bPawnFlag, pMoves, n);
+    AddWatchedRookMoves(node, record, pMoves, n);
 
-    // 9. With Black's runners held: the first White rook on the back rank adds its safe threats,
-    // and the stop piece, when it is that rook, its way to the stop square.
-    if (record.m_bWatchedManSet && !node.IsWhiteInCheck()) {
-        int nRook = 64;
-        for (int q = 0; q < 64 && nRook == 64; ++q)
-            if (node.m_board[q] == WHITE_ROOK) nRook = q;
-        if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
-        const int nStop = record.m_WatchedSquare;
-        if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
-            !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
-            !BreaksWhitePin(node, nRook, nStop)) {
-            const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
-            bool bFree = true;
-            for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
-            if (bFree) AddUnlisted(TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
-        }
-    }
-
-    // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
-    int nCheckpoint = nApproach;
-    if (nTempo) {
-        const std::uint8_t nTurnBack =
-            pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
-        nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
-        if (bTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 &&
-            Cheb(nKing, nApproach) == 1) {
-            int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);
-            int r0 = std::min(nKing >> 3, nApproach >> 3), r1 = std::max(nKing >> 3, nApproach >> 3);
-            if (f0 == f1) f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
-            if (r0 == r1) r0 = std::max(0, r0 - 1), r1 = std::min(7, r1 + 1);
-            bool bFound = false;
-            for (int f = f0; f <= f1 && !bFound; ++f)
-                for (int r = r0; r <= r1 && !bFound; ++r) {
-                    const int s = f + 8 * r;
-                    if (s != nKing && s != nApproach && tables.m_aIsland[std::size_t(s)] >= 1) {
-                        nCheckpoint = s;
-                        bFound = true;
-                    }
-                }
-        }
-    }
+    // 6. The checkpoint the king's moves are weighed by.
+    const int nCheckpoint = IslandCheckpoint(node, record, pAnalysis, bTables ? &tables : nullptr, nTempo);
     const std::size_t nSlot = std::min<std::size_t>(node.m_nMoves / 2, td.m_aucSeaSnakeCheckpoints.size() - 1);
     td.m_aucSeaSnakeCheckpoints[nSlot] = std::uint8_t(nCheckpoint < 64 ? nCheckpoint : kNone);
     const int nP1 = record.m_SecondSquare;
@@ -824,21 +866,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (nKing == nP1) nAim = nApproach;
     else if (nKing == nApproach && nP1 < 64 && node.m_board[nP1] == EMPTY) nAim = nP1;
 
-    // 10. Without an island: the squares Black does not attack on which the king can stand (by
-    // the strongest reply test).
-    std::array<std::int8_t, 64> aSubstitute{};
-    if (!bTables) {
-        const int nKingSq = node.WhiteKingSquare();
-        const std::uint8_t ucKing = node.m_board[nKingSq];
-        node.m_board[nKingSq] = EMPTY;
-        for (int s = 0; s < 64; ++s)
-            aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
-        node.m_board[nKingSq] = ucKing;
-        for (int s = 0; s < 64; ++s)
-            if (aSubstitute[std::size_t(s)] &&
-                !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
-                aSubstitute[std::size_t(s)] = 0;
-    }
+    // 10. Without an island, the squares the king can stand on instead.
+    const std::array<std::int8_t, 64> aSubstitute = bTables ? std::array<std::int8_t, 64>{} : SubstituteIsland(node, record);
     // 11. With the square the king approaches through free of Black once the piece is lifted, the
     // order weighs the races against Black's pawns on the island.
     const auto& aMap = bTables ? tables.m_aIsland : aSubstitute;
