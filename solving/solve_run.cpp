@@ -204,8 +204,8 @@ struct TSolveRun::TRunSteps {
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
     // under the run's lock; the window copies them out when it paints.
     static void HookKeyReport(TSolveRun& run, TChessProblem& problem) {
-        run.m_fnPreviousSolutions = problem.m_fnSolutions;
-        problem.m_fnSolutions = [&run](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
+        run.m_fnPreviousSolutions = problem.Run().m_fnSolutions;
+        problem.Run().m_fnSolutions = [&run](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
             if (!szText) return;   // the end-of-run report carries no new key
             const TMove move = std::bit_cast<TMove>(nMove);
             std::lock_guard lock(run.m_mutex);
@@ -216,11 +216,11 @@ struct TSolveRun::TRunSteps {
     }
 
     static void HookHeuristicsQuestion(TSolveRun& run, TChessProblem& problem) {
-        run.m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
+        run.m_fnPreviousHeuristicsDialog = problem.Run().m_fnHeuristicsDialog;
         run.m_heuristicsChoice.reset();
         run.m_bHeuristicsCancelled = false;
         if (run.m_fnHeuristicsDialog) {
-            problem.m_fnHeuristicsDialog = [&run](TChessProblem& p, TChessboard& node) {
+            problem.Run().m_fnHeuristicsDialog = [&run](TChessProblem& p, TChessboard& node) {
                 return AnswerHeuristicsQuestion(run, p, node);
             };
         }
@@ -243,15 +243,15 @@ struct TSolveRun::TRunSteps {
             std::lock_guard control(run.m_controlMutex);
             run.m_tAskStart = t0;
         }
-        p.m_bHeuristicsDialogOpen.store(1);
+        p.Run().m_bHeuristicsDialogOpen.store(1);
         const bool bOk = run.m_fnHeuristicsDialog(p, node);
         {
             std::lock_guard control(run.m_controlMutex);
             const auto asked = std::chrono::steady_clock::now() - t0;
             run.m_excluded += asked;
             run.m_tAskStart.reset();
-            p.m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
-            p.m_bHeuristicsDialogOpen.store(0);
+            p.Run().m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
+            p.Run().m_bHeuristicsDialogOpen.store(0);
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
@@ -309,7 +309,7 @@ struct TSolveRun::TRunSteps {
         {
             // Every step reads the tables the run took at its start, and so do the problems
             // its steps set up on this thread.
-            const TRunTablesScope tables(problem.m_runTables);
+            const TRunTablesScope tables(problem.Run().m_runTables);
             try {
                 RunSteps(run, subject, problem, params);
             } catch (...) {
@@ -323,8 +323,8 @@ struct TSolveRun::TRunSteps {
     // The end of every run, on its own thread or, when that thread could not start, on the
     // window's: the problem's run settings go back, the window is told.
     static void EndRun(TSolveRun& run, TChessProblem& problem, const std::function<void()>& fnDone) {
-        problem.m_runTables = {};
-        problem.m_nTimeLimitSeconds = kProcessTimeLimit;
+        problem.Run().m_runTables = {};
+        problem.Run().m_nTimeLimitSeconds = kProcessTimeLimit;
         try {
             NoteEnded(problem);
         } catch (...) {
@@ -348,7 +348,7 @@ struct TSolveRun::TRunSteps {
             // clock counts it; its nodes are every search's.
             r.m_fEngineSeconds = r.m_outcome.m_fSeconds;
             r.m_outcome.m_fSeconds = run.RunSeconds();
-            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+            r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
         }
         GiveBackCallbacks(run, problem);
         TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
@@ -358,15 +358,15 @@ struct TSolveRun::TRunSteps {
     // The key report and the heuristics question the run lent the problem go back to what it
     // had, however the run ends (again after they went back: the same values).
     static void GiveBackCallbacks(TSolveRun& run, TChessProblem& problem) noexcept {
-        problem.m_fnSolutions = run.m_fnPreviousSolutions;
-        problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
+        problem.Run().m_fnSolutions = run.m_fnPreviousSolutions;
+        problem.Run().m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
     }
 
     // A failed run keeps the keys the engine reported before the failure (each one proved) and
     // the time and nodes it spent; nothing of the steps that did not finish.
     static void EndFailed(TSolveRun& run, TChessProblem& problem, const std::exception_ptr& pFailure) noexcept {
         GiveBackCallbacks(run, problem);
-        problem.m_bSolving.store(0);
+        problem.Run().m_bSolving.store(0);
         try {
             std::string sError = ExceptionText(pFailure);
             if (sError.empty()) sError = "unknown failure";
@@ -375,7 +375,7 @@ struct TSolveRun::TRunSteps {
             r.m_outcome.m_eCompletion = TSearchCompletion::Failed;
             r.m_outcome.m_sError = std::move(sError);
             r.m_outcome.m_fSeconds = run.RunSeconds();
-            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+            r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
             {
                 std::lock_guard lock(run.m_mutex);
                 r.m_outcome.m_vKeys = run.m_vKeysSoFar;
@@ -606,7 +606,7 @@ struct TSolveRun::TRunSteps {
         r.m_outcome.m_eCompletion = defence.m_eCompletion;
         r.m_outcome.m_sError = std::move(defence.m_sError);
         r.m_outcome.m_fSeconds = defence.m_fSeconds;
-        r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed);
         r.m_ucDefence = defence.m_ucResult;
     }
 
@@ -753,7 +753,7 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // The run's control word is made here, once, before the run can be asked anything: no stop
     // or pause of an earlier run is left over, and the engine never resets it, so one asked for
     // from now on (before the run's thread starts or while the engine sets up) holds.
-    problem.m_RunControl.Reset();
+    problem.Run().m_RunControl.Reset();
     TRunSteps::ResetRunState(*this, subject, problem, eKind);
     TRunSteps::HookKeyReport(*this, problem);
     TRunSteps::HookHeuristicsQuestion(*this, problem);
@@ -767,9 +767,9 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     // The run keeps the tables enabled now (none while the probes are off, or when its problem
     // refuses them) until it ends, whatever another run enables or switches off meanwhile; its
     // time limit is its own.
-    problem.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
-    problem.m_runTables.m_pRunProblem = &problem;
-    problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
+    problem.Run().m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
+    problem.Run().m_runTables.m_pRunProblem = &problem;
+    problem.Run().m_nTimeLimitSeconds = m_nTimeLimitSeconds;
     NoteRunning(problem);
     const std::function<void()> fnDoneHere = params.m_fnDone;
     try {
@@ -802,7 +802,7 @@ std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const 
 bool TSolveRun::Pause(std::int32_t nThread) noexcept {
     if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
     std::lock_guard control(m_controlMutex);
-    if (!m_pWork->m_RunControl.RequestPause(nThread)) return false;
+    if (!m_pWork->Run().m_RunControl.RequestPause(nThread)) return false;
     const bool bWasAll = m_bPauseWanted && m_nPauseThread == kAllThreads;
     m_bPauseWanted = true;
     // A pause of all threads is never narrowed to one by a later one-thread request.
@@ -817,14 +817,14 @@ bool TSolveRun::Resume() noexcept {
     if (m_nPauseThread == kAllThreads) m_excluded += std::chrono::steady_clock::now() - m_tPauseStart;
     m_bPauseWanted = false;
     m_nPauseThread = kAllThreads;
-    if (m_pWork) (void)m_pWork->m_RunControl.Resume();
+    if (m_pWork) (void)m_pWork->Run().m_RunControl.Resume();
     return true;
 }
 
 bool TSolveRun::RequestSwitch(const TSwitchRequest& req) noexcept {
     if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
     std::lock_guard control(m_controlMutex);
-    return m_pWork->m_RunControl.RequestSwitch(req);
+    return m_pWork->Run().m_RunControl.RequestSwitch(req);
 }
 
 bool TSolveRun::IsPaused() const noexcept {
@@ -949,8 +949,8 @@ TSolveSnapshot TSolveRun::Snapshot() const {
     if (!m_pWork) return s;
     if (s.m_bRunning) {
         s.m_bPaused = IsPaused();
-        s.m_nNodes = m_pWork->m_nNodeCounter.load(std::memory_order_relaxed) + m_nStepNodes.load(std::memory_order_relaxed);
-        s.m_fPercent = m_pWork->m_fProgressPercent.load(std::memory_order_relaxed);
+        s.m_nNodes = m_pWork->Run().m_nNodeCounter.load(std::memory_order_relaxed) + m_nStepNodes.load(std::memory_order_relaxed);
+        s.m_fPercent = m_pWork->Run().m_fProgressPercent.load(std::memory_order_relaxed);
         s.m_fSeconds = RunSeconds();
         std::lock_guard lock(m_mutex);
         s.m_vKeys = m_vKeysSoFar;

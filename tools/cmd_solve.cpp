@@ -470,7 +470,7 @@ int RunDefence(const TSolveArgs& a) {
         return kExitFailed;
     }
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
-    problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+    problem.Run().m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
         if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
     };
     TBestDefenceOutcome outcome;

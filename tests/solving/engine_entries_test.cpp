@@ -41,13 +41,13 @@ bool SetUpEntryProblem(TChessProblem& problem, TRootHistory& history, bool bDefe
 
 // What an earlier run may have left behind.
 void LeaveAnEarlierRunBehind(TChessProblem& problem) {
-    problem.m_bTimedOut.store(1);
-    problem.m_bThreadProposalMade.store(1);
-    problem.m_bMateFound.store(1);
-    problem.m_nNodeCounter.store(123456789);
-    problem.m_nRegisterHits.store(99);
-    problem.m_fProgressPercent.store(55.0f);
-    problem.m_nRootFirstMoves.store(77);
+    problem.Run().m_bTimedOut.store(1);
+    problem.Run().m_bThreadProposalMade.store(1);
+    problem.Run().m_bMateFound.store(1);
+    problem.Run().m_nNodeCounter.store(123456789);
+    problem.Run().m_nRegisterHits.store(99);
+    problem.Run().m_fProgressPercent.store(55.0f);
+    problem.Run().m_nRootFirstMoves.store(77);
 }
 
 TEST(EngineEntries, EachStartsAndEndsARunAlike) {
@@ -59,12 +59,12 @@ TEST(EngineEntries, EachStartsAndEndsARunAlike) {
         ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
         LeaveAnEarlierRunBehind(problem);
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Complete);
-        EXPECT_EQ(problem.m_bSolving.load(), 0);
-        EXPECT_EQ(problem.m_bTimedOut.load(), 0) << "no time limit stopped this run";
-        EXPECT_EQ(problem.m_bThreadProposalMade.load(), 0);
-        EXPECT_LT(problem.m_nNodeCounter.load(), 123456789u) << "the run counts its own nodes";
-        EXPECT_LT(problem.m_nRegisterHits.load(), 99u);
-        EXPECT_EQ(problem.m_eCompletion.load(), TRunCompletion::Complete);
+        EXPECT_EQ(problem.Run().m_bSolving.load(), 0);
+        EXPECT_EQ(problem.Run().m_bTimedOut.load(), 0) << "no time limit stopped this run";
+        EXPECT_EQ(problem.Run().m_bThreadProposalMade.load(), 0);
+        EXPECT_LT(problem.Run().m_nNodeCounter.load(), 123456789u) << "the run counts its own nodes";
+        EXPECT_LT(problem.Run().m_nRegisterHits.load(), 99u);
+        EXPECT_EQ(problem.Run().m_eCompletion.load(), TRunCompletion::Complete);
     }
 }
 
@@ -81,7 +81,7 @@ TEST(EngineEntries, ARefusedProblemIsNotLeftSolving) {
         else
             problem.m_nSearchPlies = 2;
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Failed);
-        EXPECT_EQ(problem.m_bSolving.load(), 0);
+        EXPECT_EQ(problem.Run().m_bSolving.load(), 0);
     }
 }
 
@@ -93,14 +93,14 @@ TEST(EngineEntries, AStopOrAPauseAskedBeforeTheEntryHolds) {
             TChessProblem problem;
             TRootHistory history;
             ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
-            problem.m_RunControl.Reset();
+            problem.Run().m_RunControl.Reset();
             problem.RequestStop();
             EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Stopped);
         }
         TChessProblem problem;
         TRootHistory history;
         ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
-        problem.m_RunControl.Reset();
+        problem.Run().m_RunControl.Reset();
         ASSERT_TRUE(problem.RequestPause());
         std::atomic<bool> bEnded{false};
         TSearchCompletion eCompletion = TSearchCompletion::Failed;

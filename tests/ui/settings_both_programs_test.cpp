@@ -72,10 +72,10 @@ public:
         ASSERT_EQ(SolveProblem(problem, TSolveRequest{}).m_eCompletion, TSearchCompletion::Complete);
         TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
         ASSERT_NE(pRegister, nullptr);
-        problem.m_bSolving.store(1);
-        problem.m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
+        problem.Run().m_bSolving.store(1);
+        problem.Run().m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
         pRegister->EmptySomeDataWhenRegisterFull(false);
-        problem.m_bSolving.store(0);
+        problem.Run().m_bSolving.store(0);
         SetRegisterAutoSaveFolder({});
     }
 

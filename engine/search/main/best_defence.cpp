@@ -67,11 +67,11 @@ void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const 
         std::lock_guard lock(problem.m_csProblem);
         SetFirstMoveMark(problem, reply, false);
     }
-    if (!problem.m_fnSolutions) return;
+    if (!problem.Run().m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[reply.m_from & 63];
     const bool bCapture = reply.m_from != reply.m_to && node.m_board[reply.m_to & 63] != EMPTY;
     const std::string sText = MoveToText(reply, ucMover, bCapture);
-    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(reply), sText.c_str(), std::uint32_t(problem.m_nId),
+    problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(reply), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());
 }
 
@@ -267,13 +267,13 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             bMadeAny = true;
             continue;
         }
-        const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+        const std::uint64_t nCounterStart = pProblem ? pProblem->Run().m_nAnalysisCounter.load() : 0;
         const std::uint64_t nTickStart = platform::GetTickCount64();
         auto Record = [&](std::uint8_t ucFlag) {
             if (!olStats) return;
             TMoveStatRecord stat;
             stat.m_move = aList[k];
-            stat.m_nNodes = std::int64_t(pProblem->m_nAnalysisCounter.load() - nCounterStart);
+            stat.m_nNodes = std::int64_t(pProblem->Run().m_nAnalysisCounter.load() - nCounterStart);
             stat.m_nMilliseconds = std::uint32_t(platform::GetTickCount64() - nTickStart);
             stat.m_ucFlag = ucFlag;
             olStats->Add(stat);
@@ -450,10 +450,10 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
         TChessboard* pRoot = copy.GetPosition();
         if (!pRoot || !pRoot->m_pSearchData) return 0;
         // The copy only prepares: it asks nobody, reports nothing and stops nothing of the run.
-        copy.m_fnSolutions = nullptr;
-        copy.m_fnHeuristicsDialog = nullptr;
-        copy.m_fnRunEvent = nullptr;
-        copy.m_pRunOverride = nullptr;
+        copy.Run().m_fnSolutions = nullptr;
+        copy.Run().m_fnHeuristicsDialog = nullptr;
+        copy.Run().m_fnRunEvent = nullptr;
+        copy.Run().m_pRunOverride = nullptr;
         copy.m_vExpectedSortWhiteMoves.m_moves.clear();
         copy.m_bDefenceRun = 0;
         copy.m_bLaterPositionRun = 0;
@@ -494,12 +494,12 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
     }
     BeginEngineRun(problem);
     // The analysed positions of the mate searches are no defence's.
-    problem.m_nAnalysisCounter.store(0);
+    problem.Run().m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
-    auto fnUserReport = problem.m_fnSolutions;
-    problem.m_fnSolutions = [&](std::uint32_t nMove, const char* szText, std::uint32_t nId, const wchar_t* szDescription) {
+    auto fnUserReport = problem.Run().m_fnSolutions;
+    problem.Run().m_fnSolutions = [&](std::uint32_t nMove, const char* szText, std::uint32_t nId, const wchar_t* szDescription) {
         // A reply may be reported more than once (by the scorer and by the search): kept once.
         const TMove move = std::bit_cast<TMove>(nMove);
         if (std::any_of(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
@@ -589,7 +589,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         outcome.m_eCompletion = TSearchCompletion::Failed;
         outcome.m_sError = "unknown failure";
     }
-    problem.m_fnSolutions = fnUserReport;
+    problem.Run().m_fnSolutions = fnUserReport;
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
     return outcome;

@@ -247,7 +247,7 @@ TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request)
     }
     outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     outcome.m_vKeys = solutions.m_moves;
-    outcome.m_nNodes = problem.m_nNodeCounter.load();
+    outcome.m_nNodes = problem.Run().m_nNodeCounter.load();
     outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
     EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
     return outcome;

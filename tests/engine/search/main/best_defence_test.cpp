@@ -229,7 +229,7 @@ TEST(BestDefence, RootEdgeCases) {
     TChessboard& root = *run.m_problem.GetPosition();
     run.m_problem.m_vFirstMoves.clear();
     int nReports = 0;
-    run.m_problem.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
+    run.m_problem.Run().m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
     root.m_pSearchData->m_State.Reset(true);
     run.m_problem.m_vFirstMoves.push_back(MakeMove(2, 10));  // c1c2
     run.m_problem.m_vFirstMoveMarks.push_back(false);
