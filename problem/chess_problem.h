@@ -233,32 +233,33 @@ public:
     // The run the problem is on (see run_context.h): the one a driver lent for its run, else the
     // problem's own, which a problem nobody lent a run to (a copy a run's step searches, a test's
     // problem) uses.
-    [[nodiscard]] TEngineRun& Run() noexcept { return *m_pRun; }
-    [[nodiscard]] const TEngineRun& Run() const noexcept { return *m_pRun; }
-    // Puts the problem on the caller's run until TakeBackRun; the caller keeps it alive so long.
-    void LendRun(TEngineRun& run) noexcept { m_pRun = &run; }
-    void TakeBackRun() noexcept { m_pRun = m_pOwnRun.get(); }
-    [[nodiscard]] bool IsOnLentRun() const noexcept { return m_pRun != m_pOwnRun.get(); }
+    [[nodiscard]] TEngineRun& Run() noexcept { return *m_pRun.load(std::memory_order_relaxed); }
+    [[nodiscard]] const TEngineRun& Run() const noexcept { return *m_pRun.load(std::memory_order_relaxed); }
+    // Puts the problem on the caller's run until TakeBackRun (or the next lend), and returns the
+    // run it was on; the caller keeps the run alive so long.
+    TEngineRun& LendRun(TEngineRun& run) noexcept { return *m_pRun.exchange(&run, std::memory_order_relaxed); }
+    void TakeBackRun() noexcept { m_pRun.store(m_pOwnRun.get(), std::memory_order_relaxed); }
+    [[nodiscard]] bool IsOnLentRun() const noexcept { return &Run() != m_pOwnRun.get(); }
 
     // ---- run control (see run_control_word.h) -------------------------------------------------
     bool TrySetRunState(RunState eState, std::int32_t nSelector) noexcept {
-        return m_pRun->m_RunControl.TrySetRunState(eState, nSelector);
+        return Run().m_RunControl.TrySetRunState(eState, nSelector);
     }
     bool TryRaiseRunState(RunState eState, std::int32_t nSelector) noexcept {
-        return m_pRun->m_RunControl.TryRaiseRunState(eState, nSelector);
+        return Run().m_RunControl.TryRaiseRunState(eState, nSelector);
     }
-    void RequestStop() noexcept { m_pRun->m_RunControl.RequestStop(); }
-    bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return m_pRun->m_RunControl.RequestPause(nSelector); }
-    bool Resume() noexcept { return m_pRun->m_RunControl.Resume(); }
-    bool RequestSwitch(const TSwitchRequest& req) noexcept { return m_pRun->m_RunControl.RequestSwitch(req); }
-    void ClearSwitchRequest() noexcept { m_pRun->m_RunControl.ClearSwitchRequest(); }
+    void RequestStop() noexcept { Run().m_RunControl.RequestStop(); }
+    bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return Run().m_RunControl.RequestPause(nSelector); }
+    bool Resume() noexcept { return Run().m_RunControl.Resume(); }
+    bool RequestSwitch(const TSwitchRequest& req) noexcept { return Run().m_RunControl.RequestSwitch(req); }
+    void ClearSwitchRequest() noexcept { Run().m_RunControl.ClearSwitchRequest(); }
     [[nodiscard]] RunState GetRunStateFor(std::int32_t nThread) const noexcept {
-        return m_pRun->m_RunControl.StateFor(nThread);
+        return Run().m_RunControl.StateFor(nThread);
     }
-    [[nodiscard]] TRunStateValue GetRunState() const noexcept { return m_pRun->m_RunControl.Load(); }
+    [[nodiscard]] TRunStateValue GetRunState() const noexcept { return Run().m_RunControl.Load(); }
     // The switch ply as the searches use it: 599 stands for the problem's move count.
     [[nodiscard]] int GetEffectiveSwitchPly() const noexcept {
-        const int n = m_pRun->m_RunControl.GetSwitchRequest().m_nPly;
+        const int n = Run().m_RunControl.GetSwitchRequest().m_nPly;
         return n == 599 ? (m_nPlies + 1) / 2 : n;
     }
 
@@ -373,7 +374,7 @@ public:
     // The problem whose progress a search of this one shows: the run's, for a problem one of its
     // steps set up; else this one.
     [[nodiscard]] const TChessProblem* ReportsAs() const noexcept {
-        const TChessProblem* pRunProblem = m_pRun->m_runTables.m_pRunProblem;
+        const TChessProblem* pRunProblem = Run().m_runTables.m_pRunProblem;
         return pRunProblem ? pRunProblem : this;
     }
     std::FILE* m_pLogFile = nullptr;                  // owned, closed by the destructor
@@ -386,9 +387,14 @@ public:
     std::uint8_t m_nBruteForceState = 0;
 
     std::mutex m_csProblem;                           // the record's own lock
-    // The special heuristics the run's root started with (see TEngineRun).
-    void SetInitialHeuristics(std::string sText) { m_pRun->SetInitialHeuristics(std::move(sText)); }
-    [[nodiscard]] std::string InitialHeuristics() const { return m_pRun->InitialHeuristics(); }
+    // The special heuristics the last run's root started with, as the engine writes them for the
+    // window's summary of the run ("none" without any; a pending note while the root is examined);
+    // kept after the run, for the problem. Written on a search thread while the window may read it:
+    // through these two only.
+    void SetInitialHeuristics(std::string sText);
+    [[nodiscard]] std::string InitialHeuristics() const;
+    mutable std::mutex m_csInitialHeuristics;
+    std::string m_sInitialHeuristics;
 
     std::uint8_t m_nEngineMode = ENGINE_ONE_SOLUTION; // EngineMode bits
     std::uint8_t m_nKeyLineFile = 255;                // SH_KEYLINE file, 255 none
@@ -445,9 +451,10 @@ private:
     std::vector<TMove> m_vShownLine;
     std::unique_ptr<TChessboard[]> m_pShownNodes;     // the nodes of m_vShownLine
     // The run the problem is on: the one a driver lent, else the problem's own. Every node reads
-    // the pointer; it has a cache line of its own, away from anything a search writes.
+    // the pointer; it has a cache line of its own, away from anything a search writes. A display
+    // may read it while the run's thread gives the lent run back: both runs are alive then.
     std::unique_ptr<TEngineRun> m_pOwnRun = std::make_unique<TEngineRun>();
-    alignas(64) TEngineRun* m_pRun = m_pOwnRun.get();
+    alignas(64) std::atomic<TEngineRun*> m_pRun{m_pOwnRun.get()};
 };
 
 }  // namespace tarnwick

@@ -82,12 +82,6 @@ public:
     TEngineRun(const TEngineRun&) = delete;
     TEngineRun& operator=(const TEngineRun&) = delete;
 
-    // The special heuristics the run's root started with, as the engine writes them for the
-    // window's summary of the run ("none" without any; a pending note while the root is examined).
-    // Written on a search thread while the window may read it: through these two only.
-    void SetInitialHeuristics(std::string sText);
-    [[nodiscard]] std::string InitialHeuristics() const;
-
     // Gives back the per-ply tables a search wrote (only while no thread uses them).
     void ReleaseTables() noexcept {
         m_aPlyCounterMarks.Release();
@@ -127,8 +121,6 @@ public:
     // Heuristic states reported by relaxation steps (heuristic set, parameters).
     std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
 
-    mutable std::mutex m_csInitialHeuristics;
-    std::string m_sInitialHeuristics;
     std::uint8_t m_bBruteForcePass = 0;
     std::uint8_t m_bAllSolutionsPass = 0;
     std::uint8_t m_bExtraLevel = 0;                   // cleared at the start of each solve

@@ -1,4 +1,5 @@
 #include "solving/stoppable_solve.h"
+#include "engine/threads/engine_entry.h"
 
 #include <algorithm>
 #include <chrono>

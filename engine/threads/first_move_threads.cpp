@@ -1802,57 +1802,26 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 }
 
 // ---------------------------------------------------------------------------------------------
-// The entry of the command line, the tests and the benchmarks.
+// The mate search of the engine's entry.
 
-TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request) {
-    if (request.m_nThreads <= 1) return SolveProblem(problem, request);
-    TSolveOutcome outcome;
-    if (std::string sRefused = RefusedMateRun(problem); !sRefused.empty()) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = std::move(sRefused);
-        return outcome;
-    }
+void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request, TMoveList& solutions,
+                           TSolveOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-    problem.m_nEngineMode = std::uint8_t((request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) |
-                                         ENGINE_MULTITHREADED);
-    BeginEngineRun(problem);
-    pRoot->m_pProblem = &problem;
-    try {
-        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
-    } catch (const ChessException& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.GetText();
-        EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-        return outcome;
-    }
-
+    InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
     root.m_nThreadCount = std::int16_t(std::clamp(request.m_nThreads, 1, 32767));
-    TMoveList solutions;
-    solutions.m_bUnique = true;
-    const auto tStart = std::chrono::steady_clock::now();
-    TFirstMoveThreadsOutcome run;
-    try {
-        run = SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
-    } catch (...) {
-        run.m_eCompletion = TSearchCompletion::Failed;
-        run.m_sError = ExceptionText(std::current_exception(), "unknown exception in a search thread");
-    }
-    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    outcome.m_vKeys = solutions.m_moves;
+    const TFirstMoveThreadsOutcome run =
+        SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     outcome.m_eCompletion = run.m_eCompletion;
     outcome.m_uRootHeur = run.m_uRootHeur;
     outcome.m_sError = run.m_sError;
-    outcome.m_nNodes = problem.Run().m_nNodeCounter.load();
     // A thread-count proposal searched nothing: never read as a finished run.
     if (run.m_cResult < 0 && run.m_eCompletion == TSearchCompletion::Complete) {
         outcome.m_nProposedThreads = -run.m_cResult;
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }
-    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/main/best_defence.h"
 #include "problem/chess_problem.h"
 #include "solving/engine_setup.h"

@@ -186,7 +186,7 @@ TEST_F(RunsAtOnce, AStopOfOneRunLeavesTheOtherWhole) {
         b.m_run.Join();
         EXPECT_EQ(b.m_run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << nThreads << " threads";
         a.ExpectItsKeys();
-        EXPECT_FALSE(a.m_problem.Run().m_bStopped.load()) << nThreads << " threads";
+        EXPECT_FALSE(a.m_run.EngineRun()->m_bStopped.load()) << nThreads << " threads";
     }
 }
 
@@ -202,10 +202,10 @@ TEST_F(RunsAtOnce, ATimeLimitStopsOnlyItsRun) {
     ASSERT_TRUE(free.Start(four, 2, false));
     limited.m_run.Join();
     EXPECT_EQ(limited.m_run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
-    EXPECT_EQ(limited.m_problem.Run().m_bTimedOut.load(), 1) << "the limit stopped it";
+    EXPECT_EQ(limited.m_run.EngineRun()->m_bTimedOut.load(), 1) << "the limit stopped it";
     EXPECT_EQ(limited.m_problem.Run().m_nTimeLimitSeconds, kProcessTimeLimit) << "the limit went with the run";
     free.ExpectItsKeys();
-    EXPECT_EQ(free.m_problem.Run().m_bTimedOut.load(), 0);
+    EXPECT_EQ(free.m_run.EngineRun()->m_bTimedOut.load(), 0);
     EXPECT_EQ(SolveTimeLimitSeconds.load(), nProcessLimit);
 }
 
@@ -224,7 +224,7 @@ TEST_F(RunsAtOnce, ATimeLimitAllowsForTheHeuristicsQuestion) {
     ASSERT_TRUE(limited.Start(four, 2, false));
     limited.ExpectItsKeys();
     EXPECT_EQ(nAsked.load(), 1);
-    EXPECT_EQ(limited.m_problem.Run().m_bTimedOut.load(), 0) << "the question's time is not the search's";
+    EXPECT_EQ(limited.m_run.EngineRun()->m_bTimedOut.load(), 0) << "the question's time is not the search's";
 }
 
 // The heuristics the engine chooses at a start position's root, the same with another run's

@@ -13,6 +13,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"

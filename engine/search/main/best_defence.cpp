@@ -483,23 +483,23 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
     }
 }
 
-TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem* pSource) {
-    TBestDefenceOutcome outcome;
+void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBestDefenceOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
-    if (!pRoot || !pRoot->m_pSearchData || !problem.m_bDefenceRun || problem.m_nDefencePlies < 2 ||
-        pRoot->m_nMoves != problem.m_nDefencePlies) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the problem is not set up for a best-defence run";
-        return outcome;
-    }
-    BeginEngineRun(problem);
     // The analysed positions of the mate searches are no defence's.
     problem.Run().m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
-    auto fnUserReport = problem.Run().m_fnSolutions;
-    problem.Run().m_fnSolutions = [&](std::uint32_t nMove, const char* szText, std::uint32_t nId, const wchar_t* szDescription) {
+    // The run's key report hears each refutation once, after the outcome took it; it has its own
+    // report back however the search ends.
+    TEngineRun& run = problem.Run();
+    struct TReportBack {
+        TEngineRun& m_run;
+        TEngineRun::TSolutionsCallback m_fnUser;
+        ~TReportBack() { m_run.m_fnSolutions = std::move(m_fnUser); }
+    } reportBack{run, run.m_fnSolutions};
+    run.m_fnSolutions = [&outcome, &fnUserReport = reportBack.m_fnUser](std::uint32_t nMove, const char* szText,
+                                                                       std::uint32_t nId, const wchar_t* szDescription) {
         // A reply may be reported more than once (by the scorer and by the search): kept once.
         const TMove move = std::bit_cast<TMove>(nMove);
         if (std::any_of(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
@@ -508,8 +508,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         outcome.m_vRefutations.push_back(move);
         if (fnUserReport) fnUserReport(nMove, szText, nId, szDescription);
     };
-    const auto tStart = std::chrono::steady_clock::now();
-    try {
+    {
         if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister()) {
             pRegister->Clear(0, true);
             pRegister->SetHashSize(0x80000, true);
@@ -579,20 +578,7 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         thread.Join();
         if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
         if (bInterrupted) outcome.m_eCompletion = TSearchCompletion::Stopped;
-    } catch (const ChessException& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.GetText();
-    } catch (const std::exception& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.what();
-    } catch (...) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "unknown failure";
     }
-    problem.Run().m_fnSolutions = fnUserReport;
-    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-    return outcome;
 }
 
 }  // namespace tarnwick

@@ -14,6 +14,14 @@ std::string RefusedMateRun(const TChessProblem& problem) {
     return {};
 }
 
+std::string RefusedDefenceRun(const TChessProblem& problem) {
+    const TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData || !problem.m_bDefenceRun || problem.m_nDefencePlies < 2 ||
+        pRoot->m_nMoves != problem.m_nDefencePlies)
+        return "the problem is not set up for a best-defence run";
+    return {};
+}
+
 void BeginEngineRun(TChessProblem& problem) {
     problem.Run().m_vSolutions.clear();
     problem.Run().m_nNodeCounter.store(0);

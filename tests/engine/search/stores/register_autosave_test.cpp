@@ -12,6 +12,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
