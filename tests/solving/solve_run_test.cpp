@@ -546,6 +546,45 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     }
 }
 
+// Each run has a context of its own, made as it starts: a stop asked before its engine starts is
+// the engine's to see, and the next run on the same problem starts clean. The problem is on the
+// run's context while the run lasts and on its own after.
+TEST(SolveRun, AStopBeforeTheEngineStartsHoldsAndTheNextRunStartsClean) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    const TEngineRun* pOwn = &problem.Run();
+    TSolveRun run;
+    std::atomic<bool> bGo{false};
+    const TEngineRun* pSeen = nullptr;
+    run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+        while (!bGo.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pSeen = &p.Run();
+        return SolveProblemWithThreads(p, request);
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.RequestStop();
+    bGo = true;
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    ASSERT_NE(run.EngineRun(), nullptr);
+    EXPECT_EQ(pSeen, run.EngineRun()) << "the engine searched on the run's context";
+    EXPECT_EQ(run.EngineRun()->m_eCompletion.load(), TRunCompletion::Stopped);
+    EXPECT_EQ(&problem.Run(), pOwn) << "back on its own after the run";
+    EXPECT_EQ(problem.GetRunState().m_eState, RunState::Run) << "the stop was the run's, not the problem's";
+
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
+    EXPECT_EQ(pSeen, run.EngineRun());
+    EXPECT_EQ(run.EngineRun()->m_eCompletion.load(), TRunCompletion::Complete);
+    EXPECT_GT(run.EngineRun()->m_nNodeCounter.load(), 0u);
+    EXPECT_EQ(&problem.Run(), pOwn);
+}
+
 // A pause asked for while the engine still starts up (and resets the run-control word) stays in
 // force until Resume; the time the whole run stood paused is not counted.
 TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
