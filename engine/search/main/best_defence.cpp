@@ -483,8 +483,73 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
     }
 }
 
-void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBestDefenceOutcome& outcome) {
+namespace {
+
+// The passes of the best-defence root, on the search thread: under the heuristics of the
+// problem's preliminary analysis (source's), relaxed step by step while some reply is still open,
+// then the exhaustive pass. True when a stop interrupted them.
+bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBestDefenceOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
+    TSearchThreadData& data = *pRoot->m_pSearchData;
+    data.m_State.Reset(true);
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    td.m_pInitialNode = pRoot;
+    pRoot->Heur = 0;
+    pRoot->HeurParams = 0;
+    td.m_nBestDefencePly = pRoot->m_nMoves;
+    // The heuristics of the problem's preliminary analysis, for the passes before the
+    // exhaustive one.
+    pRoot->Heur = CopyProblemForDefence(source, &data);
+    pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
+    outcome.m_uHeur = pRoot->Heur;
+    TDefencePasses passes;
+    struct TPassesScope {
+        explicit TPassesScope(TDefencePasses& p) noexcept { t_pDefencePasses = &p; }
+        ~TPassesScope() { t_pDefencePasses = nullptr; }
+    } passesScope(passes);
+    // The moves-log file of the thread is closed however the search ends.
+    struct TLogClose {
+        TSearchThreadData& m_data;
+        bool m_bOn;
+        ~TLogClose() {
+            if (m_bOn) CloseMovesLogger(m_data);
+        }
+    } logClose{data, Options().m_bLogMoves != 0};
+    auto SearchRoot = [&] {
+        data.m_State.ResetPlyTables();
+        td.m_nBestDefencePly = pRoot->m_nMoves;
+        return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
+    };
+    // A run that wants a single refutation has its answer with the first.
+    const auto bOneRefutationFound = [&] {
+        return problem.m_bDefenceSingleSolution && !outcome.m_vRefutations.empty();
+    };
+    // The passes under heuristics, each after one more relaxation step, while some
+    // reply is still open.
+    pRoot->m_ucSearchType = 1;
+    while (pRoot->Heur != 0) {
+        ++outcome.m_nHeuristicPasses;
+        outcome.m_ucResult = SearchRoot();
+        if (td.m_bSearchInterrupted || passes.m_nOpen == 0 || bOneRefutationFound()) break;
+        if (!RelaxDefenceRoot(*pRoot)) break;
+    }
+    // The exhaustive pass decides what is left (every reply when no heuristic applied).
+    if (!td.m_bSearchInterrupted && !bOneRefutationFound() && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
+        pRoot->Heur = 0;
+        pRoot->HeurParams = 0;
+        pRoot->m_ucSearchType = 2;
+        outcome.m_bExhaustivePass = true;
+        outcome.m_ucResult = SearchRoot();
+    }
+    pRoot->Heur = 0;
+    pRoot->HeurParams = 0;
+    pRoot->m_ucSearchType = 2;
+    return td.m_bSearchInterrupted != 0;
+}
+
+}  // namespace
+
+void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBestDefenceOutcome& outcome) {
     // The analysed positions of the mate searches are no defence's.
     problem.Run().m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
@@ -508,77 +573,18 @@ void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBe
         outcome.m_vRefutations.push_back(move);
         if (fnUserReport) fnUserReport(nMove, szText, nId, szDescription);
     };
-    {
-        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister()) {
-            pRegister->Clear(0, true);
-            pRegister->SetHashSize(0x80000, true);
-        }
-        platform::TThreadOptions options;
-        options.m_nStackBytes = kDefenceThreadStackBytes;
-        bool bInterrupted = false;
-        platform::TThread thread(
-            [&] {
-                TSearchThreadData& data = *pRoot->m_pSearchData;
-                data.m_State.Reset(true);
-                TSearchStatePlain& td = data.m_State.m_Plain;
-                td.m_pInitialNode = pRoot;
-                pRoot->Heur = 0;
-                pRoot->HeurParams = 0;
-                td.m_nBestDefencePly = pRoot->m_nMoves;
-                // The heuristics of the problem's preliminary analysis, for the passes before the
-                // exhaustive one.
-                pRoot->Heur = CopyProblemForDefence(pSource ? *pSource : problem, &data);
-                pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
-                outcome.m_uHeur = pRoot->Heur;
-                TDefencePasses passes;
-                struct TPassesScope {
-                    explicit TPassesScope(TDefencePasses& p) noexcept { t_pDefencePasses = &p; }
-                    ~TPassesScope() { t_pDefencePasses = nullptr; }
-                } passesScope(passes);
-                // The moves-log file of the thread is closed however the search ends.
-                struct TLogClose {
-                    TSearchThreadData& m_data;
-                    bool m_bOn;
-                    ~TLogClose() {
-                        if (m_bOn) CloseMovesLogger(m_data);
-                    }
-                } logClose{data, Options().m_bLogMoves != 0};
-                auto SearchRoot = [&] {
-                    data.m_State.ResetPlyTables();
-                    td.m_nBestDefencePly = pRoot->m_nMoves;
-                    return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
-                };
-                // A run that wants a single refutation has its answer with the first.
-                const auto bOneRefutationFound = [&] {
-                    return problem.m_bDefenceSingleSolution && !outcome.m_vRefutations.empty();
-                };
-                // The passes under heuristics, each after one more relaxation step, while some
-                // reply is still open.
-                pRoot->m_ucSearchType = 1;
-                while (pRoot->Heur != 0) {
-                    ++outcome.m_nHeuristicPasses;
-                    outcome.m_ucResult = SearchRoot();
-                    if (td.m_bSearchInterrupted || passes.m_nOpen == 0 || bOneRefutationFound()) break;
-                    if (!RelaxDefenceRoot(*pRoot)) break;
-                }
-                // The exhaustive pass decides what is left (every reply when no heuristic applied).
-                if (!td.m_bSearchInterrupted && !bOneRefutationFound() && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
-                    pRoot->Heur = 0;
-                    pRoot->HeurParams = 0;
-                    pRoot->m_ucSearchType = 2;
-                    outcome.m_bExhaustivePass = true;
-                    outcome.m_ucResult = SearchRoot();
-                }
-                pRoot->Heur = 0;
-                pRoot->HeurParams = 0;
-                pRoot->m_ucSearchType = 2;
-                bInterrupted = td.m_bSearchInterrupted != 0;
-            },
-            options);
-        thread.Join();
-        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
-        if (bInterrupted) outcome.m_eCompletion = TSearchCompletion::Stopped;
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister()) {
+        pRegister->Clear(0, true);
+        pRegister->SetHashSize(0x80000, true);
     }
+    platform::TThreadOptions options;
+    options.m_nStackBytes = kDefenceThreadStackBytes;
+    bool bInterrupted = false;
+    platform::TThread thread([&] { bInterrupted = RunDefencePasses(problem, pSource ? *pSource : problem, outcome); },
+                             options);
+    thread.Join();
+    if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
+    if (bInterrupted) outcome.m_eCompletion = TSearchCompletion::Stopped;
 }
 
 }  // namespace tarnwick
