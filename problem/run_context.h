@@ -14,7 +14,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -81,12 +80,6 @@ public:
     TEngineRun() = default;
     TEngineRun(const TEngineRun&) = delete;
     TEngineRun& operator=(const TEngineRun&) = delete;
-
-    // Gives back the per-ply tables a search wrote (only while no thread uses them).
-    void ReleaseTables() noexcept {
-        m_aPlyCounterMarks.Release();
-        m_PassEndTicks.Release();
-    }
 
     // ---- the driver's part: set before the run's threads start, left alone until they end ---
     TRunSettingsOverride* m_pRunOverride = nullptr;   // not owned
