@@ -63,7 +63,7 @@ namespace {
 
 // White's pseudo-legal moves, all batches: the move counts' and the window's generator, not the
 // searches' (engine/state/move_lists.cpp).
-std::uint8_t GenerateAllWhiteMoves(TChessboard& node, TMove* pMoves) {
+std::uint8_t GeneratePseudoLegalWhiteMoves(TChessboard& node, TMove* pMoves) {
     std::uint8_t nAll = 0, nCount = 0, nCursor = 0;
     if (node.IsWhiteInCheck()) {
         GenerateNextWhiteManMoves(node, pMoves, &nCount, &nCursor);
@@ -89,7 +89,7 @@ std::uint64_t PerftRec(TChessboard& node, int nDepth, TChessboard* pSlots) {
             if (MakeChild(node, aMoves[i], pSlots[0])) nTotal += PerftRec(pSlots[0], nDepth - 1, pSlots + 1);
         return nTotal;
     }
-    const std::uint8_t n = GenerateAllWhiteMoves(node, aMoves);
+    const std::uint8_t n = GeneratePseudoLegalWhiteMoves(node, aMoves);
     std::uint64_t nTotal = 0;
     for (std::uint8_t i = 0; i < n; ++i) {
         if (!MakeChild(node, aMoves[i], pSlots[0])) continue;
@@ -102,7 +102,7 @@ void WalkRec(TChessboard& node, int nDepth, TChessboard* pSlots, const std::func
     fn(node);
     if (nDepth == 0) return;
     TMove aMoves[kMaxMovesPerNode];
-    const std::uint8_t n = node.WhiteToMove() ? GenerateAllWhiteMoves(node, aMoves) : GenerateLegalBlackMoves(node, aMoves);
+    const std::uint8_t n = node.WhiteToMove() ? GeneratePseudoLegalWhiteMoves(node, aMoves) : GenerateLegalBlackMoves(node, aMoves);
     for (std::uint8_t i = 0; i < n; ++i)
         if (MakeChild(node, aMoves[i], pSlots[0])) WalkRec(pSlots[0], nDepth - 1, pSlots + 1, fn);
 }
@@ -117,7 +117,7 @@ std::vector<TMove> LegalMoves(TChessboard& node) {
         moves.assign(aMoves, aMoves + n);
         return moves;
     }
-    const std::uint8_t n = GenerateAllWhiteMoves(node, aMoves);
+    const std::uint8_t n = GeneratePseudoLegalWhiteMoves(node, aMoves);
     TChessboard child;
     for (std::uint8_t i = 0; i < n; ++i)
         if (MakeChild(node, aMoves[i], child)) moves.push_back(aMoves[i]);

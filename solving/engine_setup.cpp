@@ -4,18 +4,12 @@
 
 #include "core/heuristic_rules.h"
 #include "engine/forcedmate/candidate_generators.h"
-#include "engine/heuristics/positions/black_mobility.h"
-#include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
 #include "engine/heuristics/positions/relaxation_patterns.h"
-#include "engine/heuristics/positions/white_king_march.h"
-#include "engine/heuristics/seasnake/white_king_route.h"
 #include "engine/levelmate/find_mate_level.h"
-#include "engine/ordering/white_scorer/edge_holding.h"
 #include "engine/nodecheck/node_check.h"
 #include "engine/nodecheck/one_colour_admission.h"
 #include "engine/nodecheck/zugzwang_triangle.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/ordering/replies/score_black_replies.h"
 #include "engine/ordering/white_scorer/score_white_moves.h"
@@ -47,12 +41,6 @@ void InstallEngineFamilies() {
         RegisterFindMateLevelInstances(); // the level threads' dispatch table and the level-search hooks
         InstallWhiteMoveScorer();         // used when its setting turns it on
         InstallHeuristics();
-        // The reply scorers' check-escape terms, the White scorer's king-march step and the
-        // edge-holding test ask the heuristics family, which they cannot include.
-        SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, &CanBlackAvoidMate});
-        SetEdgeHoldingTests({&HasPromotableWhitePawn, &BlackManHasLegalMove});
-        SetWhiteScorerRouteHooks(
-            {&FindWhiteKingApproachStep, &CanWhiteKingMarchToBlackKing, &FindWhiteKingMarchLine, &CanBlackPieceMove});
         InstallWorkerLoops();  // the forced-mate passes' first-move loops, run when a root holds SH_FINDFORCEDMATE
     });
 }

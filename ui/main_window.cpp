@@ -506,7 +506,7 @@ TMenuContext TMainWindow::MenuContext() const {
     const TChessProblem* p = model.Problem();
     const TChessboard* pShown = model.ShownPosition();
     c.m_bHasProblem = p != nullptr && pShown != nullptr;
-    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+    c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsFindingProblems() ||
                 model.IsRegressionRunActive();
     c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
     c.m_bMoved = pShown && !model.Line().AtStart();
@@ -521,8 +521,8 @@ TMenuContext TMainWindow::MenuContext() const {
     c.m_bPeekAll = model.PeekedThread() == kAllThreads;
     // A new problem is not in the file yet: a save writes it.
     c.m_bModified = p && (IsCollectionUnsaved() || WindowState().m_bCurrentIsNew);
-    c.m_bWalking = model.MainVariantRunState() != 0;
-    c.m_bWalkPaused = model.MainVariantRunState() == 2;
+    c.m_bWalking = model.MainVariantWalk() != TMainVariantWalk::Off;
+    c.m_bWalkPaused = model.MainVariantWalk() == TMainVariantWalk::Paused;
     c.m_bPresenting = model.IsPresentingVariant();
     c.m_bPresentationPaused = model.IsPresentationPaused();
     if (p) {
@@ -737,7 +737,7 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
     // F5 on a variant presented move by move (the menu's solve is off meanwhile) ends the
     // presentation, as the start button does, and solves the position it leaves.
     if (pEvent->key() == Qt::Key_F5 && pEvent->modifiers() == Qt::NoModifier && m_pModel->IsPresentingVariant() &&
-        m_pModel->MainVariantRunState() == 0) {
+        m_pModel->MainVariantWalk() == TMainVariantWalk::Off) {
         RunCommand(kCmdStop);
         RunCommand(kCmdSolve);
         return;

@@ -29,7 +29,6 @@
 #include "engine/heuristics/positions/black_mobility.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/heuristics/detection/heuristics_detection.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/levelmate/find_mate_level.h"
 #include "engine/search/shortcuts/quicker_mate_probes.h"
 #include "engine/search/main/search_engine.h"

@@ -95,7 +95,7 @@ int MeasureFind(ui::TMainWindow& window, const std::string& sFolder) {
     answer.setInterval(10);
     QObject::connect(&answer, &QTimer::timeout, [&] {
         if (auto* pBox = OpenTopLevel<QMessageBox>()) Confirm(*pBox);
-        if (fThread0 < 0 && window.Model().IsSearchRunning()) {
+        if (fThread0 < 0 && window.Model().IsFindingProblems()) {
             fThread0 = ThreadSeconds();
             fProcess0 = ProcessSeconds();
             t0 = std::chrono::steady_clock::now();

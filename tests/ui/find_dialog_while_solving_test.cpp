@@ -161,7 +161,7 @@ void TDialogStepsTest::EscapeDuringASearchStopsIt() {
         QTimer poll;
         poll.setInterval(10);
         connect(&poll, &QTimer::timeout, [&] {
-            if (bPressed || !model.IsSearchRunning() || model.FindProgress().m_nSearched < 20) return;
+            if (bPressed || !model.IsFindingProblems() || model.FindProgress().m_nSearched < 20) return;
             bPressed = true;
             QTest::keyClick(&dialog, Qt::Key_Escape);
             bVisibleAfter = dialog.isVisible();

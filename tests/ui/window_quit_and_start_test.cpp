@@ -127,7 +127,7 @@ void TWindowQuitAndStartTest::TheMiddleButtonStopsOrResumesARun() {
             QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(1) == TSolveState::Idle, 60000);
         }
         QTest::qWait(50);   // the end is reported
-        QCOMPARE(model.MainVariantRunState(), 0);
+        QCOMPARE(model.MainVariantWalk(), TMainVariantWalk::Off);
         model.TakeBackAllMoves();
     }
 }

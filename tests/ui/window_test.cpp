@@ -1401,9 +1401,9 @@ void TWindowTest::MainVariantWalkPlaysTheWholeSolution() {
     QVERIFY(m_pWindow->Action(kCmdMainVariantRun)->isEnabled());
     QCOMPARE(m_pWindow->Action(kCmdMainVariantRun)->shortcut(), QKeySequence(QStringLiteral("Alt+F5")));
     m_pWindow->RunCommand(kCmdMainVariantRun);
-    QCOMPARE(model.MainVariantRunState(), 1);
+    QCOMPARE(model.MainVariantWalk(), TMainVariantWalk::Walking);
     QVERIFY(!m_pWindow->Action(kCmdMainVariantRun)->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantRunState() == 0 && model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantWalk() == TMainVariantWalk::Off && model.SolveState() == TSolveState::Idle, 60000);
     const std::vector<TMove>& vLine = model.Line().Line();
     QCOMPARE(vLine.size(), std::size_t(3));
     QVERIFY(IsSameMove(vLine[0], MakeMove(Sq("a6"), Sq("b6"))));
@@ -1418,19 +1418,19 @@ void TWindowTest::MainVariantWalkPlaysTheWholeSolution() {
     model.TakeBackAllMoves();
     m_pWindow->RunCommand(kCmdMainVariantRun);
     QVERIFY(model.PauseSolving(false));
-    QCOMPARE(model.MainVariantRunState(), 2);
+    QCOMPARE(model.MainVariantWalk(), TMainVariantWalk::Paused);
     QTest::qWait(300);
     QVERIFY(model.Line().Line().size() <= 1);
-    QCOMPARE(model.MainVariantRunState(), 2);
+    QCOMPARE(model.MainVariantWalk(), TMainVariantWalk::Paused);
     m_pWindow->RunCommand(kCmdResume);
-    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantRunState() == 0 && model.SolveState() == TSolveState::Idle, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(model.MainVariantWalk() == TMainVariantWalk::Off && model.SolveState() == TSolveState::Idle, 60000);
     QCOMPARE(model.Line().Line().size(), std::size_t(3));
 
     // A stop ends the walk at once.
     model.TakeBackAllMoves();
     m_pWindow->RunCommand(kCmdMainVariantRun);
     m_pWindow->RunCommand(kCmdStop);
-    QCOMPARE(model.MainVariantRunState(), 0);
+    QCOMPARE(model.MainVariantWalk(), TMainVariantWalk::Off);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
     QTest::qWait(100);
     QVERIFY(model.Line().Line().size() <= 1);
@@ -1740,7 +1740,7 @@ void TWindowTest::AStoppedFindSaysHowFarItCame() {
     poll.setInterval(10);
     connect(&poll, &QTimer::timeout, [&] {
         auto* pDialog = OpenTopLevel<TFindDialog>();
-        if (!pDialog || !model.IsSearchRunning() || bStopped) return;
+        if (!pDialog || !model.IsFindingProblems() || bStopped) return;
         // (the label follows the search on a timer: its first text may come before the count)
         if (model.FindProgress().m_nSearched >= 20 && pDialog->m_pProgress->text().endsWith(QLatin1Char('%')) &&
             !pDialog->m_pProgress->text().endsWith(QStringLiteral("\n0.0%"))) {

@@ -34,7 +34,7 @@ bool InStartCorner(int x, int y) { return x < 15 && y < 477; }
 // stops it), any other stops.
 std::uint16_t StopOrResumeCommand(const TWindowModel& model, int x) {
     // Any pause resumes: of every thread, of one, of a walk or a presentation; the left edge stops.
-    const bool bPaused = model.IsPaused() || model.IsThreadPaused() || model.MainVariantRunState() == 2 ||
+    const bool bPaused = model.IsPaused() || model.IsThreadPaused() || model.MainVariantWalk() == TMainVariantWalk::Paused ||
                          (model.IsPresentingVariant() && model.IsPresentationPaused());
     return bPaused && x > 17 ? kCmdResume : kCmdStop;
 }
@@ -69,10 +69,10 @@ void TBoardView::ResetDrag() {
 
 TStartFace TBoardView::StartFace() {
     TWindowModel& model = m_window.Model();
-    if (StartButtonStops() || model.MainVariantRunState() != 0 || model.IsRegressionRunActive()) {
+    if (StartButtonStops() || model.MainVariantWalk() != TMainVariantWalk::Off || model.IsRegressionRunActive()) {
         m_sRecordKey.clear();   // a run may write the record: read it again afterwards
         m_sDefenceKey.clear();
-        return model.IsPaused() || model.MainVariantRunState() > 1 ? TStartFace::Paused : TStartFace::Stop;
+        return model.IsPaused() || model.MainVariantWalk() == TMainVariantWalk::Paused ? TStartFace::Paused : TStartFace::Stop;
     }
     const TChessProblem* p = model.Problem();
     const TChessboard* pShown = model.ShownPosition();
@@ -109,13 +109,13 @@ TStartFace TBoardView::StartFace() {
 
 bool TBoardView::RightStartPauses() const {
     const TWindowModel& model = m_window.Model();
-    return model.IsSolvingCurrentProblem() || model.MainVariantRunState() != 0 || model.IsPresentingVariant();
+    return model.IsSolvingCurrentProblem() || model.MainVariantWalk() != TMainVariantWalk::Off || model.IsPresentingVariant();
 }
 
 bool TBoardView::StartButtonStops() const {
     const TWindowModel& model = m_window.Model();
     // A regression run is Stop from its start to its end, also between two of its problems.
-    return model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+    return model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsFindingProblems() ||
            model.IsPresentingVariant() || model.IsRegressionRunActive();
 }
 
@@ -250,7 +250,7 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         TWindowModel& model = m_window.Model();
         if (eZone != TBoardZone::StartButton || ePress == TStartPress::None) return;
         if (!StartButtonStops()) {
-            if (ePress == TStartPress::Start && !model.IsSolvingCurrentProblem() && model.MainVariantRunState() == 0)
+            if (ePress == TStartPress::Start && !model.IsSolvingCurrentProblem() && model.MainVariantWalk() == TMainVariantWalk::Off)
                 m_window.RunCommand(kCmdMainVariantRun);
         } else if (ePress == TStartPress::Stop) {
             m_window.RunCommand(StopOrResumeCommand(model, pt.x()));
@@ -284,7 +284,7 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
         if (!RightStartPauses()) {
             if (!bPressedToPause)
                 m_window.StartRun({.m_bAllSolutions = true, .m_bAskHeuristics = bCtrl, .m_bUseDatabase = InStartCorner(x, y)});
-        } else if (!model.IsPaused() && !(model.MainVariantRunState() == 0 && model.IsPresentationPaused()))
+        } else if (!model.IsPaused() && !(model.MainVariantWalk() == TMainVariantWalk::Off && model.IsPresentationPaused()))
             m_window.RunCommand(bCtrl ? kCmdPauseThread : kCmdPause);
         return;
     }

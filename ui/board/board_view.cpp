@@ -117,7 +117,7 @@ bool TBoardView::event(QEvent* pEvent) {
         return true;
     }
     // The tools that do nothing during a run keep their tooltips for when they work again.
-    const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsSearchRunning() ||
+    const bool bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsFindingProblems() ||
                        model.IsRegressionRunActive();
     std::optional<TTip> oTip;
     if (m_rRegisterSize.Contains(x, y)) oTip = TTip::RegisterSize;

@@ -166,8 +166,8 @@ void TFindDialog::Fill(const TFindFields& f) {
 }
 
 void TFindDialog::reject() {
-    if (m_model.IsSearchRunning())
-        m_model.StopSearch();
+    if (m_model.IsFindingProblems())
+        m_model.StopFindingProblems();
     else
         QDialog::reject();
 }

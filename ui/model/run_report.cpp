@@ -171,10 +171,7 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
 
 }  // namespace
 
-// The status line of a finished run in the window's language; pvDefence receives a lost
-// position's defences to play (first the one to play), pbRegisterSilent whether the defence shown
-// instead of the longest had no register data behind it.
-std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, bool* pbRegisterSilent) {
+TRunStatus RunStatus(const TRunReport& r) {
     const TSolveOutcome& outcome = r.m_outcome;
     const bool bPositionRun = r.m_bPositionRun;
     const TChessboard& root = r.m_root;
@@ -192,12 +189,12 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
                                 r.m_bFromTables     ? TKeyGroupLabels::None
                                 : r.m_bRegisterKeys ? TKeyGroupLabels::Register
                                                     : TKeyGroupLabels::Searched);
-    std::wstring sStatus;
-    std::vector<TMove> vDefence;   // a lost position's longest defences
+    TRunStatus status;
+    std::wstring& sStatus = status.m_sText;
     // Left out on purpose (a brute-force problem in a regression run): said so, never "no solution".
     if (outcome.m_bNotSearched) {
-        if (pvDefence) pvDefence->clear();
-        return Text(TText::NotSearchedBruteForce);
+        sStatus = Text(TText::NotSearchedBruteForce);
+        return status;
     }
     if (const std::optional<TStoredDefence>& stored = r.m_storedDefence; bDefence && stored) {
         // Never shown as found: said as the file's word, and not played.
@@ -206,12 +203,11 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
             (stored->m_bRefuted ? Text(TText::RefutationsFound) : Text(TText::MatesWhateverBlackDoes)) +
             Widen(MoveText(stored->m_move)) +
             Text(TText::FromRegisterWord);
-        if (pvDefence) pvDefence->clear();
-        return sStatus;
+        return status;
     }
     switch (outcome.m_eCompletion) {
     case TSearchCompletion::Complete:
-        sStatus = bDefence ? CompleteDefenceStatus(r, sKeys, vDefence, pbRegisterSilent) : CompleteKeysStatus(r, sKeys);
+        sStatus = bDefence ? CompleteDefenceStatus(r, sKeys, status.m_vDefence, &status.m_bRegisterSilent) : CompleteKeysStatus(r, sKeys);
         break;
     case TSearchCompletion::Stopped:
         if (bDefence)
@@ -226,8 +222,7 @@ std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, b
         break;
     }
     AddStatusTail(r, sStatus);
-    if (pvDefence) *pvDefence = std::move(vDefence);
-    return sStatus;
+    return status;
 }
 
 // The engine's line of the program log: the start position's placement, the stipulation, how the

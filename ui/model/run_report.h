@@ -52,10 +52,15 @@ struct TRunEnd {
 // What the run found, for its problem (the logs of the online lookups and the tables' notices are
 // written as they are taken).
 [[nodiscard]] TRunReport ReportOfRun(const TSolveRun& run, const TChessProblem& solved);
-// The status line of a finished run in the window's language; pvDefence receives a lost
-// position's defences to play (first the one to play), pbRegisterSilent whether the defence shown
-// instead of the longest had no register data behind it.
-[[nodiscard]] std::wstring RunReportText(const TRunReport& r, std::vector<TMove>* pvDefence, bool* pbRegisterSilent);
+// What a finished run leaves to show: its status line in the window's language, a lost position's
+// defences to play (first the one to play), and whether the defence shown instead of the longest
+// had no register data behind it.
+struct TRunStatus {
+    std::wstring m_sText;
+    std::vector<TMove> m_vDefence;
+    bool m_bRegisterSilent = false;
+};
+[[nodiscard]] TRunStatus RunStatus(const TRunReport& r);
 // The keys with their marks, as the move list shows them.
 [[nodiscard]] std::vector<std::string> KeyTexts(const TRunReport& report);
 // A key with its mark: "x" mate (with " model mate" or " ideal mate" when it is one), "++" double

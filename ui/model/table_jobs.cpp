@@ -65,7 +65,7 @@ bool TTableJobs::CanStart() const {
 }
 
 bool TTableJobs::RunJob(const std::function<void(const std::atomic<bool>& bStop)>& fnWork) {
-    if (m_bRunning || m_model.IsSearchRunning() || m_model.IsAnyRunGoing()) return false;
+    if (m_bRunning || m_model.IsFindingProblems() || m_model.IsAnyRunGoing()) return false;
     // The job may rewrite or add tables: the runs take the set afresh afterwards.
     m_host.m_fnReleaseRunTables();
     m_bRunning = true;

@@ -327,7 +327,7 @@ public:
     // between two runs. False when the first run did not start.
     bool StartMainVariantRun(bool bAllSolutions);
     // 0 off, 1 running, 2 paused.
-    [[nodiscard]] int MainVariantRunState() const noexcept { return m_runs.m_nMainVariantRun; }
+    [[nodiscard]] TMainVariantWalk MainVariantWalk() const noexcept { return m_runs.m_eMainVariantWalk; }
     void StopSolving();
     // Pauses the shown problem's run: every thread, or with bOneThread the peeked engine thread
     // (all of them when none is peeked). The clock and the indicator stand still only when every
@@ -482,8 +482,9 @@ public:
     // Positions similar to the shown problem's (not equal to it), then the first of them.
     bool FindSimilarPositions();
     [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
-    [[nodiscard]] bool IsSearchRunning() const noexcept { return m_bSearchRunning.load(); }
-    void StopSearch() noexcept { m_bSearchRunning = false; }
+    // The Find dialog's search through the collection runs; its Stop ends it at the next problem.
+    [[nodiscard]] bool IsFindingProblems() const noexcept { return m_bFindingProblems.load(); }
+    void StopFindingProblems() noexcept { m_bFindingProblems = false; }
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
     bool AskToStopRunBeforeLeaving();
@@ -697,7 +698,7 @@ private:
     // After the user stopped a run to leave its problem: once the run has ended, the problem's
     // temporary data are freed (and the tables nothing reads any more).
     void FreeDataOfStoppedRun();
-    std::atomic<bool> m_bSearchRunning{false};
+    std::atomic<bool> m_bFindingProblems{false};
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };

@@ -21,6 +21,10 @@
 
 namespace tarnwick::ui {
 
+// The walk through the main variant: one run after another from the position each reached. Paused
+// holds its run's threads and starts no next run until the walk is resumed.
+enum class TMainVariantWalk : std::uint8_t { Off, Walking, Paused };
+
 // One problem's run with what the window keeps of it until its end has been reported. Each
 // lives in its own allocation: its thread and the engine hold it in place while it runs.
 struct TWindowRun {
@@ -85,12 +89,12 @@ public:
     void clear() { m_runs.clear(); }
 
     // What the window's runs share: the solving indicator (held while the heuristics dialog of the
-    // shown run is open), the main-variant walk (0 off, 1 running, 2 paused), the options accepted
+    // shown run is open), the main-variant walk, the options accepted
     // during a run (applied once none runs), the question whether to stop the run of a problem
     // being left and that stop, and the close of the window (no run starts while it waits).
     TSolvingIndicator m_indicator;
     bool m_bIndicatorHeldForDialog = false;
-    int m_nMainVariantRun = 0;
+    TMainVariantWalk m_eMainVariantWalk = TMainVariantWalk::Off;
     std::optional<TOptions> m_pendingOptions;
     bool m_bAskingToStopRun = false;
     bool m_bStoppedToLeave = false;

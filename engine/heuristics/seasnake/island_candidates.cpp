@@ -415,193 +415,228 @@ int EstimatePawnDetour(TChessboard& node, const TSeaSnakeState& record, int nFro
     return MakeWhiteMove(child, move) != 0 && IsSeaSnakeKingStepHeld(child, nPawn, record);
 }
 
+[[nodiscard]] bool IsOnIsland(const std::array<std::int8_t, 64>& aIsland, int s) noexcept {
+    return s >= 0 && s < 64 && aIsland[std::size_t(s)] >= 1;
+}
+
+// The twin of the king's step: another open square next to the king, as far from the approach
+// square as the step (kNone for none).
+[[nodiscard]] int TwinOfKingStep(int nKing, int nStep, int nApproach, int nCheckpoint,
+                                 const std::array<std::int8_t, 64>& aIsland) noexcept {
+    if (!(nStep < 64 && nApproach < 64 && nCheckpoint < 64 && nCheckpoint != nApproach && Cheb(nStep, nCheckpoint) == 1 &&
+          Cheb(nKing, nCheckpoint) == 2))
+        return kNone;
+    int nOther = kNone;
+    ForEachNeighbour(nCheckpoint, [&](int y) {
+        if (!IsOnIsland(aIsland, y) || y == nStep) return;
+        if (nOther == kNone || (y & 7) != (nOther & 7)) nOther = y;
+    });
+    if (nOther == kNone) return kNone;
+    const int f0 = std::max(0, std::min(nCheckpoint & 7, nOther & 7) - 1);
+    const int f1 = std::min(7, std::max(nCheckpoint & 7, nOther & 7) + 1);
+    const int r0 = std::max(0, std::min(nCheckpoint >> 3, nOther >> 3) - 1);
+    const int r1 = std::min(7, std::max(nCheckpoint >> 3, nOther >> 3) + 1);
+    for (int f = f0; f <= f1; ++f)
+        for (int r = r0; r <= r1; ++r) {
+            const int s = f + 8 * r;
+            if (IsOnIsland(aIsland, s) && Cheb(s, nKing) == 1 && s != nStep && Cheb(s, nApproach) == Cheb(nStep, nApproach))
+                return s;
+        }
+    return kNone;
+}
+
+// What the island scorers share over one list: the squares of the heuristic, White's previous
+// moves (a man does not move twice in a row) and, in the pawn race, the nearest Black pawn and how
+// far a push moves the tempo square.
+struct TIslandScoring {
+    TChessboard& m_node;
+    const TSeaSnakeState& m_record;
+    const std::array<std::int8_t, 64>& m_aIsland;
+    int m_nCheckpoint, m_nApproach, m_nStep;
+    int m_nP1 = kNone, m_nP2 = kNone, m_nTwin = kNone;
+    const TMove* m_pPrevWhite = nullptr;
+    bool m_bTwoKingMoves = false;
+    TAnalysisCache* m_pCache = nullptr;
+    TNearPawn m_near{};
+    int m_nPushReach = 127;
+
+    [[nodiscard]] bool Open(int s) const noexcept { return IsOnIsland(m_aIsland, s); }
+};
+
+template <bool bRace>
+[[nodiscard]] TIslandScoring PrepareIslandScoring(TChessboard& node, const TSeaSnakeState& record, int nCheckpoint,
+                                                  int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
+    TIslandScoring s{node, record, aIsland, nCheckpoint > 63 ? nApproach : nCheckpoint, nApproach, nStep};
+    s.m_nP1 = record.m_SecondSquare;
+    s.m_nP2 = record.m_FirstSquare;
+    s.m_nTwin = TwinOfKingStep(node.WhiteKingSquare(), nStep, nApproach, s.m_nCheckpoint, aIsland);
+    const TChessboard* pParent = node.m_pParent;
+    const TChessboard* pGrand = pParent ? pParent->m_pParent : nullptr;
+    const TChessboard* pGreat = pGrand ? pGrand->m_pParent : nullptr;
+    s.m_pPrevWhite = pParent ? &pParent->m_lastMove : nullptr;
+    const TMove* pPrevWhite2 = pGreat ? &pGreat->m_lastMove : nullptr;
+    s.m_bTwoKingMoves = s.m_pPrevWhite && pPrevWhite2 && pParent && pGreat &&
+                        pParent->m_board[s.m_pPrevWhite->m_to] == WHITE_KING &&
+                        pGreat->m_board[pPrevWhite2->m_to] == WHITE_KING;
+    s.m_pCache = bRace && node.m_pSearchData ? &IslandAnalyses(node) : nullptr;
+    if (s.m_pCache) {
+        s.m_near = FindNearIslandPawn(node, aIsland, s.m_pCache);
+        if (s.m_nCheckpoint < 64) s.m_nPushReach = EstimatePawnPushReach(node, record, s.m_nCheckpoint, *s.m_pCache);
+    }
+    return s;
+}
+
+// A king step onto the step square (or its twin) near the pendulum square: strong, unless in the
+// race the king's detour by the nearest pawn costs more than the pawns' pushes gain and the king
+// cannot reach that pawn in time.
+template <bool bRace>
+[[nodiscard]] bool IsStrongKingStep(const TIslandScoring& s, int F, int D) {
+    const int m2 = Cheb(D, s.m_nP1);
+    bool bStrong = m2 < 2 || (m2 == 2 && s.m_nCheckpoint < 64 && Cheb(D, s.m_nCheckpoint) <= 1);
+    if (bRace && bStrong && s.m_near.m_nSquare != kNone && s.m_pCache) {
+        const TChessboard& node = s.m_node;
+        const int P = s.m_near.m_nSquare;
+        const int nDetour = EstimatePawnDetour(s.m_node, s.m_record, F, P, s.m_nCheckpoint, s.m_aIsland, *s.m_pCache);
+        const int Q = nDetour == kNone ? 127 : m2 + nDetour;
+        const bool bLowPawn = (P >> 3) <= 2 || (P >= 24 && node.m_board[P - 16] == BLACK_PAWN &&
+                                                node.m_board[P - 24] != EMPTY);
+        const int W = 2 * s.m_nPushReach + m2 + 1;
+        const int nRoute = RouteLength(D, P, s.m_aIsland);
+        bStrong = (bLowPawn ? Q : Q - 2) >= W || (nRoute == kNone ? 127 : nRoute) - 1 < s.m_near.m_nValue;
+    }
+    return bStrong;
+}
+
+// A king move towards a Black pawn on the island that can still move: the nearer the pawn, the
+// earlier the move. Returns the move's new score, or score as it was when no pawn is a target.
+template <bool bRace>
+[[nodiscard]] int ScoreKingMoveTowardsPawns(const TIslandScoring& s, const TMove& m, int score) {
+    TChessboard& node = s.m_node;
+    const int F = m.m_from, D = m.m_to;
+    int U = kNone;
+    for (int f = std::max(0, (D & 7) - 5); f <= std::min(7, (D & 7) + 5); ++f)
+        for (int r = std::max(0, (D >> 3) - 5); r <= std::min(7, (D >> 3) + 5); ++r) {
+            const int p = f + 8 * r;
+            if (p == D || node.m_board[p] != BLACK_PAWN || !s.Open(p) || !IsBlackPawnOpenBelow(node, p)) continue;
+            // A pawn with another Black pawn further up its file whose square would trap the king
+            // is no target.
+            bool bOtherAbove = false;
+            for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
+            if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, s.m_pCache)) continue;
+            if (Cheb(p, D) <= 1) {
+                // A pawn beside the king's step: the king takes it next unless the shuttling
+                // piece's swing turns that square against it.
+                if (IsPawnTakenAfterStep(node, m, p, s.m_record)) return bRace ? -125 : -126;
+                continue;
+            }
+            const int d1 = IslandDistance(D, p, s.m_aIsland);
+            if (d1 == kNone) continue;
+            if constexpr (bRace) {
+                // Only a step that brings the king nearer; a pawn whose push would leave the king
+                // caught on the pushed square ends the examination.
+                if (d1 >= IslandDistance(F, p, s.m_aIsland)) continue;
+                if (s.m_pCache && p >= 16 && (p >> 3) > 1 && node.m_board[p - 8] == EMPTY &&
+                    IsBlackPawnOpenBelow(node, p - 8)) {
+                    TChessboard pushed = WithPawnPushed(node, p);
+                    const TSeaSnakeSquares squares = IslandKeySquares(s.m_record);
+                    const TAnalysisEntryPtr pEntry =
+                        s.m_pCache->Find(pushed, s.m_record.m_FirstSquare, s.m_record.m_SecondSquare, &squares);
+                    if (pEntry && pEntry->m_aIsland[std::size_t(p - 8)] >= 1 &&
+                        !CanWhiteKingBeCaughtOnAnIsland(pushed, (p - 8) & 7, (p - 8) >> 3, s.m_pCache))
+                        return -128;
+                }
+            }
+            if (d1 < U) U = d1;
+        }
+    return U != kNone ? U - (bRace ? 126 : 127) : score;
+}
+
+// The score of one move (lower goes first); bMarked is raised by a capture of a pawn by a man
+// other than the king, which the list's end puts first of all.
+template <bool bRace>
+[[nodiscard]] int ScoreIslandMove(const TIslandScoring& s, const TMove& m, bool& bMarked) {
+    constexpr int kLow = bRace ? -127 : -128;  // the strongest scores of the two scorers
+    const TChessboard& node = s.m_node;
+    const int F = m.m_from, D = m.m_to;
+    const std::uint8_t ucMover = node.m_board[F];
+    const bool bKing = ucMover == WHITE_KING;
+    const int nApproach = s.m_nApproach, nCheckpoint = s.m_nCheckpoint;
+    int score = Cheb(D, nApproach < 64 ? nApproach : D) + 8 * Cheb(D, nCheckpoint < 64 ? nCheckpoint : D);
+    const bool bOnStep = D == s.m_nStep || D == s.m_nTwin;
+    if (s.Open(D)) {
+        score -= 20;
+        if (bOnStep && s.m_nP1 < 64 && (!bRace || bKing)) {
+            if (IsStrongKingStep<bRace>(s, F, D)) return kLow;
+            score -= 70;
+        }
+    }
+    const std::uint8_t ucTaken = node.m_board[D];
+    const bool bEnPassant = ucMover == WHITE_PAWN && (F & 7) != (D & 7) && ucTaken == EMPTY;
+    if ((D == s.m_nP1 || D == s.m_nP2) && IsBlackMan(ucTaken) && ucTaken != BLACK_PAWN && ucTaken != BLACK_KING)
+        score -= bOnStep ? 10 : 80;
+    const bool bTakesPawn = ucTaken == BLACK_PAWN || bEnPassant;
+    bool bExamine = bKing;
+    if (bTakesPawn) {
+        const int nPawn = bEnPassant ? D - 8 : D;
+        if (bKing) {
+            const bool bInFront = nApproach < 64 && (((nApproach & 7) > 0 && D == nApproach + 7) ||
+                                                     ((nApproach & 7) < 7 && D == nApproach + 9));
+            if ((s.m_aIsland[std::size_t(D)] != 0 && IsBlackPawnOpenBelow(node, nPawn)) || bInFront) score = kLow;
+        } else {
+            score = 126;
+            bMarked = true;
+            bExamine = false;
+        }
+    } else if (ucMover == WHITE_PAWN) {
+        score = kLow;
+    } else if (!bKing) {
+        if ((s.m_pPrevWhite && s.m_pPrevWhite->m_to == F && !s.m_pPrevWhite->IsPass()) || s.m_bTwoKingMoves)
+            score = kLow + 3;
+    }
+    if (bExamine && s.Open(D) && (bRace ? score >= -126 : score != -128))
+        score = ScoreKingMoveTowardsPawns<bRace>(s, m, score);
+    return score;
+}
+
+// The captures of pawns by men other than the king go first of all, one below the lowest score.
+void PutMarkedPawnCapturesFirst(const TChessboard& node, int nCount, TMove* pMoves) noexcept {
+    int nLowest = 127;
+    for (int i = 0; i < nCount; ++i) nLowest = std::min(nLowest, int(std::int8_t(pMoves[i].m_score)));
+    for (int i = 0; i < nCount; ++i) {
+        const TMove& m = pMoves[i];
+        const bool bTakesPawn = node.m_board[m.m_to] == BLACK_PAWN ||
+                                (node.m_board[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (m.m_to & 7) &&
+                                 node.m_board[m.m_to] == EMPTY);
+        if (bTakesPawn && node.m_board[m.m_from] != WHITE_KING) pMoves[i].m_score = std::uint8_t(ToScore(nLowest - 1));
+    }
+}
+
+// Sorts by score; among the moves that share the best score, those after which Black can give
+// check go last.
+void SortIslandMoves(TChessboard& node, int nCount, TMove* pMoves) {
+    const auto Less = [](const TMove& a, const TMove& b) { return std::int8_t(a.m_score) < std::int8_t(b.m_score); };
+    std::stable_sort(pMoves, pMoves + nCount, Less);
+    int nLead = 1;
+    while (nLead < nCount && pMoves[nLead].m_score == pMoves[0].m_score) ++nLead;
+    if (nLead < 2 || !node.m_pSearchData) return;
+    for (int i = 0; i < nLead; ++i) {
+        TChessboard& child = PrepareChild(node);
+        TMove m = pMoves[i];
+        if (MakeWhiteMove(child, m) != 0 && BlackHasCheckingMove(child))
+            pMoves[i].m_score = std::uint8_t(ToScore(int(std::int8_t(pMoves[i].m_score)) + 1));
+    }
+    std::stable_sort(pMoves, pMoves + nLead, Less);
+}
+
 template <bool bRace>
 int ScoreIslandMovesT(TChessboard& node, const TSeaSnakeState& record, int nCount, TMove* pMoves, int nCheckpoint,
                       int nApproach, int nStep, const std::array<std::int8_t, 64>& aIsland) {
     if (nCount <= 0) return nCount;
-    const int nKing = node.WhiteKingSquare();
-    const int nP1 = record.m_SecondSquare, nP2 = record.m_FirstSquare;
-    const auto Open = [&](int s) { return s >= 0 && s < 64 && aIsland[std::size_t(s)] >= 1; };
-    if (nCheckpoint > 63) nCheckpoint = nApproach;
-
-    // The twin of the step: another open square next to the king, as far from the approach square.
-    int nTwin = kNone;
-    if (nStep < 64 && nApproach < 64 && nCheckpoint < 64 && nCheckpoint != nApproach && Cheb(nStep, nCheckpoint) == 1 &&
-        Cheb(nKing, nCheckpoint) == 2) {
-        int nOther = kNone;
-        ForEachNeighbour(nCheckpoint, [&](int y) {
-            if (!Open(y) || y == nStep) return;
-            if (nOther == kNone || (y & 7) != (nOther & 7)) nOther = y;
-        });
-        if (nOther != kNone) {
-            const int f0 = std::max(0, std::min(nCheckpoint & 7, nOther & 7) - 1);
-            const int f1 = std::min(7, std::max(nCheckpoint & 7, nOther & 7) + 1);
-            const int r0 = std::max(0, std::min(nCheckpoint >> 3, nOther >> 3) - 1);
-            const int r1 = std::min(7, std::max(nCheckpoint >> 3, nOther >> 3) + 1);
-            for (int f = f0; f <= f1 && nTwin == kNone; ++f)
-                for (int r = r0; r <= r1 && nTwin == kNone; ++r) {
-                    const int s = f + 8 * r;
-                    if (Open(s) && Cheb(s, nKing) == 1 && s != nStep && Cheb(s, nApproach) == Cheb(nStep, nApproach))
-                        nTwin = s;
-                }
-        }
-    }
-
-    // White's previous two moves, for the rule that keeps a man from moving twice in a row.
-    const TChessboard* pParent = node.m_pParent;
-    const TChessboard* pGrand = pParent ? pParent->m_pParent : nullptr;
-    const TChessboard* pGreat = pGrand ? pGrand->m_pParent : nullptr;
-    const TMove* pPrevWhite = pParent ? &pParent->m_lastMove : nullptr;
-    const TMove* pPrevWhite2 = pGreat ? &pGreat->m_lastMove : nullptr;
-    const bool bTwoKingMoves = pPrevWhite && pPrevWhite2 && pParent && pGreat &&
-                               pParent->m_board[pPrevWhite->m_to] == WHITE_KING &&
-                               pGreat->m_board[pPrevWhite2->m_to] == WHITE_KING;
-
-    // The pawn race: the nearest Black pawn on the island and how far a push moves the tempo square.
-    TAnalysisCache* pCache = bRace && node.m_pSearchData ? &IslandAnalyses(node) : nullptr;
-    TNearPawn near;
-    int E = 127;
-    if (pCache) {
-        near = FindNearIslandPawn(node, aIsland, pCache);
-        if (nCheckpoint < 64) E = EstimatePawnPushReach(node, record, nCheckpoint, *pCache);
-    }
-    constexpr int kLow = bRace ? -127 : -128;  // the strongest scores of the two scorers
-
+    const TIslandScoring scoring = PrepareIslandScoring<bRace>(node, record, nCheckpoint, nApproach, nStep, aIsland);
     bool bMarked = false;
-    for (int i = 0; i < nCount; ++i) {
-        TMove& m = pMoves[i];
-        const int F = m.m_from, D = m.m_to;
-        const std::uint8_t ucMover = node.m_board[F];
-        const bool bKing = ucMover == WHITE_KING;
-        int score = Cheb(D, nApproach < 64 ? nApproach : D) + 8 * Cheb(D, nCheckpoint < 64 ? nCheckpoint : D);
-        bool bDone = false;
-        const bool bOnStep = D == nStep || D == nTwin;
-        if (Open(D)) {
-            score -= 20;
-            if (bOnStep && nP1 < 64 && (!bRace || bKing)) {
-                const int m2 = Cheb(D, nP1);
-                bool bStrong = m2 < 2 || (m2 == 2 && nCheckpoint < 64 && Cheb(D, nCheckpoint) <= 1);
-                if (bRace && bStrong && near.m_nSquare != kNone && pCache) {
-                    // The race: the king's detour by the nearest pawn must not cost more than the
-                    // pawns' pushes gain, or the king must reach that pawn in time.
-                    const int P = near.m_nSquare;
-                    const int nDetour = EstimatePawnDetour(node, record, F, P, nCheckpoint, aIsland, *pCache);
-                    const int Q = nDetour == kNone ? 127 : m2 + nDetour;
-                    const bool bLowPawn = (P >> 3) <= 2 || (P >= 24 && node.m_board[P - 16] == BLACK_PAWN &&
-                                                            node.m_board[P - 24] != EMPTY);
-                    const int W = 2 * E + m2 + 1;
-                    const int nRoute = RouteLength(D, P, aIsland);
-                    bStrong = (bLowPawn ? Q : Q - 2) >= W || (nRoute == kNone ? 127 : nRoute) - 1 < near.m_nValue;
-                }
-                if (bStrong) {
-                    score = kLow;
-                    bDone = true;
-                } else {
-                    score -= 70;
-                }
-            }
-        }
-        if (!bDone) {
-            const std::uint8_t ucTaken = node.m_board[D];
-            const bool bEnPassant = ucMover == WHITE_PAWN && (F & 7) != (D & 7) && ucTaken == EMPTY;
-            if ((D == nP1 || D == nP2) && IsBlackMan(ucTaken) && ucTaken != BLACK_PAWN && ucTaken != BLACK_KING)
-                score -= bOnStep ? 10 : 80;
-            const bool bTakesPawn = ucTaken == BLACK_PAWN || bEnPassant;
-            bool bExamine = bKing;
-            if (bTakesPawn) {
-                const int nPawn = bEnPassant ? D - 8 : D;
-                if (bKing) {
-                    const bool bInFront = nApproach < 64 &&
-                                          (((nApproach & 7) > 0 && D == nApproach + 7) ||
-                                           ((nApproach & 7) < 7 && D == nApproach + 9));
-                    if ((aIsland[std::size_t(D)] != 0 && IsBlackPawnOpenBelow(node, nPawn)) || bInFront) score = kLow;
-                } else {
-                    score = 126;
-                    bMarked = true;
-                    bExamine = false;
-                }
-            } else if (ucMover == WHITE_PAWN) {
-                score = kLow;
-            } else if (!bKing) {
-                if ((pPrevWhite && pPrevWhite->m_to == F && !pPrevWhite->IsPass()) || bTwoKingMoves) score = kLow + 3;
-            }
-            // A king move towards a Black pawn on the island that can still move: the nearer the
-            // pawn, the earlier the move.
-            if (bExamine && Open(D) && (bRace ? score >= -126 : score != -128)) {
-                int U = kNone;
-                bool bTrapped = false;
-                for (int f = std::max(0, (D & 7) - 5); f <= std::min(7, (D & 7) + 5) && !bTrapped; ++f)
-                    for (int r = std::max(0, (D >> 3) - 5); r <= std::min(7, (D >> 3) + 5) && !bTrapped; ++r) {
-                        const int p = f + 8 * r;
-                        if (p == D || node.m_board[p] != BLACK_PAWN || !Open(p) || !IsBlackPawnOpenBelow(node, p))
-                            continue;
-                        // A pawn with another Black pawn further up its file whose square would
-                        // trap the king is no target.
-                        bool bOtherAbove = false;
-                        for (int q = p + 16; q < 56 && !bOtherAbove; q += 8) bOtherAbove = node.m_board[q] == BLACK_PAWN;
-                        if (bOtherAbove && CanWhiteKingBeCaughtOnAnIsland(node, p & 7, p >> 3, pCache)) continue;
-                        if (Cheb(p, D) <= 1) {
-                            // A pawn beside the king's step: the king takes it next unless the
-                            // shuttling piece's swing turns that square against it.
-                            if (IsPawnTakenAfterStep(node, m, p, record)) {
-                                score = bRace ? -125 : -126;
-                                bTrapped = true;
-                                break;
-                            }
-                            continue;
-                        }
-                        const int d1 = IslandDistance(D, p, aIsland);
-                        if (d1 == kNone) continue;
-                        if constexpr (bRace) {
-                            // Only a step that brings the king nearer; a pawn whose push would
-                            // leave the king caught on the pushed square ends the examination.
-                            if (d1 >= IslandDistance(F, p, aIsland)) continue;
-                            if (pCache && p >= 16 && (p >> 3) > 1 && node.m_board[p - 8] == EMPTY &&
-                                IsBlackPawnOpenBelow(node, p - 8)) {
-                                TChessboard pushed = WithPawnPushed(node, p);
-                                const TSeaSnakeSquares squares = IslandKeySquares(record);
-                                const TAnalysisEntryPtr pEntry =
-                                    pCache->Find(pushed, record.m_FirstSquare, record.m_SecondSquare, &squares);
-                                if (pEntry && pEntry->m_aIsland[std::size_t(p - 8)] >= 1 &&
-                                    !CanWhiteKingBeCaughtOnAnIsland(pushed, (p - 8) & 7, (p - 8) >> 3, pCache)) {
-                                    score = -128;
-                                    bTrapped = true;
-                                    break;
-                                }
-                            }
-                        }
-                        if (d1 < U) U = d1;
-                    }
-                if (!bTrapped && U != kNone) score = U - (bRace ? 126 : 127);
-            }
-        }
-        m.m_score = std::uint8_t(ToScore(score));
-    }
-    if (bMarked) {
-        int nLowest = 127;
-        for (int i = 0; i < nCount; ++i) nLowest = std::min(nLowest, int(std::int8_t(pMoves[i].m_score)));
-        for (int i = 0; i < nCount; ++i) {
-            const TMove& m = pMoves[i];
-            const bool bTakesPawn = node.m_board[m.m_to] == BLACK_PAWN ||
-                                    (node.m_board[m.m_from] == WHITE_PAWN && (m.m_from & 7) != (m.m_to & 7) &&
-                                     node.m_board[m.m_to] == EMPTY);
-            if (bTakesPawn && node.m_board[m.m_from] != WHITE_KING) pMoves[i].m_score = std::uint8_t(ToScore(nLowest - 1));
-        }
-    }
-    const auto Less = [](const TMove& a, const TMove& b) { return std::int8_t(a.m_score) < std::int8_t(b.m_score); };
-    std::stable_sort(pMoves, pMoves + nCount, Less);
-    // Among the moves that share the best score, those after which Black can give check go last.
-    int nLead = 1;
-    while (nLead < nCount && pMoves[nLead].m_score == pMoves[0].m_score) ++nLead;
-    if (nLead >= 2 && node.m_pSearchData) {
-        for (int i = 0; i < nLead; ++i) {
-            TChessboard& child = PrepareChild(node);
-            TMove m = pMoves[i];
-            if (MakeWhiteMove(child, m) != 0 && BlackHasCheckingMove(child))
-                pMoves[i].m_score = std::uint8_t(ToScore(int(std::int8_t(pMoves[i].m_score)) + 1));
-        }
-        std::stable_sort(pMoves, pMoves + nLead, Less);
-    }
+    for (int i = 0; i < nCount; ++i) pMoves[i].m_score = std::uint8_t(ToScore(ScoreIslandMove<bRace>(scoring, pMoves[i], bMarked)));
+    if (bMarked) PutMarkedPawnCapturesFirst(node, nCount, pMoves);
+    SortIslandMoves(node, nCount, pMoves);
     return nCount;
 }
 
@@ -629,15 +664,20 @@ bool IsPendulumSquareFreeAfterLifting(TChessboard& node, const TSeaSnakeState& r
     return bFree;
 }
 
-int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
-                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
-                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
-    TSearchStatePlain& td = ThreadState(node);
-    const int nKing = node.WhiteKingSquare();
-    const int nApproach = record.m_TargetSquare;
+namespace {
 
-    // 1. The king's moves, then those of the blocked pawns (or of the pawn that took over a file).
-    int n = GenerateWhiteManMoves(node, nKing, pMoves);
+// Adds m behind the n moves of pMoves unless it is listed already or the list is full.
+void AddUnlistedMove(TMove* pMoves, int& n, const TMove& m) noexcept {
+    for (int j = 0; j < n; ++j)
+        if (IsSameMove(pMoves[j], m)) return;
+    if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
+}
+
+// The king's legal moves, then those of the blocked pawns (or of the pawn that took over a file),
+// then the winning captures found before.
+int GenerateKingAndBlockedPawnMoves(TChessboard& node, const TMove* pExtra, int nExtra, TMove* pMoves) {
+    const TSearchStatePlain& td = ThreadState(node);
+    int n = GenerateWhiteManMoves(node, node.WhiteKingSquare(), pMoves);
     TSquareList done;
     for (const std::uint8_t b : td.m_SeaSnakeBlockedPawns) {
         int p = b;
@@ -646,12 +686,116 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
         n += GenerateWhiteManMoves(node, p, pMoves + n);
     }
     n = FilterLegalWhiteMoves(node, pMoves, std::uint8_t(n));
-    // 7. The winning captures found before.
     for (int i = 0; i < nExtra && n < int(kMaxMovesPerNode); ++i) {
         bool bListed = false;
         for (int j = 0; j < n && !bListed; ++j) bListed = IsSameMove(pMoves[j], pExtra[i]);
         if (!bListed) pMoves[n++] = pExtra[i];
     }
+    return n;
+}
+
+// The pushes that open the pawn's way: all with a pawn on the king's route (bPawnFlag);
+// otherwise a push towards a Black pawn, or, with time enough to queen, one whose file is free
+// and safe.
+void AddOpeningPawnPushes(TChessboard& node, const TIslandPawnMoves& pawnMoves, bool bPawnFlag, TMove* pMoves, int& n) {
+    for (int i = 0; i < pawnMoves.m_nPushes; ++i) {
+        const TMove& m = pawnMoves.m_pPushes[i];
+        bool bPass = bPawnFlag;
+        const int f = FileOf(m.m_to);
+        if (!bPass) {
+            for (int r = RankOf(m.m_to) + 1; r <= 6; ++r) {
+                const std::uint8_t c = node.m_board[SquareOf(f, r)];
+                if (c == EMPTY) continue;
+                bPass = c == BLACK_PAWN;
+                break;
+            }
+        }
+        if (!bPass && (node.m_nMoves + 1) / 2 >= 6 - RankOf(m.m_from & 63)) {
+            bool bFree = true;
+            const int nBlackKing = node.BlackKingSquare();
+            for (int r = RankOf(m.m_from & 63) + 1; r <= 7 && bFree; ++r) {
+                const int q = SquareOf(f, r);
+                if (node.m_board[q] != EMPTY || IsAttackedByBlackExceptKing(node, f, r)) bFree = false;
+                else if (KingDistance(q, nBlackKing) == 1 && !IsAttackedByWhiteScan(node, f, r)) bFree = false;
+            }
+            bPass = bFree;
+        }
+        if (bPass) AddUnlistedMove(pMoves, n, m);
+    }
+}
+
+// With Black's runners held: the first White rook on the back rank adds its safe threats, and
+// the stop piece, when it is that rook, its way to the stop square.
+void AddWatchedRookMoves(TChessboard& node, const TSeaSnakeState& record, TMove* pMoves, int& n) {
+    if (!record.m_bWatchedManSet || node.IsWhiteInCheck()) return;
+    int nRook = 64;
+    for (int q = 0; q < 64 && nRook == 64; ++q)
+        if (node.m_board[q] == WHITE_ROOK) nRook = q;
+    if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
+    const int nStop = record.m_WatchedSquare;
+    if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
+        !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
+        !BreaksWhitePin(node, nRook, nStop)) {
+        const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
+        bool bFree = true;
+        for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
+        if (bFree) AddUnlistedMove(pMoves, n, TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
+    }
+}
+
+// The checkpoint: the turn-back square while a tempo is lost (next to the king and the approach
+// square when the turn-back square is far from it), else the approach square.
+int IslandCheckpoint(const TChessboard& node, const TSeaSnakeState& record, const TAnalysisMap* pAnalysis,
+                     const TIslandTables* pTables, int nTempo) {
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+    int nCheckpoint = nApproach;
+    if (!nTempo) return nCheckpoint;
+    const std::uint8_t nTurnBack = pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
+    nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
+    if (pTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 && Cheb(nKing, nApproach) == 1) {
+        int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);
+        int r0 = std::min(nKing >> 3, nApproach >> 3), r1 = std::max(nKing >> 3, nApproach >> 3);
+        if (f0 == f1) f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
+        if (r0 == r1) r0 = std::max(0, r0 - 1), r1 = std::min(7, r1 + 1);
+        for (int f = f0; f <= f1; ++f)
+            for (int r = r0; r <= r1; ++r) {
+                const int s = f + 8 * r;
+                if (s != nKing && s != nApproach && pTables->m_aIsland[std::size_t(s)] >= 1) return s;
+            }
+    }
+    return nCheckpoint;
+}
+
+// Without an island: the squares Black does not attack on which the king can stand (by the
+// strongest reply test).
+std::array<std::int8_t, 64> SubstituteIsland(TChessboard& node, const TSeaSnakeState& record) {
+    std::array<std::int8_t, 64> aSubstitute{};
+    const int nKingSq = node.WhiteKingSquare();
+    const std::uint8_t ucKing = node.m_board[nKingSq];
+    node.m_board[nKingSq] = EMPTY;
+    for (int s = 0; s < 64; ++s)
+        aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
+    node.m_board[nKingSq] = ucKing;
+    for (int s = 0; s < 64; ++s)
+        if (aSubstitute[std::size_t(s)] &&
+            !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
+            aSubstitute[std::size_t(s)] = 0;
+    return aSubstitute;
+}
+
+}  // namespace
+
+int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, int nPiece, const TMove* pExtra,
+                             int nExtra, TMove* pMoves, const TIslandPawnMoves& pawnMoves,
+                             const std::array<std::int8_t, 64>* pIsland, const TAnalysisMap* pAnalysis) {
+    TSearchStatePlain& td = ThreadState(node);
+    const int nKing = node.WhiteKingSquare();
+    const int nApproach = record.m_TargetSquare;
+
+    // 1. The king's moves, then those of the blocked pawns (or of the pawn that took over a file);
+    // 7. the winning captures found before.
+    int n = GenerateKingAndBlockedPawnMoves(node, pExtra, nExtra, pMoves);
 
     // 2. The king's step and whether it loses a tempo.
     if (!pIsland && td.m_bSeaSnakeIslandSet) pIsland = &td.m_aSeaSnakeIsland;
@@ -704,84 +848,17 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     }
     // 7. After a Black pawn move: captures of a pawn with a check Black can only repeat; the
     // guards' moves that keep their duties; then the tracked pawns' captures.
-    auto AddUnlisted = [&](const TMove& m) {
-        for (int j = 0; j < n; ++j)
-            if (IsSameMove(pMoves[j], m)) return;
-        if (n < int(kMaxMovesPerNode)) pMoves[n++] = m;
-    };
     if (node.m_pParent && !node.IsSearchRoot() && !node.m_lastMove.IsPass() && node.m_board[node.m_lastMove.m_to] == BLACK_PAWN)
         n = GenerateRepeatingCheckCaptures(node, n, pMoves);
     // With time enough for them to matter, the guards' moves that keep their guard duties.
     if (node.m_nMoves > 13) n = GenerateTrackedMenCoveringMoves(node, n, pMoves);
-    for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlisted(pawnMoves.m_pCaptures[i]);
-    // 8. The pushes that open the pawn's way: all with a pawn on the king's route; otherwise a push
-    // towards a Black pawn, or, with time enough to queen, one whose file is free and safe.
-    for (int i = 0; i < pawnMoves.m_nPushes; ++i) {
-        const TMove& m = pawnMoves.m_pPushes[i];
-        bool bPass = bPawnFlag;
-        const int f = FileOf(m.m_to);
-        if (!bPass) {
-            for (int r = RankOf(m.m_to) + 1; r <= 6; ++r) {
-                const std::uint8_t c = node.m_board[SquareOf(f, r)];
-                if (c == EMPTY) continue;
-                bPass = c == BLACK_PAWN;
-                break;
-            }
-        }
-        if (!bPass && (node.m_nMoves + 1) / 2 >= 6 - RankOf(m.m_from & 63)) {
-            bool bFree = true;
-            const int nBlackKing = node.BlackKingSquare();
-            for (int r = RankOf(m.m_from & 63) + 1; r <= 7 && bFree; ++r) {
-                const int q = SquareOf(f, r);
-                if (node.m_board[q] != EMPTY || IsAttackedByBlackExceptKing(node, f, r)) bFree = false;
-                else if (KingDistance(q, nBlackKing) == 1 && !IsAttackedByWhiteScan(node, f, r)) bFree = false;
-            }
-            bPass = bFree;
-        }
-        if (bPass) AddUnlisted(m);
-    }
+    for (int i = 0; i < pawnMoves.m_nCaptures; ++i) AddUnlistedMove(pMoves, n, pawnMoves.m_pCaptures[i]);
+    // 8. The pushes that open the pawn's way; 9. with Black's runners held, the back-rank rook's.
+    AddOpeningPawnPushes(node, pawnMoves, bPawnFlag, pMoves, n);
+    AddWatchedRookMoves(node, record, pMoves, n);
 
-    // 9. With Black's runners held: the first White rook on the back rank adds its safe threats,
-    // and the stop piece, when it is that rook, its way to the stop square.
-    if (record.m_bWatchedManSet && !node.IsWhiteInCheck()) {
-        int nRook = 64;
-        for (int q = 0; q < 64 && nRook == 64; ++q)
-            if (node.m_board[q] == WHITE_ROOK) nRook = q;
-        if (nRook < 7) n = AppendSafeThreatMovesOfMan(node, nRook, n, pMoves);
-        const int nStop = record.m_WatchedSquare;
-        if (nRook < 64 && record.m_WatchedManCode == WHITE_ROOK && nStop < 64 && nStop != nRook &&
-            !IsWhiteMan(node.m_board[nStop]) && (FileOf(nStop) == FileOf(nRook) || RankOf(nStop) == RankOf(nRook)) &&
-            !BreaksWhitePin(node, nRook, nStop)) {
-            const int step = FileOf(nStop) == FileOf(nRook) ? (nStop > nRook ? 8 : -8) : (nStop > nRook ? 1 : -1);
-            bool bFree = true;
-            for (int q = nRook + step; q != nStop && bFree; q += step) bFree = node.m_board[q] == EMPTY;
-            if (bFree) AddUnlisted(TMove{std::uint8_t(nRook), std::uint8_t(nStop), 0, 0});
-        }
-    }
-
-    // 6. The checkpoint: the turn-back square while a tempo is lost, else the approach square.
-    int nCheckpoint = nApproach;
-    if (nTempo) {
-        const std::uint8_t nTurnBack =
-            pAnalysis && pAnalysis->m_ucTurnBack < 64 ? pAnalysis->m_ucTurnBack : record.m_IslandStep;
-        nCheckpoint = nTurnBack < 64 ? nTurnBack : nApproach;
-        if (bTables && nCheckpoint < 64 && nApproach < 64 && Cheb(nCheckpoint, nApproach) >= 2 &&
-            Cheb(nKing, nApproach) == 1) {
-            int f0 = std::min(nKing & 7, nApproach & 7), f1 = std::max(nKing & 7, nApproach & 7);
-            int r0 = std::min(nKing >> 3, nApproach >> 3), r1 = std::max(nKing >> 3, nApproach >> 3);
-            if (f0 == f1) f0 = std::max(0, f0 - 1), f1 = std::min(7, f1 + 1);
-            if (r0 == r1) r0 = std::max(0, r0 - 1), r1 = std::min(7, r1 + 1);
-            bool bFound = false;
-            for (int f = f0; f <= f1 && !bFound; ++f)
-                for (int r = r0; r <= r1 && !bFound; ++r) {
-                    const int s = f + 8 * r;
-                    if (s != nKing && s != nApproach && tables.m_aIsland[std::size_t(s)] >= 1) {
-                        nCheckpoint = s;
-                        bFound = true;
-                    }
-                }
-        }
-    }
+    // 6. The checkpoint the king's moves are weighed by.
+    const int nCheckpoint = IslandCheckpoint(node, record, pAnalysis, bTables ? &tables : nullptr, nTempo);
     const std::size_t nSlot = std::min<std::size_t>(node.m_nMoves / 2, td.m_aucSeaSnakeCheckpoints.size() - 1);
     td.m_aucSeaSnakeCheckpoints[nSlot] = std::uint8_t(nCheckpoint < 64 ? nCheckpoint : kNone);
     const int nP1 = record.m_SecondSquare;
@@ -789,21 +866,8 @@ int GenerateIslandCandidates(TChessboard& node, const TSeaSnakeState& record, in
     if (nKing == nP1) nAim = nApproach;
     else if (nKing == nApproach && nP1 < 64 && node.m_board[nP1] == EMPTY) nAim = nP1;
 
-    // 10. Without an island: the squares Black does not attack on which the king can stand (by
-    // the strongest reply test).
-    std::array<std::int8_t, 64> aSubstitute{};
-    if (!bTables) {
-        const int nKingSq = node.WhiteKingSquare();
-        const std::uint8_t ucKing = node.m_board[nKingSq];
-        node.m_board[nKingSq] = EMPTY;
-        for (int s = 0; s < 64; ++s)
-            aSubstitute[std::size_t(s)] = !IsWhiteMan(node.m_board[s]) && !IsAttackedByBlack(node, s & 7, s >> 3) ? 1 : 0;
-        node.m_board[nKingSq] = ucKing;
-        for (int s = 0; s < 64; ++s)
-            if (aSubstitute[std::size_t(s)] &&
-                !CanWhiteKingReachSquare(node, s & 7, s >> 3, record, nullptr, nullptr, TIslandReplyTest::D))
-                aSubstitute[std::size_t(s)] = 0;
-    }
+    // 10. Without an island, the squares the king can stand on instead.
+    const std::array<std::int8_t, 64> aSubstitute = bTables ? std::array<std::int8_t, 64>{} : SubstituteIsland(node, record);
     // 11. With the square the king approaches through free of Black once the piece is lifted, the
     // order weighs the races against Black's pawns on the island.
     const auto& aMap = bTables ? tables.m_aIsland : aSubstitute;

@@ -49,7 +49,7 @@
 #include "engine/state/move_list_utils.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/shortcuts/safe_checking_captures.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/state/run_poll.h"
 #include "engine/search/node/slider_pins.h"
@@ -684,8 +684,7 @@ struct TCandidateRules {
         if (in.m_ucKingApproachStep > 63) {
             if (in.m_bHasBlockingMove && IsSameMove(move, in.m_BlockingFigureMove)) S /= 2;
             if (c > 0 && rec.m_ucSurvivorRecaptures == 0) {
-                const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
-                if (fnStep && fnStep(child) < 64) {
+                if (OrderingWhiteKingApproachStep(child) < 64) {
                     S /= 2;
                     nExcess = 0;
                 }

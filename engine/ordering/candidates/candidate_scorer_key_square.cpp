@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/search/shortcuts/key_square_route.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/node/slider_pins.h"

@@ -11,7 +11,7 @@
 #include "core/make_move.h"
 #include "core/movegen.h"
 #include "core/pins.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/search/node/line_reach_counts.h"
 
 namespace tarnwick {

@@ -200,7 +200,7 @@ std::uint8_t CheckBoardAgainstDLFUListAfterMove(TChessboard& node, int /*nFrom*/
 #include "core/attacks.h"
 #include "core/position_tests.h"
 #include "engine/ordering/replies/reply_king_square.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 
 namespace tarnwick {
 
@@ -244,8 +244,7 @@ int KingApproachGuardedFigureTerm(const TChessboard& node, TChessboard& child, s
     if (bReduced || !node.m_pSearchData || !(uHeur & SH_DONTLETFIGUREUNBLOCK) || node.m_nMoves <= 2 ||
         !(node.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH))
         return 0;
-    const auto fnStep = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
-    int nTerm = fnStep && (fnStep(child) & 0x80) != 0 ? -4 : 0;
+    int nTerm = (OrderingWhiteKingApproachStep(child) & 0x80) != 0 ? -4 : 0;
     // A reply that leaves the Black king boxed in goes later.
     if (TestBlackKingBox(child, 3)) nTerm += 2;
     return nTerm;

@@ -7,7 +7,7 @@
 #include "core/king_zone.h"
 #include "core/material_gain.h"
 #include "core/types.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 
 namespace tarnwick {
 

@@ -5,7 +5,7 @@
 #include "core/marked_attacker_lists.h"
 #include "engine/patterns/pawn_race.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 
 namespace tarnwick {
 

@@ -28,7 +28,8 @@
 #include "engine/ordering/replies/reply_black_king_zone.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
 #include "engine/heuristics/positions/checking_move_tests.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/heuristics/positions/black_mobility.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/ordering/replies/reply_capture_terms.h"
 #include "engine/ordering/replies/reply_check_terms.h"
 #include "engine/ordering/replies/reply_cornered_white_king.h"
@@ -1495,7 +1496,7 @@ struct TReplyFrame {
             for (int i = 0; i < nCount; ++i) {
                 TChessboard& child = PrepareChild(node);
                 TMove reply = pMoves[i];
-                if (MakeBlackMove(child, reply, 0) != 0 && ReplyCanBlackAvoidMate(child, 3))
+                if (MakeBlackMove(child, reply, 0) != 0 && CanBlackAvoidMate(child, 3))
                     pMoves[i].m_score = LowerScoreSaturating(pMoves[i].m_score, 5);
             }
     }

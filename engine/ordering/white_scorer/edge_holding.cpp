@@ -1,7 +1,5 @@
 #include "engine/ordering/white_scorer/edge_holding.h"
 
-#include <atomic>
-
 #include "core/attackers.h"
 #include "core/attacks.h"
 #include "core/black_reach.h"
@@ -10,7 +8,9 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "core/pawn_promotion_tests.h"
+#include "engine/heuristics/positions/white_king_march.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
@@ -19,18 +19,7 @@ namespace {
 
 constexpr int kListCapacity = 256;
 
-std::atomic<bool (*)(const TChessboard&) noexcept> g_fnHasPromotableWhitePawn{nullptr};
-std::atomic<bool (*)(const TChessboard&, int, int)> g_fnBlackManHasLegalMove{nullptr};
-
-[[nodiscard]] bool HasPromotablePawn(const TChessboard& node) noexcept {
-    const auto fn = g_fnHasPromotableWhitePawn.load(std::memory_order_acquire);
-    return fn && fn(node);
-}
-
-[[nodiscard]] bool CanBlackManMove(const TChessboard& node, int sq) {
-    const auto fn = g_fnBlackManHasLegalMove.load(std::memory_order_acquire);
-    return !fn || fn(node, sq & 7, sq >> 3);
-}
+[[nodiscard]] bool CanBlackManMove(const TChessboard& node, int sq) { return BlackManHasLegalMove(node, sq & 7, sq >> 3); }
 
 // Room in the node stack for a child: a node with no plies left has none.
 [[nodiscard]] bool HasChildRoom(const TChessboard& node) noexcept { return node.m_pSearchData && node.m_nMoves >= 1; }
@@ -183,11 +172,6 @@ std::atomic<bool (*)(const TChessboard&, int, int)> g_fnBlackManHasLegalMove{nul
 
 }  // namespace
 
-void SetEdgeHoldingTests(const TEdgeHoldingTests& tests) noexcept {
-    g_fnHasPromotableWhitePawn.store(tests.fnHasPromotableWhitePawn, std::memory_order_release);
-    g_fnBlackManHasLegalMove.store(tests.fnBlackManHasLegalMove, std::memory_order_release);
-}
-
 bool CanHoldBlackKingOnEdge(TChessboard& node, std::uint8_t ucDepth, bool bOpposition) {
     return node.WhiteToMove() ? HoldAtWhiteNode(node, ucDepth, bOpposition) : HoldAtBlackNode(node, ucDepth, bOpposition);
 }
@@ -221,7 +205,7 @@ bool HasLastMoveWin(TChessboard& node) {
     for (int s = 48; s < 56; ++s)
         if (node.m_board[s] == WHITE_PAWN && SeventhRankPawnWins(node, s)) return true;
     if (node.IsWhiteInCheck()) {
-        if (HasPromotablePawn(node)) return true;
+        if (HasPromotableWhitePawn(node)) return true;
     } else if (node.m_nMoves > 1 && HasChildRoom(node)) {
         for (int s = 40; s < 48; ++s)
             if (node.m_board[s] == WHITE_PAWN && SixthRankPawnWins(node, s)) return true;

@@ -11,15 +11,6 @@
 
 namespace tarnwick {
 
-// Two tests of the special heuristics, which the ordering cannot include: handed in at start-up.
-// Without them a White pawn counts as not promotable and every Black piece as movable.
-struct TEdgeHoldingTests {
-    bool (*fnHasPromotableWhitePawn)(const TChessboard& node) noexcept = nullptr;
-    bool (*fnBlackManHasLegalMove)(const TChessboard& node, int f, int r) = nullptr;
-};
-// Set once at start-up, before any search thread runs; read-only afterwards.
-void SetEdgeHoldingTests(const TEdgeHoldingTests& tests) noexcept;
-
 // White to move (odd plies): the Black king on the edge holds at once (with bOpposition only at
 // king distance 2); else a safe capture of a Black piece by a queen side, or a check after which
 // every Black reply keeps the hold. Black to move (even plies): no escape by check and every king

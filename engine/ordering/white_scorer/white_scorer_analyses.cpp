@@ -12,7 +12,7 @@
 #include "core/movegen.h"
 #include "core/pins.h"
 #include "engine/ordering/white_scorer/white_scorer_pawn_runs.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
@@ -233,9 +233,7 @@ bool CanWinLastBlackOfficer(TChessboard& node) {
 }
 
 bool QueenCornerPawnTest(TChessboard& node) {
-    const auto fnPieceMoves = WhiteScorerRouteHooks().fnCanBlackPieceMove;
-    // Without the mobility test a Black piece is taken to be able to move.
-    if (!fnPieceMoves || fnPieceMoves(node)) return false;
+    if (OrderingCanBlackPieceMove(node)) return false;
     int nQueen = -1;
     for (int sq = 0; sq < 64 && nQueen < 0; ++sq)
         if (node.m_board[sq] == WHITE_QUEEN) nQueen = sq;

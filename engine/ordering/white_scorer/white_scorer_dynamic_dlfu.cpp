@@ -17,7 +17,8 @@
 #include "engine/state/heur_params.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/modes/node_dlfu.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/heuristics/positions/white_king_march.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
@@ -122,9 +123,8 @@ TDynamicDLFUStep RunDynamicDLFUStep(TChessboard& node) {
     const TChessboard* pRoot = td.m_pRootNode;
     if (pRoot && pRoot->BlackKingSquare() == node.BlackKingSquare()) return step;
     if (!IsAttackedByBlackExceptKing(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) return step;
-    const TWhiteScorerRouteHooks& route = WhiteScorerRouteHooks();
     if (!(CountBlackPiecesNextToKing(node) > CountBlackPiecesNextToKing(*node.m_pParent) ||
-          (route.fnCanWhiteKingMarchToBlackKing && route.fnCanWhiteKingMarchToBlackKing(node, false))))
+          CanWhiteKingMarchToBlackKing(node, false)))
         return step;
     const int nKing = node.BlackKingSquare();
     node.m_board[nKing] = EMPTY;
@@ -153,15 +153,15 @@ TDynamicDLFUStep RunDynamicDLFUStep(TChessboard& node) {
             bKeySquareSetHere = true;
         }
     }
-    if (route.fnCanWhiteKingMarchToBlackKing && route.fnCanWhiteKingMarchToBlackKing(node, true)) {
+    if (CanWhiteKingMarchToBlackKing(node, true)) {
         node.m_usNodeFlags |= NODE_FLAG_WHITE_KING_MARCH;
         step.m_bKingMarchMode = true;
         ComputeKingMarchAvoidSquares(node);
-        if (route.fnFindWhiteKingApproachStep) step.m_ucApproachStep = route.fnFindWhiteKingApproachStep(node);
+        step.m_ucApproachStep = OrderingWhiteKingApproachStep(node);
         step.m_bApplied = true;
         return step;
     }
-    if (route.fnFindWhiteKingMarchLine && route.fnFindWhiteKingMarchLine(node, 1)) {
+    if (FindWhiteKingMarchLine(node, 1)) {
         WithdrawDLFU(node, bKeySquareSetHere);
         step.m_bDynamicDLFU = false;
         return step;

@@ -18,7 +18,7 @@
 #include "engine/ordering/white_scorer/white_scorer_endings.h"
 #include "engine/state/heur_params.h"
 #include "engine/search/node/node_make_moves.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/stores/table_coverage.h"
 #include "engine/state/move_lists.h"
@@ -43,10 +43,7 @@ namespace {
            b.m_nBlackQueens + b.m_nBlackRooks + b.m_nBlackBishops + b.m_nBlackKnights + b.m_nBlackPawns;
 }
 
-[[nodiscard]] std::uint8_t ApproachStep(TChessboard& node) {
-    const auto fn = WhiteScorerRouteHooks().fnFindWhiteKingApproachStep;
-    return fn ? fn(node) : std::uint8_t(255);
-}
+[[nodiscard]] std::uint8_t ApproachStep(TChessboard& node) { return OrderingWhiteKingApproachStep(node); }
 
 }  // namespace
 

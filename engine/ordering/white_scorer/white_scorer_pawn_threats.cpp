@@ -540,18 +540,37 @@ void AddKnightMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChes
         s.m_nCoarse += KingDistance(t, A) - KingDistance(f, A);
 }
 
-void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
-    if (!frame.m_bOfficersVsPawns) return;
-    const int from = s.m_nFrom, to = s.m_nTo;
-    const std::uint8_t ucMover = node.m_board[from];
-    const bool bCapture = node.m_board[to] != EMPTY && to != from;
-    const bool bKingMove = ucMover == WHITE_KING, bRookMove = ucMover == WHITE_ROOK;
-    const bool bTakesPawn = node.m_board[to] == BLACK_PAWN;
-    const int wk = node.WhiteKingSquare(), wf = FileOf(wk), wr = RankOf(wk);
-    const int ck = child.WhiteKingSquare(), cf = FileOf(ck), cr = RankOf(ck);
-    const int bf = node.m_cBlackKingFile, br = node.m_cBlackKingRank;
-    const int tf = FileOf(to), tr = RankOf(to);
+namespace {
 
+// The squares and kinds of one White move the officers-against-pawns terms read.
+struct TOfficersVsPawnsMove {
+    int m_nFrom = 0, m_nTo = 0;
+    bool m_bCapture = false, m_bKingMove = false, m_bRookMove = false, m_bTakesPawn = false;
+    int m_nWhiteKing = 0, m_nChildWhiteKing = 0;
+};
+
+[[nodiscard]] TOfficersVsPawnsMove OfficersVsPawnsMove(const TChessboard& node, const TChessboard& child,
+                                                       const TWhiteMoveScore& s) noexcept {
+    TOfficersVsPawnsMove mv;
+    mv.m_nFrom = s.m_nFrom;
+    mv.m_nTo = s.m_nTo;
+    const std::uint8_t ucMover = node.m_board[mv.m_nFrom];
+    mv.m_bCapture = node.m_board[mv.m_nTo] != EMPTY && mv.m_nTo != mv.m_nFrom;
+    mv.m_bKingMove = ucMover == WHITE_KING;
+    mv.m_bRookMove = ucMover == WHITE_ROOK;
+    mv.m_bTakesPawn = node.m_board[mv.m_nTo] == BLACK_PAWN;
+    mv.m_nWhiteKing = node.WhiteKingSquare();
+    mv.m_nChildWhiteKing = child.WhiteKingSquare();
+    return mv;
+}
+
+// The Black pawns White attacks, loose and helpless ones above all, before and after the move;
+// the pawns two officers stop; all Black's pawns gone.
+void AddAttackedBlackPawnTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child,
+                               const TOfficersVsPawnsMove& mv, TWhiteMoveScore& s) {
+    const int to = mv.m_nTo, tr = RankOf(to);
+    const bool bCapture = mv.m_bCapture, bKingMove = mv.m_bKingMove, bTakesPawn = mv.m_bTakesPawn;
+    const int wk = mv.m_nWhiteKing, ck = mv.m_nChildWhiteKing;
     if (child.m_nBlackPawns == 0) {
         s.m_nCoarse -= 4;
     } else {
@@ -608,88 +627,121 @@ void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, 
         s.m_nCoarse += 4 * ((frame.m_bTwoPawnsStopped ? 1 : 0) - p) + B;
         s.m_nFine += nFineTerm;
     }
+}
 
-    // The lone rook between two split pawns: the king and the rook take up their posts.
-    if (const int R = frame.m_nRookFileBetweenPawns; R != 0) {
-        const int r0 = SquareOf(R, 0);
-        const bool bChildRookHome = child.m_board[r0] == WHITE_ROOK;
-        const bool bRookToHome = bRookMove && to == r0;
-        if (!bCapture) {
-            if (wr == 2) {
-                if (cr == 1) {
-                    if (br == 3 || br == 4) s.m_nCoarse += 5;
-                } else if (wf == R) {
-                    if (bf == R) {
-                        if (br == 4 && bRookToHome) s.m_nCoarse += BlackHasSafePawnMove(child) ? 1 : -5;
-                        if (br == 5 && bKingMove && to == SquareOf(R, 3) && bChildRookHome) s.m_nCoarse -= 5;
-                    } else if ((br == 4 || br == 5) && bKingMove && tf == bf && tr < 3 && Abs(bf - R) == 1 && bChildRookHome) {
-                        s.m_nCoarse -= 5;
-                    }
-                } else if (cf == R && Abs(bf - R) == 1 && !bChildRookHome) {
-                    s.m_nCoarse -= cr == br - 2 ? 12 : 5;
-                }
-            } else if (wr == 3 && wf == R) {
-                if (bChildRookHome) {
-                    if (br == 5 && Abs(bf - R) <= 1 && cf == bf) {
-                        s.m_nCoarse -= 5;
-                        if (cr != 3) s.m_nCoarse += 2;
-                        if (ck == wk - 8) s.m_nCoarse += 4;
-                    } else if (br == 6 || br == 7) {
-                        if (bf == R && bKingMove && br >= 2 && to == SquareOf(bf, br - 2)) s.m_nCoarse -= 5;
-                        if (Abs(bf - R) == 1 && bKingMove && tf == bf) s.m_nCoarse -= 5;
-                    }
-                } else if (br == 5 && Abs(bf - R) == 1 && cf == R) {
+// The lone rook between two split pawns: the king and the rook take up their posts (quiet moves).
+void AddRookBetweenPawnsPostTerms(TChessboard& node, TChessboard& child, int R, const TOfficersVsPawnsMove& mv,
+                                  TWhiteMoveScore& s) {
+    const int to = mv.m_nTo;
+    const bool bCapture = mv.m_bCapture, bKingMove = mv.m_bKingMove, bRookMove = mv.m_bRookMove;
+    const int wk = mv.m_nWhiteKing, wf = FileOf(wk), wr = RankOf(wk);
+    const int ck = mv.m_nChildWhiteKing, cf = FileOf(ck), cr = RankOf(ck);
+    const int bf = node.m_cBlackKingFile, br = node.m_cBlackKingRank;
+    const int tf = FileOf(to), tr = RankOf(to);
+    const int r0 = SquareOf(R, 0);
+    const bool bChildRookHome = child.m_board[r0] == WHITE_ROOK;
+    const bool bRookToHome = bRookMove && to == r0;
+    if (!bCapture) {
+        if (wr == 2) {
+            if (cr == 1) {
+                if (br == 3 || br == 4) s.m_nCoarse += 5;
+            } else if (wf == R) {
+                if (bf == R) {
+                    if (br == 4 && bRookToHome) s.m_nCoarse += BlackHasSafePawnMove(child) ? 1 : -5;
+                    if (br == 5 && bKingMove && to == SquareOf(R, 3) && bChildRookHome) s.m_nCoarse -= 5;
+                } else if ((br == 4 || br == 5) && bKingMove && tf == bf && tr < 3 && Abs(bf - R) == 1 && bChildRookHome) {
                     s.m_nCoarse -= 5;
                 }
-            } else if (wr == 4 && br == 7) {
-                if (bChildRookHome && wf == R) {
-                    if (bf == R && bKingMove && to == SquareOf(bf, br - 2)) s.m_nCoarse -= 5;
+            } else if (cf == R && Abs(bf - R) == 1 && !bChildRookHome) {
+                s.m_nCoarse -= cr == br - 2 ? 12 : 5;
+            }
+        } else if (wr == 3 && wf == R) {
+            if (bChildRookHome) {
+                if (br == 5 && Abs(bf - R) <= 1 && cf == bf) {
+                    s.m_nCoarse -= 5;
+                    if (cr != 3) s.m_nCoarse += 2;
+                    if (ck == wk - 8) s.m_nCoarse += 4;
+                } else if (br == 6 || br == 7) {
+                    if (bf == R && bKingMove && br >= 2 && to == SquareOf(bf, br - 2)) s.m_nCoarse -= 5;
                     if (Abs(bf - R) == 1 && bKingMove && tf == bf) s.m_nCoarse -= 5;
-                } else if (cr == 3 && cf != R) {
-                    s.m_nCoarse -= 5;
                 }
+            } else if (br == 5 && Abs(bf - R) == 1 && cf == R) {
+                s.m_nCoarse -= 5;
             }
-        }
-        // The second phase runs for every move.
-        enum class TStep { P, Q, S, T } step = TStep::P;
-        const bool bNodeRookHome = node.m_board[r0] == WHITE_ROOK;
-        if (Abs(R - bf) <= 1 && (cf == R || cf == bf)) {
-            if (cr <= 1) {
-                step = TStep::P;
-            } else if (cr == wr - 1) {
-                s.m_nCoarse += 1;
-                step = TStep::P;
-            } else if (br >= wr + 3 && (wr >= 4 || wf != R)) {
-                step = TStep::P;
-            } else {
-                if (!bNodeRookHome || bf == R) s.m_nCoarse -= 2;
-                if (cf != R) {
-                    step = TStep::P;
-                } else {
-                    if (cf == bf) s.m_nCoarse -= 2;
-                    if (bf != R) {
-                        step = TStep::Q;
-                    } else {
-                        if (cr == br - 2 && bRookMove && from != r0 && to != r0) s.m_nCoarse += 3;
-                        step = TStep::S;
-                    }
-                }
+        } else if (wr == 4 && br == 7) {
+            if (bChildRookHome && wf == R) {
+                if (bf == R && bKingMove && to == SquareOf(bf, br - 2)) s.m_nCoarse -= 5;
+                if (Abs(bf - R) == 1 && bKingMove && tf == bf) s.m_nCoarse -= 5;
+            } else if (cr == 3 && cf != R) {
+                s.m_nCoarse -= 5;
             }
-        }
-        if (step == TStep::P) step = bf == R ? TStep::S : TStep::Q;
-        if (step == TStep::Q) {
-            if (wf == bf && bRookToHome && (wr > br - 3 || (wr <= 3 && wf == R))) s.m_nCoarse -= 3;
-        } else if (bNodeRookHome && !bCapture && from == r0) {
-            s.m_nCoarse += 2;
-        }
-        if (br < cr + 4 || (cr <= 3 && cf == R)) {
-            const int nGap = Abs(cf - bf);
-            if (!bCapture)
-                s.m_nFine += 4 * nGap;
-            else
-                s.m_nFine += to >= 16 && HasWhitePawnOnFileBelow(node, tf, tr) ? nGap : 2 * nGap;
         }
     }
+}
+
+// The lone rook between two split pawns, for every move: the king's file against the Black king's
+// and the rook's way home.
+void AddRookBetweenPawnsFileTerms(const TChessboard& node, int R, const TOfficersVsPawnsMove& mv, TWhiteMoveScore& s) {
+    const int from = mv.m_nFrom, to = mv.m_nTo;
+    const bool bCapture = mv.m_bCapture, bRookMove = mv.m_bRookMove;
+    const int wk = mv.m_nWhiteKing, wf = FileOf(wk), wr = RankOf(wk);
+    const int ck = mv.m_nChildWhiteKing, cf = FileOf(ck), cr = RankOf(ck);
+    const int bf = node.m_cBlackKingFile, br = node.m_cBlackKingRank;
+    const int tf = FileOf(to), tr = RankOf(to);
+    const int r0 = SquareOf(R, 0);
+    const bool bRookToHome = bRookMove && to == r0;
+    enum class TStep { P, Q, S, T } step = TStep::P;
+    const bool bNodeRookHome = node.m_board[r0] == WHITE_ROOK;
+    if (Abs(R - bf) <= 1 && (cf == R || cf == bf)) {
+        if (cr <= 1) {
+            step = TStep::P;
+        } else if (cr == wr - 1) {
+            s.m_nCoarse += 1;
+            step = TStep::P;
+        } else if (br >= wr + 3 && (wr >= 4 || wf != R)) {
+            step = TStep::P;
+        } else {
+            if (!bNodeRookHome || bf == R) s.m_nCoarse -= 2;
+            if (cf != R) {
+                step = TStep::P;
+            } else {
+                if (cf == bf) s.m_nCoarse -= 2;
+                if (bf != R) {
+                    step = TStep::Q;
+                } else {
+                    if (cr == br - 2 && bRookMove && from != r0 && to != r0) s.m_nCoarse += 3;
+                    step = TStep::S;
+                }
+            }
+        }
+    }
+    if (step == TStep::P) step = bf == R ? TStep::S : TStep::Q;
+    if (step == TStep::Q) {
+        if (wf == bf && bRookToHome && (wr > br - 3 || (wr <= 3 && wf == R))) s.m_nCoarse -= 3;
+    } else if (bNodeRookHome && !bCapture && from == r0) {
+        s.m_nCoarse += 2;
+    }
+    if (br < cr + 4 || (cr <= 3 && cf == R)) {
+        const int nGap = Abs(cf - bf);
+        if (!bCapture)
+            s.m_nFine += 4 * nGap;
+        else
+            s.m_nFine += to >= 16 && HasWhitePawnOnFileBelow(node, tf, tr) ? nGap : 2 * nGap;
+    }
+}
+
+}  // namespace
+
+void AddOfficersVsPawnsTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s) {
+    if (!frame.m_bOfficersVsPawns) return;
+    const TOfficersVsPawnsMove mv = OfficersVsPawnsMove(node, child, s);
+    AddAttackedBlackPawnTerms(frame, node, child, mv, s);
+    if (const int R = frame.m_nRookFileBetweenPawns; R != 0) {
+        AddRookBetweenPawnsPostTerms(node, child, R, mv, s);
+        AddRookBetweenPawnsFileTerms(node, R, mv, s);
+    }
+    const int from = mv.m_nFrom, to = mv.m_nTo, tf = FileOf(to), tr = RankOf(to);
+    const bool bCapture = mv.m_bCapture, bKingMove = mv.m_bKingMove, bTakesPawn = mv.m_bTakesPawn;
 
     if (CanBlackCaptureWhiteOfficer(child)) s.m_nCoarse += 5;
 

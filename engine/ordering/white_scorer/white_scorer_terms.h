@@ -182,7 +182,8 @@ void AddPawnMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
 // The terms of a White king move: answering a lone rook's check.
 void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, TWhiteMoveScore& s);
 // The terms after the piece groups: the Black bishop's colour, the leading pawn on the seventh
-// rank, a lone attacked pawn, and a rook pair against the edge.
+// rank, a lone attacked pawn, the lone queen's (a runaway pawn, Black's minor piece, its quiet
+// moves), and a rook pair against the edge.
 void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
                     TWhiteMoveScore& s);
 

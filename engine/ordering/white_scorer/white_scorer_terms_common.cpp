@@ -361,12 +361,10 @@ void AddKingMoveTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessb
     AddKingDistanceTerms(frame, node, child, s);
 }
 
-void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
-                    TWhiteMoveScore& s) {
-    const int t = s.m_nTo, f = s.m_nFrom;
-    const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+namespace {
 
-    // The colour of the Black bishop's squares.
+// The colour of the Black bishop's squares.
+void AddBishopColourTerm(const TChessboard& node, const TMove& move, int t, std::uint8_t ucKind, TWhiteMoveScore& s) {
     if (node.m_shPositionTraits & kTraitBishopColour) {
         int nBishop = -1;
         for (int sq = 0; sq < 64 && nBishop < 0; ++sq)
@@ -381,8 +379,10 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             }
         }
     }
+}
 
-    // The leading pawn on the seventh rank: cover its promotion square, clear its way with check.
+// The leading pawn on the seventh rank: cover its promotion square, clear its way with check.
+void AddSeventhRankPawnTerms(const TWhiteScorerFrame& frame, TChessboard& child, int f, int t, TWhiteMoveScore& s) {
     const int L = frame.m_ucLeadingWhitePawn;
     if (L != 255 && (L >> 3) == 6) {
         const int P = L + 8;
@@ -412,8 +412,12 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             }
         }
     }
+}
 
-    // A lone White pawn attacked and undefended while the Black king is loosely guarded.
+// A lone White pawn attacked and undefended while the Black king is loosely guarded.
+void AddLoneAttackedPawnTerms(const TWhiteScorerFrame& frame, const TChessboard& node, TChessboard& child, int f, int t,
+                              TWhiteMoveScore& s) {
+    const int L = frame.m_ucLeadingWhitePawn;
     if (L != 255 && node.m_nWhitePawns == 1 && frame.m_bBlackKingLooselyGuarded && frame.m_bLeadingPawnAttacked &&
         !frame.m_bLeadingPawnDefended) {
         if (f == L) {
@@ -424,9 +428,12 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             if (IsAttackedByWhite(child, L & 7, L >> 3)) s.m_nCoarse -= 3;
         }
     }
+}
 
-    // The lone queen against a runaway Black pawn: keep its stop square, take it when nothing
-    // guards it, or check from a square on its line where Black cannot save it.
+// The lone queen against a runaway Black pawn: keep its stop square, take it when nothing
+// guards it, or check from a square on its line where Black cannot save it.
+void AddRunawayPawnTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, int f, int t,
+                         std::uint8_t ucKind, TWhiteMoveScore& s) {
     if (frame.m_nLoneQueen != 0 && frame.m_ucRunawayStopSquare != 255 && ucKind == FIG_QUEEN) {
         const int stop = frame.m_ucRunawayStopSquare, p = stop + 8, bk = node.BlackKingSquare();
         const auto OnClearLine = [&](int a, int b) {
@@ -455,9 +462,11 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             }
         }
     }
+}
 
-    // The lone queen against Black's minor piece: take it when nothing guards it, or attack it
-    // safely where Black cannot save it; a check that drives the king of a bishop to the edge.
+// The lone queen against Black's minor piece: take it when nothing guards it, or attack it
+// safely where Black cannot save it; a check that drives the king of a bishop to the edge.
+void AddBlackMinorTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, int t, TWhiteMoveScore& s) {
     if (frame.m_nLoneQueen != 0 && frame.m_ucBlackMinorSquare != 255) {
         const int m = frame.m_ucBlackMinorSquare, bk = node.BlackKingSquare();
         if (t == m) {
@@ -491,8 +500,12 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             DoesCheckDriveKingToEdge(child))
             s.m_nFine -= 2;
     }
-    // The lone queen against a bishop cut off from its king: a move that lets it come back weighs
-    // much more.
+}
+
+// The lone queen against a bishop cut off from its king: a move that lets it come back weighs
+// much more.
+void AddLoneQueenQuietTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, int t,
+                            std::uint8_t ucKind, TWhiteMoveScore& s) {
     if (frame.m_nLoneQueen != 0 && node.m_nMoves >= 17 && frame.m_ucBishopDistance >= 8 && s.m_ucChildBishopDistance <= 4) {
         const int m = frame.m_ucBlackMinorSquare;
         if (m != 255 && t != m && node.m_board[m] == BLACK_BISHOP &&
@@ -515,8 +528,10 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
                 s.m_nCoarse += d;
         }
     }
+}
 
-    // Two rooks against the edge: keep them aligned and far along it.
+// Two rooks against the edge: keep them aligned and far along it.
+void AddTwoRooksOnEdgeTerms(TChessboard& node, TChessboard& child, int f, int t, std::uint8_t ucKind, TWhiteMoveScore& s) {
     if ((node.Heur & SH_KEEPKINGWITHINEXTEDGE) && node.m_nWhiteRooks == 2 && node.m_nWhiteQueens == 0 && ucKind == FIG_ROOK) {
         const std::uint8_t a = IsFarAlongEdge(node, f, 1), b = IsFarAlongEdge(child, t, 2);
         if (a != 255 && b != 255) {
@@ -531,6 +546,21 @@ void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboa
             if (k < 0) s.m_nCoarse += 4;
         }
     }
+}
+
+}  // namespace
+
+void AddCommonTerms(const TWhiteScorerFrame& frame, TChessboard& node, TChessboard& child, const TMove& move,
+                    TWhiteMoveScore& s) {
+    const int t = s.m_nTo, f = s.m_nFrom;
+    const std::uint8_t ucKind = PieceKind(s.m_ucMovingMan);
+    AddBishopColourTerm(node, move, t, ucKind, s);
+    AddSeventhRankPawnTerms(frame, child, f, t, s);
+    AddLoneAttackedPawnTerms(frame, node, child, f, t, s);
+    AddRunawayPawnTerms(frame, node, child, f, t, ucKind, s);
+    AddBlackMinorTerms(frame, node, child, t, s);
+    AddLoneQueenQuietTerms(frame, node, child, t, ucKind, s);
+    AddTwoRooksOnEdgeTerms(node, child, f, t, ucKind, s);
 }
 
 }  // namespace tarnwick

@@ -8,11 +8,7 @@ namespace {
 std::atomic<TWhiteMoveScorer> g_fnScorer{nullptr};
 std::atomic<bool> g_bScorerOn{kWhiteMoveScorerDefault};
 std::atomic<bool> g_bRouteOn{true};  // as the route's own default
-TWhiteScorerRouteHooks g_routeHooks{};  // written once at start-up, before any search thread
 }  // namespace
-
-void SetWhiteScorerRouteHooks(const TWhiteScorerRouteHooks& hooks) noexcept { g_routeHooks = hooks; }
-const TWhiteScorerRouteHooks& WhiteScorerRouteHooks() noexcept { return g_routeHooks; }
 
 void SetWhiteMoveScorer(TWhiteMoveScorer fnScorer) noexcept { g_fnScorer.store(fnScorer); }
 void SetWhiteMoveScorerEnabled(bool bOn) noexcept { g_bScorerOn.store(bOn); }

@@ -32,17 +32,4 @@ void SetWhiteMoveScorerRouteEnabled(bool bOn) noexcept;
 // its trial-based route are off.
 [[nodiscard]] TWhiteMoveScorer WhiteMoveScorerInUse() noexcept;
 
-// The White king's route searches the scorer's king-march step asks. They live in the
-// heuristics folder; the solve command installs them at start-up. A null entry leaves the step
-// without an approach square (255) or a march.
-struct TWhiteScorerRouteHooks {
-    std::uint8_t (*fnFindWhiteKingApproachStep)(TChessboard& node) = nullptr;
-    bool (*fnCanWhiteKingMarchToBlackKing)(TChessboard& node, bool bRequireDLFU) = nullptr;
-    bool (*fnFindWhiteKingMarchLine)(TChessboard& node, int nDepth) = nullptr;
-    // Some Black man other than a pawn (the king included) has a legal move.
-    bool (*fnCanBlackPieceMove)(TChessboard& node) noexcept = nullptr;
-};
-void SetWhiteScorerRouteHooks(const TWhiteScorerRouteHooks& hooks) noexcept;
-[[nodiscard]] const TWhiteScorerRouteHooks& WhiteScorerRouteHooks() noexcept;
-
 }  // namespace tarnwick

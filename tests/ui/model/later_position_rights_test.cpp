@@ -82,9 +82,9 @@ TEST_F(LaterPositionRightsTest, TheBestDefenceAfterADoubleStepIsTheEnPassantCapt
 TEST_F(LaterPositionRightsTest, TheMainVariantWalkGoesThroughTheEnPassantCapture) {
     Open(ProblemBlock(1, 3, kDoubleStepKey));
     ASSERT_TRUE(m_pModel->StartMainVariantRun(false));
-    for (int i = 0; i < 8 && (m_pModel->MainVariantRunState() != 0 || m_pModel->SolveState() != TSolveState::Idle); ++i)
+    for (int i = 0; i < 8 && (m_pModel->MainVariantWalk() != TMainVariantWalk::Off || m_pModel->SolveState() != TSolveState::Idle); ++i)
         Finish();
-    EXPECT_EQ(m_pModel->MainVariantRunState(), 0);
+    EXPECT_EQ(m_pModel->MainVariantWalk(), TMainVariantWalk::Off);
     ASSERT_GE(Ply(), 2u) << Status();
     EXPECT_TRUE(IsSameMove(m_pModel->Line().Line()[1], MakeMove(Sq("g4"), Sq("f3"))));
     EXPECT_EQ(Ply(), 5u) << Status();

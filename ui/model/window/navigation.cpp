@@ -97,7 +97,7 @@ void TWindowModel::FreeDataOfStoppedRun() {
 
 void TWindowModel::AfterProblemChange() {
     m_bPresenting = false;   // a presentation belongs to the problem it started on
-    m_runs.m_nMainVariantRun = 0;   // so does the walk through the main variant
+    m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;   // so does the walk through the main variant
     m_selectedRow.reset();
     MainWindowState& state = WindowState();
     m_history.Clear();
@@ -290,10 +290,10 @@ bool TWindowModel::RefuseHeuristicSearch(const TFindCriteria& criteria) {
 }
 
 bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
-    if (m_bSearchRunning || m_tables.IsRunning()) return false;
+    if (m_bFindingProblems || m_tables.IsRunning()) return false;
     if (RefuseHeuristicSearch(criteria)) return false;
     TSearchHooks hooks;
-    hooks.m_pbRunning = &m_bSearchRunning;
+    hooks.m_pbRunning = &m_bFindingProblems;
     hooks.m_pProgress = &m_findProgress;
     hooks.m_logFolder = m_tables.FailureFolder();
     // Each problem is prepared as a solve start would prepare it; only the one shown keeps its
@@ -307,13 +307,13 @@ bool TWindowModel::FindProblems(const TFindCriteria& criteria) {
     hooks.m_fnDone = [pShown](TChessProblem& p) {
         if (&p != pShown) p.ReleaseEngineData();
     };
-    m_bSearchRunning = true;
+    m_bFindingProblems = true;
     UpdateMenuState();
     const int nLanguage = GetLanguageIndex();
     TFoundProblems found;
     const TProblemMap& problems = OpenCollection().Problems();
     RunInBackground([&] { found = SearchProblems(problems, criteria, hooks, nLanguage); });
-    m_bSearchRunning = false;
+    m_bFindingProblems = false;
     m_found = std::move(found);
     UpdateMenuState();
     return true;

@@ -205,7 +205,7 @@ TAnalysisSettings SettingsOfRun(const TChessProblem& problem, const TSolveReques
 
 bool TWindowModel::StartSolving(const TRunStart& start) {
     // Start on a paused presentation goes on with it.
-    if (m_bPresenting && m_bPresentationPaused && m_runs.m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_bPresentationPaused && m_runs.m_eMainVariantWalk == TMainVariantWalk::Off) {
         m_bPresentationPaused = false;
         UpdateMenuState();
         Repaint();
@@ -215,7 +215,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     // no presented move may take the board from under the run's result.
     m_bPresenting = false;
     TChessProblem* p = CurrentProblem();
-    if (m_tables.IsRunning() || m_bSearchRunning || m_runs.m_bShuttingDown) return false;   // the job's Stop comes first
+    if (m_tables.IsRunning() || m_bFindingProblems || m_runs.m_bShuttingDown) return false;   // the job's Stop comes first
     // While a regression runs only the run starts solves: a press in the moment between two of
     // its problems, when nothing is solved, is not a start of its own.
     if (IsRegressionRunActive() && !m_regression.m_bStartsRun) return false;
@@ -490,19 +490,19 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
 }
 
 bool TWindowModel::StartMainVariantRun(bool bAllSolutions) {
-    if (IsSolvingCurrentProblem() || m_runs.m_nMainVariantRun != 0) return false;
-    m_runs.m_nMainVariantRun = 1;
+    if (IsSolvingCurrentProblem() || m_runs.m_eMainVariantWalk != TMainVariantWalk::Off) return false;
+    m_runs.m_eMainVariantWalk = TMainVariantWalk::Walking;
     if (StartSolving(bAllSolutions)) return true;
-    m_runs.m_nMainVariantRun = 0;
+    m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
     UpdateMenuState();
     return false;
 }
 
 void TWindowModel::StopSolving() {
-    m_runs.m_nMainVariantRun = 0;
+    m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
     m_bPresenting = false;   // a presentation stops with the rest
     m_tables.Stop();
-    m_bSearchRunning = false;
+    m_bFindingProblems = false;
     // A stop ends a regression run as well; its pass is put back when the run reports its end.
     // The run's solve may be of a problem other than the one shown by now: it stops too.
     if (IsRegressionRunActive()) {
@@ -584,7 +584,7 @@ bool TWindowModel::AskToStopRunBeforeLeaving() {
 bool TWindowModel::PauseSolving(bool bOneThread) {
     if (m_tables.IsRunning()) return m_tables.Pause();
     // A variant presented move by move pauses first (no run goes on beside it).
-    if (m_bPresenting && m_runs.m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_runs.m_eMainVariantWalk == TMainVariantWalk::Off) {
         if (m_bPresentationPaused) return false;
         m_bPresentationPaused = true;
         UpdateMenuState();
@@ -593,8 +593,8 @@ bool TWindowModel::PauseSolving(bool bOneThread) {
     }
     if (!IsSolvingCurrentProblem()) return false;
     // The walk pauses as a whole: every thread, and no next run once this one ends.
-    if (m_runs.m_nMainVariantRun != 0) {
-        m_runs.m_nMainVariantRun = 2;
+    if (m_runs.m_eMainVariantWalk != TMainVariantWalk::Off) {
+        m_runs.m_eMainVariantWalk = TMainVariantWalk::Paused;
         bOneThread = false;
     }
     TWindowRun& run = *ShownRun();
@@ -638,17 +638,17 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
 
 bool TWindowModel::ResumeSolving() {
     if (m_tables.IsRunning()) return m_tables.Resume();
-    if (m_bPresenting && m_bPresentationPaused && m_runs.m_nMainVariantRun == 0) {
+    if (m_bPresenting && m_bPresentationPaused && m_runs.m_eMainVariantWalk == TMainVariantWalk::Off) {
         m_bPresentationPaused = false;
         UpdateMenuState();
         Repaint();
         return true;
     }
-    if (m_runs.m_nMainVariantRun == 2) {
-        m_runs.m_nMainVariantRun = 1;
+    if (m_runs.m_eMainVariantWalk == TMainVariantWalk::Paused) {
+        m_runs.m_eMainVariantWalk = TMainVariantWalk::Walking;
         // Its run ended during the pause: the walk goes on with the next one.
         if (!IsSolvingCurrentProblem()) {
-            if (!m_bHasPosition || m_line.Shown().m_nMoves == 0 || !StartSolving(false)) m_runs.m_nMainVariantRun = 0;
+            if (!m_bHasPosition || m_line.Shown().m_nMoves == 0 || !StartSolving(false)) m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
             Repaint();
             UpdateMenuState();
             return true;
@@ -697,11 +697,10 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     ReturnLentSettings(entry);
     TRunReport report = ReportOfRun(entry.m_run, *pSolved);
     const TSolveOutcome outcome = report.m_outcome;   // (the report goes to the status line below)
-    std::vector<TMove> vDefence;   // a lost position's longest defences
-    bool bRegisterSilent = false;
-    const std::wstring sStatus = RunReportText(report, &vDefence, &bRegisterSilent);
+    const TRunStatus status = RunStatus(report);
+    const std::vector<TMove>& vDefence = status.m_vDefence;   // a lost position's longest defences
     const bool bCurrent = pSolved == CurrentProblem();
-    if (bRegisterSilent && report.m_root.m_nMoves > 14 && bCurrent)
+    if (status.m_bRegisterSilent && report.m_root.m_nMoves > 14 && bCurrent)
         (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                 TPromptIcon::Warning);
     TRunEnd end;
@@ -718,7 +717,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // The result stands in the status line before any box about it opens. (Said again in the
         // new language after a switch.)
         const auto pReport = std::make_shared<const TRunReport>(report);
-        SetStatus([pReport] { return RunReportText(*pReport, nullptr, nullptr); });
+        SetStatus([pReport] { return RunStatus(*pReport).m_sText; });
         Repaint();
         ShowShownRunBox(report, *pSolved, end, vDefence);
         bPlayed = PlayResultOnBoard(report, entry.m_vRunLine, vDefence, end.m_bRegression);
@@ -734,7 +733,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         // The user has moved on: the problem left behind keeps the result on its own line, and
         // reports in a box of its own.
         if (const std::optional<TMove> move = MoveForProblemLeft(report, vDefence)) PlayOnProblemLeft(*pSolved, entry.m_vRunLine, *move);
-        ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, sStatus, vDefence);
+        ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, status.m_sText, vDefence);
     }
     if (m_regression.m_current && m_regression.m_current->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
@@ -743,12 +742,12 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     // The walk through the main variant goes on from the position just reached; a paused walk
     // waits for the resume. (A walk is the shown problem's: the end of a run left behind has no
     // say in one begun on another problem since.)
-    if (m_runs.m_nMainVariantRun != 0 && bCurrent) {
+    if (m_runs.m_eMainVariantWalk != TMainVariantWalk::Off && bCurrent) {
         const bool bGoOn = bPlayed && outcome.m_eCompletion == TSearchCompletion::Complete && m_line.Shown().m_nMoves > 0;
         if (!bGoOn)
-            m_runs.m_nMainVariantRun = 0;
-        else if (m_runs.m_nMainVariantRun == 1 && !StartSolving(false))
-            m_runs.m_nMainVariantRun = 0;
+            m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
+        else if (m_runs.m_eMainVariantWalk == TMainVariantWalk::Walking && !StartSolving(false))
+            m_runs.m_eMainVariantWalk = TMainVariantWalk::Off;
     }
     Repaint();
     UpdateMenuState();
@@ -883,7 +882,7 @@ void TWindowModel::Shutdown() {
     // Nothing starts from here on: neither a walk's next run nor a regression's next pass.
     m_runs.m_bShuttingDown = true;
     m_tables.Stop();
-    m_bSearchRunning = false;
+    m_bFindingProblems = false;
     StopAllRuns();
     // The window must not go away while a solver thread may still call into it: wait for every
     // run's thread, keeping the window painted without taking input.

@@ -13,8 +13,8 @@
 #include "core/movegen.h"
 #include "core/perft.h"
 #include "engine/heuristics/positions/check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/ordering/candidates/candidate_scorer.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/state/move_lists.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/support/directmates.h"
@@ -27,13 +27,6 @@ namespace {
     const char aFrom[3] = {sz[0], sz[1], 0}, aTo[3] = {sz[2], sz[3], 0};
     return MakeMove(String2Square(aFrom), String2Square(aTo));
 }
-
-struct TEscapeTestsScope {
-    explicit TEscapeTestsScope(const TReplyCheckEscapeTests& tests) noexcept { SetReplyCheckEscapeTests(tests); }
-    ~TEscapeTestsScope() { SetReplyCheckEscapeTests({}); }
-    TEscapeTestsScope(const TEscapeTestsScope&) = delete;
-    TEscapeTestsScope& operator=(const TEscapeTestsScope&) = delete;
-};
 
 struct TQueenRow {
     const char* m_szWhat;
@@ -62,7 +55,13 @@ void CheckQueenRows(const TQueenRow* pRows, std::size_t n, const char* szKey) {
     }
 }
 
+bool NoEscapeByCheck(TChessboard&) noexcept { return false; }
+
 TEST(KeySquareRules, QueenMovesAgainstTheKeySquare) {
+    // The queen rules alone: Black's escape by check (the next test's term) is held off.
+    TOrderingQuestionStandIns standIns;
+    standIns.fnHasBlackEscapeByCheck = &NoEscapeByCheck;
+    const TOrderingStandInScope scope(standIns);
     // Key square d4, working score 10.
     const TQueenRow aRows[] = {
         {"a quiet move onto the key square's file", "r3k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1d3", 0, 9},
@@ -88,7 +87,6 @@ TEST(KeySquareRules, QueenMovesAgainstTheKeySquare) {
 }
 
 TEST(KeySquareRules, QuietQueenMoveThatLetsBlackCheckItsWayOut) {
-    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, nullptr, nullptr});
     const TQueenRow aRows[] = {
         // After Qd3 the rook checks from a1 and nothing takes it: 10 + 10 - 1.
         {"Ra1+ cannot be taken", "r3k3/8/8/8/8/8/8/3QK3 w - - 0 1", "d1d3", 0, 19},
@@ -184,7 +182,6 @@ TEST(KeySquareRules, RouteViaKingDiagonal) {
 // move) the scorer still keeps exactly the legal moves and leaves the node as it was, on the peer
 // problems up to #3 where White has a queen and Black a rook.
 TEST(KeySquareRules, ScorerKeepsTheLegalMovesWithTheRouteActive) {
-    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, nullptr, nullptr});
     int nNodes = 0;
     for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
         if (row.m_nMoves > 3) continue;

@@ -25,7 +25,7 @@
 #include "registers/temporary/analysis_cache.h"
 #include "engine/state/heur_params.h"
 #include "engine/state/move_lists.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "tests/support/fen_root.h"
@@ -215,15 +215,17 @@ TEST(CandidateScorerRules, EachCorrectionLowersItsMove) {
 TEST(CandidateScorerRules, CaptureOpeningTheKingsApproach) {
     const TRuleRow row{"13", "8/8/8/3k4/8/8/6n1/K5R1 w - - 0 1", {}, {"a1a2", "g1g2", "g1h1"}, 0,
                        [](TChessboard&, TCandidateScorerInput&, bool) {}, "g1g2", ""};
-    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
-    TWhiteScorerRouteHooks hooks = saved;
-    hooks.fnFindWhiteKingApproachStep = [](TChessboard&) { return std::uint8_t(255); };
-    SetWhiteScorerRouteHooks(hooks);
-    const TScored off = Score(row, true);
-    hooks.fnFindWhiteKingApproachStep = [](TChessboard& b) { return std::uint8_t(b.WhiteKingSquare() + 1); };
-    SetWhiteScorerRouteHooks(hooks);
-    const TScored on = Score(row, true);
-    SetWhiteScorerRouteHooks(saved);
+    TOrderingQuestionStandIns standIns;
+    standIns.fnFindWhiteKingApproachStep = [](TChessboard&) { return std::uint8_t(255); };
+    const TScored off = [&] {
+        const TOrderingStandInScope scope(standIns);
+        return Score(row, true);
+    }();
+    standIns.fnFindWhiteKingApproachStep = [](TChessboard& b) { return std::uint8_t(b.WhiteKingSquare() + 1); };
+    const TScored on = [&] {
+        const TOrderingStandInScope scope(standIns);
+        return Score(row, true);
+    }();
     SCOPED_TRACE("off: " + Show(off) + "\non: " + Show(on));
     ASSERT_EQ(on.m_order.size(), off.m_order.size());
     EXPECT_LT(ByteOf(on, "g1g2"), ByteOf(off, "g1g2"));

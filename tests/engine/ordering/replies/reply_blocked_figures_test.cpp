@@ -7,7 +7,7 @@
 #include "core/types.h"
 #include "engine/ordering/replies/reply_blocked_figures.h"
 #include "engine/ordering/replies/reply_king_square.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/support/board_text.h"
 
@@ -244,36 +244,33 @@ namespace tarnwick {
 namespace {
 
 // The approach rule: in a king-march root a reply after which the White king finds no approach
-// step comes earlier; the route search is whatever is installed (here a stand-in per row).
+// step comes earlier; the route search is a stand-in answering per row.
 TEST(ReplyBlockedFigures, KingApproachRuleTable) {
     const struct {
         const char* m_szName;
         std::uint8_t m_ucStep;  // the stand-in route search's answer
         std::uint32_t m_uHeur;
-        bool m_bMarch, m_bReduced, m_bInstalled;
+        bool m_bMarch, m_bReduced;
         int m_nTerm;
     } kRows[] = {
-        {"no approach step", 255, SH_DONTLETFIGUREUNBLOCK, true, false, true, -4},
-        {"no approach step, with SH_KEYSQUARE too", 255, SH_DONTLETFIGUREUNBLOCK | SH_KEYSQUARE, true, false, true, -4},
-        {"an approach step", 12, SH_DONTLETFIGUREUNBLOCK, true, false, true, 0},
-        {"no king march in the root", 255, SH_DONTLETFIGUREUNBLOCK, false, false, true, 0},
-        {"without the guarded-figure heuristic", 255, SH_KEYSQUARE, true, false, true, 0},
-        {"reduced mode", 255, SH_DONTLETFIGUREUNBLOCK, true, true, true, 0},
-        {"no route search installed", 255, SH_DONTLETFIGUREUNBLOCK, true, false, false, 0},
+        {"no approach step", 255, SH_DONTLETFIGUREUNBLOCK, true, false, -4},
+        {"no approach step, with SH_KEYSQUARE too", 255, SH_DONTLETFIGUREUNBLOCK | SH_KEYSQUARE, true, false, -4},
+        {"an approach step", 12, SH_DONTLETFIGUREUNBLOCK, true, false, 0},
+        {"no king march in the root", 255, SH_DONTLETFIGUREUNBLOCK, false, false, 0},
+        {"without the guarded-figure heuristic", 255, SH_KEYSQUARE, true, false, 0},
+        {"reduced mode", 255, SH_DONTLETFIGUREUNBLOCK, true, true, 0},
     };
-    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
     static std::uint8_t s_ucStep = 255;
     static int s_nCalls = 0;
+    TOrderingQuestionStandIns standIns;
+    standIns.fnFindWhiteKingApproachStep = [](TChessboard& b) {
+        ++s_nCalls;
+        EXPECT_TRUE(b.WhiteToMove());  // asked of the position after the reply
+        return s_ucStep;
+    };
+    const TOrderingStandInScope scope(standIns);
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
-        TWhiteScorerRouteHooks hooks = saved;
-        std::uint8_t (*fnStep)(TChessboard&) = [](TChessboard& b) {
-            ++s_nCalls;
-            EXPECT_TRUE(b.WhiteToMove());  // asked of the position after the reply
-            return s_ucStep;
-        };
-        hooks.fnFindWhiteKingApproachStep = row.m_bInstalled ? fnStep : nullptr;
-        SetWhiteScorerRouteHooks(hooks);
         s_ucStep = row.m_ucStep;
         TBlockedRoot root("2b1k3/1p6/p7/8/8/8/8/4K2r b - - 0 1", {"c8"}, {});
         TChessboard& node = root.m_node;
@@ -284,25 +281,21 @@ TEST(ReplyBlockedFigures, KingApproachRuleTable) {
         ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
         EXPECT_EQ(KingApproachGuardedFigureTerm(node, child, row.m_uHeur, row.m_bReduced), row.m_nTerm);
     }
-    SetWhiteScorerRouteHooks(saved);
     EXPECT_GT(s_nCalls, 0);
 }
 
 // A reply that leaves the Black king boxed in (every flight of h8 covered) goes later by 2, on top
-// of the approach rule; with the route search missing only the box counts.
+// of the approach rule; with an approach step only the box counts.
 TEST(ReplyBlockedFigures, KingApproachRuleBoxedKing) {
-    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
     static std::uint8_t s_ucStep = 255;
     const struct {
         std::uint8_t m_ucStep;
-        bool m_bInstalled;
         int m_nTerm;
-    } kRows[] = {{255, true, -2}, {12, true, 2}, {255, false, 2}};
+    } kRows[] = {{255, -2}, {12, 2}};
+    TOrderingQuestionStandIns standIns;
+    standIns.fnFindWhiteKingApproachStep = [](TChessboard&) { return s_ucStep; };
+    const TOrderingStandInScope scope(standIns);
     for (const auto& row : kRows) {
-        TWhiteScorerRouteHooks hooks = saved;
-        std::uint8_t (*fnStep)(TChessboard&) = [](TChessboard&) { return s_ucStep; };
-        hooks.fnFindWhiteKingApproachStep = row.m_bInstalled ? fnStep : nullptr;
-        SetWhiteScorerRouteHooks(hooks);
         s_ucStep = row.m_ucStep;
         TBlockedRoot root("2b4k/1p6/p4NK1/8/8/8/8/8 b - - 0 1", {"c8"}, {});
         TChessboard& node = root.m_node;
@@ -313,9 +306,8 @@ TEST(ReplyBlockedFigures, KingApproachRuleBoxedKing) {
         ASSERT_NE(MakeBlackMove(child, reply, 0), 0);
         EXPECT_TRUE(TestBlackKingBox(child, 3));
         EXPECT_EQ(KingApproachGuardedFigureTerm(node, child, SH_DONTLETFIGUREUNBLOCK, false), row.m_nTerm)
-            << int(row.m_ucStep) << " " << row.m_bInstalled;
+            << int(row.m_ucStep);
     }
-    SetWhiteScorerRouteHooks(saved);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/ordering/replies/reply_cornered_white_king.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -71,7 +71,7 @@ TEST(ReplyCorneredWhiteKing, TermTable) {
         {"the same check against a king off the edge", "4k3/8/8/8/8/5PPP/r5K1/5NBN w - - 0 1", "a2", false, false,
          false, 0},
     };
-    SetReplyCheckEscapeTests({&FakeEscapeByCheck, &FakeUnattackedCheck, nullptr});
+    const TOrderingStandInScope standIns({&FakeEscapeByCheck, &FakeUnattackedCheck});
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.m_szName);
         g_bEscapeByCheck = row.m_bEscape;
@@ -81,7 +81,6 @@ TEST(ReplyCorneredWhiteKing, TermTable) {
         EXPECT_EQ(CorneredWhiteKingTerm(b, Sq(row.m_szTo), row.m_bReduced), row.m_nTerm);
         EXPECT_EQ(std::memcmp(&before, &b, sizeof b), 0);
     }
-    SetReplyCheckEscapeTests({});
 }
 
 }  // namespace

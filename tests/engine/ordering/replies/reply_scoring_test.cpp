@@ -19,7 +19,7 @@
 #include "core/perft.h"
 #include "engine/heuristics/positions/check_escapes.h"
 #include "engine/nodecheck/surrounded_king_test.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/ordering/replies/reply_cornered_white_king.h"
 #include "engine/ordering/replies/reply_pawn_threats.h"
 #include "engine/ordering/replies/reply_scoring_lists.h"
@@ -308,18 +308,9 @@ TEST(ReplyScoring, InvariantOnRandomEndings) {
     EXPECT_GT(nNodes, 1000);
 }
 
-// The check-escape tests handed to the scorers for one scope; none again afterwards.
-struct TEscapeTestsScope {
-    explicit TEscapeTestsScope(const TReplyCheckEscapeTests& tests) noexcept { SetReplyCheckEscapeTests(tests); }
-    ~TEscapeTestsScope() { SetReplyCheckEscapeTests({}); }
-    TEscapeTestsScope(const TEscapeTestsScope&) = delete;
-    TEscapeTestsScope& operator=(const TEscapeTestsScope&) = delete;
-};
-
 // With the real check-escape tests the scorers still keep every legal reply (or answer exactly),
 // on positions where Black has the material for the escape terms to run.
 TEST(ReplyScoring, InvariantWithCheckEscapeTests) {
-    const TEscapeTestsScope scope({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck});
     const char* aFens[] = {"3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1", "6k1/q4ppp/8/8/3r4/8/5PPP/1R4K1 w - - 0 1",
                            "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1"};
     int nNodes = 0;
@@ -405,14 +396,18 @@ TEST(ReplyScoringLists, MobileBlackMaterial) {
 namespace escape_fixture {
 bool AtWhiteNodes(TChessboard& b) noexcept { return b.WhiteToMove(); }
 bool Always(TChessboard&) noexcept { return true; }
+bool Never(TChessboard&) noexcept { return false; }
+// Black's escape by check as fnEscape answers it; White never has an unattacked check.
+TOrderingQuestionStandIns Answers(bool (*fnEscape)(TChessboard&) noexcept) { return {fnEscape, &Never}; }
 }  // namespace escape_fixture
 
 TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
     // After Rb2-b3 Black (queen and rook against a rook) has quiet and checking replies.
     const char* szFen = "3r4/8/4k3/q7/8/8/1R6/7K w - - 0 1";
     std::set<std::string> closingIn;
-    const auto Scores = [&](const TReplyCheckEscapeTests& tests, int nPlies, TScorer fnScore, std::set<std::string>* pChecks) {
-        const TEscapeTestsScope scope(tests);
+    const auto Scores = [&](bool (*fnEscape)(TChessboard&) noexcept, int nPlies, TScorer fnScore,
+                            std::set<std::string>* pChecks) {
+        const TOrderingStandInScope scope(escape_fixture::Answers(fnEscape));
         TRoot root(szFen, 3);
         TChessboard& white = *root.m_pNode;
         TChessboard& child = PrepareChild(white);
@@ -434,7 +429,7 @@ TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
                 if (MakeBlackMove(reply, r, 0) == 0) continue;
                 if (reply.IsWhiteInCheck()) pChecks->insert(MoveKey(aList[i]));
                 // A quiet man closing in on the hemmed White king reads the escape test too.
-                const TEscapeTestsScope closing({&escape_fixture::AtWhiteNodes, nullptr});
+                const TOrderingStandInScope closing(escape_fixture::Answers(&escape_fixture::AtWhiteNodes));
                 if (!reply.IsWhiteInCheck() && CorneredWhiteKingTerm(reply, aList[i].m_to & 63, false) == -1)
                     closingIn.insert(MoveKey(aList[i]));
             }
@@ -447,8 +442,8 @@ TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
     const TScorer fnFull = &ScoreBlackReplies<false, false, false>;
     const TScorer fnLight = &ScoreBlackRepliesLight<false, false>;
     std::set<std::string> checks;
-    const auto base = Scores({}, 16, fnFull, &checks);
-    const auto withEscape = Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnFull, nullptr);
+    const auto base = Scores(&escape_fixture::Never, 16, fnFull, &checks);
+    const auto withEscape = Scores(&escape_fixture::AtWhiteNodes, 16, fnFull, nullptr);
     ASSERT_FALSE(checks.empty());
     ASSERT_EQ(base.size(), withEscape.size());
     int nLowered = 0;
@@ -470,9 +465,9 @@ TEST(ReplyScoring, QuietReplyLeavingAnEscapeByCheck) {
     ASSERT_FALSE(closingIn.empty());
     auto closingLowered = base;
     for (const std::string& sMove : closingIn) closingLowered.at(sMove) -= 1;
-    EXPECT_EQ(Scores({&escape_fixture::Always, nullptr}, 16, fnFull, nullptr), closingLowered);
-    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 6, fnFull, nullptr), Scores({}, 6, fnFull, nullptr));
-    EXPECT_EQ(Scores({&escape_fixture::AtWhiteNodes, nullptr}, 16, fnLight, nullptr), Scores({}, 16, fnLight, nullptr));
+    EXPECT_EQ(Scores(&escape_fixture::Always, 16, fnFull, nullptr), closingLowered);
+    EXPECT_EQ(Scores(&escape_fixture::AtWhiteNodes, 6, fnFull, nullptr), Scores(&escape_fixture::Never, 6, fnFull, nullptr));
+    EXPECT_EQ(Scores(&escape_fixture::AtWhiteNodes, 16, fnLight, nullptr), Scores(&escape_fixture::Never, 16, fnLight, nullptr));
 }
 
 // The short plain mate checks order Black's replies with the light scorer: their answers stay

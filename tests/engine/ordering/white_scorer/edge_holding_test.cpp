@@ -15,25 +15,12 @@
 #include "engine/heuristics/positions/relaxation_patterns.h"
 #include "engine/heuristics/positions/white_king_march.h"
 #include "engine/ordering/white_scorer/edge_holding.h"
-#include "engine/ordering/replies/reply_check_escapes.h"
 #include "engine/state/move_lists.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {
 namespace {
-
-// The start-up's hand-over of the heuristics' tests, for the length of a test.
-struct THeuristicTests {
-    THeuristicTests() {
-        SetReplyCheckEscapeTests({&HasBlackEscapeByCheck, &HasUnattackedWhiteCheck, nullptr});
-        SetEdgeHoldingTests({&HasPromotableWhitePawn, &BlackManHasLegalMove});
-    }
-    ~THeuristicTests() {
-        SetReplyCheckEscapeTests({});
-        SetEdgeHoldingTests({});
-    }
-};
 
 TChessboard& Play(TChessboard& node, const std::string& sMove) {
     TMove aList[kMoveListCapacity + 8];
@@ -48,7 +35,6 @@ TChessboard& Play(TChessboard& node, const std::string& sMove) {
 }
 
 TEST(EdgeHolding, Table) {
-    const THeuristicTests tests;
     struct TRow {
         const char* m_szWhat;
         const char* m_szFen;
@@ -75,7 +61,6 @@ TEST(EdgeHolding, Table) {
 }
 
 TEST(EdgeHolding, AfterAMateNoReplyHolds) {
-    const THeuristicTests tests;
     TFenRoot root("k7/8/1K6/8/8/8/8/6Q1 w - - 0 1", 5);
     root.StartSearch(2);
     TChessboard& mated = Play(*root.m_pNode, "g1g8");
@@ -83,7 +68,6 @@ TEST(EdgeHolding, AfterAMateNoReplyHolds) {
 }
 
 TEST(EdgeHolding, LastMoveAnalysis) {
-    const THeuristicTests tests;
     struct TRow {
         const char* m_szWhat;
         const char* m_szFen;

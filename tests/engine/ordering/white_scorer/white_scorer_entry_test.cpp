@@ -10,7 +10,7 @@
 #include "core/make_move.h"
 #include "engine/ordering/white_scorer/white_scorer_entry.h"
 #include "engine/state/move_lists.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
@@ -126,10 +126,9 @@ std::uint8_t g_ucFakeStep = 255;
 std::uint8_t FakeApproachStep(TChessboard&) { return g_ucFakeStep; }
 
 TEST(WhiteScorerEntry, KingMarchStep) {
-    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
-    TWhiteScorerRouteHooks hooks = saved;
-    hooks.fnFindWhiteKingApproachStep = &FakeApproachStep;
-    SetWhiteScorerRouteHooks(hooks);
+    TOrderingQuestionStandIns standIns;
+    standIns.fnFindWhiteKingApproachStep = &FakeApproachStep;
+    const TOrderingStandInScope scope(standIns);
     g_ucFakeStep = std::uint8_t(Sq("d4"));
     {
         TLineRoot root("4k3/8/8/8/8/8/8/K7 w - - 0 1", SH_DONTLETFIGUREUNBLOCK);
@@ -155,7 +154,6 @@ TEST(WhiteScorerEntry, KingMarchStep) {
         EXPECT_EQ(int(step.m_ucApproachStep), 255);
         EXPECT_FALSE(node.m_usNodeFlags & NODE_FLAG_WHITE_KING_MARCH);
     }
-    SetWhiteScorerRouteHooks(saved);
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/ordering/white_scorer/white_scorer_analyses.h"
-#include "engine/search/hooks/score_white_moves_hooks.h"
+#include "engine/ordering/heuristic_questions.h"
 #include "engine/state/search_thread_data.h"
 #include "tests/support/fen_root.h"
 
@@ -35,10 +35,9 @@ bool g_bPieceMoves = false;
 bool FakeCanBlackPieceMove(TChessboard&) noexcept { return g_bPieceMoves; }
 
 TEST(WhiteScorerOfficers, QueenCornerShape) {
-    const TWhiteScorerRouteHooks saved = WhiteScorerRouteHooks();
-    TWhiteScorerRouteHooks hooks = saved;
-    hooks.fnCanBlackPieceMove = &FakeCanBlackPieceMove;
-    SetWhiteScorerRouteHooks(hooks);
+    TOrderingQuestionStandIns standIns;
+    standIns.fnCanBlackPieceMove = &FakeCanBlackPieceMove;
+    const TOrderingStandInScope scope(standIns);
     struct TRow { const char* m_szWhat; const char* m_szFen; bool m_bPieceMoves; int m_nResult; };
     const TRow aRows[] = {
         // Queen a3 above the king a1, bishop b2 beside it on the queen's diagonal, kings two apart.
@@ -54,7 +53,6 @@ TEST(WhiteScorerOfficers, QueenCornerShape) {
         TOfficerRoot root(r.m_szFen);
         EXPECT_EQ(ComputeQueenCornerResult(*root.m_pNode), r.m_nResult) << r.m_szWhat;
     }
-    SetWhiteScorerRouteHooks(saved);
 }
 
 }  // namespace
