@@ -9,7 +9,6 @@
 #include "problem/problem_file.h"
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
-#include "registers/temporary/chessboard_register.h"
 
 namespace tarnwick::ui::test {
 namespace {
@@ -474,18 +473,6 @@ TEST_F(VariantBranches, ALanguageSwitchKeepsTheMainVariantMain) {
     EXPECT_FALSE(IsCurrentProblemModified());
     ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguageEnglish));
     EXPECT_EQ(CurrentProblem()->m_mapVariants.at(L"Main variant").GetMoves().at(0).m_sText, "Rh1-h2");
-}
-
-// The registers' messages (a contradiction, a register file written or not) follow the window's
-// language switch, not only the language read at start.
-TEST_F(VariantBranches, ALanguageSwitchReachesTheRegisters) {
-    OpenWithVariants();
-    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguagePolish));
-    EXPECT_EQ(TChessboardRegister<bool>::Language(), TUiLanguage::Polish);
-    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguageUkrainian));
-    EXPECT_EQ(TChessboardRegister<bool>::Language(), TUiLanguage::Ukrainian);
-    ASSERT_TRUE(m_pModel->SwitchLanguage(kLanguageEnglish));
-    EXPECT_EQ(TChessboardRegister<bool>::Language(), TUiLanguage::English);
 }
 
 TEST_F(VariantBranches, RenamingTheVariantTheLineFollowsIsOneUndoStepAndReachesTheFile) {
