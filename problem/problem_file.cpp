@@ -1183,8 +1183,7 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 std::unique_ptr<TChessProblem> ProblemFromText(const std::string& sText) {
     auto pProblem = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
     TDefaultOptionsMap mapDefaults;
-    const char* p = sText.c_str();
-    ParseProblemAt(*pProblem, p, true, mapDefaults);
+    (void)ParseProblemText(*pProblem, sText.c_str(), true, mapDefaults);
     (void)MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1], MainVariantName(GetLanguageIndex()));
     RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
     TranslateProblemTags(*pProblem, GetLanguageIndex());

@@ -128,16 +128,6 @@ void TGlobalRegister::AttachValues(std::vector<std::uint8_t> aValues, std::files
     ComputeLongestMate();
 }
 
-void TGlobalRegister::AttachValues16(std::vector<std::uint16_t> aValues) {
-    Release();
-    m_aValues16 = std::move(aValues);
-    m_aValues.clear();
-    m_nWidth = 2;
-    m_pPacked.reset();
-    m_bLoaded = true;
-    ComputeLongestMate();
-}
-
 void TGlobalRegister::ComputeLongestMate() noexcept {
     std::uint16_t nMax = 0;
     if (m_pPacked) {

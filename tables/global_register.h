@@ -143,8 +143,6 @@ public:
     // Loads the plain values given (a generator's or a test's); the register is then loaded.
     // dataFile: the file they were written to, when there is one.
     void AttachValues(std::vector<std::uint8_t> aValues, std::filesystem::path dataFile = {});
-    // The same for a two-byte register (index 0 holds the flag value, kFlagTwoBytes set).
-    void AttachValues16(std::vector<std::uint16_t> aValues);
     // Bytes per stored value: 1, or 2 for tables whose mates need more than 254 moves.
     [[nodiscard]] std::uint32_t ValueWidth() const noexcept { return m_nWidth; }
 

@@ -138,12 +138,6 @@ void TLzwDictionary<T, BlockSize>::CopyFrom(const TLzwDictionary& initial) noexc
     std::copy_n(initial.m_aValues.begin(), m_nValuesUsed, m_aValues.begin());
 }
 
-template <class T, std::uint32_t BlockSize>
-    requires(std::is_same_v<T, std::uint8_t> || std::is_same_v<T, std::uint16_t>)
-bool TLzwDictionary<T, BlockSize>::IsSingleValue(T v) const noexcept {
-    return FindDictionaryEntry(&v, 1).first;
-}
-
 namespace {
 
 // ORs the code into the zeroed output at bit position nBit.

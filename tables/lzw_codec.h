@@ -68,9 +68,6 @@ public:
     [[nodiscard]] const T* EntryValues(std::uint32_t nCode) const noexcept { return m_aValues.data() + m_anStart[nCode]; }
     [[nodiscard]] std::uint32_t EntryLength(std::uint32_t nCode) const noexcept { return m_anLength[nCode]; }
     [[nodiscard]] std::uint32_t SortedCode(std::uint32_t nPos) const noexcept { return m_anSorted[nPos]; }
-    // Whether the value is a single entry of this (initial) dictionary: only such values can
-    // be packed.
-    [[nodiscard]] bool IsSingleValue(T v) const noexcept;
 
     // -1, 0, 1 in string order.
     static int CompareStrings(const T* a, std::uint32_t na, const T* b, std::uint32_t nb) noexcept;

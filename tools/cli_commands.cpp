@@ -121,14 +121,6 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
 
 }  // namespace
 
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemMap& map, bool bLean,
-                     std::size_t& nSkipped) {
-    TProblemReadReport report;
-    report.m_bLean = bLean;
-    return LoadProblemFileWith(sCommand, sFile, report, nSkipped,
-                               [&] { ReadProblemFile(FileNameArgument(sFile), map, false, false, &report); });
-}
-
 bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
     TProblemReadReport report;
     return LoadProblemFileWith(sCommand, sFile, report, nSkipped,

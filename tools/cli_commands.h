@@ -57,15 +57,13 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // How a run's status names the stop signal that ended it ("interrupted", "terminated").
 [[nodiscard]] const char* StopSignalName(int nSignal) noexcept;
 
-// Reads a problem file for a sub-command. Problems skipped for an error and the reader's
-// warnings are printed on standard error; nSkipped counts the skipped ones. False (the
-// message printed) when the file cannot be read at all. A stop signal (caught by the command)
-// that ends the read ends the program (EndProgramNow for sCommand, exit 1) after the standard
-// output says the run stopped, and why. bLean: see TProblemReadReport.
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemMap& map, bool bLean,
-                     std::size_t& nSkipped);
-// The same keeping each problem as its text (see ReadProblemFileAsTexts), for a command that
-// takes the problems one at a time: a file of a million problems holds a million short texts.
+// Reads a problem file for a sub-command, keeping each problem as its text (see
+// ReadProblemFileAsTexts): the commands take the problems one at a time, and a file of a million
+// problems holds a million short texts. Problems skipped for an error and the reader's warnings
+// are printed on standard error; nSkipped counts the skipped ones. False (the message printed)
+// when the file cannot be read at all. A stop signal (caught by the command) that ends the read
+// ends the program (EndProgramNow for sCommand, exit 1) after the standard output says the run
+// stopped, and why.
 bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
 // The record of a kept problem (without the engine's data), or null after a message when the
 // text is not read back (the writer and the reader keep every record the same, so it is not).

@@ -67,12 +67,27 @@ product_symbols() {  # object file -> "mangled<TAB>defining file"
   src=${rel%%CMakeFiles/*}${rel#*CMakeFiles/*.dir/}
   src=${src%.o}
   nm -l --defined-only "$obj" 2>/dev/null | awk -F'\t' -v src="$src" -v root="$root/" '
+    # The debug line paths name the sources from the build folder ("build/reach/../../core/x.cpp");
+    # folded to "core/x.cpp" so that a function counts under its own folder.
+    function fold(path,   n, i, k, part, out) {
+      n = split(path, part, "/")
+      k = 0
+      for (i = 1; i <= n; i++) {
+        if (part[i] == "." || (part[i] == "" && i > 1)) continue
+        if (part[i] == ".." && k > 0 && out[k] != "..") { k--; continue }
+        out[++k] = part[i]
+      }
+      path = ""
+      for (i = 1; i <= k; i++) path = path (i > 1 ? "/" : "") out[i]
+      return path
+    }
     {
       split($1, f, " ")
       if (f[2] !~ /^[TtW]$/ || f[3] !~ /^_Z(Z)?N[KVRO]*8tarnwick/) next
       file = $2
       sub(/:[0-9]+( \(discriminator [0-9]+\))?$/, "", file)
       if (file == "") file = src
+      file = fold(file)
       if (index(file, root) == 1) file = substr(file, length(root) + 1)
       name = f[3]
       gsub(/C1E/, "C2E", name)

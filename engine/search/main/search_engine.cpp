@@ -19,6 +19,7 @@
 #include "problem/autosave_hooks.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
+#include "problem/text_utils.h"
 #include "registers/temporary/chessboard_register.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
@@ -210,6 +211,14 @@ void PublishOptionsToRegisters() noexcept {
     r.m_nAutoSaveMinutes.store(std::uint32_t(std::max(o.m_nAutoSaveMinutes, 0)));
     r.m_nAutoSaveMB.store(std::uint32_t(std::max(o.m_nAutoSaveMB, 0)));
     r.m_bRegisterInfoLog.store(o.m_bRegisterInfoLog);
+    PublishLanguageToRegisters();
+}
+
+void PublishLanguageToRegisters() noexcept {
+    const int nLanguage = GetLanguageIndex();
+    TChessboardRegister<bool>::SetLanguage(nLanguage == kLanguagePolish       ? TUiLanguage::Polish
+                                           : nLanguage == kLanguageUkrainian ? TUiLanguage::Ukrainian
+                                                                             : TUiLanguage::English);
 }
 
 }  // namespace tarnwick

@@ -19,9 +19,12 @@ void InstallSearchEngine();
 [[nodiscard]] TChessboardRegister<bool>* PositionRegister(const TChessProblem& problem) noexcept;
 
 // Hands the options that the registers read (memory ratio of the temporary register, coherency
-// check, autosave, register log) to the registers. Call after ReadOptions, before the first
+// check, autosave, register log, the language) to the registers. Call after ReadOptions, before the first
 // problem is built: a register takes its memory budget when it is made.
 void PublishOptionsToRegisters() noexcept;
+// Hands the user's language (GetLanguageIndex) to the registers, whose messages and errors are
+// written in it; PublishOptionsToRegisters does it too. Call after every change of language.
+void PublishLanguageToRegisters() noexcept;
 
 // The folder of the periodic autosave of a solving problem's temporary register (after
 // `AutoSaveMinutes` of solving): the register goes to "AutoSavePending.tmp" there and, once

@@ -35,6 +35,6 @@ template <int nReplyOrdering = 0>
     const int c = (nPlies / 3) | 1;
     return c < 3 ? 4 : (c + 1 > 14 ? 14 : c + 1);
 }
-static_assert(DiagonalRookProbeLimit(21) == 8 && DiagonalRookProbeLimit(45) == 14);
+static_assert(DiagonalRookProbeLimit(21) == 8 && DiagonalRookProbeLimit(27) == 10 && DiagonalRookProbeLimit(45) == 14);
 
 }  // namespace tarnwick

@@ -1,8 +1,5 @@
 #include "engine/search/shortcuts/root_shortcuts.h"
 
-#include <algorithm>
-#include <cstdlib>
-
 #include "core/attacks.h"
 #include "core/evasions.h"
 #include "core/make_move.h"
@@ -92,28 +89,6 @@ TMove FindMoveProvenByRegisters(TChessboard& node) {
         if (AreAllRepliesProvenMated(child, std::uint16_t(node.m_nMoves - 2)) > 0) return aMoves[i];
     }
     return TMove{};
-}
-
-int DiagonalRookDepthLimit(int nPlies) noexcept {
-    const int nOdd = (nPlies / 3) | 1;
-    return std::min(nOdd + 1, nOdd < 3 ? 4 : 14);
-}
-
-bool MatchesDiagonalRookPattern(const TChessboard& node) noexcept {
-    if (node.m_nWhiteQueens == 0 || !node.m_bWhitePieceSquaresValid) return false;
-    const int q = node.m_whiteQueenSquare, k = node.BlackKingSquare();
-    const int dx = (k & 7) - (q & 7), dy = (k >> 3) - (q >> 3);
-    if (dx == 0 || std::abs(dx) != std::abs(dy)) return false;
-    const int sx = dx > 0 ? 1 : -1, sy = dy > 0 ? 1 : -1;
-    int nNearestRook = -1;
-    for (int x = (q & 7) + sx, y = (q >> 3) + sy; x + 8 * y != k; x += sx, y += sy) {
-        const std::uint8_t c = node.m_board[x + 8 * y];
-        if (c == EMPTY) continue;
-        if (c != BLACK_ROOK) return false;
-        nNearestRook = x + 8 * y;
-    }
-    if (nNearestRook < 0) return false;
-    return std::max(std::abs((nNearestRook & 7) - (k & 7)), std::abs((nNearestRook >> 3) - (k >> 3))) == 1;
 }
 
 }  // namespace tarnwick

@@ -187,6 +187,25 @@ TEST_F(TmpRegFilesTest, SaveAndLoadFromTheWindow) {
     EXPECT_EQ(m_pModel->StatusText(), L"");
 }
 
+// The register's own notes speak the window's language, also after a switch of language: a
+// register saved in Polish says so in Polish, and in English again after the switch back.
+TEST_F(TmpRegFilesTest, TheSaveNoteFollowsTheWindowsLanguage) {
+    Open(ProblemBlock(1, 3, "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8"));
+    ASSERT_TRUE(m_pModel->LoadTempRegisterFile(Write("items.tmpReg", {{5, 0}})));
+    struct TCase {
+        int nLanguage;
+        const wchar_t* szNote;
+    };
+    for (const TCase& c : {TCase{kLanguagePolish, L"Plik utworzony: "}, TCase{kLanguageUkrainian, L"\u0421\u0442\u0432\u043e\u0440\u0435\u043d\u0438\u0439 \u0444\u0430\u0439\u043b: "},
+                           TCase{kLanguageEnglish, L"File created: "}}) {
+        ASSERT_TRUE(m_pModel->SwitchLanguage(c.nLanguage));
+        const std::filesystem::path path = m_dir / ("saved" + std::to_string(c.nLanguage) + ".tmpReg");
+        ASSERT_TRUE(m_pModel->SaveTempRegisterFile(path, 32, false));
+        ASSERT_FALSE(m_pPrompt->History().empty());
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, c.szNote + path.wstring()) << c.nLanguage;
+    }
+}
+
 // Saved, cleared, loaded and saved again from the window at the budgets of ratios 1 and 6: the
 // register holds every result of the file at each step, the message counts them, and the second
 // file is the first one again.

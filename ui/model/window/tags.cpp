@@ -1,6 +1,7 @@
 // TWindowModel: the problems' tags as the window shows them.
 #include "ui/model/window_model.h"
 
+#include "engine/search/main/search_engine.h"
 #include "platform/ini_file.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
@@ -37,6 +38,7 @@ bool TWindowModel::SwitchLanguage(int nLanguage) {
     const bool bChanged = nLanguage != GetLanguageIndex();
     const std::wstring sMainBefore = MainVariantName(GetLanguageIndex());
     SetLanguageIndex(nLanguage);
+    PublishLanguageToRegisters();
     Options().m_nLanguageId = nLanguage;
     if (!bChanged) return true;
     // The next start comes up in this language.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 
 #include "core/fen.h"
@@ -18,6 +19,7 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
+#include "problem/text_utils.h"
 #include "registers/temporary/chessboard_register.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/temporary_register.h"
@@ -81,6 +83,42 @@ TEST_F(SearchEngineHooks, MemoryRatioSizesTheTemporaryRegister) {
     EXPECT_TRUE(ApplyMaxMemRatioForTempReg(kPhysical, apProblems, 1));
     EXPECT_EQ(problem.GetTempRegister()->MaxElements(), ComputeRegisterBudget(kPhysical, 409).m_nMaxElements);
     EXPECT_LT(ComputeRegisterBudget(kPhysical, 409).m_nMaxElements, ComputeRegisterBudget(kPhysical, 2048).m_nMaxElements);
+}
+
+// The registers write their errors and file notes in the user's language: the language set at
+// start (or by the window's switch) reaches them with the options, so that a Polish user's
+// contradiction in the solved-problems register reads in Polish.
+TEST_F(SearchEngineHooks, TheRegistersSpeakTheUsersLanguage) {
+    struct TCase {
+        int nLanguage;
+        TUiLanguage eRegister;
+        const char* szInsertText;
+    };
+    for (const TCase& c : {TCase{kLanguagePolish, TUiLanguage::Polish, "Sprzeczna informacja w TChessboardRegister::Insert()"},
+                           TCase{kLanguageUkrainian, TUiLanguage::Ukrainian, "Incoherent information in TChessboardRegister::Insert()"},
+                           TCase{kLanguageEnglish, TUiLanguage::English, "Incoherent information in TChessboardRegister::Insert()"}}) {
+        SetLanguageIndex(c.nLanguage);
+        PublishOptionsToRegisters();
+        EXPECT_EQ(TChessboardRegister<bool>::Language(), c.eRegister) << c.nLanguage;
+        TChessboardRegister<bool> reg;
+        TBoard64 board{};
+        board[4] = WHITE_KING;
+        board[60] = BLACK_KING;
+        reg.Insert(3, board, true, nullptr, false);
+        try {
+            reg.Insert(5, board, false, nullptr, false);
+            ADD_FAILURE() << "a contradiction was accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.szInsertText) << c.nLanguage;
+        }
+    }
+    // A switch of language alone (no options read) reaches them too.
+    SetLanguageIndex(kLanguagePolish);
+    PublishLanguageToRegisters();
+    EXPECT_EQ(TChessboardRegister<bool>::Language(), TUiLanguage::Polish);
+    SetLanguageIndex(kLanguageEnglish);
+    PublishLanguageToRegisters();
+    EXPECT_EQ(TChessboardRegister<bool>::Language(), TUiLanguage::English);
 }
 
 TEST_F(SearchEngineHooks, RememberedMatesGoIntoTheTemporaryRegister) {

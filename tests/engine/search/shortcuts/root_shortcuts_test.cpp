@@ -160,31 +160,5 @@ TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
     EXPECT_EQ(nSearchedWithNoMates, nSearchedWhenEmpty);
 }
 
-TEST(RootShortcuts, DiagonalRookDepthLimitAndPattern) {
-    EXPECT_EQ(DiagonalRookDepthLimit(21), 8);
-    EXPECT_EQ(DiagonalRookDepthLimit(45), 14);
-    EXPECT_EQ(DiagonalRookDepthLimit(27), 10);
-    EXPECT_EQ(DiagonalRookDepthLimit(5), 2);
-
-    struct TCase {
-        const char* szFen;
-        bool bPattern;
-    };
-    const TCase aCases[] = {
-        {"8/8/8/8/4k3/3r4/8/1Q4K1 w - - 0 1", true},    // Qb1, rook d3 next to Ke4
-        {"8/8/8/8/4k3/8/2r5/1Q4K1 w - - 0 1", false},   // the rook two squares from the king
-        {"8/8/8/8/4k3/3r4/2P5/1Q4K1 w - - 0 1", false}, // a White man between
-        {"8/8/8/8/4k3/3b4/8/1Q4K1 w - - 0 1", false},   // a Black man other than a rook
-        {"8/8/8/8/4k3/3r4/2r5/1Q4K1 w - - 0 1", true},  // two rooks, the nearest next to the king
-        {"8/8/8/8/4k3/8/8/1Q4K1 w - - 0 1", false},     // no rook at all
-    };
-    for (const TCase& c : aCases) {
-        TChessboard node;
-        bool bMismatch = false, bEp = false;
-        ASSERT_TRUE(ParseFEN(node, c.szFen, bMismatch, bEp)) << c.szFen;
-        EXPECT_EQ(MatchesDiagonalRookPattern(node), c.bPattern) << c.szFen;
-    }
-}
-
 }  // namespace
 }  // namespace tarnwick
