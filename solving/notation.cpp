@@ -28,6 +28,7 @@ std::uint8_t LetterKind(char c) {
     case 'R': case 'W': return FIG_ROOK;
     case 'B': case 'G': return FIG_BISHOP;
     case 'N': case 'S': return FIG_KNIGHT;
+    case 'P': return FIG_PAWN;   // a pawn move written with its letter (Pe4, Pe2-e4)
     default: return 0;
     }
 }
@@ -129,7 +130,7 @@ std::optional<TMove> ReadMoveText(const TChessboard& node, std::string_view sTex
     std::uint8_t ucPromotion = 0;
     if (s.size() >= 3 && !IsRank(s.back())) {
         ucPromotion = LetterKind(s.back());
-        if (ucPromotion == 0 || ucPromotion == FIG_KING) return std::nullopt;
+        if (ucPromotion == 0 || ucPromotion == FIG_KING || ucPromotion == FIG_PAWN) return std::nullopt;
         s.pop_back();
         if (!s.empty() && s.back() == '=') s.pop_back();
     }

@@ -150,8 +150,8 @@ TEST(ParseMoveList, AGameScoresCastlingAndCheckSignsRead) {
     EXPECT_EQ(ParseMoveList(castle.Node(), "1. 0-0+ Ke7").size(), 2u);
 }
 
-// Older scores write a pawn capture by its two files ("ed") and the move list marks a mate with a
-// trailing "x": both name the move they stand for.
+// Older scores write a pawn capture by its two files ("ed") or a pawn move with its letter ("Pe4"),
+// and the move list marks a mate with a trailing "x": each names the move it stands for.
 TEST(ReadMoveText, TwoFilePawnCapturesAndTheMateMark) {
     const struct {
         const char* m_szFen;
@@ -167,6 +167,9 @@ TEST(ReadMoveText, TwoFilePawnCapturesAndTheMateMark) {
         {"4k3/8/4p3/3P4/8/8/8/4K3 b - - 0 1", "ed", "e6d5"},             // Black's pawn at a Black row
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh8x", "h1h8"},
         {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh1-h8x", "h1h8"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "Pe4", "e2e4"},             // a pawn's own letter
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "Pe2-e4", "e2e4"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b8P", ""},                  // no promotion to a pawn
     };
     for (const auto& row : aRows) {
         TFenPosition position(row.m_szFen, 2);
