@@ -28,6 +28,7 @@ std::uint8_t LetterKind(char c) {
     case 'R': case 'W': return FIG_ROOK;
     case 'B': case 'G': return FIG_BISHOP;
     case 'N': case 'S': return FIG_KNIGHT;
+    case 'P': return FIG_PAWN;   // a pawn move written with its letter (Pe4, Pe2-e4)
     default: return 0;
     }
 }
@@ -90,10 +91,28 @@ std::optional<TMove> ReadMoveText(const TChessboard& node, std::string_view sTex
     std::string s;
     for (char c : sText)
         if (c != ' ' && c != '\t') s += c;
-    while (!s.empty() && (s.back() == '+' || s.back() == '#' || s.back() == '!' || s.back() == '?')) s.pop_back();
+    // Check, mate and comment signs after the move; "x" is the mate sign the move list writes.
+    while (!s.empty() && (s.back() == '+' || s.back() == '#' || s.back() == '!' || s.back() == '?' || s.back() == 'x'))
+        s.pop_back();
     if (s.empty()) return std::nullopt;
     const std::vector<TMove> vLegal = GuiLegalMoves(node);
     if (vLegal.empty()) return std::nullopt;
+
+    // Two file letters ("ed"): a pawn of the first file takes a pawn on the neighbouring second
+    // file; of several such captures the one nearest the mover's side (en passant included).
+    if (s.size() == 2 && IsFile(s[0]) && IsFile(s[1]) && Abs(s[0] - s[1]) == 1) {
+        const bool bWhite = node.WhiteToMove();
+        const TPieceCode ucPawn = bWhite ? WHITE_PAWN : BLACK_PAWN;
+        const TPieceCode ucTheirPawn = bWhite ? BLACK_PAWN : WHITE_PAWN;
+        std::optional<TMove> nearest;
+        for (const TMove& m : vLegal) {
+            const int nFrom = m.m_from & 63, nTo = m.m_to & 63;
+            if (node.m_board[nFrom] != ucPawn || FileOf(nFrom) != s[0] - 'a' || FileOf(nTo) != s[1] - 'a') continue;
+            if (node.m_board[nTo] != ucTheirPawn && node.m_board[nTo] != EMPTY) continue;   // a pawn, or en passant
+            if (!nearest || (bWhite ? nTo < (nearest->m_to & 63) : nTo > (nearest->m_to & 63))) nearest = m;
+        }
+        return nearest;
+    }
 
     // Castling, written with zeros or letters O.
     for (char& c : s)
@@ -111,7 +130,7 @@ std::optional<TMove> ReadMoveText(const TChessboard& node, std::string_view sTex
     std::uint8_t ucPromotion = 0;
     if (s.size() >= 3 && !IsRank(s.back())) {
         ucPromotion = LetterKind(s.back());
-        if (ucPromotion == 0 || ucPromotion == FIG_KING) return std::nullopt;
+        if (ucPromotion == 0 || ucPromotion == FIG_KING || ucPromotion == FIG_PAWN) return std::nullopt;
         s.pop_back();
         if (!s.empty() && s.back() == '=') s.pop_back();
     }

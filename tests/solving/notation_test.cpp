@@ -150,5 +150,33 @@ TEST(ParseMoveList, AGameScoresCastlingAndCheckSignsRead) {
     EXPECT_EQ(ParseMoveList(castle.Node(), "1. 0-0+ Ke7").size(), 2u);
 }
 
+// Older scores write a pawn capture by its two files ("ed") or a pawn move with its letter ("Pe4"),
+// and the move list marks a mate with a trailing "x": each names the move it stands for.
+TEST(ReadMoveText, TwoFilePawnCapturesAndTheMateMark) {
+    const struct {
+        const char* m_szFen;
+        const char* m_szText;
+        const char* m_szMove;   // "" when no move is read
+    } aRows[] = {
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "ed", "e4d5"},
+        {"4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "ed", "e5d6"},             // en passant
+        {"4k3/8/8/3p4/3pP3/4P3/8/4K3 w - - 0 1", "ed", "e3d4"},          // the capture nearest White's side
+        {"4k3/8/8/8/3N4/4P3/8/4K3 w - - 0 1", "ed", ""},                 // a knight is no pawn to take
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "ec", ""},
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1", "eg", ""},
+        {"4k3/8/4p3/3P4/8/8/8/4K3 b - - 0 1", "ed", "e6d5"},             // Black's pawn at a Black row
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh8x", "h1h8"},
+        {"k7/8/1K6/8/8/8/8/7R w - - 0 1", "Rh1-h8x", "h1h8"},
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "Pe4", "e2e4"},             // a pawn's own letter
+        {"4k3/8/8/8/8/8/4P3/4K3 w - - 0 1", "Pe2-e4", "e2e4"},
+        {"4k3/1P6/8/8/8/8/8/4K3 w - - 0 1", "b8P", ""},                  // no promotion to a pawn
+    };
+    for (const auto& row : aRows) {
+        TFenPosition position(row.m_szFen, 2);
+        const std::optional<TMove> m = ReadMoveText(position.Node(), row.m_szText);
+        EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szFen << " " << row.m_szText;
+    }
+}
+
 }  // namespace
 }  // namespace tarnwick
