@@ -16,6 +16,7 @@ private slots:
     void EveryBoardComesBackWithAll64Codes();
     void PicturesWithoutABoardOrTooLargeAreRefused();
     void ThresholdFollowsTheBrightestSamples();
+    void AFigureOfFewerThanThreeRowsIsNoMan();
 };
 
 namespace {
@@ -90,6 +91,21 @@ void TRecognitionTest::ThresholdFollowsTheBrightestSamples() {
     QCOMPARE(ChooseLightThreshold(Grey({{255, 20}, {215, 40}, {150, 20}, {40, 20}})), 160);
     QCOMPARE(ChooseLightThreshold(Grey({{255, 20}, {215, 40}, {100, 40}})), 128);
     QCOMPARE(ChooseLightThreshold(Grey({{120, 100}})), 210);                        // nothing light at all
+}
+
+void TRecognitionTest::AFigureOfFewerThanThreeRowsIsNoMan() {
+    // A light square of 40 x 40 pixels with a dark bar of n rows across its middle.
+    const auto Square = [](int nRows) {
+        TGreyImage image{40, 40, std::vector<std::uint8_t>(1600, 230)};
+        for (int y = 18; y < 18 + nRows; ++y)
+            for (int x = 10; x < 30; ++x) image.m_aPixels[std::size_t(y * 40 + x)] = 20;
+        return MeasureSquareFigure(image, 210, 0, 0, 40, 40, 40, 40);
+    };
+    QCOMPARE(Square(0).m_nRows, 0);
+    QCOMPARE(Square(2).m_nRows, 2);
+    QCOMPARE(int(ClassifySquare(Square(2), 0, 3)), 0);
+    QCOMPARE(Square(3).m_nRows, 3);
+    QVERIFY(ClassifySquare(Square(3), 0, 3) != 0);
 }
 
 QTEST_MAIN(TRecognitionTest)
