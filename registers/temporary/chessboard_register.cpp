@@ -508,6 +508,9 @@ void TChessboardRegister<bool>::RecordSolutionMoves(const std::vector<std::uint3
                                                     std::uint32_t nMs) {
     std::uint32_t nDate = 0, nTime = 0;
     LocalDateTime(nDate, nTime);
+    // The single part was found for the plies field this record rewrites: judged against other
+    // plies it would claim a key or its absence for a depth nobody searched.
+    if (GetLe<std::uint16_t>(m_foundSolution.data()) != nPlies) m_foundSolution[2] = 0;
     PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);
     // Byte 3 says the all-solutions part belongs to the plies field; a later key record clears it,
     // since it rewrites the plies this part was found for.
