@@ -481,8 +481,9 @@ bool TChessboardRegister<bool>::SaveFoundSolution() {
 
 void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {
     // A key recorded already writes nothing, and says nothing: what the last write said was of
-    // another file.
-    if (pKeyMove != nullptr && m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
+    // another file. (Only a key the single part still holds: one dropped with its plies is new.)
+    if (pKeyMove != nullptr && m_foundSolution[2] == 1 && GetLe<std::uint32_t>(m_foundSolution.data() + 20) == 1 &&
+        m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
         (m_foundSolution[26] & 0x1F) == (pKeyMove[2] & 0x1F)) {
         m_sLastWriteNote.clear();
         return;

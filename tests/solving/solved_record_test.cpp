@@ -128,6 +128,11 @@ TEST_F(SolvedRecord, WhichRunsTheRecordAnswers) {
     ASSERT_TRUE(RecordFinishedRun(other, 17, true, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
     EXPECT_FALSE(StoredAnswerFor(otherRoot, 15, false));
     EXPECT_EQ(Keys(StoredAnswerFor(otherRoot, 17, false)), 1u);
+    // A key dropped so is recorded again when a run finds it again.
+    ASSERT_TRUE(RecordFinishedRun(other, 13, false, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    ASSERT_TRUE(RecordFinishedRun(other, 17, true, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    ASSERT_TRUE(RecordFinishedRun(other, 13, false, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    EXPECT_EQ(Keys(StoredAnswerFor(otherRoot, 13, false)), 1u);
     // A version other than this program's is named.
     TStoredAnswer old = *all;
     old.m_nVersion = 990;
