@@ -17,6 +17,7 @@ private slots:
     void PicturesWithoutABoardOrTooLargeAreRefused();
     void ThresholdFollowsTheBrightestSamples();
     void AFigureOfFewerThanThreeRowsIsNoMan();
+    void AnyPictureGivesValidMenOrARefusal();
 };
 
 namespace {
@@ -106,6 +107,27 @@ void TRecognitionTest::AFigureOfFewerThanThreeRowsIsNoMan() {
     QCOMPARE(int(ClassifySquare(Square(2), 0, 3)), 0);
     QCOMPARE(Square(3).m_nRows, 3);
     QVERIFY(ClassifySquare(Square(3), 0, 3) != 0);
+}
+
+// A pasted picture is outside input: boards of any square size (down to 2 pixels), set anywhere in
+// the picture and filled with noise, give 64 valid codes or a refusal, never a read outside it.
+void TRecognitionTest::AnyPictureGivesValidMenOrARefusal() {
+    std::mt19937 rng(20270102);
+    for (int i = 0; i < 40; ++i) {
+        const int nSquare = 2 + int(rng() % 40), nLeft = int(rng() % 9), nTop = int(rng() % 9);
+        QImage image(8 * nSquare + nLeft + int(rng() % 9), 8 * nSquare + nTop + int(rng() % 9), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < 8 * nSquare; ++y)
+            for (int x = 0; x < 8 * nSquare; ++x) {
+                const bool bLight = ((x / nSquare + y / nSquare) & 1) == 0;
+                const int nGrey = rng() % 12 == 0 ? int(rng() % 256) : bLight ? 235 : 120;
+                image.setPixel(nLeft + x, nTop + y, qRgb(nGrey, nGrey, nGrey));
+            }
+        const TRecognitionResult result = RecogniseImage(image);
+        if (result.m_eError != TRecognitionError::None) continue;
+        for (const std::uint8_t ucCode : result.m_aBoard)
+            QVERIFY2(ucCode == 0 || IsValidFigureCode(ucCode), QByteArray::number(ucCode, 16).constData());
+    }
 }
 
 QTEST_MAIN(TRecognitionTest)
