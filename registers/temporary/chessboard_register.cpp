@@ -481,8 +481,9 @@ bool TChessboardRegister<bool>::SaveFoundSolution() {
 
 void TChessboardRegister<bool>::RecordKeyMove(const std::uint8_t* pKeyMove, std::uint16_t nPlies, std::uint32_t nMs) {
     // A key recorded already writes nothing, and says nothing: what the last write said was of
-    // another file.
-    if (pKeyMove != nullptr && m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
+    // another file. (Only a key the single part still holds: one dropped with its plies is new.)
+    if (pKeyMove != nullptr && m_foundSolution[2] == 1 && GetLe<std::uint32_t>(m_foundSolution.data() + 20) == 1 &&
+        m_foundSolution[24] == pKeyMove[0] && m_foundSolution[25] == pKeyMove[1] &&
         (m_foundSolution[26] & 0x1F) == (pKeyMove[2] & 0x1F)) {
         m_sLastWriteNote.clear();
         return;
@@ -508,6 +509,9 @@ void TChessboardRegister<bool>::RecordSolutionMoves(const std::vector<std::uint3
                                                     std::uint32_t nMs) {
     std::uint32_t nDate = 0, nTime = 0;
     LocalDateTime(nDate, nTime);
+    // The single part was found for the plies field this record rewrites: judged against other
+    // plies it would claim a key or its absence for a depth nobody searched.
+    if (GetLe<std::uint16_t>(m_foundSolution.data()) != nPlies) m_foundSolution[2] = 0;
     PutLe<std::uint16_t>(m_foundSolution.data(), nPlies);
     // Byte 3 says the all-solutions part belongs to the plies field; a later key record clears it,
     // since it rewrites the plies this part was found for.

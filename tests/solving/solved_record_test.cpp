@@ -120,6 +120,19 @@ TEST_F(SolvedRecord, WhichRunsTheRecordAnswers) {
     EXPECT_EQ(all->m_vKeys.size(), 2u);
     EXPECT_EQ(Keys(StoredAnswerFor(root, 13, false)), 2u);
     EXPECT_FALSE(StoredAnswerFor(root, 15, true));
+    // A record of every key at other plies leaves the single run's word out: none within 13
+    // plies is no answer for 15 once the shared plies say 17.
+    TChessProblem& other = Problem("k7/P7/K6p/8/8/8/8/3N4 w - - 0 1");
+    const TChessboard& otherRoot = *other.GetPosition();
+    ASSERT_TRUE(RecordFinishedRun(other, 13, false, Outcome(TSearchCompletion::Complete, {})));
+    ASSERT_TRUE(RecordFinishedRun(other, 17, true, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    EXPECT_FALSE(StoredAnswerFor(otherRoot, 15, false));
+    EXPECT_EQ(Keys(StoredAnswerFor(otherRoot, 17, false)), 1u);
+    // A key dropped so is recorded again when a run finds it again.
+    ASSERT_TRUE(RecordFinishedRun(other, 13, false, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    ASSERT_TRUE(RecordFinishedRun(other, 17, true, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    ASSERT_TRUE(RecordFinishedRun(other, 13, false, Outcome(TSearchCompletion::Complete, {TMove{3, 20, 0, 0}})));
+    EXPECT_EQ(Keys(StoredAnswerFor(otherRoot, 13, false)), 1u);
     // A version other than this program's is named.
     TStoredAnswer old = *all;
     old.m_nVersion = 990;

@@ -16,6 +16,8 @@ private slots:
     void EveryBoardComesBackWithAll64Codes();
     void PicturesWithoutABoardOrTooLargeAreRefused();
     void ThresholdFollowsTheBrightestSamples();
+    void AFigureOfFewerThanThreeRowsIsNoMan();
+    void AnyPictureGivesValidMenOrARefusal();
 };
 
 namespace {
@@ -90,6 +92,42 @@ void TRecognitionTest::ThresholdFollowsTheBrightestSamples() {
     QCOMPARE(ChooseLightThreshold(Grey({{255, 20}, {215, 40}, {150, 20}, {40, 20}})), 160);
     QCOMPARE(ChooseLightThreshold(Grey({{255, 20}, {215, 40}, {100, 40}})), 128);
     QCOMPARE(ChooseLightThreshold(Grey({{120, 100}})), 210);                        // nothing light at all
+}
+
+void TRecognitionTest::AFigureOfFewerThanThreeRowsIsNoMan() {
+    // A light square of 40 x 40 pixels with a dark bar of n rows across its middle.
+    const auto Square = [](int nRows) {
+        TGreyImage image{40, 40, std::vector<std::uint8_t>(1600, 230)};
+        for (int y = 18; y < 18 + nRows; ++y)
+            for (int x = 10; x < 30; ++x) image.m_aPixels[std::size_t(y * 40 + x)] = 20;
+        return MeasureSquareFigure(image, 210, 0, 0, 40, 40, 40, 40);
+    };
+    QCOMPARE(Square(0).m_nRows, 0);
+    QCOMPARE(Square(2).m_nRows, 2);
+    QCOMPARE(int(ClassifySquare(Square(2), 0, 3)), 0);
+    QCOMPARE(Square(3).m_nRows, 3);
+    QVERIFY(ClassifySquare(Square(3), 0, 3) != 0);
+}
+
+// A pasted picture is outside input: boards of any square size (down to 2 pixels), set anywhere in
+// the picture and filled with noise, give 64 valid codes or a refusal, never a read outside it.
+void TRecognitionTest::AnyPictureGivesValidMenOrARefusal() {
+    std::mt19937 rng(20270102);
+    for (int i = 0; i < 40; ++i) {
+        const int nSquare = 2 + int(rng() % 40), nLeft = int(rng() % 9), nTop = int(rng() % 9);
+        QImage image(8 * nSquare + nLeft + int(rng() % 9), 8 * nSquare + nTop + int(rng() % 9), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        for (int y = 0; y < 8 * nSquare; ++y)
+            for (int x = 0; x < 8 * nSquare; ++x) {
+                const bool bLight = ((x / nSquare + y / nSquare) & 1) == 0;
+                const int nGrey = rng() % 12 == 0 ? int(rng() % 256) : bLight ? 235 : 120;
+                image.setPixel(nLeft + x, nTop + y, qRgb(nGrey, nGrey, nGrey));
+            }
+        const TRecognitionResult result = RecogniseImage(image);
+        if (result.m_eError != TRecognitionError::None) continue;
+        for (const std::uint8_t ucCode : result.m_aBoard)
+            QVERIFY2(ucCode == 0 || IsValidFigureCode(ucCode), QByteArray::number(ucCode, 16).constData());
+    }
 }
 
 QTEST_MAIN(TRecognitionTest)

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
@@ -120,6 +121,7 @@ private slots:
     void FirstProblemSolvedOnTheScreen();
     void WithoutATrayTheWindowStaysAndSaysSo();
     void PasteADrawnDiagram();
+    void PasteADiagramOfAnotherStyle();
     void DescriptionEditKeepsOrRestoresTheText();
     void ProblemBoxShowsTheChosenProblem();
     void AnOutsideChangeOfTheFileOffersTheReload();
@@ -628,6 +630,39 @@ void TWindowTest::PasteADrawnDiagram() {
     QCOMPARE(QString::fromStdWString(m_pPrompt->History().back().m_sText),
              QStringLiteral("The image is too large (at most 8192 pixels a side)"));
     QCOMPARE(int(start.m_board[Sq("d5")]), int(WHITE_QUEEN));
+}
+
+// A diagram of another style (brown squares, a black frame, larger figures set lower) is no copy
+// of the program's own drawing: its figures are read by their shapes, men of both colours on
+// squares of both colours.
+void TWindowTest::PasteADiagramOfAnotherStyle() {
+    std::array<std::uint8_t, 64> aBoard{};
+    const std::pair<const char*, std::uint8_t> aMen[] = {
+        {"a1", WHITE_ROOK}, {"c1", WHITE_BISHOP}, {"h1", WHITE_ROOK}, {"a2", WHITE_PAWN},
+        {"d2", WHITE_PAWN}, {"g3", WHITE_PAWN}, {"a8", BLACK_ROOK}, {"f8", BLACK_BISHOP},
+        {"c7", BLACK_PAWN}, {"f7", BLACK_PAWN}, {"e5", BLACK_PAWN}};
+    for (const auto& [szSquare, ucMan] : aMen) aBoard[Sq(szSquare)] = ucMan;
+    constexpr int nSquare = 45, nFrame = 4;
+    QImage image(8 * nSquare + 2 * nFrame, 8 * nSquare + 2 * nFrame, QImage::Format_ARGB32);
+    image.fill(Qt::black);
+    {
+        QPainter painter(&image);
+        for (int sq = 0; sq < 64; ++sq) {
+            const int f = sq & 7, r = sq >> 3;
+            const QRect rect(nFrame + f * nSquare, nFrame + (7 - r) * nSquare, nSquare, nSquare);
+            painter.fillRect(rect, ((f + r) & 1) != 0 ? QColor(0xF0, 0xD9, 0xB5) : QColor(0xB5, 0x88, 0x63));
+            PaintMan(painter, rect.adjusted(-1, 1, 1, 7), aBoard[std::size_t(sq)]);
+        }
+    }
+    QApplication::clipboard()->setImage(image);
+    m_pWindow->RunCommand(kCmdPaste);
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    QByteArray sWrong;
+    for (int sq = 0; sq < 64; ++sq)
+        if (start.m_board[sq] != aBoard[std::size_t(sq)])
+            sWrong += " " + QByteArray(1, char('a' + (sq & 7))) + QByteArray::number((sq >> 3) + 1) + ":" +
+                      QByteArray::number(start.m_board[sq], 16);
+    QVERIFY2(sWrong.isEmpty(), sWrong.constData());
 }
 
 void TWindowTest::DescriptionEditKeepsOrRestoresTheText() {

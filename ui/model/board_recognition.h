@@ -1,6 +1,8 @@
 // Reading a pasted picture of a diagram back into a position: the board's edges are found from
-// the alternation of light and dark squares, the board is cut into 8 x 8 squares, and each square
-// is compared with the program's own drawings of every man on a square of its colour.
+// the alternation of light and dark squares and the board is cut into 8 x 8 squares. A picture of
+// the program's own diagram is read by comparing each square with its drawings of every man; any
+// other diagram (another program's figures and colours) by simple shape measurements of each
+// square's figure.
 #pragma once
 
 #include <array>
@@ -37,6 +39,30 @@ struct TRecognitionResult {
 [[nodiscard]] constexpr std::uint8_t GreyOf(std::uint32_t nPixel) noexcept {
     return std::uint8_t((((nPixel >> 16) & 0xFF) + ((nPixel >> 8) & 0xFF) + (nPixel & 0xFF)) / 3);
 }
+
+// What the shape reading measures of the figure on one square (see MeasureSquareFigure).
+struct TFigureMeasures {
+    int m_nInnerWidth = 0;        // the square's width inside its border pixels
+    int m_nRows = 0;              // rows with figure pixels from the top row to the bottom row
+    int m_nHeight = 0;            // bottom row - top row + 1
+    int m_nBaseRows = 0;          // rows from the bottom up at least 2/3 of the width wide
+    int m_nMiddleExtent = 0;      // the widest extent about the figure's middle row
+    bool m_bWideTop = false;
+    int m_nNarrowTop = 0;         // rows from the top down at most a quarter of the width wide
+    int m_nThinTop = 0;           // the same below 5 pixels (squares wider than 34 pixels)
+    int m_nAverageWidth = 0;
+    int m_nLight = 0, m_nMedium = 0, m_nDark = 0, m_nTotal = 0;   // pixels of the inner rows
+    int m_nStructuredRows = 0;    // inner rows with more than one change between dark and light
+    int m_nAsymmetricRows = 0;
+};
+
+// Measures the figure inside the square's rectangle [x0, x1) x [y0, y1) of the grey image, with
+// the light threshold and the board's square width and height (nSquareW, nSquareH).
+[[nodiscard]] TFigureMeasures MeasureSquareFigure(const TGreyImage& grey, int nThreshold, int x0, int y0, int x1,
+                                                  int y1, int nSquareW, int nSquareH);
+
+// The man (0: empty) that the measures of a square of file f and rank r (0-based) show.
+[[nodiscard]] std::uint8_t ClassifySquare(const TFigureMeasures& m, int f, int r);
 
 // The light threshold chosen from the brightness histogram of every fourth pixel.
 [[nodiscard]] int ChooseLightThreshold(const TGreyImage& image);
