@@ -78,7 +78,31 @@ private:
             }
         return nullptr;
     }
+    // The side buttons as painted show their command's state in the menus: a dark border where the
+    // command can act, a grey one where it cannot (the move buttons give way to the clock in a run).
+    void CheckButtons(const char* szState) {
+        m_pWindow->MenusChanged();
+        const QImage face = m_pWindow->View().grab().toImage();
+        const bool bClock = !m_pWindow->View().ClockText().isEmpty();
+        const std::vector<std::pair<std::uint16_t, TRect>> vButtons = {
+            {kCmdPrevious, kPreviousButton}, {kCmdNext, kNextButton},       {kCmdPositionSetting, kHandTool},
+            {kCmdTakeBack, kTakeBackButton}, {kCmdRedoMove, kRedoButton},   {kCmdSave, kSaveButton},
+            {kCmdAddTag, kAddTagButton},     {kCmdOptions, kOptionsButton}};
+        for (const auto& [nId, r] : vButtons) {
+            if (bClock && (nId == kCmdTakeBack || nId == kCmdRedoMove)) continue;
+            const QColor c = face.pixelColor(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + 1);
+            const bool bDark = c.red() < 130;
+            const bool bEnabled = m_pWindow->Action(nId)->isEnabled();
+            QVERIFY2(bDark == bEnabled, qPrintable(QStringLiteral("%1: the button of command %2 looks %3, its menu item is %4")
+                                                       .arg(szState).arg(nId).arg(bDark ? "enabled" : "grey")
+                                                       .arg(bEnabled ? "enabled" : "disabled")));
+            const std::optional<bool> oFace = m_pWindow->View().ButtonFaceEnabled(nId);   // (none: not painted)
+            QVERIFY2(!oFace || *oFace == bEnabled,
+                     qPrintable(QStringLiteral("%1: the face of command %2 as painted").arg(szState).arg(nId)));
+        }
+    }
     void Check(const char* szState, const std::vector<TRow>& vRows) {
+        CheckButtons(szState);
         m_pWindow->MenusChanged();
         for (const TRow& row : vRows) {
             const QAction* p = m_pWindow->Action(row.m_nId);
@@ -119,6 +143,12 @@ void TWindowCommandStatesTest::EveryCommandIsEnabledExactlyWhereItCanAct() {
         {kCmdSaveAsMainVariant, false}};
     Check("a problem idle", vIdle);
     QVERIFY(m_pWindow->Action(kCmdKindMate)->isChecked());
+    // A new problem is not in the file yet: Save writes it, from the menu and the button alike;
+    // the first problem has none before it.
+    m_pWindow->RunCommand(kCmdNewProblem);
+    Check("a new problem", {{kCmdSave, true}, {kCmdPrevious, true}, {kCmdTakeBack, false}, {kCmdPositionSetting, true}});
+    m_pWindow->RunCommand(kCmdFirst);
+    Check("the first problem", {{kCmdPrevious, false}, {kCmdNext, true}});
 
     // One move played: Black to move, so F5 finds the best defence; no brute force from here.
     QCOMPARE(model.PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
