@@ -154,6 +154,11 @@ void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
         QCOMPARE(m_pWindow->Action(kCmdUkrainian)->text(), QStringLiteral("Українськ&а"));
         QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Mова"));
         QVERIFY(m_pWindow->Action(nLanguageCommand)->isChecked());
+        // The keys are written as the program's texts write them, in every language (Qt's Polish
+        // names made "Ctrl+Katalog domowy" of Ctrl+Home, cut in a narrow menu).
+        QCOMPARE(m_pWindow->Action(kCmdFirst)->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Home"));
+        QCOMPARE(m_pWindow->Action(kCmdNext)->shortcut().toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Shift+Right"));
     }
 }
 
