@@ -30,8 +30,8 @@ namespace {
 
 // A #6 with nine keys: all of them at two threads take a few seconds.
 const char* const kLongProblem = "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
-// A #10 without a key in ten moves: each first move's search at two threads runs for far longer
-// than a skip may take (the plain search, with no forced-mate pass at the root).
+// A #10 whose first moves' searches at two threads each run for far longer than a skip may take
+// (the plain search, with no forced-mate pass at the root).
 const char* const kEndlessProblem = "1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n";
 // A #2 with a main variant to present.
 const char* const kShortProblem = "1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n";
@@ -291,7 +291,8 @@ void TWindowCommandStatesTest::ASkipAtTwoThreadsGivesUpTheMovesInHand() {
     Options().m_bEnableManualEngineControl = true;
     OpenText(kEndlessProblem, "endless.cp");
     model.SetFirstMoveThreadCount(2);
-    m_pWindow->RunCommand(kCmdSolve);
+    // Every key: the run goes on past the first one (b4-b5, found in some seconds).
+    m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.IsSolvingCurrentProblem());
     TChessProblem* pProblem = CurrentProblem();
     const auto ShownMove = [&] { return std::bit_cast<TMove>(pProblem->m_nSearchedFirstMove.load()); };
