@@ -724,10 +724,11 @@ struct TFirstMoveJob::TMoveLoop {
     }
 
     // The move the user's switch goes to after the one given up (m_switch, m_nSwitchedFrom): the
-    // move typed in while it is open (also when another worker searches it, or this one had it in
-    // hand: the user asked for it), else the count-th open move after it in list order that no worker holds nor searched
-    // in this pass (the last such one when fewer follow); -1 leaves the pick to the passes. The moves jumped over stay open
-    // for the usual picks. Under the root's lock.
+    // move typed in while it is open and no other worker searches it (asked of every worker, one
+    // goes there and the others go on as usual; the move this worker had in hand is searched again
+    // at once), else the count-th open move after it in list order that no worker holds nor
+    // searched in this pass (the last such one when fewer follow); -1 leaves the pick to the
+    // passes. The moves jumped over stay open for the usual picks. Under the root's lock.
     [[nodiscard]] int PickSwitchedTo() const {
         const auto Open = [&](int i) { return m_root.m_vStates[std::size_t(i)] < 0; };
         // (Not yet searched in this worker's pass: a move another worker gave up for the same
@@ -739,7 +740,8 @@ struct TFirstMoveJob::TMoveLoop {
         if (m_switch.m_nArgument == 0) {
             const TMove want = std::bit_cast<TMove>(m_switch.m_nMove);
             for (int i = 0; i < m_nMoves; ++i)
-                if (IsSameMove(m_pMoves[i], want)) return Open(i) ? i : -1;
+                if (IsSameMove(m_pMoves[i], want))
+                    return Open(i) && (i == m_nSwitchedFrom || m_root.m_vThreadCounts[std::size_t(i)] == 0) ? i : -1;
             return -1;
         }
         int nLeft = m_switch.m_nMode == 0 ? std::max<int>(m_switch.m_nArgument, 1) : 1;
