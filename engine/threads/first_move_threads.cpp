@@ -918,7 +918,7 @@ struct TFirstMoveJob::TMoveLoop {
     // have been handed back by another worker since.
     [[nodiscard]] bool GivenUpForRootSwitch() const {
         return m_td.m_bRootSwitchGivesUp && m_td.m_bSearchInterrupted && m_data.m_State.m_ucStopFlag.load() < 2 &&
-               !m_problem.m_RunControl.IsStopRequestedFor(m_nMe);
+               !m_problem.Run().m_RunControl.IsStopRequestedFor(m_nMe);
     }
 
     // The move given up for the switch goes back open, with no verdict: a skip or a move to the
@@ -927,7 +927,7 @@ struct TFirstMoveJob::TMoveLoop {
     // back, so it comes again right after that move. The worker's next pick follows the request
     // (the lock is held after).
     void GiveBackSwitchedMove() {
-        m_switch = m_problem.m_RunControl.GetSwitchRequest();
+        m_switch = m_problem.Run().m_RunControl.GetSwitchRequest();
         m_td.m_bSearchInterrupted = 0;
         FlushNodeCount(m_node);
         m_lock.lock();

@@ -295,9 +295,9 @@ void TWindowCommandStatesTest::ASkipAtTwoThreadsGivesUpTheMovesInHand() {
     m_pWindow->RunCommand(kCmdSolveAll);
     QVERIFY(model.IsSolvingCurrentProblem());
     TChessProblem* pProblem = CurrentProblem();
-    const auto ShownMove = [&] { return std::bit_cast<TMove>(pProblem->m_nSearchedFirstMove.load()); };
+    const auto ShownMove = [&] { return std::bit_cast<TMove>(pProblem->Run().m_nSearchedFirstMove.load()); };
     // The two workers take the first two moves of the list (b4-b5 and Bd4-a7) and stay on them.
-    QTRY_VERIFY_WITH_TIMEOUT(pProblem->m_nSearchedFirstMove.load() != 0, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(pProblem->Run().m_nSearchedFirstMove.load() != 0, 20000);
     QTest::qWait(1000);
     const TMove wanted = MakeMove(Sq("h2"), Sq("h4"));
     QVERIFY(!IsSameMove(ShownMove(), wanted));
