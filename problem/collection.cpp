@@ -313,12 +313,12 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
                                L"Problems of the file that cannot be read: " + sCount +
                                    L".\nThey are kept as the file holds them, and every save of the file writes them "
                                    L"back unchanged.\n",
-                               L"Задачі файлу, які не вдалося прочитати: " + sCount +
+                               L"Проблеми файлу, які не вдалося прочитати: " + sCount +
                                    L".\nВони збережені так, як їх містить файл, і кожне збереження файлу записує їх "
                                    L"назад без змін.\n")
               : SelectLangText(L"Nie można odczytać problemów pliku (pominięte): ",
                                L"Problems of the file that cannot be read (skipped): ",
-                               L"Задачі файлу, які не вдалося прочитати (пропущено): ") +
+                               L"Проблеми файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
     AppendFirstLines(s, vSkipped);
     return s;
@@ -345,13 +345,13 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
         AppendFirstLines(s, vLines);
     };
     section(vRenumbered,
-            SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери задач:"));
+            SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери проблем:"));
     section(vVariants, SelectLangText(L"Warianty o zmienionych nazwach:", L"Variants renamed:",
                                       L"\u041f\u0435\u0440\u0435\u0439\u043c\u0435\u043d\u043e\u0432\u0430\u043d\u0456 "
                                       L"\u0432\u0430\u0440\u0456\u0430\u043d\u0442\u0438:"));
     section(vOutside, SelectLangText(L"Tekst poza problemami:",
                                      L"Text outside any problem:",
-                                     L"Текст поза задачами:"));
+                                     L"Текст поза проблемами:"));
     return s;
 }
 
@@ -541,7 +541,7 @@ bool MayWriteOpenCollection() {
                                     L".BAK).\n"
                                     L"Choose 'No' to leave the file as it is (then Save As, or open it again).\n\n"
                                     L"Do you want to replace it?",
-                                    L"Збереження замінить його задачами з вікна (старий файл залишиться як .BAK).\n"
+                                    L"Збереження замінить його проблемами з вікна (старий файл залишиться як .BAK).\n"
                                     L"Виберіть 'Ні', щоб залишити файл як є (потім Зберегти як або відкрити знову).\n\n"
                                     L"Замінити його?"),
                         CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Warning) != TPromptAnswer::Yes)
@@ -564,7 +564,7 @@ bool MayWriteOpenCollection() {
                                        L"To keep them, choose 'No' and save under another name (Save As): the "
                                        L"original keeps its comments.\n\nDo you want to save without the comments?",
                                    L"Файл " + sName + L" містить коментарі (// або /* */), які програма не "
-                                       L"записує: " + sCount + L".\nЗбереження запише задачі без них.\n\n"
+                                       L"записує: " + sCount + L".\nЗбереження запише проблеми без них.\n\n"
                                        L"Щоб їх зберегти, виберіть 'Ні' і збережіть під іншим ім'ям (Зберегти як): "
                                        L"оригінал залишиться з коментарями.\n\nЗберегти без коментарів?"),
                     CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Warning) != TPromptAnswer::Yes)
@@ -832,13 +832,13 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
             bProblemModified
                 ? SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
                                  L"There are changes in the current problem.\nDo you want to save them?",
-                                 L"У поточній задачі є зміни.\nБажаєте їх зберегти?")
+                                 L"У поточній проблемі є зміни.\nБажаєте їх зберегти?")
                 : SelectLangText(L"Plik " + OpenCollection().Path() +
                                      L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
                                  L"File " + OpenCollection().Path() +
                                      L" no longer holds the problems of the window.\nDo you want to save them?",
                                  L"Файл " + OpenCollection().Path() +
-                                     L" більше не містить задач вікна.\nБажаєте їх зберегти?"),
+                                     L" більше не містить проблем вікна.\nБажаєте їх зберегти?"),
             CaptionQuestion(), bOkCancel ? TPromptButtons::OkCancel : TPromptButtons::YesNoCancel,
             TPromptIcon::Question);
     switch (eAnswer) {
@@ -1125,7 +1125,7 @@ bool ReloadProblemFile() {
                                            L": it was deleted or renamed outside the program.\nThe window keeps its "
                                            L"problems; a save writes them to the file again.",
                                            L": його видалено або перейменовано поза програмою.\nВікно зберігає свої "
-                                           L"задачі; збереження знову запише їх у файл."),
+                                           L"проблеми; збереження знову запише їх у файл."),
                     CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
         window.SetStatusText(sGone);
         coll.SetDiffersFromFile(true);
@@ -1236,7 +1236,7 @@ TSaveResult SaveCurrentProblem() {
             ShowMessage(SelectLangText(L"Ta sama pozycja istnieje już w tym pliku jako problem:\n",
                                        L"The same position already exists in this file as the "
                                        L"following problem:\n",
-                                       L"Така сама позиція вже є в цьому файлі як задача:\n") +
+                                       L"Така сама позиція вже є в цьому файлі як проблема:\n") +
                             sSame +
                             SelectLangText(L"\n\nCzy mimo to chcesz zapisać zmiany?",
                                            L"\n\nDo you want to save changes anyway?",
@@ -1362,13 +1362,13 @@ void AppendProblemsFromFile() {
     }
 
     std::wstring sText = SelectLangText(L"Dołączone problemy: ", L"Appended problems: ",
-                                        L"Додані задачі: ") +
+                                        L"Додані проблеми: ") +
                          std::to_wstring(vAppended.size());
     if (!mapStipulationDiffers.empty()) {
         sText += SelectLangText(
             L"\nPonadto niektóre problemy różnią się tylko warunkiem (#n): \n",
             L"\nMoreover some problems differ only by stipulation (#n): \n",
-            L"\nКрім того, деякі задачі відрізняються лише умовою (#n): \n");
+            L"\nКрім того, деякі проблеми відрізняються лише умовою (#n): \n");
         bool bFirst = true;
         for (const auto& [nQ, nPMoves] : mapStipulationDiffers) {
             if (!bFirst) sText += L", ";
@@ -1383,7 +1383,7 @@ void AppendProblemsFromFile() {
         sText += SelectLangText(L"\nNie dołączone problemy: " + sCount + L" (żaden numer powyżej " + sMost +
                                     L" nie jest wolny)",
                                 L"\nProblems not appended: " + sCount + L" (no number above " + sMost + L" is free)",
-                                L"\nНе додані задачі: " + sCount + L" (жоден номер понад " + sMost + L" не вільний)");
+                                L"\nНе додані проблеми: " + sCount + L" (жоден номер понад " + sMost + L" не вільний)");
     }
     if (vAppended.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
@@ -1404,8 +1404,8 @@ void ShowNoFreeNumberMessage() {
                                    L" nie jest wolny: nie można dodać nowego problemu do tego pliku.",
                                L"No problem number above " + sMost +
                                    L" is free: a new problem cannot be added to this file.",
-                               L"Жоден номер задачі понад " + sMost +
-                                   L" не вільний: нову задачу не можна додати до цього файлу."),
+                               L"Жоден номер проблеми понад " + sMost +
+                                   L" не вільний: нову проблему не можна додати до цього файлу."),
                 CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Warning);
 }
 
@@ -1437,12 +1437,12 @@ void RemoveProblemsFoundInOtherFile() {
     }
 
     std::wstring sText = SelectLangText(L"Usunięte problemy: ", L"Removed problems: ",
-                                        L"Видалені задачі: ") +
+                                        L"Видалені проблеми: ") +
                          std::to_wstring(mapTakenOut.size());
     if (bCurrentFound)
         sText += SelectLangText(L"\nUwaga: bieżącego problemu nie można usunąć.",
                                 L"\nWarning: the current problem cannot be removed.",
-                                L"\nУвага: поточну задачу не можна видалити.");
+                                L"\nУвага: поточну проблему не можна видалити.");
     bool bPutBack = false;
     if (mapTakenOut.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
@@ -1500,7 +1500,7 @@ std::wstring OpenedFileSummaryText() {
                                     L"Відкритий файл містить ") +
                      std::to_wstring(n) +
                      SelectLangText(L" problem(ów) szachowy(ch)", L" chess problem(s)",
-                                    L" шахових задач(і)");
+                                    L" шахових проблем(и)");
     // The problems it could not read are the file's too: a save writes them back.
     if (const std::size_t nUnread = OpenCollection().UnreadProblemCount(); nUnread != 0) {
         const std::wstring sUnread = std::to_wstring(nUnread);
@@ -1522,7 +1522,7 @@ std::wstring OpenedFileSummaryText() {
             L"problem",
             L"\nYou can search the contents of the file using Ctrl+F or from menu: Problem -> Find "
             L"problem",
-            L"\nШукати у файлі можна за допомогою Ctrl+F або з меню: Задача -> Знайти задачу");
+            L"\nШукати у файлі можна за допомогою Ctrl+F або з меню: Проблема -> Знайти проблему");
     // With the comment format on, which of the two files was read.
     const ProblemCollection& coll = OpenCollection();
     if (Options().m_bCommentCompatibilityMode && !coll.FileRead().empty() &&

@@ -285,7 +285,7 @@ std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view
             L"mają białe, a wtedy czarny król nie może być szachowany.",
             L"Invalid position: the FEN gives Black to move with the Black king in check; a problem is White to "
             L"move, and then the Black king cannot be checked.",
-            L"Неправильна позиція: у FEN хід чорних, а чорному королю дано шах; у задачі хід білих, і тоді "
+            L"Неправильна позиція: у FEN хід чорних, а чорному королю дано шах; у проблемі хід білих, і тоді "
             L"чорному королю не можна давати шах.");
     }
     return drops;

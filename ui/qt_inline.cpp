@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -89,7 +90,14 @@ public:
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->installEventFilter(pFilter);
     }
     ~TQtInlineControl() override {
-        if (m_pWidget) m_pWidget->deleteLater();
+        if (!m_pWidget) return;
+        // The keyboard goes back to the window under the box (a box deleted later would keep it
+        // until then, and a window with no focus left lets no shortcut through).
+        const QWidget* pFocus = QApplication::focusWidget();
+        if (QWidget* pParent = m_pWidget->parentWidget(); pParent && pFocus && (pFocus == m_pWidget || m_pWidget->isAncestorOf(pFocus)))
+            pParent->setFocus(Qt::OtherFocusReason);
+        m_pWidget->hide();
+        m_pWidget->deleteLater();
     }
 
     [[nodiscard]] int Id() const override { return m_nId; }

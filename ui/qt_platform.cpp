@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <string_view>
+
 #include <future>
 #include <memory>
 
@@ -25,6 +27,22 @@ using platform::TPromptAnswer;
 using platform::TPromptButtons;
 using platform::TPromptIcon;
 
+namespace {
+
+// Qt's texts in the window's language, but for the names of keys: the menus write their keys as
+// the program's texts do (Ctrl+Home, Ctrl+Shift+Right), where Qt's Polish names made "Ctrl+Katalog
+// domowy" of Ctrl+Home, cut in a narrow menu.
+class TQtTextsTranslator final : public QTranslator {
+public:
+    [[nodiscard]] QString translate(const char* szContext, const char* szSource, const char* szDisambiguation,
+                                    int n) const override {
+        if (szContext && std::string_view(szContext) == "QShortcut") return {};
+        return QTranslator::translate(szContext, szSource, szDisambiguation, n);
+    }
+};
+
+}  // namespace
+
 bool LoadQtTranslations(int nLanguage) {
     static QTranslator* s_pTranslator = nullptr;
     if (!qApp) return false;
@@ -35,7 +53,7 @@ bool LoadQtTranslations(int nLanguage) {
     }
     const char* szName = nLanguage == kLanguagePolish ? "qtbase_pl" : nLanguage == kLanguageUkrainian ? "qtbase_uk" : nullptr;
     if (!szName) return true;
-    auto pTranslator = std::make_unique<QTranslator>();
+    auto pTranslator = std::make_unique<TQtTextsTranslator>();
     if (!pTranslator->load(QString::fromLatin1(szName), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
     QCoreApplication::installTranslator(pTranslator.get());
     s_pTranslator = pTranslator.release();

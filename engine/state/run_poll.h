@@ -5,8 +5,8 @@
 // for a verdict (the entry reports the run as stopped, and nothing is stored after a stop). A
 // pause sleeps in steps of 100 ms. In the plain search a switch request is acted on by the entry
 // between first moves (see find_mate_entry.cpp); one at the root gives up the first move in hand
-// at once when the entry asked for it. The level searches and the worker loops have their own
-// poll (level_run_control.h).
+// at once when the entry or a first-move worker asked for it. The level searches and the worker
+// loops have their own poll (level_run_control.h).
 #pragma once
 
 #include <cstdint>
@@ -31,6 +31,12 @@ inline constexpr int kRootSwitchPly = 599;
     }
     const TChessProblem* pProblem = node.m_pProblem;
     if (!pProblem) return false;
+    // A move given up for a switch at the root stays given up on the way back up, also once the
+    // switch was handed back meanwhile (by another first-move worker): no node on the way
+    // searches on.
+    if (data.m_State.m_Plain.m_bSearchInterrupted && data.m_State.m_Plain.m_bRootSwitchGivesUp &&
+        node.m_nMoves < node.m_nRootMoves)
+        return true;
     const std::int32_t nThread = data.m_State.m_Plain.m_nThreadNumber;
     for (;;) {
         const RunState eState = pProblem->Run().m_RunControl.StateFor(nThread);

@@ -569,6 +569,9 @@ struct TFirstMoveJob::TMoveLoop {
     void StartWorker() {
         if (m_node.m_nMoves == m_node.m_nRootMoves) m_td.m_pRootNode = &m_node;
         m_td.m_bSearchInterrupted = 0;
+        // The root's first moves are the user's to steer: a switch there gives up the move in
+        // hand at once, from any depth (GiveBackSwitchedMove), as in the one-thread entry.
+        m_td.m_bRootSwitchGivesUp = m_node.m_nMoves == m_node.m_nRootMoves ? 1 : 0;
         m_job.m_eResult.store(TFirstMoveJobResult::Running);
         // No precalculated endgame data is available to this engine yet: nothing is covered.
         m_node.m_shPositionTraits &= std::uint16_t(~0x800u);
@@ -691,6 +694,17 @@ struct TFirstMoveJob::TMoveLoop {
         m_bOnlyFreeMoves = false;
         int k = -1;
         m_bInListOrder = false;
+        if (m_bSwitchPending) {
+            m_bSwitchPending = false;
+            k = PickSwitchedTo();
+            // The move in hand typed in: searched again in its pass.
+            if (k >= 0 && k == m_nSwitchedFrom && m_switch.m_nMode != 1) --m_root.m_vPassCounts[std::size_t(k)];
+            if (k >= 0) {
+                if (m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
+                    m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));
+                return k;
+            }
+        }
         if (m_bPlainInListOrder && !bFreeOnly) {  // (two searches of one move allowed)
             while (m_root.m_nPlainCursor < m_nMoves && m_root.m_vStates[std::size_t(m_root.m_nPlainCursor)] >= 0)
                 ++m_root.m_nPlainCursor;
@@ -706,6 +720,37 @@ struct TFirstMoveJob::TMoveLoop {
             if (k >= 0 && m_root.m_vPassCounts[std::size_t(k)] < m_nStep)
                 m_root.m_vPassCounts[std::size_t(k)] = std::uint8_t(std::min(m_nStep, 255));
         }
+        return k;
+    }
+
+    // The move the user's switch goes to after the one given up (m_switch, m_nSwitchedFrom): the
+    // move typed in while it is open and no other worker searches it (asked of every worker, one
+    // goes there and the others go on as usual; the move this worker had in hand is searched again
+    // at once), else the count-th open move after it in list order that no worker holds nor
+    // searched in this pass (the last such one when fewer follow); -1 leaves the pick to the
+    // passes. The moves jumped over stay open for the usual picks. Under the root's lock.
+    [[nodiscard]] int PickSwitchedTo() const {
+        const auto Open = [&](int i) { return m_root.m_vStates[std::size_t(i)] < 0; };
+        // (Not yet searched in this worker's pass: a move another worker gave up for the same
+        // switch has it counted.)
+        const auto Free = [&](int i) {
+            return i != m_nSwitchedFrom && Open(i) && m_root.m_vThreadCounts[std::size_t(i)] == 0 &&
+                   m_root.m_vPassCounts[std::size_t(i)] <= m_nStep;
+        };
+        if (m_switch.m_nArgument == 0) {
+            const TMove want = std::bit_cast<TMove>(m_switch.m_nMove);
+            for (int i = 0; i < m_nMoves; ++i)
+                if (IsSameMove(m_pMoves[i], want))
+                    return Open(i) && (i == m_nSwitchedFrom || m_root.m_vThreadCounts[std::size_t(i)] == 0) ? i : -1;
+            return -1;
+        }
+        int nLeft = m_switch.m_nMode == 0 ? std::max<int>(m_switch.m_nArgument, 1) : 1;
+        int k = -1;
+        for (int i = m_nSwitchedFrom + 1; i < m_nMoves && nLeft > 0; ++i)
+            if (Free(i)) {
+                k = i;
+                --nLeft;
+            }
         return k;
     }
 
@@ -828,6 +873,10 @@ struct TFirstMoveJob::TMoveLoop {
         if (std::int8_t(rFound) < 0 && m_node.m_ucSearchType == 2 && m_node.Heur == 0 && !m_td.m_bSearchInterrupted &&
             m_data.m_State.m_ucStopFlag.load() < 2)
             rFound = SearchUndecidedFirstMoveAgain(m_node, m_move, m_nMove, m_bLogMoves);
+        if (GivenUpForRootSwitch()) {
+            GiveBackSwitchedMove();
+            return TMoveEnd::GivenBack;
+        }
         if (SearchStopped()) {
             // A stopped search proves nothing: the move stays open and this worker ends.
             m_job.m_bInterrupted.store(true);
@@ -835,7 +884,8 @@ struct TFirstMoveJob::TMoveLoop {
             return TMoveEnd::WorkerEnds;
         }
         TSearchResult r = rFound;
-        if (r == RESULT_MATE && m_node.Heur != 0 && !ProveMateWithoutHeuristics(r)) return TMoveEnd::WorkerEnds;
+        if (r == RESULT_MATE && m_node.Heur != 0 && !ProveMateWithoutHeuristics(r))
+            return m_bSwitchPending ? TMoveEnd::GivenBack : TMoveEnd::WorkerEnds;
         if (r == RESULT_MATE) {
             if (RecordKey()) return TMoveEnd::KeyEndsRun;
         } else {
@@ -861,6 +911,32 @@ struct TFirstMoveJob::TMoveLoop {
 
     [[nodiscard]] bool SearchStopped() const {
         return m_td.m_bSearchInterrupted || m_data.m_State.m_ucStopFlag.load() >= 2;
+    }
+
+    // A search that came back interrupted with no stop for this worker: the user's switch at the
+    // root gave the move in hand up (nothing else interrupts a search but a stop). The switch may
+    // have been handed back by another worker since.
+    [[nodiscard]] bool GivenUpForRootSwitch() const {
+        return m_td.m_bRootSwitchGivesUp && m_td.m_bSearchInterrupted && m_data.m_State.m_ucStopFlag.load() < 2 &&
+               !m_problem.Run().m_RunControl.IsStopRequestedFor(m_nMe);
+    }
+
+    // The move given up for the switch goes back open, with no verdict: a skip or a move to the
+    // end leaves this pass counted on it, so it is searched after the other moves of the pass (or
+    // in a later one), as the one-thread entry does; a swap with the next move gives the pass
+    // back, so it comes again right after that move. The worker's next pick follows the request
+    // (the lock is held after).
+    void GiveBackSwitchedMove() {
+        m_switch = m_problem.Run().m_RunControl.GetSwitchRequest();
+        m_td.m_bSearchInterrupted = 0;
+        FlushNodeCount(m_node);
+        m_lock.lock();
+        std::int8_t& cState = m_root.m_vStates[std::size_t(m_nMove)];
+        if (cState < 0) cState = kFirstMoveOpen;
+        if (m_switch.m_nMode == 1) --m_root.m_vPassCounts[std::size_t(m_nMove)];
+        Release(m_nMove);
+        m_nSwitchedFrom = m_nMove;
+        m_bSwitchPending = true;
     }
 
     // The search of the made move, marked among the searches at work while it runs.
@@ -938,7 +1014,8 @@ struct TFirstMoveJob::TMoveLoop {
 
     // A mate proved under special heuristics may rest on a Black reply a heuristic refused: the
     // move is a key only when the search without them proves it too. r becomes the answer of
-    // that search; false when it was stopped (the move is given back, the worker ends).
+    // that search; false when it was stopped (the move is given back, the worker ends) or given
+    // up for the user's switch (given back, m_bSwitchPending set: the worker goes on).
     [[nodiscard]] bool ProveMateWithoutHeuristics(TSearchResult& r) {
         const std::uint32_t uHeur = m_node.Heur, uParams = m_node.HeurParams;
         const std::uint8_t ucType = m_node.m_ucSearchType;
@@ -963,6 +1040,10 @@ struct TFirstMoveJob::TMoveLoop {
         m_node.Heur = uHeur;
         m_node.HeurParams = uParams;
         m_node.m_ucSearchType = ucType;
+        if (GivenUpForRootSwitch()) {
+            GiveBackSwitchedMove();
+            return false;
+        }
         if (SearchStopped()) {
             m_job.m_bInterrupted.store(true);
             LeaveMoveOpen();
@@ -1095,6 +1176,10 @@ struct TFirstMoveJob::TMoveLoop {
     int m_nStep = 0;                // relaxation steps applied to this worker's node
     bool m_bKeyRecorded = false;
     bool m_bOnlyFreeMoves = false;  // one pick with the setting taken as off
+    // A switch of the user gave up the move at m_nSwitchedFrom: the next pick follows m_switch.
+    bool m_bSwitchPending = false;
+    int m_nSwitchedFrom = -1;
+    TSwitchRequest m_switch{};
     // The move at hand.
     int m_nMove = -1;               // its index in the table
     bool m_bInListOrder = false;

@@ -3,6 +3,9 @@
 // number, the arrows closing the boxes opened on the problem left, a new problem's empty status,
 // an editor ended by a click elsewhere, the status after an undo, the branch marker at the start,
 // and the progress panel's pass and threads.
+#include <QClipboard>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QMenu>
@@ -57,6 +60,7 @@ private slots:
     void TheVariantMenuGroupsItsItems();
     void ANumberTypedIntoTheProblemBoxReplacesTheShownOne();
     void AnArrowClosesTheBoxesOfTheProblemLeft();
+    void CtrlCCopiesAfterTheTagBoxAndAStatusClick();
     void ANewProblemStartsWithAnEmptyStatus();
     void AClickOutsideAnEditorCommitsIt();
     void AnUndoCountsTheMenBroughtBack();
@@ -194,6 +198,38 @@ void TWindowBoardKeysTest::AnArrowClosesTheBoxesOfTheProblemLeft() {
     QCOMPARE(model.Problem()->m_nId, 5);
     QVERIFY(WindowState().m_pProblemBox == nullptr);
     QVERIFY(OpenBoxes().empty());
+}
+
+// Ctrl+C, pressed where the keyboard is (as a user's key goes), copies the problem right after the
+// tag box closed and after a click in the status area: the box hands the keyboard back to the
+// window.
+void TWindowBoardKeysTest::CtrlCCopiesAfterTheTagBoxAndAStatusClick() {
+    OpenSampleCopy();
+    TBoardView& view = m_pWindow->View();
+    QClipboard* pClipboard = QGuiApplication::clipboard();
+    const auto CopyByKey = [&](const char* szAfter) {
+        pClipboard->setText(QStringLiteral("before"));
+        QWidget* pFocus = QApplication::focusWidget();
+        QVERIFY2(pFocus && pFocus->isVisible(), szAfter);
+        QTest::keyClick(pFocus, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY2(pClipboard->text().contains(QStringLiteral("FEN:")), qPrintable(QStringLiteral("%1: %2").arg(szAfter, pClipboard->text())));
+    };
+    const auto TagBox = [&]() -> QComboBox* {
+        m_pWindow->RunCommand(kCmdAddTag);
+        auto* pBox = WindowState().m_pTagBox ? view.findChild<QComboBox*>() : nullptr;
+        if (!pBox || !pBox->lineEdit()) return nullptr;
+        pBox->lineEdit()->setFocus();
+        return QTest::qWaitFor([&] { return pBox->lineEdit()->hasFocus(); }) ? pBox : nullptr;
+    };
+    QComboBox* pBox = TagBox();
+    QVERIFY(pBox);
+    QTest::keyClicks(pBox->lineEdit(), QStringLiteral("keytag"));
+    QTest::keyClick(pBox->lineEdit(), Qt::Key_Return);
+    QTRY_VERIFY(WindowState().m_pTagBox == nullptr);
+    CopyByKey("the tag box closed by Enter");
+    const TRect panel = view.PanelRect();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + 100, panel.m_nTop + 10));
+    CopyByKey("a click in the status area");
 }
 
 void TWindowBoardKeysTest::ANewProblemStartsWithAnEmptyStatus() {

@@ -5,8 +5,13 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
+#include <QPushButton>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QTest>
 
+#include <bit>
 #include <map>
 #include <string>
 #include <vector>
@@ -25,6 +30,9 @@ namespace {
 
 // A #6 with nine keys: all of them at two threads take a few seconds.
 const char* const kLongProblem = "1 #6\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n";
+// A #10 whose first moves' searches at two threads each run for far longer than a skip may take
+// (the plain search, with no forced-mate pass at the root).
+const char* const kEndlessProblem = "1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n";
 // A #2 with a main variant to present.
 const char* const kShortProblem = "1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n";
 
@@ -49,6 +57,7 @@ private slots:
     void EveryCommandIsEnabledExactlyWhereItCanAct();
     void AOneThreadPauseIsResumedByResumeAndByTheStartButton();
     void SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey();
+    void ASkipAtTwoThreadsGivesUpTheMovesInHand();
 
 private:
     // The rows in the state named: each menu item enabled or not as the row says.
@@ -69,7 +78,31 @@ private:
             }
         return nullptr;
     }
+    // The side buttons as painted show their command's state in the menus: a dark border where the
+    // command can act, a grey one where it cannot (the move buttons give way to the clock in a run).
+    void CheckButtons(const char* szState) {
+        m_pWindow->MenusChanged();
+        const QImage face = m_pWindow->View().grab().toImage();
+        const bool bClock = !m_pWindow->View().ClockText().isEmpty();
+        const std::vector<std::pair<std::uint16_t, TRect>> vButtons = {
+            {kCmdPrevious, kPreviousButton}, {kCmdNext, kNextButton},       {kCmdPositionSetting, kHandTool},
+            {kCmdTakeBack, kTakeBackButton}, {kCmdRedoMove, kRedoButton},   {kCmdSave, kSaveButton},
+            {kCmdAddTag, kAddTagButton},     {kCmdOptions, kOptionsButton}};
+        for (const auto& [nId, r] : vButtons) {
+            if (bClock && (nId == kCmdTakeBack || nId == kCmdRedoMove)) continue;
+            const QColor c = face.pixelColor(r.m_nLeft + r.m_nWidth / 2, r.m_nTop + 1);
+            const bool bDark = c.red() < 130;
+            const bool bEnabled = m_pWindow->Action(nId)->isEnabled();
+            QVERIFY2(bDark == bEnabled, qPrintable(QStringLiteral("%1: the button of command %2 looks %3, its menu item is %4")
+                                                       .arg(szState).arg(nId).arg(bDark ? "enabled" : "grey")
+                                                       .arg(bEnabled ? "enabled" : "disabled")));
+            const std::optional<bool> oFace = m_pWindow->View().ButtonFaceEnabled(nId);   // (none: not painted)
+            QVERIFY2(!oFace || *oFace == bEnabled,
+                     qPrintable(QStringLiteral("%1: the face of command %2 as painted").arg(szState).arg(nId)));
+        }
+    }
     void Check(const char* szState, const std::vector<TRow>& vRows) {
+        CheckButtons(szState);
         m_pWindow->MenusChanged();
         for (const TRow& row : vRows) {
             const QAction* p = m_pWindow->Action(row.m_nId);
@@ -110,6 +143,12 @@ void TWindowCommandStatesTest::EveryCommandIsEnabledExactlyWhereItCanAct() {
         {kCmdSaveAsMainVariant, false}};
     Check("a problem idle", vIdle);
     QVERIFY(m_pWindow->Action(kCmdKindMate)->isChecked());
+    // A new problem is not in the file yet: Save writes it, from the menu and the button alike;
+    // the first problem has none before it.
+    m_pWindow->RunCommand(kCmdNewProblem);
+    Check("a new problem", {{kCmdSave, true}, {kCmdPrevious, true}, {kCmdTakeBack, false}, {kCmdPositionSetting, true}});
+    m_pWindow->RunCommand(kCmdFirst);
+    Check("the first problem", {{kCmdPrevious, false}, {kCmdNext, true}});
 
     // One move played: Black to move, so F5 finds the best defence; no brute force from here.
     QCOMPARE(model.PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
@@ -241,6 +280,65 @@ void TWindowCommandStatesTest::SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey
     QTRY_VERIFY2_WITH_TIMEOUT(model.SolutionTexts().size() == 9, qPrintable(QString::fromStdWString(model.StatusText())), 10000);
     QVERIFY2(model.StatusText().find(Text(TText::SearchStopped)) == std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+// With two first-move threads, "Skip analysis of current move" is taken inside the moves under
+// analysis: "Skip to..." for one of the threads takes that one to the move typed in at once, and
+// each skip changes the first move shown, long before any of the searches could end.
+void TWindowCommandStatesTest::ASkipAtTwoThreadsGivesUpTheMovesInHand() {
+    TWindowModel& model = m_pWindow->Model();
+    const bool bManual = Options().m_bEnableManualEngineControl;
+    Options().m_bEnableManualEngineControl = true;
+    OpenText(kEndlessProblem, "endless.cp");
+    model.SetFirstMoveThreadCount(2);
+    // Every key: the run goes on past the first one (b4-b5, found in some seconds).
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    TChessProblem* pProblem = CurrentProblem();
+    const auto ShownMove = [&] { return std::bit_cast<TMove>(pProblem->Run().m_nSearchedFirstMove.load()); };
+    // The two workers take the first two moves of the list (b4-b5 and Bd4-a7) and stay on them.
+    QTRY_VERIFY_WITH_TIMEOUT(pProblem->Run().m_nSearchedFirstMove.load() != 0, 20000);
+    QTest::qWait(1000);
+    const TMove wanted = MakeMove(Sq("h2"), Sq("h4"));
+    QVERIFY(!IsSameMove(ShownMove(), wanted));
+
+    // "Skip to..." of the progress panel for the thread it peeks at, with a move typed in: that
+    // thread goes to the move.
+    model.SetPeekedThread(1);
+    QTimer typer;
+    typer.setInterval(20);
+    connect(&typer, &QTimer::timeout, [&] {
+        QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal && pModal->objectName() == QStringLiteral("EnterMoveDialog")) {
+            pModal->findChild<QLineEdit*>()->setText(QStringLiteral("h2-h4"));
+            QTimer::singleShot(0, pModal->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok),
+                               &QAbstractButton::click);
+        }
+    });
+    typer.start();
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdSwitchGoTo)->isEnabled());
+    m_pWindow->Action(kCmdSwitchGoTo)->trigger();
+    typer.stop();
+    QVERIFY2(QTest::qWaitFor([&] { return IsSameMove(ShownMove(), wanted); }, 15000),
+             qPrintable(QString::fromStdString(MoveCoordinates(ShownMove()))));
+    model.SetPeekedThread(kAllThreads);
+
+    // The menu's skip, for every thread: the move shown changes each time.
+    for (int i = 0; i < 3; ++i) {
+        QTest::qWait(1000);   // a switch for all is handed back half a second after it was served
+        const TMove before = ShownMove();
+        m_pWindow->MenusChanged();
+        QVERIFY(m_pWindow->Action(kCmdSkipMove)->isEnabled());
+        m_pWindow->Action(kCmdSkipMove)->trigger();
+        QVERIFY2(QTest::qWaitFor([&] { return !IsSameMove(ShownMove(), before); }, 15000),
+                 qPrintable(QStringLiteral("skip %1: the move under analysis stayed %2").arg(i + 1)
+                                .arg(QString::fromStdString(MoveCoordinates(before)))));
+        QVERIFY(model.IsSolvingCurrentProblem());
+    }
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    Options().m_bEnableManualEngineControl = bManual;
 }
 
 QTEST_MAIN(TWindowCommandStatesTest)

@@ -82,6 +82,7 @@ private slots:
     void ThePanelsSteeringItemsMoveTheAnalysis();
     void ASwappedMoveComesBackRightAfterTheNextOne();
     void AGameWithoutStipulationAnswersTheUsersMove();
+    void F5OnAGameBeingSetUpLeavesTheSettingAndPlays();
     void APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged();
     void ALongLineToReplayIsCutAtItsFarEnd();
     void ABranchMarkersClicksReplayItsVariantsInTurn();
@@ -154,6 +155,11 @@ void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
         QCOMPARE(m_pWindow->Action(kCmdUkrainian)->text(), QStringLiteral("Українськ&а"));
         QCOMPARE(m_pWindow->menuBar()->actions().back()->text(), QStringLiteral("&Language/Język/Mова"));
         QVERIFY(m_pWindow->Action(nLanguageCommand)->isChecked());
+        // The keys are written as the program's texts write them, in every language (Qt's Polish
+        // names made "Ctrl+Katalog domowy" of Ctrl+Home, cut in a narrow menu).
+        QCOMPARE(m_pWindow->Action(kCmdFirst)->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Home"));
+        QCOMPARE(m_pWindow->Action(kCmdNext)->shortcut().toString(QKeySequence::NativeText),
+                 QStringLiteral("Ctrl+Shift+Right"));
     }
 }
 
@@ -667,6 +673,34 @@ void TWindowMenusTest::AGameWithoutStipulationAnswersTheUsersMove() {
     QVERIFY(model.Line().AtStart());
     QCOMPARE(GetFENString(*CurrentProblem()->GetPosition(), true), sReached);
     QVERIFY(Asked(*m_pPrompt, TText::EditCurrentPositionQuestion));
+}
+
+// F5 on a game without stipulation while its position is set up: the setting is left, checked as
+// the hand tool checks it, and the engine plays its move; an invalid set-up is said in the error
+// box, and the window is in normal mode with nothing played.
+void TWindowMenusTest::F5OnAGameBeingSetUpLeavesTheSettingAndPlays() {
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.CreateNewProblem(true));
+    QVERIFY(model.IsSettingPosition());
+    m_pWindow->MenusChanged();
+    QVERIFY(m_pWindow->Action(kCmdSolve)->isEnabled());
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(!model.IsSettingPosition());
+    QTRY_VERIFY_WITH_TIMEOUT(model.Line().Line().size() == 1 && model.SolveState() == TSolveState::Idle, 30000);
+    QVERIFY(IsWhiteMan(model.ShownPosition()->m_board[model.Line().Line().back().m_to & 63]));
+
+    QVERIFY(model.CreateNewProblem(true));
+    QVERIFY(model.IsSettingPosition());
+    model.RemoveStartMan(Sq("e8"));   // no Black king
+    const std::size_t nBoxes = m_pPrompt->History().size();
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(!model.IsSettingPosition());
+    QVERIFY(model.Line().AtStart());
+    QCOMPARE(m_pPrompt->History().size(), nBoxes + 1);
+    QVERIFY2(m_pPrompt->History().back().m_sText.find(L"Illegal number of kings") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(m_pPrompt->History().back().m_sText)));
+    QCOMPARE(m_pPrompt->History().back().m_sCaption, Text(TText::Error));
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
 }
 
 void TWindowMenusTest::APasteAsMirrorMirrorsTheVariantsAndSaysWhatChanged() {

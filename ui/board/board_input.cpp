@@ -290,12 +290,14 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
     }
     case TBoardZone::Link: (void)DescriptionLinkMenu(x, y, mapToGlobal(pt)); return;
     case TBoardZone::TakeBack:
-        for (int i = 0; i < 10 && model.TakeBackMove(); ++i) {
+        for (int i = 0; i < 10 && m_window.IsEnabled(kCmdTakeBack) && model.TakeBackMove(); ++i) {
         }
+        m_window.MenusChanged();
         return;
     case TBoardZone::Redo:
-        for (int i = 0; i < 10 && model.RedoMove(); ++i) {
+        for (int i = 0; i < 10 && m_window.IsEnabled(kCmdRedoMove) && model.RedoMove(); ++i) {
         }
+        m_window.MenusChanged();
         return;
     case TBoardZone::AddTagButton:
         if (model.Problem()) m_window.RunCommand(kCmdRemoveTag);
@@ -392,8 +394,9 @@ void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, T
         return;
     case TBoardZone::Description: model.BeginDescriptionEditing(); return;
     case TBoardZone::HandTool: m_window.RunCommand(kCmdPositionSetting); return;
-    case TBoardZone::TakeBack: model.TakeBackMove(); return;
-    case TBoardZone::Redo: model.RedoMove(); return;
+    // The buttons act as their menu items (and are greyed by the same rule).
+    case TBoardZone::TakeBack: m_window.RunCommand(kCmdTakeBack); return;
+    case TBoardZone::Redo: m_window.RunCommand(kCmdRedoMove); return;
     case TBoardZone::ThreadButton: model.StepThreadCount(y < kThreadButton.m_nTop + kThreadButton.m_nHeight / 2); return;
     case TBoardZone::SaveButton:
         m_window.RunCommand(kCmdSave);

@@ -80,8 +80,9 @@ void TBoardView::paintEvent(QPaintEvent*) {
 
     // Top strip: arrows, title, description.
     bool bTestPosition = false;
-    DrawButton(painter, kPreviousButton, QStringLiteral("\u25C0"), true);
-    DrawButton(painter, kNextButton, QStringLiteral("\u25B6"), true);
+    m_vButtonFaces.clear();
+    DrawCommandButton(painter, kPreviousButton, QStringLiteral("\u25C0"), kCmdPrevious);
+    DrawCommandButton(painter, kNextButton, QStringLiteral("\u25B6"), kCmdNext);
     if (const TChessProblem* p = model.Problem()) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(15);
@@ -225,7 +226,19 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
     }
     if (bSetting) DrawDashedFrame(painter, QRect(0, 30, 400, 400));
     // The hand tool: position-setting mode on and off.
-    DrawButton(painter, kHandTool, QStringLiteral("\u270E"), true);
+    DrawCommandButton(painter, kHandTool, QStringLiteral("\u270E"), kCmdPositionSetting);
+}
+
+void TBoardView::DrawCommandButton(QPainter& painter, const TRect& r, const QString& sText, std::uint16_t nCommand) {
+    const bool bEnabled = m_window.IsEnabled(nCommand);
+    DrawButton(painter, r, sText, bEnabled);
+    m_vButtonFaces.emplace_back(nCommand, bEnabled);
+}
+
+std::optional<bool> TBoardView::ButtonFaceEnabled(std::uint16_t nCommand) const {
+    for (const auto& [nId, bEnabled] : m_vButtonFaces)
+        if (nId == nCommand) return bEnabled;
+    return std::nullopt;
 }
 
 void TBoardView::PaintSidePanel(QPainter& painter) {
@@ -301,8 +314,8 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         if (m_bDetailsView) PaintPositionDetails(painter);
         else PaintMoveList(painter);
     }
-    // Button row: back to the start, forward, save state.
-    const bool bMoved = model.ShownPosition() && !model.Line().AtStart();
+    // Button row: move back, forward, save state. (Arrows pointing back and forth: the bent
+    // arrows read as the undo and redo of the Position menu, which are other commands.)
     m_sClock.clear();
     if (bBusy) {
         // While the shown problem is solved its clock stands there instead (m:ss).
@@ -315,13 +328,13 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
         painter.setPen(Qt::black);
         painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, m_sClock);
     } else {
-        DrawButton(painter, kTakeBackButton, QStringLiteral("\u21B6"), bMoved);
-        DrawButton(painter, kRedoButton, QStringLiteral("\u21B7"), !model.Line().RedoList().empty());
+        DrawCommandButton(painter, kTakeBackButton, QStringLiteral("\u2190"), kCmdTakeBack);
+        DrawCommandButton(painter, kRedoButton, QStringLiteral("\u2192"), kCmdRedoMove);
     }
     PaintThreadButton(painter, bBusy);
     // Save: a disk, dark while there are changes to save.
-    const bool bModified = model.Problem() && IsCollectionUnsaved();
-    DrawButton(painter, kSaveButton, QString(), bModified);
+    const bool bModified = m_window.IsEnabled(kCmdSave);
+    DrawCommandButton(painter, kSaveButton, QString(), kCmdSave);
     const QColor cDisk = bModified ? QColor(40, 70, 160) : QColor(200, 200, 200);
     painter.fillRect(QRect(597, 98, 19, 19), cDisk);
     painter.fillRect(QRect(601, 99, 11, 6), Qt::white);
@@ -364,7 +377,7 @@ void TBoardView::PaintThreadButton(QPainter& painter, bool bBusy) {
 
 void TBoardView::PaintTagAndOptionsButtons(QPainter& painter) {
     // Add a tag: a label with its hole and a plus.
-    DrawButton(painter, kAddTagButton, QString(), true);
+    DrawCommandButton(painter, kAddTagButton, QString(), kCmdAddTag);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const int x = kAddTagButton.m_nLeft, y = kAddTagButton.m_nTop;
@@ -380,7 +393,7 @@ void TBoardView::PaintTagAndOptionsButtons(QPainter& painter) {
     painter.drawLine(x + 9, y + 2, x + 9, y + 8);
     painter.restore();
     // Program options: a gear.
-    DrawButton(painter, kOptionsButton, QStringLiteral("\u2699"), true);
+    DrawCommandButton(painter, kOptionsButton, QStringLiteral("\u2699"), kCmdOptions);
 }
 
 namespace {

@@ -37,6 +37,9 @@ TBoardView::TBoardView(TMainWindow& window) : QWidget(&window), m_window(window)
     setMinimumSize(kClientWidth, kClientHeight);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setMouseTracking(true);   // the progress panel answers the hovering mouse
+    // A click anywhere on it (the status area too) gives it the keyboard, so that the window's
+    // keys (Ctrl+C among them) reach the menus again after an inline box had it.
+    setFocusPolicy(Qt::ClickFocus);
 }
 
 void TBoardView::CreateRemainingMovesBox() {

@@ -96,6 +96,9 @@ public:
     [[nodiscard]] const std::vector<QString>& StartupTexts() const noexcept { return m_vStartupTexts; }
     // The solve clock over the back and forward buttons as last painted (empty: not solving).
     [[nodiscard]] const QString& ClockText() const noexcept { return m_sClock; }
+    // The face of the side button of a command as last painted: enabled or grey, by the rule the
+    // menus ask (nullopt: no button of it was painted).
+    [[nodiscard]] std::optional<bool> ButtonFaceEnabled(std::uint16_t nCommand) const;
     // The move of the searched line under the mouse, and whether the pass's heuristics are listed.
     [[nodiscard]] const std::optional<TProgressRow>& HoveredRow() const noexcept { return m_oHoverRow; }
     // The pass of the progress line as last painted (empty: none), and the heuristics its hover
@@ -130,6 +133,8 @@ private:
     void PaintSidePanel(QPainter& painter);
     void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintThreadButton(QPainter& painter, bool bBusy);
+    // A button that runs nCommand: drawn enabled exactly when the command's rule says so.
+    void DrawCommandButton(QPainter& painter, const TRect& r, const QString& sText, std::uint16_t nCommand);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
     // The progress line from y down in rect; false when some of it did not fit.
@@ -224,6 +229,7 @@ private:
     std::vector<int> m_vMoveNumbers;
     QString m_sThreadLabel;
     QString m_sClock;
+    std::vector<std::pair<std::uint16_t, bool>> m_vButtonFaces;   // as last painted
     bool m_bStartup = false;
     std::size_t m_nStartupCount = 0;
     QElapsedTimer m_startupPainted;

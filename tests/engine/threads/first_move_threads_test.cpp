@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <csignal>
 #include <atomic>
 #include <chrono>
@@ -665,6 +666,49 @@ TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
     EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(row.m_sKeysUci));
     EXPECT_TRUE(bSwitched) << "the run ended before the switch";
     EXPECT_NE(f.pProblem->Run().m_RunControl.Load().m_eState, RunState::Switch) << "nobody handed the switch back";
+}
+
+// The user's switches at the root, asked one after another while the workers search: each gives up
+// the first moves in hand (a skip, five skipped, a swap, a move to the end, a move typed in, for
+// every worker or one of them), and the moves given up are searched later, so the run still ends
+// complete with the answer of one thread: every key of a #6 with nine of them, and the one key of
+// the same position as a #5.
+TEST(FirstMoveThreads, SwitchesAtTheRootLoseNoKeyAtAnyThreadCount) {
+    const char* const szFen = "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 w - - 0 1";
+    for (const auto& [nMoves, nKeys] : {std::pair{6, 9u}, std::pair{5, 1u}}) {
+        TFixture one(szFen, nMoves);
+        ASSERT_TRUE(one.bOk);
+        const TSolveOutcome base = one.Solve(1);
+        ASSERT_EQ(base.m_eCompletion, TSearchCompletion::Complete);
+        ASSERT_EQ(base.m_vKeys.size(), nKeys);
+        const std::string sKeys = SortedKeys(base.m_vKeys);
+        // Typed in: a first move that is no key (the king's capture), and another.
+        const std::array<TMove, 2> aTyped = {MakeMove(62, 63), MakeMove(48, 40)};
+        for (int nThreads : {2, 3, 8}) {
+            TFixture f(szFen, nMoves);
+            TSolveOutcome o;
+            std::atomic<bool> bDone{false};
+            std::thread solver([&] {
+                o = f.Solve(nThreads);
+                bDone.store(true);
+            });
+            int nAsked = 0;
+            for (int i = 0; i < 16 && !bDone.load(); ++i) {
+                std::this_thread::sleep_for(nMoves == 6 ? 100ms : 30ms);
+                TSwitchRequest req;
+                req.m_nThread = i % 3 == 0 ? kAllThreads : (i / 3) % nThreads;
+                req.m_nPly = 599;
+                req.m_nMode = std::uint8_t(i % 5 == 3 ? 1 : i % 5 == 4 ? 2 : 0);
+                req.m_nArgument = std::uint8_t(i % 7 == 5 ? 5 : i % 7 == 6 ? 0 : 1);
+                req.m_nMove = std::bit_cast<std::uint32_t>(aTyped[std::size_t(i % 2)]);
+                if (f.pProblem->RequestSwitch(req)) ++nAsked;
+            }
+            solver.join();
+            EXPECT_GT(nAsked, 0) << nThreads << " threads, #" << nMoves << ": the run ended before the switches";
+            EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nThreads << " threads, #" << nMoves << ": " << o.m_sError;
+            EXPECT_EQ(SortedKeys(o.m_vKeys), sKeys) << nThreads << " threads, #" << nMoves;
+        }
+    }
 }
 
 // A failure inside a worker's search: the run fails with the error and never says "no mate".

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ui/model/tooltips.h"
+
 #include <set>
 #include <string>
 
@@ -141,6 +143,18 @@ TEST(Texts, EveryTextHasThreeLanguagesAndUnknownIndicesReadEnglish) {
     EXPECT_EQ(Text(TText::SolveStart, 0), L"&Szukaj mata");
     EXPECT_EQ(Text(TText::SolveStart, 2), L"&Шукати мат");
     EXPECT_EQ(Text(TText::SolveStart, 7), L"&Search for mate");
+}
+
+// The Ukrainian texts call a problem by one word, "проблема", in the menus, the boxes, the status
+// line and the tooltips alike (they had "задача" beside it).
+TEST(Texts, UkrainianNamesAProblemByOneWord) {
+    const auto Mixes = [](std::wstring_view s) {
+        return s.find(L"задач") != std::wstring_view::npos || s.find(L"Задач") != std::wstring_view::npos;
+    };
+    for (const TTextRow& row : TextTable()) EXPECT_FALSE(Mixes(row.m_sUkrainian)) << int(row.m_eId);
+    for (const TTipRow& row : TipTable()) EXPECT_FALSE(Mixes(row.m_sUkrainianTitle)) << int(row.m_eTip);
+    EXPECT_EQ(Text(TText::MenuProblem, 2), L"Про&блема");
+    EXPECT_EQ(Text(TText::NextProblem, 2), L"На&ступна проблема");
 }
 
 // A value is put in as it stands: a "%s" in a path is not read as one more place to fill.

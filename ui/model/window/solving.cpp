@@ -226,8 +226,13 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
         if (!ShownRun()->m_run.Snapshot().m_bStopRequested) Inform(Text(TText::SolutionPending));
         return false;
     }
-    // A board without a stipulation is played on: the engine answers with one move.
-    if (p->GetKind() == ProblemKind::NoStipulation) return PlayEngineReply();
+    // A board without a stipulation is played on: the engine answers with one move. A set-up being
+    // edited is left first, checked as the position-setting toggle checks it (an invalid one is
+    // said in its box, and nothing is played).
+    if (p->GetKind() == ProblemKind::NoStipulation) {
+        if (IsSettingPosition() && !TogglePositionSettingMode()) return false;
+        return PlayEngineReply();
+    }
     if (p->GetKind() != ProblemKind::Mate) {
         SetStatus(Said(TText::NotDirectmate));
         return false;
