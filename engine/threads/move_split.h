@@ -105,6 +105,17 @@ struct TMoveSplitSettings {
     // Microseconds a node whose split still has helpers at work watches for their end before it
     // gives its place to a helper elsewhere and sleeps (0: at once).
     int m_nCloseSpinUs = 200;
+    // Late splits (move_split_hooks.h): a thread that asks for helpers while places are free
+    // opens the split at the outermost node above it that still has untaken moves: White nodes
+    // of at least m_nMinLatePlies plies, Black nodes of at least m_nMinLateBlackPlies (0: none),
+    // asked from nodes of at least m_nMinLateAskPlies, with at least m_nMinLateMovesLeft moves
+    // untaken and up to m_nMaxLateHelpers helpers (also as the split grows).
+    bool m_bLateSplits = true;
+    int m_nMinLatePlies = 7;
+    int m_nMinLateBlackPlies = 0;
+    int m_nMinLateAskPlies = 5;
+    int m_nMinLateMovesLeft = 2;
+    int m_nMaxLateHelpers = 8;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
@@ -134,6 +145,7 @@ struct TThreadRunStats {
     std::int32_t m_nLongestFirstMove = -1;    // its index in the root's list
     std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
     std::uint64_t m_nSplits = 0;
+    std::uint64_t m_nLateSplits = 0;     // of them, opened above the node that asked
     std::uint64_t m_nHelperJobs = 0;
     std::uint64_t m_nServedJobs = 0;     // helper jobs taken by first-move workers
     std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
@@ -175,6 +187,8 @@ public:
     std::atomic<bool> m_bTailRule{true};
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
+    std::atomic<std::uint64_t> m_nLateSplits{0};  // of them, opened above the node that asked
+    std::atomic<std::uint64_t> m_nHelperProofs{0};  // splits a helper's mate decided
     std::atomic<std::uint64_t> m_nHelperJobs{0};
     // Statistics (TThreadRunStats), written while CollectThreadRunStats is set.
     std::atomic<std::uint64_t> m_nPrepCpuUs{0};
