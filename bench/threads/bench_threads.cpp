@@ -1,4 +1,4 @@
-// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--grow on|off] [--tail-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--late W,B[,A[,M[,H]]]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--grow on|off] [--tail-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--late W,B[,A[,M[,H[,K]]]]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -218,12 +218,13 @@ int main(int argc, char** argv) {
             tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
             ReadCommaList(argv[++i], {&st.m_nMinTailPlies, &st.m_nMinTailBlackPlies, &st.m_nTailFreeShare});
         } else if (s == "--late" && i + 1 < argc) {
-            // W,B[,A[,M[,H]]]: late splits open at White nodes of at least W plies and Black
+            // W,B[,A[,M[,H[,K]]]]: late splits open at White nodes of at least W plies and Black
             // nodes of at least B (0: none; W 0: no late splits), asked from nodes of at least A
-            // plies, with at least M moves untaken and up to H helpers.
+            // plies, with at least M moves untaken and up to H helpers; a Black node once K of its
+            // replies were mated.
             tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
             ReadCommaList(argv[++i], {&st.m_nMinLatePlies, &st.m_nMinLateBlackPlies, &st.m_nMinLateAskPlies,
-                                      &st.m_nMinLateMovesLeft, &st.m_nMaxLateHelpers});
+                                      &st.m_nMinLateMovesLeft, &st.m_nMaxLateHelpers, &st.m_nMinLateBlackMated});
             st.m_bLateSplits = st.m_nMinLatePlies > 0 || st.m_nMinLateBlackPlies > 0;
         } else if (s == "--spin-us" && i + 1 < argc) {
             // How long an idle helper thread watches for a task before it sleeps (0: at once).

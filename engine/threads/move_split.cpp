@@ -547,6 +547,7 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
         const int nMinPlies = p->m_bBlack ? settings.m_nMinLateBlackPlies : settings.m_nMinLatePlies;
         if (nMinPlies <= 0 || p->m_pNode->m_nMoves < nMinPlies || *p->m_ppSplit != nullptr) continue;
         if (p->m_nCount - p->m_nNext < std::max(1, settings.m_nMinLateMovesLeft) || p->m_uState != uState) continue;
+        if (p->m_bBlack && p->m_nNext - 1 < settings.m_nMinLateBlackMated) continue;
         pOutermost = p;
     }
     if (pOutermost == nullptr) return false;

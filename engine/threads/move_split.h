@@ -109,13 +109,27 @@ struct TMoveSplitSettings {
     // opens the split at the outermost node above it that still has untaken moves: White nodes
     // of at least m_nMinLatePlies plies, Black nodes of at least m_nMinLateBlackPlies (0: none),
     // asked from nodes of at least m_nMinLateAskPlies, with at least m_nMinLateMovesLeft moves
-    // untaken and up to m_nMaxLateHelpers helpers (also as the split grows).
+    // untaken and up to m_nMaxLateHelpers helpers (also as the split grows). Without them a
+    // node deep in a first move took the places that came free, and a White node near the
+    // first move, whose moves are whole subtrees, got helpers only when it reached its next
+    // move. Measured on a shared machine under heavy load (`bench_threads --no-base --threads
+    // 32 --stats --repeat 3 --late ...`, the quickest of three runs per problem, the settings
+    // alternated, six rounds, the 44 five- and six-movers): the critical path within the noise
+    // of no late splits (0.97-1.39 s against 1.01-1.29 s; at the lowest load 0.966 s against
+    // 1.010), mt0635 0.13-0.14 s against 0.13-0.20 s at the lowest loads. Black nodes of 8 or 10
+    // plies (the first moves' own nodes) took late joiners at every move: 4-12% more processor
+    // time for a longer path; once 3 or 4 of their replies were mated, within the noise. 16
+    // helpers as 8.
     bool m_bLateSplits = true;
     int m_nMinLatePlies = 7;
     int m_nMinLateBlackPlies = 0;
     int m_nMinLateAskPlies = 5;
     int m_nMinLateMovesLeft = 2;
     int m_nMaxLateHelpers = 8;
+    // A Black node takes late joiners only once this many of its replies were mated before the
+    // one its thread has in hand (most nodes that are refuted are refuted by one of their first
+    // replies, and their other replies need no search).
+    int m_nMinLateBlackMated = 3;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
