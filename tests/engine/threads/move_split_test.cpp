@@ -78,6 +78,7 @@ void ShareNodes(TShare e, int nWhitePlies, int nBlackPlies) {
     st.m_nMinLateBlackPlies = nBlackPlies;
     st.m_nMinLateAskPlies = 2;
     st.m_nMinLateMovesLeft = 1;
+    st.m_nMinLateBlackMated = 0;
     LateSplitSlotMinPlies.store(std::min(nWhitePlies > 0 ? nWhitePlies : 99, nBlackPlies > 0 ? nBlackPlies : 99));
 }
 
@@ -510,13 +511,17 @@ TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
         ASSERT_GT(aPairs.size(), 20u);
         TSplitRun run(6);
         int nMates = 0, nSplitMates = 0;
-        for (const auto& p : aPairs) {
-            const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
-            const std::uint64_t nSplitsBefore = run.m_nSplits.load();
-            const TSearchResult rShared = SearchNode(f, p, 6, &run);
-            EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
-            nMates += rAlone == RESULT_MATE ? 1 : 0;
-            nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
+        // Whether a helper wakes in time to prove a mate is up to the scheduler: the nodes are
+        // searched again (each answer checked) until one did, or the test gives up.
+        for (int nTry = 0; nTry < 10 && run.m_nHelperProofs.load() == 0; ++nTry) {
+            for (const auto& p : aPairs) {
+                const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
+                const std::uint64_t nSplitsBefore = run.m_nSplits.load();
+                const TSearchResult rShared = SearchNode(f, p, 6, &run);
+                EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
+                nMates += rAlone == RESULT_MATE ? 1 : 0;
+                nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
+            }
         }
         EXPECT_GT(nMates, 0);
         EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";

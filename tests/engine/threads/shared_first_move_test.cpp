@@ -259,6 +259,7 @@ TEST(SharedFirstMove, LateSplitsAtEveryDepthKeepEveryKeySet) {
     st.m_nMinLateBlackPlies = 2;
     st.m_nMinLateAskPlies = 2;
     st.m_nMinLateMovesLeft = 1;
+    st.m_nMinLateBlackMated = 0;
     const int nSavedSlotPlies = LateSplitSlotMinPlies.exchange(2);
     std::uint64_t nLateSplits = 0;
     int nRows = 0;
