@@ -1,4 +1,4 @@
-// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--grow on|off] [--tail-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--late W,B[,A[,M[,H[,K]]]]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
+// bench_threads [--plain] [--threads 1,8,16,32] [--min-moves N] [--max-moves N] [--only ID] [--hard] [--first] [--heuristics on|off] [--same-move on|off] [--head-start-ms M] [--forced-mate on|off] [--split-plies W,B[,H]] [--max-helpers N] [--grow on|off] [--tail-helpers N] [--min-moves-left N] [--tail-plies W,B[,S]] [--spin-us U] [--close-spin-us U] [--awake-us U] [--repeat K] [--no-base] [--stats [--wake-us U]] [--moves] [--tables DIR] [TSV]:
 // solves the peer directmates (all keys; with --first until the first key) with each thread count in one run and prints per problem
 // the time of each count, its ratio to one thread, and whether every count found exactly the
 // keys of one thread and of keys_uci; then the totals and the ratios of the total times.
@@ -217,15 +217,6 @@ int main(int argc, char** argv) {
             // least S percent of the thread budget is free (0: no such rule for that colour).
             tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
             ReadCommaList(argv[++i], {&st.m_nMinTailPlies, &st.m_nMinTailBlackPlies, &st.m_nTailFreeShare});
-        } else if (s == "--late" && i + 1 < argc) {
-            // W,B[,A[,M[,H[,K]]]]: late splits open at White nodes of at least W plies and Black
-            // nodes of at least B (0: none; W 0: no late splits), asked from nodes of at least A
-            // plies, with at least M moves untaken and up to H helpers; a Black node once K of its
-            // replies were mated.
-            tarnwick::TMoveSplitSettings& st = tarnwick::MoveSplitSettings();
-            ReadCommaList(argv[++i], {&st.m_nMinLatePlies, &st.m_nMinLateBlackPlies, &st.m_nMinLateAskPlies,
-                                      &st.m_nMinLateMovesLeft, &st.m_nMaxLateHelpers, &st.m_nMinLateBlackMated});
-            st.m_bLateSplits = st.m_nMinLatePlies > 0 || st.m_nMinLateBlackPlies > 0;
         } else if (s == "--spin-us" && i + 1 < argc) {
             // How long an idle helper thread watches for a task before it sleeps (0: at once).
             tarnwick::MoveSplitSettings().m_nIdleSpinUs = std::max(0, std::atoi(argv[++i]));
@@ -330,11 +321,10 @@ int main(int argc, char** argv) {
                         static_cast<unsigned long long>(run.m_nBucketContentions),
                         static_cast<unsigned long long>(run.m_nFlagContentions));
             if (aCounts[i] > 1)
-                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu (late %llu) jobs %llu (served %llu) futile %llu",
+                std::printf(" prep %.3f vend %.3f (vx%.2f) longest %.3f (#%d) wait %.3f splits %llu jobs %llu (served %llu) futile %llu",
                             double(st.m_nPrepCpuUs) * 1e-6, fVirtual, fVirtual > 0 ? aRuns[0].m_fCpuSeconds / fVirtual : 0.0,
                             double(st.m_nLongestFirstMoveUs) * 1e-6, st.m_nLongestFirstMove,
                             double(st.m_nCloseWaitUs) * 1e-6, static_cast<unsigned long long>(st.m_nSplits),
-                            static_cast<unsigned long long>(st.m_nLateSplits),
                             static_cast<unsigned long long>(st.m_nHelperJobs),
                             static_cast<unsigned long long>(st.m_nServedJobs),
                             static_cast<unsigned long long>(st.m_nFutileWakeups));

@@ -10,7 +10,6 @@
 #include <mutex>
 #include <string>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "core/exception_text.h"
@@ -50,7 +49,6 @@ struct TMoveSplit {
     // m_nQueued + m_nWorking, for the node that watches it without the lock before it sleeps.
     std::atomic<int> m_nOutstanding{0};
     bool m_bBlack = false;  // the node is Black to move: the helpers search its replies
-    bool m_bLate = false;   // opened above the node that asked (a late split)
     bool m_bAbandoned = false;
     bool m_bMate = false;
     bool m_bRefuted = false;  // Black node: a helper's reply was not mated
@@ -323,8 +321,6 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             nRecord = SIZE_MAX;
         }
     }
-    // The task's search offers its own late-split slots; none of the thread's is open outside it.
-    const TLateSplitSlot* const pOuterSlots = std::exchange(t_pInnermostLateSplitSlot, nullptr);
     const bool bStats = CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
     // An idle helper starts as the split opens, once it is awake.
@@ -395,7 +391,6 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             split.StopHelpersLocked();
         }
     }
-    t_pInnermostLateSplitSlot = const_cast<TLateSplitSlot*>(pOuterSlots);
     run.Release(1);
     std::uint64_t nEndVirtual = 0;
     if (bStats) {
@@ -422,17 +417,14 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
 }
 
 // The most helpers a split of the colour's node may have at once now.
-[[nodiscard]] int MaxHelpersOf(const TSplitRun& run, const TMoveSplitSettings& settings, bool bBlackNode,
-                               bool bLate = false) noexcept {
-    if (bLate) return settings.m_nMaxLateHelpers;
+[[nodiscard]] int MaxHelpersOf(const TSplitRun& run, const TMoveSplitSettings& settings, bool bBlackNode) noexcept {
     const int nUsual = bBlackNode ? settings.m_nMaxBlackHelpers : settings.m_nMaxHelpers;
     if (!bBlackNode && settings.m_nMaxTailHelpers > nUsual && InTail(run, settings)) return settings.m_nMaxTailHelpers;
     return nUsual;
 }
 
 // The most helper tasks a split of the colour's node hands out over its life.
-[[nodiscard]] int MaxGrownHelpers(const TMoveSplitSettings& settings, bool bBlackNode, bool bLate) noexcept {
-    if (bLate) return settings.m_nMaxLateHelpers;
+[[nodiscard]] int MaxGrownHelpers(const TMoveSplitSettings& settings, bool bBlackNode) noexcept {
     return bBlackNode ? settings.m_nMaxBlackHelpers : std::max(settings.m_nMaxHelpers, settings.m_nMaxTailHelpers);
 }
 
@@ -464,7 +456,7 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
         // Helpers at work or queued, against what the split may have now; a queued task takes a
         // move of its own when it starts.
         const int nHave = split.m_nWorking + split.m_nQueued;
-        const int nWant = std::min({MaxHelpersOf(run, settings, split.m_bBlack, split.m_bLate) - nHave, nUnclaimed - split.m_nQueued,
+        const int nWant = std::min({MaxHelpersOf(run, settings, split.m_bBlack) - nHave, nUnclaimed - split.m_nQueued,
                                     split.m_nMaxTasks - split.m_nTasksGiven.load(std::memory_order_relaxed)});
         if (nWant <= 0) return;
         nTake = run.Reserve(nWant);
@@ -482,10 +474,9 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     HelperPool().Submit(split, nTake);
 }
 
-// The split of a node that may have one (OpenSplit asked), once places are free. bLate: the
-// node's thread is below it, searching the move before nNext (OpenLateSplit).
+// The split of a node that may have one (OpenSplit asked), once places are free.
 [[gnu::noinline]] TMoveSplit* OpenSplitWithHelpers(TChessboard& node, int nCount, const TMove* pMoves, int nNext,
-                                                   bool bBlackNode, bool bLate = false) {
+                                                   bool bBlackNode) {
     TSearchThreadData& data = *node.m_pSearchData;
     TSearchStatePlain& td = data.m_State.m_Plain;
     TSplitRun* const pRun = static_cast<TSplitRun*>(td.m_pSplitRun);
@@ -493,15 +484,13 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     if (nCount > int(std::tuple_size_v<decltype(TSharedMoveList::m_aMoves)>)) return nullptr;
     if (node.m_nMoves + 1 >= kSearchStackSize || &data.StackNode(node.m_nMoves + 1) != &node) return nullptr;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) return nullptr;
-    const int nMaxHelpers = MaxHelpersOf(*pRun, settings, bBlackNode, bLate);
-    // The node's own thread takes the move at nNext at once, unless it is below another one.
-    const int nWant = std::min(nMaxHelpers, nCount - nNext - (bLate ? 0 : 1));
+    const int nMaxHelpers = MaxHelpersOf(*pRun, settings, bBlackNode);
+    const int nWant = std::min(nMaxHelpers, nCount - nNext - 1);
     if (nWant <= 0) return nullptr;
     const int nHelpers = pRun->Reserve(nWant);
     if (nHelpers == 0) return nullptr;
     // The tasks the split may hand out over its life: more than at the open where it may grow.
-    const int nMaxTasks =
-        settings.m_bGrowSplits ? std::max(nHelpers, MaxGrownHelpers(settings, bBlackNode, bLate)) : nHelpers;
+    const int nMaxTasks = settings.m_bGrowSplits ? std::max(nHelpers, MaxGrownHelpers(settings, bBlackNode)) : nHelpers;
 
     std::unique_ptr<TMoveSplit> pSplit;
     try {
@@ -516,7 +505,6 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     split.m_list.m_nCount = std::uint8_t(nCount);
     split.m_list.m_nNext = std::uint8_t(nNext);
     split.m_bBlack = bBlackNode;
-    split.m_bLate = bLate;
     split.m_node = node;
     split.m_state = td;
     split.m_state.m_nPendingNodeCount = 0;
@@ -530,36 +518,8 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
     split.m_nMaxTasks = nMaxTasks;
     if (CollectThreadRunStats.load(std::memory_order_relaxed)) split.m_nOpenVirtualUs = VirtualNowUs();
     pRun->m_nSplits.fetch_add(1, std::memory_order_relaxed);
-    if (bLate) pRun->m_nLateSplits.fetch_add(1, std::memory_order_relaxed);
     HelperPool().Submit(split, nHelpers);
     return pSplit.release();
-}
-
-// Places are free and the node asking for helpers has nodes above it on its thread that offer
-// untaken moves: the split opens at the outermost of them, where a helper's share is a whole
-// subtree (near a first move, the work that outlasts the others), and the node above takes its
-// further moves from the shared list once its move in hand returns. True: a split opened there.
-[[gnu::noinline]] bool OpenLateSplit(const TChessboard& node, const TMoveSplitSettings& settings) {
-    const TSearchThreadData* const pData = node.m_pSearchData;
-    const std::uint32_t uState = LateSplitStateSignature(pData->m_State.m_Plain);
-    TLateSplitSlot* pOutermost = nullptr;
-    for (TLateSplitSlot* p = t_pInnermostLateSplitSlot; p != nullptr; p = p->m_pOuter) {
-        if (p->m_pNode == &node) continue;
-        if (p->m_pNode->m_pSearchData != pData) break;  // another search's, further out
-        const int nMinPlies = p->m_bBlack ? settings.m_nMinLateBlackPlies : settings.m_nMinLatePlies;
-        if (nMinPlies <= 0 || p->m_pNode->m_nMoves < nMinPlies || *p->m_ppSplit != nullptr) continue;
-        if (p->m_nCount - p->m_nNext < std::max(1, settings.m_nMinLateMovesLeft) || p->m_uState != uState) continue;
-        if (p->m_bBlack && p->m_nNext - 1 < settings.m_nMinLateBlackMated) continue;
-        pOutermost = p;
-    }
-    if (pOutermost == nullptr) return false;
-    TLateSplitSlot& slot = *pOutermost;
-    TMoveSplit* const pSplit =
-        OpenSplitWithHelpers(*slot.m_pNode, slot.m_nCount, slot.m_pMoves, slot.m_nNext, slot.m_bBlack, true);
-    if (pSplit == nullptr) return false;
-    *slot.m_ppSplit = pSplit;
-    slot.m_nNext = slot.m_nCount;
-    return true;
 }
 
 // The search asks at every move of every node of a run that may share its list, and nearly
@@ -568,11 +528,7 @@ void GrowSplit(TMoveSplit* pSplit, TSharedMoveList& list) {
 TMoveSplit* OpenSplit(TChessboard& node, int nCount, const TMove* pMoves, int nNext, bool bBlackNode) {
     const TSplitRun* const pRun = static_cast<const TSplitRun*>(node.m_pSearchData->m_State.m_Plain.m_pSplitRun);
     const TMoveSplitSettings& settings = MoveSplitSettings();
-    if (!pRun) return nullptr;
-    if (t_pInnermostLateSplitSlot != nullptr && settings.m_bLateSplits && node.m_nMoves >= settings.m_nMinLateAskPlies &&
-        node.Heur == 0 && pRun->Running() < pRun->Budget() && OpenLateSplit(node, settings))
-        return nullptr;  // the helpers went above; this node asks again at its next move
-    if (nCount - nNext < std::max(2, settings.m_nMinMovesLeft)) return nullptr;
+    if (!pRun || nCount - nNext < std::max(2, settings.m_nMinMovesLeft)) return nullptr;
     const int nMinPlies = bBlackNode ? settings.m_nMinBlackPlies : settings.m_nMinPlies;
     if (nMinPlies <= 0 || node.m_nMoves < nMinPlies) {
         // Below the usual depth only in the tail of the run, when many places are free.
@@ -693,7 +649,6 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
     stats.m_nLongestFirstMove = m_nLongestFirstMove.load();
     stats.m_nCloseWaitUs = m_nCloseWaitUs.load();
     stats.m_nSplits = m_nSplits.load();
-    stats.m_nLateSplits = m_nLateSplits.load();
     stats.m_nHelperJobs = m_nHelperJobs.load();
     stats.m_nServedJobs = m_nServedJobs.load();
     stats.m_nNodes = nNodes;

@@ -47,6 +47,17 @@ namespace tarnwick {
 // Black nodes of 8 plies with at most two helpers a split stayed within the noise of a loaded
 // machine (critical path of the 44 problems 3.85 s over five runs against 4.03 s over seven
 // without, for 6% more nodes); with three, 3.96 s.
+// Late splits were built and measured: a node asking for helpers while places were free opened
+// the split instead at the outermost node above it on its thread that still had untaken moves
+// (White nodes of 7 plies and more; Black nodes of 8 or 10, the first moves' own, once 0, 3 or
+// 4 replies were mated), the node above taking its further moves from the shared list when its
+// move in hand returned. On a shared machine (`bench_threads --no-base --threads 32 --stats
+// --repeat 3`, the quickest of three per problem, settings alternated, nine rounds) the critical
+// path of the 44 problems was 4% longer with White nodes (1.147 s against 1.104 in the mean of
+// six rounds; 8% against the build without them), the Black nodes took 4-12% more processor
+// time for no shorter path, and late splits only in the tail of the run were within 2% of none
+// (0.863-0.884 s against 0.855-0.865): the helpers' whole subtrees are lost whenever the move in
+// hand mates, and the places they hold are the ones deeper nodes would have used.
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
@@ -105,31 +116,6 @@ struct TMoveSplitSettings {
     // Microseconds a node whose split still has helpers at work watches for their end before it
     // gives its place to a helper elsewhere and sleeps (0: at once).
     int m_nCloseSpinUs = 200;
-    // Late splits (move_split_hooks.h): a thread that asks for helpers while places are free
-    // opens the split at the outermost node above it that still has untaken moves: White nodes
-    // of at least m_nMinLatePlies plies, Black nodes of at least m_nMinLateBlackPlies (0: none),
-    // asked from nodes of at least m_nMinLateAskPlies, with at least m_nMinLateMovesLeft moves
-    // untaken and up to m_nMaxLateHelpers helpers (also as the split grows). Without them a
-    // node deep in a first move took the places that came free, and a White node near the
-    // first move, whose moves are whole subtrees, got helpers only when it reached its next
-    // move. Measured on a shared machine under heavy load (`bench_threads --no-base --threads
-    // 32 --stats --repeat 3 --late ...`, the quickest of three runs per problem, the settings
-    // alternated, six rounds, the 44 five- and six-movers): the critical path within the noise
-    // of no late splits (0.97-1.39 s against 1.01-1.29 s; at the lowest load 0.966 s against
-    // 1.010), mt0635 0.13-0.14 s against 0.13-0.20 s at the lowest loads. Black nodes of 8 or 10
-    // plies (the first moves' own nodes) took late joiners at every move: 4-12% more processor
-    // time for a longer path; once 3 or 4 of their replies were mated, within the noise. 16
-    // helpers as 8.
-    bool m_bLateSplits = true;
-    int m_nMinLatePlies = 7;
-    int m_nMinLateBlackPlies = 0;
-    int m_nMinLateAskPlies = 5;
-    int m_nMinLateMovesLeft = 2;
-    int m_nMaxLateHelpers = 8;
-    // A Black node takes late joiners only once this many of its replies were mated before the
-    // one its thread has in hand (most nodes that are refuted are refuted by one of their first
-    // replies, and their other replies need no search).
-    int m_nMinLateBlackMated = 3;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
 
@@ -159,7 +145,6 @@ struct TThreadRunStats {
     std::int32_t m_nLongestFirstMove = -1;    // its index in the root's list
     std::uint64_t m_nCloseWaitUs = 0;    // virtual time nodes waited for their helpers
     std::uint64_t m_nSplits = 0;
-    std::uint64_t m_nLateSplits = 0;     // of them, opened above the node that asked
     std::uint64_t m_nHelperJobs = 0;
     std::uint64_t m_nServedJobs = 0;     // helper jobs taken by first-move workers
     std::uint64_t m_nFutileWakeups = 0;  // helper-pool threads woken with no task to take
@@ -201,9 +186,8 @@ public:
     std::atomic<bool> m_bTailRule{true};
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
-    std::atomic<std::uint64_t> m_nLateSplits{0};  // of them, opened above the node that asked
-    std::atomic<std::uint64_t> m_nHelperProofs{0};  // splits a helper's mate decided
     std::atomic<std::uint64_t> m_nHelperJobs{0};
+    std::atomic<std::uint64_t> m_nHelperProofs{0};  // splits a helper's mate decided
     // Statistics (TThreadRunStats), written while CollectThreadRunStats is set.
     std::atomic<std::uint64_t> m_nPrepCpuUs{0};
     std::atomic<std::uint64_t> m_nWorkerCpuUs{0};

@@ -27,12 +27,10 @@
 // no helper interrupted, every reply of the list was mated.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "core/chessboard.h"
 #include "core/types.h"
-#include "engine/state/search_thread_data.h"
 
 namespace tarnwick {
 
@@ -56,42 +54,6 @@ struct TMoveSplitHooks {
     void (*fnClose)(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) = nullptr;
     void (*fnGrow)(TMoveSplit* pSplit, TSharedMoveList& list) = nullptr;
 };
-
-// Late splits. A node whose thread went below one of its moves may still have moves nobody
-// took; the thread offers them in a slot of its own (innermost first, each slot naming the one
-// around it). When places come free while the thread is deep in that move, the split opens at
-// the outermost offered node instead of the deep one that asked (Open decides): the helpers
-// take the node's remaining moves, whole subtrees, and the node's thread takes its further
-// moves from the shared list once its move in hand returns (it picks the split up from its
-// guard). Only the node's own thread reads or writes its slots, and only while its frame is
-// alive (the frame withdraws the slot on every way out).
-struct TLateSplitSlot {
-    TChessboard* m_pNode = nullptr;
-    const TMove* m_pMoves = nullptr;  // the node's list (copied when the split opens)
-    int m_nCount = 0;
-    int m_nNext = 0;  // the first move the node's thread has not taken (m_nCount: none to share)
-    bool m_bBlack = false;
-    TMoveSplit** m_ppSplit = nullptr;  // the node's split guard: a late split is closed there
-    std::uint32_t m_uState = 0;        // LateSplitStateSignature as the node's move in hand began
-    TLateSplitSlot* m_pOuter = nullptr;
-};
-// The calling thread's innermost offered slot (null: none).
-inline thread_local TLateSplitSlot* t_pInnermostLateSplitSlot = nullptr;
-// Nodes of fewer plies offer no slot (the installed split decides where it opens one; a slot
-// costs a few stores at each move of the node). Read once per node.
-inline std::atomic<int> LateSplitSlotMinPlies{5};
-
-// The thread state a split copies that a search below a node sets for a while and gives back
-// (nestings, switches of the guard and edge searches): a late split opens only where it is the
-// same now as when the offering node's move in hand began, so the helpers start in the state the
-// node itself had.
-[[nodiscard]] inline std::uint32_t LateSplitStateSignature(const TSearchStatePlain& td) noexcept {
-    return std::uint32_t(td.m_nKingOnEdgeRetryNesting) | std::uint32_t(td.m_nSpecialHeuristicsCheckNesting) << 8 |
-           std::uint32_t(td.m_bStrictKingOnEdge != 0) << 16 | std::uint32_t(td.m_bNoRegisterStore != 0) << 17 |
-           std::uint32_t(td.m_bKeyFigureTestBusy != 0) << 18 | std::uint32_t(td.m_bNoRepetitionBooking != 0) << 19 |
-           std::uint32_t(td.m_bInPatternShortcut != 0) << 20 | std::uint32_t(td.m_bDLFURelaxed != 0) << 21 |
-           std::uint32_t(td.m_bSecondPass != 0) << 22;
-}
 
 // Test seam: every move a thread claims from a shared list is reported here, on the claiming
 // thread, before it is searched (null, as in the product: nothing is reported).

@@ -550,50 +550,6 @@ struct TSplitGuard {
     }
 };
 
-// A node's offer of its untaken moves for a late split, withdrawn on every way out of the node.
-// Declared after the node's split guard, so it is withdrawn first.
-struct TLateSplitOffer {
-    TLateSplitSlot m_slot;
-    bool m_bOffered = false;
-    TLateSplitOffer() = default;
-    TLateSplitOffer(const TLateSplitOffer&) = delete;
-    TLateSplitOffer& operator=(const TLateSplitOffer&) = delete;
-    ~TLateSplitOffer() {
-        if (m_bOffered) t_pInnermostLateSplitSlot = m_slot.m_pOuter;
-    }
-    // The node's thread takes move nNext - 1 now; the moves from nNext on are offered.
-    [[gnu::always_inline]] void Offer(TChessboard& node, const TMove* pMoves, int nCount, int nNext, bool bBlack,
-                                      TSplitGuard& split, const TSearchStatePlain& td) noexcept {
-        m_slot.m_pMoves = pMoves;
-        m_slot.m_nCount = nCount;
-        m_slot.m_nNext = nNext;
-        m_slot.m_uState = LateSplitStateSignature(td);
-        if (!m_bOffered) {
-            m_slot.m_pNode = &node;
-            m_slot.m_bBlack = bBlack;
-            m_slot.m_ppSplit = &split.m_pSplit;
-            m_slot.m_pOuter = t_pInnermostLateSplitSlot;
-            t_pInnermostLateSplitSlot = &m_slot;
-            m_bOffered = true;
-        }
-    }
-    // Nothing of the node's list may be shared from here on.
-    void Withdraw() noexcept { m_slot.m_nNext = m_slot.m_nCount; }
-};
-
-// The node offers its moves for a late split: the plain search without heuristics, deep enough.
-[[gnu::always_inline]] inline bool MayOfferLateSplit(const TChessboard& node, bool bMaySplit, int nPlies) noexcept {
-    return bMaySplit && nPlies >= LateSplitSlotMinPlies.load(std::memory_order_relaxed) && node.Heur == 0 &&
-           node.m_ucSearchType >= 2;
-}
-
-// A late split opened at this node while its thread was below it: the node takes its further
-// moves from the shared list from now on.
-[[gnu::always_inline]] inline void TakeUpLateSplit(const TSplitGuard& split, TSharedMoveList*& pShared) {
-    if (pShared == nullptr && split.m_pSplit != nullptr) [[unlikely]]
-        pShared = split.m_hooks.fnList(*split.m_pSplit);
-}
-
 }  // namespace
 
 // FindMate of a White node with one ply left, in the plain instance without heuristics the
@@ -1178,8 +1134,6 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         MayShareWhiteMoves<bLogMoves, bLight, bRecordMatingMove>(node, td, splitHooks, ucHandOverMode, pShared, pProblem);
     // Every split opened here is closed on every way out; leaving early stops its helpers.
     TSplitGuard split{splitHooks};
-    const bool bOfferLate = MayOfferLateSplit(node, bMaySplit, nPlies);
-    TLateSplitOffer late;
 
     for (int i = nFirst; i < nCount; i = pShared ? int(pShared->TakeNext()) : i + 1) {
         if (PollRunStop(node)) return RESULT_NO_MATE;
@@ -1189,22 +1143,16 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
                 pShared = splitHooks.fnList(*split.m_pSplit);
                 i = pShared->TakeNext();
                 if (i >= nCount) break;
-            } else if (bOfferLate) {
-                late.Offer(node, pMoves, nCount, i + 1, false, split, td);
             }
         } else if (pShared && splitHooks.fnGrow) {
             splitHooks.fnGrow(split.m_pSplit, *pShared);  // places that came free join the split
-        } else {
-            late.Withdraw();
         }
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, pMoves[i]);
         const int nStep = SearchMove(pMoves[i], i);
         if (nStep == kMoveMate) return RESULT_MATE;
         if (nStep == kMoveReturn) return rReturn;
-        TakeUpLateSplit(split, pShared);
     }
-    late.Withdraw();
     if (FoldWhiteSplit(split, td, nPlies, nDoubtful, nRepetitions, rAnswer)) return rAnswer;
 
     // The end of the list without a mate.
@@ -1646,8 +1594,6 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
     const TMoveSplitHooks& splitHooks = MoveSplitHooks();
     const bool bMaySplit = MayShareReplies<bLogMoves, bLight>(node, td, splitHooks, pShared, pProblem);
     TSplitGuard split{splitHooks};
-    const bool bOfferLate = MayOfferLateSplit(node, bMaySplit, nPlies);
-    TLateSplitOffer late;
 
     if (nFirst < nCount) HintReply(aList[nFirst]);
     for (int k = nFirst; k < nCount; k = pShared ? int(pShared->TakeNext()) : k + 1) {
@@ -1658,13 +1604,9 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
                 pShared = splitHooks.fnList(*split.m_pSplit);
                 k = pShared->TakeNext();
                 if (k >= nCount) break;
-            } else if (bOfferLate) {
-                late.Offer(node, aList, nCount, k + 1, true, split, td);
             }
         } else if (pShared && splitHooks.fnGrow) {
             splitHooks.fnGrow(split.m_pSplit, *pShared);
-        } else {
-            late.Withdraw();
         }
         if (pShared)
             if (const TSharedMoveObserver fnObserve = SharedMoveObserver()) fnObserve(node, aList[k]);
@@ -1684,11 +1626,8 @@ TSearchResult FindMateBlackReplies(TChessboard& node) {
 
         const int r = EvaluateReply(child, aList[k]);
         if (r != kReplyMated) return std::uint8_t(r);
-        // Before the list may change: a late split copied it as it stands.
-        TakeUpLateSplit(split, pShared);
         SkipMatedPromotionKinds(td, nPlies, reply, aList, nCount, k, pShared);
     }
-    late.Withdraw();
     if (FoldReplySplit(split, td, nPlies, rAnswer)) return rAnswer;
 
     // The end of the replies. A helper's share without a refutation: the node's own thread made

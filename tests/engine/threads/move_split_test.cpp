@@ -44,43 +44,12 @@ using namespace std::chrono_literals;
 // only where a test asks for it.
 struct TSettingsScope {
     TMoveSplitSettings m_saved = MoveSplitSettings();
-    int m_nSavedSlotPlies = LateSplitSlotMinPlies.load();
     explicit TSettingsScope(int nMinPlies, int nMinBlackPlies = 0) {
         MoveSplitSettings().m_nMinPlies = nMinPlies;
         MoveSplitSettings().m_nMinBlackPlies = nMinBlackPlies;
     }
-    ~TSettingsScope() {
-        MoveSplitSettings() = m_saved;
-        LateSplitSlotMinPlies.store(m_nSavedSlotPlies);
-    }
+    ~TSettingsScope() { MoveSplitSettings() = m_saved; }
 };
-
-// How a node of the tests comes to be shared: it opens its split itself when it asks for helpers
-// (Asked), or no node opens one of its own and the split opens late, when a node below it asks
-// while its thread searches one of its moves (Late).
-enum class TShare { Asked, Late };
-const char* ShareName(TShare e) { return e == TShare::Asked ? "asked" : "late"; }
-
-// White nodes of nWhitePlies and Black nodes of nBlackPlies (0: none) shared the way e says.
-void ShareNodes(TShare e, int nWhitePlies, int nBlackPlies) {
-    TMoveSplitSettings& st = MoveSplitSettings();
-    st.m_nMinTailPlies = 0;
-    st.m_nMinTailBlackPlies = 0;
-    st.m_bLateSplits = e == TShare::Late;
-    if (e == TShare::Asked) {
-        st.m_nMinPlies = nWhitePlies > 0 ? nWhitePlies : 99;
-        st.m_nMinBlackPlies = nBlackPlies;
-        return;
-    }
-    st.m_nMinPlies = 99;
-    st.m_nMinBlackPlies = 0;
-    st.m_nMinLatePlies = nWhitePlies;
-    st.m_nMinLateBlackPlies = nBlackPlies;
-    st.m_nMinLateAskPlies = 2;
-    st.m_nMinLateMovesLeft = 1;
-    st.m_nMinLateBlackMated = 0;
-    LateSplitSlotMinPlies.store(std::min(nWhitePlies > 0 ? nWhitePlies : 99, nBlackPlies > 0 ? nBlackPlies : 99));
-}
 
 // What the observer saw: each claimed move of a shared node, by the node's plies, and which
 // threads claimed. Claims are slowed down so that the helpers get moves of their own.
@@ -127,12 +96,6 @@ struct TNodeFixture {
         pRoot = pProblem->GetPosition();
         pRoot->m_pProblem = pProblem.get();
         ThreadState(*pRoot).m_pRootNode = pRoot;
-    }
-    // The root searched as the pass without special heuristics searches it.
-    void PlainPass() {
-        pRoot->m_ucSearchType = 2;
-        pRoot->Heur = 0;
-        pRoot->HeurParams = 0;
     }
     // The legal (White move, Black reply) pairs of the root, in generation order.
     std::vector<std::pair<TMove, TMove>> Pairs() {
@@ -210,15 +173,8 @@ TSearchResult SearchBlackNode(TNodeFixture& f, const TMove& white, int nBudget, 
 // Black nodes share their replies once one is mated: after the key of a mate in three every
 // reply is searched, each by exactly one thread, and the node is mated as it is alone; after the
 // other first moves the shared node is refuted exactly when it is refuted alone.
-//
-// Late: the node's thread is below one of its replies when the helpers join (a node below asks
-// for them while places are free); they take the replies the node's thread has not reached, and
-// the node's thread goes on with the shared list once its reply in hand returns.
 TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
-    for (const TShare eShare : {TShare::Asked, TShare::Late}) {
-    SCOPED_TRACE(ShareName(eShare));
     const TSettingsScope settings(99, 4);
-    ShareNodes(eShare, 0, 4);
     // The plain search's own replies: no quicker-mate probe or reply scorer proves the node
     // before it splits.
     SetQuickerMateLadderEnabled(false);
@@ -230,7 +186,6 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
         }
     } layersBack;
     TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
-    f.PlainPass();  // late splits are the pass without heuristics
     TMove aW[kMoveListCapacity + 1];
     const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);
     TSplitRun run(6);
@@ -244,10 +199,7 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
         std::size_t nClaims = 0, nClaimers = 0;
         // Whether a helper wakes in time to take a reply is up to the scheduler: the key's split
         // search is repeated (each run checked in full) until two threads took replies, or gives up.
-        // (Late, the key's replies are mated too soon for a node below them to ask for helpers:
-        // the runs of the shared first moves' tests have the key's replies taken late.)
-        const bool bMustShare = bKey && eShare == TShare::Asked;
-        for (int nTry = 0; nTry < (bMustShare ? 20 : 1) && nClaimers < 2; ++nTry) {
+        for (int nTry = 0; nTry < (bKey ? 20 : 1) && nClaimers < 2; ++nTry) {
             const TObserverScope observer(4);
             EXPECT_EQ(SearchBlackNode(f, aW[i], 6, &run), rAlone) << MoveToLongAlgebraic(aW[i]);
             std::lock_guard lock(g_claimsMutex);
@@ -259,10 +211,8 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
             nClaimers = g_setClaimers.size();
         }
         if (bKey) {
-            EXPECT_EQ(rAlone, RESULT_MATE);
-        }
-        if (bMustShare) {
             EXPECT_GE(nClaimers, 2u) << "the helpers took no reply after the key";
+            EXPECT_EQ(rAlone, RESULT_MATE);
             EXPECT_GT(nClaims, 0u) << "the key's replies were not shared";
         }
         (rAlone == RESULT_MATE ? nMated : nRefuted) += 1;
@@ -270,9 +220,7 @@ TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
     EXPECT_GT(nMated, 0);
     EXPECT_GT(nRefuted, 0);
     EXPECT_GT(run.m_nSplits.load(), 0u);
-    EXPECT_EQ(run.m_nLateSplits.load() == run.m_nSplits.load(), eShare == TShare::Late);
     EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
-    }
 }
 
 // Which thread claimed each reply of a shared Black node, by the reply; the node's own thread
@@ -300,12 +248,8 @@ void ObserveReplyClaimers(const TChessboard& node, const TMove& move) {
 // gives alone and as a verdict (not as a search the stop of the other helpers interrupted),
 // however many of its other replies the node's own thread and the other helpers had mated by then. Cases where the node's own thread claimed a refutation do not count; the search
 // is repeated until a helper alone met the refutations, or gives up.
-// Late: the helpers joined while the node's thread was below one of its replies.
 TEST(MoveSplit, ARefutationFoundByAHelperRefutesTheNode) {
-    for (const TShare eShare : {TShare::Asked, TShare::Late}) {
-    SCOPED_TRACE(ShareName(eShare));
     const TSettingsScope settings(99, 4);
-    ShareNodes(eShare, 0, 4);
     SetQuickerMateLadderEnabled(false);
     SetBlackReplyScorersEnabled(false);
     struct TLayersBack {
@@ -316,7 +260,6 @@ TEST(MoveSplit, ARefutationFoundByAHelperRefutesTheNode) {
         }
     } layersBack;
     TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
-    f.PlainPass();  // late splits are the pass without heuristics
     g_nodeThread = std::this_thread::get_id();
     // The replies that refute each first move, from the White node after each pair alone.
     std::map<std::uint32_t, std::set<std::uint32_t>> mapRefutations;
@@ -358,11 +301,7 @@ TEST(MoveSplit, ARefutationFoundByAHelperRefutesTheNode) {
         }
     }
     EXPECT_GT(nByHelper, 0) << "no refutation was found by a helper";
-    if (eShare == TShare::Late) {
-        EXPECT_EQ(run.m_nLateSplits.load(), run.m_nSplits.load());
-    }
     EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
-    }
 }
 
 TEST(MoveSplit, EachMoveOfASplitIsSearchedByExactlyOneThread) {
@@ -498,38 +437,31 @@ TEST(MoveSplit, TheTailRuleSharesShallowNodesOnlyWhenThePlacesAreFree) {
 // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
 // first moves none is left; the nodes with mate are proved by whichever thread finds it, and
 // some by a helper's mate alone (the node's thread then takes no further move: were the helper's
-// proof lost, the node would answer "no mate"). Late: the helpers joined while the node's thread
-// was below one of its moves, so a mate among the moves it had not reached is theirs to find.
+// proof lost, the node would answer "no mate").
 TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
-    for (const TShare eShare : {TShare::Asked, TShare::Late}) {
-        SCOPED_TRACE(ShareName(eShare));
-        const TSettingsScope settings(3);
-        ShareNodes(eShare, 3, 0);
-        TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
-        f.PlainPass();  // late splits are the pass without heuristics
-        const auto aPairs = f.Pairs();
-        ASSERT_GT(aPairs.size(), 20u);
-        TSplitRun run(6);
-        int nMates = 0, nSplitMates = 0;
-        // Whether a helper wakes in time to prove a mate is up to the scheduler: the nodes are
-        // searched again (each answer checked) until one did, or the test gives up.
-        for (int nTry = 0; nTry < 10 && run.m_nHelperProofs.load() == 0; ++nTry) {
-            for (const auto& p : aPairs) {
-                const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
-                const std::uint64_t nSplitsBefore = run.m_nSplits.load();
-                const TSearchResult rShared = SearchNode(f, p, 6, &run);
-                EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
-                nMates += rAlone == RESULT_MATE ? 1 : 0;
-                nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
-            }
+    const TSettingsScope settings(3);
+    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    const auto aPairs = f.Pairs();
+    ASSERT_GT(aPairs.size(), 20u);
+    TSplitRun run(6);
+    int nMates = 0, nSplitMates = 0;
+    // Whether a helper wakes in time to prove a mate is up to the scheduler: the nodes are
+    // searched again (each answer checked) until one did, or the test gives up.
+    for (int nTry = 0; nTry < 10 && run.m_nHelperProofs.load() == 0; ++nTry) {
+        for (const auto& p : aPairs) {
+            const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
+            const std::uint64_t nSplitsBefore = run.m_nSplits.load();
+            const TSearchResult rShared = SearchNode(f, p, 6, &run);
+            EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
+            nMates += rAlone == RESULT_MATE ? 1 : 0;
+            nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
         }
-        EXPECT_GT(nMates, 0);
-        EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";
-        EXPECT_GT(run.m_nHelperProofs.load(), 0u) << "no helper's mate decided a node";
-        EXPECT_GT(run.m_nSplits.load(), 0u);
-        EXPECT_EQ(run.m_nLateSplits.load() == run.m_nSplits.load(), eShare == TShare::Late);
-        EXPECT_EQ(run.Running(), 0);
     }
+    EXPECT_GT(nMates, 0);
+    EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";
+    EXPECT_GT(run.m_nHelperProofs.load(), 0u) << "no helper's mate decided a node";
+    EXPECT_GT(run.m_nSplits.load(), 0u);
+    EXPECT_EQ(run.Running(), 0);
 }
 
 // A helper whose search throws: the node that opened the split throws that error when it closes

@@ -50,12 +50,6 @@ test::TDirectmateRow PeerRow() {
     return {};
 }
 
-// How the first moves' own Black nodes come to be shared: the node opens its split when it asks
-// for helpers (Asked), or it never asks and the helpers join late, while the first move's worker
-// is below one of its replies and a node down there asks (Late).
-enum class TShare { Asked, Late };
-const char* ShareName(TShare e) { return e == TShare::Asked ? "asked" : "late"; }
-
 // The first moves' own Black nodes shared, every worker at once (no head start), the run's
 // statistics on; the quicker-mate probes and reply scorers off, so that the key's node is proved
 // by the search of its replies rather than before it splits. All restored afterwards (they are
@@ -64,15 +58,13 @@ struct TSharedFirstMovesScope {
     TMoveSplitSettings m_saved = MoveSplitSettings();
     bool m_bSavedStats = CollectThreadRunStats.load();
     std::uint32_t m_nSavedHeadStart = ShortRunHeadStartMs.load();
-    explicit TSharedFirstMovesScope(TShare eShare) {
+    TSharedFirstMovesScope() {
         InstallCoreHeuristicRules();
         InstallSearchEngine();
         InstallReplyScorers();
         ShortRunHeadStartMs.store(0);
         TMoveSplitSettings& st = MoveSplitSettings();
-        st.m_nMinBlackPlies = eShare == TShare::Asked ? kFirstMovePlies : 0;
-        st.m_bLateSplits = eShare == TShare::Late;
-        st.m_nMinLateBlackPlies = eShare == TShare::Late ? kFirstMovePlies : 0;
+        st.m_nMinBlackPlies = kFirstMovePlies;
         st.m_nMinMovesLeft = 2;
         CollectThreadRunStats.store(true);
         SetQuickerMateLadderEnabled(false);
@@ -156,45 +148,30 @@ std::vector<std::string> ReferenceKeys() { return PeerRow().m_keysUci; }
 // are free while the key is searched, more than one thread claimed replies under the key. A split
 // that lost a helper's mate, or read a helper's unfinished search as an answer, would lose the key
 // or report a move that is none.
-//
-// Late: the helpers join the key's node while its worker is below one of its replies (the
-// first-move workers that ran out of moves among them), so the key is proved by threads that
-// joined a first move already under way.
 TEST(SharedFirstMove, AKeyProvedInsideASharedFirstMoveIsReportedAtEveryThreadCount) {
+    const TSharedFirstMovesScope scope;
     const std::vector<std::string> aExpected = ReferenceKeys();
     ASSERT_EQ(aExpected, std::vector<std::string>{"a4e8"});
-    for (const TShare eShare : {TShare::Asked, TShare::Late}) {
-        const TSharedFirstMovesScope scope(eShare);
-        SetSharedMoveObserver(&ObserveFirstMoveClaims);
-        for (const int nThreads : {3, 8, 32}) {
-            for (const bool bAll : {true, false}) {
-                SCOPED_TRACE(std::string(ShareName(eShare)) + ", " + std::to_string(nThreads) + " threads, " +
-                             (bAll ? "all keys" : "first key"));
-                // Whether a helper wakes in time to take a reply of the key is up to the
-                // scheduler: the run is repeated (each one checked in full) until one did, or the
-                // test gives up.
-                const bool bMustShare = nThreads >= 8;
-                std::size_t nClaimers = 0;
-                std::uint64_t nLateSplits = 0;
-                for (int nTry = 0; nTry < (bMustShare ? 10 : 2) && nClaimers < 2; ++nTry) {
-                    TRun run;
-                    run.Watch("a4e8");
-                    const TSolveOutcome o = run.Solve(nThreads, bAll);
-                    ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
-                    EXPECT_EQ(SortedMoveTexts(o.m_vKeys), aExpected);
-                    const TThreadRunStats stats = LastThreadRunStats();
-                    EXPECT_LE(stats.m_nServedJobs, stats.m_nHelperJobs);
-                    EXPECT_LE(stats.m_nLateSplits, stats.m_nSplits);
-                    nLateSplits += stats.m_nLateSplits;
-                    std::lock_guard lock(g_claims.m_mutex);
-                    nClaimers = g_claims.m_setUnderWatched.size();
-                }
-                if (bMustShare) {
-                    EXPECT_GE(nClaimers, 2u) << "no helper took a reply of the key";
-                    if (eShare == TShare::Late) {
-                        EXPECT_GT(nLateSplits, 0u) << "no split opened late";
-                    }
-                }
+    SetSharedMoveObserver(&ObserveFirstMoveClaims);
+    for (const int nThreads : {3, 8, 32}) {
+        for (const bool bAll : {true, false}) {
+            SCOPED_TRACE(std::to_string(nThreads) + " threads, " + (bAll ? "all keys" : "first key"));
+            // Whether a helper wakes in time to take a reply of the key is up to the scheduler:
+            // the run is repeated (each one checked in full) until one did, or the test gives up.
+            const bool bMustShare = nThreads >= 8;
+            std::size_t nClaimers = 0;
+            for (int nTry = 0; nTry < (bMustShare ? 10 : 2) && nClaimers < 2; ++nTry) {
+                TRun run;
+                run.Watch("a4e8");
+                const TSolveOutcome o = run.Solve(nThreads, bAll);
+                ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+                EXPECT_EQ(SortedMoveTexts(o.m_vKeys), aExpected);
+                EXPECT_LE(LastThreadRunStats().m_nServedJobs, LastThreadRunStats().m_nHelperJobs);
+                std::lock_guard lock(g_claims.m_mutex);
+                nClaimers = g_claims.m_setUnderWatched.size();
+            }
+            if (bMustShare) {
+                EXPECT_GE(nClaimers, 2u) << "no helper took a reply of the key";
             }
         }
     }
@@ -204,17 +181,14 @@ TEST(SharedFirstMove, AKeyProvedInsideASharedFirstMoveIsReportedAtEveryThreadCou
 // it had proved everything by then, complete with the right keys), never failed and never "no
 // solution"; then a second run of the same problem, on the register the stopped one left, gives
 // exactly the reference keys, so no helper stopped midway stored an answer it had not proved.
-// Late: the stop reaches helpers that joined the first moves while their workers were below them.
 TEST(SharedFirstMove, AStopWhileHelpersAreInsideAFirstMoveLeavesNothingFalseBehind) {
-    for (const TShare eShare : {TShare::Asked, TShare::Late}) {
-    const TSharedFirstMovesScope scope(eShare);
+    const TSharedFirstMovesScope scope;
     const std::vector<std::string> aExpected = ReferenceKeys();
     SetSharedMoveObserver(&ObserveFirstMoveClaims);
     int nStopped = 0;
     for (const int nStopAt : {1, 2, 4, 8, 16}) {
         for (const bool bAll : {true, false}) {
-            SCOPED_TRACE(std::string(ShareName(eShare)) + ", stop at claim " + std::to_string(nStopAt) +
-                         (bAll ? ", all keys" : ", first key"));
+            SCOPED_TRACE("stop at claim " + std::to_string(nStopAt) + (bAll ? ", all keys" : ", first key"));
             TRun run;
             g_claims.m_nClaims.store(0);
             g_claims.m_pProblem = run.pProblem.get();
@@ -239,30 +213,21 @@ TEST(SharedFirstMove, AStopWhileHelpersAreInsideAFirstMoveLeavesNothingFalseBehi
         }
     }
     EXPECT_GT(nStopped, 0) << "no stop reached a run inside a shared first move";
-    }
 }
 
-// Late splits wherever a node offers untaken moves (White nodes from three plies, Black nodes
-// from two, each asked for from two plies), no split opened where a node asks: helpers join
-// nodes at every depth while the nodes' threads are below them, many splits inside one line. The
-// short problems of the peer table give exactly their keys (a split that lost or skipped a move
-// of the list, or took one twice as two threads' answers, reports a move that is no key or loses
-// one), and "no solution" where the table has none.
-TEST(SharedFirstMove, LateSplitsAtEveryDepthKeepEveryKeySet) {
-    const TSharedFirstMovesScope scope(TShare::Late);
+// Splits wherever a node may have one (White nodes from three plies, Black nodes from two, the
+// first moves' own nodes among them, up to every free place): helpers inside helpers, many splits
+// along one line, at 3 and 8 threads. The short problems of the peer table give exactly their
+// keys (a split that lost or skipped a move of its list, or read a stopped helper as an answer,
+// reports a move that is no key or loses one), and "no solution" where the table has none.
+TEST(SharedFirstMove, SplitsAtEveryDepthKeepEveryKeySet) {
+    const TSharedFirstMovesScope scope;
     TMoveSplitSettings& st = MoveSplitSettings();
-    st.m_nMinPlies = 99;
-    st.m_nMinBlackPlies = 0;
-    st.m_nMinTailPlies = 0;
-    st.m_nMinTailBlackPlies = 0;
-    st.m_nMinLatePlies = 3;
-    st.m_nMinLateBlackPlies = 2;
-    st.m_nMinLateAskPlies = 2;
-    st.m_nMinLateMovesLeft = 1;
-    st.m_nMinLateBlackMated = 0;
-    const int nSavedSlotPlies = LateSplitSlotMinPlies.exchange(2);
-    std::uint64_t nLateSplits = 0;
+    st.m_nMinPlies = 3;
+    st.m_nMinBlackPlies = 2;
+    st.m_nMaxHelpers = 63;
     int nRows = 0;
+    std::uint64_t nSplits = 0;
     for (const test::TDirectmateRow& row : test::PeerTable()) {
         if (row.m_nMoves < 3 || row.m_nMoves > 4 || row.m_fReferenceSeconds > 0.2 || nRows >= 24) continue;
         ++nRows;
@@ -278,12 +243,11 @@ TEST(SharedFirstMove, LateSplitsAtEveryDepthKeepEveryKeySet) {
             const TSolveOutcome o = SolveProblemWithThreads(*pProblem, request);
             ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
             EXPECT_EQ(SortedMoveTexts(o.m_vKeys), row.m_keysUci);
-            nLateSplits += LastThreadRunStats().m_nLateSplits;
+            nSplits += LastThreadRunStats().m_nSplits;
         }
     }
-    LateSplitSlotMinPlies.store(nSavedSlotPlies);
     EXPECT_GE(nRows, 12);
-    EXPECT_GT(nLateSplits, 0u) << "no split opened late";
+    EXPECT_GT(nSplits, 0u) << "no split opened";
 }
 
 }  // namespace
