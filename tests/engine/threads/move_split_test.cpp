@@ -482,14 +482,20 @@ TEST(MoveSplit, AFailingHelperFailsTheNode) {
     TSplitRun run(4);
     SetSharedMoveObserver(&ThrowOnHelpers);
     std::string sError = "nothing thrown";
-    try {
-        (void)SearchNode(f, aPairs.front(), 4, &run);
-    } catch (const ChessException& e) {
-        sError = e.GetText();
+    // On a loaded machine a helper may wake only after the node's own thread claimed every move:
+    // the node then answers as alone (no mate in two), and the search is repeated until a helper
+    // threw, or the test gives up.
+    int nSearches = 0;
+    for (; nSearches < 10 && sError == "nothing thrown"; ++nSearches) {
+        try {
+            EXPECT_EQ(SearchNode(f, aPairs.front(), 4, &run), RESULT_NO_MATE);
+        } catch (const ChessException& e) {
+            sError = e.GetText();
+        }
     }
     SetSharedMoveObserver(nullptr);
     EXPECT_EQ(sError, "injected helper failure");
-    EXPECT_EQ(run.m_nSplits.load(), 1u);
+    EXPECT_EQ(run.m_nSplits.load(), std::uint64_t(nSearches));
     EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
 }
 
