@@ -56,8 +56,8 @@ namespace tarnwick {
 // path of the 44 problems was 4% longer with White nodes (1.147 s against 1.104 in the mean of
 // six rounds; 8% against the build without them), the Black nodes took 4-12% more processor
 // time for no shorter path, and late splits only in the tail of the run were within 2% of none
-// (0.863-0.884 s against 0.855-0.865): the helpers' whole subtrees are lost whenever the move in
-// hand mates, and the places they hold are the ones deeper nodes would have used.
+// (0.863-0.884 s against 0.855-0.865). Likely why: the helpers' whole subtrees are lost whenever
+// the move in hand mates, and the places they hold are the ones deeper nodes would have used.
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
