@@ -308,8 +308,10 @@ THelperPool& HelperPool() {
 void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     TSplitRun& run = *split.m_pRun;
     std::size_t nRecord = 0;
+    std::uint64_t nOpenVirtualUs = 0;  // statistics: read under the lock, GrowSplit raises it
     {
         std::lock_guard lock(split.m_mutex);
+        nOpenVirtualUs = split.m_nOpenVirtualUs;
         data.m_State.m_ucStopFlag.store(0);
         if (!split.m_bAbandoned && !split.m_bMate && !split.m_bRefuted) {
             nRecord = split.m_vHelpers.size();
@@ -322,7 +324,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
     const bool bStats = CollectThreadRunStats.load(std::memory_order_relaxed);
     const std::uint64_t nCpuStart = bStats ? platform::ThreadCpuMicroseconds() : 0;
     // An idle helper starts as the split opens, once it is awake.
-    if (bStats) SetVirtualNowUs(split.m_nOpenVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed));
+    if (bStats) SetVirtualNowUs(nOpenVirtualUs + VirtualWakeUpUs.load(std::memory_order_relaxed));
     if (nRecord != SIZE_MAX) {
         t_pHelpedSplit = &split;
         run.m_nHelperJobs.fetch_add(1, std::memory_order_relaxed);
@@ -384,6 +386,7 @@ void RunHelper(TMoveSplit& split, TSearchThreadData& data) {
             }
         } else if (rec.m_ucResult == RESULT_MATE && !rec.m_bInterrupted) {
             // A proof: the others' moves are not needed any more.
+            if (!split.m_bMate) run.m_nHelperProofs.fetch_add(1, std::memory_order_relaxed);
             split.m_bMate = true;
             split.StopHelpersLocked();
         }

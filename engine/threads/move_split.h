@@ -47,6 +47,17 @@ namespace tarnwick {
 // Black nodes of 8 plies with at most two helpers a split stayed within the noise of a loaded
 // machine (critical path of the 44 problems 3.85 s over five runs against 4.03 s over seven
 // without, for 6% more nodes); with three, 3.96 s.
+// Late splits were built and measured: a node asking for helpers while places were free opened
+// the split instead at the outermost node above it on its thread that still had untaken moves
+// (White nodes of 7 plies and more; Black nodes of 8 or 10, the first moves' own, once 0, 3 or
+// 4 replies were mated), the node above taking its further moves from the shared list when its
+// move in hand returned. On a shared machine (`bench_threads --no-base --threads 32 --stats
+// --repeat 3`, the quickest of three per problem, settings alternated, nine rounds) the critical
+// path of the 44 problems was 4% longer with White nodes (1.147 s against 1.104 in the mean of
+// six rounds; 8% against the build without them), the Black nodes took 4-12% more processor
+// time for no shorter path, and late splits only in the tail of the run were within 2% of none
+// (0.863-0.884 s against 0.855-0.865). Likely why: the helpers' whole subtrees are lost whenever
+// the move in hand mates, and the places they hold are the ones deeper nodes would have used.
 struct TMoveSplitSettings {
     int m_nMinPlies = 7;       // only White nodes with at least this many plies left are shared
     int m_nMinBlackPlies = 0;  // the same for Black nodes; 0: never (see below)
@@ -176,6 +187,7 @@ public:
     // Splits opened and helpers started over the run (statistics and tests).
     std::atomic<std::uint64_t> m_nSplits{0};
     std::atomic<std::uint64_t> m_nHelperJobs{0};
+    std::atomic<std::uint64_t> m_nHelperProofs{0};  // splits a helper's mate decided
     // Statistics (TThreadRunStats), written while CollectThreadRunStats is set.
     std::atomic<std::uint64_t> m_nPrepCpuUs{0};
     std::atomic<std::uint64_t> m_nWorkerCpuUs{0};

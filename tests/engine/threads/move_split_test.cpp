@@ -434,25 +434,32 @@ TEST(MoveSplit, TheTailRuleSharesShallowNodesOnlyWhenThePlacesAreFree) {
     EXPECT_EQ(run.m_nSplits.load(), 0u);
 }
 
+// A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
+// first moves none is left; the nodes with mate are proved by whichever thread finds it, and
+// some by a helper's mate alone (the node's thread then takes no further move: were the helper's
+// proof lost, the node would answer "no mate").
 TEST(MoveSplit, SharedNodesAnswerAsTheyDoAlone) {
     const TSettingsScope settings(3);
-    // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
-    // first moves none is left; the nodes with mate are proved by whichever thread finds it.
     TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
     const auto aPairs = f.Pairs();
     ASSERT_GT(aPairs.size(), 20u);
     TSplitRun run(6);
     int nMates = 0, nSplitMates = 0;
-    for (const auto& p : aPairs) {
-        const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
-        const std::uint64_t nSplitsBefore = run.m_nSplits.load();
-        const TSearchResult rShared = SearchNode(f, p, 6, &run);
-        EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
-        nMates += rAlone == RESULT_MATE ? 1 : 0;
-        nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
+    // Whether a helper wakes in time to prove a mate is up to the scheduler: the nodes are
+    // searched again (each answer checked) until one did, or the test gives up.
+    for (int nTry = 0; nTry < 10 && run.m_nHelperProofs.load() == 0; ++nTry) {
+        for (const auto& p : aPairs) {
+            const TSearchResult rAlone = SearchNode(f, p, 1, nullptr);
+            const std::uint64_t nSplitsBefore = run.m_nSplits.load();
+            const TSearchResult rShared = SearchNode(f, p, 6, &run);
+            EXPECT_EQ(rShared, rAlone) << MoveToLongAlgebraic(p.first) << " " << MoveToLongAlgebraic(p.second);
+            nMates += rAlone == RESULT_MATE ? 1 : 0;
+            nSplitMates += rShared == RESULT_MATE && run.m_nSplits.load() > nSplitsBefore ? 1 : 0;
+        }
     }
     EXPECT_GT(nMates, 0);
     EXPECT_GT(nSplitMates, 0) << "no mate was proved in a shared node";
+    EXPECT_GT(run.m_nHelperProofs.load(), 0u) << "no helper's mate decided a node";
     EXPECT_GT(run.m_nSplits.load(), 0u);
     EXPECT_EQ(run.Running(), 0);
 }
@@ -475,14 +482,20 @@ TEST(MoveSplit, AFailingHelperFailsTheNode) {
     TSplitRun run(4);
     SetSharedMoveObserver(&ThrowOnHelpers);
     std::string sError = "nothing thrown";
-    try {
-        (void)SearchNode(f, aPairs.front(), 4, &run);
-    } catch (const ChessException& e) {
-        sError = e.GetText();
+    // On a loaded machine a helper may wake only after the node's own thread claimed every move:
+    // the node then answers as alone (no mate in two), and the search is repeated until a helper
+    // threw, or the test gives up.
+    int nSearches = 0;
+    for (; nSearches < 10 && sError == "nothing thrown"; ++nSearches) {
+        try {
+            EXPECT_EQ(SearchNode(f, aPairs.front(), 4, &run), RESULT_NO_MATE);
+        } catch (const ChessException& e) {
+            sError = e.GetText();
+        }
     }
     SetSharedMoveObserver(nullptr);
     EXPECT_EQ(sError, "injected helper failure");
-    EXPECT_EQ(run.m_nSplits.load(), 1u);
+    EXPECT_EQ(run.m_nSplits.load(), std::uint64_t(nSearches));
     EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
 }
 

@@ -215,5 +215,40 @@ TEST(SharedFirstMove, AStopWhileHelpersAreInsideAFirstMoveLeavesNothingFalseBehi
     EXPECT_GT(nStopped, 0) << "no stop reached a run inside a shared first move";
 }
 
+// Splits wherever a node may have one (White nodes from three plies, Black nodes from two, the
+// first moves' own nodes among them, up to every free place): helpers inside helpers, many splits
+// along one line, at 3 and 8 threads. The short problems of the peer table give exactly their
+// keys (a split that lost or skipped a move of its list, or read a stopped helper as an answer,
+// reports a move that is no key or loses one), and "no solution" where the table has none.
+TEST(SharedFirstMove, SplitsAtEveryDepthKeepEveryKeySet) {
+    const TSharedFirstMovesScope scope;
+    TMoveSplitSettings& st = MoveSplitSettings();
+    st.m_nMinPlies = 3;
+    st.m_nMinBlackPlies = 2;
+    st.m_nMaxHelpers = 63;
+    int nRows = 0;
+    std::uint64_t nSplits = 0;
+    for (const test::TDirectmateRow& row : test::PeerTable()) {
+        if (row.m_nMoves < 3 || row.m_nMoves > 4 || row.m_fReferenceSeconds > 0.2 || nRows >= 24) continue;
+        ++nRows;
+        for (const int nThreads : {3, 8}) {
+            SCOPED_TRACE(row.m_sId + ", " + std::to_string(nThreads) + " threads");
+            TRootHistory history;
+            auto pProblem = std::make_unique<TChessProblem>();
+            std::string sError;
+            ASSERT_TRUE(SetUpProblemFromFen(*pProblem, history, row.m_sFen, row.m_nMoves, sError)) << sError;
+            TSolveRequest request;
+            request.m_nThreads = nThreads;
+            request.m_bAllSolutions = true;
+            const TSolveOutcome o = SolveProblemWithThreads(*pProblem, request);
+            ASSERT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << o.m_sError;
+            EXPECT_EQ(SortedMoveTexts(o.m_vKeys), row.m_keysUci);
+            nSplits += LastThreadRunStats().m_nSplits;
+        }
+    }
+    EXPECT_GE(nRows, 12);
+    EXPECT_GT(nSplits, 0u) << "no split opened";
+}
+
 }  // namespace
 }  // namespace tarnwick
