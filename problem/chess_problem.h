@@ -239,7 +239,6 @@ public:
     // run it was on; the caller keeps the run alive so long.
     TEngineRun& LendRun(TEngineRun& run) noexcept { return *m_pRun.exchange(&run, std::memory_order_relaxed); }
     void TakeBackRun() noexcept { m_pRun.store(m_pOwnRun.get(), std::memory_order_relaxed); }
-    [[nodiscard]] bool IsOnLentRun() const noexcept { return &Run() != m_pOwnRun.get(); }
 
     // ---- run control (see run_control_word.h) -------------------------------------------------
     bool TrySetRunState(RunState eState, std::int32_t nSelector) noexcept {

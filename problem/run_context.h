@@ -5,9 +5,10 @@
 // time limit; the flags that say how the run stands and how it ended.
 //
 // The caller owns it. A driver makes one before it starts the run's thread, so a stop or a pause
-// asked for before the search starts is in the word the search reads; the engine lends it to the
-// problem for the run (TChessProblem::Run) and never resets the control word. A problem that no
-// driver lent a run to (a sub-search's copy, a test's problem) uses one of its own.
+// asked for before the search starts is in the word the search reads, and lends it to the problem
+// for the run (TChessProblem::Run; BeginDriverRun, or the engine's entry RunEngine for its call).
+// The engine resets the counters and flags once a run, never the control word. A problem nobody
+// lent a run to (a copy a run's step searches, a test's problem) uses one of its own.
 
 #include <array>
 #include <atomic>

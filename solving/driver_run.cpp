@@ -67,8 +67,9 @@ void BeginDriverRun(TEngineRun& run, TChessProblem& problem, const TChessProblem
     run.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
     run.m_runTables.m_pRunProblem = &problem;
     run.m_nTimeLimitSeconds = nTimeLimitSeconds;
-    (void)problem.LendRun(run);
     NoteRunning(problem);
+    // Last, as nothing can fail any more: a start that throws leaves the problem on its own run.
+    (void)problem.LendRun(run);
 }
 
 void EndDriverRun(TEngineRun& run, TChessProblem& problem) noexcept {

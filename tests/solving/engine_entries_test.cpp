@@ -101,6 +101,7 @@ TEST(EngineEntries, ACallersRunHoldsTheRunAndTheProblemGoesBackToItsOwn) {
         TChessProblem problem;
         TRootHistory history;
         ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+        const TEngineRun* pOwn = &problem.Run();
         TEngineRun run;
         LeaveAnEarlierRunBehind(run);
         bool bOffTheRun = false;   // a key reported while the problem was on another run
@@ -115,7 +116,7 @@ TEST(EngineEntries, ACallersRunHoldsTheRunAndTheProblemGoesBackToItsOwn) {
         if (!e.m_bDefence) {
             EXPECT_EQ(outcome.m_mate.m_nNodes, run.m_nNodeCounter.load());
         }
-        EXPECT_FALSE(problem.IsOnLentRun());
+        EXPECT_EQ(&problem.Run(), pOwn);
         EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 0u);
         EXPECT_EQ(problem.Run().m_eCompletion.load(), TRunCompletion::NotRun);
         EXPECT_TRUE(problem.Run().m_vSolutions.empty());
