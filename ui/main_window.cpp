@@ -612,7 +612,7 @@ bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
     return bOk;
 }
 
-std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
+std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard* pNode) {
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("EnterMoveDialog"));
     dialog.setWindowTitle(Q(Text(TText::EnterMoveCaption)));
@@ -625,13 +625,13 @@ std::optional<TMove> TMainWindow::AskSwitchMove(const TChessboard& node) {
     std::optional<TMove> result;
     connect(pButtons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     connect(pButtons, &QDialogButtonBox::accepted, &dialog, [&] {
-        result = ReadEnteredMove(node, pEdit->text().toStdString());
+        result = ReadEnteredMove(pNode, pEdit->text().toStdString());
         if (result) {
             dialog.accept();
             return;
         }
         // A text naming no legal move keeps the dialog open, saying what was wrong with it.
-        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(EnteredMoveError(node, pEdit->text().toStdString())));
+        QMessageBox::information(&dialog, Q(Text(TText::Information)), Q(EnteredMoveError(pNode, pEdit->text().toStdString())));
     });
     if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     return result;

@@ -70,7 +70,7 @@ public:
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
     void IndicatorChanged(TIndicatorState eState) override;
     void ResultMoveShown(int nMilliseconds) override;
-    std::optional<TMove> AskSwitchMove(const TChessboard& node) override;
+    std::optional<TMove> AskSwitchMove(const TChessboard* pNode) override;
     tables::TGlobalRegisterMap* TableMap() override { return &m_pView->Tables(); }
     // The progress panel's context menu (steering the analysis by hand).
     [[nodiscard]] QMenu* ProgressMenu() const { return m_mapMenus.at(TMenu::Progress); }

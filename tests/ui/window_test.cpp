@@ -1152,11 +1152,18 @@ void TWindowTest::SwitchRequestsFromTheMenusAndTheEnterMoveDialog() {
         }
     });
     typer.start();
-    const std::optional<TMove> castling = m_pWindow->AskSwitchMove(black.Node());
+    const std::optional<TMove> castling = m_pWindow->AskSwitchMove(&black.Node());
     QVERIFY(castling.has_value());
     QCOMPARE(MoveCoordinates(*castling), std::string("e8g8"));
     QCOMPARE(nMessages, 2);
     QCOMPARE(asMessages.last(), QStringLiteral("Short notation not supported."));
+    // A row below the root: the dialog has no node, and takes a move by its form (no king is on
+    // d3 in the position above).
+    asTexts = QStringList{QStringLiteral("Kd3-d5")};
+    const std::optional<TMove> belowRoot = m_pWindow->AskSwitchMove(nullptr);
+    QVERIFY(belowRoot.has_value());
+    QCOMPARE(MoveCoordinates(*belowRoot), std::string("d3d5"));
+    QCOMPARE(nMessages, 2);
 
     // During a run: the menu's skip writes its request and empties the status line; the
     // progress panel's "Skip to..." writes nothing when the dialog is cancelled, and goes to a

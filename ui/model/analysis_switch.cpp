@@ -3,6 +3,7 @@
 #include <bit>
 #include <string>
 
+#include "core/types.h"
 #include "platform/text.h"
 #include "solving/notation.h"
 #include "ui/model/texts.h"
@@ -42,7 +43,7 @@ TSteeringTarget SteeringTargetOfRow(std::uint16_t nPliesLeft, std::uint16_t nPly
     return t;
 }
 
-std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText, std::string* pError) {
+std::optional<TMove> ReadEnteredMove(const TChessboard* pNode, std::string_view sText, std::string* pError) {
     const auto Refuse = [pError](std::string sWhy) -> std::optional<TMove> {
         if (pError) *pError = std::move(sWhy);
         return std::nullopt;
@@ -61,15 +62,18 @@ std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view s
     // Only long notation names the move to switch to: a short text (Nf3, Kxf3), even one that
     // fits a single legal move, is refused, so the run never goes on with a move guessed from it.
     try {
-        return ParseTypedMove(node, s);
+        if (pNode) return ParseTypedMove(*pNode, s);
+        TMove move = MakeMove(0, 0);
+        ParseMoveDescription(move, s, true);
+        return move;
     } catch (const ChessException& e) {
         return Refuse(e.GetText());
     }
 }
 
-std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText) {
+std::wstring EnteredMoveError(const TChessboard* pNode, std::string_view sText) {
     std::string sWhy;
-    if (ReadEnteredMove(node, sText, &sWhy)) return {};
+    if (ReadEnteredMove(pNode, sText, &sWhy)) return {};
     if (sWhy.empty() || sWhy == "Illegal move") return Text(TText::IllegalMove);
     return platform::Utf8ToWide(sWhy);
 }

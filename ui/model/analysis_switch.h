@@ -40,10 +40,12 @@ struct TSteeringTarget {
 // dropped, castling as that side's castling), in long notation only. nullopt when it names no
 // legal move there, with the reason in *pError ("Empty string",
 // "Improper move description", "Short notation not supported.", "Illegal move", ...).
-[[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard& node, std::string_view sText,
+// With no node (a switch below the root, whose node the window does not hold) the text is read
+// by its form alone, castling as White's: the node's own search looks the move up in its list.
+[[nodiscard]] std::optional<TMove> ReadEnteredMove(const TChessboard* pNode, std::string_view sText,
                                                    std::string* pError = nullptr);
 // Why the typed text names no move (the dialog stays open with it): the reason ReadEnteredMove
 // gives, with "Illegal move" in the window's language; empty when the text names a move.
-[[nodiscard]] std::wstring EnteredMoveError(const TChessboard& node, std::string_view sText);
+[[nodiscard]] std::wstring EnteredMoveError(const TChessboard* pNode, std::string_view sText);
 
 }  // namespace tarnwick::ui

@@ -84,8 +84,8 @@ public:
     // the frames (ClearResultHighlight) after nMilliseconds.
     virtual void ResultMoveShown(int /*nMilliseconds*/) {}
     // The enter-move dialog for a switch of the analysis: the move typed for the side to move at
-    // node, nullopt when the user cancelled.
-    virtual std::optional<TMove> AskSwitchMove(const TChessboard& /*node*/) { return std::nullopt; }
+    // *pNode (null: read by its form alone), nullopt when the user cancelled.
+    virtual std::optional<TMove> AskSwitchMove(const TChessboard* /*pNode*/) { return std::nullopt; }
     // The endgame tables the window reads (none: the status line shows no table verdicts).
     virtual tables::TGlobalRegisterMap* TableMap() { return nullptr; }
 };

@@ -96,7 +96,7 @@ TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
         {white.Node(), "Ke1-d2", "e1d2"},
     };
     for (const auto& row : aRows) {
-        const std::optional<TMove> m = ReadEnteredMove(row.m_node, row.m_szText);
+        const std::optional<TMove> m = ReadEnteredMove(&row.m_node, row.m_szText);
         EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szText;
     }
     // A refused text is told why.
@@ -113,8 +113,22 @@ TEST(AnalysisSwitch, TypedMoveIsReadForTheSideMovingAtTheRow) {
     };
     for (const auto& row : aRefused) {
         std::string sWhy;
-        EXPECT_FALSE(ReadEnteredMove(white.Node(), row.m_szText, &sWhy).has_value()) << row.m_szText;
+        EXPECT_FALSE(ReadEnteredMove(&white.Node(), row.m_szText, &sWhy).has_value()) << row.m_szText;
         EXPECT_EQ(sWhy, row.m_szWhy) << row.m_szText;
+    }
+    // Below the root the window holds no node: the text is read by its form alone, castling as
+    // White's, so a king move legal only at the row's node is taken (no king stands on d3 at the
+    // root), and a short or malformed text is still refused.
+    const struct {
+        const char* m_szText;
+        const char* m_szMove;   // "" for refused
+    } aByForm[] = {
+        {"Kd3-d5", "d3d5"}, {" e7-e8Q ", "e7e8q"}, {"0-0", "e1g1"}, {"O-O-O", "e1c1"},
+        {"Kd5", ""},        {"Zz9-z9", ""},       {"", ""},
+    };
+    for (const auto& row : aByForm) {
+        const std::optional<TMove> m = ReadEnteredMove(nullptr, row.m_szText);
+        EXPECT_EQ(m ? MoveCoordinates(*m) : std::string(), row.m_szMove) << row.m_szText;
     }
 }
 

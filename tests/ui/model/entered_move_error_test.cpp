@@ -28,8 +28,8 @@ TEST(EnteredMoveError, TheParsersMessageForTheText) {
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_szText);
-        EXPECT_FALSE(ReadEnteredMove(white.Node(), row.m_szText).has_value());
-        EXPECT_EQ(EnteredMoveError(white.Node(), row.m_szText), row.m_szError);
+        EXPECT_FALSE(ReadEnteredMove(&white.Node(), row.m_szText).has_value());
+        EXPECT_EQ(EnteredMoveError(&white.Node(), row.m_szText), row.m_szError);
     }
 }
 

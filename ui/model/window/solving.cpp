@@ -627,7 +627,10 @@ bool TWindowModel::SwitchAnalysis(int nDepth, std::int32_t nSelector, std::uint8
         const TChessboard* pRoot = ShownRun()->m_run.SearchedPosition();
         if (!pRoot || !m_pView) return false;
         const TChessboard root = *pRoot;   // the dialog pumps events: never hold the run's node
-        const std::optional<TMove> asked = m_pView->AskSwitchMove(root);
+        // Below the root the move is one of a node the line has already left or may leave while
+        // the dialog is open: it is read by its form, and that node's search finds it in its list.
+        const bool bAtRoot = nDepth == kSwitchAtRoot;
+        const std::optional<TMove> asked = m_pView->AskSwitchMove(bAtRoot ? &root : nullptr);
         if (!asked || asked->IsPass() || !IsSolvingCurrentProblem()) return false;
         move = *asked;
     }
