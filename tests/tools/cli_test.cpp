@@ -666,7 +666,8 @@ TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
 
 // register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
 // its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
-// The delays after the handlers are set reach the read, the parse, the storing and the write.
+// The delays after the handlers are set, shares of a whole copy, reach the read, the parse, the
+// storing and the write.
 TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
     // About 40 MB of distinct results, no mate in 1 ply each: a copy of a second or more.
     std::string sBig("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
@@ -694,7 +695,15 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             if (s.starts_with("SigCgt:")) return (std::stoull(s.substr(7), nullptr, 16) & (1u << (SIGTERM - 1))) != 0;
         return false;
     };
-    for (const int nDelayMs : {0, 20, 100, 250, 450, 700}) {
+    // The delays are shares of one whole copy on this machine: fixed ones let a quick machine
+    // finish the copy before the later signals.
+    const auto tStart = std::chrono::steady_clock::now();
+    ASSERT_EQ(Run({"register", "save", target.string(), "--from", from.string()}).m_nExit, 0);
+    const long long nCopyMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
+    Write("target.tmpReg", sOld);
+    for (const int nPercent : {0, 2, 10, 25, 45, 70}) {
+        const int nDelayMs = int(nCopyMs * nPercent / 100);
         for (const int nSignal : {SIGINT, SIGTERM}) {
             const TRun run = Run({"register", "save", target.string(), "--from", from.string()}, {}, [&](pid_t pid, const fs::path&) {
                 const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -703,7 +712,8 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
                 std::this_thread::sleep_for(std::chrono::milliseconds(nDelayMs));
                 ::kill(pid, nSignal);
             });
-            const std::string sWhen = std::to_string(nDelayMs) + " ms, signal " + std::to_string(nSignal);
+            const std::string sWhen = std::to_string(nDelayMs) + " ms of " + std::to_string(nCopyMs) + ", signal " +
+                                      std::to_string(nSignal);
             EXPECT_EQ(run.m_nSignal, 0) << sWhen;
             EXPECT_EQ(run.m_nExit, 1) << sWhen << "\n" << run.m_sOut << run.m_sErr;
             EXPECT_TRUE(HasLine(run.m_sOut, nSignal == SIGINT ? "stopped (interrupted)" : "stopped (terminated)"))
