@@ -348,7 +348,7 @@ TLiChessService& Service() {
 // Whether a caller waiting for the service must give up: the node's problem is being stopped,
 // or the process's hook says stop.
 bool IsWaitStopped(const TChessboard& node) {
-    if (node.m_pProblem && node.m_pProblem->m_RunControl.Load().m_eState == RunState::Stop) return true;
+    if (node.m_pProblem && node.m_pProblem->Run().m_RunControl.Load().m_eState == RunState::Stop) return true;
     return Service().StopHookSays();
 }
 

@@ -110,14 +110,14 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_nId = s.m_nId;
     m_nPlies = s.m_nPlies;
     m_nSearchPlies = s.m_nSearchPlies;
-    m_bSolving.store(s.m_bSolving.load());
+    Run().m_bSolving.store(s.Run().m_bSolving.load());
     m_nThreads = s.m_nThreads;
     m_bMirrored = s.m_bMirrored;
     m_bMirroredLists = s.m_bMirroredLists;
     m_nOptions = s.m_nOptions;
     m_nMultithreadingLevels = s.m_nMultithreadingLevels;
     m_nThreadsPreset = s.m_nThreadsPreset;
-    m_nFinishedThreads.store(s.m_nFinishedThreads.load());
+    Run().m_nFinishedThreads.store(s.Run().m_nFinishedThreads.load());
     m_nThreadsOption = s.m_nThreadsOption;
     m_nLevelsOption = s.m_nLevelsOption;
     m_nLichessLevelsOption = s.m_nLichessLevelsOption;
@@ -131,8 +131,8 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_vExpectedSortWhiteMoves = s.m_vExpectedSortWhiteMoves;
     m_vAnswer = s.m_vAnswer;
     // A copy searched within a run reads what the run does.
-    m_runTables = s.m_runTables;
-    m_nTimeLimitSeconds = s.m_nTimeLimitSeconds;
+    Run().m_runTables = s.Run().m_runTables;
+    Run().m_nTimeLimitSeconds = s.Run().m_nTimeLimitSeconds;
 
     // A copy always gets a plain node (single-threaded), never the multithreaded root.
     m_pShownNodes.reset();
@@ -148,23 +148,23 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_pShownNode = m_pPosition.get();
     m_nLevelThreads = 1;
 
-    m_vSolutions = s.m_vSolutions;
+    Run().m_vSolutions = s.Run().m_vSolutions;
     m_nKeyLineFile = s.m_nKeyLineFile;
     m_nKeyDiagonal = s.m_nKeyDiagonal;
     m_nEngineMode = s.m_nEngineMode;
     m_bUseLFQMDepth = s.m_bUseLFQMDepth;
-    m_nNodeCounter = 0;
-    m_nAnalysisCounter = 0;
-    m_nRegisterHits = 0;
+    Run().m_nNodeCounter = 0;
+    Run().m_nAnalysisCounter = 0;
+    Run().m_nRegisterHits = 0;
     m_pLogFile = nullptr;
     if (Hooks().fnCreateTempRegister) {
         m_pTempRegister.reset(Hooks().fnCreateTempRegister(
             *this, BucketsForPlies(m_pPosition->m_nRootMoves, Options().m_nTempRegMemoryLimitMB)));
     }
 
-    m_fnSolutions = s.m_fnSolutions;
-    m_fnHeuristicsDialog = s.m_fnHeuristicsDialog;
-    m_fnRunEvent = s.m_fnRunEvent;
+    Run().m_fnSolutions = s.Run().m_fnSolutions;
+    Run().m_fnHeuristicsDialog = s.Run().m_fnHeuristicsDialog;
+    Run().m_fnRunEvent = s.Run().m_fnRunEvent;
     m_nPriority = s.m_nPriority;
     m_setTags = s.m_setTags;
     m_FileSortIndications = s.m_FileSortIndications;
@@ -179,17 +179,17 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_bLaterPositionRun = s.m_bLaterPositionRun;
     m_pLineParent = nullptr;   // the line belongs to the run that set it up
     m_Snapshot = s.m_Snapshot;
-    m_nStartTick = s.m_nStartTick;
-    m_nClockTick = s.m_nClockTick;
+    Run().m_nStartTick = s.Run().m_nStartTick;
+    Run().m_nClockTick = s.Run().m_nClockTick;
     m_nCreatedTick = s.m_nCreatedTick;
-    m_pElapsed = s.m_pElapsed;
+    Run().m_pElapsed = s.Run().m_pElapsed;
     m_nScopedValue = s.m_nScopedValue;
-    m_bMateFound.store(s.m_bMateFound.load());
+    Run().m_bMateFound.store(s.Run().m_bMateFound.load());
 
-    m_RunControl.CopyValueFrom(s.m_RunControl);
-    m_bStopped.store(s.m_bStopped.load());
-    m_bDone.store(1);
-    m_bThreadProposalMade.store(s.m_bThreadProposalMade.load());
+    Run().m_RunControl.CopyValueFrom(s.Run().m_RunControl);
+    Run().m_bStopped.store(s.Run().m_bStopped.load());
+    Run().m_bDone.store(1);
+    Run().m_bThreadProposalMade.store(s.Run().m_bThreadProposalMade.load());
 
     m_bMoveAnalysisFlag = s.m_bMoveAnalysisFlag;
     m_bNoSnapshot = s.m_bNoSnapshot;
@@ -197,18 +197,18 @@ void TChessProblem::CopyFrom(const TChessProblem& s) {
     m_pFirstMoveIndications = s.m_pFirstMoveIndications
                                   ? std::make_unique<TFirstMoveIndications>(*s.m_pFirstMoveIndications)
                                   : nullptr;
-    m_pSolutionSlot = s.m_pSolutionSlot;
+    Run().m_pSolutionSlot = s.Run().m_pSolutionSlot;
     m_mapFirstMoveStats = s.m_mapFirstMoveStats;
     m_nGuiCheckCount = s.m_nGuiCheckCount;
     m_setRememberedMates = s.m_setRememberedMates;
     m_mapHeuristicOptions = s.m_mapHeuristicOptions;
     m_setRequires = s.m_setRequires;
     m_setAllSolutionsRequires = s.m_setAllSolutionsRequires;
-    m_nProgressCount.store(s.m_nProgressCount.load());
-    m_nProgressTotal = s.m_nProgressTotal;
-    m_nProgressFactor = s.m_nProgressFactor;
-    m_fProgressPercent.store(s.m_fProgressPercent.load());
-    m_setRelaxationStates = s.m_setRelaxationStates;
+    Run().m_nProgressCount.store(s.Run().m_nProgressCount.load());
+    Run().m_nProgressTotal = s.Run().m_nProgressTotal;
+    Run().m_nProgressFactor = s.Run().m_nProgressFactor;
+    Run().m_fProgressPercent.store(s.Run().m_fProgressPercent.load());
+    Run().m_setRelaxationStates = s.Run().m_setRelaxationStates;
     m_nRequiredHeuristics = s.m_nRequiredHeuristics;
     m_nLFQMDepth = s.m_nLFQMDepth;
     m_nKind = s.m_nKind;
@@ -247,8 +247,8 @@ void TChessProblem::ReleaseEngineData() noexcept {
     m_pTempRegister.reset();
     // The hints go with the register whose results they come from (8 MB once a search wrote one).
     m_mateHints.Release();
-    m_aPlyCounterMarks.Release();
-    m_PassEndTicks.Release();
+    Run().m_aPlyCounterMarks.Release();
+    Run().m_PassEndTicks.Release();
     if (m_pPosition && m_pPosition->m_pSearchData && Hooks().fnReleaseRootData) Hooks().fnReleaseRootData(*m_pPosition);
 }
 
@@ -290,9 +290,9 @@ TChessboard* TChessProblem::PrepareForSolving(std::uint8_t nForced) {
     const TOptions& opts = Options();
     if (m_pFirstMoveIndications) m_pFirstMoveIndications->clear();
 
-    if (m_pRunOverride && m_pRunOverride->m_nSchedulerLevels >= 0) {
-        m_nSchedulerLevels = std::uint8_t(m_pRunOverride->m_nSchedulerLevels);
-        m_bCustomScheduler = m_pRunOverride->m_nSchedulerLevels != 0;
+    if (Run().m_pRunOverride && Run().m_pRunOverride->m_nSchedulerLevels >= 0) {
+        m_nSchedulerLevels = std::uint8_t(Run().m_pRunOverride->m_nSchedulerLevels);
+        m_bCustomScheduler = Run().m_pRunOverride->m_nSchedulerLevels != 0;
     } else {
         m_nSchedulerLevels = std::uint8_t(opts.m_nSchedulerLevels);
         if (m_nSchedulerLevelsOption >= 0) m_nSchedulerLevels = std::uint8_t(m_nSchedulerLevelsOption);
@@ -312,8 +312,8 @@ TChessboard* TChessProblem::PrepareForSolving(std::uint8_t nForced) {
     }
 
     std::uint8_t nCount = 0;
-    if (m_pRunOverride && m_pRunOverride->m_nThreads > 0) {
-        std::int64_t c = m_pRunOverride->m_nThreads;
+    if (Run().m_pRunOverride && Run().m_pRunOverride->m_nThreads > 0) {
+        std::int64_t c = Run().m_pRunOverride->m_nThreads;
         if (c == std::numeric_limits<std::int64_t>::max()) c = platform::GetLogicalProcessorCount();
         nCount = std::uint8_t(std::min<std::int64_t>(c / 2, 255));
     } else if (nForced) {
@@ -325,36 +325,36 @@ TChessboard* TChessProblem::PrepareForSolving(std::uint8_t nForced) {
     SetThreadCount(nCount);
 
     if (m_nEngineMode & ENGINE_MULTITHREADED) {
-        if (m_pRunOverride && m_pRunOverride->m_nLevels >= 0) m_nMultithreadingLevels = std::uint8_t(m_pRunOverride->m_nLevels);
+        if (Run().m_pRunOverride && Run().m_pRunOverride->m_nLevels >= 0) m_nMultithreadingLevels = std::uint8_t(Run().m_pRunOverride->m_nLevels);
         else if (m_nLevelsOption >= 0) m_nMultithreadingLevels = std::uint8_t(std::min(m_nLevelsOption, 255));
         else m_nMultithreadingLevels = opts.m_nMultithreadingLevels;
     }
-    m_eCompletion.store(TRunCompletion::NotRun);
-    m_sCompletionError.clear();
+    Run().m_eCompletion.store(TRunCompletion::NotRun);
+    Run().m_sCompletionError.clear();
     return m_pPosition.get();
 }
 
 void TChessProblem::SetCompletion(TRunCompletion e, std::string sError) {
-    m_sCompletionError = std::move(sError);
-    m_bStopped.store(e == TRunCompletion::Stopped ? 1 : 0);
-    m_eCompletion.store(e, std::memory_order_release);
+    Run().m_sCompletionError = std::move(sError);
+    Run().m_bStopped.store(e == TRunCompletion::Stopped ? 1 : 0);
+    Run().m_eCompletion.store(e, std::memory_order_release);
 }
 
 // ---------------------------------------------------------------------------------------------
 
 void TChessProblem::AddSolutionMove(const TMove& move) {
     std::lock_guard lock(SolutionsLock());
-    for (const TMove& m : m_vSolutions)
+    for (const TMove& m : Run().m_vSolutions)
         if (IsSameMove(m, move)) return;
-    if (m_pSolutionSlot) {
-        const std::uint32_t i = m_pSolutionSlot->m_nReserved.fetch_add(1);
+    if (Run().m_pSolutionSlot) {
+        const std::uint32_t i = Run().m_pSolutionSlot->m_nReserved.fetch_add(1);
         if (i < TSolutionSlot::kCapacity) {
-            m_pSolutionSlot->m_aMoves[i] = move;
-            m_pSolutionSlot->m_nWritten.fetch_add(1, std::memory_order_release);
+            Run().m_pSolutionSlot->m_aMoves[i] = move;
+            Run().m_pSolutionSlot->m_nWritten.fetch_add(1, std::memory_order_release);
         }
     }
-    m_vSolutions.push_back(move);
-    const std::size_t k = m_vSolutions.size();
+    Run().m_vSolutions.push_back(move);
+    const std::size_t k = Run().m_vSolutions.size();
     if ((m_nOptions & OPT_STOPONDUAL) && k >= 2) RequestStop();
     if ((m_nOptions & OPT_STOPON3SOL) && k >= 3) RequestStop();
     if ((m_nOptions & OPT_STOPON4SOL) && k >= 4) RequestStop();
@@ -362,11 +362,11 @@ void TChessProblem::AddSolutionMove(const TMove& move) {
 
 bool TChessProblem::WaitPending(std::uint32_t nTimeoutMs, std::uint64_t nThreshold) {
     std::uint32_t nElapsed = 0;
-    while (std::uint64_t(std::int64_t(m_nPending.load())) > nThreshold && nElapsed < nTimeoutMs) {
+    while (std::uint64_t(std::int64_t(Run().m_nPending.load())) > nThreshold && nElapsed < nTimeoutMs) {
         platform::SleepMs(100);
         nElapsed += 100;
     }
-    return m_nPending.load() == 0;
+    return Run().m_nPending.load() == 0;
 }
 
 bool TChessProblem::AreAllFirstMovesSelected() const noexcept {
@@ -382,7 +382,7 @@ bool TChessProblem::IsFirstMoveSelected(const TMove& move) const noexcept {
 
 void TChessProblem::StoreAnalysedPosition(const std::uint8_t* pBoard, std::uint32_t nHeur,
                                           std::uint32_t nHeurParams, std::uint64_t nMark) noexcept {
-    const std::uint64_t g = m_nAnalysisCounter.load(std::memory_order_relaxed) - nMark;
+    const std::uint64_t g = Run().m_nAnalysisCounter.load(std::memory_order_relaxed) - nMark;
     if (g == 0) return;
     try {
         std::array<std::uint8_t, 64> aBoard;

@@ -1,10 +1,10 @@
 #pragma once
 // TChessProblem: the record of one problem. Its kind and stipulation, its position, the
 // options read from the problem file, the texts that travel with it (description, tags,
-// variants, sort indications), the settings of the current run, the run-control word
-// through which every search thread learns that it must pause, switch or stop, the
-// counters and callbacks through which the engine reports, and the temporary register
-// that holds the solved sub-positions of the run.
+// variants, sort indications), the settings of the current run, and the temporary register
+// that holds the solved sub-positions of the run. What only a run uses (the run-control
+// word, the counters, the key sink and callbacks, the tables and the time limit) is the
+// run's (TEngineRun, run_context.h), which the caller owns and lends the problem.
 //
 // Every position node carries a pointer to its problem, so the engine reaches this
 // record from any node. The problem collection owns the problems of the open file; a
@@ -34,6 +34,7 @@
 #include "core/types.h"
 #include "problem/lazy_array.h"
 #include "problem/move_hints.h"
+#include "problem/run_context.h"
 #include "problem/run_control_word.h"
 #include "problem/sort_indications.h"
 #include "problem/variant.h"
@@ -48,7 +49,6 @@ class TAggregatedTemporaryChessboardRegister;
 enum class ProblemKind : std::uint8_t { Mate = 1, Selfmate = 2, NoStipulation = 4 };
 
 // Stipulation limits: the node stack has 600 slots, so a search can use at most 599 plies.
-inline constexpr int kNodeStackSize = 600;
 inline constexpr int kMaxStipulationPlies = 599;
 inline constexpr std::uint16_t kNoStipulationPlies = 255;
 
@@ -99,47 +99,8 @@ enum EngineMode : std::uint8_t {
     ENGINE_KEEP_MODE = 0x8,
 };
 
-// How the last run ended. "No solution" may be reported only for Complete.
-enum class TRunCompletion : std::uint8_t { NotRun = 0, Complete = 1, Stopped = 2, Failed = 3 };
-
 // ---------------------------------------------------------------------------------------------
 // Companion records.
-
-// Lent by a driver through m_pRunOverride for one run.
-struct TRunSettingsOverride {
-    std::int8_t m_nClearRegister = 1;    // read by the solve entry
-    std::int8_t m_nForcedSafeMode = 0;   // > 0 forces m_bSafeMode
-    std::int8_t m_nLevels = -1;          // multithreading levels, -1 none
-    std::int8_t m_nSchedulerLevels = -1; // -1 none
-    std::int64_t m_nThreads = 0;         // <= 0 none; INT64_MAX: the logical processor count
-    std::int16_t m_nLFQMDepthMoves = -1; // quicker-mate depth in moves, -1 automatic
-    std::int8_t m_nNoHeuristics = -1;    // >= 1: the root searches without special heuristics
-    std::int8_t m_nNoDetection = -1;     // >= 1: no root of the run detects special heuristics
-};
-
-// The endgame tables one run of the engine reads (defined with the probes).
-struct TTableSet;
-class TChessProblem;
-// The tables a run chose for the problems it searches: the set it holds for its whole length,
-// or none (a null set). A problem no run chose them for reads the process's enabled set.
-struct TRunTables {
-    std::shared_ptr<const TTableSet> m_pSet;
-    bool m_bChosen = false;
-    // The problem of the run itself: the problems its steps set up (a best defence's searches of
-    // each reply) take these tables and report their progress as that run's.
-    const TChessProblem* m_pRunProblem = nullptr;
-};
-
-// A problem's time limit that is the process's (SolveTimeLimitSeconds) rather than its own.
-inline constexpr std::int32_t kProcessTimeLimit = -2;
-
-// Solving control's slot of a problem being solved: found keys, readable without a lock.
-struct TSolutionSlot {
-    static constexpr std::size_t kCapacity = 256;
-    std::atomic<std::uint32_t> m_nReserved{0};
-    std::atomic<std::uint32_t> m_nWritten{0};
-    std::array<TMove, kCapacity> m_aMoves{};
-};
 
 // The heuristic state of one node, kept for the heuristics dialog. The engine fills the
 // search-data part (m_aSearchState) in its own layout; this record keeps it opaque.
@@ -225,11 +186,10 @@ struct TRootNodeDeleter {
 
 class TChessProblem {
 public:
-    using TSolutionsCallback = std::function<void(std::uint32_t nMove, const char* szMoveText,
-                                                  std::uint32_t nProblemId, const wchar_t* szDescription)>;
-    using TRunEventCallback = std::function<void(TChessProblem& problem, std::uint64_t nValue)>;
-    using THeuristicsDialogCallback = std::function<bool(TChessProblem& problem, TChessboard& node)>;
-    using TReplyOrderCallback = std::function<void(TChessboard& node)>;
+    using TSolutionsCallback = TEngineRun::TSolutionsCallback;
+    using TRunEventCallback = TEngineRun::TRunEventCallback;
+    using THeuristicsDialogCallback = TEngineRun::THeuristicsDialogCallback;
+    using TReplyOrderCallback = TEngineRun::TReplyOrderCallback;
 
     TChessProblem();
     // A problem without the engine's per-problem data (no register, a root without search
@@ -269,25 +229,37 @@ public:
     // Resets the per-run state, decides engine mode, threads, scheduler and levels.
     TChessboard* PrepareForSolving(std::uint8_t nForcedThreads);
 
+    // ---- the run ------------------------------------------------------------------------------
+    // The run the problem is on (see run_context.h): the one a driver lent for its run, else the
+    // problem's own, which a problem nobody lent a run to (a copy a run's step searches, a test's
+    // problem) uses.
+    [[nodiscard]] TEngineRun& Run() noexcept { return *m_pRun.load(std::memory_order_relaxed); }
+    [[nodiscard]] const TEngineRun& Run() const noexcept { return *m_pRun.load(std::memory_order_relaxed); }
+    // Puts the problem on the caller's run until TakeBackRun (or the next lend), and returns the
+    // run it was on; the caller keeps the run alive so long.
+    TEngineRun& LendRun(TEngineRun& run) noexcept { return *m_pRun.exchange(&run, std::memory_order_relaxed); }
+    void TakeBackRun() noexcept { m_pRun.store(m_pOwnRun.get(), std::memory_order_relaxed); }
+    [[nodiscard]] bool IsOnLentRun() const noexcept { return &Run() != m_pOwnRun.get(); }
+
     // ---- run control (see run_control_word.h) -------------------------------------------------
     bool TrySetRunState(RunState eState, std::int32_t nSelector) noexcept {
-        return m_RunControl.TrySetRunState(eState, nSelector);
+        return Run().m_RunControl.TrySetRunState(eState, nSelector);
     }
     bool TryRaiseRunState(RunState eState, std::int32_t nSelector) noexcept {
-        return m_RunControl.TryRaiseRunState(eState, nSelector);
+        return Run().m_RunControl.TryRaiseRunState(eState, nSelector);
     }
-    void RequestStop() noexcept { m_RunControl.RequestStop(); }
-    bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return m_RunControl.RequestPause(nSelector); }
-    bool Resume() noexcept { return m_RunControl.Resume(); }
-    bool RequestSwitch(const TSwitchRequest& req) noexcept { return m_RunControl.RequestSwitch(req); }
-    void ClearSwitchRequest() noexcept { m_RunControl.ClearSwitchRequest(); }
+    void RequestStop() noexcept { Run().m_RunControl.RequestStop(); }
+    bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return Run().m_RunControl.RequestPause(nSelector); }
+    bool Resume() noexcept { return Run().m_RunControl.Resume(); }
+    bool RequestSwitch(const TSwitchRequest& req) noexcept { return Run().m_RunControl.RequestSwitch(req); }
+    void ClearSwitchRequest() noexcept { Run().m_RunControl.ClearSwitchRequest(); }
     [[nodiscard]] RunState GetRunStateFor(std::int32_t nThread) const noexcept {
-        return m_RunControl.StateFor(nThread);
+        return Run().m_RunControl.StateFor(nThread);
     }
-    [[nodiscard]] TRunStateValue GetRunState() const noexcept { return m_RunControl.Load(); }
+    [[nodiscard]] TRunStateValue GetRunState() const noexcept { return Run().m_RunControl.Load(); }
     // The switch ply as the searches use it: 599 stands for the problem's move count.
     [[nodiscard]] int GetEffectiveSwitchPly() const noexcept {
-        const int n = m_RunControl.GetSwitchRequest().m_nPly;
+        const int n = Run().m_RunControl.GetSwitchRequest().m_nPly;
         return n == 599 ? (m_nPlies + 1) / 2 : n;
     }
 
@@ -365,7 +337,6 @@ public:
     std::uint8_t m_nThreads = 1;
     std::uint8_t m_nMultithreadingLevels = 1;
     std::uint8_t m_nLevelThreads = 1;
-    std::atomic<std::uint8_t> m_nFinishedThreads{0};
     TMoveList m_vAnswer;                      // expected key moves ("Answer")
     TMoveList m_vExpectedSortWhiteMoves;      // expected order of White's first moves
     std::uint8_t m_bExpectedOrderChecked = 0; // set by the check of that order; a driver clears it
@@ -383,7 +354,6 @@ public:
     std::wstring m_sDescription;
     std::uint8_t m_nModePreset = 0;
     std::uint8_t m_nThreadsPreset = 0;
-    std::atomic<std::uint8_t> m_bMateFound{0};
     std::uint16_t m_nGuiCheckCount = 1;
     // "GUICHECKBESTDEFENCEANDAUX" sets the GUICHECK bit; remembered so it is written back.
     std::uint8_t m_bGuiCheckAux = 0;
@@ -401,78 +371,30 @@ public:
     std::map<std::uint32_t, std::uint64_t> m_mapFirstMoveStats;
 
     std::uint32_t m_nCreatedTick = 0;
-    TRunSettingsOverride* m_pRunOverride = nullptr;   // not owned; lent for one run
-    // Set before a run's threads start and left alone until they end: the tables its searches
-    // read, and its time limit in seconds (-1 none; kProcessTimeLimit: the process's).
-    TRunTables m_runTables;
-    std::int32_t m_nTimeLimitSeconds = kProcessTimeLimit;
     // The problem whose progress a search of this one shows: the run's, for a problem one of its
     // steps set up; else this one.
     [[nodiscard]] const TChessProblem* ReportsAs() const noexcept {
-        return m_runTables.m_pRunProblem ? m_runTables.m_pRunProblem : this;
+        const TChessProblem* pRunProblem = Run().m_runTables.m_pRunProblem;
+        return pRunProblem ? pRunProblem : this;
     }
-    std::vector<TMove> m_vSolutions;                  // key moves found in this run
     std::FILE* m_pLogFile = nullptr;                  // owned, closed by the destructor
     THeuristicsSnapshot m_Snapshot;
     std::set<TRememberedMate> m_setRememberedMates;
     std::uint8_t m_bMoveAnalysisFlag = 0;
-    TSolutionSlot* m_pSolutionSlot = nullptr;         // not owned
-    std::atomic<std::int16_t> m_nPending{0};          // online look-ups under way
     std::int16_t m_nLFQMDepth = -1;                   // quicker-mate ply limit, -1 automatic
-
-    // Progress: each counted unit adds 1 and stores count x 100 / (factor x total).
-    std::atomic<std::uint64_t> m_nProgressCount{0};   // done count
-    std::uint64_t m_nProgressTotal = 0;               // relaxation pass total
-    std::uint8_t m_nProgressFactor = 0;               // first-move count
-    std::atomic<float> m_fProgressPercent{0.0f};
-    // What a display outside the search threads reads while a root search runs (each run sets
-    // them to 0 at its start): the root's first moves, how many of them have their verdict, and
-    // the one a root search took last (a TMove's four bytes; 0 none yet).
-    std::atomic<std::uint32_t> m_nRootFirstMoves{0};
-    std::atomic<std::uint32_t> m_nDecidedFirstMoves{0};
-    std::atomic<std::uint32_t> m_nSearchedFirstMove{0};
-    // Heuristic states reported by relaxation steps (heuristic set, parameters).
-    std::set<std::pair<std::uint32_t, std::uint32_t>> m_setRelaxationStates;
+    // A hybrid brute-force problem's stage (0 none yet, 1 the heuristic phase, 2 brute force): kept
+    // between runs and in the autosave.
+    std::uint8_t m_nBruteForceState = 0;
 
     std::mutex m_csProblem;                           // the record's own lock
-    // The special heuristics the run's root started with, as the engine writes them for the
-    // window's summary of the run ("none" without any; a pending note while the root is examined).
-    // Written on a search thread while the window may read it: through these two only.
+    // The special heuristics the last run's root started with, as the engine writes them for the
+    // window's summary of the run ("none" without any; a pending note while the root is examined);
+    // kept after the run, for the problem. Written on a search thread while the window may read it:
+    // through these two only.
     void SetInitialHeuristics(std::string sText);
     [[nodiscard]] std::string InitialHeuristics() const;
     mutable std::mutex m_csInitialHeuristics;
     std::string m_sInitialHeuristics;
-    std::uint8_t m_nBruteForceState = 0;
-    std::uint8_t m_bBruteForcePass = 0;
-    std::uint8_t m_bAllSolutionsPass = 0;
-    std::uint8_t m_bExtraLevel = 0;                   // cleared at the start of each solve
-
-    // Run state of the record (outside the run-control word).
-    std::atomic<std::uint8_t> m_bStopped{0};          // last run ended by a stop
-    std::atomic<std::uint8_t> m_bSolving{0};          // 1 for the duration of a run
-    std::atomic<std::uint8_t> m_bDone{1};
-    std::atomic<std::uint8_t> m_bTimedOut{0};         // a time limit stopped the run
-    // The heuristics question of the run is open, and how long it stood open (ms) since the run's
-    // clock started: the time limit allows for both.
-    std::atomic<std::uint8_t> m_bHeuristicsDialogOpen{0};
-    std::atomic<std::uint64_t> m_nDialogPauseMs{0};
-    std::atomic<std::uint8_t> m_bThreadProposalMade{0};
-    std::atomic<TRunCompletion> m_eCompletion{TRunCompletion::NotRun};
-    std::string m_sCompletionError;                   // set before m_eCompletion = Failed
-    // Every search thread reads the run-control word at every node and writes the work counters
-    // at shallow nodes: each gets a cache line of its own so the reads are not slowed by the writes.
-    alignas(64) TRunControlWord m_RunControl;
-
-    // Work counters of the searches; probes save and restore them.
-    alignas(64) std::atomic<std::uint64_t> m_nNodeCounter{0};
-    alignas(64) std::atomic<std::uint64_t> m_nAnalysisCounter{0};
-    // Marks per ply (4.8 KB): made by the first search that writes one, see TLazyArray.
-    TLazyArray<std::uint64_t, kNodeStackSize> m_aPlyCounterMarks;
-    // The temporary register's answers the searches of the run took (nodes decided by a look-up),
-    // added by each thread in batches; the progress panel shows it.
-    std::atomic<std::uint64_t> m_nRegisterHits{0};
-    // Keys proved under special heuristics that the search without them did not confirm.
-    std::atomic<std::uint32_t> m_nUnconfirmedHeuristicKeys{0};
 
     std::uint8_t m_nEngineMode = ENGINE_ONE_SOLUTION; // EngineMode bits
     std::uint8_t m_nKeyLineFile = 255;                // SH_KEYLINE file, 255 none
@@ -487,12 +409,6 @@ public:
     // leaves Black pieces that are not held (off unless a run asks for it).
     std::uint8_t m_bDynamicSafeMode = 0;
     std::uint8_t m_nSchedulerLevels = 6;
-    // Tick counts of the relaxation's time-dependent step: the start of the solve, of the pass,
-    // and the moment a thread of the solve first reached each relaxation step (a stamp older
-    // than the solve's start is unset; each is written once, first writer wins).
-    std::atomic<std::uint64_t> m_nRunStartTick{0};
-    std::atomic<std::uint64_t> m_nPassStartTick{0};
-    TLazyArray<std::atomic<std::uint64_t>, 65> m_PassEndTicks;
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
     // A best-defence run wants one refutation: its search ends at the first one proved.
@@ -518,14 +434,6 @@ public:
     // The sea snake's guard duties: per root square of a White man, per root square of a Black
     // man the squares on which that White man is the only guard against it (empty: none).
     std::map<std::uint8_t, std::map<std::uint8_t, TSquareList>> m_SeaSnakeGuardDuties;
-    std::uint64_t m_nStartTick = 0;
-    std::uint64_t m_nClockTick = 0;
-    std::uint64_t* m_pElapsed = nullptr;
-
-    TSolutionsCallback m_fnSolutions;
-    TReplyOrderCallback m_fnReplyOrder;
-    THeuristicsDialogCallback m_fnHeuristicsDialog;
-    TRunEventCallback m_fnRunEvent;
 
     // Heuristic key (HeurParams << 32 | Heur) -> board -> counter growth. The searches reach it
     // only through StoreAnalysedPosition / FindAnalysedPosition, under m_mxAnalysedPositions.
@@ -542,6 +450,11 @@ private:
     std::unique_ptr<TAggregatedTemporaryChessboardRegister, TTempRegisterDeleter> m_pTempRegister;
     std::vector<TMove> m_vShownLine;
     std::unique_ptr<TChessboard[]> m_pShownNodes;     // the nodes of m_vShownLine
+    // The run the problem is on: the one a driver lent, else the problem's own. Every node reads
+    // the pointer; it has a cache line of its own, away from anything a search writes. A display
+    // may read it while the run's thread gives the lent run back: both runs are alive then.
+    std::unique_ptr<TEngineRun> m_pOwnRun = std::make_unique<TEngineRun>();
+    alignas(64) std::atomic<TEngineRun*> m_pRun{m_pOwnRun.get()};
 };
 
 }  // namespace tarnwick

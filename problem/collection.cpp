@@ -886,7 +886,7 @@ bool StopAllSearches(std::chrono::milliseconds timeout) {
         [&] {
             if (window.GetRunningSearchCount() != 0) return false;
             for (const auto& [nId, p] : coll.Problems())
-                if (p && (p->m_bSolving.load() != 0 || p->m_bDone.load() == 0)) return false;
+                if (p && (p->Run().m_bSolving.load() != 0 || p->Run().m_bDone.load() == 0)) return false;
             return true;
         },
         timeout, std::chrono::milliseconds(10));

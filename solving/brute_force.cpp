@@ -16,20 +16,20 @@ class TPhaseFieldsGuard {
 public:
     explicit TPhaseFieldsGuard(TChessProblem& problem)
         : m_problem(problem),
-          m_ucBruteForcePass(problem.m_bBruteForcePass),
+          m_ucBruteForcePass(problem.Run().m_bBruteForcePass),
           m_ucSafeMode(problem.m_bSafeMode),
-          m_pOverride(problem.m_pRunOverride),
+          m_pOverride(problem.Run().m_pRunOverride),
           m_nLFQMDepth(problem.m_nLFQMDepth),
           m_nLevels(problem.m_nMultithreadingLevels),
           m_nSchedulerLevels(problem.m_nSchedulerLevels),
           m_bCustomScheduler(problem.m_bCustomScheduler) {}
     ~TPhaseFieldsGuard() {
-        m_problem.m_bBruteForcePass = m_ucBruteForcePass;
+        m_problem.Run().m_bBruteForcePass = m_ucBruteForcePass;
         // The phases' quicker-mate depth is theirs: a later run of the problem starts from its own.
         m_problem.m_nLFQMDepth = m_nLFQMDepth;
         // Stored as the searches store it: the window reads it while the run goes on.
         std::atomic_ref<std::uint8_t>(m_problem.m_bSafeMode).store(m_ucSafeMode);
-        m_problem.m_pRunOverride = m_pOverride;
+        m_problem.Run().m_pRunOverride = m_pOverride;
         m_problem.m_nMultithreadingLevels = m_nLevels;
         m_problem.m_nSchedulerLevels = m_nSchedulerLevels;
         m_problem.m_bCustomScheduler = m_bCustomScheduler;
@@ -88,7 +88,7 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
     const bool bHybrid = eMode == TBruteForceMode::Hybrid;
     TPhaseFieldsGuard guard(problem);
     problem.m_nBruteForceState = bHybrid ? 1 : 0;
-    problem.m_bBruteForcePass = 0;
+    problem.Run().m_bBruteForcePass = 0;
 
     bool bBrutePhase = true;
     if (bHybrid) {
@@ -98,17 +98,17 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         ov.m_nForcedSafeMode = 1;
         ov.m_nLFQMDepthMoves = 0;
         std::atomic_ref<std::uint8_t>(problem.m_bSafeMode).store(1);
-        problem.m_pRunOverride = &ov;
+        problem.Run().m_pRunOverride = &ov;
         if (fnPhase) fnPhase(1);
         TSolveRequest first = request;
         first.m_bAllSolutions = false;
         outcome = fnSolve(problem, first);
-        problem.m_pRunOverride = nullptr;
-        bBrutePhase = outcome.m_eCompletion == TSearchCompletion::Complete && !problem.m_bTimedOut.load() &&
-                      !problem.m_bStopped.load();
+        problem.Run().m_pRunOverride = nullptr;
+        bBrutePhase = outcome.m_eCompletion == TSearchCompletion::Complete && !problem.Run().m_bTimedOut.load() &&
+                      !problem.Run().m_bStopped.load();
     }
     if (bBrutePhase) {
-        problem.m_bBruteForcePass = 1;
+        problem.Run().m_bBruteForcePass = 1;
         if (bHybrid) problem.m_nBruteForceState = 2;
         // The register of the heuristic phase stays; no heuristics at the root; every processor.
         TRunSettingsOverride ov = BruteForcePhaseOverride();
@@ -118,14 +118,14 @@ TSolveOutcome SolveBruteForce(TChessProblem& problem, const TSolveRequest& reque
         problem.m_nMultithreadingLevels = std::uint8_t(ov.m_nLevels);
         problem.m_nSchedulerLevels = 0;
         problem.m_bCustomScheduler = 0;
-        problem.m_pRunOverride = &ov;
+        problem.Run().m_pRunOverride = &ov;
         if (fnPhase) fnPhase(2);
         TSolveRequest all = request;
         all.m_bAllSolutions = true;
         all.m_nThreads = BruteForceThreadCount();
         const TSolveOutcome first = outcome;
         outcome = fnSolve(problem, all);
-        problem.m_pRunOverride = nullptr;
+        problem.Run().m_pRunOverride = nullptr;
         outcome.m_fSeconds += first.m_fSeconds;
         outcome.m_nNodes += first.m_nNodes;
         // Keys of the heuristic phase are proved mates: a stopped second phase does not lose them.

@@ -204,14 +204,14 @@ std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& posi
     ov.m_nClearRegister = 0;
     ov.m_nNoHeuristics = 1;
     ov.m_nNoDetection = 1;
-    s.m_problem.m_pRunOverride = &ov;
+    s.m_problem.Run().m_pRunOverride = &ov;
     // Two keys say that the mate is not unique: the search may end there.
     if (bTwoAreEnough)
         s.m_problem.m_nOptions |= OPT_STOPONDUAL;
     else
         s.m_problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL);
     TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{bAllKeys, 1}, m_pStop, m_pNodes);
-    s.m_problem.m_pRunOverride = nullptr;
+    s.m_problem.Run().m_pRunOverride = nullptr;
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     return outcome;
 }

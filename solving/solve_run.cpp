@@ -1,6 +1,7 @@
 #include "solving/solve_run.h"
 
 #include "solving/defence_ranking.h"
+#include "solving/driver_run.h"
 
 #include "solving/online_prefetch.h"
 #include "solving/register_mates.h"
@@ -25,41 +26,6 @@
 
 namespace tarnwick {
 
-namespace {
-
-// The runs going on, by the problems they search: as one starts or ends, each of the others keeps
-// its register within its new share of the limit (the registers their steps make take it too).
-std::mutex g_mxRunning;
-std::vector<TChessProblem*> g_vRunning;   // under g_mxRunning
-
-void ShareRegisterLimit() {
-    const auto fnLimit = GetProblemEngineHooks().fnSetRegisterSizeLimit;
-    if (!fnLimit) return;
-    const std::uint32_t nLimit = RegisterSettings().m_nTempRegMemoryLimitMB.load();
-    for (TChessProblem* p : g_vRunning) fnLimit(*p, nLimit);
-}
-
-void NoteRunning(TChessProblem& problem) {
-    std::lock_guard lock(g_mxRunning);
-    g_vRunning.push_back(&problem);
-    NoteRunStarted();
-    ShareRegisterLimit();
-}
-
-void NoteEnded(TChessProblem& problem) {
-    std::lock_guard lock(g_mxRunning);
-    if (const auto it = std::find(g_vRunning.begin(), g_vRunning.end(), &problem); it != g_vRunning.end()) {
-        g_vRunning.erase(it);
-        NoteRunEnded();
-    }
-    ShareRegisterLimit();
-    // The problem keeps its register, idle, with the whole limit: its next run takes its share.
-    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister())
-        pRegister->SetRegisterSizeLimit(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
-    ReleaseRetiredTables();
-}
-
-}  // namespace
 
 TSolveRun::~TSolveRun() {
     RequestStop();
@@ -203,9 +169,8 @@ struct TSolveRun::TRunSteps {
 
     // Keys (or refutations) reach the window through the engine's report, on the search threads,
     // under the run's lock; the window copies them out when it paints.
-    static void HookKeyReport(TSolveRun& run, TChessProblem& problem) {
-        run.m_fnPreviousSolutions = problem.m_fnSolutions;
-        problem.m_fnSolutions = [&run](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
+    static void HookKeyReport(TSolveRun& run, TEngineRun& engineRun) {
+        engineRun.m_fnSolutions = [&run](std::uint32_t nMove, const char* szText, std::uint32_t, const wchar_t*) {
             if (!szText) return;   // the end-of-run report carries no new key
             const TMove move = std::bit_cast<TMove>(nMove);
             std::lock_guard lock(run.m_mutex);
@@ -215,12 +180,11 @@ struct TSolveRun::TRunSteps {
         };
     }
 
-    static void HookHeuristicsQuestion(TSolveRun& run, TChessProblem& problem) {
-        run.m_fnPreviousHeuristicsDialog = problem.m_fnHeuristicsDialog;
+    static void HookHeuristicsQuestion(TSolveRun& run, TEngineRun& engineRun) {
         run.m_heuristicsChoice.reset();
         run.m_bHeuristicsCancelled = false;
         if (run.m_fnHeuristicsDialog) {
-            problem.m_fnHeuristicsDialog = [&run](TChessProblem& p, TChessboard& node) {
+            engineRun.m_fnHeuristicsDialog = [&run](TChessProblem& p, TChessboard& node) {
                 return AnswerHeuristicsQuestion(run, p, node);
             };
         }
@@ -243,15 +207,15 @@ struct TSolveRun::TRunSteps {
             std::lock_guard control(run.m_controlMutex);
             run.m_tAskStart = t0;
         }
-        p.m_bHeuristicsDialogOpen.store(1);
+        p.Run().m_bHeuristicsDialogOpen.store(1);
         const bool bOk = run.m_fnHeuristicsDialog(p, node);
         {
             std::lock_guard control(run.m_controlMutex);
             const auto asked = std::chrono::steady_clock::now() - t0;
             run.m_excluded += asked;
             run.m_tAskStart.reset();
-            p.m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
-            p.m_bHeuristicsDialogOpen.store(0);
+            p.Run().m_nDialogPauseMs.fetch_add(std::uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(asked).count()));
+            p.Run().m_bHeuristicsDialogOpen.store(0);
         }
         if (bOk) {
             run.m_heuristicsChoice = SnapshotHeuristicsChoice(hooks, node);
@@ -309,27 +273,20 @@ struct TSolveRun::TRunSteps {
         {
             // Every step reads the tables the run took at its start, and so do the problems
             // its steps set up on this thread.
-            const TRunTablesScope tables(problem.m_runTables);
+            const TRunTablesScope tables(run.m_pEngineRun->m_runTables);
             try {
                 RunSteps(run, subject, problem, params);
             } catch (...) {
                 EndFailed(run, problem, std::current_exception());
             }
         }
-        GiveBackCallbacks(run, problem);
         EndRun(run, problem, params.m_fnDone);
     }
 
     // The end of every run, on its own thread or, when that thread could not start, on the
-    // window's: the problem's run settings go back, the window is told.
+    // window's: the problem goes back to its own run, the window is told.
     static void EndRun(TSolveRun& run, TChessProblem& problem, const std::function<void()>& fnDone) {
-        problem.m_runTables = {};
-        problem.m_nTimeLimitSeconds = kProcessTimeLimit;
-        try {
-            NoteEnded(problem);
-        } catch (...) {
-            // The idle register keeps its share of the limit until the next run sets it again.
-        }
+        EndDriverRun(*run.m_pEngineRun, problem);
         run.m_bRunning.store(false, std::memory_order_release);
         if (fnDone) fnDone();
     }
@@ -348,25 +305,16 @@ struct TSolveRun::TRunSteps {
             // clock counts it; its nodes are every search's.
             r.m_fEngineSeconds = r.m_outcome.m_fSeconds;
             r.m_outcome.m_fSeconds = run.RunSeconds();
-            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+            r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
         }
-        GiveBackCallbacks(run, problem);
         TThreatMap threats = FindThreatsAfterKey(run, problem, params, r.m_outcome);
         HandOverFindings(run, r, threats);
-    }
-
-    // The key report and the heuristics question the run lent the problem go back to what it
-    // had, however the run ends (again after they went back: the same values).
-    static void GiveBackCallbacks(TSolveRun& run, TChessProblem& problem) noexcept {
-        problem.m_fnSolutions = run.m_fnPreviousSolutions;
-        problem.m_fnHeuristicsDialog = run.m_fnPreviousHeuristicsDialog;
     }
 
     // A failed run keeps the keys the engine reported before the failure (each one proved) and
     // the time and nodes it spent; nothing of the steps that did not finish.
     static void EndFailed(TSolveRun& run, TChessProblem& problem, const std::exception_ptr& pFailure) noexcept {
-        GiveBackCallbacks(run, problem);
-        problem.m_bSolving.store(0);
+        problem.Run().m_bSolving.store(0);
         try {
             std::string sError = ExceptionText(pFailure);
             if (sError.empty()) sError = "unknown failure";
@@ -375,7 +323,7 @@ struct TSolveRun::TRunSteps {
             r.m_outcome.m_eCompletion = TSearchCompletion::Failed;
             r.m_outcome.m_sError = std::move(sError);
             r.m_outcome.m_fSeconds = run.RunSeconds();
-            r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
+            r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed) + run.m_nStepNodes.load();
             {
                 std::lock_guard lock(run.m_mutex);
                 r.m_outcome.m_vKeys = run.m_vKeysSoFar;
@@ -606,7 +554,7 @@ struct TSolveRun::TRunSteps {
         r.m_outcome.m_eCompletion = defence.m_eCompletion;
         r.m_outcome.m_sError = std::move(defence.m_sError);
         r.m_outcome.m_fSeconds = defence.m_fSeconds;
-        r.m_outcome.m_nNodes = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        r.m_outcome.m_nNodes = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed);
         r.m_ucDefence = defence.m_ucResult;
     }
 
@@ -750,13 +698,14 @@ struct TSolveRun::TRunSteps {
 
 bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind eKind, const TSolveRequest& request,
                        std::function<void()> fnDone) {
-    // The run's control word is made here, once, before the run can be asked anything: no stop
-    // or pause of an earlier run is left over, and the engine never resets it, so one asked for
-    // from now on (before the run's thread starts or while the engine sets up) holds.
-    problem.m_RunControl.Reset();
+    // The run's context is made here, once, before the run can be asked anything: no stop or
+    // pause of an earlier run is left over, and the engine never resets its control word, so one
+    // asked for from now on (before the run's thread starts or while the engine sets up) holds.
+    // It lives until the next run starts: what the run found is read from it after its end.
+    m_pEngineRun = std::make_unique<TEngineRun>();
     TRunSteps::ResetRunState(*this, subject, problem, eKind);
-    TRunSteps::HookKeyReport(*this, problem);
-    TRunSteps::HookHeuristicsQuestion(*this, problem);
+    TRunSteps::HookKeyReport(*this, *m_pEngineRun);
+    TRunSteps::HookHeuristicsQuestion(*this, *m_pEngineRun);
     m_bRunning.store(true, std::memory_order_release);
     // Named by the engine once it has examined the start position.
     if (eKind == TRunKind::StartPosition) problem.SetInitialHeuristics("initial position check pending...");
@@ -764,13 +713,8 @@ bool TSolveRun::Launch(TChessProblem& subject, TChessProblem& problem, TRunKind 
     m_nEngineForcedThreads.store(0, std::memory_order_release);
     TRunSteps::TParams params = TRunSteps::FixParams(*this, problem, eKind, request, std::move(fnDone));
     m_bFromTables = false;
-    // The run keeps the tables enabled now (none while the probes are off, or when its problem
-    // refuses them) until it ends, whatever another run enables or switches off meanwhile; its
-    // time limit is its own.
-    problem.m_runTables = TablesWantedFor(subject) ? HoldEnabledTables() : NoTables();
-    problem.m_runTables.m_pRunProblem = &problem;
-    problem.m_nTimeLimitSeconds = m_nTimeLimitSeconds;
-    NoteRunning(problem);
+    // From here the problem is on the run, with the tables it holds and its own time limit.
+    BeginDriverRun(*m_pEngineRun, problem, subject, m_nTimeLimitSeconds);
     const std::function<void()> fnDoneHere = params.m_fnDone;
     try {
         m_thread = std::thread([this, &subject, &problem, params = std::move(params)] {
@@ -800,9 +744,9 @@ std::optional<TTableKeys> TSolveRun::KeysOfTables(TChessProblem& problem, const 
 }
 
 bool TSolveRun::Pause(std::int32_t nThread) noexcept {
-    if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
+    if (!IsRunning() || !m_pEngineRun || m_bStopRequested.load()) return false;
     std::lock_guard control(m_controlMutex);
-    if (!m_pWork->m_RunControl.RequestPause(nThread)) return false;
+    if (!m_pEngineRun->m_RunControl.RequestPause(nThread)) return false;
     const bool bWasAll = m_bPauseWanted && m_nPauseThread == kAllThreads;
     m_bPauseWanted = true;
     // A pause of all threads is never narrowed to one by a later one-thread request.
@@ -817,14 +761,14 @@ bool TSolveRun::Resume() noexcept {
     if (m_nPauseThread == kAllThreads) m_excluded += std::chrono::steady_clock::now() - m_tPauseStart;
     m_bPauseWanted = false;
     m_nPauseThread = kAllThreads;
-    if (m_pWork) (void)m_pWork->m_RunControl.Resume();
+    if (m_pEngineRun) (void)m_pEngineRun->m_RunControl.Resume();
     return true;
 }
 
 bool TSolveRun::RequestSwitch(const TSwitchRequest& req) noexcept {
-    if (!IsRunning() || !m_pWork || m_bStopRequested.load()) return false;
+    if (!IsRunning() || !m_pEngineRun || m_bStopRequested.load()) return false;
     std::lock_guard control(m_controlMutex);
-    return m_pWork->m_RunControl.RequestSwitch(req);
+    return m_pEngineRun->m_RunControl.RequestSwitch(req);
 }
 
 bool TSolveRun::IsPaused() const noexcept {
@@ -932,7 +876,7 @@ const TChessboard* TSolveRun::SearchedPosition() const noexcept {
 void TSolveRun::RequestStop() noexcept {
     if (!IsRunning() || !m_pProblem) return;
     m_bStopRequested = true;
-    if (m_pWork) m_pWork->RequestStop();
+    if (m_pEngineRun) m_pEngineRun->m_RunControl.RequestStop();
 }
 
 void TSolveRun::Join() {
@@ -949,8 +893,8 @@ TSolveSnapshot TSolveRun::Snapshot() const {
     if (!m_pWork) return s;
     if (s.m_bRunning) {
         s.m_bPaused = IsPaused();
-        s.m_nNodes = m_pWork->m_nNodeCounter.load(std::memory_order_relaxed) + m_nStepNodes.load(std::memory_order_relaxed);
-        s.m_fPercent = m_pWork->m_fProgressPercent.load(std::memory_order_relaxed);
+        s.m_nNodes = m_pEngineRun->m_nNodeCounter.load(std::memory_order_relaxed) + m_nStepNodes.load(std::memory_order_relaxed);
+        s.m_fPercent = m_pEngineRun->m_fProgressPercent.load(std::memory_order_relaxed);
         s.m_fSeconds = RunSeconds();
         std::lock_guard lock(m_mutex);
         s.m_vKeys = m_vKeysSoFar;

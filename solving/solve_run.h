@@ -152,6 +152,9 @@ public:
     [[nodiscard]] std::vector<std::pair<TMove, int>> LongMates() const;
     // The special heuristics the run's root started with, as the engine has named them so far.
     [[nodiscard]] std::string InitialHeuristics() const;
+    // The context of the last run started (null before the first): what it counted, found and
+    // how it ended stay in it after its end.
+    [[nodiscard]] const TEngineRun* EngineRun() const noexcept { return m_pEngineRun.get(); }
     // The position the run searched (the start position, or the one reached on the board).
     [[nodiscard]] const TChessboard* SearchedPosition() const noexcept;
     // The settings the run was started with (set before its thread starts; read on the window's
@@ -250,8 +253,9 @@ private:
     std::vector<int> m_vKeyMoves;
     std::vector<std::pair<TMove, int>> m_vLongMates;
     std::vector<TMove> m_vKeysSoFar;   // as the engine reports them, each once
-    TChessProblem::TSolutionsCallback m_fnPreviousSolutions;
-    TChessProblem::THeuristicsDialogCallback m_fnPreviousHeuristicsDialog;
+    // The context of the last run started, made as it starts (its control word, counters, key
+    // report and heuristics question); the problem is on it while the run lasts.
+    std::unique_ptr<TEngineRun> m_pEngineRun;
     std::mutex m_heuristicsMutex;   // one heuristics question at a time
     std::optional<THeuristicsSnapshot> m_heuristicsChoice;   // the run's confirmed choice
     bool m_bHeuristicsCancelled = false;                      // the run's question was cancelled

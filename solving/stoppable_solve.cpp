@@ -1,4 +1,5 @@
 #include "solving/stoppable_solve.h"
+#include "engine/threads/engine_entry.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,12 +21,12 @@ TSolveOutcome SolveProblemStoppable(TChessProblem& problem, const TSolveRequest&
     std::uint64_t nCounted = 0;
     auto fnCount = [&] {
         if (!pNodes) return;
-        const std::uint64_t n = problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        const std::uint64_t n = problem.Run().m_nNodeCounter.load(std::memory_order_relaxed);
         if (n > nCounted) pNodes->fetch_add(n - nCounted, std::memory_order_relaxed);
         nCounted = std::max(nCounted, n);
     };
     // The count of an earlier search of the problem is not this one's.
-    problem.m_nNodeCounter.store(0, std::memory_order_relaxed);
+    problem.Run().m_nNodeCounter.store(0, std::memory_order_relaxed);
     std::thread watcher;
     if (pStop || pNodes)
         watcher = std::thread([&] {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/ordering/replies/score_black_replies.h"
@@ -107,6 +108,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         TSolveOutcome outcome;
         {
             // A stop signal stops the run of this problem, which is then reported as stopped.
+            const TScopedDriverRun run(problem);
             TStopOnInterrupt guard(problem);
             outcome = SolveProblemWithThreads(problem, request);
         }

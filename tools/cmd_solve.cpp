@@ -35,6 +35,7 @@
 #include "core/evasions.h"
 #include "core/fen.h"
 #include "solving/defence_ranking.h"
+#include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
 #include "solving/table_use.h"
@@ -342,6 +343,8 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         const bool bLoaded = PrepareRegister(problem, a.m_Register);
         TSolveOutcome outcome;
         {
+            // The problem's run, made before a stop signal can ask it to stop, ends with the scope.
+            const TScopedDriverRun run(problem);
             TStopOnInterrupt guard(problem);
             // Shown as it starts, so that whoever watches the output knows what is being solved.
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
@@ -470,12 +473,13 @@ int RunDefence(const TSolveArgs& a) {
         return kExitFailed;
     }
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
-    problem.m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
-        if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
-    };
     TBestDefenceOutcome outcome;
     std::optional<TRegisterDefence> fromRegister;
     {
+        TScopedDriverRun run(problem);
+        run.Run().m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+            if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
+        };
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
         const auto tStart = std::chrono::steady_clock::now();
@@ -545,6 +549,7 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     TSolveOutcome outcome;
     {
         // Ctrl-C stops the run from the moment the problem is announced.
+        const TScopedDriverRun run(problem);
         TStopOnInterrupt guard(problem);
         std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
         request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);

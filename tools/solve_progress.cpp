@@ -41,26 +41,26 @@ void TSolveProgress::Run() {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point tStart = Clock::now();
     Clock::time_point tLast = tStart;
-    std::uint64_t nLastNodes = m_problem.m_nNodeCounter.load(std::memory_order_relaxed);
+    std::uint64_t nLastNodes = m_problem.Run().m_nNodeCounter.load(std::memory_order_relaxed);
     std::size_t nLastLength = 0;
     std::unique_lock lock(m_mutex);
     for (Clock::time_point tNext = tStart + std::chrono::seconds(1);; tNext += std::chrono::seconds(1)) {
         if (m_cv.wait_until(lock, tNext, [this] { return m_bDone; })) break;
         const Clock::time_point tNow = Clock::now();
-        const std::uint64_t nNodes = m_problem.m_nNodeCounter.load(std::memory_order_relaxed);
+        const std::uint64_t nNodes = m_problem.Run().m_nNodeCounter.load(std::memory_order_relaxed);
         const double fInterval = std::chrono::duration<double>(tNow - tLast).count();
         const double fRate = NodesPerSecond(nNodes, nLastNodes, fInterval);
         tLast = tNow;
         nLastNodes = nNodes;
         std::string sMove;
-        if (const std::uint32_t nMove = m_problem.m_nSearchedFirstMove.load(std::memory_order_relaxed)) {
+        if (const std::uint32_t nMove = m_problem.Run().m_nSearchedFirstMove.load(std::memory_order_relaxed)) {
             const TMove move = std::bit_cast<TMove>(nMove);
             sMove = MoveToText(move, m_aBoard[move.m_from & 63], m_aBoard[move.m_to & 63] != EMPTY);
         }
         std::string sLine =
             FormatConsoleProgress(std::chrono::duration<double>(tNow - tStart).count(),
-                                  m_problem.m_nDecidedFirstMoves.load(std::memory_order_relaxed),
-                                  m_problem.m_nRootFirstMoves.load(std::memory_order_relaxed), fRate, sMove);
+                                  m_problem.Run().m_nDecidedFirstMoves.load(std::memory_order_relaxed),
+                                  m_problem.Run().m_nRootFirstMoves.load(std::memory_order_relaxed), fRate, sMove);
         if (const std::string sSearch = ProgressSnapshotText(); !sSearch.empty()) sLine += " | " + sSearch;
         if (m_bTerminal) {
             // A line wider than the terminal would wrap and could not be rewritten in place.

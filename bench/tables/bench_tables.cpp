@@ -23,6 +23,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/stores/table_probe.h"
 #include "platform/system_info.h"
 #include "problem/chess_problem.h"

@@ -24,15 +24,15 @@ namespace {
 
 void CountProgress(TChessProblem& problem) noexcept {
     if (IsProgressFrozen(problem)) return;
-    const std::uint64_t nDone = problem.m_nProgressCount.fetch_add(1) + 1;
-    const double fDenominator = double(problem.m_nProgressFactor) * double(problem.m_nProgressTotal);
+    const std::uint64_t nDone = problem.Run().m_nProgressCount.fetch_add(1) + 1;
+    const double fDenominator = double(problem.Run().m_nProgressFactor) * double(problem.Run().m_nProgressTotal);
     const double fRatio = fDenominator == 0.0 ? std::numeric_limits<double>::infinity() : double(nDone) * 100.0 / fDenominator;
-    problem.m_fProgressPercent.store(float(fRatio));
+    problem.Run().m_fProgressPercent.store(float(fRatio));
 }
 
 void AddRelaxationState(TChessProblem& problem, std::uint32_t uHeur, std::uint32_t uHeurParams) {
     std::lock_guard lock(problem.m_csProblem);
-    if (problem.m_setRelaxationStates.insert({uHeur, uHeurParams}).second) ++problem.m_nProgressTotal;
+    if (problem.Run().m_setRelaxationStates.insert({uHeur, uHeurParams}).second) ++problem.Run().m_nProgressTotal;
 }
 
 void SetFirstMoveMark(TChessProblem& problem, const TMove& move, bool bOn) {

@@ -16,11 +16,11 @@ namespace tarnwick {
 
 // The run state as thread nThread must obey it.
 [[nodiscard]] inline RunState RunStateFor(const TChessProblem& problem, std::int32_t nThread) noexcept {
-    return problem.m_RunControl.StateFor(nThread);
+    return problem.Run().m_RunControl.StateFor(nThread);
 }
 // A stop concerns the thread (the state is stop and the selector is -1 or its number).
 [[nodiscard]] inline bool IsStopRequestedFor(const TChessProblem& problem, std::int32_t nThread) noexcept {
-    return problem.m_RunControl.IsStopRequestedFor(nThread);
+    return problem.Run().m_RunControl.IsStopRequestedFor(nThread);
 }
 
 // Counts one more analysed first move (atomically) and stores the progress percentage as

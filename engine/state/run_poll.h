@@ -33,13 +33,13 @@ inline constexpr int kRootSwitchPly = 599;
     if (!pProblem) return false;
     const std::int32_t nThread = data.m_State.m_Plain.m_nThreadNumber;
     for (;;) {
-        const RunState eState = pProblem->m_RunControl.StateFor(nThread);
+        const RunState eState = pProblem->Run().m_RunControl.StateFor(nThread);
         if (eState == RunState::Run) return false;
         if (eState == RunState::Switch) {
             // A switch at the root, under the entry's own first moves: the move in hand is given
             // up from any depth (its answer is no verdict; the entry searches it again later).
             if (!data.m_State.m_Plain.m_bRootSwitchGivesUp || node.m_nMoves >= node.m_nRootMoves) return false;
-            const int nPly = pProblem->m_RunControl.GetSwitchRequest().m_nPly;
+            const int nPly = pProblem->Run().m_RunControl.GetSwitchRequest().m_nPly;
             if (nPly != kRootSwitchPly && nPly != int(node.m_nRootMoves)) return false;
             data.m_State.m_Plain.m_bSearchInterrupted = 1;
             return true;
@@ -63,7 +63,7 @@ inline constexpr int kRootSwitchPly = 599;
     if (data.m_State.m_Plain.m_bSearchInterrupted) return true;
     if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return true;
     const TChessProblem* pProblem = node.m_pProblem;
-    return pProblem && pProblem->m_RunControl.IsStopRequestedFor(data.m_State.m_Plain.m_nThreadNumber);
+    return pProblem && pProblem->Run().m_RunControl.IsStopRequestedFor(data.m_State.m_Plain.m_nThreadNumber);
 }
 
 }  // namespace tarnwick

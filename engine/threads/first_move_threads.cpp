@@ -102,10 +102,10 @@ struct TWorkerCounters {
 }
 
 void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, const TMove& move) {
-    if (!problem.m_fnSolutions) return;
+    if (!problem.Run().m_fnSolutions) return;
     const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
     const std::string sText = MoveToText(move, node.m_board[move.m_from & 63], bCapture);
-    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(move), sText.c_str(), std::uint32_t(problem.m_nId),
+    problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(move), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());
 }
 
@@ -124,7 +124,7 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
     const std::int32_t nThread = td.m_nThreadNumber;
     const std::uint8_t ucBudget = td.m_ucThreadBudget;
     const std::uint32_t uRootHeur = td.m_uRootHeur;
-    const auto nProgressTotal = problem.m_nProgressTotal;
+    const auto nProgressTotal = problem.Run().m_nProgressTotal;
     td.m_bSecondPass = 0;
     td.m_bRelaxHeuristics = 0;
     TMoveList keys;
@@ -141,7 +141,7 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
         td.m_nThreadNumber = nThread;
         td.m_ucThreadBudget = ucBudget;
         td.m_uRootHeur = uRootHeur;
-        problem.m_nProgressTotal = nProgressTotal;
+        problem.Run().m_nProgressTotal = nProgressTotal;
     }};
     (void)FindMateEntry(&node, nPlies, &keys);
     return keys.m_moves;
@@ -184,9 +184,9 @@ int HeuristicPassWorkers(int nWorkers, bool bAllKeys) noexcept { return bAllKeys
 
 void CountProgress(TChessProblem& problem) noexcept {
     if (problem.m_bDefenceRun) return;
-    const std::uint64_t n = problem.m_nProgressCount.fetch_add(1) + 1;
-    const double fTotal = double(problem.m_nProgressFactor) * double(problem.m_nProgressTotal);
-    problem.m_fProgressPercent.store(float(double(n) * 100.0 / fTotal));
+    const std::uint64_t n = problem.Run().m_nProgressCount.fetch_add(1) + 1;
+    const double fTotal = double(problem.Run().m_nProgressFactor) * double(problem.Run().m_nProgressTotal);
+    problem.Run().m_fProgressPercent.store(float(double(n) * 100.0 / fTotal));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -508,7 +508,7 @@ void TFirstMoveJob::ThreadProc() noexcept {
         CloseMovesLogger(*pData);  // this worker's own file, if the moves log opened one
         pData->m_State.ResetPlyTables();
     }
-    if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->m_nFinishedThreads.fetch_add(1);
+    if (TChessProblem* pProblem = m_node.m_pProblem) pProblem->Run().m_nFinishedThreads.fetch_add(1);
     if (pRun) {
         // Out of first moves: the thread helps the splits of the others until they are done.
         pRun->WorkerEnds();
@@ -644,7 +644,7 @@ struct TFirstMoveJob::TMoveLoop {
         std::int8_t& c = m_root.m_vStates[std::size_t(nMove)];
         if (c < 0) {
             c = cState;
-            m_problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+            m_problem.Run().m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
         }
         if (cState == kFirstMoveMate) m_root.m_bKeyProved = true;
         if (cState == kFirstMoveMate && m_bFirstKeyEnds) {
@@ -682,7 +682,7 @@ struct TFirstMoveJob::TMoveLoop {
             TSplitRun* const pRun = static_cast<TSplitRun*>(m_td.m_pSplitRun);
             if (pRun) pRun->Release(1);
             while (m_root.m_nProofsAtWork > 0 && m_data.m_State.m_ucStopFlag.load() < 2 &&
-                   !m_problem.m_RunControl.IsStopRequestedFor(m_nMe))
+                   !m_problem.Run().m_RunControl.IsStopRequestedFor(m_nMe))
                 m_root.m_cvProofs.wait_for(m_lock, std::chrono::milliseconds(5));
             if (pRun) pRun->Enter();
         }
@@ -747,7 +747,7 @@ struct TFirstMoveJob::TMoveLoop {
         while (m_ucPreviousPasses > m_nStep && !m_bInListOrder) {
             if (m_pRegister && m_node.Heur != 0) m_pRegister->RemoveDoubtful(m_node.Heur, m_node.HeurParams);
             ++m_nStep;
-            if (m_problem.m_bMateFound.load() && m_problem.m_bStopRelaxOnFirstSolution) continue;
+            if (m_problem.Run().m_bMateFound.load() && m_problem.m_bStopRelaxOnFirstSolution) continue;
             const std::uint8_t ucRelaxed = m_node.m_ucSearchType != 2 ? TryRelaxRootHeuristics(m_node) : 0;
             if (ucRelaxed != 0) {
                 // Each distinct time-dependent state counts once in the pass total.
@@ -785,7 +785,7 @@ struct TFirstMoveJob::TMoveLoop {
                 m_job.m_bInterrupted.store(true);
                 break;
             }
-            const TRunStateValue v = m_problem.m_RunControl.Load();
+            const TRunStateValue v = m_problem.Run().m_RunControl.Load();
             if (v.m_eState == RunState::Run || !v.Concerns(m_nMe)) break;
             if (v.m_eState == RunState::Stop) {
                 bEnd = true;
@@ -795,7 +795,7 @@ struct TFirstMoveJob::TMoveLoop {
             if (v.m_eState == RunState::Switch) {
                 // A switch for all threads gives the others half a second to see it.
                 if (v.m_nSelector == kAllThreads) platform::SleepMs(500);
-                m_problem.m_RunControl.FinishSwitch(v.m_nSelector);
+                m_problem.Run().m_RunControl.FinishSwitch(v.m_nSelector);
                 continue;
             }
             platform::SleepMs(100);  // paused
@@ -881,7 +881,7 @@ struct TFirstMoveJob::TMoveLoop {
         m_td.m_FirstMove = m_move;
         m_td.m_aucPlyMoveIndex[m_nRootPly] = std::uint8_t(m_nMove);
         m_td.m_aucPlyMoveSlot[m_nRootPly] = std::uint8_t(m_nMove);
-        m_problem.m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(m_move), std::memory_order_relaxed);
+        m_problem.Run().m_nSearchedFirstMove.store(std::bit_cast<std::uint32_t>(m_move), std::memory_order_relaxed);
         if (m_bLogMoves) LogMove(child);
         m_pStatsRun = CollectThreadRunStats.load(std::memory_order_relaxed)
                           ? static_cast<TSplitRun*>(m_td.m_pSplitRun)
@@ -972,7 +972,7 @@ struct TFirstMoveJob::TMoveLoop {
             LeaveMoveOpen();
             return false;
         }
-        if (r != RESULT_MATE) ++m_problem.m_nUnconfirmedHeuristicKeys;
+        if (r != RESULT_MATE) ++m_problem.Run().m_nUnconfirmedHeuristicKeys;
         if (r != RESULT_MATE && r != RESULT_NO_MATE) r = RESULT_DOUBTFUL;
         return true;
     }
@@ -1023,7 +1023,7 @@ struct TFirstMoveJob::TMoveLoop {
             m_job.m_eResult.store(TFirstMoveJobResult::Mate, std::memory_order_release);
             return true;
         }
-        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.m_bMateFound.store(1);
+        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.Run().m_bMateFound.store(1);
         CallSolutionsCallback(m_problem, m_node, m_move);
         m_problem.AddSolutionMove(m_move);
         m_bKeyRecorded = true;
@@ -1172,7 +1172,7 @@ struct TDriverRun {
         TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister();
         if (pRegister) {
             if (Options().m_bClearRegisterOnStartSolving &&
-                (m_problem.m_pRunOverride == nullptr || m_problem.m_pRunOverride->m_nClearRegister != 0))
+                (m_problem.Run().m_pRunOverride == nullptr || m_problem.Run().m_pRunOverride->m_nClearRegister != 0))
                 pRegister->Clear(0, false);
             // The depth's own count, not the one-thread entry's larger floor: with 32 threads the
             // five- and six-movers of the peer set took about twice as long on 0x80000 buckets
@@ -1185,17 +1185,17 @@ struct TDriverRun {
     }
 
     void ResetSolutions() {
-        m_problem.m_vSolutions.clear();
+        m_problem.Run().m_vSolutions.clear();
         m_problem.RegisterRememberedMates(m_node);
     }
 
     void StartClock() {
         m_nStartTick = platform::GetTickCount64();
-        m_problem.m_nRunStartTick.store(m_nStartTick);
-        m_problem.m_nPassStartTick.store(m_nStartTick);
-        m_problem.m_nDialogPauseMs.store(0);
+        m_problem.Run().m_nRunStartTick.store(m_nStartTick);
+        m_problem.Run().m_nPassStartTick.store(m_nStartTick);
+        m_problem.Run().m_nDialogPauseMs.store(0);
         // The run's own limit, else the process's (each run of several at once has its own).
-        m_nTimeLimit = m_problem.m_nTimeLimitSeconds != kProcessTimeLimit ? m_problem.m_nTimeLimitSeconds
+        m_nTimeLimit = m_problem.Run().m_nTimeLimitSeconds != kProcessTimeLimit ? m_problem.Run().m_nTimeLimitSeconds
                                                                            : SolveTimeLimitSeconds.load();
     }
 
@@ -1242,7 +1242,7 @@ struct TDriverRun {
 
     // A run without heuristics (the brute-force phase) takes the plain search at once.
     void TakePlainSearchInRunWithoutHeuristics() {
-        if (m_problem.m_pRunOverride && m_problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+        if (m_problem.Run().m_pRunOverride && m_problem.Run().m_pRunOverride->m_nNoHeuristics >= 1) {
             m_node.Heur = 0;
             m_node.HeurParams = 0;
             m_node.m_ucSearchType = 2;
@@ -1253,8 +1253,8 @@ struct TDriverRun {
     // The user may change the root's heuristics before its first moves are searched; a
     // cancelled dialog stops the run.
     void LetUserChangeHeuristics() {
-        if (m_problem.m_fnHeuristicsDialog) {
-            if (!m_problem.m_fnHeuristicsDialog(m_problem, m_node))
+        if (m_problem.Run().m_fnHeuristicsDialog) {
+            if (!m_problem.Run().m_fnHeuristicsDialog(m_problem, m_node))
                 m_problem.RequestStop();
             else  // the sea snake's first moves as the dialog left them lead the list
                 (void)PutSeaSnakeFirstMovesInFront(m_node, m_aMoves.data(), m_nCount);
@@ -1266,13 +1266,13 @@ struct TDriverRun {
     void SettleRootHeuristicsAndPassTotal() {
         m_td.m_uRootHeur = m_node.Heur | m_td.m_uHeldBackHeur;
         m_outcome.m_uRootHeur = m_td.m_uRootHeur;
-        if (m_problem.m_pRunOverride && m_problem.m_pRunOverride->m_nLFQMDepthMoves != 0 &&
-            m_problem.m_pRunOverride->m_nLFQMDepthMoves != -1) {
-            const int d = m_problem.m_pRunOverride->m_nLFQMDepthMoves;
+        if (m_problem.Run().m_pRunOverride && m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves != 0 &&
+            m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves != -1) {
+            const int d = m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves;
             m_problem.m_nLFQMDepth = std::int16_t(d < 0 ? -1 : 2 * d - 1);
         }
         const auto plan = CountRootRelaxationSteps(m_node);
-        m_problem.m_nProgressTotal =
+        m_problem.Run().m_nProgressTotal =
             (m_td.m_bSecondPass ? 1u : 0u) + (m_node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
     }
 
@@ -1291,7 +1291,7 @@ struct TDriverRun {
     // materials the detection marks (its small-start-material flag) keep the count the user chose.
     [[nodiscard]] bool ProposeThreadCount(bool bAllowThreadProposal) {
         if (m_nPlies > 13 && bAllowThreadProposal && m_td.m_bSmallStartMaterial == 0 &&
-            !m_problem.m_bThreadProposalMade.load()) {
+            !m_problem.Run().m_bThreadProposalMade.load()) {
             const int T = std::max<int>(1, m_root.m_nThreadCount);
             const int M = m_nCount;
             const int C = int(GetProcessorCount(false, true));
@@ -1313,7 +1313,7 @@ struct TDriverRun {
             else if (H == 0 && M > 8 * T) onProposal = T + T / 2;
             // A count the run already has is no proposal: the user would be asked for nothing.
             if (onProposal && std::clamp(*onProposal, 1, 127) != T) {
-                m_problem.m_bThreadProposalMade.store(1);
+                m_problem.Run().m_bThreadProposalMade.store(1);
                 m_outcome.m_cResult = std::int8_t(-std::clamp(*onProposal, 1, 127));
                 return true;
             }
@@ -1368,7 +1368,7 @@ struct TDriverRun {
         m_bKeyBeforeWorkers = true;
         AddMoveIfAbsent(m_solutions, key);
         if (StopsAtFirstSolution(m_problem)) return true;
-        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.m_bMateFound.store(1);
+        if (m_problem.m_bStopRelaxOnFirstSolution) m_problem.Run().m_bMateFound.store(1);
         if (!bReported) {
             CallSolutionsCallback(m_problem, m_node, key);
             m_problem.AddSolutionMove(key);
@@ -1425,7 +1425,7 @@ struct TDriverRun {
                 if (r == RESULT_MATE && !m_td.m_bSearchInterrupted) {
                     if (ReportKeyBeforeWorkers(*pKey, false)) return true;
                 } else if (!m_td.m_bSearchInterrupted) {
-                    ++m_problem.m_nUnconfirmedHeuristicKeys;
+                    ++m_problem.Run().m_nUnconfirmedHeuristicKeys;
                 }
             }
         }
@@ -1439,17 +1439,17 @@ struct TDriverRun {
         // The order check of a regression run (a mismatch stops the run).
         if (&m_node == m_problem.GetPosition() && !m_problem.m_bLaterPositionRun)
             MatchExpectedSortWhiteMoves(m_problem, m_aMoves.data(), std::uint8_t(std::min(m_nCount, 255)), &m_node);
-        m_problem.m_nStartTick = m_nStartTick;
+        m_problem.Run().m_nStartTick = m_nStartTick;
         m_td.m_aucPlyMoveCount[std::size_t(m_nPlies)] = std::uint8_t(std::min(m_nCount, 255));
         m_td.m_apPlyMoveList[std::size_t(m_nPlies)] = m_aMoves.data();
-        m_problem.m_fProgressPercent.store(0.0f);
+        m_problem.Run().m_fProgressPercent.store(0.0f);
         m_node.m_usNodeFlags |= NODE_FLAG_CONSTRUCTED;
     }
 
     // True when no worker is to start: no first move, or a stop for all threads (the outcome
     // says which).
     [[nodiscard]] bool NothingToSearch() {
-        if (m_nCount == 0 || m_problem.m_RunControl.IsStopRequestedForAll()) {
+        if (m_nCount == 0 || m_problem.Run().m_RunControl.IsStopRequestedForAll()) {
             m_outcome.m_eCompletion = m_nCount == 0 ? TSearchCompletion::Complete : TSearchCompletion::Stopped;
             if (m_bKeyBeforeWorkers) m_outcome.m_cResult = kThreadsKeyFound;
             return true;
@@ -1485,11 +1485,11 @@ struct TDriverRun {
         }
         m_td.m_pDriverMoves = {m_root.m_vStates.data(), m_root.m_vThreadCounts.data(), m_root.m_vPassCounts.data()};
         m_root.m_nFirstMoveTotal = m_root.m_FirstMoves.m_moves.size();
-        m_problem.m_nRootFirstMoves.store(std::uint32_t(m_root.m_nFirstMoveTotal), std::memory_order_relaxed);
+        m_problem.Run().m_nRootFirstMoves.store(std::uint32_t(m_root.m_nFirstMoveTotal), std::memory_order_relaxed);
         if (!m_problem.m_bLaterPositionRun)
-            m_problem.m_nProgressFactor = std::uint8_t(std::min<std::size_t>(m_root.m_FirstMoves.m_moves.size(), 255));
+            m_problem.Run().m_nProgressFactor = std::uint8_t(std::min<std::size_t>(m_root.m_FirstMoves.m_moves.size(), 255));
         m_root.m_nSecondCounter = 0;
-        m_problem.m_nFinishedThreads.store(0);
+        m_problem.Run().m_nFinishedThreads.store(0);
     }
 
     void NotePreparationTime(TSplitRun& splitRun) const {
@@ -1498,7 +1498,7 @@ struct TDriverRun {
     }
 
     void NoteTimeOut(bool* pTimedOut) {
-        m_problem.m_bTimedOut.store(1);
+        m_problem.Run().m_bTimedOut.store(1);
         if (pTimedOut) *pTimedOut = true;
     }
 
@@ -1625,11 +1625,11 @@ struct TRunWorkers {
     [[nodiscard]] bool TimeIsUp() const {
         if (m_run.m_nTimeLimit < 0) return false;
         // The time the heuristics question stood open is the user's, not the search's.
-        if (m_run.m_problem.m_bHeuristicsDialogOpen.load()) return false;
+        if (m_run.m_problem.Run().m_bHeuristicsDialogOpen.load()) return false;
         if (platform::GetTickCount64() - m_run.m_nStartTick <=
-            std::uint64_t(m_run.m_nTimeLimit) * 1000u + m_run.m_problem.m_nDialogPauseMs.load())
+            std::uint64_t(m_run.m_nTimeLimit) * 1000u + m_run.m_problem.Run().m_nDialogPauseMs.load())
             return false;
-        const TRunStateValue v = m_run.m_problem.m_RunControl.Load();
+        const TRunStateValue v = m_run.m_problem.Run().m_RunControl.Load();
         return !(v.m_eState == RunState::Pause && v.m_nSelector == kAllThreads);
     }
 
@@ -1686,7 +1686,7 @@ struct TRunWorkers {
         if (CollectThreadRunStats.load()) {
             if (const std::uint64_t nKey = m_splitRun.m_nKeyWallUs.load(); nKey != 0)
                 m_splitRun.m_nKeyToEndUs.store(TSplitRun::WallNowUs() - nKey);
-            m_splitRun.PublishStats(m_run.m_problem.m_nNodeCounter.load());
+            m_splitRun.PublishStats(m_run.m_problem.Run().m_nNodeCounter.load());
         }
         return bTimedOut;
     }
@@ -1722,7 +1722,7 @@ struct TRunWorkers {
         } else if (bAllDecided && !bTimedOut) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
         } else if (!bTimedOut && m_run.m_td.m_bSecondPass &&
-                   m_run.m_problem.m_RunControl.Load().m_eState != RunState::Stop) {
+                   m_run.m_problem.Run().m_RunControl.Load().m_eState != RunState::Stop) {
             // Every worker ended and nobody stopped the run, yet first moves are undecided although
             // the pass without heuristics was to decide them: a fault of the engine, said as one.
             // Reported "stopped", it read as a stop somebody asked for, with an answer that may lack
@@ -1746,8 +1746,8 @@ struct TRunWorkers {
         m_run.m_td.m_apPlyMoveList[std::size_t(m_run.m_nPlies)] = nullptr;
         m_aOwnThreads.clear();
         m_aJobs.clear();
-        if (problem.m_fnSolutions)
-            problem.m_fnSolutions(std::bit_cast<std::uint32_t>(m_run.m_aMoves[0]), nullptr,
+        if (problem.Run().m_fnSolutions)
+            problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(m_run.m_aMoves[0]), nullptr,
                                   std::uint32_t(problem.m_nId), nullptr);
     }
 
@@ -1806,57 +1806,26 @@ TFirstMoveThreadsOutcome SolveWithFirstMoveThreads(TSearchRoot& root, int nPlies
 }
 
 // ---------------------------------------------------------------------------------------------
-// The entry of the command line, the tests and the benchmarks.
+// The mate search of the engine's entry.
 
-TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request) {
-    if (request.m_nThreads <= 1) return SolveProblem(problem, request);
-    TSolveOutcome outcome;
-    if (std::string sRefused = RefusedMateRun(problem); !sRefused.empty()) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = std::move(sRefused);
-        return outcome;
-    }
+void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request, TMoveList& solutions,
+                           TSolveOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-    problem.m_nEngineMode = std::uint8_t((request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION) |
-                                         ENGINE_MULTITHREADED);
-    BeginEngineRun(problem);
-    pRoot->m_pProblem = &problem;
-    try {
-        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
-    } catch (const ChessException& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.GetText();
-        EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-        return outcome;
-    }
-
+    InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
     TSearchRoot root(*pRoot);
     root.m_nCoreCount = std::int16_t(std::min<std::uint64_t>(GetProcessorCount(false, true), 32767));
     root.m_nThreadCount = std::int16_t(std::clamp(request.m_nThreads, 1, 32767));
-    TMoveList solutions;
-    solutions.m_bUnique = true;
-    const auto tStart = std::chrono::steady_clock::now();
-    TFirstMoveThreadsOutcome run;
-    try {
-        run = SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
-    } catch (...) {
-        run.m_eCompletion = TSearchCompletion::Failed;
-        run.m_sError = ExceptionText(std::current_exception(), "unknown exception in a search thread");
-    }
-    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    outcome.m_vKeys = solutions.m_moves;
+    const TFirstMoveThreadsOutcome run =
+        SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     outcome.m_eCompletion = run.m_eCompletion;
     outcome.m_uRootHeur = run.m_uRootHeur;
     outcome.m_sError = run.m_sError;
-    outcome.m_nNodes = problem.m_nNodeCounter.load();
     // A thread-count proposal searched nothing: never read as a finished run.
     if (run.m_cResult < 0 && run.m_eCompletion == TSearchCompletion::Complete) {
         outcome.m_nProposedThreads = -run.m_cResult;
         outcome.m_eCompletion = TSearchCompletion::Stopped;
     }
-    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-    return outcome;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1871,7 +1840,7 @@ constexpr int kStopSignals[3] = {SIGINT, SIGTERM, SIGHUP};
 extern "C" void OnInterrupt(int nSignal) {
     // Only lock-free atomic stores happen here: safe in a signal handler.
     g_nStopSignal.store(nSignal);
-    if (TChessProblem* p = g_pInterruptProblem.load()) p->m_RunControl.RequestStop();
+    if (TChessProblem* p = g_pInterruptProblem.load()) p->Run().m_RunControl.RequestStop();
 }
 }  // namespace
 
@@ -1881,7 +1850,7 @@ TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
         m_aPrevious[i] = std::signal(kStopSignals[i], &OnInterrupt);
         if (m_aPrevious[i] == SIG_ERR) m_aPrevious[i] = SIG_DFL;
     }
-    if (g_bCatchingStopSignals.load() && g_nStopSignal.load() != 0) problem.m_RunControl.RequestStop();
+    if (g_bCatchingStopSignals.load() && g_nStopSignal.load() != 0) problem.Run().m_RunControl.RequestStop();
 }
 
 TStopOnInterrupt::~TStopOnInterrupt() {

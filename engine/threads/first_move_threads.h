@@ -29,6 +29,7 @@
 #include "core/types.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 
 namespace tarnwick {
 
@@ -205,9 +206,12 @@ inline std::atomic<bool> PrintDriverProgress{false};
 // run at the default priority come from that pool, and a later run reuses its idle threads.
 [[nodiscard]] std::uint64_t PooledWorkerThreadsStarted() noexcept;
 
-// The whole run for the command line, the tests and the benchmarks: like SolveProblem, with
-// request.m_nThreads workers (one thread: SolveProblem itself). Never throws.
-[[nodiscard]] TSolveOutcome SolveProblemWithThreads(TChessProblem& problem, const TSolveRequest& request);
+// The mate search of RunEngine (engine_entry.h) with request.m_nThreads (two or more) first-move
+// workers, on a problem it did not refuse, between the run's start and its end: appends the keys
+// to solutions and sets the outcome's completion, root heuristics, error and thread proposal.
+// Throws what fails before the workers start.
+void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request, TMoveList& solutions,
+                           TSolveOutcome& outcome);
 
 // While alive, SIGINT, SIGTERM and SIGHUP ask the problem's run to stop (all threads) instead
 // of ending the process; the previous handlers come back at the end of the scope. One at a

@@ -104,7 +104,7 @@ void FreeRootCopy(TChessboard*& pNode) noexcept {
     std::uint8_t uc = data.m_State.m_ucStopFlag.load();
     if (uc >= 2) return 2;
     if (pProblem) {
-        const TRunStateValue v = pProblem->m_RunControl.Load();
+        const TRunStateValue v = pProblem->Run().m_RunControl.Load();
         if (v.m_nSelector == nMe && v.m_eState == RunState::Pause) uc = std::max<std::uint8_t>(uc, 1);
     }
     return uc;
@@ -204,7 +204,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
     const int r = node.m_nMoves;
 
     // 2. A stop for this thread: no split, no answer.
-    if (data.m_State.m_ucStopFlag.load() >= 2 || (pProblem && pProblem->m_RunControl.IsStopRequestedFor(nMe))) {
+    if (data.m_State.m_ucStopFlag.load() >= 2 || (pProblem && pProblem->Run().m_RunControl.IsStopRequestedFor(nMe))) {
         td.m_bSearchInterrupted = 1;
         return RESULT_NO_MATE;
     }
@@ -304,7 +304,7 @@ TSearchResult detail::SpawnSplit(const TSplitRequest& request, TChessboard& node
     for (;;) {
         const bool bAll = platform::WaitForAll(apThreads, 1);
         const std::uint8_t ucFlag = DesiredChildFlag(data, pProblem, nMe);
-        const bool bStop = ucFlag >= 2 || (pProblem && pProblem->m_RunControl.IsStopRequestedFor(nMe));
+        const bool bStop = ucFlag >= 2 || (pProblem && pProblem->Run().m_RunControl.IsStopRequestedFor(nMe));
         bool bMate = false, bFailed = false, bInterrupted = false;
         for (TLevelThreadParams& rec : aRecords) {
             if (rec.m_cState.load(std::memory_order_acquire) != 0) continue;

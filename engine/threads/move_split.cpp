@@ -543,7 +543,7 @@ TSharedMoveList* SplitList(TMoveSplit& split) { return &split.m_list; }
 [[nodiscard]] bool OwnerStopped(const TMoveSplit& split) noexcept {
     if (split.m_pOwnerData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return true;
     return split.m_pProblem &&
-           split.m_pProblem->m_RunControl.IsStopRequestedFor(split.m_pOwnerData->m_State.m_Plain.m_nThreadNumber);
+           split.m_pProblem->Run().m_RunControl.IsStopRequestedFor(split.m_pOwnerData->m_State.m_Plain.m_nThreadNumber);
 }
 
 void CloseSplit(TMoveSplit& split, bool bAbandon, TMoveSplitFold& fold) {

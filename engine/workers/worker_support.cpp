@@ -161,7 +161,7 @@ void StoreProvedWorkerNode(TChessboard& node) {
     if (td.m_bNoRegisterStore || IsStoreBlockedByRunControl(node)) return;
     if (node.m_pSearchData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) > 1) return;
     if (const TChessProblem* pProblem = node.m_pProblem) {
-        const TRunStateValue v = pProblem->m_RunControl.Load();
+        const TRunStateValue v = pProblem->Run().m_RunControl.Load();
         if (v.m_eState != RunState::Run && v.m_eState != RunState::Pause && v.Concerns(td.m_nThreadNumber)) return;
     }
     if (!BoardIdentifiesPosition(node)) return;

@@ -15,6 +15,7 @@
 #include "engine/search/main/prepare_first_moves.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "online/online_solve.h"
 #include "problem/chess_problem.h"
 #include "tests/engine/search/small_directmates.h"

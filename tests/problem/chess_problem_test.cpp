@@ -24,11 +24,11 @@ TEST(ChessProblem, NewRecord) {
     EXPECT_EQ(p.GetPosition()->m_pProblem, &p);
     EXPECT_EQ(p.m_pShownNode, p.GetPosition());
     EXPECT_EQ(p.GetRunState(), (TRunStateValue{RunState::Run, kAllThreads}));
-    EXPECT_EQ(p.m_bDone.load(), 1);
+    EXPECT_EQ(p.Run().m_bDone.load(), 1);
     EXPECT_EQ(p.m_nLFQMDepth, -1);
     EXPECT_EQ(p.m_nKeyLineFile, 255);
     EXPECT_EQ(p.m_nKeyDiagonal, -1);
-    EXPECT_EQ(p.m_eCompletion.load(), TRunCompletion::NotRun);
+    EXPECT_EQ(p.Run().m_eCompletion.load(), TRunCompletion::NotRun);
     p.SetPlies(7);
     EXPECT_EQ(p.GetPosition()->m_nMoves, 7);
     EXPECT_EQ(p.GetPosition()->m_nRootMoves, 7);
@@ -84,17 +84,17 @@ TEST(ChessProblem, CopyLeavesTextsOutAndGivesAPlainNode) {
     EXPECT_EQ(std::memcmp(copy.GetPosition()->m_board, src.GetPosition()->m_board, 64), 0);
     EXPECT_EQ(copy.GetPosition()->m_nMoves, 3);
     EXPECT_EQ(copy.GetRunState().m_eState, RunState::Stop);
-    EXPECT_EQ(copy.m_bDone.load(), 1);
+    EXPECT_EQ(copy.Run().m_bDone.load(), 1);
 }
 
 TEST(ChessProblem, SolutionsStopRules) {
     TChessProblem p;
     TSolutionSlot slot;
-    p.m_pSolutionSlot = &slot;
+    p.Run().m_pSolutionSlot = &slot;
     p.m_nOptions = OPT_STOPONDUAL | OPT_STOPON3SOL;
     p.AddSolutionMove(MakeMove(1, 2));
     p.AddSolutionMove(MakeMove(1, 2, 0, 5));  // the same key again (score differs): counted once
-    EXPECT_EQ(p.m_vSolutions.size(), 1u);
+    EXPECT_EQ(p.Run().m_vSolutions.size(), 1u);
     EXPECT_EQ(slot.m_nWritten.load(), 1u);
     EXPECT_EQ(p.GetRunState().m_eState, RunState::Run);
     p.AddSolutionMove(MakeMove(1, 3));
@@ -110,14 +110,14 @@ TEST(ChessProblem, SolutionsStopRules) {
     TChessProblem r;
     r.AddSolutionMove(MakeMove(52, 60, FIG_QUEEN));
     r.AddSolutionMove(MakeMove(52, 60, FIG_ROOK));
-    EXPECT_EQ(r.m_vSolutions.size(), 2u);
+    EXPECT_EQ(r.Run().m_vSolutions.size(), 2u);
 }
 
 TEST(ChessProblem, PrepareForSolvingThreadCounts) {
     TChessProblem p;
     TRunSettingsOverride ov;
     ov.m_nThreads = 8;
-    p.m_pRunOverride = &ov;
+    p.Run().m_pRunOverride = &ov;
     p.PrepareForSolving(0);
     EXPECT_EQ(p.m_nThreads, 4);
     EXPECT_EQ(p.m_nLevelThreads, 4);
@@ -125,7 +125,7 @@ TEST(ChessProblem, PrepareForSolvingThreadCounts) {
     p.PrepareForSolving(0);
     EXPECT_EQ(p.m_nThreads, std::max<std::uint32_t>(1, std::min<std::uint32_t>(platform::GetLogicalProcessorCount() / 2, 255)));
     // AllSolutions turns mode 1 into 2 and 5 into 6.
-    p.m_pRunOverride = nullptr;
+    p.Run().m_pRunOverride = nullptr;
     p.m_nOptions = OPT_ALLSOLUTIONS;
     p.m_nModePreset = 5;
     p.PrepareForSolving(2);
@@ -201,8 +201,8 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
         lean.AttachEngineData();
         EXPECT_EQ(g_counts.m_nRegisters, 1);
         EXPECT_NE(lean.GetPosition()->m_pSearchData, nullptr);
-        lean.m_aPlyCounterMarks[7] = 3;
-        lean.m_PassEndTicks[1].store(5);
+        lean.Run().m_aPlyCounterMarks[7] = 3;
+        lean.Run().m_PassEndTicks[1].store(5);
         const std::uint8_t aBoard[64] = {};
         lean.m_mateHints.Put(aBoard, 0x1234);
         lean.ReleaseEngineData();
@@ -210,8 +210,8 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
         EXPECT_EQ(lean.m_mateHints.Get(aBoard), 0u);
         EXPECT_EQ(g_counts.m_nRegisters, 0);
         EXPECT_EQ(g_counts.m_nAttached, g_counts.m_nReleased);
-        EXPECT_FALSE(lean.m_aPlyCounterMarks.IsAllocated());
-        EXPECT_FALSE(lean.m_PassEndTicks.IsAllocated());
+        EXPECT_FALSE(lean.Run().m_aPlyCounterMarks.IsAllocated());
+        EXPECT_FALSE(lean.Run().m_PassEndTicks.IsAllocated());
     }
     SetProblemEngineHooks({});
     EXPECT_EQ(TChessProblem::BucketsForPlies(14, 100000), 0x4000u);
@@ -223,28 +223,28 @@ TEST(ChessProblem, EngineHooksOwnRegisterAndRootData) {
 TEST(ChessProblem, PerRunTablesAreMadeByTheirFirstWrite) {
     TChessProblem p(TChessProblem::TWithoutEngineData{});
     const TChessProblem& c = p;
-    EXPECT_EQ(c.m_aPlyCounterMarks[599], 0u);
+    EXPECT_EQ(c.Run().m_aPlyCounterMarks[599], 0u);
     std::uint64_t nSum = 0;
-    for (const auto& stamp : c.m_PassEndTicks) nSum += stamp.load();
+    for (const auto& stamp : c.Run().m_PassEndTicks) nSum += stamp.load();
     EXPECT_EQ(nSum, 0u);
-    EXPECT_EQ(c.m_PassEndTicks.end() - c.m_PassEndTicks.begin(), 65);
-    EXPECT_FALSE(p.m_aPlyCounterMarks.IsAllocated());
-    EXPECT_FALSE(p.m_PassEndTicks.IsAllocated());
+    EXPECT_EQ(c.Run().m_PassEndTicks.end() - c.Run().m_PassEndTicks.begin(), 65);
+    EXPECT_FALSE(p.Run().m_aPlyCounterMarks.IsAllocated());
+    EXPECT_FALSE(p.Run().m_PassEndTicks.IsAllocated());
 
     std::vector<std::thread> vThreads;
-    for (int i = 0; i < 8; ++i) vThreads.emplace_back([&p, i] { p.m_PassEndTicks[std::size_t(i)].fetch_add(1); });
+    for (int i = 0; i < 8; ++i) vThreads.emplace_back([&p, i] { p.Run().m_PassEndTicks[std::size_t(i)].fetch_add(1); });
     for (std::thread& t : vThreads) t.join();
-    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(c.m_PassEndTicks[i].load(), 1u) << i;
-    EXPECT_EQ(c.m_PassEndTicks[8].load(), 0u);
-    p.m_aPlyCounterMarks[3] = 9;
-    EXPECT_EQ(c.m_aPlyCounterMarks[3], 9u);
-    EXPECT_EQ(c.m_aPlyCounterMarks[4], 0u);
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(c.Run().m_PassEndTicks[i].load(), 1u) << i;
+    EXPECT_EQ(c.Run().m_PassEndTicks[8].load(), 0u);
+    p.Run().m_aPlyCounterMarks[3] = 9;
+    EXPECT_EQ(c.Run().m_aPlyCounterMarks[3], 9u);
+    EXPECT_EQ(c.Run().m_aPlyCounterMarks[4], 0u);
 }
 
 TEST(ChessProblem, AnalysedPositionsAndFirstMoveSelection) {
     TChessProblem p;
     std::uint8_t aBoard[64] = {};
-    p.m_nAnalysisCounter = 10;
+    p.Run().m_nAnalysisCounter = 10;
     p.StoreAnalysedPosition(aBoard, 1, 2, 10);  // no growth: nothing
     EXPECT_TRUE(p.m_mapAnalysedPositions.empty());
     p.StoreAnalysedPosition(aBoard, 1, 2, 4);

@@ -647,24 +647,24 @@ TEST_F(CollectionTest, RemoveKeepsTheShownProblemAndPutsBackOnNo) {
 TEST_F(CollectionTest, StopAllSearchesWaitsForTheSearchesToFinish) {
     Open(Write("a.cp", "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2))));
     TChessProblem* p = OpenCollection().Find(2);
-    p->m_bSolving = 1;
-    p->m_bDone = 0;
+    p->Run().m_bSolving = 1;
+    p->Run().m_bDone = 0;
     m_window.m_nRunning = 1;
     // A search that needs a while to notice the stop and wind down.
     std::thread search([&] {
         while (p->GetRunState().m_eState != RunState::Stop) std::this_thread::yield();
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        p->m_bSolving = 0;
-        p->m_bDone = 1;
+        p->Run().m_bSolving = 0;
+        p->Run().m_bDone = 1;
         m_window.m_nRunning = 0;
     });
     EXPECT_TRUE(StopAllSearches(std::chrono::seconds(20)));
-    EXPECT_EQ(p->m_bSolving.load(), 0) << "returned only after the search finished";
+    EXPECT_EQ(p->Run().m_bSolving.load(), 0) << "returned only after the search finished";
     EXPECT_EQ(m_window.m_nClears, 1);
     search.join();
 
     // A search that does not finish: the command gives up and deletes nothing.
-    p->m_bSolving = 1;
+    p->Run().m_bSolving = 1;
     EXPECT_FALSE(StopAllSearches(std::chrono::milliseconds(50)));
     m_window.m_nRunning = 1;
     m_pPrompt->Script({TPromptAnswer::Yes});
@@ -672,7 +672,7 @@ TEST_F(CollectionTest, StopAllSearchesWaitsForTheSearchesToFinish) {
     // OpenProblemFile uses the default time-out; make the search end on its own after the stop.
     std::thread late([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        p->m_bSolving = 0;
+        p->Run().m_bSolving = 0;
         m_window.m_nRunning = 0;
     });
     Open(sOther);

@@ -28,15 +28,15 @@ struct TFakeSolver {
         TPhaseSeen s;
         s.m_bAllSolutions = r.m_bAllSolutions;
         s.m_nThreads = r.m_nThreads;
-        s.m_nBruteForcePass = p.m_bBruteForcePass;
+        s.m_nBruteForcePass = p.Run().m_bBruteForcePass;
         s.m_nHybridPhase = p.m_nBruteForceState;
         s.m_nSafeMode = p.m_bSafeMode;
-        if (p.m_pRunOverride) {
-            s.m_nClearRegister = p.m_pRunOverride->m_nClearRegister;
-            s.m_nNoHeuristics = p.m_pRunOverride->m_nNoHeuristics;
-            s.m_nLevels = p.m_pRunOverride->m_nLevels;
-            s.m_nSchedulerLevels = p.m_pRunOverride->m_nSchedulerLevels;
-            s.m_nLFQM = p.m_pRunOverride->m_nLFQMDepthMoves;
+        if (p.Run().m_pRunOverride) {
+            s.m_nClearRegister = p.Run().m_pRunOverride->m_nClearRegister;
+            s.m_nNoHeuristics = p.Run().m_pRunOverride->m_nNoHeuristics;
+            s.m_nLevels = p.Run().m_pRunOverride->m_nLevels;
+            s.m_nSchedulerLevels = p.Run().m_pRunOverride->m_nSchedulerLevels;
+            s.m_nLFQM = p.Run().m_pRunOverride->m_nLFQMDepthMoves;
         }
         m_vSeen.push_back(s);
         return m_vAnswers.at(m_vSeen.size() - 1);
@@ -79,9 +79,9 @@ TEST(BruteForce, PhasesRunAsTheModeAndTheFirstPhaseDecide) {
         SCOPED_TRACE(row.m_szCase);
         TChessProblem problem;
         problem.m_bSafeMode = 0;
-        problem.m_bTimedOut.store(0);
+        problem.Run().m_bTimedOut.store(0);
         TRunSettingsOverride mine;
-        problem.m_pRunOverride = &mine;
+        problem.Run().m_pRunOverride = &mine;
         TFakeSolver fake;
         const TSolveOutcome brute = Outcome(TSearchCompletion::Complete, {kKeyA, kKeyB}, 2.0);
         fake.m_vAnswers = row.m_eMode == TBruteForceMode::Hybrid ? std::vector{row.m_first, brute} : std::vector{brute};
@@ -90,7 +90,7 @@ TEST(BruteForce, PhasesRunAsTheModeAndTheFirstPhaseDecide) {
             problem, TSolveRequest{false, 3}, row.m_eMode, false,
             [&](TChessProblem& p, const TSolveRequest& r) {
                 TSolveOutcome o = fake(p, r);
-                if (row.m_bTimedOut) p.m_bTimedOut.store(1);
+                if (row.m_bTimedOut) p.Run().m_bTimedOut.store(1);
                 return o;
             },
             [&](int n) { vPhases.push_back(n); });
@@ -124,8 +124,8 @@ TEST(BruteForce, PhasesRunAsTheModeAndTheFirstPhaseDecide) {
             EXPECT_EQ(out.m_eCompletion, row.m_first.m_eCompletion);
         }
         // Put back however the phases ended.
-        EXPECT_EQ(problem.m_pRunOverride, &mine);
-        EXPECT_EQ(problem.m_bBruteForcePass, 0);
+        EXPECT_EQ(problem.Run().m_pRunOverride, &mine);
+        EXPECT_EQ(problem.Run().m_bBruteForcePass, 0);
         EXPECT_EQ(problem.m_bSafeMode, 0);
     }
 }
@@ -165,8 +165,8 @@ TEST(BruteForce, AnExceptionLeavesTheProblemAsItWas) {
                                            throw std::runtime_error("engine failed");
                                        }),
                  std::runtime_error);
-    EXPECT_EQ(problem.m_pRunOverride, nullptr);
-    EXPECT_EQ(problem.m_bBruteForcePass, 0);
+    EXPECT_EQ(problem.Run().m_pRunOverride, nullptr);
+    EXPECT_EQ(problem.Run().m_bBruteForcePass, 0);
     EXPECT_EQ(problem.m_bSafeMode, 0);
 }
 
@@ -214,8 +214,8 @@ TEST(BruteForce, WindowRunsFindEveryKey) {
         std::sort(vKeys.begin(), vKeys.end());
         EXPECT_EQ(vKeys, (std::vector<std::string>{"a6b6", "e8c7"})) << int(eMode);
         EXPECT_EQ(run.Phase(), 2);
-        EXPECT_EQ(problem.m_pRunOverride, nullptr);
-        EXPECT_EQ(problem.m_bBruteForcePass, 0);
+        EXPECT_EQ(problem.Run().m_pRunOverride, nullptr);
+        EXPECT_EQ(problem.Run().m_bBruteForcePass, 0);
     }
 }
 

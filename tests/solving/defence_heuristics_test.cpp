@@ -14,6 +14,7 @@
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/main/best_defence.h"
 #include "problem/chess_problem.h"
 #include "solving/engine_setup.h"
@@ -110,11 +111,11 @@ TEST(DefenceHeuristics, ThePreliminaryAnalysisWorksOnACopy) {
     std::string sError;
     ASSERT_TRUE(SetUpProblemFromFen(source, history, "8/8/8/8/8/k7/8/4K2R w - - 0 1", 4, sError)) << sError;
     int nDialogs = 0, nReports = 0;
-    source.m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard&) {
+    source.Run().m_fnHeuristicsDialog = [&](TChessProblem&, TChessboard&) {
         ++nDialogs;
         return true;
     };
-    source.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
+    source.Run().m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
     const TChessboard before = *source.GetPosition();
     EXPECT_NE(CopyProblemForDefence(source, nullptr), 0u) << "a lone rook's mate gets heuristics";
     EXPECT_EQ(nDialogs, 0);

@@ -1,18 +1,21 @@
 // Every entry of the engine starts and ends a run the same way: whatever an earlier run left in
-// the problem (a time-out, a thread proposal, counts) is not this run's, a refused problem is not
+// its context (a time-out, a thread proposal, counts) is not this run's, a refused problem is not
 // left "solving", and the run-control word is the driver's: a stop or a pause asked for before
-// the entry starts holds.
+// the entry starts holds. A context the caller owns holds what the run found; the problem is back
+// on its own after the run.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "engine/search/main/best_defence.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 
@@ -40,14 +43,40 @@ bool SetUpEntryProblem(TChessProblem& problem, TRootHistory& history, bool bDefe
 }
 
 // What an earlier run may have left behind.
-void LeaveAnEarlierRunBehind(TChessProblem& problem) {
-    problem.m_bTimedOut.store(1);
-    problem.m_bThreadProposalMade.store(1);
-    problem.m_bMateFound.store(1);
-    problem.m_nNodeCounter.store(123456789);
-    problem.m_nRegisterHits.store(99);
-    problem.m_fProgressPercent.store(55.0f);
-    problem.m_nRootFirstMoves.store(77);
+void LeaveAnEarlierRunBehind(TEngineRun& run) {
+    run.m_bTimedOut.store(1);
+    run.m_bThreadProposalMade.store(1);
+    run.m_bMateFound.store(1);
+    run.m_nNodeCounter.store(123456789);
+    run.m_nRegisterHits.store(99);
+    run.m_fProgressPercent.store(55.0f);
+    run.m_nRootFirstMoves.store(77);
+}
+void LeaveAnEarlierRunBehind(TChessProblem& problem) { LeaveAnEarlierRunBehind(problem.Run()); }
+
+// What the entries' rows ask of the one entry, on a context of the caller's.
+TEngineInput InputOf(const TEntry& e) {
+    TEngineInput input;
+    if (e.m_bDefence) {
+        input.m_eTask = TEngineTask::BestDefence;
+    } else {
+        input.m_request.m_nThreads = std::string_view(e.m_szName) == "two threads" ? 2 : 1;
+    }
+    return input;
+}
+
+TSearchCompletion CompletionOf(const TEntry& e, const TEngineOutcome& outcome) {
+    return e.m_bDefence ? outcome.m_defence.m_eCompletion : outcome.m_mate.m_eCompletion;
+}
+
+// The flags and counters a finished run leaves in its context.
+void ExpectAnEndedRun(const TEngineRun& run) {
+    EXPECT_EQ(run.m_bSolving.load(), 0);
+    EXPECT_EQ(run.m_bTimedOut.load(), 0) << "no time limit stopped this run";
+    EXPECT_EQ(run.m_bThreadProposalMade.load(), 0);
+    EXPECT_LT(run.m_nNodeCounter.load(), 123456789u) << "the run counts its own nodes";
+    EXPECT_LT(run.m_nRegisterHits.load(), 99u);
+    EXPECT_EQ(run.m_eCompletion.load(), TRunCompletion::Complete);
 }
 
 TEST(EngineEntries, EachStartsAndEndsARunAlike) {
@@ -59,12 +88,60 @@ TEST(EngineEntries, EachStartsAndEndsARunAlike) {
         ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
         LeaveAnEarlierRunBehind(problem);
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Complete);
-        EXPECT_EQ(problem.m_bSolving.load(), 0);
-        EXPECT_EQ(problem.m_bTimedOut.load(), 0) << "no time limit stopped this run";
-        EXPECT_EQ(problem.m_bThreadProposalMade.load(), 0);
-        EXPECT_LT(problem.m_nNodeCounter.load(), 123456789u) << "the run counts its own nodes";
-        EXPECT_LT(problem.m_nRegisterHits.load(), 99u);
-        EXPECT_EQ(problem.m_eCompletion.load(), TRunCompletion::Complete);
+        ExpectAnEndedRun(problem.Run());
+    }
+}
+
+// On a context of the caller's the run's findings are the context's: the problem is on it while
+// the entry runs and back on its own after, which no run touched.
+TEST(EngineEntries, ACallersRunHoldsTheRunAndTheProblemGoesBackToItsOwn) {
+    InstallSearchEngine();
+    for (const TEntry& e : kEntries) {
+        SCOPED_TRACE(e.m_szName);
+        TChessProblem problem;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+        TEngineRun run;
+        LeaveAnEarlierRunBehind(run);
+        bool bOffTheRun = false;   // a key reported while the problem was on another run
+        run.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) {
+            bOffTheRun = bOffTheRun || &problem.Run() != &run;
+        };
+        const TEngineOutcome outcome = RunEngine(problem, run, InputOf(e));
+        EXPECT_EQ(CompletionOf(e, outcome), TSearchCompletion::Complete);
+        EXPECT_FALSE(bOffTheRun) << "the searches report through the caller's run";
+        ExpectAnEndedRun(run);
+        EXPECT_GT(run.m_nNodeCounter.load(), 0u) << "the searches count on the caller's run";
+        if (!e.m_bDefence) {
+            EXPECT_EQ(outcome.m_mate.m_nNodes, run.m_nNodeCounter.load());
+        }
+        EXPECT_FALSE(problem.IsOnLentRun());
+        EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 0u);
+        EXPECT_EQ(problem.Run().m_eCompletion.load(), TRunCompletion::NotRun);
+        EXPECT_TRUE(problem.Run().m_vSolutions.empty());
+    }
+}
+
+// A context used for a second run starts it clean, all but its control word: a stop left in it
+// stops the next run too, until the caller resets the word (or makes a new context).
+TEST(EngineEntries, AReusedRunStartsCleanButKeepsAStopUntilTheCallerResetsIt) {
+    InstallSearchEngine();
+    for (const TEntry& e : kEntries) {
+        SCOPED_TRACE(e.m_szName);
+        TChessProblem problem;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+        TEngineRun run;
+        ASSERT_EQ(CompletionOf(e, RunEngine(problem, run, InputOf(e))), TSearchCompletion::Complete);
+        LeaveAnEarlierRunBehind(run);
+        run.m_RunControl.RequestStop();
+        EXPECT_EQ(CompletionOf(e, RunEngine(problem, run, InputOf(e))), TSearchCompletion::Stopped);
+        EXPECT_EQ(run.m_eCompletion.load(), TRunCompletion::Stopped);
+        EXPECT_EQ(run.m_bTimedOut.load(), 0) << "a stop, not a time-out";
+        run.m_RunControl.Reset();
+        LeaveAnEarlierRunBehind(run);
+        EXPECT_EQ(CompletionOf(e, RunEngine(problem, run, InputOf(e))), TSearchCompletion::Complete);
+        ExpectAnEndedRun(run);
     }
 }
 
@@ -81,7 +158,7 @@ TEST(EngineEntries, ARefusedProblemIsNotLeftSolving) {
         else
             problem.m_nSearchPlies = 2;
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Failed);
-        EXPECT_EQ(problem.m_bSolving.load(), 0);
+        EXPECT_EQ(problem.Run().m_bSolving.load(), 0);
     }
 }
 
@@ -93,14 +170,14 @@ TEST(EngineEntries, AStopOrAPauseAskedBeforeTheEntryHolds) {
             TChessProblem problem;
             TRootHistory history;
             ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
-            problem.m_RunControl.Reset();
+            problem.Run().m_RunControl.Reset();
             problem.RequestStop();
             EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Stopped);
         }
         TChessProblem problem;
         TRootHistory history;
         ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
-        problem.m_RunControl.Reset();
+        problem.Run().m_RunControl.Reset();
         ASSERT_TRUE(problem.RequestPause());
         std::atomic<bool> bEnded{false};
         TSearchCompletion eCompletion = TSearchCompletion::Failed;

@@ -11,6 +11,7 @@
 #include "core/perft.h"
 #include "engine/search/main/best_defence.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "solving/longest_defence.h"
 #include "solving/short_mate_probes.h"
 #include "solving/user_moves.h"

@@ -9,6 +9,7 @@
 
 #include "core/perft.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "core/mate_tests.h"
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"

@@ -186,7 +186,7 @@ TEST_F(RunsAtOnce, AStopOfOneRunLeavesTheOtherWhole) {
         b.m_run.Join();
         EXPECT_EQ(b.m_run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << nThreads << " threads";
         a.ExpectItsKeys();
-        EXPECT_FALSE(a.m_problem.m_bStopped.load()) << nThreads << " threads";
+        EXPECT_FALSE(a.m_run.EngineRun()->m_bStopped.load()) << nThreads << " threads";
     }
 }
 
@@ -202,10 +202,10 @@ TEST_F(RunsAtOnce, ATimeLimitStopsOnlyItsRun) {
     ASSERT_TRUE(free.Start(four, 2, false));
     limited.m_run.Join();
     EXPECT_EQ(limited.m_run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
-    EXPECT_EQ(limited.m_problem.m_bTimedOut.load(), 1) << "the limit stopped it";
-    EXPECT_EQ(limited.m_problem.m_nTimeLimitSeconds, kProcessTimeLimit) << "the limit went with the run";
+    EXPECT_EQ(limited.m_run.EngineRun()->m_bTimedOut.load(), 1) << "the limit stopped it";
+    EXPECT_EQ(limited.m_problem.Run().m_nTimeLimitSeconds, kProcessTimeLimit) << "the limit went with the run";
     free.ExpectItsKeys();
-    EXPECT_EQ(free.m_problem.m_bTimedOut.load(), 0);
+    EXPECT_EQ(free.m_run.EngineRun()->m_bTimedOut.load(), 0);
     EXPECT_EQ(SolveTimeLimitSeconds.load(), nProcessLimit);
 }
 
@@ -224,7 +224,7 @@ TEST_F(RunsAtOnce, ATimeLimitAllowsForTheHeuristicsQuestion) {
     ASSERT_TRUE(limited.Start(four, 2, false));
     limited.ExpectItsKeys();
     EXPECT_EQ(nAsked.load(), 1);
-    EXPECT_EQ(limited.m_problem.m_bTimedOut.load(), 0) << "the question's time is not the search's";
+    EXPECT_EQ(limited.m_run.EngineRun()->m_bTimedOut.load(), 0) << "the question's time is not the search's";
 }
 
 // The heuristics the engine chooses at a start position's root, the same with another run's
@@ -321,20 +321,20 @@ TEST_F(RunsAtOnceWithTables, EachRunReadsTheTablesItStartedWith) {
         ASSERT_NE(TableSetId(first), 0u);
         TCaseRun withTables, without;
         ASSERT_TRUE(withTables.Start(queen, nThreads, true));
-        EXPECT_EQ(TableSetId(withTables.m_problem.m_runTables), TableSetId(first));
+        EXPECT_EQ(TableSetId(withTables.m_problem.Run().m_runTables), TableSetId(first));
         DisableTableProbes();
         EXPECT_EQ(RetiredTableSets(), 1u) << "kept while a run goes on";
         ASSERT_TRUE(without.Start(rook, nThreads, true));
-        EXPECT_TRUE(without.m_problem.m_runTables.m_bChosen);
-        EXPECT_EQ(TableSetId(without.m_problem.m_runTables), 0u) << "no tables for this run";
+        EXPECT_TRUE(without.m_problem.Run().m_runTables.m_bChosen);
+        EXPECT_EQ(TableSetId(without.m_problem.Run().m_runTables), 0u) << "no tables for this run";
         // Loaded again with another budget: a new set, which neither run reads, nor a run of a
         // problem that refuses the tables, started while it is enabled.
         ASSERT_EQ(EnableTableProbes({m_dir, {}}, 0, 1), 2u);
         EXPECT_NE(TableProbeSetId(), TableSetId(first));
         TCaseRun refusing;
         ASSERT_TRUE(refusing.Start(queen, nThreads, true, OPT_NOGLOBREG));
-        EXPECT_TRUE(refusing.m_problem.m_runTables.m_bChosen);
-        EXPECT_EQ(TableSetId(refusing.m_problem.m_runTables), 0u);
+        EXPECT_TRUE(refusing.m_problem.Run().m_runTables.m_bChosen);
+        EXPECT_EQ(TableSetId(refusing.m_problem.Run().m_runTables), 0u);
         EXPECT_TRUE(withTables.m_run.Resume());
         EXPECT_TRUE(without.m_run.Resume());
         EXPECT_TRUE(refusing.m_run.Resume());
@@ -347,7 +347,7 @@ TEST_F(RunsAtOnceWithTables, EachRunReadsTheTablesItStartedWith) {
             EXPECT_GT(TableProbeVerdicts(), 0u) << nThreads << " threads: the first run read its own set";
         }
         EXPECT_EQ(RetiredTableSets(), 0u) << "freed once no run goes on";
-        EXPECT_FALSE(withTables.m_problem.m_runTables.m_pSet) << "the run let its set go";
+        EXPECT_FALSE(withTables.m_problem.Run().m_runTables.m_pSet) << "the run let its set go";
         DisableTableProbes();
     }
 }

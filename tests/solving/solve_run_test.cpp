@@ -110,8 +110,8 @@ TEST(SolveRun, AKeyReportedTwiceIsListedOnce) {
     ASSERT_TRUE(run.IsRunning());
     const TMove key{9, 17, 0, 0}, marked{9, 17, 0x40, 5}, other{9, 25, 0, 0};
     for (const TMove& m : {key, marked, other, key})
-        problem.m_fnSolutions(std::bit_cast<std::uint32_t>(m), "key", std::uint32_t(problem.m_nId), nullptr);
-    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(other), nullptr, std::uint32_t(problem.m_nId), nullptr);
+        problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(m), "key", std::uint32_t(problem.m_nId), nullptr);
+    problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(other), nullptr, std::uint32_t(problem.m_nId), nullptr);
     const std::vector<TMove> vKeys = run.Snapshot().m_vKeys;
     EXPECT_EQ(std::count_if(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, key); }), 1);
     EXPECT_EQ(std::count_if(vKeys.begin(), vKeys.end(), [&](const TMove& m) { return IsSameMove(m, other); }), 1);
@@ -216,7 +216,7 @@ TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
         }
         EXPECT_EQ(GetFENString(*run.SearchedPosition(), true), GetFENString(*source.GetPosition(), true));
         // The shown problem's own position was never touched.
-        EXPECT_EQ(shown.m_vSolutions.size(), 0u);
+        EXPECT_EQ(shown.Run().m_vSolutions.size(), 0u);
     }
     std::string sError;
     TChessProblem source;
@@ -546,6 +546,45 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     }
 }
 
+// Each run has a context of its own, made as it starts: a stop asked before its engine starts is
+// the engine's to see, and the next run on the same problem starts clean. The problem is on the
+// run's context while the run lasts and on its own after.
+TEST(SolveRun, AStopBeforeTheEngineStartsHoldsAndTheNextRunStartsClean) {
+    InstallSearchEngine();
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
+    const TEngineRun* pOwn = &problem.Run();
+    TSolveRun run;
+    std::atomic<bool> bGo{false};
+    const TEngineRun* pSeen = nullptr;
+    run.m_fnEngine = [&](TChessProblem& p, const TSolveRequest& request) {
+        while (!bGo.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        pSeen = &p.Run();
+        return SolveProblemWithThreads(p, request);
+    };
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.RequestStop();
+    bGo = true;
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    ASSERT_NE(run.EngineRun(), nullptr);
+    EXPECT_EQ(pSeen, run.EngineRun()) << "the engine searched on the run's context";
+    EXPECT_EQ(run.EngineRun()->m_eCompletion.load(), TRunCompletion::Stopped);
+    EXPECT_EQ(&problem.Run(), pOwn) << "back on its own after the run";
+    EXPECT_EQ(problem.GetRunState().m_eState, RunState::Run) << "the stop was the run's, not the problem's";
+
+    ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+    EXPECT_EQ(run.Outcome().m_vKeys.size(), 2u);
+    EXPECT_EQ(pSeen, run.EngineRun());
+    EXPECT_EQ(run.EngineRun()->m_eCompletion.load(), TRunCompletion::Complete);
+    EXPECT_GT(run.EngineRun()->m_nNodeCounter.load(), 0u);
+    EXPECT_EQ(&problem.Run(), pOwn);
+}
+
 // A pause asked for while the engine still starts up (and resets the run-control word) stays in
 // force until Resume; the time the whole run stood paused is not counted.
 TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
@@ -560,7 +599,7 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
     ASSERT_TRUE(run.Pause());
     EXPECT_TRUE(run.IsPaused());
     std::this_thread::sleep_for(std::chrono::milliseconds(300));   // the engine has started meanwhile
-    const TRunStateValue v = problem.m_RunControl.Load();
+    const TRunStateValue v = problem.Run().m_RunControl.Load();
     EXPECT_EQ(v.m_eState, RunState::Pause);
     EXPECT_EQ(v.m_nSelector, kAllThreads);
     const TSolveSnapshot a = run.Snapshot();
@@ -572,10 +611,10 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
     // A one-thread pause never narrows the pause of all threads.
     EXPECT_FALSE(run.Pause(3));
     EXPECT_TRUE(run.IsPaused());
-    EXPECT_EQ(problem.m_RunControl.Load().m_nSelector, kAllThreads);
+    EXPECT_EQ(problem.Run().m_RunControl.Load().m_nSelector, kAllThreads);
     EXPECT_TRUE(run.Resume());
     EXPECT_FALSE(run.Resume()) << "nothing left to resume";
-    EXPECT_EQ(problem.m_RunControl.Load().m_eState, RunState::Run);
+    EXPECT_EQ(problem.Run().m_RunControl.Load().m_eState, RunState::Run);
     EXPECT_FALSE(run.IsPaused());
     run.RequestStop();
     EXPECT_FALSE(run.Pause()) << "a stop outranks a pause";
@@ -787,7 +826,7 @@ TEST(SolveRun, HeuristicsAreAskedOnceAndACancelStops) {
         run.m_fnHeuristicsDialog = [&](TChessProblem& p, TChessboard& node) {
             ++nAsked;
             // Another engine thread asks meanwhile: it waits for this answer.
-            auto fnInstalled = p.m_fnHeuristicsDialog;
+            auto fnInstalled = p.Run().m_fnHeuristicsDialog;
             if (second.joinable()) return bOk;
             // (its own root, as every engine thread has).
             second = std::thread([fnInstalled, &p, copy = node, &nSecondAnswer]() mutable {
@@ -808,7 +847,7 @@ TEST(SolveRun, HeuristicsAreAskedOnceAndACancelStops) {
             EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Stopped);
             EXPECT_TRUE(outcome.m_vKeys.empty());
         }
-        EXPECT_FALSE(problem.m_fnHeuristicsDialog) << "the run leaves no callback behind";
+        EXPECT_FALSE(problem.Run().m_fnHeuristicsDialog) << "the run leaves no callback behind";
     }
 }
 
@@ -855,7 +894,7 @@ TEST(SolveRun, AThrowingStepEndsTheRunFailedWithItsText) {
         TRootHistory history;
         ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError)) << sError;
         int nOwnReports = 0;
-        problem.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nOwnReports; };
+        problem.Run().m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nOwnReports; };
         TSolveRun run;
         run.m_fnEngine = [](TChessProblem&, const TSolveRequest&) -> TSolveOutcome { throw std::bad_alloc(); };
         run.m_fnDefenceStep = [](TDefenceStep) { throw ChessException("the step broke"); };
@@ -888,8 +927,8 @@ TEST(SolveRun, AThrowingStepEndsTheRunFailedWithItsText) {
         const TSolveOutcome outcome = run.Outcome();
         EXPECT_EQ(outcome.m_eCompletion, TSearchCompletion::Failed);
         EXPECT_EQ(outcome.m_sError, eThrower == TThrower::DefenceStep ? "the step broke" : "std::bad_alloc");
-        ASSERT_TRUE(problem.m_fnSolutions) << "the key report the run lent is given back";
-        problem.m_fnSolutions(0, "x", 0, nullptr);
+        ASSERT_TRUE(problem.Run().m_fnSolutions) << "the key report the run lent is given back";
+        problem.Run().m_fnSolutions(0, "x", 0, nullptr);
         EXPECT_EQ(nOwnReports, 1);
         // The problem takes a run again, and that one ends as runs do.
         run.m_fnEngine = nullptr;

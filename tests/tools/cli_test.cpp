@@ -20,6 +20,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/problem_file.h"
 #include "registers/temporary/file_checksum.h"
 #include "tables/lz4_codec.h"

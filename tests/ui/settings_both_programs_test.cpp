@@ -13,6 +13,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -72,10 +73,10 @@ public:
         ASSERT_EQ(SolveProblem(problem, TSolveRequest{}).m_eCompletion, TSearchCompletion::Complete);
         TAggregatedTemporaryChessboardRegister* pRegister = problem.GetTempRegister();
         ASSERT_NE(pRegister, nullptr);
-        problem.m_bSolving.store(1);
-        problem.m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
+        problem.Run().m_bSolving.store(1);
+        problem.Run().m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
         pRegister->EmptySomeDataWhenRegisterFull(false);
-        problem.m_bSolving.store(0);
+        problem.Run().m_bSolving.store(0);
         SetRegisterAutoSaveFolder({});
     }
 

@@ -223,12 +223,12 @@ void TWindowCommandStatesTest::SkippedMovesAreGivenUpAndTheRunStillFindsEveryKey
     TChessProblem* pProblem = CurrentProblem();
     int nSkips = 0, nMoved = 0;
     for (int i = 0; i < 6 && model.IsSolvingCurrentProblem(); ++i) {
-        const std::uint32_t nBefore = pProblem->m_nSearchedFirstMove.load();
+        const std::uint32_t nBefore = pProblem->Run().m_nSearchedFirstMove.load();
         m_pWindow->MenusChanged();
         if (!m_pWindow->Action(kCmdSkipMove)->isEnabled()) break;
         m_pWindow->Action(kCmdSkipMove)->trigger();
         ++nSkips;
-        if (QTest::qWaitFor([&] { return !model.IsSolvingCurrentProblem() || pProblem->m_nSearchedFirstMove.load() != nBefore; },
+        if (QTest::qWaitFor([&] { return !model.IsSolvingCurrentProblem() || pProblem->Run().m_nSearchedFirstMove.load() != nBefore; },
                             10000))
             ++nMoved;
         QTest::qWait(150);

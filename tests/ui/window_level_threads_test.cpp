@@ -169,15 +169,15 @@ void TWindowLevelThreadsTest::ASkipForAPeekedLevelThreadEndsWithItsSplit() {
     window.MenusChanged();
     QVERIFY(pSkip->isEnabled());
     pSkip->trigger();
-    QCOMPARE(pProblem->m_RunControl.Load(), (TRunStateValue{RunState::Switch, nLevelThread}));
+    QCOMPARE(pProblem->Run().m_RunControl.Load(), (TRunStateValue{RunState::Switch, nLevelThread}));
 
     // Let go, the thread gives up its moves (the switch names the root, above it) and leaves; the
     // split ends when its other threads have searched the rest, and the node that split finds
     // the request for one of its threads and ends it. No other code ends a switch for a thread
     // that has left, and the run, searching on, would otherwise keep it for good.
     g_held.Release();
-    QTRY_VERIFY_WITH_TIMEOUT(pProblem->m_RunControl.Load().m_eState != RunState::Switch, 60000);
-    QCOMPARE(pProblem->m_RunControl.Load(), TRunStateValue{});
+    QTRY_VERIFY_WITH_TIMEOUT(pProblem->Run().m_RunControl.Load().m_eState != RunState::Switch, 60000);
+    QCOMPARE(pProblem->Run().m_RunControl.Load(), TRunStateValue{});
     QCOMPARE(model.SolveState(), TSolveState::Running);
     // Its panel number went with the split.
     QVERIFY(peekedEngineThread() != nLevelThread);

@@ -1210,10 +1210,10 @@ void TWindowTest::ThePeekedThreadTakesTheProgressMenusSwitch() {
 
     // The pause of the peeked thread alone: the run goes on.
     QTest::mouseClick(&view, Qt::RightButton, Qt::ControlModifier, QPoint(kStartButton.m_nLeft + 30, kStartButton.m_nTop + 10));
-    QCOMPARE(pProblem->m_RunControl.Load(), (TRunStateValue{RunState::Pause, nEngine}));
+    QCOMPARE(pProblem->Run().m_RunControl.Load(), (TRunStateValue{RunState::Pause, nEngine}));
     QVERIFY(!model.IsPaused());
     QVERIFY(model.ResumeSolving());
-    QCOMPARE(pProblem->m_RunControl.Load(), TRunStateValue{});
+    QCOMPARE(pProblem->Run().m_RunControl.Load(), TRunStateValue{});
 
     // The skip of the panel's menu for that thread: written (the status line gives way), then
     // served by that thread, which puts the word back.
@@ -1223,12 +1223,12 @@ void TWindowTest::ThePeekedThreadTakesTheProgressMenusSwitch() {
     QVERIFY(pSkip->isEnabled());
     model.SetStatusText(L"before the skip");
     pSkip->trigger();
-    const TRunStateValue word = pProblem->m_RunControl.Load();
+    const TRunStateValue word = pProblem->Run().m_RunControl.Load();
     QVERIFY(word == TRunStateValue{} || word == (TRunStateValue{RunState::Switch, nEngine}));
     QVERIFY(model.StatusText().empty());
     // The plain search serves a switch between first moves only: on a loaded machine the move
     // in hand may take its while.
-    QTRY_VERIFY_WITH_TIMEOUT(pProblem->m_RunControl.Load().m_eState != RunState::Switch ||
+    QTRY_VERIFY_WITH_TIMEOUT(pProblem->Run().m_RunControl.Load().m_eState != RunState::Switch ||
                                  model.SolveState() != TSolveState::Running,
                              120000);
     m_pWindow->RunCommand(kCmdStop);

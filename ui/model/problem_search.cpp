@@ -169,8 +169,8 @@ bool MatchesHeuristicCriteria(TChessProblem& p, bool bBlackInCheck, const TFindC
     if (c.m_nHeuristicMask == 0) return true;
     // The time-dependent steps measure from now.
     const std::uint64_t nNow = platform::GetTickCount64();
-    p.m_nRunStartTick.store(nNow);
-    p.m_nPassStartTick.store(nNow);
+    p.Run().m_nRunStartTick.store(nNow);
+    p.Run().m_nPassStartTick.store(nNow);
     // The set must hold the heuristic; the forced mate and the edge heuristic in the form wanted.
     auto Wanted = [&](std::uint32_t n) {
         if ((n & c.m_nHeuristicMask) != c.m_nHeuristicMask) return false;

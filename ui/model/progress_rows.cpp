@@ -171,11 +171,11 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && nThreads > 1;
             const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
             line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
-                                                      nThreads, pProblem->m_nFinishedThreads.load(), nLevels,
+                                                      nThreads, pProblem->Run().m_nFinishedThreads.load(), nLevels,
                                                       pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
-                                                      pProblem->m_nRegisterHits.load(std::memory_order_relaxed));
-            line.m_sTail = ProgressTailText(pProblem->m_fProgressPercent.load(std::memory_order_relaxed),
-                                            static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)));
+                                                      pProblem->Run().m_nRegisterHits.load(std::memory_order_relaxed));
+            line.m_sTail = ProgressTailText(pProblem->Run().m_fProgressPercent.load(std::memory_order_relaxed),
+                                            static_cast<unsigned long long>(pProblem->Run().m_nNodeCounter.load(std::memory_order_relaxed)));
         }
         g_line = std::move(line);
     } catch (const std::bad_alloc&) {

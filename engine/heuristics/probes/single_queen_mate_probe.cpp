@@ -252,8 +252,8 @@ std::uint8_t FindMateWithQueenMateSquares(TChessboard& node) {
     }
     if (node.m_nMoves <= 1) {
         if (node.m_pProblem) {
-            node.m_pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
-            node.m_pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->Run().m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->Run().m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
         }
         return IsWhiteMateInOne(node) ? kMate : kNoMate;
     }
@@ -380,8 +380,8 @@ std::uint8_t ProbeSingleQueenMate(TChessboard& node) {
     }
     if (node.m_nMoves <= 1) {
         if (node.m_pProblem) {
-            node.m_pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
-            node.m_pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->Run().m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+            node.m_pProblem->Run().m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
         }
         return IsWhiteMateInOne(node) ? kMate : kNoMate;
     }

@@ -92,19 +92,19 @@ bool TryTimeDependentStage(TChessboard& node, TSearchStatePlain& td, int nStep, 
     if (nStep > kRelaxStampedSteps) return false;
     TChessProblem* pProblem = node.m_pProblem;
     if (!pProblem) return false;
-    std::atomic<std::uint64_t>& stamp = pProblem->m_PassEndTicks[std::size_t(nStep)];
-    const std::uint64_t nRunStart = pProblem->m_nRunStartTick.load();
+    std::atomic<std::uint64_t>& stamp = pProblem->Run().m_PassEndTicks[std::size_t(nStep)];
+    const std::uint64_t nRunStart = pProblem->Run().m_nRunStartTick.load();
     std::uint64_t nStamp = stamp.load();
     if (nStamp < nRunStart) {
         if (ctx.m_bDryRun) {
-            nStamp = pProblem->m_nPassStartTick.load();  // unset: the stage counts as possible
+            nStamp = pProblem->Run().m_nPassStartTick.load();  // unset: the stage counts as possible
         } else {
             // First writer wins: every thread decides step k on the same stamp.
             const std::uint64_t nNow = NowTicks();
             if (stamp.compare_exchange_strong(nStamp, nNow)) nStamp = nNow;
         }
     }
-    const std::uint64_t nElapsed = nStamp - pProblem->m_nPassStartTick.load();
+    const std::uint64_t nElapsed = nStamp - pProblem->Run().m_nPassStartTick.load();
     const bool bAccepted = nElapsed < 1000;
     if (!ctx.m_bDryRun && nElapsed >= 800 && nElapsed <= 1200) {
         platform::WriteLog("Time dependent relaxation near the limit: calcTime=" + std::to_string(nElapsed) +

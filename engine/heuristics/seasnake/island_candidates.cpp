@@ -73,7 +73,7 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 [[nodiscard]] bool IsStopOrSwitchPending(const TChessboard& node) noexcept {
     if (!node.m_pProblem) return false;
     const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
-    const RunState e = node.m_pProblem->m_RunControl.StateFor(nThread);
+    const RunState e = node.m_pProblem->Run().m_RunControl.StateFor(nThread);
     return e == RunState::Switch || e == RunState::Stop;
 }
 
@@ -82,7 +82,7 @@ void IslandBfs(int nFrom, int nTo, const std::array<std::int8_t, 64>& aIsland, s
 [[nodiscard]] bool MarkStopPending(const TChessboard& node) noexcept {
     if (!node.m_pProblem) return false;
     const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
-    if (node.m_pProblem->m_RunControl.StateFor(nThread) != RunState::Stop) return false;
+    if (node.m_pProblem->Run().m_RunControl.StateFor(nThread) != RunState::Stop) return false;
     if (node.m_pSearchData) ThreadState(node).m_bSearchInterrupted = 1;
     return true;
 }

@@ -15,7 +15,7 @@ namespace {
 [[nodiscard]] bool IsStopRequested(const TChessboard& node) noexcept {
     if (!node.m_pProblem) return false;
     const std::int32_t nThread = node.m_pSearchData ? ThreadState(node).m_nThreadNumber : -1;
-    return node.m_pProblem->m_RunControl.IsStopRequestedFor(nThread);
+    return node.m_pProblem->Run().m_RunControl.IsStopRequestedFor(nThread);
 }
 
 // Black attacks the square once the White king has left its own square.

@@ -26,7 +26,7 @@ namespace tarnwick {
 namespace {
 
 [[nodiscard]] bool IsStopRequestedForAllThreads(const TChessboard& node) noexcept {
-    return node.m_pProblem && node.m_pProblem->m_RunControl.IsStopRequestedForAll();
+    return node.m_pProblem && node.m_pProblem->Run().m_RunControl.IsStopRequestedForAll();
 }
 
 [[nodiscard]] bool SameMove(const TMove& a, const TMove& b) noexcept {

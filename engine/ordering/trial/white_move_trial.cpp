@@ -605,7 +605,7 @@ inline void ChooseProbeDepth(TTrialState& t, bool bShallow, bool bPromotionThrea
         if (D < 5 && R == Rr - 2) D += 2;
     }
     if (D > 3 && (((node.Heur & SH_ONECOLORPLAYPOSSIBLE) && node.OneColorPlayState() != 0) ||
-                  (t.pProblem && t.pProblem->m_bBruteForcePass)))
+                  (t.pProblem && t.pProblem->Run().m_bBruteForcePass)))
         D = 3;
     // The root's trial orders the first moves only: a probe that reached as deep as the reply's
     // own plies was the whole search of the move, run serially before any worker starts (a

@@ -26,7 +26,7 @@ constexpr int kProbeListCapacity = 256;
 
 [[nodiscard]] bool IsStopForAllThreads(const TChessboard& node) noexcept {
     const TChessProblem* pProblem = node.m_pProblem;
-    return pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+    return pProblem && pProblem->Run().m_RunControl.IsStopRequestedForAll();
 }
 
 // A Black pawn on nPawn may take on nTo: off every line of its king, moving parallel to that

@@ -48,7 +48,7 @@ private:
 // Only a stop of every thread ends the call early; the caller, stopping too, ignores the list.
 [[nodiscard]] bool IsStopForAllThreads(const TChessboard& node) noexcept {
     const TChessProblem* pProblem = node.m_pProblem;
-    return pProblem && pProblem->m_RunControl.IsStopRequestedForAll();
+    return pProblem && pProblem->Run().m_RunControl.IsStopRequestedForAll();
 }
 
 // The attacker list entry's man, or 0 for an entry that is not a plain square.

@@ -927,7 +927,7 @@ void AddMaterialFollowUpTerm(const TWhiteScorerFrame& frame, TChessboard& node, 
     if (node.OneColorPlayState() != 0 || frame.m_bCanWinBlackPiece || move.PromotionKind() == FIG_QUEEN) return;
     // The follow-up searches need their plies below the child on the node stack.
     if (node.m_nMoves < 2 + 3) return;
-    if (node.m_pProblem && node.m_pProblem->m_bBruteForcePass) return;
+    if (node.m_pProblem && node.m_pProblem->Run().m_bBruteForcePass) return;
     const int nEdge = node.BlackKingEdgeDistance();
     if (node.m_pParent && node.m_pParent->m_lastMove.PromotionKind() == FIG_QUEEN) {
         if (DoesWhiteWinMaterialAfterEveryReply(child, frame.m_nPromotedQueenFollowUp, 2, nEdge)) s.m_nCoarse -= 4;

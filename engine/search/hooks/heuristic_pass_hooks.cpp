@@ -50,7 +50,7 @@ void SetSpecialHeuristicsDetection(bool bOn) noexcept { g_bDetectionOn.store(bOn
 bool IsSpecialHeuristicsDetectionOn() noexcept { return g_bDetectionOn.load(); }
 
 bool IsSpecialHeuristicsDetectionOn(const TChessProblem* pProblem) noexcept {
-    if (pProblem && pProblem->m_pRunOverride && pProblem->m_pRunOverride->m_nNoDetection >= 1) return false;
+    if (pProblem && pProblem->Run().m_pRunOverride && pProblem->Run().m_pRunOverride->m_nNoDetection >= 1) return false;
     return g_bDetectionOn.load();
 }
 

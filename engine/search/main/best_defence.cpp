@@ -67,11 +67,11 @@ void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const 
         std::lock_guard lock(problem.m_csProblem);
         SetFirstMoveMark(problem, reply, false);
     }
-    if (!problem.m_fnSolutions) return;
+    if (!problem.Run().m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[reply.m_from & 63];
     const bool bCapture = reply.m_from != reply.m_to && node.m_board[reply.m_to & 63] != EMPTY;
     const std::string sText = MoveToText(reply, ucMover, bCapture);
-    problem.m_fnSolutions(std::bit_cast<std::uint32_t>(reply), sText.c_str(), std::uint32_t(problem.m_nId),
+    problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(reply), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());
 }
 
@@ -267,13 +267,13 @@ TSearchResult SearchDefenceRoot(TChessboard& node) {
             bMadeAny = true;
             continue;
         }
-        const std::uint64_t nCounterStart = pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+        const std::uint64_t nCounterStart = pProblem ? pProblem->Run().m_nAnalysisCounter.load() : 0;
         const std::uint64_t nTickStart = platform::GetTickCount64();
         auto Record = [&](std::uint8_t ucFlag) {
             if (!olStats) return;
             TMoveStatRecord stat;
             stat.m_move = aList[k];
-            stat.m_nNodes = std::int64_t(pProblem->m_nAnalysisCounter.load() - nCounterStart);
+            stat.m_nNodes = std::int64_t(pProblem->Run().m_nAnalysisCounter.load() - nCounterStart);
             stat.m_nMilliseconds = std::uint32_t(platform::GetTickCount64() - nTickStart);
             stat.m_ucFlag = ucFlag;
             olStats->Add(stat);
@@ -450,10 +450,10 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
         TChessboard* pRoot = copy.GetPosition();
         if (!pRoot || !pRoot->m_pSearchData) return 0;
         // The copy only prepares: it asks nobody, reports nothing and stops nothing of the run.
-        copy.m_fnSolutions = nullptr;
-        copy.m_fnHeuristicsDialog = nullptr;
-        copy.m_fnRunEvent = nullptr;
-        copy.m_pRunOverride = nullptr;
+        copy.Run().m_fnSolutions = nullptr;
+        copy.Run().m_fnHeuristicsDialog = nullptr;
+        copy.Run().m_fnRunEvent = nullptr;
+        copy.Run().m_pRunOverride = nullptr;
         copy.m_vExpectedSortWhiteMoves.m_moves.clear();
         copy.m_bDefenceRun = 0;
         copy.m_bLaterPositionRun = 0;
@@ -483,23 +483,88 @@ std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadD
     }
 }
 
-TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem* pSource) {
-    TBestDefenceOutcome outcome;
+namespace {
+
+// The passes of the best-defence root, on the search thread: under the heuristics of the
+// problem's preliminary analysis (source's), relaxed step by step while some reply is still open,
+// then the exhaustive pass. True when a stop interrupted them.
+bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBestDefenceOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
-    if (!pRoot || !pRoot->m_pSearchData || !problem.m_bDefenceRun || problem.m_nDefencePlies < 2 ||
-        pRoot->m_nMoves != problem.m_nDefencePlies) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "the problem is not set up for a best-defence run";
-        return outcome;
+    TSearchThreadData& data = *pRoot->m_pSearchData;
+    data.m_State.Reset(true);
+    TSearchStatePlain& td = data.m_State.m_Plain;
+    td.m_pInitialNode = pRoot;
+    pRoot->Heur = 0;
+    pRoot->HeurParams = 0;
+    td.m_nBestDefencePly = pRoot->m_nMoves;
+    // The heuristics of the problem's preliminary analysis, for the passes before the
+    // exhaustive one.
+    pRoot->Heur = CopyProblemForDefence(source, &data);
+    pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
+    outcome.m_uHeur = pRoot->Heur;
+    TDefencePasses passes;
+    struct TPassesScope {
+        explicit TPassesScope(TDefencePasses& p) noexcept { t_pDefencePasses = &p; }
+        ~TPassesScope() { t_pDefencePasses = nullptr; }
+    } passesScope(passes);
+    // The moves-log file of the thread is closed however the search ends.
+    struct TLogClose {
+        TSearchThreadData& m_data;
+        bool m_bOn;
+        ~TLogClose() {
+            if (m_bOn) CloseMovesLogger(m_data);
+        }
+    } logClose{data, Options().m_bLogMoves != 0};
+    auto SearchRoot = [&] {
+        data.m_State.ResetPlyTables();
+        td.m_nBestDefencePly = pRoot->m_nMoves;
+        return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
+    };
+    // A run that wants a single refutation has its answer with the first.
+    const auto bOneRefutationFound = [&] {
+        return problem.m_bDefenceSingleSolution && !outcome.m_vRefutations.empty();
+    };
+    // The passes under heuristics, each after one more relaxation step, while some
+    // reply is still open.
+    pRoot->m_ucSearchType = 1;
+    while (pRoot->Heur != 0) {
+        ++outcome.m_nHeuristicPasses;
+        outcome.m_ucResult = SearchRoot();
+        if (td.m_bSearchInterrupted || passes.m_nOpen == 0 || bOneRefutationFound()) break;
+        if (!RelaxDefenceRoot(*pRoot)) break;
     }
-    BeginEngineRun(problem);
+    // The exhaustive pass decides what is left (every reply when no heuristic applied).
+    if (!td.m_bSearchInterrupted && !bOneRefutationFound() && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
+        pRoot->Heur = 0;
+        pRoot->HeurParams = 0;
+        pRoot->m_ucSearchType = 2;
+        outcome.m_bExhaustivePass = true;
+        outcome.m_ucResult = SearchRoot();
+    }
+    pRoot->Heur = 0;
+    pRoot->HeurParams = 0;
+    pRoot->m_ucSearchType = 2;
+    return td.m_bSearchInterrupted != 0;
+}
+
+}  // namespace
+
+void SearchBestDefence(TChessProblem& problem, const TChessProblem* pSource, TBestDefenceOutcome& outcome) {
     // The analysed positions of the mate searches are no defence's.
-    problem.m_nAnalysisCounter.store(0);
+    problem.Run().m_nAnalysisCounter.store(0);
     problem.ClearAnalysedPositions();
     problem.m_vFirstMoves.clear();
     problem.m_vFirstMoveMarks.clear();
-    auto fnUserReport = problem.m_fnSolutions;
-    problem.m_fnSolutions = [&](std::uint32_t nMove, const char* szText, std::uint32_t nId, const wchar_t* szDescription) {
+    // The run's key report hears each refutation once, after the outcome took it; it has its own
+    // report back however the search ends.
+    TEngineRun& run = problem.Run();
+    struct TReportBack {
+        TEngineRun& m_run;
+        TEngineRun::TSolutionsCallback m_fnUser;
+        ~TReportBack() { m_run.m_fnSolutions = std::move(m_fnUser); }
+    } reportBack{run, run.m_fnSolutions};
+    run.m_fnSolutions = [&outcome, &fnUserReport = reportBack.m_fnUser](std::uint32_t nMove, const char* szText,
+                                                                       std::uint32_t nId, const wchar_t* szDescription) {
         // A reply may be reported more than once (by the scorer and by the search): kept once.
         const TMove move = std::bit_cast<TMove>(nMove);
         if (std::any_of(outcome.m_vRefutations.begin(), outcome.m_vRefutations.end(),
@@ -508,91 +573,18 @@ TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem
         outcome.m_vRefutations.push_back(move);
         if (fnUserReport) fnUserReport(nMove, szText, nId, szDescription);
     };
-    const auto tStart = std::chrono::steady_clock::now();
-    try {
-        if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister()) {
-            pRegister->Clear(0, true);
-            pRegister->SetHashSize(0x80000, true);
-        }
-        platform::TThreadOptions options;
-        options.m_nStackBytes = kDefenceThreadStackBytes;
-        bool bInterrupted = false;
-        platform::TThread thread(
-            [&] {
-                TSearchThreadData& data = *pRoot->m_pSearchData;
-                data.m_State.Reset(true);
-                TSearchStatePlain& td = data.m_State.m_Plain;
-                td.m_pInitialNode = pRoot;
-                pRoot->Heur = 0;
-                pRoot->HeurParams = 0;
-                td.m_nBestDefencePly = pRoot->m_nMoves;
-                // The heuristics of the problem's preliminary analysis, for the passes before the
-                // exhaustive one.
-                pRoot->Heur = CopyProblemForDefence(pSource ? *pSource : problem, &data);
-                pRoot->HeurParams = pRoot->Heur != 0 ? ComputeHeurParams(*pRoot) : 0;
-                outcome.m_uHeur = pRoot->Heur;
-                TDefencePasses passes;
-                struct TPassesScope {
-                    explicit TPassesScope(TDefencePasses& p) noexcept { t_pDefencePasses = &p; }
-                    ~TPassesScope() { t_pDefencePasses = nullptr; }
-                } passesScope(passes);
-                // The moves-log file of the thread is closed however the search ends.
-                struct TLogClose {
-                    TSearchThreadData& m_data;
-                    bool m_bOn;
-                    ~TLogClose() {
-                        if (m_bOn) CloseMovesLogger(m_data);
-                    }
-                } logClose{data, Options().m_bLogMoves != 0};
-                auto SearchRoot = [&] {
-                    data.m_State.ResetPlyTables();
-                    td.m_nBestDefencePly = pRoot->m_nMoves;
-                    return logClose.m_bOn ? FindMateBlackReplies<true, 1>(*pRoot) : FindMateBlackReplies<false, 1>(*pRoot);
-                };
-                // A run that wants a single refutation has its answer with the first.
-                const auto bOneRefutationFound = [&] {
-                    return problem.m_bDefenceSingleSolution && !outcome.m_vRefutations.empty();
-                };
-                // The passes under heuristics, each after one more relaxation step, while some
-                // reply is still open.
-                pRoot->m_ucSearchType = 1;
-                while (pRoot->Heur != 0) {
-                    ++outcome.m_nHeuristicPasses;
-                    outcome.m_ucResult = SearchRoot();
-                    if (td.m_bSearchInterrupted || passes.m_nOpen == 0 || bOneRefutationFound()) break;
-                    if (!RelaxDefenceRoot(*pRoot)) break;
-                }
-                // The exhaustive pass decides what is left (every reply when no heuristic applied).
-                if (!td.m_bSearchInterrupted && !bOneRefutationFound() && (pRoot->Heur == 0 || passes.m_nOpen != 0)) {
-                    pRoot->Heur = 0;
-                    pRoot->HeurParams = 0;
-                    pRoot->m_ucSearchType = 2;
-                    outcome.m_bExhaustivePass = true;
-                    outcome.m_ucResult = SearchRoot();
-                }
-                pRoot->Heur = 0;
-                pRoot->HeurParams = 0;
-                pRoot->m_ucSearchType = 2;
-                bInterrupted = td.m_bSearchInterrupted != 0;
-            },
-            options);
-        thread.Join();
-        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
-        if (bInterrupted) outcome.m_eCompletion = TSearchCompletion::Stopped;
-    } catch (const ChessException& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.GetText();
-    } catch (const std::exception& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.what();
-    } catch (...) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "unknown failure";
+    if (TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister()) {
+        pRegister->Clear(0, true);
+        pRegister->SetHashSize(0x80000, true);
     }
-    problem.m_fnSolutions = fnUserReport;
-    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-    return outcome;
+    platform::TThreadOptions options;
+    options.m_nStackBytes = kDefenceThreadStackBytes;
+    bool bInterrupted = false;
+    platform::TThread thread([&] { bInterrupted = RunDefencePasses(problem, pSource ? *pSource : problem, outcome); },
+                             options);
+    thread.Join();
+    if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
+    if (bInterrupted) outcome.m_eCompletion = TSearchCompletion::Stopped;
 }
 
 }  // namespace tarnwick

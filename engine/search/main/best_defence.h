@@ -77,15 +77,6 @@ bool SetUpDefenceFromFen(TChessProblem& problem, std::string_view sFen, int nMov
 // into pState. 0 when the analysis fails in any way.
 [[nodiscard]] std::uint32_t CopyProblemForDefence(const TChessProblem& problem, TSearchThreadData* pState) noexcept;
 
-// Runs the best-defence root on a search thread with a deep stack (the moves-log form while the
-// option LogMoves is on). Never throws.
-//
-// The root runs first under the special heuristics CopyProblemForDefence finds for pSource (the
-// problem whose later position this is; null: the problem itself), relaxed step by step, then
-// without them. Only exact answers count: a reply mated under heuristics is proved again without
-// them before it counts, a reply that escapes under them stays open for the next pass, and the
-// pass without heuristics decides every reply still open. So the refutations and the verdict are
-// those of the exhaustive search.
-[[nodiscard]] TBestDefenceOutcome SolveBestDefence(TChessProblem& problem, const TChessProblem* pSource = nullptr);
+// The best-defence run itself is RunEngine's (engine/threads/engine_entry.h), SolveBestDefence.
 
 }  // namespace tarnwick

@@ -14,26 +14,34 @@ std::string RefusedMateRun(const TChessProblem& problem) {
     return {};
 }
 
+std::string RefusedDefenceRun(const TChessProblem& problem) {
+    const TChessboard* pRoot = problem.GetPosition();
+    if (!pRoot || !pRoot->m_pSearchData || !problem.m_bDefenceRun || problem.m_nDefencePlies < 2 ||
+        pRoot->m_nMoves != problem.m_nDefencePlies)
+        return "the problem is not set up for a best-defence run";
+    return {};
+}
+
 void BeginEngineRun(TChessProblem& problem) {
-    problem.m_vSolutions.clear();
-    problem.m_nNodeCounter.store(0);
-    problem.m_nRegisterHits.store(0);
-    problem.m_nProgressCount.store(0);
-    problem.m_fProgressPercent.store(0.0f);
-    problem.m_nRootFirstMoves.store(0);
-    problem.m_nDecidedFirstMoves.store(0);
-    problem.m_nSearchedFirstMove.store(0);
+    problem.Run().m_vSolutions.clear();
+    problem.Run().m_nNodeCounter.store(0);
+    problem.Run().m_nRegisterHits.store(0);
+    problem.Run().m_nProgressCount.store(0);
+    problem.Run().m_fProgressPercent.store(0.0f);
+    problem.Run().m_nRootFirstMoves.store(0);
+    problem.Run().m_nDecidedFirstMoves.store(0);
+    problem.Run().m_nSearchedFirstMove.store(0);
     // Read after every phase of a brute-force run and by the thread driver: an earlier run's
     // time-out, proposal or mate is not this one's.
-    problem.m_bTimedOut.store(0);
-    problem.m_bThreadProposalMade.store(0);
-    problem.m_bMateFound.store(0);
-    problem.m_bSolving.store(1);
-    problem.m_nStartTick = platform::GetTickCount64();
+    problem.Run().m_bTimedOut.store(0);
+    problem.Run().m_bThreadProposalMade.store(0);
+    problem.Run().m_bMateFound.store(0);
+    problem.Run().m_bSolving.store(1);
+    problem.Run().m_nStartTick = platform::GetTickCount64();
 }
 
 void EndEngineRun(TChessProblem& problem, TSearchCompletion eCompletion, std::string_view sError) {
-    problem.m_bSolving.store(0);
+    problem.Run().m_bSolving.store(0);
     switch (eCompletion) {
     case TSearchCompletion::Complete: problem.SetCompletion(TRunCompletion::Complete); break;
     case TSearchCompletion::Stopped: problem.SetCompletion(TRunCompletion::Stopped); break;

@@ -66,7 +66,7 @@ constexpr std::uint32_t kNodeCountBatch = 512;
 // progress report (the report shows the count) and at the end of the thread's work.
 [[gnu::always_inline]] inline void FlushRegisterHits(TSearchStatePlain& td, TChessProblem* pProblem) noexcept {
     if (td.m_nPendingRegisterHits != 0 && pProblem) {
-        pProblem->m_nRegisterHits.fetch_add(td.m_nPendingRegisterHits, std::memory_order_relaxed);
+        pProblem->Run().m_nRegisterHits.fetch_add(td.m_nPendingRegisterHits, std::memory_order_relaxed);
         td.m_nPendingRegisterHits = 0;
     }
 }
@@ -416,7 +416,7 @@ void FlushNodeCount(TChessboard& node) noexcept {
     if (!node.m_pSearchData) return;
     TSearchStatePlain& td = ThreadState(node);
     if (td.m_nPendingNodeCount != 0 && node.m_pProblem)
-        node.m_pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+        node.m_pProblem->Run().m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
     td.m_nPendingNodeCount = 0;
     FlushRegisterHits(td, node.m_pProblem);
 }
@@ -426,8 +426,8 @@ void FlushNodeCount(TChessboard& node) noexcept {
 bool LookUpAnalysedPositionAndCount(TChessProblem& problem, const TChessboard& node) {
     const std::optional<std::uint64_t> onWork = problem.FindAnalysedPosition(node.m_board, node.Heur, node.HeurParams);
     if (!onWork) return false;
-    problem.m_nNodeCounter.fetch_add(*onWork, std::memory_order_relaxed);
-    problem.m_nAnalysisCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    problem.Run().m_nNodeCounter.fetch_add(*onWork, std::memory_order_relaxed);
+    problem.Run().m_nAnalysisCounter.fetch_add(*onWork, std::memory_order_relaxed);
     if (node.m_pSearchData) {
         ThreadState(node).m_nOwnNodeCount += *onWork;
         ThreadState(node).m_nOwnAnalysisCount += *onWork;
@@ -565,7 +565,7 @@ struct TSplitGuard {
     if (TChessProblem* const pProblem = node.m_pProblem) {
         ++td.m_nOwnNodeCount;
         if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
-            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            pProblem->Run().m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
             td.m_nPendingNodeCount = 0;
         }
     }
@@ -670,11 +670,11 @@ template <bool bLight>
     if (nPlies <= 3 && pProblem) {
         ++td.m_nOwnNodeCount;
         if constexpr (bLight) {
-            pProblem->m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
-            pProblem->m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
+            pProblem->Run().m_nNodeCounter.fetch_add(1, std::memory_order_relaxed);
+            pProblem->Run().m_nAnalysisCounter.fetch_add(1, std::memory_order_relaxed);
             ++td.m_nOwnAnalysisCount;
         } else if (++td.m_nPendingNodeCount >= kNodeCountBatch) {
-            pProblem->m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
+            pProblem->Run().m_nNodeCounter.fetch_add(td.m_nPendingNodeCount, std::memory_order_relaxed);
             td.m_nPendingNodeCount = 0;
         }
     }
@@ -766,7 +766,7 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
                                                    std::uint64_t nCounterAtEntry) {
     if constexpr (bLight) {
         if (pProblem) {
-            pProblem->m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
+            pProblem->Run().m_nAnalysisCounter.fetch_sub(nCounterAtMoveStart - nCounterAtNodeEntry);
             td.m_nOwnAnalysisCount -= nCounterAtMoveStart - nCounterAtNodeEntry;
         }
     }
@@ -1017,7 +1017,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // earlier node of the ply points into a frame that has returned, and the progress panel reads
     // the lists of every ply above the node it reports.
     PublishPlyList(td, nPlies, nullptr, 0);
-    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+    [[maybe_unused]] const std::uint64_t nCounterAtEntry = bLight && pProblem ? pProblem->Run().m_nAnalysisCounter.load() : 0;
 
     // The recording search reports only a move it wrote itself: whatever an earlier search left
     // in the channel is gone before any path can return a mate.
@@ -1033,7 +1033,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     if (AnswerFromTables<bLogMoves, bLight, bRecordMatingMove>(node, td, nPlies, rAnswer)) return rAnswer;
     if (AnswerFromRegister<bLogMoves, bLight, bRecordMatingMove>(node, td, pProblem, nPlies, bUseTempRegister, rAnswer))
         return rAnswer;
-    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+    [[maybe_unused]] const std::uint64_t nCounterAtNodeEntry = bLight && pProblem ? pProblem->Run().m_nAnalysisCounter.load() : 0;
 
     // Small depths.
     CountShallowNode<bLight>(td, pProblem, nPlies);
@@ -1058,7 +1058,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
     // The White king's steps that the ordering of the node's own list judged safe.
     std::uint64_t uSafeKingSteps = 0;
     auto SearchMove = [&](const TMove& listed, int nIndex) __attribute__((always_inline)) -> int {
-        [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->m_nAnalysisCounter.load() : 0;
+        [[maybe_unused]] const std::uint64_t nCounterAtMoveStart = bLight && pProblem ? pProblem->Run().m_nAnalysisCounter.load() : 0;
         // Make the move.
         TChessboard& child = PrepareChild(node);
         TMove move = listed;
@@ -1086,7 +1086,7 @@ TSearchResult FindMate(TChessboard& node, bool bUseTempRegister) {
         }
         if (sr < 0) {
             std::uint16_t& rep = td.m_ashRepetitionPly[std::size_t(nPlies)];
-            if (sr == -3 && pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber)) {
+            if (sr == -3 && pProblem && pProblem->Run().m_RunControl.IsStopRequestedFor(td.m_nThreadNumber)) {
                 rep = node.m_nRootMoves;
                 rReturn = RESULT_REPETITION;
                 return kMoveReturn;
@@ -1178,7 +1178,7 @@ constexpr int kReplyMated = -1;
                                                       TChessProblem* pProblem) {
     while (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) != 0) {
         if (data.m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2 ||
-            (pProblem && pProblem->m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
+            (pProblem && pProblem->Run().m_RunControl.IsStopRequestedFor(td.m_nThreadNumber))) {
             td.m_bSearchInterrupted = 1;
             return true;
         }

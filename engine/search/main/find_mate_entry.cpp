@@ -88,17 +88,17 @@ struct TRootCounters {
 
 void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove& move, bool bWithDescription) {
     problem.AddSolutionMove(move);
-    if (!problem.m_fnSolutions) return;
+    if (!problem.Run().m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[move.m_from & 63];
     const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
     const std::string sText = MoveToText(move, ucMover, bCapture);
-    problem.m_fnSolutions(PackMove(move), sText.c_str(), std::uint32_t(problem.m_nId),
+    problem.Run().m_fnSolutions(PackMove(move), sText.c_str(), std::uint32_t(problem.m_nId),
                           bWithDescription ? problem.m_sDescription.c_str() : nullptr);
 }
 
 
 [[nodiscard]] bool KeepRegisterAllowsClear(const TChessProblem& problem) noexcept {
-    return problem.m_pRunOverride == nullptr || problem.m_pRunOverride->m_nClearRegister != 0;
+    return problem.Run().m_pRunOverride == nullptr || problem.Run().m_pRunOverride->m_nClearRegister != 0;
 }
 
 [[nodiscard]] int GenerateFirstMoves(TChessboard& node, int nPlies, TMove* pMoves) {
@@ -346,7 +346,7 @@ enum class TFirstMoveStep : std::uint8_t { Next, EndPass, Return };
 }
 
 void CountDecided(const TEntrySearch& s) {
-    if (s.m_bShowProgress) s.m_problem.m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
+    if (s.m_bShowProgress) s.m_problem.Run().m_nDecidedFirstMoves.fetch_add(1, std::memory_order_relaxed);
 }
 
 [[nodiscard]] int FindFirstMove(const TEntrySearch& s, const TMove& move) {
@@ -376,7 +376,7 @@ void ConfirmWithoutHeuristics(TEntrySearch& s, int i, bool bAlways = false) {
     }
     if (r != RESULT_MATE) {
         if (s.m_movesLog.On()) LogText(node, "key under special heuristics not confirmed without them");
-        ++s.m_problem.m_nUnconfirmedHeuristicKeys;
+        ++s.m_problem.Run().m_nUnconfirmedHeuristicKeys;
     }
     s.m_aResults[std::size_t(i)] = r == RESULT_NO_MATE || r == RESULT_MATE ? r : kUndecided;
 }
@@ -393,7 +393,7 @@ void ConfirmWithoutHeuristics(TEntrySearch& s, int i, bool bAlways = false) {
     if (bKnown) return false;
     AddMoveIfAbsent(*pSolutions, pMoves[i]);
     if (IsSingleSolutionMode(problem) && !IsAllSolutionsMode(problem)) return true;
-    if (problem.m_bStopRelaxOnFirstSolution) problem.m_bMateFound.store(1);
+    if (problem.m_bStopRelaxOnFirstSolution) problem.Run().m_bMateFound.store(1);
     ReportSolution(problem, s.m_node, pMoves[i], true);
     return SolutionLimitReached(problem, *pSolutions);
 }
@@ -434,7 +434,7 @@ void SetRootPliesAndThread(TEntrySearch& s) {
     s.m_node.m_ucSearchType = s.m_ucFirstPass;
     // The run-control word is not reset here: the run's owner resets it between runs, before a
     // stop can be asked for, so a stop asked for while this thread starts is never lost.
-    s.m_problem.m_nFinishedThreads.store(0);
+    s.m_problem.Run().m_nFinishedThreads.store(0);
     td.m_nThreadNumber = 0;
     td.m_ucThreadBudget = 1;
 }
@@ -464,8 +464,8 @@ void GenerateRootFirstMoves(TEntrySearch& s) {
 void StartRunClocks(TEntrySearch& s) {
     if (s.m_bLater) return;
     TChessProblem& problem = s.m_problem;
-    problem.m_nRunStartTick.store(platform::GetTickCount64());
-    problem.m_nPassStartTick.store(problem.m_nRunStartTick.load());
+    problem.Run().m_nRunStartTick.store(platform::GetTickCount64());
+    problem.Run().m_nPassStartTick.store(problem.Run().m_nRunStartTick.load());
 }
 
 // The preparation orders the first moves (from six plies on; shorter searches take the plain
@@ -497,13 +497,13 @@ void OrderRootFirstMoves(TEntrySearch& s) {
 void LetRunOrUserSetHeuristics(TEntrySearch& s) {
     TChessboard& node = s.m_node;
     TChessProblem& problem = s.m_problem;
-    if (problem.m_pRunOverride && problem.m_pRunOverride->m_nNoHeuristics >= 1) {
+    if (problem.Run().m_pRunOverride && problem.Run().m_pRunOverride->m_nNoHeuristics >= 1) {
         node.Heur = 0;
         node.HeurParams = 0;
         s.m_td.m_uHeldBackHeur = 0;
     }
-    if (!s.m_bLater && problem.m_fnHeuristicsDialog) {
-        if (!problem.m_fnHeuristicsDialog(problem, node))
+    if (!s.m_bLater && problem.Run().m_fnHeuristicsDialog) {
+        if (!problem.Run().m_fnHeuristicsDialog(problem, node))
             problem.RequestStop();
         else  // the sea snake's first moves as the dialog left them lead the list
             (void)PutSeaSnakeFirstMovesInFront(node, s.m_pMoves, s.m_nCount);
@@ -515,7 +515,7 @@ void LetRunOrUserSetHeuristics(TEntrySearch& s) {
 void PlanRootPasses(TEntrySearch& s) {
     TChessboard& node = s.m_node;
     const auto plan = CountRootRelaxationSteps(node);
-    s.m_problem.m_nProgressTotal =
+    s.m_problem.Run().m_nProgressTotal =
         (s.m_td.m_bSecondPass ? 1u : 0u) + (node.Heur != 0 ? 1u : 0u) + (plan.first - plan.second);
     if (node.Heur == 0 && !s.m_bMayHandOver) node.m_ucSearchType = 2;
 }
@@ -549,7 +549,7 @@ void PlanRootPasses(TEntrySearch& s) {
 void SetUpRootShortcuts(TEntrySearch& s) {
     TChessboard& node = s.m_node;
     TSearchStatePlain& td = s.m_td;
-    s.m_problem.m_nStartTick = platform::GetTickCount64();
+    s.m_problem.Run().m_nStartTick = platform::GetTickCount64();
     // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
     // the queen's triangle moves first while the root still shows it.
     MoveZugzwangTriangleMovesToFront(node, s.m_pMoves, s.m_nCount);
@@ -622,9 +622,9 @@ void SetUpPasses(TEntrySearch& s) {
     // The root ply's list.
     td.m_aucPlyMoveCount[std::size_t(s.m_nPlies)] = std::uint8_t(std::min(s.m_nCount, 255));
     td.m_apPlyMoveList[std::size_t(s.m_nPlies)] = s.m_pMoves;
-    if (!s.m_bLater) problem.m_nProgressFactor = std::uint8_t(std::min(s.m_nCount, 255));
+    if (!s.m_bLater) problem.Run().m_nProgressFactor = std::uint8_t(std::min(s.m_nCount, 255));
     s.m_bShowProgress = s.m_bRoot && !s.m_bLater;
-    if (s.m_bShowProgress) problem.m_nRootFirstMoves.store(std::uint32_t(s.m_nCount), std::memory_order_relaxed);
+    if (s.m_bShowProgress) problem.Run().m_nRootFirstMoves.store(std::uint32_t(s.m_nCount), std::memory_order_relaxed);
 
     // The pass counter.
     if (!(ucPass == 1 && node.Heur == 0 && node.m_ucSearchType == 2)) node.m_ucSearchType = ucPass;
@@ -682,7 +682,7 @@ void SetUpPasses(TEntrySearch& s) {
         RelaxRootHeuristicsToTheEnd(node);
     } else if (ucRelaxed != 0) {
         node.m_ucSearchType = 1;
-        if (ucRelaxed == 255 && s.m_bShowProgress) ++s.m_problem.m_nProgressTotal;
+        if (ucRelaxed == 255 && s.m_bShowProgress) ++s.m_problem.Run().m_nProgressTotal;
     } else {
         node.Heur = 0;
         node.HeurParams = 0;
@@ -726,7 +726,7 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
     if (node.Heur != 0 && s.m_pRegister) s.m_pRegister->KeepSubRegister(node.Heur, node.HeurParams);
     if (s.m_nUndecided == 0) return false;
     if (node.m_ucSearchType != 0) s.m_nUndecided = 0;
-    if (s.m_bShowProgress) s.m_problem.m_nPassStartTick.store(platform::GetTickCount64());
+    if (s.m_bShowProgress) s.m_problem.Run().m_nPassStartTick.store(platform::GetTickCount64());
     return true;
 }
 
@@ -737,14 +737,14 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
     TMove* const pMoves = s.m_pMoves;
     const int nCount = s.m_nCount;
     for (;;) {
-        const TRunStateValue v = problem.m_RunControl.Load();
+        const TRunStateValue v = problem.Run().m_RunControl.Load();
         if (!v.Concerns(s.m_td.m_nThreadNumber) || v.m_eState == RunState::Run) return false;
         if (v.m_eState == RunState::Stop) {
             s.m_bStopped = true;
             return true;
         }
         if (v.m_eState == RunState::Switch) {
-            const TSwitchRequest req = problem.m_RunControl.GetSwitchRequest();
+            const TSwitchRequest req = problem.Run().m_RunControl.GetSwitchRequest();
             if (req.m_nMode != 0 && i > 0) {
                 if (req.m_nMode == 1) {
                     std::swap(pMoves[i - 1], pMoves[i]);
@@ -757,7 +757,7 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
             }
             // The switch ends under the selector it was asked with: one asked for all
             // threads would otherwise stay in force and be applied again and again.
-            problem.m_RunControl.FinishSwitch(req.m_nThread);
+            problem.Run().m_RunControl.FinishSwitch(req.m_nThread);
             const int nFrom = i;
             if (req.m_nArgument == 0) {
                 const TMove want = std::bit_cast<TMove>(req.m_nMove);
@@ -783,7 +783,7 @@ void ReopenFirstMovesNotProved(TEntrySearch& s) {
 // thread's first move and the root ply's slot, the moves log.
 void BookFirstMove(TEntrySearch& s, TChessboard& child, int i) {
     TSearchStatePlain& td = s.m_td;
-    if (s.m_bShowProgress) s.m_problem.m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
+    if (s.m_bShowProgress) s.m_problem.Run().m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
     td.m_FirstMove = s.m_pMoves[i];
     td.m_aucPlyMoveSlot[std::size_t(s.m_nPlies)] = std::uint8_t(i);
     td.m_aucPlyMoveIndex[std::size_t(s.m_nPlies)] = std::uint8_t(i);
@@ -853,7 +853,7 @@ struct TNestingAtRoot {
 [[nodiscard]] bool IsGivenUpForRootSwitch(const TEntrySearch& s) {
     if (!s.m_bRoot || !s.m_td.m_bRootSwitchGivesUp) return false;
     if (s.m_node.m_pSearchData->m_State.m_ucStopFlag.load(std::memory_order_relaxed) >= 2) return false;
-    return s.m_problem.m_RunControl.StateFor(s.m_td.m_nThreadNumber) == RunState::Switch;
+    return s.m_problem.Run().m_RunControl.StateFor(s.m_td.m_nThreadNumber) == RunState::Switch;
 }
 
 // The first move at index i in the pass under way.
@@ -927,7 +927,7 @@ struct TNestingAtRoot {
 // The end of one pass. false: the passes end.
 [[nodiscard]] bool FinishPass(TEntrySearch& s) {
     TChessboard& node = s.m_node;
-    if (s.m_problem.m_RunControl.Load().m_eState == RunState::Switch) s.m_problem.m_RunControl.ClearSwitchRequest();
+    if (s.m_problem.Run().m_RunControl.Load().m_eState == RunState::Switch) s.m_problem.Run().m_RunControl.ClearSwitchRequest();
     if (s.m_bStopped) return false;
     // All keys wanted in a short search (up to mate in six): the first pass under heuristics
     // ran over every first move without a key. A relaxed pass could only give a key the pass
@@ -974,7 +974,7 @@ struct TNestingAtRoot {
             break;
         }
         if (s.m_bShowProgress)
-            s.m_problem.m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
+            s.m_problem.Run().m_nSearchedFirstMove.store(PackMove(s.m_pMoves[i]), std::memory_order_relaxed);
         s.m_aResults[std::size_t(i)] = SearchUndecidedFirstMoveAgain(node, s.m_pMoves[i], i, s.m_movesLog.On());
         if (s.m_td.m_bSearchInterrupted) {
             s.m_bStopped = true;
@@ -990,9 +990,9 @@ void FinishEntry(TEntrySearch& s) {
     TChessboard& node = s.m_node;
     TChessProblem& problem = s.m_problem;
     if (node.m_ucSearchType > 2) node.m_ucSearchType = 2;
-    if (s.m_bReportEnd && problem.m_fnSolutions) {
+    if (s.m_bReportEnd && problem.Run().m_fnSolutions) {
         const TMove first = s.m_pSolutions && !s.m_pSolutions->m_moves.empty() ? s.m_pSolutions->m_moves.front() : TMove{};
-        problem.m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);
+        problem.Run().m_fnSolutions(PackMove(first), nullptr, std::uint32_t(problem.m_nId), nullptr);
     }
     // A stop that ended the passes, or an undecided first move left by the last pass, means
     // that not every first move was refuted: the search is incomplete.

@@ -309,8 +309,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
         // The special heuristics the passes with heuristics run under, named for the run's summary.
         (void)DetectRootSpecialHeuristics(node);
         // A run without heuristics (a brute-force phase) drops the set before it searches.
-        const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->m_pRunOverride &&
-                                                         pProblem->m_pRunOverride->m_nNoHeuristics >= 1);
+        const bool bNone = node.m_ucSearchType == 2 || (pProblem && pProblem->Run().m_pRunOverride &&
+                                                         pProblem->Run().m_pRunOverride->m_nNoHeuristics >= 1);
         bNoHeuristics = bNone;
         // Only the problem's own root: searches nested in the run (the threats after the key)
         // prepare roots of their own.
@@ -319,8 +319,8 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     }
     // A later position's progress starts afresh at each of its searches.
     if (pProblem && pProblem->m_bLaterPositionRun) {
-        pProblem->m_nProgressCount.store(0);
-        pProblem->m_fProgressPercent.store(0.0f);
+        pProblem->Run().m_nProgressCount.store(0);
+        pProblem->Run().m_fProgressPercent.store(0.0f);
     }
     // The root's proof probe under the heuristics just chosen; its move goes first at the end.
     TRootProofProbeScope rootProbe(node);

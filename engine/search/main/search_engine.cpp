@@ -38,9 +38,9 @@ public:
         return std::atomic_ref<std::uint8_t>(m_problem.m_bSafeMode).load() != 0;  // stored by search threads
     }
     [[nodiscard]] bool IsStopOfAllThreadsRequested() const noexcept override {
-        return m_problem.m_RunControl.IsStopRequestedForAll();
+        return m_problem.Run().m_RunControl.IsStopRequestedForAll();
     }
-    [[nodiscard]] bool IsSolving() const noexcept override { return m_problem.m_bSolving.load() != 0; }
+    [[nodiscard]] bool IsSolving() const noexcept override { return m_problem.Run().m_bSolving.load() != 0; }
     [[nodiscard]] std::uint16_t ProblemPlies() const noexcept override { return m_problem.m_nPlies; }
     // The window's shell runs the autosave through its hooks (problem/autosave_hooks.h); without
     // them the register goes to the folder the driver set. The interval runs from the start of
@@ -49,7 +49,7 @@ public:
         const TAutoSaveHooks hooks = GetAutoSaveHooks();
         if (hooks.fnEnabled && hooks.fnMark)
             return hooks.fnEnabled(m_problem) ? hooks.fnMark(m_problem) : platform::GetTickCount64();
-        return std::max(m_problem.m_nStartTick, m_nLastAutoSaveTick.load(std::memory_order_relaxed));
+        return std::max(m_problem.Run().m_nStartTick, m_nLastAutoSaveTick.load(std::memory_order_relaxed));
     }
     [[nodiscard]] std::filesystem::path AutoSavePendingPath() const override {
         const TAutoSaveHooks hooks = GetAutoSaveHooks();

@@ -190,67 +190,36 @@ bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::str
     return true;
 }
 
-TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request) {
-    TSolveOutcome outcome;
-    if (std::string sRefused = RefusedMateRun(problem); !sRefused.empty()) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = std::move(sRefused);
-        return outcome;
-    }
+void SearchMateInOneThread(TChessProblem& problem, TMoveList& solutions, TSolveOutcome& outcome) {
     TChessboard* pRoot = problem.GetPosition();
     const int nPlies = problem.m_nSearchPlies > 0 ? problem.m_nSearchPlies : problem.m_nPlies;
-    problem.m_nEngineMode = request.m_bAllSolutions ? ENGINE_ALL_SOLUTIONS : ENGINE_ONE_SOLUTION;
-    BeginEngineRun(problem);
-    pRoot->m_pProblem = &problem;
-    TMoveList solutions;
-    solutions.m_bUnique = 1;
-    const auto tStart = std::chrono::steady_clock::now();
-    try {
-        // Every position is checked before it is solved; a refused one fails this problem only.
-        InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
-        TFindMateEntryResult entry;
-        auto fnSearch = [&] {
-            const bool bFresh = Options().m_bClearRegisterOnStartSolving;
-            // With the detection on, the first pass runs under the special heuristics it
-            // chooses at the root (the entry goes straight on to the plain pass when it
-            // chooses none).
-            const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn(&problem) && SpecialHeuristicsHooks().fnDetect;
-            const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
-            entry = FindMateEntry(pRoot, nPlies, &solutions,
-                                  TFindMateEntryOptions{.m_bFreshRegister = bFresh, .m_ucFirstPass = ucFirstPass});
-        };
-        // The search needs a stack that holds the deepest line with room to spare: a caller
-        // started with one (the driver's command thread) runs it itself, which spares a short
-        // problem of a long collection a thread's start and end; any other gets a thread.
-        if (platform::CurrentThreadStackBytes() >= kSearchThreadStackBytes) {
-            fnSearch();
-        } else {
-            platform::TThreadOptions options;
-            options.m_nStackBytes = kSearchThreadStackBytes;
-            platform::TThread thread(fnSearch, options);
-            thread.Join();
-            if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
-        }
-        outcome.m_eCompletion = entry.m_eCompletion;
-    } catch (const ChessException& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.GetText();
-    } catch (const std::exception& e) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = e.what();
-    } catch (const std::string& s) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = s;
-    } catch (...) {
-        outcome.m_eCompletion = TSearchCompletion::Failed;
-        outcome.m_sError = "unknown failure";
+    // Every position is checked before it is solved; a refused one fails this problem only.
+    InitProblemStartPosition(*pRoot, std::uint16_t(nPlies), false);
+    TFindMateEntryResult entry;
+    auto fnSearch = [&] {
+        const bool bFresh = Options().m_bClearRegisterOnStartSolving;
+        // With the detection on, the first pass runs under the special heuristics it
+        // chooses at the root (the entry goes straight on to the plain pass when it
+        // chooses none).
+        const bool bDetect = nPlies > 3 && IsSpecialHeuristicsDetectionOn(&problem) && SpecialHeuristicsHooks().fnDetect;
+        const std::uint8_t ucFirstPass = bDetect ? 1 : 2;
+        entry = FindMateEntry(pRoot, nPlies, &solutions,
+                              TFindMateEntryOptions{.m_bFreshRegister = bFresh, .m_ucFirstPass = ucFirstPass});
+    };
+    // The search needs a stack that holds the deepest line with room to spare: a caller
+    // started with one (the driver's command thread) runs it itself, which spares a short
+    // problem of a long collection a thread's start and end; any other gets a thread.
+    if (platform::CurrentThreadStackBytes() >= kSearchThreadStackBytes) {
+        fnSearch();
+    } else {
+        platform::TThreadOptions options;
+        options.m_nStackBytes = kSearchThreadStackBytes;
+        platform::TThread thread(fnSearch, options);
+        thread.Join();
+        if (std::exception_ptr p = thread.Exception()) std::rethrow_exception(p);
     }
-    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
-    outcome.m_vKeys = solutions.m_moves;
-    outcome.m_nNodes = problem.m_nNodeCounter.load();
+    outcome.m_eCompletion = entry.m_eCompletion;
     outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
-    EndEngineRun(problem, outcome.m_eCompletion, outcome.m_sError);
-    return outcome;
 }
 
 std::string MoveToLongAlgebraic(const TMove& move) { return MoveCoordinates(move); }

@@ -1,5 +1,6 @@
-// Solving one problem from start to end: the driver that the command line, the tests and the
-// benchmarks share. It sets the problem up for a run, runs FindMateEntry on a search thread with a
+// What a mate run is asked and what it answers (TSolveRequest, TSolveOutcome), and setting a
+// problem up from a FEN. The entry that runs it is RunEngine (engine/threads/engine_entry.h), with
+// SolveProblem and SolveProblemWithThreads on top: it runs FindMateEntry on a search thread with a
 // stack deep enough for the longest line, and reports the keys, how the run ended and its time.
 #pragma once
 
@@ -77,10 +78,6 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
 // Returns false with the reason in sError when the FEN cannot be read.
 bool SetUpProblemFromFen(TChessProblem& problem, TRootHistory& history, std::string_view sFen, int nMoves,
                          std::string& sError);
-
-// Solves the problem's position for its stipulation. Never throws: a failure is reported in the
-// outcome (m_eCompletion Failed with the reason).
-[[nodiscard]] TSolveOutcome SolveProblem(TChessProblem& problem, const TSolveRequest& request);
 
 // Long algebraic notation: e2e4, e7e8q, e1g1 (castling as the king's move).
 [[nodiscard]] std::string MoveToLongAlgebraic(const TMove& move);

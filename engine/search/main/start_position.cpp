@@ -29,9 +29,9 @@ void InitProblemStartPosition(TChessboard& node, std::uint16_t nPlies, bool bCle
 
     TChessProblem* pProblem = node.m_pProblem;
     if (!pProblem) return;
-    (void)pProblem->m_fProgressPercent.exchange(0.0f);
-    (void)pProblem->m_nProgressCount.exchange(0);
-    (void)pProblem->m_nNodeCounter.exchange(0);
+    (void)pProblem->Run().m_fProgressPercent.exchange(0.0f);
+    (void)pProblem->Run().m_nProgressCount.exchange(0);
+    (void)pProblem->Run().m_nNodeCounter.exchange(0);
     const TUnitCounts n = CountUnits(pUnits ? *pUnits : node);
     const std::uint8_t nBlackPieces = std::uint8_t(n.m_nPieces - n.m_nWhitePieces);
     const std::uint8_t nBlackPawns = std::uint8_t(n.m_nPawns - n.m_nWhitePawns);

@@ -32,13 +32,13 @@ bool PollLevelRunControl(TChessboard& node, TMove* pList, int nCount, int& t, bo
             td.m_bSearchInterrupted = 1;
             return true;
         }
-        const RunState eState = pProblem ? pProblem->m_RunControl.StateFor(nThread) : RunState::Run;
+        const RunState eState = pProblem ? pProblem->Run().m_RunControl.StateFor(nThread) : RunState::Run;
         if (eState == RunState::Stop) {
             td.m_bSearchInterrupted = 1;
             return true;
         }
         if (eState == RunState::Switch) {
-            const TSwitchRequest req = pProblem->m_RunControl.GetSwitchRequest();
+            const TSwitchRequest req = pProblem->Run().m_RunControl.GetSwitchRequest();
             const int nTarget = SwitchPly(req, node);
             if ((nTarget & 1) != 0) {
                 if (nPlies < nTarget) return true;  // the move in hand is given up
@@ -53,7 +53,7 @@ bool PollLevelRunControl(TChessboard& node, TMove* pList, int nCount, int& t, bo
                 }
                 // Served: the state before the request comes back (a stop meanwhile stays), and
                 // the candidate is tried at once.
-                (void)pProblem->m_RunControl.FinishSwitch(req.m_nThread);
+                (void)pProblem->Run().m_RunControl.FinishSwitch(req.m_nThread);
                 return false;
             }
             // An even ply: searched on; the entry serves it between first moves.
@@ -67,11 +67,11 @@ bool PollLevelRunControl(TChessboard& node, TMove* pList, int nCount, int& t, bo
 void EndSwitchLeftBelow(const TChessboard& node) noexcept {
     TChessProblem* const pProblem = node.m_pProblem;
     if (!pProblem || !node.m_pSearchData) return;
-    const TRunStateValue v = pProblem->m_RunControl.Load();
+    const TRunStateValue v = pProblem->Run().m_RunControl.Load();
     if (v.m_eState != RunState::Switch || !v.Concerns(ThreadState(node).m_nThreadNumber)) return;
-    const TSwitchRequest req = pProblem->m_RunControl.GetSwitchRequest();
+    const TSwitchRequest req = pProblem->Run().m_RunControl.GetSwitchRequest();
     const int nTarget = SwitchPly(req, node);
-    if ((nTarget & 1) != 0 && nTarget < int(node.m_nMoves)) (void)pProblem->m_RunControl.FinishSwitch(v.m_nSelector);
+    if ((nTarget & 1) != 0 && nTarget < int(node.m_nMoves)) (void)pProblem->Run().m_RunControl.FinishSwitch(v.m_nSelector);
 }
 
 bool IsThreadUnderNode(const TChessboard& node, std::int32_t nThread) noexcept {
@@ -85,9 +85,9 @@ bool IsThreadUnderNode(const TChessboard& node, std::int32_t nThread) noexcept {
 void EndSwitchOfThreadsUnderNode(const TChessboard& node) noexcept {
     TChessProblem* const pProblem = node.m_pProblem;
     if (!pProblem || !node.m_pSearchData) return;
-    const TRunStateValue v = pProblem->m_RunControl.Load();
+    const TRunStateValue v = pProblem->Run().m_RunControl.Load();
     if (v.m_eState != RunState::Switch || v.m_nSelector == kAllThreads) return;
-    if (IsThreadUnderNode(node, v.m_nSelector)) (void)pProblem->m_RunControl.FinishSwitch(v.m_nSelector);
+    if (IsThreadUnderNode(node, v.m_nSelector)) (void)pProblem->Run().m_RunControl.FinishSwitch(v.m_nSelector);
 }
 
 }  // namespace tarnwick

@@ -87,9 +87,9 @@ std::string FormatProgressLine(const TChessboard& node, std::string_view sLine) 
         }
     }
     const TChessProblem* pProblem = node.m_pProblem;
-    const float fPercent = pProblem ? pProblem->m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
+    const float fPercent = pProblem ? pProblem->Run().m_fProgressPercent.load(std::memory_order_relaxed) : 0.0f;
     const unsigned long long nNodes =
-        pProblem ? static_cast<unsigned long long>(pProblem->m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
+        pProblem ? static_cast<unsigned long long>(pProblem->Run().m_nNodeCounter.load(std::memory_order_relaxed)) : 0ull;
     char szCounts[64];
     std::snprintf(szCounts, sizeof szCounts, "%0.1f%% %llu", double(fPercent), nNodes);
     std::string s = "Pass " + std::to_string(int(node.m_ucSearchType)) + sHeur + ", ";

@@ -121,11 +121,11 @@ bool Deepen(TChessboard& node, int nLimit, bool bSingleDepth, TSearchStatePlain&
         if (td.m_nPendingNodeCount >= nNodes) {
             td.m_nPendingNodeCount -= std::uint32_t(nNodes);
         } else {
-            pProblem->m_nNodeCounter.fetch_sub(nNodes - td.m_nPendingNodeCount, std::memory_order_relaxed);
+            pProblem->Run().m_nNodeCounter.fetch_sub(nNodes - td.m_nPendingNodeCount, std::memory_order_relaxed);
             td.m_nPendingNodeCount = 0;
         }
         if (const std::uint64_t nAnalysed = td.m_nOwnAnalysisCount - nOwnAnalysisAtEntry; nAnalysed != 0)
-            pProblem->m_nAnalysisCounter.fetch_sub(nAnalysed, std::memory_order_relaxed);
+            pProblem->Run().m_nAnalysisCounter.fetch_sub(nAnalysed, std::memory_order_relaxed);
     }
     td.m_nOwnNodeCount = nOwnNodesAtEntry;
     td.m_nOwnAnalysisCount = nOwnAnalysisAtEntry;

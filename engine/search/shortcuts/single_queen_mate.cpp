@@ -265,7 +265,7 @@ std::vector<TMove> TryQueenMateSquaresAtRoot(TChessboard& node, TMove* pMoves, i
         if (r == RESULT_MATE)
             vKeys.push_back(m);
         else if (node.m_pProblem)
-            ++node.m_pProblem->m_nUnconfirmedHeuristicKeys;
+            ++node.m_pProblem->Run().m_nUnconfirmedHeuristicKeys;
     }
     return vKeys;
 }

@@ -83,7 +83,7 @@ const tables::TGlobalRegister* LoadForNode(const TTableSet& set, const TTableSlo
     // Searching for all solutions loads tables from fewer plies left on.
     admission.m_bModeBit1 = pProblem && (pProblem->m_nEngineMode & ENGINE_ALL_SOLUTIONS) != 0;
     // Another thread's load of the table may take seconds: a stop of the run ends the wait.
-    const auto fnStop = [pProblem] { return pProblem && pProblem->m_RunControl.IsStopRequestedForAll(); };
+    const auto fnStop = [pProblem] { return pProblem && pProblem->Run().m_RunControl.IsStopRequestedForAll(); };
     try {
         const auto p = set.m_map.GetOrLoadForSearch(nKey, admission, fnStop);
         if (p) {
@@ -110,7 +110,7 @@ thread_local const TRunTables* t_pRunTables = nullptr;
 
 // The set a node's search reads: its run's, else the calling thread's run's, else the enabled one.
 [[gnu::always_inline]] inline const TTableSet* SetFor(const TChessboard& node) noexcept {
-    if (const TChessProblem* p = node.m_pProblem; p && p->m_runTables.m_bChosen) return p->m_runTables.m_pSet.get();
+    if (const TChessProblem* p = node.m_pProblem; p && p->Run().m_runTables.m_bChosen) return p->Run().m_runTables.m_pSet.get();
     if (const TRunTables* pRun = t_pRunTables) return pRun->m_pSet.get();
     return s_pTables.load(std::memory_order_acquire);
 }
@@ -160,7 +160,7 @@ void ReleaseRetiredTables() {
 }
 
 void AdoptRunTables(TChessProblem& problem) noexcept {
-    if (const TRunTables* pRun = t_pRunTables) problem.m_runTables = *pRun;
+    if (const TRunTables* pRun = t_pRunTables) problem.Run().m_runTables = *pRun;
 }
 
 std::size_t RetiredTableSets() {

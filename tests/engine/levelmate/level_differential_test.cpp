@@ -266,7 +266,7 @@ struct TSplitRun : TFenRoot {
         StartSearch(1);
         ThreadState(*m_pNode).m_bMovesLogOn = 0;
         m_problem.m_nLFQMDepth = 1;
-        m_problem.m_RunControl.Reset();
+        m_problem.Run().m_RunControl.Reset();
         m_problem.m_nMultithreadingLevels = std::uint8_t(threading.m_nLevels);
         m_problem.m_nLevelThreads = std::uint8_t(nThreads);
         TChessboard& root = *m_pNode;
@@ -376,7 +376,7 @@ TEST(LevelDifferential, OneEightAndThirtyTwoThreadsAgree) {
                     TChessboard& node = *run.m_pAsked;
                     ASSERT_EQ(node.m_nMoves, 2 * kSplitNodeMoves - 1);
                     const std::int64_t nRunning = RunningSearchThreads.load();
-                    const TRunStateValue runState = run.m_problem.m_RunControl.Load();
+                    const TRunStateValue runState = run.m_problem.Run().m_RunControl.Load();
                     g_nLevelThreadsStarted.store(0);
                     aResult[i] = fn(node, 32767);
                     aStarted[i] = g_nLevelThreadsStarted.load();
@@ -388,7 +388,7 @@ TEST(LevelDifferential, OneEightAndThirtyTwoThreadsAgree) {
                     // counted out again, the run-control word untouched, the pass level back.
                     EXPECT_EQ(ThreadState(node).m_bSearchInterrupted, 0) << sRun;
                     EXPECT_EQ(RunningSearchThreads.load(), nRunning) << sRun;
-                    EXPECT_EQ(run.m_problem.m_RunControl.Load(), runState) << sRun;
+                    EXPECT_EQ(run.m_problem.Run().m_RunControl.Load(), runState) << sRun;
                     EXPECT_EQ(ThreadState(node).FFMPassLevel, t.FFMPassLevel) << sRun;
                 }
                 ++nCases;

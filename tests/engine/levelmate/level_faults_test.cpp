@@ -23,7 +23,7 @@ struct TLevelRoot : TFenRoot {
         StartSearch(1);
         // The moves-log twins run their logging code without writing files here.
         ThreadState(*m_pNode).m_bMovesLogOn = 0;
-        m_problem.m_RunControl.Reset();
+        m_problem.Run().m_RunControl.Reset();
     }
 };
 
@@ -50,10 +50,10 @@ TEST(LevelFaults, ASwitchNeverYieldsAMateAndTheWordIsLeftAlone) {
             req.m_nPly = std::int16_t(root.m_pNode->m_nMoves + 1);
             req.m_nMode = 1;
             ASSERT_TRUE(problem.RequestSwitch(req));
-            const TRunStateValue before = problem.m_RunControl.Load();
+            const TRunStateValue before = problem.Run().m_RunControl.Load();
             const TSearchResult r = Instance(t)(*root.m_pNode, 32767);
             EXPECT_EQ(r, c.m_expected) << c.m_szFen;
-            EXPECT_EQ(problem.m_RunControl.Load(), before) << "the level node wrote the run-control word";
+            EXPECT_EQ(problem.Run().m_RunControl.Load(), before) << "the level node wrote the run-control word";
             EXPECT_EQ(ThreadState(*root.m_pNode).m_bSearchInterrupted, 0);
         }
     }
@@ -83,9 +83,9 @@ TEST(LevelFaults, ASwitchForAWhitePlyIsServedWhereItsPlySays) {
             req.m_nPly = std::int16_t(root.m_pNode->m_nMoves + row.m_nDelta);
             req.m_nMode = 2;
             ASSERT_TRUE(problem.RequestSwitch(req));
-            const TRunStateValue before = problem.m_RunControl.Load();
+            const TRunStateValue before = problem.Run().m_RunControl.Load();
             EXPECT_EQ(Instance(t)(*root.m_pNode, 32767), row.m_expected);
-            EXPECT_EQ(problem.m_RunControl.Load(), row.m_bEnded ? TRunStateValue{} : before);
+            EXPECT_EQ(problem.Run().m_RunControl.Load(), row.m_bEnded ? TRunStateValue{} : before);
             EXPECT_EQ(ThreadState(*root.m_pNode).m_bSearchInterrupted, 0);
         }
     }
@@ -94,11 +94,11 @@ TEST(LevelFaults, ASwitchForAWhitePlyIsServedWhereItsPlySays) {
 TEST(LevelFaults, AStopEndsTheSearchWithoutAVerdict) {
     RegisterFindMateLevelInstances();
     TLevelRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
-    ASSERT_TRUE(root.m_problem.m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
+    ASSERT_TRUE(root.m_problem.Run().m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
     // Q 0 has no ladder: the stop is seen before the first candidate.
     EXPECT_EQ(Instance({0, 0, 0, 1, 1, 0})(*root.m_pNode, 32767), RESULT_NO_MATE);
     EXPECT_EQ(ThreadState(*root.m_pNode).m_bSearchInterrupted, 1);
-    EXPECT_EQ(root.m_problem.m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
+    EXPECT_EQ(root.m_problem.Run().m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
 }
 
 // A White-to-move node two plies below the root, in the stack slot a spawner copies it from.

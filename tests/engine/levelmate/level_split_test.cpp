@@ -29,7 +29,7 @@ struct TSplitRun : TFenRoot {
         ThreadState(*m_pNode).m_bMovesLogOn = 0;
         // The ladder asks mate in one only, so that the candidates are searched (and split).
         m_problem.m_nLFQMDepth = 1;
-        m_problem.m_RunControl.Reset();
+        m_problem.Run().m_RunControl.Reset();
         m_problem.m_nMultithreadingLevels = 2;
         m_problem.m_nLevelThreads = std::uint8_t(nThreads);
         ThreadState(*m_pNode).m_ucThreadBudget = std::uint8_t(nThreads);
@@ -82,12 +82,12 @@ TEST(LevelSplit, AnOuterStopEndsASplitWithoutAVerdict) {
     std::atomic<int> nResult{-1};
     std::thread search([&] { nResult.store(Instance({9, -1, 0, 1, 0, 32767})(*run.m_pSplitNode, 32767)); });
     std::this_thread::sleep_for(50ms);
-    ASSERT_TRUE(run.m_problem.m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
+    ASSERT_TRUE(run.m_problem.Run().m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
     search.join();
     // The search is far from done after 50 ms: it answers 0 marked interrupted.
     EXPECT_EQ(ThreadState(*run.m_pSplitNode).m_bSearchInterrupted, 1);
     EXPECT_EQ(nResult.load(), RESULT_NO_MATE);
-    EXPECT_EQ(run.m_problem.m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
+    EXPECT_EQ(run.m_problem.Run().m_RunControl.Load(), (TRunStateValue{RunState::Stop, kAllThreads}));
 }
 
 }  // namespace

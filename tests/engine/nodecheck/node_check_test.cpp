@@ -24,6 +24,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"

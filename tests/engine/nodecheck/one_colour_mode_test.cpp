@@ -176,7 +176,7 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
     node.m_pSearchData->m_State.m_Plain.m_bSecondPass = 1;
     const TChessboard before = node;
     const std::uint64_t nSwitches = OneColourSwitchCount();
-    const std::uint32_t nUnconfirmed = root.m_problem.m_nUnconfirmedHeuristicKeys.load();
+    const std::uint32_t nUnconfirmed = root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load();
 
     FirstMoveReplySearchStandIn.store(&LiftedMatesEverything);
     TMoveList solutions;
@@ -185,7 +185,7 @@ TEST(OneColourMode, MateFoundWithTheBishopLiftedIsNotReported) {
 
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_GT(OneColourSwitchCount(), nSwitches) << "the node was searched with the bishop lifted";
-    EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates were refused";
+    EXPECT_GT(root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates were refused";
     EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);
     EXPECT_EQ(std::memcmp(node.m_board, before.m_board, 64), 0);
     EXPECT_EQ(node.OneColorPlayState(), 0);
@@ -220,7 +220,7 @@ TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
             node.m_pSearchData->m_State.m_Plain.m_bSecondPass = 1;
             const TChessboard before = node;
             const std::uint64_t nSwitches = OneColourSwitchCount();
-            const std::uint32_t nUnconfirmed = root.m_problem.m_nUnconfirmedHeuristicKeys.load();
+            const std::uint32_t nUnconfirmed = root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load();
 
             FirstMoveReplySearchStandIn.store(&LiftedMatesEverything);
             TSearchRoot driver(node);
@@ -234,7 +234,7 @@ TEST(OneColourMode, ThreadsRootProbeReportsOnlyKeysProvedWithTheBishop) {
             EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << sCase;
             EXPECT_GT(OneColourSwitchCount(), nSwitches) << "the root was searched with the bishop lifted, " << sCase;
             if (bAll) {
-                EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates refused, " << sCase;
+                EXPECT_GT(root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "lifted mates refused, " << sCase;
                 EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference) << sCase;
             } else {
                 ASSERT_EQ(solutions.m_moves.size(), 1u) << sCase;

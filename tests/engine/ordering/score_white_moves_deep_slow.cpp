@@ -11,6 +11,7 @@
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {

@@ -12,6 +12,7 @@
 #include "core/perft.h"
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "tables/custom_generator.h"

@@ -25,8 +25,8 @@ namespace {
 struct TLightRoot : TFenRoot {
     TLightRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) {
         StartSearch(2);
-        m_problem.m_nAnalysisCounter.store(0);
-        m_problem.m_nNodeCounter.store(0);
+        m_problem.Run().m_nAnalysisCounter.store(0);
+        m_problem.Run().m_nNodeCounter.store(0);
     }
 };
 
@@ -35,14 +35,14 @@ TEST(LightOrdering, MatingCandidateKeepsOnlyItsOwnWork) {
     // one ply. Everything counted for the tries before it, and the node's own count, is taken off.
     TLightRoot root("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 2);
     ASSERT_EQ((FindMate<false, 2, false>(*root.m_pNode, true)), RESULT_MATE);
-    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), 1u);
-    EXPECT_GT(root.m_problem.m_nNodeCounter.load(), 1u);  // the plain counter keeps all the work
+    EXPECT_EQ(root.m_problem.Run().m_nAnalysisCounter.load(), 1u);
+    EXPECT_GT(root.m_problem.Run().m_nNodeCounter.load(), 1u);  // the plain counter keeps all the work
 
     // No mate: everything stays counted, and the two counters agree.
     TLightRoot none("8/8/8/8/8/8/8/k1K5 w - - 0 1", 2);
     ASSERT_EQ((FindMate<false, 2, false>(*none.m_pNode, true)), RESULT_NO_MATE);
-    EXPECT_EQ(none.m_problem.m_nAnalysisCounter.load(), none.m_problem.m_nNodeCounter.load());
-    EXPECT_GT(none.m_problem.m_nAnalysisCounter.load(), 0u);
+    EXPECT_EQ(none.m_problem.Run().m_nAnalysisCounter.load(), none.m_problem.Run().m_nNodeCounter.load());
+    EXPECT_GT(none.m_problem.Run().m_nAnalysisCounter.load(), 0u);
 }
 
 TEST(LightOrdering, RegisterAnswersNeedTheirRecordInBestDefenceMode) {
@@ -56,22 +56,22 @@ TEST(LightOrdering, RegisterAnswersNeedTheirRecordInBestDefenceMode) {
 
     // Without a record the node is searched (work is counted) and its result recorded.
     ASSERT_EQ((FindMate<false, 2, false>(node, true)), RESULT_NO_MATE);
-    const std::uint64_t nWork = root.m_problem.m_nAnalysisCounter.load();
+    const std::uint64_t nWork = root.m_problem.Run().m_nAnalysisCounter.load();
     EXPECT_GT(nWork, 0u);
     ASSERT_EQ(root.m_problem.m_mapAnalysedPositions.count(0), 1u);
     EXPECT_EQ(root.m_problem.m_mapAnalysedPositions[0].size(), 1u);
 
     // With the record the register answer is taken and the recorded work added to both counters.
-    root.m_problem.m_nAnalysisCounter.store(0);
-    root.m_problem.m_nNodeCounter.store(0);
+    root.m_problem.Run().m_nAnalysisCounter.store(0);
+    root.m_problem.Run().m_nNodeCounter.store(0);
     ASSERT_EQ((FindMate<false, 2, false>(node, true)), RESULT_NO_MATE);
-    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), nWork);
-    EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), nWork);
+    EXPECT_EQ(root.m_problem.Run().m_nAnalysisCounter.load(), nWork);
+    EXPECT_EQ(root.m_problem.Run().m_nNodeCounter.load(), nWork);
 
     // Without the register probe the node searches, stores and records again.
-    root.m_problem.m_nAnalysisCounter.store(0);
+    root.m_problem.Run().m_nAnalysisCounter.store(0);
     ASSERT_EQ((FindMate<false, 2, false>(node, false)), RESULT_NO_MATE);
-    EXPECT_EQ(root.m_problem.m_nAnalysisCounter.load(), nWork);
+    EXPECT_EQ(root.m_problem.Run().m_nAnalysisCounter.load(), nWork);
 }
 
 // Black to move in a best-defence analysis: the White node after each reply searched in the light

@@ -20,6 +20,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "tests/support/directmates.h"
 #if defined(TARNWICK_PEERS_FORCED_MATE)

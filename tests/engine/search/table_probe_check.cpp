@@ -16,6 +16,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "engine/search/stores/table_probe.h"
 #include "problem/chess_problem.h"
 #include "tables/generator.h"

@@ -38,7 +38,7 @@ struct TSplitNode {
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
         TChessboard& root = *pProblem->GetPosition();
-        pProblem->m_RunControl.Reset();
+        pProblem->Run().m_RunControl.Reset();
         ThreadState(root).m_ucThreadBudget = 3;
         pNode = TwoPliesDown(root);
         if (pNode) nCount = WhiteMoves(*pNode, aMoves.data());
@@ -211,14 +211,14 @@ TEST(LevelSpawners, NestedSplitsWithAMateAndWithAnOuterStop) {
         g_bInnerWaitsForStop = true;
         std::thread stopper([&] {
             std::this_thread::sleep_for(2ms);
-            f.pProblem->m_RunControl.RequestStop();
+            f.pProblem->Run().m_RunControl.RequestStop();
         });
         EXPECT_EQ((SpawnLevelThreads<4, 0, 0, 1, 0, 9>(*f.pNode, std::uint8_t(f.nCount), f.aMoves.data())), RESULT_NO_MATE);
         stopper.join();
         EXPECT_TRUE(ThreadState(*f.pNode).m_bSearchInterrupted);
         EXPECT_EQ(RunningSearchThreads.load(), nBefore);
         // The stop stays the user's: no spawner wrote the run-control word.
-        EXPECT_TRUE(f.pProblem->m_RunControl.IsStopRequestedForAll());
+        EXPECT_TRUE(f.pProblem->Run().m_RunControl.IsStopRequestedForAll());
     }
     ClearFindMateLevelInstances();
 }

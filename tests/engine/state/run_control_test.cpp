@@ -15,7 +15,7 @@ TEST(RunControl, StopOutranksEverything) {
     problem.RequestStop();
     EXPECT_FALSE(problem.TrySetRunState(RunState::Run, kAllThreads));
     EXPECT_TRUE(IsStopRequestedFor(problem, 5));
-    problem.m_RunControl.Reset();
+    problem.Run().m_RunControl.Reset();
     ASSERT_TRUE(problem.TryRaiseRunState(RunState::Stop, 2));
     EXPECT_FALSE(problem.TryRaiseRunState(RunState::Stop, 5));
     EXPECT_TRUE(problem.TryRaiseRunState(RunState::Stop, 2));
@@ -53,17 +53,17 @@ TEST(RunControl, FirstMoveMarks) {
 
 TEST(RunControl, ProgressAndRelaxationStates) {
     TChessProblem problem;
-    problem.m_nProgressFactor = 4;
-    problem.m_nProgressTotal = 1;
+    problem.Run().m_nProgressFactor = 4;
+    problem.Run().m_nProgressTotal = 1;
     CountProgress(problem);
-    EXPECT_FLOAT_EQ(problem.m_fProgressPercent.load(), 25.0f);
+    EXPECT_FLOAT_EQ(problem.Run().m_fProgressPercent.load(), 25.0f);
     AddRelaxationState(problem, 0x80, 3);
     AddRelaxationState(problem, 0x80, 3);
     AddRelaxationState(problem, 0x80, 4);
-    EXPECT_EQ(problem.m_nProgressTotal, 3u);
-    problem.m_nProgressFactor = 0;
+    EXPECT_EQ(problem.Run().m_nProgressTotal, 3u);
+    problem.Run().m_nProgressFactor = 0;
     CountProgress(problem);
-    EXPECT_TRUE(std::isinf(problem.m_fProgressPercent.load()));
+    EXPECT_TRUE(std::isinf(problem.Run().m_fProgressPercent.load()));
 }
 
 TEST(RunControl, ProgressStandsStillInTheRunsThatDoNotPlanTheirPasses) {
@@ -76,15 +76,15 @@ TEST(RunControl, ProgressStandsStillInTheRunsThatDoNotPlanTheirPasses) {
     for (const TCase c : {TCase{0, 0, 0, true}, TCase{1, 0, 0, false}, TCase{0, 1, 1, false}, TCase{0, 1, 0, true},
                           TCase{0, 0, 1, true}, TCase{1, 1, 0, false}}) {
         TChessProblem problem;
-        problem.m_nProgressFactor = 4;
-        problem.m_nProgressTotal = 1;
+        problem.Run().m_nProgressFactor = 4;
+        problem.Run().m_nProgressTotal = 1;
         problem.m_bDefenceRun = c.m_bDefence;
         problem.m_bLaterPositionRun = c.m_bLater;
         problem.m_bNoSnapshot = c.m_bNoSnapshot;
         CountProgress(problem);
-        EXPECT_EQ(problem.m_nProgressCount.load(), c.m_bCounted ? 1u : 0u)
+        EXPECT_EQ(problem.Run().m_nProgressCount.load(), c.m_bCounted ? 1u : 0u)
             << int(c.m_bDefence) << int(c.m_bLater) << c.m_bNoSnapshot;
-        EXPECT_FLOAT_EQ(problem.m_fProgressPercent.load(), c.m_bCounted ? 25.0f : 0.0f);
+        EXPECT_FLOAT_EQ(problem.Run().m_fProgressPercent.load(), c.m_bCounted ? 25.0f : 0.0f);
     }
 }
 

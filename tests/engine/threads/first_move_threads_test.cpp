@@ -218,7 +218,7 @@ TEST(FirstMoveThreads, HundredThreadsStartSixtyFourWorkers) {
     const TSolveOutcome o = f.Solve(100);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
-    EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), kMaxFirstMoveThreads);
+    EXPECT_EQ(f.pProblem->Run().m_nFinishedThreads.load(), kMaxFirstMoveThreads);
 }
 
 // The workers' threads stay alive between runs: however many runs of eight threads follow one
@@ -240,7 +240,7 @@ TEST(FirstMoveThreads, LaterRunsReuseTheWorkersThreads) {
         const TSolveOutcome o = f.Solve(8);
         EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete) << nPriority;
         EXPECT_EQ(SortedKeys(o.m_vKeys), "d1b3 d1h5") << nPriority;
-        EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), 8) << nPriority;
+        EXPECT_EQ(f.pProblem->Run().m_nFinishedThreads.load(), 8) << nPriority;
         if (nPriority == -2) {
             EXPECT_EQ(PooledWorkerThreadsStarted(), nRunBefore);
         }
@@ -264,7 +264,7 @@ TEST(FirstMoveThreads, ShortProblemIsSolvedByTheFirstWorkerAlone) {
         const TSolveOutcome o = f.Solve(32);
         EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
         EXPECT_EQ(SortedKeys(o.m_vKeys), "a7f2");
-        EXPECT_EQ(f.pProblem->m_nFinishedThreads.load(), 1);
+        EXPECT_EQ(f.pProblem->Run().m_nFinishedThreads.load(), 1);
     }
     ShortRunHeadStartMs.store(nSaved);
 }
@@ -326,13 +326,13 @@ TEST(FirstMoveThreads, StopBeforeTheStartSearchesNothing) {
     TSearchRoot root(*problem.GetPosition());
     root.m_nThreadCount = 4;
     problem.m_nEngineMode = ENGINE_ALL_SOLUTIONS;
-    problem.m_RunControl.RequestStop();
+    problem.Run().m_RunControl.RequestStop();
     TMoveList solutions;
     solutions.m_bUnique = true;
     const TFirstMoveThreadsOutcome o = SolveWithFirstMoveThreads(root, 3, solutions, false, nullptr);
     EXPECT_EQ(o.m_cResult, kThreadsNoKey);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
-    EXPECT_EQ(problem.m_nFinishedThreads.load(), 0);
+    EXPECT_EQ(problem.Run().m_nFinishedThreads.load(), 0);
 }
 
 // The start position has no mate in 12: a search far longer than any test, which only a stop ends.
@@ -609,9 +609,9 @@ TEST(FirstMoveThreads, PauseHoldsEveryThreadAndResumeGivesTheSameKeys) {
     std::this_thread::sleep_for(50ms);
     ASSERT_TRUE(problem.RequestPause());
     std::this_thread::sleep_for(300ms);  // every poll sees the pause within 100 ms
-    const std::uint64_t nBefore = problem.m_nNodeCounter.load();
+    const std::uint64_t nBefore = problem.Run().m_nNodeCounter.load();
     std::this_thread::sleep_for(400ms);
-    EXPECT_EQ(problem.m_nNodeCounter.load(), nBefore) << "a thread searched on during the pause";
+    EXPECT_EQ(problem.Run().m_nNodeCounter.load(), nBefore) << "a thread searched on during the pause";
     EXPECT_FALSE(bDone.load());
     ASSERT_TRUE(problem.Resume());
     solver.join();
@@ -627,7 +627,7 @@ TEST(FirstMoveThreads, TimeLimitStopsTheRun) {
     SolveTimeLimitSeconds.store(-1);
     EXPECT_LT(std::chrono::steady_clock::now() - t0, 1600ms);
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
-    EXPECT_EQ(f.pProblem->m_bTimedOut.load(), 1);
+    EXPECT_EQ(f.pProblem->Run().m_bTimedOut.load(), 1);
 }
 
 TEST(FirstMoveThreads, InterruptSignalStopsTheRun) {
@@ -641,7 +641,7 @@ TEST(FirstMoveThreads, InterruptSignalStopsTheRun) {
         solver.join();
     }
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Stopped);
-    EXPECT_TRUE(f.pProblem->m_RunControl.IsStopRequestedForAll());
+    EXPECT_TRUE(f.pProblem->Run().m_RunControl.IsStopRequestedForAll());
 }
 
 TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
@@ -664,7 +664,7 @@ TEST(FirstMoveThreads, SwitchForAllThreadsIsHandedBackAndTheAnswerStays) {
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
     EXPECT_EQ(SortedKeys(o.m_vKeys), SortedKeys(row.m_sKeysUci));
     EXPECT_TRUE(bSwitched) << "the run ended before the switch";
-    EXPECT_NE(f.pProblem->m_RunControl.Load().m_eState, RunState::Switch) << "nobody handed the switch back";
+    EXPECT_NE(f.pProblem->Run().m_RunControl.Load().m_eState, RunState::Switch) << "nobody handed the switch back";
 }
 
 // A failure inside a worker's search: the run fails with the error and never says "no mate".
@@ -681,7 +681,7 @@ TEST(FirstMoveThreads, ExceptionInAWorkerFailsTheRun) {
     ProgressLineCallback = nullptr;
     EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Failed);
     EXPECT_EQ(o.m_sError, "injected search failure");
-    EXPECT_EQ(f.pProblem->m_eCompletion.load(), TRunCompletion::Failed);
+    EXPECT_EQ(f.pProblem->Run().m_eCompletion.load(), TRunCompletion::Failed);
 }
 
 // The deepest line fits the workers' stacks: a mate in 300 with a lone rook sends the search

@@ -97,7 +97,7 @@ struct TSplitFixture {
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
         TChessboard& root = *pProblem->GetPosition();
-        pProblem->m_RunControl.Reset();
+        pProblem->Run().m_RunControl.Reset();
         ThreadState(root).m_ucThreadBudget = 8;
         TMove aMoves[256];
         int n = 0;

@@ -92,7 +92,7 @@ struct TNodeFixture {
         pProblem = std::make_unique<TChessProblem>();
         std::string sError;
         EXPECT_TRUE(SetUpProblemFromFen(*pProblem, history, szFen, nMoves, sError)) << sError;
-        pProblem->m_RunControl.Reset();
+        pProblem->Run().m_RunControl.Reset();
         pRoot = pProblem->GetPosition();
         pRoot->m_pProblem = pProblem.get();
         ThreadState(*pRoot).m_pRootNode = pRoot;
@@ -508,7 +508,7 @@ TEST(MoveSplit, OuterStopDuringSplitsLeavesTheRunStopped) {
             bDone.store(true);
         });
         std::this_thread::sleep_for(150ms);
-        f.pProblem->m_RunControl.RequestStop();
+        f.pProblem->Run().m_RunControl.RequestStop();
         solver.join();
         ASSERT_TRUE(bDone.load());
         const std::string sExpected = test::SortedKeyText(pRow->m_sKeysUci);

@@ -206,7 +206,7 @@ TEST(SharedFirstMove, AStopWhileHelpersAreInsideAFirstMoveLeavesNothingFalseBehi
                 ++nStopped;
             }
             // The same problem again, its register kept, nobody stopping it.
-            run.pProblem->m_RunControl.Reset();
+            run.pProblem->Run().m_RunControl.Reset();
             const TSolveOutcome again = run.Solve(8, true);
             ASSERT_EQ(again.m_eCompletion, TSearchCompletion::Complete) << again.m_sError;
             EXPECT_EQ(SortedMoveTexts(again.m_vKeys), aExpected);

@@ -204,12 +204,12 @@ TEST(LevelOneColour, MateOnlyWithTheBishopLiftedIsNotReported) {
     SetState(node, 3);
     node.Heur = SH_ONECOLORPLAYPOSSIBLE | SH_FINDFORCEDMATE;
     node.HeurParams = ComputeHeurParams(node);
-    const std::uint32_t nUnconfirmed = root.m_problem.m_nUnconfirmedHeuristicKeys.load();
+    const std::uint32_t nUnconfirmed = root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load();
 
     TMoveList solutions;
     const TFindMateEntryResult result = FindMateEntry(&node, 5, &solutions, TFindMateEntryOptions{.m_bFreshRegister = true});
     EXPECT_EQ(result.m_eCompletion, TSearchCompletion::Complete);
-    EXPECT_GT(root.m_problem.m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "Ra8 was proved lifted, then refused";
+    EXPECT_GT(root.m_problem.Run().m_nUnconfirmedHeuristicKeys.load(), nUnconfirmed) << "Ra8 was proved lifted, then refused";
     EXPECT_EQ(SortedMoveTexts(solutions.m_moves), vReference);
     EXPECT_EQ(node.m_board[Sq("e4")], BLACK_BISHOP);
     EXPECT_EQ(node.m_nBlackBishops, 1);

@@ -366,7 +366,7 @@ TEST(WorkerFaults, NothingStoredForShortRootsOrAStoppedRun) {
         EXPECT_NE(RegisterFindResult(*root.m_pNode, 9), 1);
     }
     TRoot root("8/Q7/8/8/8/8/8/2k1K2R w K - 0 1", 6);
-    root.m_problem.m_RunControl.RequestStop();
+    root.m_problem.Run().m_RunControl.RequestStop();
     StoreProvedWorkerNode(*root.m_pNode);
     EXPECT_NE(RegisterFindResult(*root.m_pNode, 11), 1);
 }
@@ -392,17 +392,17 @@ TEST(WorkerFaults, SwitchIsServedWhereItsPlySays) {
         SCOPED_TRACE(row.m_nDelta);
         for (const TMove move : {MakeMove(48, 49), MakeMove(48, 13)}) {
             const bool bKey = move.m_to == 13;
-            root.m_problem.m_RunControl.Reset();
+            root.m_problem.Run().m_RunControl.Reset();
             TSwitchRequest req;
             req.m_nThread = root.Td().m_nThreadNumber;
             req.m_nPly = std::int16_t(node.m_nMoves + row.m_nDelta);
             req.m_nMode = 1;
-            ASSERT_TRUE(root.m_problem.m_RunControl.RequestSwitch(req));
-            const TRunStateValue before = root.m_problem.m_RunControl.Load();
+            ASSERT_TRUE(root.m_problem.Run().m_RunControl.RequestSwitch(req));
+            const TRunStateValue before = root.m_problem.Run().m_RunControl.Load();
             const TSearchResult r = root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, move);
             EXPECT_EQ(r, bKey && row.m_bKeyProved ? RESULT_MATE : RESULT_NO_MATE) << MoveToLongAlgebraic(move);
             // (The quiet move is no candidate: the loop tries nothing and so serves nothing.)
-            EXPECT_EQ(root.m_problem.m_RunControl.Load(), bKey && row.m_bEnded ? TRunStateValue{} : before);
+            EXPECT_EQ(root.m_problem.Run().m_RunControl.Load(), bKey && row.m_bEnded ? TRunStateValue{} : before);
             EXPECT_FALSE(root.Td().m_bSearchInterrupted);
         }
     }
@@ -415,7 +415,7 @@ TEST(WorkerFaults, StoppedLoopDecidesNothing) {
     root.m_pNode->Heur = SH_FINDFORCEDMATE;
     root.Td().FFMPassLevel = 4;
     root.Td().VerifyHeuristics = 0;
-    root.m_problem.m_RunControl.RequestStop();
+    root.m_problem.Run().m_RunControl.RequestStop();
     EXPECT_EQ(root.RunLoop(&FindMateWithScheduler<4, 0, 0, 9>, MakeMove(48, 13)), RESULT_NO_MATE);
     EXPECT_TRUE(root.Td().m_bSearchInterrupted);
     EXPECT_EQ(RunForcedMateWorker(*root.m_pNode, MakeMove(48, 13), 0, false), 0xFF);

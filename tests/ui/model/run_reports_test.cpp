@@ -192,7 +192,7 @@ TEST_F(RunReportsTest, ACornerClickKeepsTheRegisterTheOptionClears) {
     ASSERT_TRUE(m_pModel->StartSolving(TRunStart{.m_bUseDatabase = true}));
     Finish();
     EXPECT_EQ(Stored(), ucStored) << "kept by the corner click";
-    EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);
+    EXPECT_EQ(CurrentProblem()->Run().m_pRunOverride, nullptr);
     Play({});
     ASSERT_TRUE(m_pModel->StartSolving(false));
     Finish();

@@ -173,8 +173,8 @@ TEST_F(SolvingControlTest, BruteForceAndHybridRunsFromTheMenu) {
         std::vector<std::string> v = m_pModel->SolutionTexts();
         std::sort(v.begin(), v.end());
         EXPECT_EQ(v, (std::vector<std::string>{"Ka6-b6", "Ne8-c7x ideal mate"})) << bHybrid;
-        EXPECT_EQ(CurrentProblem()->m_bBruteForcePass, 0);
-        EXPECT_EQ(CurrentProblem()->m_pRunOverride, nullptr);
+        EXPECT_EQ(CurrentProblem()->Run().m_bBruteForcePass, 0);
+        EXPECT_EQ(CurrentProblem()->Run().m_pRunOverride, nullptr);
     }
 }
 

@@ -160,7 +160,7 @@ TEST(ThreadPeek, TheLineFollowsOneProblemOfSeveralSearchedAtOnce) {
 
     // A problem one of the followed run's steps set up reports as that run.
     TReportingThread step(7, "g1g4");
-    step.m_root.m_problem.m_runTables.m_pRunProblem = &other.m_root.m_problem;
+    step.m_root.m_problem.Run().m_runTables.m_pRunProblem = &other.m_root.m_problem;
     FollowProgressOf(&followed.m_root.m_problem);   // and back: the next report is due at once
     FollowProgressOf(&other.m_root.m_problem);
     step.Report();

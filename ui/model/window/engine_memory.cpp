@@ -78,7 +78,7 @@ void TWindowModel::KeepEngineDataWithinBudget(bool bRunStarting) {
     const TChessProblem* const pRun = bRunStarting ? nullptr : coll.Find(m_runs.LastEndedProblem());
     for (auto it = m_engineData.m_vProblems.begin(); it != m_engineData.m_vProblems.end() && nTotal > nBudget;) {
         TChessProblem* p = coll.Find(*it);
-        if (p == pShown || p == pRun || p->m_bSolving.load() || m_runs.Of(p->m_nId)) {
+        if (p == pShown || p == pRun || p->Run().m_bSolving.load() || m_runs.Of(p->m_nId)) {
             ++it;
             continue;
         }

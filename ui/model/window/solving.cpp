@@ -71,7 +71,7 @@ TSolveSnapshot TWindowModel::SolveSnapshot() const {
 bool TWindowModel::ShownRunStopsEveryThread() const noexcept {
     const TWindowRun* pRun = ShownRun();
     const TChessProblem* pWork = pRun && pRun->m_run.IsRunning() ? pRun->m_run.WorkProblem() : nullptr;
-    return pWork && pWork->m_RunControl.IsStopRequestedForAll();
+    return pWork && pWork->Run().m_RunControl.IsStopRequestedForAll();
 }
 
 bool TWindowModel::RunUsesDatabase() const noexcept {
@@ -175,7 +175,7 @@ namespace {
 // settings lent to the problem for the run when they name them, else the problem's own value or
 // the option's, as many as the position's depth has room for.
 int SchedulerLevelsOfRun(const TChessProblem& problem, const TChessboard& root, int nRootPlies) {
-    if (problem.m_pRunOverride && problem.m_pRunOverride->m_nSchedulerLevels >= 0) return problem.m_pRunOverride->m_nSchedulerLevels;
+    if (problem.Run().m_pRunOverride && problem.Run().m_pRunOverride->m_nSchedulerLevels >= 0) return problem.Run().m_pRunOverride->m_nSchedulerLevels;
     const std::int16_t nAsked = problem.m_nSchedulerLevelsOption >= 0 ? problem.m_nSchedulerLevelsOption
                                                                       : std::int16_t(Options().m_nSchedulerLevels);
     TChessboard capped = PlainCopy(root);
@@ -313,21 +313,21 @@ void TWindowModel::LendStartSettings(TWindowRun& entry, TChessProblem& problem, 
         // The register loaded from the set stays when the run starts.
         entry.m_override = TRunSettingsOverride{};
         entry.m_override.m_nClearRegister = 0;
-        p->m_pRunOverride = &entry.m_override;
+        p->Run().m_pRunOverride = &entry.m_override;
         entry.m_pOverrideProblem = p;
     }
     if (Options().m_bClearRegisterOnStartSolving) {
         if (start.m_bUseDatabase) {
             // A click in the button's corner keeps what the register holds, the option
             // notwithstanding.
-            if (p->m_pRunOverride == nullptr) {
+            if (p->Run().m_pRunOverride == nullptr) {
                 entry.m_override = TRunSettingsOverride{};
-                p->m_pRunOverride = &entry.m_override;
+                p->Run().m_pRunOverride = &entry.m_override;
                 entry.m_pOverrideProblem = p;
             }
-            if (p->m_pRunOverride == &entry.m_override) entry.m_override.m_nClearRegister = 0;
+            if (p->Run().m_pRunOverride == &entry.m_override) entry.m_override.m_nClearRegister = 0;
         } else if (TAggregatedTemporaryChessboardRegister* pRegister = p->GetTempRegister();
-                   pRegister && p->m_pRunOverride == nullptr) {
+                   pRegister && p->Run().m_pRunOverride == nullptr) {
             SetStatus([] {
                 return Text(TText::RemovingTemporaryDataOnStart);
             });
@@ -560,7 +560,7 @@ void TWindowModel::ReturnLentSettings(TWindowRun& run) {
     if (!run.m_pOverrideProblem) return;
     // Unless a file command has freed the problem meanwhile.
     for (const auto& [nId, p] : OpenCollection().Problems())
-        if (p.get() == run.m_pOverrideProblem && p->m_pRunOverride == &run.m_override) p->m_pRunOverride = nullptr;
+        if (p.get() == run.m_pOverrideProblem && p->Run().m_pRunOverride == &run.m_override) p->Run().m_pRunOverride = nullptr;
     run.m_pOverrideProblem = nullptr;
 }
 

@@ -350,7 +350,7 @@ TEST(SearchUnderHeuristics, KeysFoundWhileBlackWasCutAreProvedAgain) {
             if (c.m_nMoves >= 3) {
                 EXPECT_NE(outcome.m_uRootHeur & SH_USEBLOCKBLACKPAWNSLEVEL, 0u);
             }
-            nUnconfirmed += problem.m_nUnconfirmedHeuristicKeys.load();
+            nUnconfirmed += problem.Run().m_nUnconfirmedHeuristicKeys.load();
         }
     }
     EXPECT_GT(nUnconfirmed, 0u) << "the fixture must make the heuristic pass see a false key";

@@ -73,7 +73,7 @@ TEST(ForcedMateVeto, AStopEndsTheProbe) {
     n.m_node.m_pProblem = &problem;
     ASSERT_NE(n.m_node.m_pSearchData, nullptr);
     ASSERT_EQ(int(ProbeMateWithBlackKingSurrounded(n.m_node, 1, false)), 1) << "found unstopped";
-    problem.m_RunControl.RequestStop();
+    problem.Run().m_RunControl.RequestStop();
     EXPECT_EQ(int(ProbeMateWithBlackKingSurrounded(n.m_node, 1, false)), 0);
     EXPECT_EQ(n.m_node.m_pSearchData->m_State.m_Plain.m_bSearchInterrupted, 1) << "the thread knows its answer was cut";
     n.m_node.m_pProblem = nullptr;

@@ -182,7 +182,7 @@ TEST(SingleQueenMatePrePass, OrdersTheProbesMateFirstAndProvesIt) {
         EXPECT_TRUE(IsReferenceKey(aMoves[0])) << "the first move is a real key";
         ASSERT_FALSE(vKeys.empty()) << "the probe's mate is proved";
         for (const TMove& k : vKeys) EXPECT_TRUE(IsReferenceKey(k)) << MoveToLongAlgebraic(k);
-        EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 0u);
+        EXPECT_EQ(problem.Run().m_nUnconfirmedHeuristicKeys.load(), 0u);
         n.m_node.m_pProblem = nullptr;
     }
     SpecialHeuristicsHooks() = saved;
@@ -305,7 +305,7 @@ TEST(SingleQueenMatePrePass, DriversReportOnlyProvedKeys) {
             EXPECT_EQ(o.m_eCompletion, TSearchCompletion::Complete);
         }
         EXPECT_EQ(SortedTexts(solutions.m_moves), SortedTexts(vReference)) << nThreads << " threads";
-        EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 1u) << "the claimed non-key was refused, " << nThreads << " threads";
+        EXPECT_EQ(problem.Run().m_nUnconfirmedHeuristicKeys.load(), 1u) << "the claimed non-key was refused, " << nThreads << " threads";
     }
     SpecialHeuristicsHooks() = saved;
 }
@@ -401,7 +401,7 @@ TEST(SingleQueenMatePrePass, SecondVariantRunsOnceAndFindsTheKey) {
     const int nCount = GenerateWhiteMoveList(n.m_node, aMoves);
     const std::vector<TMove> vKeys = TryQueenMateSquaresAtRoot(n.m_node, aMoves, nCount, false);
     EXPECT_EQ(SortedTexts(vKeys), SortedTexts(vReference));
-    EXPECT_EQ(problem.m_nUnconfirmedHeuristicKeys.load(), 0u);
+    EXPECT_EQ(problem.Run().m_nUnconfirmedHeuristicKeys.load(), 0u);
     EXPECT_EQ(n.Td().m_aucQueenMateSquares[0], 255);
     n.m_node.m_pProblem = nullptr;
     SpecialHeuristicsHooks() = saved;

@@ -230,8 +230,8 @@ struct TTimedRoot : TRoot {
         Td().m_ucFFMStartPassLevel = ucLevel;
         Td().m_ucFFMDepth = 0;
         SetHeur(SH_FINDFORCEDMATE | SH_AREKINGSNEAR);
-        m_problem.m_nRunStartTick.store(10000);
-        m_problem.m_nPassStartTick.store(10000);
+        m_problem.Run().m_nRunStartTick.store(10000);
+        m_problem.Run().m_nPassStartTick.store(10000);
     }
 };
 
@@ -269,7 +269,7 @@ TEST(RelaxationTimeDependent, LimitAndLogLine) {
         } else {
             EXPECT_EQ(sLog.find("Time dependent"), std::string::npos) << c.m_nElapsed;
         }
-        EXPECT_EQ(root.m_problem.m_PassEndTicks[1].load(), 10000 + c.m_nElapsed);
+        EXPECT_EQ(root.m_problem.Run().m_PassEndTicks[1].load(), 10000 + c.m_nElapsed);
     }
     std::filesystem::remove_all(dir);
 }
@@ -297,11 +297,11 @@ TEST(RelaxationTimeDependent, RefusedCases) {
     }
     {   // A stamp of this solve but older than the pass: the elapsed time wraps, nothing changes.
         TTimedRoot root;
-        root.m_problem.m_nPassStartTick.store(20000);
-        root.m_problem.m_PassEndTicks[1].store(15000);
+        root.m_problem.Run().m_nPassStartTick.store(20000);
+        root.m_problem.Run().m_PassEndTicks[1].store(15000);
         EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
         EXPECT_EQ(root.Td().FFMPassLevel, 4);
-        EXPECT_EQ(root.m_problem.m_PassEndTicks[1].load(), 15000u);
+        EXPECT_EQ(root.m_problem.Run().m_PassEndTicks[1].load(), 15000u);
     }
     {   // Beyond the stamp table no stamp is read or written; the counter saturates at the cap.
         TTimedRoot root;
@@ -309,7 +309,7 @@ TEST(RelaxationTimeDependent, RefusedCases) {
         EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 1);
         EXPECT_EQ(root.Td().m_ucRelaxStep, 70);
         EXPECT_EQ(root.Td().FFMPassLevel, 4);
-        for (const auto& stamp : root.m_problem.m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u);
+        for (const auto& stamp : root.m_problem.Run().m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u);
         root.SetHeur(SH_AREKINGSNEAR);
         root.Td().m_ucRelaxStep = 255;
         EXPECT_EQ(TryRelaxSpecialHeuristics(root.m_node), 0) << "the cap ends the ladder";
@@ -330,15 +330,15 @@ TEST(RelaxationTimeDependent, FirstStampWins) {
         const TScopedClock clock(13000);  // too late on its own clock
         EXPECT_EQ(TryRelaxSpecialHeuristics(second.m_node), 255);
     }
-    EXPECT_EQ(first.m_problem.m_PassEndTicks[1].load(), 10500u);
+    EXPECT_EQ(first.m_problem.Run().m_PassEndTicks[1].load(), 10500u);
     // A dry run reads an unset stamp as possible and writes none.
     TTimedRoot dry;
-    dry.m_problem.m_nPassStartTick.store(12000);
+    dry.m_problem.Run().m_nPassStartTick.store(12000);
     const TScopedClock clock(99999);
     const auto counted = CountRelaxationSteps(dry.m_node, false);
     EXPECT_EQ(counted.first, 2u);
     EXPECT_EQ(counted.second, 1u);
-    EXPECT_EQ(dry.m_problem.m_PassEndTicks[1].load(), 0u);
+    EXPECT_EQ(dry.m_problem.Run().m_PassEndTicks[1].load(), 0u);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -761,7 +761,7 @@ std::uint64_t CheckDryRun(const std::string& sFen, int nPlies) {
     EXPECT_EQ(std::memcmp(&nodeBefore, &root.m_node, sizeof nodeBefore), 0) << sFen;
     EXPECT_EQ(std::memcmp(&tdBefore, &root.Td(), sizeof tdBefore), 0) << sFen;
     EXPECT_EQ(root.m_problem.m_bSafeMode, ucSafeModeBefore) << sFen;
-    for (const auto& stamp : root.m_problem.m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u) << sFen;
+    for (const auto& stamp : root.m_problem.Run().m_PassEndTicks) EXPECT_EQ(stamp.load(), 0u) << sFen;
     EXPECT_LT(counted.first, 64u) << sFen;
     std::uint64_t nSteps = 0;
     while (TryRelaxSpecialHeuristics(root.m_node) != 0 && nSteps < 300) ++nSteps;

@@ -239,14 +239,14 @@ TEST(IslandCandidates, TheRootListIsTheKingsWalkWithTheStepFirst) {
     // list is no verdict.
     TChessProblem problem;
     r.m_node.m_pProblem = &problem;
-    ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Switch, kAllThreads));
+    ASSERT_TRUE(problem.Run().m_RunControl.TrySetRunState(RunState::Switch, kAllThreads));
     TMove aSwitch[kMoveListCapacity];
     const TSeaSnakeCandidates underSwitch = GenerateWhiteCandidateMoves(r.m_node, aSwitch);
     std::set<std::string> switched;
     for (int i = 0; i < underSwitch.m_nCount; ++i) switched.insert(Name(aSwitch[i]));
     EXPECT_EQ(switched, want);
     EXPECT_EQ(r.Td().m_bSearchInterrupted, 0);
-    ASSERT_TRUE(problem.m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
+    ASSERT_TRUE(problem.Run().m_RunControl.TrySetRunState(RunState::Stop, kAllThreads));
     EXPECT_EQ(GenerateWhiteCandidateMoves(r.m_node, a).m_nCount, 0);
     EXPECT_EQ(r.Td().m_bSearchInterrupted, 1);
     r.Td().m_bSearchInterrupted = 0;

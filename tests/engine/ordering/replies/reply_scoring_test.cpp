@@ -776,7 +776,7 @@ struct TDefenceRoot : TEngineInstalled {
         m_pNode->HeurParams = 0;
         if (TAggregatedTemporaryChessboardRegister* pRegister = m_problem.EnsureTempRegister())
             pRegister->SetHashSize(0x4000, false);
-        m_problem.m_fnSolutions = [this](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
+        m_problem.Run().m_fnSolutions = [this](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
             m_aReports.emplace_back(szText);
         };
     }

@@ -46,7 +46,7 @@ TEST(ReplyScoringThreads, ReportingScorersShareTheFirstMoveListUnderTheLock) {
     }
     std::mutex mxReports;
     int nReports = 0;
-    problem.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) {
+    problem.Run().m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) {
         std::lock_guard lock(mxReports);
         ++nReports;
     };

@@ -293,7 +293,7 @@ TEST(WhiteMoveTrial, NodeCheckOnlyOutsideExactSearches) {
 TEST(WhiteMoveTrial, BruteForceCapsTheProbeAtMateInTwo) {
     for (const bool bBrute : {false, true}) {
         TRoot root("7k/8/8/8/8/8/p7/R5K1 w - - 0 1", 7);
-        root.m_problem.m_bBruteForcePass = bBrute ? 1 : 0;
+        root.m_problem.Run().m_bBruteForcePass = bBrute ? 1 : 0;
         TChessboard& node = *root.m_pNode;
         TWhiteMoveTrialRecord rec(FindMove(node, "a1a2"));
         (void)Trial(node, rec);

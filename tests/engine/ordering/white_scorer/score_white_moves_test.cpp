@@ -607,14 +607,14 @@ TEST(ScoreWhiteMoves, StopOfEveryThreadLeavesTheListAsItCame) {
     for (int i = 0; i < n; ++i) aList[i].m_score = std::int8_t(i);
     TMove aCopy[kMoveListCapacity + 8];
     std::copy(aList, aList + n, aCopy);
-    root.m_problem.m_RunControl.RequestStop();
+    root.m_problem.Run().m_RunControl.RequestStop();
     EXPECT_EQ(ScoreWhiteMoves(node, n, aList), n);
     for (int i = 0; i < n; ++i) EXPECT_EQ(std::memcmp(&aList[i], &aCopy[i], sizeof(TMove)), 0) << i;
-    root.m_problem.m_RunControl.Reset();
-    ASSERT_TRUE(root.m_problem.m_RunControl.TrySetRunState(RunState::Stop, 5));
+    root.m_problem.Run().m_RunControl.Reset();
+    ASSERT_TRUE(root.m_problem.Run().m_RunControl.TrySetRunState(RunState::Stop, 5));
     const int k = ScoreWhiteMoves(node, n, aList);
     EXPECT_EQ(k, int(LegalWhiteMoves(node, aCopy, n).size()));
-    root.m_problem.m_RunControl.Reset();
+    root.m_problem.Run().m_RunControl.Reset();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/directmates.h"
@@ -229,7 +230,7 @@ TEST(BestDefence, RootEdgeCases) {
     TChessboard& root = *run.m_problem.GetPosition();
     run.m_problem.m_vFirstMoves.clear();
     int nReports = 0;
-    run.m_problem.m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
+    run.m_problem.Run().m_fnSolutions = [&](std::uint32_t, const char*, std::uint32_t, const wchar_t*) { ++nReports; };
     root.m_pSearchData->m_State.Reset(true);
     run.m_problem.m_vFirstMoves.push_back(MakeMove(2, 10));  // c1c2
     run.m_problem.m_vFirstMoveMarks.push_back(false);

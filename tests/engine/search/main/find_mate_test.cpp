@@ -21,6 +21,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"

@@ -19,6 +19,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/chessboard_register.h"
 

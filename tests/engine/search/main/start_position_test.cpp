@@ -50,7 +50,7 @@ TEST(StartPosition, RefusedPositionsChangeNothing) {
         node.m_pProblem = &problem;
         node.m_nMoves = node.m_nRootMoves = 9;
         problem.m_aMaterial.fill(77);
-        problem.m_nNodeCounter.store(5);
+        problem.Run().m_nNodeCounter.store(5);
         const TChessboard before = node;
         std::string sText;
         try {
@@ -61,7 +61,7 @@ TEST(StartPosition, RefusedPositionsChangeNothing) {
         EXPECT_EQ(sText, c.m_szText) << c.m_szWhat;
         EXPECT_EQ(std::memcmp(&node, &before, sizeof node), 0) << c.m_szWhat << ": the node changed";
         EXPECT_EQ(problem.m_aMaterial[0], 77) << c.m_szWhat << ": the start material changed";
-        EXPECT_EQ(problem.m_nNodeCounter.load(), 5u) << c.m_szWhat;
+        EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 5u) << c.m_szWhat;
     }
 }
 
@@ -71,16 +71,16 @@ TEST(StartPosition, AcceptedPositionBecomesTheRoot) {
     TChessboard node = FromFen("3qk1qn/4p3/8/8/8/8/PPP5/R2QK2R w - - 0 1");
     node.m_pProblem = &problem;
     node.Heur = SH_KEYSQUARE;
-    problem.m_nNodeCounter.store(5);
-    problem.m_nProgressCount.store(6);
-    problem.m_fProgressPercent.store(7.0f);
+    problem.Run().m_nNodeCounter.store(5);
+    problem.Run().m_nProgressCount.store(6);
+    problem.Run().m_fProgressPercent.store(7.0f);
     InitProblemStartPosition(node, 5, true);
     EXPECT_EQ(node.m_nMoves, 5);
     EXPECT_EQ(node.m_nRootMoves, 5);
     EXPECT_EQ(node.Heur, 0u) << "cleared on request";
-    EXPECT_EQ(problem.m_nNodeCounter.load(), 0u);
-    EXPECT_EQ(problem.m_nProgressCount.load(), 0u);
-    EXPECT_EQ(problem.m_fProgressPercent.load(), 0.0f);
+    EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 0u);
+    EXPECT_EQ(problem.Run().m_nProgressCount.load(), 0u);
+    EXPECT_EQ(problem.Run().m_fProgressPercent.load(), 0.0f);
     // pieces (kings included), pawns, White pieces, White pawns, Black pieces, Black pawns, all,
     // White men, Black men, Black queens.
     const std::array<std::uint8_t, 10> aExpected = {8, 4, 4, 3, 4, 1, 12, 7, 5, 2};

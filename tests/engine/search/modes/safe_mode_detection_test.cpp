@@ -16,6 +16,7 @@
 #include "core/heuristic_flags.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "tests/support/fen_root.h"
 
 namespace tarnwick {

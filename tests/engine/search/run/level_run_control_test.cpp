@@ -44,7 +44,7 @@ TEST(LevelRunControl, ServedSwitchReordersTheOwnList) {
         EXPECT_FALSE(PollLevelRunControl(node, aList, 4, t, row.m_bOwnList));
         EXPECT_EQ(t, row.m_nNext);
         for (int i = 0; i < 4; ++i) EXPECT_TRUE(IsSameMove(aList[i], aOriginal[row.m_aOrder[i]])) << i;
-        EXPECT_EQ(root.m_problem.m_RunControl.Load(), TRunStateValue{});
+        EXPECT_EQ(root.m_problem.Run().m_RunControl.Load(), TRunStateValue{});
     }
 }
 
@@ -60,8 +60,8 @@ TEST(LevelRunControl, StopAndSwitchAboveLeaveTheNode) {
     ASSERT_TRUE(root.m_problem.RequestSwitch(req));
     EXPECT_TRUE(PollLevelRunControl(node, aList, 1, t, true));
     EXPECT_FALSE(ThreadState(node).m_bSearchInterrupted) << "a switch is no stop";
-    root.m_problem.m_RunControl.Reset();
-    root.m_problem.m_RunControl.RequestStop();
+    root.m_problem.Run().m_RunControl.Reset();
+    root.m_problem.Run().m_RunControl.RequestStop();
     EXPECT_TRUE(PollLevelRunControl(node, aList, 1, t, true));
     EXPECT_TRUE(ThreadState(node).m_bSearchInterrupted);
 }
@@ -99,7 +99,7 @@ TEST(LevelRunControl, SwitchForAThreadOfTheSplitEnds) {
         req.m_nPly = std::int16_t(node.m_nMoves - 2);
         ASSERT_TRUE(root.m_problem.RequestSwitch(req));
         EndSwitchOfThreadsUnderNode(node);
-        EXPECT_EQ(root.m_problem.m_RunControl.Load().m_eState == RunState::Run, row.m_bEnds);
+        EXPECT_EQ(root.m_problem.Run().m_RunControl.Load().m_eState == RunState::Run, row.m_bEnds);
     }
     // A stop that came meanwhile is never replaced.
     TFenRoot root("k7/8/2K5/8/8/8/8/6R1 w - - 0 1", 3);
@@ -113,9 +113,9 @@ TEST(LevelRunControl, SwitchForAThreadOfTheSplitEnds) {
     req.m_nThread = 7001;
     req.m_nPly = 1;
     ASSERT_TRUE(root.m_problem.RequestSwitch(req));
-    root.m_problem.m_RunControl.RequestStop();
+    root.m_problem.Run().m_RunControl.RequestStop();
     EndSwitchOfThreadsUnderNode(node);
-    EXPECT_TRUE(root.m_problem.m_RunControl.IsStopRequestedForAll());
+    EXPECT_TRUE(root.m_problem.Run().m_RunControl.IsStopRequestedForAll());
 }
 
 TEST(LevelRunControl, HoldWaitsUntilLifted) {

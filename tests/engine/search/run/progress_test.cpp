@@ -124,8 +124,8 @@ TEST(Progress, HeuristicsRegisterAndCountsAroundTheLine) {
     EXPECT_EQ(FormatProgressLine(node, ""), "Pass 1, 0.0% 0") << "no problem: no register, no counts";
     node.m_pProblem = &problem;
     node.Heur = 0x8008;
-    problem.m_fProgressPercent.store(12.5f);
-    problem.m_nNodeCounter.store(1234);
+    problem.Run().m_fProgressPercent.store(12.5f);
+    problem.Run().m_nNodeCounter.store(1234);
     EXPECT_EQ(FormatProgressLine(node, "5. Ra1-a2, "), "Pass 1SH:8008h, 5. Ra1-a2, 12.5% 1234") << "empty register";
     pRegister->StoreResult(3, node.m_board, true, 0, 0, 1);
     EXPECT_EQ(FormatProgressLine(node, "5. Ra1-a2, "), "Pass 1SH:8008h,TR:1(1), 5. Ra1-a2, 12.5% 1234");

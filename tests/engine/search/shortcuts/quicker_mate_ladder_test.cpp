@@ -19,6 +19,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "tests/support/fen_root.h"
@@ -112,7 +113,7 @@ TEST(QuickerMateLadder, ProbesAgreeWithTheReferenceSolver) {
             node.m_ucSearchType = 2;
             TChessboard before;
             std::memcpy(&before, &node, sizeof node);
-            root.m_problem.m_nNodeCounter.store(41);
+            root.m_problem.Run().m_nNodeCounter.store(41);
             const bool b = c.m_fn(node);
             const int L = std::min(c.m_nLimit, int(node.m_nMoves));
             const bool bRef = ReferenceMatesWithin(node, (L + 1) / 2);
@@ -122,7 +123,7 @@ TEST(QuickerMateLadder, ProbesAgreeWithTheReferenceSolver) {
             EXPECT_EQ(td.m_nQuickerMateExtraMoves, 0);
             // The node check reads the probe's start node: none may be named once the probe is over.
             EXPECT_EQ(td.m_pQuickerMateStartNode, nullptr) << c.m_szName << " at " << sWhere;
-            EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), 41u) << c.m_szName << " at " << sWhere;
+            EXPECT_EQ(root.m_problem.Run().m_nNodeCounter.load(), 41u) << c.m_szName << " at " << sWhere;
             ++nCompared;
             nTrue += b ? 1 : 0;
         }
@@ -232,17 +233,17 @@ TEST(QuickerMateLadder, OtherThreadsCountsSurviveAProbe) {
     const auto it = std::find_if(aRows.begin(), aRows.end(), [](const test::TDirectmateRow& r) { return r.m_nMoves == 4; });
     ASSERT_NE(it, aRows.end());
     TLadderRoot root(it->m_sFen, 4);
-    root.m_problem.m_nNodeCounter.store(1000);
+    root.m_problem.Run().m_nNodeCounter.store(1000);
     auto& stopFlag = root.m_pNode->m_pSearchData->m_State.m_ucStopFlag;
     stopFlag.store(1);
     std::thread other([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        root.m_problem.m_nNodeCounter.fetch_add(500);
+        root.m_problem.Run().m_nNodeCounter.fetch_add(500);
         stopFlag.store(0);
     });
     (void)LookForQuickerMate<5>(*root.m_pNode);
     other.join();
-    EXPECT_EQ(root.m_problem.m_nNodeCounter.load(), 1500u);
+    EXPECT_EQ(root.m_problem.Run().m_nNodeCounter.load(), 1500u);
     EXPECT_EQ(root.Td().m_nQuickerMateNesting, 0);
 }
 

@@ -19,14 +19,14 @@ namespace {
 struct TProbeRoot : TFenRoot {
     TProbeRoot(const std::string& sFen, int nMoves) : TFenRoot(sFen, nMoves) {
         StartSearch(2);
-        m_problem.m_nNodeCounter.store(17);
-        m_problem.m_nAnalysisCounter.store(23);
+        m_problem.Run().m_nNodeCounter.store(17);
+        m_problem.Run().m_nAnalysisCounter.store(23);
     }
     TSearchStatePlain& Td() { return ThreadState(*m_pNode); }
     void ExpectRestored(int nPlies) {
         EXPECT_EQ(m_pNode->m_nMoves, nPlies);
-        EXPECT_EQ(m_problem.m_nNodeCounter.load(), 17u);
-        EXPECT_EQ(m_problem.m_nAnalysisCounter.load(), 23u);
+        EXPECT_EQ(m_problem.Run().m_nNodeCounter.load(), 17u);
+        EXPECT_EQ(m_problem.Run().m_nAnalysisCounter.load(), 23u);
         EXPECT_EQ(Td().m_nQuickerMateNesting, 0);
         EXPECT_EQ(Td().m_nQuickerMateExtraMoves, 0);
         EXPECT_EQ(Td().m_nQuickerMateShortening, 0);

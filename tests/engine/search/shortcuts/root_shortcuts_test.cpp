@@ -137,10 +137,10 @@ TEST(RootShortcuts, QuickPassProvesAFirstMoveByTheRegisterProvenMove) {
             ASSERT_EQ(r.m_ucResult, kEntryKeyFound) << row.m_sId;
             ASSERT_EQ(solutions.m_moves.size(), 1u) << row.m_sId;
             if (!bFilled) {
-                if (problem.m_nNodeCounter.load() > 0) ++(nRegister == 0 ? nSearchedWhenEmpty : nSearchedWithNoMates);
+                if (problem.Run().m_nNodeCounter.load() > 0) ++(nRegister == 0 ? nSearchedWhenEmpty : nSearchedWithNoMates);
                 continue;
             }
-            EXPECT_EQ(problem.m_nNodeCounter.load(), 0u) << row.m_sId;
+            EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 0u) << row.m_sId;
             TChessboard& child = PrepareChild(root);
             TMove key = solutions.m_moves[0];
             ASSERT_TRUE(MakeWhiteMove(child, key));

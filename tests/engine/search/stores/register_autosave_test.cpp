@@ -12,6 +12,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/engine_entry.h"
 #include "platform/log.h"
 #include "platform/threads.h"
 #include "problem/chess_problem.h"
@@ -67,10 +68,10 @@ TEST(RegisterAutoSave, WrittenToItsFolderOnlyWhenDueAndLoggedWhenItFails) {
         ASSERT_NE(pRegister, nullptr);
         ASSERT_GT(pRegister->ElementsIn(), 0u);
         // Solving for more than the interval.
-        problem.m_bSolving.store(r.m_bSolving ? 1 : 0);
-        problem.m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
+        problem.Run().m_bSolving.store(r.m_bSolving ? 1 : 0);
+        problem.Run().m_nStartTick = platform::GetTickCount64() - 2 * 60'000;
         pRegister->EmptySomeDataWhenRegisterFull(false);
-        problem.m_bSolving.store(0);
+        problem.Run().m_bSolving.store(0);
 
         const fs::path saved = r.m_folder.empty() ? fs::path() : r.m_folder / "AutoSave.tmpReg";
         EXPECT_EQ(!saved.empty() && fs::exists(saved), r.m_bFile);
@@ -88,9 +89,9 @@ TEST(RegisterAutoSave, WrittenToItsFolderOnlyWhenDueAndLoggedWhenItFails) {
             // Just saved: the next clean-up (past its own 64 ms spacing) waits a full interval.
             const auto tWritten = fs::last_write_time(saved);
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            problem.m_bSolving.store(1);
+            problem.Run().m_bSolving.store(1);
             pRegister->EmptySomeDataWhenRegisterFull(false);
-            problem.m_bSolving.store(0);
+            problem.Run().m_bSolving.store(0);
             EXPECT_EQ(fs::last_write_time(saved), tWritten);
             EXPECT_FALSE(fs::exists(r.m_folder / "AutoSave.tmpReg.BAK"));
         }
