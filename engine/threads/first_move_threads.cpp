@@ -276,6 +276,7 @@ bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std
 class TWorkerThreadPool {
 public:
     static constexpr std::size_t kMaxIdle = std::size_t(kMaxFirstMoveThreads);
+    static constexpr std::size_t kMaxWatchers = 2;
 
     TWorkerThreadPool() = default;
     TWorkerThreadPool(const TWorkerThreadPool&) = delete;
@@ -358,11 +359,14 @@ private:
         // After each job the thread watches for the next run's jobs for a while (a collection
         // solved problem after problem), then sleeps until a job comes. (Woken by the driver
         // after the run instead, all at once, they kept the driver in the kernel for
-        // milliseconds on a virtual machine before its run could end.)
+        // milliseconds on a virtual machine before its run could end.) Only kMaxWatchers watch at
+        // a time, the others sleep at once: a run starts its first worker alone or wakes the
+        // sleepers all at once, and 32 threads watching after every run of a collection spent
+        // about 5 % of its processor time (bench/threads) for no earlier start.
         std::chrono::steady_clock::time_point tWatchUntil{};
         for (;;) {
             while (!m_bStop && m_dqTasks.empty()) {
-                if (std::chrono::steady_clock::now() < tWatchUntil) {
+                if (m_nWatching < kMaxWatchers && std::chrono::steady_clock::now() < tWatchUntil) {
                     ++m_nWatching;
                     lock.unlock();
                     (void)WatchYielding([this] { return m_watch.Signalled(); }, tWatchUntil);

@@ -163,7 +163,9 @@ private:
 // A thread whose shard is empty moves a batch from the first shard that has entries into its
 // own: the entries a register gives back when it is emptied all land in the shard of the one
 // thread that empties it, and without the batch every search thread would take them one by one
-// under that one shard's flag.
+// under that one shard's flag. Each shard counts its own entries on its own line: one count for
+// the whole list was written by every take and return of every thread, and at 32 threads a
+// third of a take's time went into waiting for that line.
 template <class T>
 class TShardedFreeList {
 public:
@@ -178,13 +180,13 @@ public:
             if (!own.m_v.empty()) {
                 T* p = own.m_v.back();
                 own.m_v.pop_back();
-                m_nSize.fetch_sub(1, std::memory_order_relaxed);
+                own.Count(-1);
                 return p;
             }
         }
         for (std::size_t i = 1; i < kShards; ++i) {
-            if (m_nSize.load(std::memory_order_relaxed) == 0) return nullptr;
             TShard& other = m_aShards[(nOwn + i) % kShards];
+            if (other.m_nCount.load(std::memory_order_relaxed) == 0) continue;
             std::array<T*, kRefillBatch> aBatch;
             std::size_t n = 0;
             {
@@ -193,9 +195,9 @@ public:
                     aBatch[n++] = other.m_v.back();
                     other.m_v.pop_back();
                 }
+                other.Count(-static_cast<std::int64_t>(n));
             }
             if (n == 0) continue;
-            m_nSize.fetch_sub(1, std::memory_order_relaxed);
             if (n > 1 && !MoveInto(own, aBatch.data() + 1, n - 1)) {
                 // The own shard cannot grow: the rest goes back where it came from, whose
                 // storage had room for it a moment ago (when even that fails, memory is gone
@@ -208,7 +210,7 @@ public:
     }
     // False when the list is full or cannot grow (the caller keeps the entry).
     [[nodiscard]] bool Put(std::size_t nOwn, T* p) noexcept {
-        if (m_nSize.load(std::memory_order_relaxed) >= kFreeListCapacity) return false;
+        if (Size() >= kFreeListCapacity) return false;
         TShard& shard = m_aShards[nOwn % kShards];
         CSpinFlagGuard guard(shard.m_flag);
         try {
@@ -216,26 +218,33 @@ public:
         } catch (...) {
             return false;
         }
-        m_nSize.fetch_add(1, std::memory_order_relaxed);
+        shard.Count(1);
         return true;
     }
     // Moves entries of the batch into one shard while the list has room; the number moved.
     std::size_t PutBatch(std::size_t nShard, std::vector<T*>& batch) noexcept {
         std::size_t nMoved = 0;
+        const std::size_t nSize = Size();
+        const std::size_t nRoom = nSize < kFreeListCapacity ? kFreeListCapacity - nSize : 0;
         TShard& shard = m_aShards[nShard % kShards];
         CSpinFlagGuard guard(shard.m_flag);
         try {
-            while (!batch.empty() && m_nSize.load(std::memory_order_relaxed) < kFreeListCapacity) {
+            while (!batch.empty() && nMoved < nRoom) {
                 shard.m_v.push_back(batch.back());
                 batch.pop_back();
-                m_nSize.fetch_add(1, std::memory_order_relaxed);
                 ++nMoved;
             }
         } catch (...) {
         }
+        shard.Count(static_cast<std::int64_t>(nMoved));
         return nMoved;
     }
-    [[nodiscard]] std::size_t Size() const noexcept { return m_nSize.load(std::memory_order_relaxed); }
+    // The entries of all shards (a snapshot while others take and return).
+    [[nodiscard]] std::size_t Size() const noexcept {
+        std::size_t n = 0;
+        for (const TShard& shard : m_aShards) n += shard.m_nCount.load(std::memory_order_relaxed);
+        return n;
+    }
     // Room for nTotal entries spread over the shards (nothing when memory is short).
     void Reserve(std::size_t nTotal) noexcept {
         for (TShard& shard : m_aShards) {
@@ -251,8 +260,14 @@ private:
     struct alignas(64) TShard {
         mutable TSpinFlag m_flag{0};
         std::vector<T*> m_v;
+        // m_v's size, changed under m_flag and read without it.
+        std::atomic<std::size_t> m_nCount{0};
+        void Count(std::int64_t n) noexcept {
+            m_nCount.store(m_nCount.load(std::memory_order_relaxed) + static_cast<std::size_t>(n),
+                           std::memory_order_relaxed);
+        }
     };
-    // Appends n entries that the list counts already (taken out of another shard meanwhile).
+    // Appends n entries taken out of another shard meanwhile.
     [[nodiscard]] static bool MoveInto(TShard& shard, T* const* p, std::size_t n) noexcept {
         CSpinFlagGuard guard(shard.m_flag);
         try {
@@ -260,10 +275,10 @@ private:
         } catch (...) {
             return false;
         }
+        shard.Count(static_cast<std::int64_t>(n));
         return true;
     }
     std::array<TShard, kShards> m_aShards;
-    std::atomic<std::size_t> m_nSize{0};
 };
 
 // The two free lists and the array allocator, one object for the process.
