@@ -715,6 +715,13 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             const std::string sWhen = std::to_string(nDelayMs) + " ms of " + std::to_string(nCopyMs) + ", signal " +
                                       std::to_string(nSignal);
             EXPECT_EQ(run.m_nSignal, 0) << sWhen;
+            // The latest signals may come after a copy that ran quicker than the one timed: a
+            // whole copy, said as such, is no stop to check.
+            if (nPercent >= 45 && run.m_nExit == 0 && Contents(target) != sOld) {
+                EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << sWhen;
+                Write("target.tmpReg", sOld);
+                continue;
+            }
             EXPECT_EQ(run.m_nExit, 1) << sWhen << "\n" << run.m_sOut << run.m_sErr;
             EXPECT_TRUE(HasLine(run.m_sOut, nSignal == SIGINT ? "stopped (interrupted)" : "stopped (terminated)"))
                 << sWhen << "\n" << run.m_sOut;
