@@ -156,8 +156,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         std::size_t nAt = 0, nPreviousStart = std::string::npos;
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
-            const std::size_t nFound = sInput.find(u.m_sText, nAt);
-            fuzz::Check(nFound != std::string::npos, "an unread text is not the file's text as it stood");
+            // A text that runs to the file's end is its tail: a problem before it may begin with the
+            // same lines (the tail is such a problem cut short), and the first match would be that.
+            const std::size_t nFound = u.m_bToEnd ? sInput.rfind(u.m_sText) : sInput.find(u.m_sText, nAt);
+            fuzz::Check(nFound != std::string::npos && nFound >= nAt, "an unread text is not the file's text as it stood");
             fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
             // Two texts side by side go back as they stood, with what was between them.
             if (nPreviousStart != std::string::npos && HoldsNoProblem(sInput.substr(nAt, nFound - nAt)))
