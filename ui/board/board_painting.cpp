@@ -80,9 +80,7 @@ void TBoardView::paintEvent(QPaintEvent*) {
 
     // Top strip: arrows, title, description.
     bool bTestPosition = false;
-    m_vButtonFaces.clear();
-    DrawCommandButton(painter, kPreviousButton, QStringLiteral("\u25C0"), kCmdPrevious);
-    DrawCommandButton(painter, kNextButton, QStringLiteral("\u25B6"), kCmdNext);
+    PaintProblemArrows(painter);
     if (const TChessProblem* p = model.Problem()) {
         QFont font(QStringLiteral("DejaVu Sans"));
         font.setPixelSize(15);
@@ -227,6 +225,13 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
     if (bSetting) DrawDashedFrame(painter, QRect(0, 30, 400, 400));
     // The hand tool: position-setting mode on and off.
     DrawCommandButton(painter, kHandTool, QStringLiteral("\u270E"), kCmdPositionSetting);
+}
+
+// The faces drawn this paint are the ones the tests read: the list starts again with the first.
+void TBoardView::PaintProblemArrows(QPainter& painter) {
+    m_vButtonFaces.clear();
+    DrawCommandButton(painter, kPreviousButton, QStringLiteral("\u25C0"), kCmdPrevious);
+    DrawCommandButton(painter, kNextButton, QStringLiteral("\u25B6"), kCmdNext);
 }
 
 void TBoardView::DrawCommandButton(QPainter& painter, const TRect& r, const QString& sText, std::uint16_t nCommand) {

@@ -134,6 +134,7 @@ private:
     void PaintTagAndOptionsButtons(QPainter& painter);
     void PaintThreadButton(QPainter& painter, bool bBusy);
     // A button that runs nCommand: drawn enabled exactly when the command's rule says so.
+    void PaintProblemArrows(QPainter& painter);
     void DrawCommandButton(QPainter& painter, const TRect& r, const QString& sText, std::uint16_t nCommand);
     void PaintMoveList(QPainter& painter);
     void PaintProgressPanel(QPainter& painter);
