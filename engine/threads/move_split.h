@@ -205,7 +205,7 @@ public:
     // First-move workers of the run that have not left their loop over the first moves. While
     // one has, the run's splits may still open; once none has, no split is open any more (a
     // node closes its split before it returns, a worker's loop its first move).
-    void WorkerBegins() noexcept { m_nWorkersSearching.fetch_add(1, std::memory_order_acq_rel); }
+    void WorkerBegins() noexcept;
     void WorkerEnds() noexcept;
     [[nodiscard]] int WorkersSearching() const noexcept { return m_nWorkersSearching.load(std::memory_order_acquire); }
     // Helper tasks taken by first-move workers that had no first move left (statistics, tests).
