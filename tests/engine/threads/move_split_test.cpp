@@ -434,6 +434,40 @@ TEST(MoveSplit, TheTailRuleSharesShallowNodesOnlyWhenThePlacesAreFree) {
     EXPECT_EQ(run.m_nSplits.load(), 0u);
 }
 
+// The search asks for a split only at nodes as deep as the settings allow anywhere: a Black node
+// that only the tail rule shares (no usual depth for Black nodes) is asked, and shared.
+TEST(MoveSplit, TheTailRuleAloneSharesBlackNodes) {
+    const TSettingsScope settings(9);  // no White node of the test is deep enough
+    MoveSplitSettings().m_nMinTailPlies = 0;
+    MoveSplitSettings().m_nMinTailBlackPlies = 4;
+    MoveSplitSettings().m_nTailFreeShare = 90;
+    SetQuickerMateLadderEnabled(false);
+    SetBlackReplyScorersEnabled(false);
+    struct TLayersBack {
+        ~TLayersBack() {
+            SetQuickerMateLadderEnabled(true);
+            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+        }
+    } layersBack;
+    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    TMove aW[kMoveListCapacity + 1];
+    const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);
+    const TMove* pKey = std::find_if(aW, aW + nW, [](const TMove& m) { return MoveToLongAlgebraic(m) == "f8e7"; });
+    ASSERT_NE(pKey, aW + nW);
+    const TSearchResult rAlone = SearchBlackNode(f, *pKey, 1, nullptr);
+    ASSERT_EQ(rAlone, RESULT_MATE);
+    {
+        TSplitRun run(8);
+        EXPECT_EQ(SearchBlackNode(f, *pKey, 8, &run), rAlone);
+        EXPECT_GT(run.m_nSplits.load(), 0u) << "the tail's Black nodes were never asked to share";
+        EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+    }
+    MoveSplitSettings().m_nMinTailBlackPlies = 0;  // now no Black node is shared anywhere
+    TSplitRun run(8);
+    EXPECT_EQ(SearchBlackNode(f, *pKey, 8, &run), rAlone);
+    EXPECT_EQ(run.m_nSplits.load(), 0u);
+}
+
 // A mate in three (1.Qe7!): after the key every reply leaves a mate in two, after most other
 // first moves none is left; the nodes with mate are proved by whichever thread finds it, and
 // some by a helper's mate alone (the node's thread then takes no further move: were the helper's
