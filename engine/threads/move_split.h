@@ -111,10 +111,22 @@ struct TMoveSplitSettings {
     // Microseconds a helper thread, or a first-move worker serving the splits, that became idle
     // watches the pool's queue before it sleeps (0: it sleeps at once). A sleeping thread takes
     // long to run again once woken, on a virtual machine above all, while the core of a helper
-    // that just ended its job is free anyway.
+    // that just ended its job is free anyway. Measured at 32 threads on the 44 five- and
+    // six-movers (alternated pairs): 250 was within the noise of 1000; 0, with no watch at a
+    // node's close either, took 1.5% less processor time for a 3% longer critical path and 10%
+    // longer wall time; pool threads watching only while no more watch than the run had free
+    // places at their task's end gave no less processor time (26.14 s against 25.99).
     int m_nIdleSpinUs = 1000;
     // Microseconds a node whose split still has helpers at work watches for their end before it
-    // gives its place to a helper elsewhere and sleeps (0: at once).
+    // gives its place to a helper elsewhere and sleeps (0: at once). A waiting node that joined,
+    // as one more helper, the splits its helpers opened below its own (threads below it opening
+    // splits for it alone, at White nodes of 5 plies and Black nodes of 4, while it waited on its
+    // place) was built and measured: on the 44 five- and six-movers at 32 threads it joined about
+    // 1,300-2,500 splits a round for 0.3-0.6 s of the 4-8 s the nodes waited in all (watching on
+    // through the whole wait, or sharing nodes down to 3 and 2 plies, made it no more), and the
+    // critical path was no shorter (1.321 s against 1.352 in eight alternated pairs, 1.257 against
+    // 1.220 in five of three repeats each). While a node waits, its helpers search where no split
+    // may open (below the depths, inside the scorers and probes), so there is little to join.
     int m_nCloseSpinUs = 200;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
