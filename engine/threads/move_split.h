@@ -115,7 +115,11 @@ struct TMoveSplitSettings {
     // six-movers (alternated pairs): 250 was within the noise of 1000; 0, with no watch at a
     // node's close either, took 1.5% less processor time for a 3% longer critical path and 10%
     // longer wall time; pool threads watching only while no more watch than the run had free
-    // places at their task's end gave no less processor time (26.14 s against 25.99).
+    // places at their task's end gave no less processor time (26.14 s against 25.99); serving
+    // workers watching at most four at a time, 1% less processor time for a 1% longer path
+    // (sixteen pairs), two, 2% less for 1.5% longer; watchers that saw a task taken by another
+    // watching on to the end of their watch instead of sleeping, no shorter path (1.066 s
+    // against 1.076, then 1.088 against 1.067) for up to 2% more processor time.
     int m_nIdleSpinUs = 1000;
     // Microseconds a node whose split still has helpers at work watches for their end before it
     // gives its place to a helper elsewhere and sleeps (0: at once). A waiting node that joined,
