@@ -218,6 +218,14 @@ public:
         }
     }
 
+    // A run's first-move workers began (true) or all left their loops (false). While no run has
+    // a worker searching, no split can open: the idle threads of the pool stop watching the
+    // queue and sleep (they watched on after the last task of a run, into the driver's work
+    // between runs, a millisecond each).
+    void RunSearches(bool bBegins) noexcept {
+        m_nRunsSearching.fetch_add(bBegins ? 1 : -1, std::memory_order_relaxed);
+    }
+
     // The run's last worker left its first moves: the sleeping servers leave at once.
     void EndServing() {
         {
@@ -251,8 +259,9 @@ private:
                     bWatched = true;
                     ++m_nSpinning;
                     lock.unlock();
-                    (void)WatchYielding([this] { return m_watch.Signalled(); },
-                                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
+                    (void)WatchYielding(
+                        [this] { return m_watch.Signalled() || m_nRunsSearching.load(std::memory_order_relaxed) <= 0; },
+                        std::chrono::steady_clock::now() + std::chrono::microseconds(nSpinUs));
                     lock.lock();
                     --m_nSpinning;
                     continue;
@@ -296,6 +305,7 @@ private:
     int m_nWatchUs = 0;
     bool m_bStop = false;
     TQueueWatch m_watch;  // for the threads watching the queue
+    std::atomic<int> m_nRunsSearching{0};  // runs with a first-move worker in its loop (RunSearches)
 };
 
 THelperPool& HelperPool() {
@@ -694,8 +704,15 @@ int TSplitRun::Reserve(int nWant) noexcept {
     }
 }
 
+void TSplitRun::WorkerBegins() noexcept {
+    if (m_nWorkersSearching.fetch_add(1, std::memory_order_acq_rel) == 0) HelperPool().RunSearches(true);
+}
+
 void TSplitRun::WorkerEnds() noexcept {
-    if (m_nWorkersSearching.fetch_sub(1, std::memory_order_acq_rel) == 1) HelperPool().EndServing();
+    if (m_nWorkersSearching.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        HelperPool().RunSearches(false);
+        HelperPool().EndServing();
+    }
 }
 
 void ServeSplitsWhileWorkersSearch(TSplitRun& run) {

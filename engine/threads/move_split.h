@@ -111,10 +111,26 @@ struct TMoveSplitSettings {
     // Microseconds a helper thread, or a first-move worker serving the splits, that became idle
     // watches the pool's queue before it sleeps (0: it sleeps at once). A sleeping thread takes
     // long to run again once woken, on a virtual machine above all, while the core of a helper
-    // that just ended its job is free anyway.
+    // that just ended its job is free anyway. Measured at 32 threads on the 44 five- and
+    // six-movers (alternated pairs): 250 was within the noise of 1000; 0, with no watch at a
+    // node's close either, took 1.5% less processor time for a 3% longer critical path and 10%
+    // longer wall time; pool threads watching only while no more watch than the run had free
+    // places at their task's end gave no less processor time (26.14 s against 25.99); serving
+    // workers watching at most four at a time, 1% less processor time for a 1% longer path
+    // (sixteen pairs), two, 2% less for 1.5% longer; watchers that saw a task taken by another
+    // watching on to the end of their watch instead of sleeping, no shorter path (1.066 s
+    // against 1.076, then 1.088 against 1.067) for up to 2% more processor time.
     int m_nIdleSpinUs = 1000;
     // Microseconds a node whose split still has helpers at work watches for their end before it
-    // gives its place to a helper elsewhere and sleeps (0: at once).
+    // gives its place to a helper elsewhere and sleeps (0: at once). A waiting node that joined,
+    // as one more helper, the splits its helpers opened below its own (threads below it opening
+    // splits for it alone, at White nodes of 5 plies and Black nodes of 4, while it waited on its
+    // place) was built and measured: on the 44 five- and six-movers at 32 threads it joined about
+    // 1,300-2,500 splits a round for 0.3-0.6 s of the 4-8 s the nodes waited in all (watching on
+    // through the whole wait, or sharing nodes down to 3 and 2 plies, made it no more), and the
+    // critical path was no shorter (1.321 s against 1.352 in eight alternated pairs, 1.257 against
+    // 1.220 in five of three repeats each). While a node waits, its helpers search where no split
+    // may open (below the depths, inside the scorers and probes), so there is little to join.
     int m_nCloseSpinUs = 200;
 };
 [[nodiscard]] TMoveSplitSettings& MoveSplitSettings() noexcept;
@@ -205,7 +221,7 @@ public:
     // First-move workers of the run that have not left their loop over the first moves. While
     // one has, the run's splits may still open; once none has, no split is open any more (a
     // node closes its split before it returns, a worker's loop its first move).
-    void WorkerBegins() noexcept { m_nWorkersSearching.fetch_add(1, std::memory_order_acq_rel); }
+    void WorkerBegins() noexcept;
     void WorkerEnds() noexcept;
     [[nodiscard]] int WorkersSearching() const noexcept { return m_nWorkersSearching.load(std::memory_order_acquire); }
     // Helper tasks taken by first-move workers that had no first move left (statistics, tests).

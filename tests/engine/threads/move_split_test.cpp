@@ -170,22 +170,31 @@ TSearchResult SearchBlackNode(TNodeFixture& f, const TMove& white, int nBudget, 
     return r;
 }
 
+// The plain search's own replies: no quicker-mate probe or reply scorer proves a Black node
+// before it splits (both restored afterwards).
+struct TPlainRepliesScope {
+    TPlainRepliesScope() {
+        SetQuickerMateLadderEnabled(false);
+        SetBlackReplyScorersEnabled(false);
+    }
+    ~TPlainRepliesScope() {
+        SetQuickerMateLadderEnabled(true);
+        SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
+    }
+    TPlainRepliesScope(const TPlainRepliesScope&) = delete;
+    TPlainRepliesScope& operator=(const TPlainRepliesScope&) = delete;
+};
+
+// A mate in three whose key, 1.Qe7 (f8e7), leaves a mate in two after every reply.
+constexpr const char* kMateInThreeByQe7 = "5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1";
+
 // Black nodes share their replies once one is mated: after the key of a mate in three every
 // reply is searched, each by exactly one thread, and the node is mated as it is alone; after the
 // other first moves the shared node is refuted exactly when it is refuted alone.
 TEST(MoveSplit, BlackNodesShareTheirRepliesAndAnswerAsTheyDoAlone) {
     const TSettingsScope settings(99, 4);
-    // The plain search's own replies: no quicker-mate probe or reply scorer proves the node
-    // before it splits.
-    SetQuickerMateLadderEnabled(false);
-    SetBlackReplyScorersEnabled(false);
-    struct TLayersBack {
-        ~TLayersBack() {
-            SetQuickerMateLadderEnabled(true);
-            SetBlackReplyScorersEnabled(kBlackReplyScorersDefault);
-        }
-    } layersBack;
-    TNodeFixture f("5Q2/8/2P1pP2/4k3/4P3/8/4N3/R3K2R w KQ - 0 1", 3);
+    const TPlainRepliesScope plain;
+    TNodeFixture f(kMateInThreeByQe7, 3);
     TMove aW[kMoveListCapacity + 1];
     const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);
     TSplitRun run(6);
@@ -431,6 +440,33 @@ TEST(MoveSplit, TheTailRuleSharesShallowNodesOnlyWhenThePlacesAreFree) {
     TSplitRun run(8);
     run.m_bTailRule.store(false);
     EXPECT_EQ(SearchNode(f, aPairs.front(), 8, &run), rAlone);
+    EXPECT_EQ(run.m_nSplits.load(), 0u);
+}
+
+// The search asks for a split only at nodes as deep as the settings allow anywhere: a Black node
+// that only the tail rule shares (no usual depth for Black nodes) is asked, and shared.
+TEST(MoveSplit, TheTailRuleAloneSharesBlackNodes) {
+    const TSettingsScope settings(9);  // no White node of the test is deep enough
+    MoveSplitSettings().m_nMinTailPlies = 0;
+    MoveSplitSettings().m_nMinTailBlackPlies = 4;
+    MoveSplitSettings().m_nTailFreeShare = 90;
+    const TPlainRepliesScope plain;
+    TNodeFixture f(kMateInThreeByQe7, 3);
+    TMove aW[kMoveListCapacity + 1];
+    const int nW = GenerateAllWhiteMoves(*f.pRoot, aW);
+    const TMove* pKey = std::find_if(aW, aW + nW, [](const TMove& m) { return MoveToLongAlgebraic(m) == "f8e7"; });
+    ASSERT_NE(pKey, aW + nW);
+    const TSearchResult rAlone = SearchBlackNode(f, *pKey, 1, nullptr);
+    ASSERT_EQ(rAlone, RESULT_MATE);
+    {
+        TSplitRun run(8);
+        EXPECT_EQ(SearchBlackNode(f, *pKey, 8, &run), rAlone);
+        EXPECT_GT(run.m_nSplits.load(), 0u) << "the tail's Black nodes were never asked to share";
+        EXPECT_EQ(run.Running(), 0) << "every place of the budget is given back";
+    }
+    MoveSplitSettings().m_nMinTailBlackPlies = 0;  // now no Black node is shared anywhere
+    TSplitRun run(8);
+    EXPECT_EQ(SearchBlackNode(f, *pKey, 8, &run), rAlone);
     EXPECT_EQ(run.m_nSplits.load(), 0u);
 }
 
