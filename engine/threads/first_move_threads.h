@@ -189,11 +189,8 @@ inline std::atomic<std::int32_t> SolveTimeLimitSeconds{-1};
 // save); 0 starts every worker at once.
 inline std::atomic<std::uint32_t> ShortRunHeadStartMs{20};
 // After its job a worker's thread stays awake this many microseconds, watching for the next
-// run's jobs (a collection solved problem after problem); 0: it sleeps at once. Off: a job goes
-// straight to its idle thread, whose wake-up is cheap, while two threads watching 5 ms after
-// every run of the peer set's five- and six-movers at 32 threads cost 1-4 % more processor time
-// in six of six alternated pairs, with no earlier end.
-inline std::atomic<std::uint32_t> WorkersAwakeAfterRunUs{0};
+// run's jobs (a collection solved problem after problem); 0: it sleeps at once.
+inline std::atomic<std::uint32_t> WorkersAwakeAfterRunUs{5000};
 // Printing of the console progress line ("<id>... <n> sec(s)...") while the driver waits.
 inline std::atomic<bool> PrintDriverProgress{false};
 
