@@ -273,11 +273,6 @@ bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std
 // end gives its pages back, which interrupts every thread of the process to flush its address
 // translations); an idle pooled thread is only woken. Runs at another priority than the
 // default use threads of their own (a thread's priority, once lowered, cannot be raised back).
-//
-// Each idle thread waits on a word of its own, and the driver hands a job to an idle thread
-// directly: woken all at once on one condition variable, 31 threads queued on the pool's lock one
-// after another to take their jobs, and the last of them started its search about 0.3 ms after
-// the first (a 32-thread run of a short problem lasts 3 to 10 ms).
 class TWorkerThreadPool {
 public:
     static constexpr std::size_t kMaxIdle = std::size_t(kMaxFirstMoveThreads);
@@ -287,180 +282,135 @@ public:
     TWorkerThreadPool(const TWorkerThreadPool&) = delete;
     TWorkerThreadPool& operator=(const TWorkerThreadPool&) = delete;
     ~TWorkerThreadPool() {
-        std::vector<TSlot*> vWake;
         {
             std::lock_guard lock(m_mutex);
             m_bStop = true;
-            vWake.swap(m_vIdle);
+            m_watch.m_bStop.store(true);
         }
-        for (TSlot* pSlot : vWake) pSlot->Signal();
-        for (TPooled& t : m_vThreads) t.m_thread.Join();
+        m_cvWork.notify_all();
+        for (platform::TThread& t : m_vThreads) t.Join();
     }
 
     // Runs the jobs fns[i] as the workers nFirstWorker + i, each on an idle thread of the pool or
     // on a new one when none is idle, and marks each worker ended in ends after its job (the
-    // thread is idle again by then, so that the next run finds it). The jobs go to their threads
-    // under one hold of the pool's lock, the threads watching for a job first, and the threads are
-    // woken after it. Returns how many jobs run: the first ones, in order; where no further thread
-    // could be started, the rest are not run (at least one runs when any does).
+    // thread is idle again by then, so that the next run finds it). The jobs are queued under one
+    // hold of the pool's lock and the threads woken after it: woken one at a time between the
+    // hand-overs, a thread that woke took the lock the driver wanted next, and starting 32
+    // workers took milliseconds. Returns how many jobs run: the first ones, in order; where no
+    // further thread could be started, the rest are not run (at least one runs when any does).
     std::size_t RunAll(std::vector<std::function<void()>>& fns, TWorkerEnds& ends, std::size_t nFirstWorker) {
-        std::vector<TSlot*> vWake;
-        vWake.reserve(fns.size());
         std::unique_lock lock(m_mutex);
         const std::size_t nQueuedBefore = m_dqTasks.size();
-        std::size_t nHanded = 0;
         try {
-            // The watching threads first: they see their job without a wake-up.
-            std::stable_partition(m_vIdle.begin(), m_vIdle.end(),
-                                  [](const TSlot* p) { return !p->m_bWatching.load(std::memory_order_relaxed); });
-            for (std::size_t i = 0; i < fns.size(); ++i) {
-                TTask task{std::move(fns[i]), &ends, nFirstWorker + i};
-                if (!m_vIdle.empty()) {
-                    TSlot* pSlot = m_vIdle.back();
-                    pSlot->m_task = std::move(task);
-                    m_vIdle.pop_back();
-                    vWake.push_back(pSlot);
-                    ++nHanded;
-                } else {
-                    m_dqTasks.push_back(std::move(task));
-                }
-            }
+            for (std::size_t i = 0; i < fns.size(); ++i)
+                m_dqTasks.push_back({++m_nLastTask, std::move(fns[i]), &ends, nFirstWorker + i});
         } catch (...) {
-            // None of them runs: the jobs handed out go back to their idle threads.
-            for (TSlot* pSlot : vWake) {
-                pSlot->m_task = {};
-                m_vIdle.push_back(pSlot);
-            }
-            m_dqTasks.resize(nQueuedBefore);
+            m_dqTasks.resize(nQueuedBefore);  // none of them runs
             throw;
         }
         std::size_t nRun = fns.size();
-        if (m_dqTasks.size() > nQueuedBefore) {
-            // Threads for the jobs no idle thread took. (A new thread takes the queued jobs
-            // before it waits.)
+        if (m_nIdle < m_dqTasks.size()) {
+            // Threads for the jobs no idle thread takes. (A new thread waits for the pool's lock
+            // before it takes a task.)
             RetireEndedLocked();
-            const std::size_t nNeeded = m_dqTasks.size() - nQueuedBefore;
+            const std::size_t nNeeded = m_dqTasks.size() - m_nIdle;
             std::size_t nNew = 0;
             try {
                 m_vThreads.reserve(m_vThreads.size() + nNeeded);
                 platform::TThreadOptions options;
                 options.m_nStackBytes = SearchThreadStackBytes(kSearchStackSize - 1);
                 for (; nNew < nNeeded; ++nNew) {
-                    auto pSlot = std::make_unique<TSlot>();
-                    TSlot* const pRaw = pSlot.get();
-                    platform::TThread thread([this, pRaw] { Loop(*pRaw); }, options);
-                    m_vThreads.push_back({std::move(pSlot), std::move(thread)});
+                    m_vThreads.emplace_back([this] { Loop(); }, options);
+                    // Idle from its start: a thread the system has not run yet takes a task.
+                    ++m_nIdle;
                     g_nPooledWorkerThreadsStarted.fetch_add(1, std::memory_order_relaxed);
                 }
             } catch (...) {
                 // The jobs beyond the threads there are go back, last first (no thread took any
                 // of them: the lock is held).
-                const std::size_t nDrop = nNeeded - nNew;
+                const std::size_t nDrop = std::min(nNeeded - nNew, fns.size());
                 m_dqTasks.resize(m_dqTasks.size() - nDrop);
                 nRun -= nDrop;
             }
         }
+        m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+        // The threads watching for jobs take them without being woken.
+        const std::size_t nQueued = m_dqTasks.size() - std::min(nQueuedBefore, m_dqTasks.size());
+        const std::size_t nWake = nQueued - std::min(nQueued, m_nWatching);
+        const std::size_t nIdle = m_nIdle - std::min(m_nIdle, m_nWatching);
         lock.unlock();
-        for (TSlot* pSlot : vWake) pSlot->Signal();
+        if (nWake == 0) return nRun;
+        if (nWake >= nIdle) m_cvWork.notify_all();
+        else
+            for (std::size_t i = 0; i < nWake; ++i) m_cvWork.notify_one();
         return nRun;
     }
 
 private:
     struct TTask {
+        std::uint64_t m_nId = 0;
         std::function<void()> m_fn;
         TWorkerEnds* m_pEnds = nullptr;
         std::size_t m_nWorker = 0;
     };
-    // One pooled thread's place: the job handed to it and the word it waits on while idle.
-    struct TSlot {
-        TTask m_task;                        // written under the pool's lock before the signal
-        std::atomic<std::uint32_t> m_nSignal{0};
-        std::atomic<bool> m_bWatching{false};
-        void Signal() noexcept {
-            m_nSignal.store(1, std::memory_order_release);
-            m_nSignal.notify_one();
-        }
-    };
-    struct TPooled {
-        std::unique_ptr<TSlot> m_pSlot;
-        platform::TThread m_thread;
-    };
 
-    void Loop(TSlot& slot) {
-        // After each job the thread watches for the next run's job for a while (a collection
-        // solved problem after problem), then sleeps until a job comes. Only kMaxWatchers watch
-        // at a time, the others sleep at once: a run starts its first worker alone or hands out
-        // its jobs all at once, and 32 threads watching after every run of a collection spent
+    void Loop() {
+        std::unique_lock lock(m_mutex);
+        // After each job the thread watches for the next run's jobs for a while (a collection
+        // solved problem after problem), then sleeps until a job comes. (Woken by the driver
+        // after the run instead, all at once, they kept the driver in the kernel for
+        // milliseconds on a virtual machine before its run could end.) Only kMaxWatchers watch at
+        // a time, the others sleep at once: a run starts its first worker alone or wakes the
+        // sleepers all at once, and 32 threads watching after every run of a collection spent
         // about 5 % of its processor time (bench/threads) for no earlier start.
         std::chrono::steady_clock::time_point tWatchUntil{};
-        // The end of the last job, marked once the thread is idle again (or holds its next job),
-        // so that a run that follows at once finds the thread.
-        TWorkerEnds* pEndsDue = nullptr;
-        std::size_t nWorkerDue = 0;
-        const auto MarkDue = [&] {
-            if (!pEndsDue) return;
-            pEndsDue->MarkEnded(nWorkerDue);
-            pEndsDue = nullptr;
-            platform::SleepMs(0);  // the job's last step, after its end is marked (ThreadProc)
-        };
-        std::unique_lock lock(m_mutex);
         for (;;) {
-            TTask task;
-            if (!m_bStop && !m_dqTasks.empty()) {
-                task = std::move(m_dqTasks.front());
-                m_dqTasks.pop_front();
-                lock.unlock();
-                MarkDue();
-            } else {
-                // Beyond the most threads one run may ask for, the pool keeps no idle thread.
-                if (m_bStop || m_vIdle.size() >= kMaxIdle) {
-                    lock.unlock();
-                    MarkDue();
-                    return;
-                }
-                slot.m_nSignal.store(0, std::memory_order_relaxed);
-                m_vIdle.push_back(&slot);
-                const bool bWatch = m_nWatching < kMaxWatchers && std::chrono::steady_clock::now() < tWatchUntil;
-                if (bWatch) {
+            while (!m_bStop && m_dqTasks.empty()) {
+                if (m_nWatching < kMaxWatchers && std::chrono::steady_clock::now() < tWatchUntil) {
                     ++m_nWatching;
-                    slot.m_bWatching.store(true, std::memory_order_relaxed);
-                }
-                lock.unlock();
-                MarkDue();
-                const auto Signalled = [&slot] { return slot.m_nSignal.load(std::memory_order_acquire) != 0; };
-                if (bWatch) {
-                    (void)WatchYielding(Signalled, tWatchUntil);
+                    lock.unlock();
+                    (void)WatchYielding([this] { return m_watch.Signalled(); }, tWatchUntil);
                     lock.lock();
                     --m_nWatching;
-                    slot.m_bWatching.store(false, std::memory_order_relaxed);
-                    lock.unlock();
+                    tWatchUntil = {};
+                    continue;
                 }
-                while (!Signalled()) slot.m_nSignal.wait(0, std::memory_order_acquire);
-                lock.lock();
-                if (!slot.m_task.m_fn) return;  // the pool ends
-                task = std::move(slot.m_task);
-                slot.m_task = {};
-                lock.unlock();
+                m_cvWork.wait(lock);
             }
+            --m_nIdle;
+            if (m_bStop) return;
+            TTask task = std::move(m_dqTasks.front());
+            m_dqTasks.pop_front();
+            m_watch.m_nQueued.store(m_dqTasks.size(), std::memory_order_relaxed);
+            lock.unlock();
             task.m_fn();
             task.m_fn = nullptr;
-            pEndsDue = task.m_pEnds;
-            nWorkerDue = task.m_nWorker;
-            tWatchUntil = std::chrono::steady_clock::now() +
-                          std::chrono::microseconds(WorkersAwakeAfterRunUs.load(std::memory_order_relaxed));
+            const std::uint32_t nAwakeUs = WorkersAwakeAfterRunUs.load(std::memory_order_relaxed);
+            lock.lock();
+            // Beyond the most threads one run may ask for, the pool keeps no idle thread.
+            const bool bRetire = m_nIdle >= kMaxIdle;
+            if (!bRetire) ++m_nIdle;
+            lock.unlock();
+            task.m_pEnds->MarkEnded(task.m_nWorker);
+            platform::SleepMs(0);  // the job's last step, after its end is marked (ThreadProc)
+            if (bRetire) return;
+            tWatchUntil = std::chrono::steady_clock::now() + std::chrono::microseconds(nAwakeUs);
             lock.lock();
         }
     }
     // Under m_mutex: forgets the threads that left the pool.
     void RetireEndedLocked() {
-        std::erase_if(m_vThreads, [](TPooled& t) { return t.m_thread.IsFinished() && t.m_thread.Join(0); });
+        std::erase_if(m_vThreads, [](platform::TThread& t) { return t.IsFinished() && t.Join(0); });
     }
 
     std::mutex m_mutex;
-    std::deque<TTask> m_dqTasks;      // jobs no idle thread was there for, taken by new threads
-    std::vector<TPooled> m_vThreads;
-    std::vector<TSlot*> m_vIdle;      // the idle threads, each waiting on its own word
-    std::size_t m_nWatching = 0;      // idle threads watching for a job (not sleeping)
+    std::condition_variable m_cvWork;
+    std::deque<TTask> m_dqTasks;
+    std::vector<platform::TThread> m_vThreads;
+    std::uint64_t m_nLastTask = 0;
+    std::size_t m_nIdle = 0;
+    std::size_t m_nWatching = 0;  // idle threads watching for jobs (not sleeping)
+    TQueueWatch m_watch;  // for the threads watching the queue
     bool m_bStop = false;
 };
 
