@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -362,47 +361,31 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     // Spread, the trials run first, one record per first move in list order; else each move's
     // trial runs as the move is placed.
     std::vector<TTrialRecord> vTrials;
-    if (pSpread && pSpread->m_fnRun && pSpread->m_nParts > 1 && nCount > 2 * kLeastTrialsPerPart) {
+    const int nParts = pSpread && pSpread->m_fnRun ? std::min(pSpread->m_nParts, nCount / kLeastTrialsPerPart) : 1;
+    if (nParts > 1) {
         vTrials.resize(std::size_t(nCount));
-        // The first trials run here, one after another, until the ones left promise to take long
-        // enough to pay for the spread (each part wakes a thread and copies the node's search
-        // data: on positions whose trials take a few microseconds each it made the preparation
-        // slower). The trials left but the last one are then spread, each part taking the next
-        // untried move on its own copy of the node (the node's search data is one thread's). The
-        // last move's trial runs on the node itself once the others are done, so that what a
-        // trial leaves in the node's search data (the quicker-mate cap that the searches after it
-        // read) is what the trials leave one after another.
-        const int nLast = nCount - 1;
-        const auto tStart = std::chrono::steady_clock::now();
-        int nDone = 0;
-        for (; nDone < nLast; ++nDone) {
-            const int nLeft = nLast - nDone;
-            if (nDone > 0 && nLeft >= 2 * kLeastTrialsPerPart) {
-                const double fUs =
-                    std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - tStart).count();
-                if (fUs / nDone * nLeft >= pSpread->m_fLeastSerialUs) break;
-            }
-            vTrials[std::size_t(nDone)] = TrialOf(node, pMoves[nDone]);
-        }
-        if (nDone < nLast) {
-            const int nParts = std::min(pSpread->m_nParts, (nLast - nDone) / kLeastTrialsPerPart);
-            std::atomic<int> nNext{nDone};
-            pSpread->m_fnRun(nParts, [&](int) {
-                if (nNext.load(std::memory_order_relaxed) >= nLast) return;
-                TChessboard copy;
-                CopyNodeWithSearchData(copy, node);
-                struct TFree {
-                    TChessboard& m_copy;
-                    ~TFree() {
-                        FlushNodeCount(m_copy);
-                        FreeSearchData(m_copy);
-                    }
-                } release{copy};
-                for (int i = nNext.fetch_add(1); i < nLast; i = nNext.fetch_add(1))
-                    vTrials[std::size_t(i)] = TrialOf(copy, pMoves[i]);
-            });
-        }
-        vTrials[std::size_t(nLast)] = TrialOf(node, pMoves[nLast]);
+        // Each part takes the next untried move until none is left, on its own copy of the node
+        // (the root's search data is one thread's). The last move's trial runs on the node
+        // itself once the others are done, so that what a trial leaves in the node's search data
+        // (the quicker-mate cap that the searches after it read) is what the trials leave one
+        // after another.
+        const int nSpread = nCount - 1;
+        std::atomic<int> nNext{0};
+        pSpread->m_fnRun(nParts, [&](int) {
+            if (nNext.load(std::memory_order_relaxed) >= nSpread) return;
+            TChessboard copy;
+            CopyNodeWithSearchData(copy, node);
+            struct TFree {
+                TChessboard& m_copy;
+                ~TFree() {
+                    FlushNodeCount(m_copy);
+                    FreeSearchData(m_copy);
+                }
+            } release{copy};
+            for (int i = nNext.fetch_add(1); i < nSpread; i = nNext.fetch_add(1))
+                vTrials[std::size_t(i)] = TrialOf(copy, pMoves[i]);
+        });
+        vTrials[std::size_t(nSpread)] = TrialOf(node, pMoves[nSpread]);
     }
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];

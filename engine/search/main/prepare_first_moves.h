@@ -24,13 +24,9 @@ namespace tarnwick {
 // that many threads (a multithreaded run lends its idle workers): m_fnRun(n, fn) runs fn(k) for
 // k = 0 .. n - 1 at once, part 0 on the calling thread, and returns once every part that started
 // has returned (rethrowing what a part threw). Each part tries moves on its own copy of the node;
-// the records are then read in list order, and the order is the one of the trials run one after
-// another.
+// the records are then read in list order.
 struct TFirstMoveTrialSpread {
     int m_nParts = 1;
-    // The first trials run on the calling thread until the ones left promise to take this long
-    // one after another (microseconds; 0: the spread starts after the first trial).
-    double m_fLeastSerialUs = 500.0;
     std::function<void(int nParts, const std::function<void(int)>& fnPart)> m_fnRun;
 };
 [[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys,

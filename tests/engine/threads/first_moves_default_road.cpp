@@ -104,7 +104,6 @@ TEST(FirstMovesDefaultRoad, TrialsSpreadOverThreadsGiveTheOrderOfOneThread) {
     std::atomic<int> nPartsRun{0};
     TFirstMoveTrialSpread spread;
     spread.m_nParts = 4;
-    spread.m_fLeastSerialUs = 0;  // every preparation spreads its trials after the first one
     spread.m_fnRun = [&](int nParts, const std::function<void(int)>& fnPart) {
         std::vector<std::thread> vThreads;
         for (int k = 1; k < nParts; ++k) vThreads.emplace_back([&fnPart, k] { fnPart(k); });
