@@ -1301,11 +1301,10 @@ struct TDriverRun {
         if (bPrepare) {
             int nProvenKeys = 0;
             // The trials of the first moves go to idle threads of the workers' pool (at the
-            // default priority only: the pool's threads run at it; and not while the moves log
-            // is written, whose lines keep the order of one thread).
+            // default priority only: the pool's threads run at it).
             TFirstMoveTrialSpread spread;
             spread.m_nParts = std::clamp<int>(m_root.m_nThreadCount, 1, kMostTrialParts);
-            if (NiceIncrementForPriority(m_problem.m_nPriority) == 0 && !Options().m_bLogMoves)
+            if (NiceIncrementForPriority(m_problem.m_nPriority) == 0)
                 spread.m_fnRun = [this](int nParts, const std::function<void(int)>& fnPart) {
                     SpreadOverPooledThreads(nParts, fnPart);
                 };
