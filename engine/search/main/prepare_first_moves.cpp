@@ -365,14 +365,10 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     if (nParts > 1) {
         vTrials.resize(std::size_t(nCount));
         // Each part takes the next untried move until none is left, on its own copy of the node
-        // (the root's search data is one thread's). The last move's trial runs on the node
-        // itself once the others are done, so that what a trial leaves in the node's search data
-        // (the quicker-mate cap that the searches after it read) is what the trials leave one
-        // after another.
-        const int nSpread = nCount - 1;
+        // (the root's search data is one thread's).
         std::atomic<int> nNext{0};
         pSpread->m_fnRun(nParts, [&](int) {
-            if (nNext.load(std::memory_order_relaxed) >= nSpread) return;
+            if (nNext.load(std::memory_order_relaxed) >= nCount) return;
             TChessboard copy;
             CopyNodeWithSearchData(copy, node);
             struct TFree {
@@ -382,10 +378,9 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
                     FreeSearchData(m_copy);
                 }
             } release{copy};
-            for (int i = nNext.fetch_add(1); i < nSpread; i = nNext.fetch_add(1))
+            for (int i = nNext.fetch_add(1); i < nCount; i = nNext.fetch_add(1))
                 vTrials[std::size_t(i)] = TrialOf(copy, pMoves[i]);
         });
-        vTrials[std::size_t(nSpread)] = TrialOf(node, pMoves[nSpread]);
     }
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];

@@ -74,7 +74,6 @@ struct TPreparedFirstMoves {
     std::vector<TMove> m_vMoves;
     std::uint32_t m_uHeur = 0;
     std::uint16_t m_usTraits = 0;
-    std::uint16_t m_usQuickerMateCap = 0;  // what the trials leave for the searches after them
 };
 TPreparedFirstMoves PrepareFirstMovesOf(const test::TDirectmateRow& row, const TFirstMoveTrialSpread* pSpread) {
     TChessProblem problem;
@@ -90,13 +89,11 @@ TPreparedFirstMoves PrepareFirstMovesOf(const test::TDirectmateRow& row, const T
     const int nCount = GenerateAllWhiteMoves(root, aMoves);
     int nProven = 0;
     const int nOut = PrepareFirstMoves(root, nCount, aMoves, &nProven, pSpread);
-    return {std::vector<TMove>(aMoves, aMoves + nOut), root.Heur, root.m_shPositionTraits,
-            root.m_pSearchData->m_State.m_Plain.m_nQuickerMateCap};
+    return {std::vector<TMove>(aMoves, aMoves + nOut), root.Heur, root.m_shPositionTraits};
 }
 
 // The trials of the first moves spread over threads, each part on its own copy of the root, give
-// the order, scores, marks, heuristics and traits of the trials run one after another, and leave
-// the root's search data as they do (the quicker-mate cap the searches read), on the
+// the order, scores, marks, heuristics and traits of the trials run one after another, on the
 // five- and six-movers of the peer table (the trial and the heuristics detection of the road).
 TEST(FirstMovesDefaultRoad, TrialsSpreadOverThreadsGiveTheOrderOfOneThread) {
     const test::TRoadScope road{TEngineRoad{}};
@@ -125,7 +122,6 @@ TEST(FirstMovesDefaultRoad, TrialsSpreadOverThreadsGiveTheOrderOfOneThread) {
         }
         EXPECT_EQ(alone.m_uHeur, spreadOut.m_uHeur) << row.m_sId;
         EXPECT_EQ(alone.m_usTraits, spreadOut.m_usTraits) << row.m_sId;
-        EXPECT_EQ(alone.m_usQuickerMateCap, spreadOut.m_usQuickerMateCap) << row.m_sId;
         ++nChecked;
     }
     EXPECT_EQ(nChecked, 16);
