@@ -76,8 +76,6 @@ constexpr int kSharedPassesPlies = 13;
 // in geometric mean (two runs). With one (no second search of a move) those first keys took two
 // to four times as long.
 constexpr int kLongSearchWorkersPerMove = 3;
-// The most threads the trials of the first moves are spread over before the workers start.
-constexpr int kMostTrialParts = 16;
 
 // Counts the worker among the running root searches and searching threads for its lifetime.
 struct TWorkerCounters {
@@ -1300,53 +1298,10 @@ struct TDriverRun {
         const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
             int nProvenKeys = 0;
-            // The trials of the first moves go to idle threads of the workers' pool (at the
-            // default priority only: the pool's threads run at it).
-            TFirstMoveTrialSpread spread;
-            spread.m_nParts = std::clamp<int>(m_root.m_nThreadCount, 1, kMostTrialParts);
-            if (NiceIncrementForPriority(m_problem.m_nPriority) == 0)
-                spread.m_fnRun = [this](int nParts, const std::function<void(int)>& fnPart) {
-                    SpreadOverPooledThreads(nParts, fnPart);
-                };
-            m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys, &spread);
+            m_nCount = PrepareFirstMoves(m_node, m_nCount, m_aMoves.data(), &nProvenKeys);
         } else {
             OrderFirstMovesOfShortProblem();
         }
-    }
-
-    // Runs fnPart(0) here and fnPart(1 .. nParts - 1) on idle threads of the workers' pool, all at
-    // once; returns when every part that started has returned. The parts beyond the threads the
-    // pool could give are not run (part 0 takes what they leave). The preparation's critical path
-    // grows by as much as the longest part's processor time outlasts the driver's own part.
-    void SpreadOverPooledThreads(int nParts, const std::function<void(int)>& fnPart) {
-        std::vector<std::exception_ptr> vErrors(static_cast<std::size_t>(nParts));
-        std::vector<std::uint64_t> vCpuUs(std::size_t(nParts), 0);
-        const auto RunPart = [&](int k) {
-            const std::uint64_t nStart = platform::ThreadCpuMicroseconds();
-            try {
-                fnPart(k);
-            } catch (...) {
-                vErrors[std::size_t(k)] = std::current_exception();
-            }
-            vCpuUs[std::size_t(k)] = platform::ThreadCpuMicroseconds() - nStart;
-        };
-        TWorkerEnds ends(std::size_t(nParts - 1));
-        std::size_t nRun = 0;
-        {
-            std::vector<std::function<void()>> fns;
-            for (int k = 1; k < nParts; ++k) fns.emplace_back([&RunPart, k] { RunPart(k); });
-            try {
-                nRun = WorkerThreadPool().RunAll(fns, ends, 0);
-            } catch (const std::bad_alloc&) {
-                nRun = 0;  // the driver's part tries every move
-            }
-        }
-        RunPart(0);
-        (void)ends.WaitAll(nRun, platform::kInfinite);
-        const std::uint64_t nLongest = *std::max_element(vCpuUs.begin(), vCpuUs.end());
-        m_nSpreadBeyondDriverUs += nLongest - vCpuUs[0];
-        for (const std::exception_ptr& e : vErrors)
-            if (e) std::rethrow_exception(e);
     }
 
     void OrderFirstMovesOfShortProblem() {
@@ -1624,7 +1579,7 @@ struct TDriverRun {
 
     void NotePreparationTime(TSplitRun& splitRun) const {
         if (CollectThreadRunStats.load())
-            splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - m_nDriverCpuStart + m_nSpreadBeyondDriverUs);
+            splitRun.m_nPrepCpuUs.store(platform::ThreadCpuMicroseconds() - m_nDriverCpuStart);
     }
 
     void NoteTimeOut(bool* pTimedOut) {
@@ -1647,8 +1602,6 @@ struct TDriverRun {
     int m_nCount = 0;
     // Keys proved before the workers start.
     bool m_bKeyBeforeWorkers = false;
-    // What the parts of the spread trials took beyond the driver's own, processor time.
-    std::uint64_t m_nSpreadBeyondDriverUs = 0;
 };
 
 // The workers of one run: their jobs, the threads of the run's own (at a priority other than the

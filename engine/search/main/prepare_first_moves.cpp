@@ -23,7 +23,6 @@
 #include "engine/state/search_thread_data.h"
 #include "engine/search/node/line_reach_counts.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
-#include "engine/search/main/find_mate.h"
 #include "online/lichess_lookup.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
@@ -292,12 +291,7 @@ int PutSeaSnakeCandidatesFirst(const TChessboard& node, TMove* pMoves, int nOut,
 }
 }  // namespace
 
-namespace {
-// Below this many first moves per part a spread of the trials does not pay for the threads it wakes.
-constexpr int kLeastTrialsPerPart = 4;
-}  // namespace
-
-int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys, const TFirstMoveTrialSpread* pSpread) {
+int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys) {
     TSearchStatePlain& td = ThreadState(node);
     const TScorerBusy busy(td);
     if (pProvenKeys) *pProvenKeys = 0;
@@ -355,37 +349,10 @@ int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProven
     // They take part with the trial (the plain road counts answers only).
     const TSortIndications* const pIndications = fnTrial ? FirstMoveSortIndications(node, &nMoveNumber) : nullptr;
     const bool bNoZugzwangYet = !pProblem || !pProblem->m_pFirstMoveIndications || pProblem->m_pFirstMoveIndications->empty();
-    const auto TrialOf = [&](TChessboard& at, const TMove& m) {
-        return fnTrial ? RunFirstMoveTrial(fnTrial, at, m, bShallow, bCountUnpinned) : TryFirstMove(at, m);
-    };
-    // Spread, the trials run first, one record per first move in list order; else each move's
-    // trial runs as the move is placed.
-    std::vector<TTrialRecord> vTrials;
-    const int nParts = pSpread && pSpread->m_fnRun ? std::min(pSpread->m_nParts, nCount / kLeastTrialsPerPart) : 1;
-    if (nParts > 1) {
-        vTrials.resize(std::size_t(nCount));
-        // Each part takes the next untried move until none is left, on its own copy of the node
-        // (the root's search data is one thread's).
-        std::atomic<int> nNext{0};
-        pSpread->m_fnRun(nParts, [&](int) {
-            if (nNext.load(std::memory_order_relaxed) >= nCount) return;
-            TChessboard copy;
-            CopyNodeWithSearchData(copy, node);
-            struct TFree {
-                TChessboard& m_copy;
-                ~TFree() {
-                    FlushNodeCount(m_copy);
-                    FreeSearchData(m_copy);
-                }
-            } release{copy};
-            for (int i = nNext.fetch_add(1); i < nCount; i = nNext.fetch_add(1))
-                vTrials[std::size_t(i)] = TrialOf(copy, pMoves[i]);
-        });
-    }
     for (int i = 0; i < nCount; ++i) {
         const TMove m = pMoves[i];
         const std::uint8_t ucMover = node.m_board[m.m_from & 63];
-        TTrialRecord rec = vTrials.empty() ? TrialOf(node, m) : vTrials[std::size_t(i)];
+        TTrialRecord rec = fnTrial ? RunFirstMoveTrial(fnTrial, node, m, bShallow, bCountUnpinned) : TryFirstMove(node, m);
         // A move after which Black is in zugzwang: its position and Black's stuck pawns are
         // remembered, for the searches that look for a way back into it.
         if (rec.m_bZugzwang && pProblem) RememberCandidatePosition(*pProblem, node, m, rec.m_ZugzwangSquares);

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/chessboard.h"
 #include "core/types.h"
@@ -20,17 +19,7 @@ namespace tarnwick {
 // *pProvenKeys is the number of leading moves already proved to mate (always 0 until a scorer of
 // White's moves proves any). A lone Black king against king and bishops of one square colour
 // returns 0: White cannot mate.
-// pSpread, when given with more than one part, spreads the trials of the first moves over up to
-// that many threads (a multithreaded run lends its idle workers): m_fnRun(n, fn) runs fn(k) for
-// k = 0 .. n - 1 at once, part 0 on the calling thread, and returns once every part that started
-// has returned (rethrowing what a part threw). Each part tries moves on its own copy of the node;
-// the records are then read in list order.
-struct TFirstMoveTrialSpread {
-    int m_nParts = 1;
-    std::function<void(int nParts, const std::function<void(int)>& fnPart)> m_fnRun;
-};
-[[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys,
-                                    const TFirstMoveTrialSpread* pSpread = nullptr);
+[[nodiscard]] int PrepareFirstMoves(TChessboard& node, int nCount, TMove* pMoves, int* pProvenKeys);
 
 // The trial of one first move (the move ordering's single-position trial, installed at start-up
 // by InstallMoveOrdering): the score, -1 for a refused move, and the record filled.
