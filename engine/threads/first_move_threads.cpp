@@ -273,6 +273,11 @@ bool FirstWorkerDoneInHeadStart(const TFirstMoveJob& job, TWorkerEnds& ends, std
 // end gives its pages back, which interrupts every thread of the process to flush its address
 // translations); an idle pooled thread is only woken. Runs at another priority than the
 // default use threads of their own (a thread's priority, once lowered, cannot be raised back).
+// (Handing each job straight to an idle thread that waits on a word of its own, instead of the
+// shared condition and lock, started the last of 32 workers sooner on a loaded machine, a median
+// of 0.55 ms after the first against 1.1 ms; but on the peer set at 32 threads it took 2 % more
+// processor time and wall time in six of six alternated pairs. No watchers at all after a run
+// came out within the noise of two.)
 class TWorkerThreadPool {
 public:
     static constexpr std::size_t kMaxIdle = std::size_t(kMaxFirstMoveThreads);
@@ -1294,6 +1299,11 @@ struct TDriverRun {
     // the moves most likely to mate are searched first at every thread count. A later position
     // is prepared alike: it keeps the heuristics its run brought along (or has its own chosen
     // when it brought none) and takes the scorer's order from 13 plies on.
+    // (Spreading the preparation's trials of the first moves over idle threads of the pool, each
+    // on its own copy of the root and the order unchanged, cut the peer set's summed preparation at
+    // 32 threads by a quarter, 0.058 s against 0.077 s; but the trials on fresh copies took about
+    // four times their processor time on one thread, the run 2 % more in all, and the summed
+    // critical path stayed within the noise, 0.947 s against 0.946 s in eight alternated pairs.)
     void OrderFirstMoves() {
         const bool bPrepare = m_nPlies >= 6;
         if (bPrepare) {
