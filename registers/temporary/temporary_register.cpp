@@ -166,8 +166,8 @@ template <int k>
 void TTemporaryChessboardRegister<k>::ResizeMap(std::uint32_t nCount, bool bKeep) {
     CExclusiveLockGuard guard(m_mapLock);
     if (!m_map.Resize(nCount, bKeep)) {
-        const std::uint32_t nOld = m_nMapElements.exchange(0);
-        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nOld);
+        const std::uint32_t nOld = m_nMapElements.Exchange(0);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Sub(nOld);
     }
 }
 
@@ -196,8 +196,8 @@ bool TTemporaryChessboardRegister<k>::StoreItemKeepLarger(std::uint16_t n, const
     *pCounts = PackCounts(nMate, nNoMate);
     if (bInserted) {
         // Counted while the bucket is held, so a removal of this item always comes after.
-        m_nMapElements.fetch_add(1);
-        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_add(1);
+        m_nMapElements.Add(1);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Add(1);
     }
     return bInserted;
 }
@@ -217,18 +217,18 @@ std::uint32_t TTemporaryChessboardRegister<k>::RemoveNMoversIn(std::uint16_t n, 
     CSharedLockGuard guard(m_mapLock);
     const std::uint16_t nNoMateLimit = k == 0 ? n : static_cast<std::uint16_t>(n >= 2 ? n - 2 : 0);
     const std::uint32_t nRemoved = m_map.RemoveItemsIn(nFrom, nTo, n, nNoMateLimit);
-    m_nMapElements.fetch_sub(nRemoved);
-    if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nRemoved);
+    m_nMapElements.Sub(nRemoved);
+    if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Sub(nRemoved);
     return nRemoved;
 }
 
 template <int k>
-void TTemporaryChessboardRegister<k>::EmptyContents(bool bKeepTable, std::atomic<std::uint32_t>* pOwnerCounter,
+void TTemporaryChessboardRegister<k>::EmptyContents(bool bKeepTable, TStripedCount* pOwnerCounter,
                                                     bool bQuiet, std::uint64_t nCutOff) {
     {
         CExclusiveLockGuard guard(m_mapLock);
         m_map.EmptyAll(bKeepTable, &m_nMapElements, pOwnerCounter, bQuiet, nCutOff);
-        m_nMapElements.store(0);
+        m_nMapElements.Store(0);
     }
     ClearBaseForTemporary();
 }
@@ -420,7 +420,7 @@ void TAggregatedTemporaryChessboardRegister::StoreMain(std::uint16_t n, const st
         std::uint32_t* pCounts = bucket.FindOrInsert(pBoard, bInserted);
         if (bInserted) {
             *pCounts = bMate ? PackCounts(n, 0) : PackCounts(0, n);
-            m_nMapElements.fetch_add(1);
+            m_nMapElements.Add(1);
             return;
         }
         std::uint16_t nMate = MateCount(*pCounts), nNoMate = NoMateCount(*pCounts);
@@ -564,7 +564,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std
         if (nM != 0 && nN >= nM) nN = static_cast<std::uint16_t>(nM == 1 ? 0 : nM - 2);
         *pCounts = PackCounts(nM, nN);
         if (bInserted) {
-            claims.m_nMapElements.fetch_add(1);
+            claims.m_nMapElements.Add(1);
             m_nClaims.fetch_add(1);
         }
         m_bHasClaims.store(true, std::memory_order_relaxed);
@@ -625,7 +625,7 @@ bool TAggregatedTemporaryChessboardRegister::DetachDoubtful(std::int64_t nKey, s
     // The old one is no longer this register's: its results and bytes are counted out now, and
     // its freeing reports to nobody.
     TSubRegister& old = *pFresh;
-    m_nDoubtful.fetch_sub(old.m_nMapElements.exchange(0));
+    m_nDoubtful.Sub(old.m_nMapElements.Exchange(0));
     m_nSubRegisterBytes.fetch_sub(old.m_map.StorageBytes());
     old.m_map.AlsoCountBytesIn(nullptr);
     old.m_pOwner = nullptr;
@@ -749,7 +749,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         {
             CExclusiveLockGuard mapGuard(m_mapLock);
             m_map.EmptyAll(nMode != 0, &m_nMapElements, nullptr, bQuiet, nCutOff);
-            m_nMapElements.store(0);
+            m_nMapElements.Store(0);
             m_bMainHoldsMates.store(false, std::memory_order_relaxed);
         }
         TChessboardRegister<bool>::Clear();
@@ -757,7 +757,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
     if (nMode <= 0) {
         for (auto& [nKey, pSub] : m_subRegisters) pSub->EmptyContents(false, &m_nDoubtful, bQuiet, nCutOff);
         m_subRegisters.clear();
-        m_nDoubtful.store(0);
+        m_nDoubtful.Store(0);
     }
     if (nMode == 0 && m_pClaims) {
         m_pClaims->EmptyContents(false, nullptr, bQuiet, kNoStorageCutOff);
@@ -779,7 +779,7 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     if (m_pClaims) {
         m_pClaims->ResizeMap(nCount, true);
         // A table that could not be rehashed comes back empty.
-        m_nClaims.store(m_pClaims->m_nMapElements.load());
+        m_nClaims.store(m_pClaims->m_nMapElements.Load());
     }
 }
 
@@ -837,8 +837,8 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     }
     m_nSubRegisterBytes.store(other.m_nSubRegisterBytes.exchange(m_nSubRegisterBytes.load()));
     m_map.SwapTables(other.m_map);
-    m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
-    m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));
+    m_nDoubtful.Swap(other.m_nDoubtful);
+    m_nMapElements.Swap(other.m_nMapElements);
     m_bMainHoldsMates.store(other.m_bMainHoldsMates.exchange(m_bMainHoldsMates.load()));
 }
 
@@ -877,7 +877,7 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromClaims(st
         if (!m_pClaims || nFrom >= m_pClaims->BucketCount()) break;
         CSharedLockGuard mapGuard(m_pClaims->m_mapLock);
         const std::uint32_t nSlice = m_pClaims->m_map.RemoveItemsIn(nFrom, nFrom + kSliceBuckets, n, n);
-        m_pClaims->m_nMapElements.fetch_sub(nSlice);
+        m_pClaims->m_nMapElements.Sub(nSlice);
         m_nClaims.fetch_sub(nSlice);
         nRemoved += nSlice;
     }
@@ -1078,7 +1078,7 @@ void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pMessag
     CCriticalSectionLock section(m_logSection, true);
     char szLines[1024];
     std::snprintf(szLines, sizeof szLines, "%s, msg params: %lld, %lld\n\t\t\tElementsIn= %u, DoubtfulElementsIn=%u\n",
-                  pMessage, static_cast<long long>(nP1), static_cast<long long>(nP2), ElementsIn(), m_nDoubtful.load());
+                  pMessage, static_cast<long long>(nP1), static_cast<long long>(nP2), ElementsIn(), m_nDoubtful.Load());
     // Both lines in one write: a link or FIFO at the name is refused, a failure said once.
     std::string sError;
     if (!platform::AppendToLog(GetRegisterInfoLogPath(), szLines, sError)) platform::ReportWriteFailure(sError);
