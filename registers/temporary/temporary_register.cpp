@@ -321,19 +321,23 @@ std::uint8_t TAggregatedTemporaryChessboardRegister::SubAnswer(std::uint16_t n, 
     return nNoMate != 0 && nNoMate >= n ? kRegisterDoubtful : kRegisterUnknown;
 }
 
+// The main store's table is guarded by its own map lock, so its probe takes only that; the
+// register's lock (the sub-registers' map) only when a sub-register may answer.
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur,
                                                                 std::uint32_t nParams) const noexcept {
-    CSharedLockGuard guard(m_lock);
     const std::uint8_t r = MainAnswer(n, 0, false, board.data());
-    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+    if (r != kRegisterUnknown || !m_bHasSubRegisters.load(std::memory_order_acquire)) return r;
+    CSharedLockGuard guard(m_lock);
+    return SubAnswer(n, board.data(), nHeur, nParams);
 }
 
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindResultInRange(std::uint16_t n, std::uint16_t nBound,
                                                                        TBoardBytes board, std::uint32_t nHeur,
                                                                        std::uint32_t nParams) const noexcept {
-    CSharedLockGuard guard(m_lock);
     const std::uint8_t r = MainAnswer(n, nBound, true, board.data());
-    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+    if (r != kRegisterUnknown || !m_bHasSubRegisters.load(std::memory_order_acquire)) return r;
+    CSharedLockGuard guard(m_lock);
+    return SubAnswer(n, board.data(), nHeur, nParams);
 }
 
 std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint16_t n, TBoardBytes board,
@@ -350,6 +354,7 @@ std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint1
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindForReply(std::uint16_t n, std::uint16_t nMateFloor,
                                                                   TBoardBytes board, std::uint32_t nHeur,
                                                                   std::uint32_t nParams) const noexcept {
+    if (!m_bHasSubRegisters.load(std::memory_order_acquire)) return 255;
     CSharedLockGuard guard(m_lock);
     const auto it = m_subRegisters.find(SubRegisterKey(nHeur, nParams));
     if (it == m_subRegisters.end()) return 255;
@@ -504,7 +509,10 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
         std::unique_ptr<TSubRegister> pNew = bMissing ? NewSubRegister() : nullptr;
         CExclusiveLockGuard guard(m_lock);
         auto it = m_subRegisters.find(nKey);
-        if (it == m_subRegisters.end()) it = m_subRegisters.emplace(nKey, pNew ? std::move(pNew) : NewSubRegister()).first;
+        if (it == m_subRegisters.end()) {
+            it = m_subRegisters.emplace(nKey, pNew ? std::move(pNew) : NewSubRegister()).first;
+            m_bHasSubRegisters.store(true, std::memory_order_release);
+        }
         it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
     } catch (const std::bad_alloc&) {
         if (nMax != 0) EmptySomeDataWhenRegisterFull(false);
@@ -532,6 +540,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreLoadedSubResult(std::uint16_t 
             std::unique_ptr<TSubRegister> pNew = NewSubRegister();
             CExclusiveLockGuard guard(m_lock);
             pSub = m_subRegisters.emplace(nKey, std::move(pNew)).first->second.get();
+            m_bHasSubRegisters.store(true, std::memory_order_release);
         }
         CSharedLockGuard guard(m_lock);
         if (nMate != 0) (void)pSub->StoreItemKeepLarger(nMate, board.data(), true);
@@ -757,6 +766,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
     if (nMode <= 0) {
         for (auto& [nKey, pSub] : m_subRegisters) pSub->EmptyContents(false, &m_nDoubtful, bQuiet, nCutOff);
         m_subRegisters.clear();
+        m_bHasSubRegisters.store(false, std::memory_order_release);
         m_nDoubtful.Store(0);
     }
     if (nMode == 0 && m_pClaims) {
@@ -820,6 +830,7 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     CExclusiveLockGuard m1(pFirst->m_mapLock), m2(pSecond->m_mapLock);
     std::swap(m_keepCounts, other.m_keepCounts);
     std::swap(m_subRegisters, other.m_subRegisters);
+    m_bHasSubRegisters.store(other.m_bHasSubRegisters.exchange(m_bHasSubRegisters.load()));
     std::swap(m_pClaims, other.m_pClaims);
     m_bHasClaims.store(other.m_bHasClaims.exchange(m_bHasClaims.load()));
     m_nClaims.store(other.m_nClaims.exchange(m_nClaims.load()));

@@ -22,8 +22,9 @@
 //    it held.
 //
 // Locks, always taken in this order: the register's m_lock, a map's m_mapLock, a bucket's
-// spin byte. Probes take m_lock shared; the map lock is shared for every probe and store and
-// exclusive only where a table is emptied or replaced.
+// spin byte. A probe of the main store takes its map lock alone, one of a sub-register m_lock
+// shared first; the map lock is shared for every probe and store and exclusive only where a
+// table is emptied or replaced.
 #pragma once
 
 #include <cstdint>
@@ -379,6 +380,9 @@ private:
     // of them, so that it outlives their destruction.
     alignas(64) std::atomic<std::uint64_t> m_nSubRegisterBytes{0};
     std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
+    // Some sub-register is listed: a probe the main store cannot answer takes m_lock only then.
+    // A probe that misses one being listed meanwhile answers unknown, as it would a moment before.
+    std::atomic<bool> m_bHasSubRegisters{false};
     // Raised by every new doubtful item: striped by thread, apart from the sub-register map every
     // probe reads.
     alignas(64) TStripedCount m_nDoubtful;
