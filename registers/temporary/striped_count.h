@@ -3,9 +3,9 @@
 // One shared counter costs a locked add per insert on a line every other thread's insert has
 // just written, and the lock also waits for the insert's own stores to the new item to reach
 // the cache: with 32 threads that one instruction was nine tenths of the main store's own time.
-// Here each thread owns one of kOwnedStripes counters, each on a line of its own, and raises it
-// with a plain load and store (no other thread writes it); a thread that finds every stripe
-// owned shares the last one, with locked adds. A read sums the stripes.
+// Here each thread owns one of kOwnedStripes counters (its CurrentThreadSlot), each on a line of
+// its own, and raises it with a plain load and store (no other thread writes it); a thread that
+// finds every stripe owned shares the last one, with locked adds. A read sums the stripes.
 //
 // A stripe may go below zero (a clean-up on one thread removes what others counted), so the
 // stripes are signed and the sum is what counts. Exact whenever no change runs; while changes
@@ -19,12 +19,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "platform/locks.h"
+
 namespace tarnwick {
 
 class TStripedCount {
 public:
-    static constexpr std::size_t kOwnedStripes = 64;
-    static constexpr std::size_t kSharedStripe = kOwnedStripes;
+    static constexpr std::size_t kOwnedStripes = kOwnedThreadSlots;
 
     TStripedCount() noexcept = default;
     TStripedCount(const TStripedCount&) = delete;
@@ -54,22 +55,10 @@ private:
     struct alignas(64) TStripe {
         std::atomic<std::int64_t> m_n{0};
     };
-    // The calling thread's stripe, taken when it first counts and given back when it ends; the
-    // hand-over orders the last owner's stores before the next owner's.
-    class TOwner {
-    public:
-        TOwner() noexcept;
-        ~TOwner();
-        std::size_t m_nStripe;
-    };
-    [[nodiscard]] static std::size_t ThreadStripe() noexcept {
-        static thread_local TOwner s_owner;
-        return s_owner.m_nStripe;
-    }
     void Change(std::int64_t n) noexcept {
-        const std::size_t i = ThreadStripe();
+        const std::size_t i = CurrentThreadSlot();
         std::atomic<std::int64_t>& stripe = m_aStripes[i].m_n;
-        if (i == kSharedStripe) [[unlikely]] stripe.fetch_add(n, std::memory_order_relaxed);
+        if (i == kSharedThreadSlot) [[unlikely]] stripe.fetch_add(n, std::memory_order_relaxed);
         else stripe.store(stripe.load(std::memory_order_relaxed) + n, std::memory_order_relaxed);
     }
 
