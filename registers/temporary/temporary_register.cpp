@@ -243,6 +243,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_nNextStoreGuardSerial{1};
 constexpr std::uint32_t kStoreGuardSkips = 15;
+constexpr std::uint32_t kStoreGuardMostSkips = 255;
 constexpr std::uint32_t kStoreGuardItemRoom = 1u << 14;
 constexpr std::uint64_t kStoreGuardByteRoom = std::uint64_t{16} << 20;
 
@@ -276,18 +277,20 @@ bool TAggregatedTemporaryChessboardRegister::IsFullForStore() const noexcept {
         --skip.m_nLeft;
         return false;
     }
-    bool bAmpleRoom = true;
+    // How many times over both limits still have ample room (a limit of 0 has room enough).
+    std::uint64_t nRooms = kStoreGuardMostSkips;
     if (const std::uint32_t nMax = MaxElements(); nMax != 0) {
         const std::uint32_t nIn = ElementsIn();
         if (nIn >= nMax) return true;
-        bAmpleRoom = nMax - nIn >= kStoreGuardItemRoom;
+        nRooms = std::min<std::uint64_t>(nRooms, (nMax - nIn) / kStoreGuardItemRoom);
     }
     if (const std::uint64_t nLimit = StorageByteLimit(UsableMemory()); nLimit != 0) {
         const std::uint64_t nBytes = StorageBytes();
         if (nBytes >= nLimit) return true;
-        bAmpleRoom = bAmpleRoom && nLimit - nBytes >= kStoreGuardByteRoom;
+        nRooms = std::min<std::uint64_t>(nRooms, (nLimit - nBytes) / kStoreGuardByteRoom);
     }
-    skip = {m_nStoreGuardSerial, bAmpleRoom ? kStoreGuardSkips : 0, false};
+    skip = {m_nStoreGuardSerial,
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kStoreGuardMostSkips, kStoreGuardSkips * nRooms)), false};
     return false;
 }
 

@@ -357,7 +357,8 @@ private:
     // IsFull as the stores ask it. The counters it reads are raised by every thread's stores, so
     // reading them at every store misses the cache once many threads run: after an exact check
     // that found ample room (kStoreGuardItemRoom results and kStoreGuardByteRoom bytes), the
-    // thread's next kStoreGuardSkips stores of this register pass without reading them. A store
+    // thread's next kStoreGuardSkips stores of this register pass without reading them, as many
+    // again for each further ample room both limits have, at most kStoreGuardMostSkips. A store
     // adds at most one result, so the result limit holds as before while fewer than a thousand
     // threads store at once; the bytes can pass their limit by what the skipped stores' vector
     // growth takes, as they can by stores of several threads that passed the check together.
