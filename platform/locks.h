@@ -139,8 +139,8 @@ static_assert(sizeof(CSpinRWLock) == 20);
 // CStripedRWLock: the reader-writer lock of data that many threads read at once and that is
 // rarely written. Readers count themselves in the counter of their thread's slot
 // (CurrentThreadSlot), each on its own cache line, so readers on different processors never
-// write one shared line; a writer
-// marks the lock held and then waits until every counter is zero. Same rules as CSpinRWLock:
+// write one shared line; a writer marks the lock held and then waits until every counter is
+// zero. Same rules as CSpinRWLock:
 // writers are exclusive and re-entrant for the owner, the owner may also take it shared, readers
 // that find it held back out and wait, and a thread holding it only shared must never ask for it
 // exclusively. A shared hold is released by the thread that took it.
