@@ -663,7 +663,17 @@ void TSplitRun::PublishStats(std::uint64_t nNodes) const {
 }
 
 TSplitRun::TSplitRun(int nBudget) noexcept
-    : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {}
+    : m_nFutileWakeupsAtStart(g_nFutileWakeups.load(std::memory_order_relaxed)), m_nBudget(nBudget) {
+    // The shallowest nodes OpenSplit may share under the settings now: the usual depth or the
+    // tail's, whichever is less (a colour whose both are off never asks).
+    const TMoveSplitSettings& settings = MoveSplitSettings();
+    const auto least = [](int nUsual, int nTail) {
+        constexpr int kNever = kSearchStackSize;
+        return std::min(nUsual > 0 ? nUsual : kNever, nTail > 0 ? nTail : kNever);
+    };
+    SetLeastSharedPlies(least(settings.m_nMinPlies, settings.m_nMinTailPlies),
+                        least(settings.m_nMinBlackPlies, settings.m_nMinTailBlackPlies));
+}
 
 std::uint64_t TSplitRun::WallNowUs() noexcept {
     return std::uint64_t(

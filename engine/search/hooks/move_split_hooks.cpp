@@ -18,6 +18,11 @@ void SetMoveSplitHooks(const TMoveSplitHooks& hooks) noexcept {
     g_pHooks.store(&g_installed, std::memory_order_release);
 }
 
+void SetLeastSharedPlies(int nWhite, int nBlack) noexcept {
+    detail::g_anLeastSharedPlies[0].store(nWhite, std::memory_order_relaxed);
+    detail::g_anLeastSharedPlies[1].store(nBlack, std::memory_order_relaxed);
+}
+
 const TMoveSplitHooks& MoveSplitHooks() noexcept { return *g_pHooks.load(std::memory_order_acquire); }
 
 void SetSharedMoveObserver(TSharedMoveObserver fn) noexcept { g_fnObserver.store(fn); }

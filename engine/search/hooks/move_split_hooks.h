@@ -27,6 +27,7 @@
 // no helper interrupted, every reply of the list was mated.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "core/chessboard.h"
@@ -62,6 +63,19 @@ void SetSharedMoveObserver(TSharedMoveObserver fn) noexcept;
 [[nodiscard]] TSharedMoveObserver SharedMoveObserver() noexcept;
 
 void SetMoveSplitHooks(const TMoveSplitHooks& hooks) noexcept;
+
+// The fewest plies left of a White and of a Black node whose list the installed split may share.
+// The search asks Open only at nodes that have them: nearly every node of a run is too shallow,
+// and there the call itself cost more than its answer. Each run with a thread budget sets them
+// from the split's settings as it starts (a change of the settings counts from the next run);
+// 0, every node asks, until the first.
+namespace detail {
+inline std::atomic<int> g_anLeastSharedPlies[2]{};
+}
+[[nodiscard]] inline int LeastSharedPlies(bool bBlackNode) noexcept {
+    return detail::g_anLeastSharedPlies[bBlackNode ? 1 : 0].load(std::memory_order_relaxed);
+}
+void SetLeastSharedPlies(int nWhite, int nBlack) noexcept;
 // The installed hooks (all null when none are installed).
 [[nodiscard]] const TMoveSplitHooks& MoveSplitHooks() noexcept;
 
