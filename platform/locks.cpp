@@ -1,5 +1,6 @@
 #include "platform/locks.h"
 
+#include <bit>
 #include <chrono>
 #include <thread>
 
@@ -31,6 +32,32 @@ void ReaderPause(std::uint64_t& nStartMs, bool& bClockStarted) noexcept {
 }
 
 }  // namespace
+
+namespace {
+static_assert(kOwnedThreadSlots == 64, "one bit of the word per owned slot");
+// Bit i: slot i has an owner thread.
+std::atomic<std::uint64_t> g_nOwnedThreadSlots{0};
+}  // namespace
+
+detail::TThreadSlot::TThreadSlot() noexcept : m_nSlot(kSharedThreadSlot) {
+    std::uint64_t nOwned = g_nOwnedThreadSlots.load(std::memory_order_relaxed);
+    while (nOwned != ~std::uint64_t{0}) {
+        const auto i = static_cast<std::size_t>(std::countr_one(nOwned));
+        if (g_nOwnedThreadSlots.compare_exchange_weak(nOwned, nOwned | (std::uint64_t{1} << i),
+                                                      std::memory_order_acquire, std::memory_order_relaxed)) {
+            m_nSlot = i;
+            return;
+        }
+    }
+}
+
+detail::TThreadSlot::~TThreadSlot() {
+    if (m_nSlot == kSharedThreadSlot) return;
+    const std::size_t i = m_nSlot;
+    // What another thread-local's destructor changes later on this thread goes to the shared slot.
+    m_nSlot = kSharedThreadSlot;
+    g_nOwnedThreadSlots.fetch_and(~(std::uint64_t{1} << i), std::memory_order_release);
+}
 
 std::uint32_t CurrentThreadId() noexcept {
     thread_local const std::uint32_t s_nId = [] {

@@ -19,6 +19,25 @@ namespace tarnwick {
 // Process-unique id of the calling thread, never 0 (0 marks "no owner").
 [[nodiscard]] std::uint32_t CurrentThreadId() noexcept;
 
+// The calling thread's slot among kOwnedThreadSlots: no other living thread has it, so a counter
+// of the slot may be changed with a plain load and store. Taken when the thread first asks and
+// given back when it ends (the hand-over orders the last owner's stores before the next
+// owner's). A thread that finds every slot taken gets kSharedThreadSlot, which threads share.
+inline constexpr std::size_t kOwnedThreadSlots = 64;
+inline constexpr std::size_t kSharedThreadSlot = kOwnedThreadSlots;
+namespace detail {
+class TThreadSlot {
+public:
+    TThreadSlot() noexcept;
+    ~TThreadSlot();
+    std::size_t m_nSlot;
+};
+}  // namespace detail
+[[nodiscard]] inline std::size_t CurrentThreadSlot() noexcept {
+    static thread_local detail::TThreadSlot s_slot;
+    return s_slot.m_nSlot;
+}
+
 // Yields the time slice (the Sleep(0) of the waiting loops) and sleeps one millisecond
 // (the Sleep(1) readers fall back to after 256 ms).
 void SpinYield() noexcept;
@@ -118,15 +137,16 @@ private:
 static_assert(sizeof(CSpinRWLock) == 20);
 
 // CStripedRWLock: the reader-writer lock of data that many threads read at once and that is
-// rarely written. Readers count themselves in one of 64 counters picked by thread, each on its
-// own cache line, so readers on different processors never write one shared line; a writer
-// marks the lock held and then waits until every counter is zero. Same rules as CSpinRWLock:
+// rarely written. Readers count themselves in the counter of their thread's slot
+// (CurrentThreadSlot), each on its own cache line, so readers on different processors never
+// write one shared line; a writer marks the lock held and then waits until every counter is
+// zero. Same rules as CSpinRWLock:
 // writers are exclusive and re-entrant for the owner, the owner may also take it shared, readers
 // that find it held back out and wait, and a thread holding it only shared must never ask for it
 // exclusively. A shared hold is released by the thread that took it.
 class CStripedRWLock {
 public:
-    static constexpr std::size_t kStripes = 64;
+    static constexpr std::size_t kStripes = kOwnedThreadSlots;
 
     CStripedRWLock() noexcept = default;
     CStripedRWLock(const CStripedRWLock&) = delete;
@@ -135,7 +155,14 @@ public:
     void LockExclusive() noexcept;
     void UnlockExclusive() noexcept;
     void LockShared() noexcept;
-    void UnlockShared() noexcept { Stripe().fetch_sub(1); }
+    // A thread of its own stripe leaves with a plain store: no locked instruction that waits for
+    // the stores of the section (a new register item that missed the cache) to reach the cache.
+    void UnlockShared() noexcept {
+        const std::size_t i = CurrentThreadSlot();
+        std::atomic<std::int32_t>& stripe = m_aStripes[i].m_nReaders;
+        if (i == kSharedThreadSlot) [[unlikely]] stripe.fetch_sub(1);
+        else stripe.store(stripe.load(std::memory_order_relaxed) - 1, std::memory_order_release);
+    }
 
     // The inline fast path of LockShared: true when the lock was taken shared at once.
     [[nodiscard]] bool TryLockSharedFast() noexcept {
@@ -156,20 +183,13 @@ private:
     struct alignas(64) TStripe {
         std::atomic<std::int32_t> m_nReaders{0};
     };
-    [[nodiscard]] std::atomic<std::int32_t>& Stripe() noexcept {
-        return m_aStripes[CurrentThreadStripe() % kStripes].m_nReaders;
-    }
-    [[nodiscard]] static std::uint32_t CurrentThreadStripe() noexcept {
-        static thread_local std::uint32_t s_nId = 0;
-        if (s_nId == 0) [[unlikely]] s_nId = CurrentThreadId();
-        return s_nId;
-    }
+    [[nodiscard]] std::atomic<std::int32_t>& Stripe() noexcept { return m_aStripes[CurrentThreadSlot()].m_nReaders; }
     [[nodiscard]] bool AnyReader() const noexcept;
 
     alignas(64) std::atomic<std::int32_t> m_nHeld{0};
     std::int32_t m_nRecursion = 0;
     std::atomic<std::uint32_t> m_nOwner{0};
-    TStripe m_aStripes[kStripes];
+    TStripe m_aStripes[kStripes + 1];  // the owned slots' stripes, then the shared one
 };
 
 // Guards of a CSpinRWLock. A guard holding no lock releases nothing; Release() lets a caller

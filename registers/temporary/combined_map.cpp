@@ -370,14 +370,13 @@ std::uint32_t TRegisterCombinedMap::RemoveItemsIn(std::uint32_t nFrom, std::uint
     return nRemoved;
 }
 
-std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, std::atomic<std::uint32_t>* pCounter,
-                                             std::atomic<std::uint32_t>* pCounter2, bool bQuiet,
-                                             std::uint64_t nCutOff) noexcept {
+std::uint64_t TRegisterCombinedMap::EmptyAll(bool bKeepTable, TStripedCount* pCounter, TStripedCount* pCounter2,
+                                             bool bQuiet, std::uint64_t nCutOff) noexcept {
     std::uint64_t nEmptied = 0, nPending = 0, nFreed = 0;
     std::uint64_t nLastUpdate = TickMs();
     auto settle = [&] {
-        if (pCounter != nullptr) pCounter->fetch_sub(static_cast<std::uint32_t>(nPending));
-        if (pCounter2 != nullptr) pCounter2->fetch_sub(static_cast<std::uint32_t>(nPending));
+        if (pCounter != nullptr) pCounter->Sub(static_cast<std::uint32_t>(nPending));
+        if (pCounter2 != nullptr) pCounter2->Sub(static_cast<std::uint32_t>(nPending));
         nPending = 0;
         AddBytes(-static_cast<std::int64_t>(nFreed));
         nFreed = 0;

@@ -25,6 +25,7 @@
 
 #include "registers/temporary/item_pools.h"
 #include "registers/temporary/register_item.h"
+#include "registers/temporary/striped_count.h"
 
 namespace tarnwick {
 
@@ -99,8 +100,8 @@ public:
     // Empties every bucket; vector storage at or above the cut-off capacity is freed, the rest
     // stays in the pools. Subtracts the items emptied from *pCounter (when given). Frees the
     // table unless bKeepTable. Returns how many items were emptied.
-    std::uint64_t EmptyAll(bool bKeepTable, std::atomic<std::uint32_t>* pCounter,
-                           std::atomic<std::uint32_t>* pCounter2, bool bQuiet, std::uint64_t nCutOff) noexcept;
+    std::uint64_t EmptyAll(bool bKeepTable, TStripedCount* pCounter, TStripedCount* pCounter2, bool bQuiet,
+                           std::uint64_t nCutOff) noexcept;
 
     // Visits every item, each bucket under its spin byte. fn(item) returns false to stop.
     bool ForEachItem(const std::function<bool(const TRegisterCombinedMapItem&)>& fn) const;

@@ -166,8 +166,8 @@ template <int k>
 void TTemporaryChessboardRegister<k>::ResizeMap(std::uint32_t nCount, bool bKeep) {
     CExclusiveLockGuard guard(m_mapLock);
     if (!m_map.Resize(nCount, bKeep)) {
-        const std::uint32_t nOld = m_nMapElements.exchange(0);
-        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nOld);
+        const std::uint32_t nOld = m_nMapElements.Exchange(0);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Sub(nOld);
     }
 }
 
@@ -196,8 +196,8 @@ bool TTemporaryChessboardRegister<k>::StoreItemKeepLarger(std::uint16_t n, const
     *pCounts = PackCounts(nMate, nNoMate);
     if (bInserted) {
         // Counted while the bucket is held, so a removal of this item always comes after.
-        m_nMapElements.fetch_add(1);
-        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_add(1);
+        m_nMapElements.Add(1);
+        if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Add(1);
     }
     return bInserted;
 }
@@ -217,18 +217,18 @@ std::uint32_t TTemporaryChessboardRegister<k>::RemoveNMoversIn(std::uint16_t n, 
     CSharedLockGuard guard(m_mapLock);
     const std::uint16_t nNoMateLimit = k == 0 ? n : static_cast<std::uint16_t>(n >= 2 ? n - 2 : 0);
     const std::uint32_t nRemoved = m_map.RemoveItemsIn(nFrom, nTo, n, nNoMateLimit);
-    m_nMapElements.fetch_sub(nRemoved);
-    if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.fetch_sub(nRemoved);
+    m_nMapElements.Sub(nRemoved);
+    if (m_pOwner != nullptr) m_pOwner->m_nDoubtful.Sub(nRemoved);
     return nRemoved;
 }
 
 template <int k>
-void TTemporaryChessboardRegister<k>::EmptyContents(bool bKeepTable, std::atomic<std::uint32_t>* pOwnerCounter,
+void TTemporaryChessboardRegister<k>::EmptyContents(bool bKeepTable, TStripedCount* pOwnerCounter,
                                                     bool bQuiet, std::uint64_t nCutOff) {
     {
         CExclusiveLockGuard guard(m_mapLock);
         m_map.EmptyAll(bKeepTable, &m_nMapElements, pOwnerCounter, bQuiet, nCutOff);
-        m_nMapElements.store(0);
+        m_nMapElements.Store(0);
     }
     ClearBaseForTemporary();
 }
@@ -243,6 +243,7 @@ namespace {
 
 std::atomic<std::uint64_t> g_nNextStoreGuardSerial{1};
 constexpr std::uint32_t kStoreGuardSkips = 15;
+constexpr std::uint32_t kStoreGuardMostSkips = 255;
 constexpr std::uint32_t kStoreGuardItemRoom = 1u << 14;
 constexpr std::uint64_t kStoreGuardByteRoom = std::uint64_t{16} << 20;
 
@@ -276,18 +277,20 @@ bool TAggregatedTemporaryChessboardRegister::IsFullForStore() const noexcept {
         --skip.m_nLeft;
         return false;
     }
-    bool bAmpleRoom = true;
+    // How many times over both limits still have ample room (a limit of 0 has room enough).
+    std::uint64_t nRooms = kStoreGuardMostSkips;
     if (const std::uint32_t nMax = MaxElements(); nMax != 0) {
         const std::uint32_t nIn = ElementsIn();
         if (nIn >= nMax) return true;
-        bAmpleRoom = nMax - nIn >= kStoreGuardItemRoom;
+        nRooms = std::min<std::uint64_t>(nRooms, (nMax - nIn) / kStoreGuardItemRoom);
     }
     if (const std::uint64_t nLimit = StorageByteLimit(UsableMemory()); nLimit != 0) {
         const std::uint64_t nBytes = StorageBytes();
         if (nBytes >= nLimit) return true;
-        bAmpleRoom = bAmpleRoom && nLimit - nBytes >= kStoreGuardByteRoom;
+        nRooms = std::min<std::uint64_t>(nRooms, (nLimit - nBytes) / kStoreGuardByteRoom);
     }
-    skip = {m_nStoreGuardSerial, bAmpleRoom ? kStoreGuardSkips : 0, false};
+    skip = {m_nStoreGuardSerial,
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(kStoreGuardMostSkips, kStoreGuardSkips * nRooms)), false};
     return false;
 }
 
@@ -321,19 +324,23 @@ std::uint8_t TAggregatedTemporaryChessboardRegister::SubAnswer(std::uint16_t n, 
     return nNoMate != 0 && nNoMate >= n ? kRegisterDoubtful : kRegisterUnknown;
 }
 
+// The main store's table is guarded by its own map lock, so its probe takes only that; the
+// register's lock (the sub-registers' map) only when a sub-register may answer.
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindResult(std::uint16_t n, TBoardBytes board, std::uint32_t nHeur,
                                                                 std::uint32_t nParams) const noexcept {
-    CSharedLockGuard guard(m_lock);
     const std::uint8_t r = MainAnswer(n, 0, false, board.data());
-    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+    if (r != kRegisterUnknown || !m_bHasSubRegisters.load(std::memory_order_acquire)) return r;
+    CSharedLockGuard guard(m_lock);
+    return SubAnswer(n, board.data(), nHeur, nParams);
 }
 
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindResultInRange(std::uint16_t n, std::uint16_t nBound,
                                                                        TBoardBytes board, std::uint32_t nHeur,
                                                                        std::uint32_t nParams) const noexcept {
-    CSharedLockGuard guard(m_lock);
     const std::uint8_t r = MainAnswer(n, nBound, true, board.data());
-    return r != kRegisterUnknown ? r : SubAnswer(n, board.data(), nHeur, nParams);
+    if (r != kRegisterUnknown || !m_bHasSubRegisters.load(std::memory_order_acquire)) return r;
+    CSharedLockGuard guard(m_lock);
+    return SubAnswer(n, board.data(), nHeur, nParams);
 }
 
 std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint16_t n, TBoardBytes board,
@@ -350,6 +357,7 @@ std::int16_t TAggregatedTemporaryChessboardRegister::FindShortestMate(std::uint1
 std::uint8_t TAggregatedTemporaryChessboardRegister::FindForReply(std::uint16_t n, std::uint16_t nMateFloor,
                                                                   TBoardBytes board, std::uint32_t nHeur,
                                                                   std::uint32_t nParams) const noexcept {
+    if (!m_bHasSubRegisters.load(std::memory_order_acquire)) return 255;
     CSharedLockGuard guard(m_lock);
     const auto it = m_subRegisters.find(SubRegisterKey(nHeur, nParams));
     if (it == m_subRegisters.end()) return 255;
@@ -420,7 +428,7 @@ void TAggregatedTemporaryChessboardRegister::StoreMain(std::uint16_t n, const st
         std::uint32_t* pCounts = bucket.FindOrInsert(pBoard, bInserted);
         if (bInserted) {
             *pCounts = bMate ? PackCounts(n, 0) : PackCounts(0, n);
-            m_nMapElements.fetch_add(1);
+            m_nMapElements.Add(1);
             return;
         }
         std::uint16_t nMate = MateCount(*pCounts), nNoMate = NoMateCount(*pCounts);
@@ -504,7 +512,10 @@ void TAggregatedTemporaryChessboardRegister::StoreSubRegisterResult(std::uint16_
         std::unique_ptr<TSubRegister> pNew = bMissing ? NewSubRegister() : nullptr;
         CExclusiveLockGuard guard(m_lock);
         auto it = m_subRegisters.find(nKey);
-        if (it == m_subRegisters.end()) it = m_subRegisters.emplace(nKey, pNew ? std::move(pNew) : NewSubRegister()).first;
+        if (it == m_subRegisters.end()) {
+            it = m_subRegisters.emplace(nKey, pNew ? std::move(pNew) : NewSubRegister()).first;
+            m_bHasSubRegisters.store(true, std::memory_order_release);
+        }
         it->second->StoreItemKeepLarger(n, board.data(), !bNoMate);
     } catch (const std::bad_alloc&) {
         if (nMax != 0) EmptySomeDataWhenRegisterFull(false);
@@ -532,6 +543,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreLoadedSubResult(std::uint16_t 
             std::unique_ptr<TSubRegister> pNew = NewSubRegister();
             CExclusiveLockGuard guard(m_lock);
             pSub = m_subRegisters.emplace(nKey, std::move(pNew)).first->second.get();
+            m_bHasSubRegisters.store(true, std::memory_order_release);
         }
         CSharedLockGuard guard(m_lock);
         if (nMate != 0) (void)pSub->StoreItemKeepLarger(nMate, board.data(), true);
@@ -564,7 +576,7 @@ bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std
         if (nM != 0 && nN >= nM) nN = static_cast<std::uint16_t>(nM == 1 ? 0 : nM - 2);
         *pCounts = PackCounts(nM, nN);
         if (bInserted) {
-            claims.m_nMapElements.fetch_add(1);
+            claims.m_nMapElements.Add(1);
             m_nClaims.fetch_add(1);
         }
         m_bHasClaims.store(true, std::memory_order_relaxed);
@@ -625,7 +637,7 @@ bool TAggregatedTemporaryChessboardRegister::DetachDoubtful(std::int64_t nKey, s
     // The old one is no longer this register's: its results and bytes are counted out now, and
     // its freeing reports to nobody.
     TSubRegister& old = *pFresh;
-    m_nDoubtful.fetch_sub(old.m_nMapElements.exchange(0));
+    m_nDoubtful.Sub(old.m_nMapElements.Exchange(0));
     m_nSubRegisterBytes.fetch_sub(old.m_map.StorageBytes());
     old.m_map.AlsoCountBytesIn(nullptr);
     old.m_pOwner = nullptr;
@@ -749,7 +761,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         {
             CExclusiveLockGuard mapGuard(m_mapLock);
             m_map.EmptyAll(nMode != 0, &m_nMapElements, nullptr, bQuiet, nCutOff);
-            m_nMapElements.store(0);
+            m_nMapElements.Store(0);
             m_bMainHoldsMates.store(false, std::memory_order_relaxed);
         }
         TChessboardRegister<bool>::Clear();
@@ -757,7 +769,8 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
     if (nMode <= 0) {
         for (auto& [nKey, pSub] : m_subRegisters) pSub->EmptyContents(false, &m_nDoubtful, bQuiet, nCutOff);
         m_subRegisters.clear();
-        m_nDoubtful.store(0);
+        m_bHasSubRegisters.store(false, std::memory_order_release);
+        m_nDoubtful.Store(0);
     }
     if (nMode == 0 && m_pClaims) {
         m_pClaims->EmptyContents(false, nullptr, bQuiet, kNoStorageCutOff);
@@ -779,7 +792,7 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     if (m_pClaims) {
         m_pClaims->ResizeMap(nCount, true);
         // A table that could not be rehashed comes back empty.
-        m_nClaims.store(m_pClaims->m_nMapElements.load());
+        m_nClaims.store(m_pClaims->m_nMapElements.Load());
     }
 }
 
@@ -820,6 +833,7 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     CExclusiveLockGuard m1(pFirst->m_mapLock), m2(pSecond->m_mapLock);
     std::swap(m_keepCounts, other.m_keepCounts);
     std::swap(m_subRegisters, other.m_subRegisters);
+    m_bHasSubRegisters.store(other.m_bHasSubRegisters.exchange(m_bHasSubRegisters.load()));
     std::swap(m_pClaims, other.m_pClaims);
     m_bHasClaims.store(other.m_bHasClaims.exchange(m_bHasClaims.load()));
     m_nClaims.store(other.m_nClaims.exchange(m_nClaims.load()));
@@ -837,8 +851,8 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     }
     m_nSubRegisterBytes.store(other.m_nSubRegisterBytes.exchange(m_nSubRegisterBytes.load()));
     m_map.SwapTables(other.m_map);
-    m_nDoubtful.store(other.m_nDoubtful.exchange(m_nDoubtful.load()));
-    m_nMapElements.store(other.m_nMapElements.exchange(m_nMapElements.load()));
+    m_nDoubtful.Swap(other.m_nDoubtful);
+    m_nMapElements.Swap(other.m_nMapElements);
     m_bMainHoldsMates.store(other.m_bMainHoldsMates.exchange(m_bMainHoldsMates.load()));
 }
 
@@ -877,7 +891,7 @@ std::uint32_t TAggregatedTemporaryChessboardRegister::RemoveNMoversFromClaims(st
         if (!m_pClaims || nFrom >= m_pClaims->BucketCount()) break;
         CSharedLockGuard mapGuard(m_pClaims->m_mapLock);
         const std::uint32_t nSlice = m_pClaims->m_map.RemoveItemsIn(nFrom, nFrom + kSliceBuckets, n, n);
-        m_pClaims->m_nMapElements.fetch_sub(nSlice);
+        m_pClaims->m_nMapElements.Sub(nSlice);
         m_nClaims.fetch_sub(nSlice);
         nRemoved += nSlice;
     }
@@ -1078,7 +1092,7 @@ void TAggregatedTemporaryChessboardRegister::LogRegisterInfo(const char* pMessag
     CCriticalSectionLock section(m_logSection, true);
     char szLines[1024];
     std::snprintf(szLines, sizeof szLines, "%s, msg params: %lld, %lld\n\t\t\tElementsIn= %u, DoubtfulElementsIn=%u\n",
-                  pMessage, static_cast<long long>(nP1), static_cast<long long>(nP2), ElementsIn(), m_nDoubtful.load());
+                  pMessage, static_cast<long long>(nP1), static_cast<long long>(nP2), ElementsIn(), m_nDoubtful.Load());
     // Both lines in one write: a link or FIFO at the name is refused, a failure said once.
     std::string sError;
     if (!platform::AppendToLog(GetRegisterInfoLogPath(), szLines, sError)) platform::ReportWriteFailure(sError);

@@ -22,8 +22,9 @@
 //    it held.
 //
 // Locks, always taken in this order: the register's m_lock, a map's m_mapLock, a bucket's
-// spin byte. Probes take m_lock shared; the map lock is shared for every probe and store and
-// exclusive only where a table is emptied or replaced.
+// spin byte. A probe of the main store takes its map lock alone, one of a sub-register m_lock
+// shared first; the map lock is shared for every probe and store and exclusive only where a
+// table is emptied or replaced.
 #pragma once
 
 #include <cstdint>
@@ -40,6 +41,7 @@
 #include "core/chessboard.h"
 #include "registers/temporary/chessboard_register.h"
 #include "registers/temporary/combined_map.h"
+#include "registers/temporary/striped_count.h"
 
 namespace tarnwick {
 
@@ -81,7 +83,7 @@ class TTemporaryChessboardRegister : public TChessboardRegister<bool> {
 public:
     TTemporaryChessboardRegister();
 
-    [[nodiscard]] std::uint32_t ElementsIn() const noexcept override { return m_nMapElements.load(); }
+    [[nodiscard]] std::uint32_t ElementsIn() const noexcept override { return m_nMapElements.Load(); }
     [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtfulElements.load(); }
     std::uint32_t RemoveDoubtful() override { return 0; }
 
@@ -93,7 +95,7 @@ public:
 
     // Empties the map under its lock held exclusive, counting down m_nMapElements and
     // *pOwnerCounter, clears the base part (short results stored again).
-    void EmptyContents(bool bKeepTable, std::atomic<std::uint32_t>* pOwnerCounter, bool bQuiet, std::uint64_t nCutOff);
+    void EmptyContents(bool bKeepTable, TStripedCount* pOwnerCounter, bool bQuiet, std::uint64_t nCutOff);
 
     // The stored counts of a board, false when absent (one bucket under the map lock).
     [[nodiscard]] bool ReadCounts(const std::uint8_t* pBoard, std::uint32_t& nCounts) const noexcept;
@@ -112,9 +114,9 @@ public:
 protected:
     friend class TAggregatedTemporaryChessboardRegister;
     mutable TRegisterCombinedMap m_map;
-    // Every new item of every thread raises the count: on a line of its own, so that the probes'
-    // reads of the table pointer, the budget and the owner above never miss because of it.
-    alignas(64) std::atomic<std::uint32_t> m_nMapElements{0};
+    // Every new item of every thread raises the count: striped by thread, apart from the probes'
+    // reads of the table pointer, the budget and the owner above.
+    alignas(64) TStripedCount m_nMapElements;
     mutable CStripedRWLock m_mapLock;
 };
 
@@ -247,10 +249,10 @@ public:
     void SwapResults(TAggregatedTemporaryChessboardRegister& other);
 
     [[nodiscard]] std::uint32_t ElementsIn() const noexcept override {
-        return m_nDoubtful.load() + m_nMapElements.load() + m_nElements.load() + m_nClaims.load();
+        return m_nDoubtful.Load() + m_nMapElements.Load() + m_nElements.load() + m_nClaims.load();
     }
-    [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.load(); }
-    [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.load(); }
+    [[nodiscard]] std::uint32_t DoubtfulElementsIn() const noexcept override { return m_nDoubtful.Load(); }
+    [[nodiscard]] std::uint32_t MainElementsIn() const noexcept { return m_nMapElements.Load(); }
     // A mate was stored in the main store since it was last emptied (it may have been removed
     // since by a clean-up): what a proof from the register's mates needs at the least.
     [[nodiscard]] bool MainMayHoldMates() const noexcept { return m_bMainHoldsMates.load(std::memory_order_relaxed); }
@@ -355,7 +357,8 @@ private:
     // IsFull as the stores ask it. The counters it reads are raised by every thread's stores, so
     // reading them at every store misses the cache once many threads run: after an exact check
     // that found ample room (kStoreGuardItemRoom results and kStoreGuardByteRoom bytes), the
-    // thread's next kStoreGuardSkips stores of this register pass without reading them. A store
+    // thread's next kStoreGuardSkips stores of this register pass without reading them, as many
+    // again for each further ample room both limits have, at most kStoreGuardMostSkips. A store
     // adds at most one result, so the result limit holds as before while fewer than a thousand
     // threads store at once; the bytes can pass their limit by what the skipped stores' vector
     // growth takes, as they can by stores of several threads that passed the check together.
@@ -378,8 +381,12 @@ private:
     // of them, so that it outlives their destruction.
     alignas(64) std::atomic<std::uint64_t> m_nSubRegisterBytes{0};
     std::map<std::int64_t, std::unique_ptr<TSubRegister>> m_subRegisters;
-    // Raised by every new doubtful item: apart from the sub-register map every probe reads.
-    alignas(64) std::atomic<std::uint32_t> m_nDoubtful{0};
+    // Some sub-register is listed: a probe the main store cannot answer takes m_lock only then.
+    // A probe that misses one being listed meanwhile answers unknown, as it would a moment before.
+    std::atomic<bool> m_bHasSubRegisters{false};
+    // Raised by every new doubtful item: striped by thread, apart from the sub-register map every
+    // probe reads.
+    alignas(64) TStripedCount m_nDoubtful;
     std::atomic<bool> m_bMainHoldsMates{false};
     // The claims of a loaded file (null until one is stored); under m_lock like the
     // sub-registers, counted in m_nSubRegisterBytes but not in the results.

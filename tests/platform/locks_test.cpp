@@ -215,6 +215,28 @@ TEST(StripedRWLock, ConcurrentWritersAndReadersKeepInvariant) {
     EXPECT_EQ(lock.Readers(), 0);
 }
 
+// Readers of their own slot leave with a plain store; those past the owned slots share one
+// counter and must still leave it exact when they come and go at once.
+TEST(StripedRWLock, ReadersBeyondTheOwnedSlotsLeaveNoCountBehind) {
+    CStripedRWLock lock;
+    constexpr int kThreads = static_cast<int>(kOwnedThreadSlots) + 8;
+    std::atomic<int> nReady{0};
+    std::vector<std::thread> aThreads;
+    for (int t = 0; t < kThreads; ++t) {
+        aThreads.emplace_back([&] {
+            nReady.fetch_add(1);
+            while (nReady.load() < kThreads) std::this_thread::yield();
+            for (int i = 0; i < 500'000; ++i) {
+                CSharedLockGuard g(lock);
+            }
+        });
+    }
+    for (auto& th : aThreads) th.join();
+    ASSERT_EQ(lock.Readers(), 0);  // else a writer would wait for ever
+    CExclusiveLockGuard g(lock);
+    EXPECT_EQ(lock.Held(), 1);
+}
+
 TEST(CriticalSectionLock, EarlyUnlockAndUnlockedGuardLeaveNothing) {
     CCriticalSection section(4000);
     {
