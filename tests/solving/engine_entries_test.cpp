@@ -42,6 +42,18 @@ bool SetUpEntryProblem(TChessProblem& problem, TRootHistory& history, bool bDefe
                     : SetUpProblemFromFen(problem, history, "k3N3/P7/K6p/8/8/8/8/8 w - - 0 1", 2, sError);
 }
 
+// Runs fn on a problem set up afresh for each entry, under the entry's name.
+void ForEachEntryProblem(const std::function<void(const TEntry&, TChessProblem&)>& fn) {
+    InstallSearchEngine();
+    for (const TEntry& e : kEntries) {
+        SCOPED_TRACE(e.m_szName);
+        TChessProblem problem;
+        TRootHistory history;
+        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+        fn(e, problem);
+    }
+}
+
 // What an earlier run may have left behind.
 void LeaveAnEarlierRunBehind(TEngineRun& run) {
     run.m_bTimedOut.store(1);
@@ -80,27 +92,17 @@ void ExpectAnEndedRun(const TEngineRun& run) {
 }
 
 TEST(EngineEntries, EachStartsAndEndsARunAlike) {
-    InstallSearchEngine();
-    for (const TEntry& e : kEntries) {
-        SCOPED_TRACE(e.m_szName);
-        TChessProblem problem;
-        TRootHistory history;
-        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
         LeaveAnEarlierRunBehind(problem);
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Complete);
         ExpectAnEndedRun(problem.Run());
-    }
+    });
 }
 
 // On a context of the caller's the run's findings are the context's: the problem is on it while
 // the entry runs and back on its own after, which no run touched.
 TEST(EngineEntries, ACallersRunHoldsTheRunAndTheProblemGoesBackToItsOwn) {
-    InstallSearchEngine();
-    for (const TEntry& e : kEntries) {
-        SCOPED_TRACE(e.m_szName);
-        TChessProblem problem;
-        TRootHistory history;
-        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
         const TEngineRun* pOwn = &problem.Run();
         TEngineRun run;
         LeaveAnEarlierRunBehind(run);
@@ -120,18 +122,13 @@ TEST(EngineEntries, ACallersRunHoldsTheRunAndTheProblemGoesBackToItsOwn) {
         EXPECT_EQ(problem.Run().m_nNodeCounter.load(), 0u);
         EXPECT_EQ(problem.Run().m_eCompletion.load(), TRunCompletion::NotRun);
         EXPECT_TRUE(problem.Run().m_vSolutions.empty());
-    }
+    });
 }
 
 // A context used for a second run starts it clean, all but its control word: a stop left in it
 // stops the next run too, until the caller resets the word (or makes a new context).
 TEST(EngineEntries, AReusedRunStartsCleanButKeepsAStopUntilTheCallerResetsIt) {
-    InstallSearchEngine();
-    for (const TEntry& e : kEntries) {
-        SCOPED_TRACE(e.m_szName);
-        TChessProblem problem;
-        TRootHistory history;
-        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
         TEngineRun run;
         ASSERT_EQ(CompletionOf(e, RunEngine(problem, run, InputOf(e))), TSearchCompletion::Complete);
         LeaveAnEarlierRunBehind(run);
@@ -143,16 +140,11 @@ TEST(EngineEntries, AReusedRunStartsCleanButKeepsAStopUntilTheCallerResetsIt) {
         LeaveAnEarlierRunBehind(run);
         EXPECT_EQ(CompletionOf(e, RunEngine(problem, run, InputOf(e))), TSearchCompletion::Complete);
         ExpectAnEndedRun(run);
-    }
+    });
 }
 
 TEST(EngineEntries, ARefusedProblemIsNotLeftSolving) {
-    InstallSearchEngine();
-    for (const TEntry& e : kEntries) {
-        SCOPED_TRACE(e.m_szName);
-        TChessProblem problem;
-        TRootHistory history;
-        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
         // An even count of plies is no mate in n, and a defence of no plies none either.
         if (e.m_bDefence)
             problem.m_nDefencePlies = 0;
@@ -160,24 +152,16 @@ TEST(EngineEntries, ARefusedProblemIsNotLeftSolving) {
             problem.m_nSearchPlies = 2;
         EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Failed);
         EXPECT_EQ(problem.Run().m_bSolving.load(), 0);
-    }
+    });
 }
 
 TEST(EngineEntries, AStopOrAPauseAskedBeforeTheEntryHolds) {
-    InstallSearchEngine();
-    for (const TEntry& e : kEntries) {
-        SCOPED_TRACE(e.m_szName);
-        {
-            TChessProblem problem;
-            TRootHistory history;
-            ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
-            problem.Run().m_RunControl.Reset();
-            problem.RequestStop();
-            EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Stopped);
-        }
-        TChessProblem problem;
-        TRootHistory history;
-        ASSERT_TRUE(SetUpEntryProblem(problem, history, e.m_bDefence));
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
+        problem.Run().m_RunControl.Reset();
+        problem.RequestStop();
+        EXPECT_EQ(e.m_fnRun(problem), TSearchCompletion::Stopped);
+    });
+    ForEachEntryProblem([](const TEntry& e, TChessProblem& problem) {
         problem.Run().m_RunControl.Reset();
         ASSERT_TRUE(problem.RequestPause());
         std::atomic<bool> bEnded{false};
@@ -192,7 +176,7 @@ TEST(EngineEntries, AStopOrAPauseAskedBeforeTheEntryHolds) {
         EXPECT_TRUE(problem.Resume());
         run.join();
         EXPECT_EQ(eCompletion, TSearchCompletion::Complete);
-    }
+    });
 }
 
 }  // namespace
