@@ -916,7 +916,8 @@ template <bool bLogMoves, bool bLight, bool bRecordMatingMove>
                                                       const TMoveSplitHooks& splitHooks, std::uint8_t ucHandOverMode,
                                                       const TSharedMoveList* pShared, const TChessProblem* pProblem) {
     return !bLogMoves && !bLight && !bRecordMatingMove && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr &&
-           node.m_nMoves >= LeastSharedPlies(false) && ucHandOverMode == 0 && pShared == nullptr && node.m_pParent != nullptr && !td.m_nQuickerMateNesting &&
+           node.m_nMoves >= LeastSharedPlies(false) && ucHandOverMode == 0 && pShared == nullptr &&
+           node.m_pParent != nullptr && !td.m_nQuickerMateNesting &&
            !td.m_bProbeFirstNode && !td.m_bScorerBusy && !td.m_bScorerRootBusy && !td.m_nWhiteScorerNesting &&
            !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting && !(node.Heur & SH_ZUGZWANGTRIANGLES) &&
            !IsBestDefenceMode(pProblem);
@@ -1438,7 +1439,8 @@ template <bool bLogMoves, bool bLight>
                                                    const TMoveSplitHooks& splitHooks, const TSharedMoveList* pShared,
                                                    const TChessProblem* pProblem) {
     return !bLogMoves && !bLight && td.m_pSplitRun != nullptr && splitHooks.fnOpen != nullptr && pShared == nullptr &&
-           node.m_nMoves >= LeastSharedPlies(true) && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode && !td.m_bScorerBusy && !td.m_bScorerRootBusy &&
+           node.m_nMoves >= LeastSharedPlies(true) && !td.m_nQuickerMateNesting && !td.m_bProbeFirstNode &&
+           !td.m_bScorerBusy && !td.m_bScorerRootBusy &&
            !td.m_nWhiteScorerNesting && !td.m_nReplyScoringNesting && !td.m_nReplyProbeNesting &&
            !(node.Heur & SH_ZUGZWANGTRIANGLES) && !IsBestDefenceMode(pProblem);
 }
