@@ -287,6 +287,8 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
+void ReadAnswerList(TMoveList& list, const char*& p) { ReadMoveList(list, p); }
+
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant) {
     if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
     if (!sFields.empty() && bCastlingMismatch)
@@ -1730,7 +1732,7 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     }
     std::wstring sDescription = OneLineText(
         bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves)));
-    if (sDescription.size() > 512) sDescription.resize(512);
+    if (sDescription.size() > kProblemTextDescriptionChars) sDescription.resize(kProblemTextDescriptionChars);
     // No description, no line for it: an empty "Description:" would read back as nothing anyway.
     s += L"{";
     if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";

@@ -36,6 +36,10 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 // line (a file's or a pasted problem's "FEN:"). They are read from p while they have the form of
 // the next field, and returned with a blank before each.
 [[nodiscard]] std::string ReadFenFieldsOnLine(const char*& p);
+// The moves of an answer list after its word ("Answer", "Solution" or "A"): the colon, the moves,
+// and the "}" that ends the block, as a file holds them. A pasted problem text reads its answer so.
+void ReadAnswerList(TMoveList& list, const char*& p);
+
 // A problem keeps only the placement (castling follows from the board): a field read with it
 // that says something the placement cannot is refused (a std::string), not dropped.
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant);
@@ -174,6 +178,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 [[nodiscard]] std::wstring TagsToText(const TChessProblem& P);
 // "//!VARIANTS\n", "//!" + variant + "\n" per variant, "//!ENDVARIANTS\n"; empty without.
 [[nodiscard]] std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments = true);
+// The characters of the description a problem text keeps (the file keeps it whole).
+inline constexpr std::size_t kProblemTextDescriptionChars = 512;
 // The problem text of a node of P (clipboard): "#n", tags, variants, block with description
 // (prefixed "After k move(s): " for a later node) and FEN.
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
