@@ -270,6 +270,9 @@ std::wstring CaptionErrorOccurred() {
     return SelectLangText(L"Wystąpił błąd", L"An error occurred", L"Сталася помилка");
 }
 
+// What a read says of a file it did open (problems skipped, numbers changed) is a warning.
+std::wstring CaptionWarning() { return SelectLangText(L"Ostrzeżenie", L"Warning", L"Попередження"); }
+
 std::wstring TextOpeningFile() {
     return SelectLangText(L"Otwieranie pliku...", L"Opening file...", L"Відкриття файлу...");
 }
@@ -366,10 +369,8 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
 }
 
 void ShowReadReport(const TProblemReadReport& report) {
-    // What a read says of a file it opened is a warning: the file is open.
     if (const std::wstring s = ReadReportText(report); !s.empty())
-        ShowMessage(s, SelectLangText(L"Ostrzeżenie", L"Warning", L"Попередження"), TPromptButtons::Ok,
-                    TPromptIcon::Warning);
+        ShowMessage(s, CaptionWarning(), TPromptButtons::Ok, TPromptIcon::Warning);
 }
 
 // The message of a reading error, whatever its type.
@@ -1291,7 +1292,7 @@ std::optional<ProblemCollection> ReadOtherFile() {
         return std::nullopt;
     }
     if (!report.m_vSkipped.empty())
-        ShowMessage(SkippedProblemsText(report, false), SelectLangText(L"Ostrzeżenie", L"Warning", L"Попередження"), TPromptButtons::Ok,
+        ShowMessage(SkippedProblemsText(report, false), CaptionWarning(), TPromptButtons::Ok,
                     TPromptIcon::Warning);
     return other;
 }

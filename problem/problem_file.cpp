@@ -245,12 +245,19 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
 
 namespace {
 
+// A thing the read changed to keep what was written, at the place in the text it concerns (null:
+// the problem's header).
+struct TReadNote {
+    const char* m_pWhere = nullptr;
+    std::string m_sText;
+};
+
 // The parser proper; the cursor is passed by reference so that after a failure the reader
 // knows the line it stopped at.
 // pNotes, when given, gains a line for each thing the read changed to keep what was written
 // (a variant renamed because an earlier one has its name).
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
-                    std::vector<std::string>* pNotes = nullptr);
+                    std::vector<TReadNote>* pNotes = nullptr);
 
 }  // namespace
 
@@ -350,7 +357,7 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
 // From the token t on: the tag lines, the variant lines and the sort indications, each when
 // present and in that order. Returns the token after them.
 std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8,
-                             std::vector<std::string>* pNotes) {
+                             std::vector<TReadNote>* pNotes) {
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
@@ -368,10 +375,12 @@ std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bo
             // its own, and the read says so.
             if (P.m_mapVariants.contains(sName)) {
                 std::wstring sFree = FreeVariantName(P.m_mapVariants, sName);
+                // The line of the variant renamed (the cursor stands after its line feed).
                 if (pNotes)
-                    pNotes->push_back("variant \"" + platform::WideToUtf8(sName) +
-                                      "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sFree) +
-                                      "\"");
+                    pNotes->push_back({p - t.size() - (p[-1] == '\n' ? 1 : 0),
+                                       "variant \"" + platform::WideToUtf8(sName) +
+                                           "\" is named twice: the later one is kept as \"" +
+                                           platform::WideToUtf8(sFree) + "\""});
                 sName = std::move(sFree);
                 variant.SetName(sName);
             }
@@ -481,7 +490,7 @@ void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const cha
 }
 
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
-                    std::vector<std::string>* pNotes) {
+                    std::vector<TReadNote>* pNotes) {
     const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8, pNotes);
     if (t != "{") throw std::string("Opening bracket expected.");
     const std::string w = ReadDescriptionLine(P, p, bUtf8);
@@ -1149,7 +1158,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         auto numberRead = [&] {
             return pProblem->m_nId != kNumberNotRead ? std::optional(pProblem->m_nId) : std::nullopt;
         };
-        std::vector<std::string> vNotes;
+        std::vector<TReadNote> vNotes;
         try {
             ParseProblemAt(*pProblem, p, true, mapDefaults, &vNotes);
         } catch (const std::string& sMessage) {
@@ -1178,7 +1187,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             std::string sConverted = platform::AnsiToUtf8(std::string_view(pStart, std::size_t(p - pStart)));
             auto pAgain = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
                                 : std::make_unique<TChessProblem>();
-            std::vector<std::string> vNotesAgain;
+            std::vector<TReadNote> vNotesAgain;
             const char* q = sConverted.c_str();
             try {
                 ParseProblemAt(*pAgain, q, true, mapDefaults, &vNotesAgain);
@@ -1190,8 +1199,10 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
                 continue;
             }
             pProblem = std::move(pAgain);
-            vNotes = std::move(vNotesAgain);
-            vNotes.push_back(std::string(kReadAsCodePageNote) + ": its text is not UTF-8");
+            // Its places are in the converted text: the notes name the problem's header.
+            vNotes.clear();
+            for (TReadNote& note : vNotesAgain) vNotes.push_back({nullptr, std::move(note.m_sText)});
+            vNotes.push_back({nullptr, std::string(kReadAsCodePageNote) + ": its text is not UTF-8"});
             pBad = nullptr;
         }
         if (pBad) {
@@ -1208,10 +1219,12 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         if (const std::wstring sMoved = MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1],
                                                                   MainVariantName(GetLanguageIndex()));
             !sMoved.empty())
-            vNotes.push_back("variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
-                             "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sMoved) + "\"");
-        for (const std::string& sNote : vNotes) {
-            const std::string sWarning = WhereInFile(nId, lines.LineAt(pStart)) + ": " + sNote;
+            vNotes.push_back({nullptr, "variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
+                                           "\" is named twice: the later one is kept as \"" +
+                                           platform::WideToUtf8(sMoved) + "\""});
+        for (const TReadNote& note : vNotes) {
+            const std::size_t nLine = lines.LineAt(note.m_pWhere ? note.m_pWhere : pStart);
+            const std::string sWarning = WhereInFile(nId, nLine) + ": " + note.m_sText;
             const bool bNamed = !pReport || pReport->AddWarning(sWarning);
             if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
         }

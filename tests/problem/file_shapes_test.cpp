@@ -102,6 +102,9 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
          Utf16("UTF-8\r\n" + Problem(1, kPolishUtf8) + "\r\n" + Problem(2, kLodzUtf8), true),
          {{1, kPolishUtf8}, {2, kLodzUtf8}}, "", ""},
         {"UTF-16, big-endian", Utf16(Problem(1, kPolishUtf8), false), {{1, kPolishUtf8}}, "", ""},
+        {"a variant renamed is named at its own line",
+         "UTF-8\n1 #2\n//!VARIANTS\n//!{x} Bd1-h5\n//!{x} Bd1-f3\n//!ENDVARIANTS\n{\n" + kFen + "}\n", {{1, ""}},
+         "problem 1, line 5: variant \"x\" is named twice", ""},
         {"three hundred bad problems", sManyBad, {{301, "good"}}, "problem 100, line 400:", Problem(300, "", kBadFen)},
     };
     for (const TRow& row : aRows) {

@@ -387,8 +387,11 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     SyncShownLine();
     ShowMaterialSummary();
     // What the paste did to the problem's texts, beside the material: an award heading or a
-    // problem text may replace the description the user wrote.
-    if (const std::wstring sChanged = PastedTextsNote(*p, before, read.m_bAnswerRead); !sChanged.empty())
+    // problem text may replace the description the user wrote. (A position alone takes the old
+    // position's texts away with it, as a new board does.)
+    if (const std::wstring sChanged =
+            read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, read.m_bAnswerRead);
+        !sChanged.empty())
         SetStatus(StatusText() + L"   " + sChanged);
     if (bMirror) (void)PresentMainVariant();
     Repaint();
