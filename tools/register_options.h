@@ -26,12 +26,19 @@ struct TRegisterOptions {
     std::string m_sLoad;
     std::string m_sSave;
     std::string m_sSolvedDb;
+    // --register-cut: m_sSave may be replaced by a register of fewer results than it holds.
+    bool m_bCut = false;
     // The prepared target of m_sSave (PrepareRegisterTarget), written by FinishRegister.
     std::shared_ptr<TRegisterFileTarget> m_pSaveTarget;
+    // Why the run fails for its register files although they were read or written: results of
+    // m_sLoad that the register did not keep, a save that holds fewer results than were loaded,
+    // a save refused because it would cut m_sSave. Set by PrepareRegister and FinishRegister.
+    mutable std::string m_sLoadShortfall;
+    mutable std::string m_sSaveShortfall;
 };
 
-// When aArgs[i] is one of the register flags: takes it and its value (i moves on) and returns
-// true; otherwise false and nothing changes.
+// When aArgs[i] is one of the register flags: takes it and its value, if it has one (i moves
+// on), and returns true; otherwise false and nothing changes.
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options);
 
 // Before the work that makes a register: whether sFile may receive it (a new name or a register
