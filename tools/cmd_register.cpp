@@ -136,9 +136,8 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         if (fnStopped()) return fnSayStopped();
         if (target.CutRefused()) {
             // Counted before the rename: OUT keeps every result it had.
-            std::cerr << "error: " << sFile << " was left as it was: it holds " << target.HeldResults()
-                      << " results and this save would write " << nWritten << " of them (--cut replaces it "
-                      << "with fewer)\n";
+            std::cerr << "error: " << sFile << " was left as it was: " << CutRefusalReason(sWhy)
+                      << " (--cut replaces it with fewer)\n";
             return kExitFailed;
         }
         SayRegisterNotWritten(sFile, target, sWhy);

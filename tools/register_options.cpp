@@ -32,6 +32,11 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
     return true;
 }
 
+std::string CutRefusalReason(const std::string& sWhy) {
+    const std::size_t n = sWhy.rfind(": it is left as it was");
+    return n == std::string::npos ? sWhy : sWhy.substr(0, n);
+}
+
 void SayRegisterRefused(const std::string& sFile, const std::string& sWhy) {
     std::cerr << "error: refused to write the register over " << sFile << ": " << sWhy << '\n';
 }
@@ -176,7 +181,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         } else {
             if (bAllowed && pTarget->CutRefused()) {
                 options.m_sSaveShortfall = options.m_sSave + " was left as it was";
-                std::cerr << "error: " << options.m_sSave << " was left as it was: " << sWhy.substr(0, sWhy.find(':'))
+                std::cerr << "error: " << options.m_sSave << " was left as it was: " << CutRefusalReason(sWhy)
                           << " (--register-cut replaces it with the smaller register)\n";
             } else if (bAllowed) {
                 SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);

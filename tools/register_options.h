@@ -56,6 +56,9 @@ void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
 // After a failed write to a prepared target: the refusal when another file took the name while
 // the register was written (that file stays), else "cannot write the register file FILE (WHY)".
 void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy);
+// The reason of a save refused because it would cut its file (TRegisterFileTarget::CutRefused),
+// without the closing "it is left as it was" that the caller's own words say.
+[[nodiscard]] std::string CutRefusalReason(const std::string& sWhy);
 // Drops the prepared register file of options (its temporary file), for a run that ends without
 // writing it.
 void DiscardRegisterSave(const TRegisterOptions& options);

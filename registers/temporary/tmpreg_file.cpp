@@ -361,7 +361,7 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
 // a file the loader refuses.
 std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
                                             const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
-                                            bool& bLead) {
+                                            const std::function<bool()>& fnStop, bool& bLead) {
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream. A
@@ -370,7 +370,7 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
-            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, nMaxUnpacked, [] { return platform::IsReadStopRequested(); }))
+            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, nMaxUnpacked, fnStop))
                 throw TRegisterFileError(kErrorUnpacking, sWhy);
         } catch (const std::bad_alloc&) {
             throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
@@ -410,7 +410,7 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
     while (nPos < nEnd) {
         if (++nSincePoll == kStopPollRecords) {
             nSincePoll = 0;
-            if (platform::IsReadStopRequested()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
+            if (fnStop()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
         }
         TParsedItem item{};
         const std::size_t nRecord = ReadRecord(aData, nPos, nEnd, nKey, nPrevious, item);
@@ -489,14 +489,18 @@ bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& 
     std::vector<std::uint8_t> aData;
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const std::uint64_t nMaxBytes = nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32;
-    if (!platform::ReadWholeFile(path, aData, sError, static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2))))
-        return false;
     try {
+        // Counted whole even after a stop: the save that asks, which a stop does not end, needs it.
+        const auto fnNever = [] { return false; };
+        if (!platform::ReadWholeFile(path, aData, sError,
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnNever))
+            return false;
         bool bLead = false;
-        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, bLead).size();
+        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnNever, bLead).size();
     } catch (const TRegisterFileError& e) {
+        // No load takes anything of it (damaged, cut short): it holds nothing a user could keep.
         sError = e.Detail();
-        return false;
+        nResults = 0;
     } catch (const std::bad_alloc&) {
         sError = "the file does not fit in memory";
         return false;
@@ -520,7 +524,6 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     if (!platform::ResolveLinkTarget(path, m_file, sWhy)) return TReady::CannotWrite;
     // Replacing needs only the folder's permission; a register made read-only is not replaced
     // all the same, not even by a user the permission bits do not bind (root).
-    std::error_code ec;
     struct stat st {};
     if (::stat(m_file.c_str(), &st) == 0) {
         const bool bWritable = ::faccessat(AT_FDCWD, m_file.c_str(), W_OK, AT_EACCESS) == 0;
@@ -534,17 +537,28 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
         }
     }
     if (!m_replacement.Prepare(m_file, sWhy)) return TReady::CannotWrite;
-    m_bReplaces = std::filesystem::exists(m_file, ec);
+    m_bReplaces = ::stat(m_file.c_str(), &st) == 0;
+    if (m_bReplaces) m_seen = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     return TReady::Ready;
 }
 
 bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy) {
     m_nHeld = 0;
     if (!m_bReplaces || m_bCutsAllowed) return true;
+    // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
+    struct stat st {};
+    if (::stat(m_file.c_str(), &st) != 0 ||
+        m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
+        return true;
     // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
-    // A register no load takes (damaged, cut short) holds nothing a user could keep.
     std::string sError;
-    if (!CountRegisterFileResults(m_file, m_nHeld, sError) || nWritten >= m_nHeld) return true;
+    if (!CountRegisterFileResults(m_file, m_nHeld, sError)) {
+        // What cannot be counted may hold more than the save: it stays.
+        m_bCutRefused = true;
+        sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
+        return false;
+    }
+    if (nWritten >= m_nHeld) return true;
     if (m_fnMayCut && m_fnMayCut(m_nHeld, nWritten)) return true;
     m_bCutRefused = true;
     sWhy = "it holds " + std::to_string(m_nHeld) + " results and this save would write " + std::to_string(nWritten) +
@@ -789,7 +803,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
     bool bLead = false;
-    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, bLead);
+    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
     if (nHashSize == 0) {

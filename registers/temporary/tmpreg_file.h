@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "platform/file_io.h"
 #include "registers/temporary/temporary_register.h"
@@ -97,6 +98,9 @@ private:
     std::filesystem::path m_file;
     platform::TPendingReplacement m_replacement;
     TCutJudge m_fnMayCut;
+    // The file as Prepare saw it: device, inode, size, modification time.
+    using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+    TSeen m_seen{};
     std::uint64_t m_nHeld = 0;
     bool m_bChanged = false;
     bool m_bReplaces = false;  // a file of the name existed when it was prepared
@@ -104,8 +108,9 @@ private:
     bool m_bCutRefused = false;
 };
 
-// The results a register file holds, as a load reads them (every record, before any budget);
-// false with the cause in sError when it does not read as one.
+// The results a register file holds, as a load reads them (every record, before any budget); a
+// file no load takes (damaged, cut short) holds 0, its cause in sError. False with the cause
+// when the file cannot be read whole.
 [[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
                                             std::string& sError);
 
