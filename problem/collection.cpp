@@ -3,6 +3,7 @@
 #include "problem/variant_commands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <cstring>
 #include <cwctype>
@@ -1481,6 +1482,9 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     request.m_bFileMustExist = !bSave;
     request.m_bPromptOverwrite = false;
     if (bSave) request.m_sDefaultExtension = sExt;
+    // Beside the open file, where its user keeps such files, not in the working folder.
+    if (const std::wstring& sOpen = OpenCollection().Path(); !sOpen.empty())
+        request.m_sStartFolder = std::filesystem::path(sOpen).parent_path().wstring();
     return request;
 }
 

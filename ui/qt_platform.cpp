@@ -177,6 +177,7 @@ std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {
     }
     QFileDialog dialog(m_pOwner);
     dialog.setNameFilters(vFilters);
+    if (!request.m_sStartFolder.empty()) dialog.setDirectory(QString::fromStdWString(request.m_sStartFolder));
     if (request.m_eKind == platform::TFileDialogKind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.m_bFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

@@ -1,18 +1,21 @@
 // The window on the offscreen platform, on where a register save may write: over no file but a
 // register (never the open problem file, never a text file), cutting a register file only after
-// the user says so, and a save within a size saying how many results it wrote of how many.
+// the user says so, and a save within a size saying how many results it wrote of how many; the
+// file dialogs open in the open file's folder.
 #include <QApplication>
 #include <QTest>
 
 #include <filesystem>
 #include <fstream>
 
+#include "platform/file_dialog.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/main_window.h"
+#include "ui/model/commands.h"
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -61,6 +64,7 @@ private slots:
 
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
+    void TheFileDialogsOpenBesideTheOpenFile();
 
 private:
     [[nodiscard]] std::string LastText() const { return platform::WideToUtf8(LastPrompt().m_sText); }
@@ -127,6 +131,23 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
     QCOMPARE(ResultsIn(whole), nFit);
+}
+
+// Open, Save As and the register's Load: each dialog starts in the open file's folder, not in the
+// working folder.
+void TWindowRegisterSaveTest::TheFileDialogsOpenBesideTheOpenFile() {
+    fs::create_directories(Dir() / "kept");
+    const fs::path file = Dir() / "kept" / "mine.cp";
+    std::ofstream(file) << "UTF-8\n\n1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    m_pWindow->OpenFile(QString::fromStdString(file.string()));
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    for (const std::uint16_t nId : {kCmdOpen, kCmdSaveAs, kCmdLoadTmpReg}) m_pWindow->RunCommand(nId);
+    platform::SetFileDialog(nullptr);
+    const auto vRequests = dialog.Requests();
+    QCOMPARE(vRequests.size(), std::size_t(3));
+    for (const platform::TFileDialogRequest& r : vRequests) QCOMPARE(fs::path(r.m_sStartFolder), file.parent_path());
 }
 
 QTEST_MAIN(TWindowRegisterSaveTest)
