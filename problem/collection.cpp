@@ -534,6 +534,8 @@ bool MayWriteOpenCollection() {
                 : SelectLangText(L"Okno nie odczytało pliku " + sName + L" (odczytało drugi plik pary).\n\n",
                                  L"The window did not read file " + sName + L" (it read the other file of the pair).\n\n",
                                  L"Вікно не читало файл " + sName + L" (воно прочитало інший файл пари).\n\n");
+        // Yes replaces what was written outside: Enter keeps the file.
+        const platform::TSafeDefault safe;
         if (ShowMessage(sText + SelectLangText(
                                     L"Zapis zastąpi go problemami z okna (stary plik zostanie jako .BAK).\n"
                                     L"Wybierz 'Nie', aby zostawić plik bez zmian (Zapisz jako lub ponowne otwarcie).\n\n"

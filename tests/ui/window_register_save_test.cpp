@@ -1,12 +1,15 @@
 // The window on the offscreen platform, on where a register save may write: over no file but a
 // register (never the open problem file, never a text file), cutting a register file only after
 // the user says so, and a save within a size saying how many results it wrote of how many; the
-// file dialogs open in the open file's folder.
+// file dialogs open in the open file's folder; a question whose Yes replaces a user's file takes
+// No on Enter.
 #include <QApplication>
 #include <QTest>
+#include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
@@ -16,6 +19,7 @@
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/main_window.h"
 #include "ui/model/commands.h"
+#include "ui/qt_platform.h"
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -65,6 +69,7 @@ private slots:
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
     void TheFileDialogsOpenBesideTheOpenFile();
+    void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
 
 private:
     [[nodiscard]] std::string LastText() const { return platform::WideToUtf8(LastPrompt().m_sText); }
@@ -127,6 +132,7 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     QVERIFY(Prompts() >= nBefore + 2);
     QVERIFY2(platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText).starts_with(sQuestion),
              platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText).c_str());
+    QVERIFY(m_pPrompt->History()[nBefore + 1].m_bSafeDefault);
     QCOMPARE(FileBytes(whole), sWhole);
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
@@ -148,6 +154,25 @@ void TWindowRegisterSaveTest::TheFileDialogsOpenBesideTheOpenFile() {
     const auto vRequests = dialog.Requests();
     QCOMPARE(vRequests.size(), std::size_t(3));
     for (const platform::TFileDialogRequest& r : vRequests) QCOMPARE(fs::path(r.m_sStartFolder), file.parent_path());
+}
+
+// The real box: Enter answers Yes to a plain question and No (or Cancel) to one asked as safe.
+void TWindowRegisterSaveTest::EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile() {
+    TQtPrompt prompt(m_pWindow.get());
+    const auto fnEnter = [&](platform::TPromptButtons eButtons, bool bSafe) {
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [] {
+            if (QWidget* p = QApplication::activeModalWidget()) QTest::keyClick(p, Qt::Key_Return);
+        });
+        timer.start(50);
+        std::optional<platform::TSafeDefault> oSafe;
+        if (bSafe) oSafe.emplace();
+        return prompt.Ask(L"Do you want to replace it?", L"Question", eButtons, platform::TPromptIcon::Warning);
+    };
+    QCOMPARE(fnEnter(platform::TPromptButtons::YesNo, false), TPromptAnswer::Yes);
+    QCOMPARE(fnEnter(platform::TPromptButtons::YesNo, true), TPromptAnswer::No);
+    QCOMPARE(fnEnter(platform::TPromptButtons::OkCancel, true), TPromptAnswer::Cancel);
+    QVERIFY(!platform::SafeDefaultAsked());
 }
 
 QTEST_MAIN(TWindowRegisterSaveTest)

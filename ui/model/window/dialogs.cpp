@@ -81,6 +81,7 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
         Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
         return false;
     target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nWritten) {
+        const platform::TSafeDefault safe;  // Enter keeps the fuller file
         return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nWritten)),
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
     });
