@@ -20,6 +20,8 @@ struct TFileDialogRequest {
     bool m_bPromptOverwrite = false;    // save dialog: ask before replacing a file
     bool m_bHideReadOnly = true;
     bool m_bKeepCurrentDirectory = true;
+    // The folder the dialog opens in (the open file's); empty: the working folder.
+    std::wstring m_sStartFolder;
     std::size_t m_nMaxPathChars = 260;
 };
 

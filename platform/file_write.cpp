@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,6 +149,16 @@ bool TFileWriter::Open(const std::filesystem::path& path, TWriteMode eMode) {
     m_sBuffer.clear();
     m_fd = OpenFileForWriting(path, eMode, m_sError);
     return m_fd >= 0;
+}
+
+bool TFileWriter::TakeForThisRun() noexcept {
+    if (m_fd < 0) return false;
+    int r = 0;
+    do {
+        r = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (r != 0 && errno == EINTR);
+    // A file system without locks cannot say whether another run writes the file: taken.
+    return r == 0 || (errno != EWOULDBLOCK && errno != EAGAIN);
 }
 
 bool TFileWriter::Fail(std::string_view sReason) {

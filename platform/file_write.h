@@ -55,6 +55,11 @@ public:
     // since Open failed (a failure of an earlier write is reported here again).
     bool Close();
 
+    // Takes the open file for this writer until it is closed (an advisory lock other writers that
+    // take it too respect): false when another writer has it, so that a log of one run is never a
+    // mix of two runs' lines.
+    [[nodiscard]] bool TakeForThisRun() noexcept;
+
     [[nodiscard]] bool IsOpen() const noexcept { return m_fd >= 0; }
     [[nodiscard]] bool Failed() const noexcept { return !m_sError.empty(); }
     // The first failure, "Cannot write <file>: <reason>"; empty when none.

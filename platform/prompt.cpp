@@ -55,10 +55,18 @@ THeadlessPrompt::THeadlessPrompt() : THeadlessPrompt(TPromptAnswer::Ok) {}
 THeadlessPrompt::THeadlessPrompt(TPromptAnswer eFixedAnswer)
     : m_eFixedAnswer(eFixedAnswer), m_fnSink([](std::wstring_view sLine) { WriteLog(sLine); }) {}
 
+namespace {
+thread_local int t_nSafeDefaults = 0;
+}  // namespace
+
+TSafeDefault::TSafeDefault() noexcept { ++t_nSafeDefaults; }
+TSafeDefault::~TSafeDefault() { --t_nSafeDefaults; }
+bool SafeDefaultAsked() noexcept { return t_nSafeDefaults > 0; }
+
 TPromptAnswer THeadlessPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption, TPromptButtons eButtons,
                                    TPromptIcon eIcon) {
     TSink fnSink;
-    TRecord record{std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok};
+    TRecord record{std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok, SafeDefaultAsked()};
     {
         std::lock_guard lock(m_mutex);
         TPromptAnswer eWanted = m_eFixedAnswer;

@@ -60,6 +60,7 @@ public:
         TPromptButtons m_eButtons;
         TPromptIcon m_eIcon;
         TPromptAnswer m_eAnswer;
+        bool m_bSafeDefault = false;  // asked within a TSafeDefault
     };
     using TSink = std::function<void(std::wstring_view sLine)>;
 
@@ -83,6 +84,17 @@ private:
     TSink m_fnSink;
     std::vector<TRecord> m_aHistory;
 };
+
+// Within its scope, a question asked on this thread offers its negative answer (No, else Cancel)
+// as the default button, the one Enter takes: for a question whose Yes replaces a user's data.
+class TSafeDefault {
+public:
+    TSafeDefault() noexcept;
+    ~TSafeDefault();
+    TSafeDefault(const TSafeDefault&) = delete;
+    TSafeDefault& operator=(const TSafeDefault&) = delete;
+};
+[[nodiscard]] bool SafeDefaultAsked() noexcept;
 
 // The process-wide prompt. SetPrompt(nullptr) restores a fresh headless one.
 void SetPrompt(std::shared_ptr<IPrompt> pPrompt);

@@ -3,6 +3,7 @@
 #include "problem/variant_commands.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <cstring>
 #include <cwctype>
@@ -546,6 +547,8 @@ bool MayWriteOpenCollection() {
                 : SelectLangText(L"Okno nie odczytało pliku " + sName + L" (odczytało drugi plik pary).\n\n",
                                  L"The window did not read file " + sName + L" (it read the other file of the pair).\n\n",
                                  L"Вікно не читало файл " + sName + L" (воно прочитало інший файл пари).\n\n");
+        // Yes replaces what was written outside: Enter keeps the file.
+        const platform::TSafeDefault safe;
         if (ShowMessage(sText + SelectLangText(
                                     L"Zapis zastąpi go problemami z okna (stary plik zostanie jako .BAK).\n"
                                     L"Wybierz 'Nie', aby zostawić plik bez zmian (Zapisz jako lub ponowne otwarcie).\n\n"
@@ -1494,6 +1497,9 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     request.m_bFileMustExist = !bSave;
     request.m_bPromptOverwrite = false;
     if (bSave) request.m_sDefaultExtension = sExt;
+    // Beside the open file, where its user keeps such files, not in the working folder.
+    if (const std::wstring& sOpen = OpenCollection().Path(); !sOpen.empty())
+        request.m_sStartFolder = std::filesystem::path(sOpen).parent_path().wstring();
     return request;
 }
 

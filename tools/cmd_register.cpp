@@ -5,7 +5,9 @@
 //                                      writes the results of IN to OUT, the longest searches
 //                                      first, within N MiB when given; Ctrl-C or SIGTERM
 //                                      stops it, OUT left as it was. Exits 1 when OUT holds
-//                                      fewer results than IN, saying why
+//                                      fewer results than IN, saying why; an OUT
+//                                      that holds more results than the save writes is
+//                                      left as it was unless --cut is given
 #include <iostream>
 #include <limits>
 #include <optional>
@@ -66,9 +68,12 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     const std::string_view sAction = aArgs[0];
     std::string sFile, sFrom;
     std::optional<long long> onMB;
+    bool bCut = false;
     for (std::size_t i = 1; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
-        if (s == "--from" && sAction == "save") {
+        if (s == "--cut" && sAction == "save") {
+            bCut = true;
+        } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));
         } else if (s == "--mb" && sAction == "save") {
             onMB = ParseCount(TakeValue(aArgs, i), s);
@@ -89,7 +94,11 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (sAction == "load") {
         if (!LoadInto(problem, sFile, stats, false)) return kExitFailed;
         PrintStats(sFile, stats);
-        return kExitOk;
+        // A load that drops results fails: a solve loading the file would go without them.
+        if (stats.m_nNotKept == 0) return kExitOk;
+        std::cerr << "error: " << stats.m_nNotKept << " of the " << stats.m_nItems << " results of " << sFile
+                  << " were not kept " << NotKeptReason() << '\n';
+        return kExitFailed;
     }
     if (sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     if (sFrom.empty()) throw TUsageError{"save needs --from FILE"};
@@ -104,6 +113,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ")\n";
         EndProgramNow("register", kExitFailed);
     };
+    if (bCut) target.AllowCuts();
     if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
     // A check over the copy would vouch for records nobody checked: the copy of an unchecked
@@ -124,6 +134,12 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     if (SaveTempRegisterToFile(*problem.GetTempRegister(), nPlies, target.File(), false, true, nMB, &sWhy, bWithCheck,
                                &target, fnStopped, &nWritten) == 0) {
         if (fnStopped()) return fnSayStopped();
+        if (target.CutRefused()) {
+            // Counted before the rename: OUT keeps every result it had.
+            std::cerr << "error: " << sFile << " was left as it was: " << CutRefusalReason(sWhy)
+                      << " (--cut replaces it with fewer)\n";
+            return kExitFailed;
+        }
         SayRegisterNotWritten(sFile, target, sWhy);
         return kExitFailed;
     }
@@ -152,7 +168,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "register",
     "tarnwick-cli register load FILE\n"
-    "       tarnwick-cli register save OUT --from IN [--mb N]",
+    "       tarnwick-cli register save OUT --from IN [--mb N] [--cut]",
     "temporary-register files: what one holds, or one written again within a size",
     RunRegister}};
 

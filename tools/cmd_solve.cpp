@@ -223,8 +223,12 @@ std::vector<TMove> InRootOrder(const TChessboard& root, std::vector<TMove> vKeys
 // was solved without it) or a file asked for could not be written. Empty when neither.
 std::string FileFailureText(const TRegisterOptions& options, bool bLoaded, bool bFinished) {
     std::string s;
-    if (!bLoaded) s = "solved without " + options.m_sLoad + ": the register file was refused";
-    if (!bFinished) s += (s.empty() ? "" : "; ") + std::string("a file asked for was not written");
+    if (!bLoaded)
+        s = options.m_sLoadShortfall.empty() ? "solved without " + options.m_sLoad + ": the register file was refused"
+                                             : options.m_sLoadShortfall;
+    if (!bFinished)
+        s += (s.empty() ? "" : "; ") +
+             (options.m_sSaveShortfall.empty() ? std::string("a file asked for was not written") : options.m_sSaveShortfall);
     return s;
 }
 
@@ -583,7 +587,8 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli solve FILE.cp [--problem N] [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
-    "  register files and database: [--register-load F] [--register-save F] [--solved-db FOLDER]\n"
+    "  register files and database: [--register-load F] [--register-save F [--register-cut]] [--solved-db FOLDER]\n"
+    "  --register-cut: let --register-save replace F with a register of fewer results than F holds\n"
     "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
     "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
     "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",

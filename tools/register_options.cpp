@@ -18,6 +18,10 @@ namespace tarnwick::cli {
 
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options) {
     const std::string_view s = aArgs[i];
+    if (s == "--register-cut") {
+        options.m_bCut = true;
+        return true;
+    }
     std::string* pTarget = s == "--register-load" ? &options.m_sLoad
                            : s == "--register-save" ? &options.m_sSave
                            : s == "--solved-db"     ? &options.m_sSolvedDb
@@ -26,6 +30,11 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
     *pTarget = std::string(TakeValue(aArgs, i));
     if (pTarget->empty()) throw TUsageError{std::string(s) + " needs a file name"};
     return true;
+}
+
+std::string CutRefusalReason(const std::string& sWhy) {
+    const std::size_t n = sWhy.rfind(": it is left as it was");
+    return n == std::string::npos ? sWhy : sWhy.substr(0, n);
 }
 
 void SayRegisterRefused(const std::string& sFile, const std::string& sWhy) {
@@ -62,6 +71,7 @@ bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblem
 bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile) {
     if (options.m_sSave.empty()) return true;
     options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
+    if (options.m_bCut) options.m_pSaveTarget->AllowCuts();
     return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
 }
 
@@ -112,12 +122,17 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     if (stats.m_nMainNoMateClaimed != 0)
         std::cerr << "register: its " << stats.m_nMainNoMateClaimed
                   << " no mates only order the search: every no mate is proved by the search\n";
-    if (stats.m_nNotKept != 0)
-        std::cerr << "register: " << stats.m_nNotKept << " of them were not kept: the register was full (its memory "
-                  << "limit, MaxMemRatioForTempReg=" << unsigned(Options().m_nMaxMemRatioForTempReg)
-                  << ", keeps the longest searches)\n";
     if (!stats.m_bChecked && stats.m_nItems != 0)
         std::cerr << "note: " << options.m_sLoad << " has no check (written by an older version)\n";
+    // The solve goes on with what was kept; the run fails all the same, saying how much is missing.
+    if (stats.m_nNotKept != 0) {
+        options.m_sLoadShortfall = std::to_string(stats.m_nNotKept) + " of the " + std::to_string(stats.m_nItems) +
+                                   " results of " + options.m_sLoad + " were not kept";
+        std::cerr << "error: " << options.m_sLoadShortfall << ": the register was full (its memory limit, "
+                  << "MaxMemRatioForTempReg=" << unsigned(Options().m_nMaxMemRatioForTempReg)
+                  << ", keeps the longest searches)\n";
+        return false;
+    }
     return true;
 }
 
@@ -134,23 +149,43 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         // Prepared before the solve (PrepareRegisterSave); a caller that did not is served now.
         TRegisterFileTarget lateTarget;
         if (bAllowed && pTarget == nullptr) {
+            if (options.m_bCut) lateTarget.AllowCuts();
             pTarget = &lateTarget;
             bAllowed = PrepareRegisterTarget(options.m_sSave, {}, lateTarget);
         }
+        std::uint64_t nWritten = 0;
         const bool bWritten = bAllowed && pRegister &&
                               SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves, pTarget->File(),
                                                      false, true, std::numeric_limits<std::uint32_t>::max(), &sWhy,
-                                                     true, pTarget) != 0;
+                                                     true, pTarget, {}, &nWritten) != 0;
         if (bWritten) {
-            std::cerr << "register: written to " << options.m_sSave << '\n';
-            if (const std::uint64_t nNotKept = pRegister->NotKeptAtLoad(); nNotKept != 0)
-                std::cerr << "note: " << options.m_sSave << " lacks the " << nNotKept
-                          << " results of the loaded register file that were not kept\n";
+            std::cerr << "register: " << nWritten << " results written to " << options.m_sSave << '\n';
             if (pRegister->HoldsUncheckedRecords())
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
+            // Fewer results out than were read in is a failure that says the whole difference: what
+            // the load could not keep and what the register's clean-up dropped during the solve.
+            const std::uint64_t nRead = pRegister->ReadAtLoad(), nNotKept = pRegister->NotKeptAtLoad();
+            if (nNotKept != 0 || nWritten < nRead) {
+                std::string s = options.m_sSave + " holds " + std::to_string(nWritten) + " results, " +
+                                std::to_string(nRead) + " were loaded";
+                if (nNotKept != 0) s += "; " + std::to_string(nNotKept) + " of those were not kept at the load";
+                if (nWritten + nNotKept < nRead)
+                    s += "; at least " + std::to_string(nRead - nNotKept - nWritten) +
+                         " more were dropped by the register's clean-up during the solve";
+                std::cerr << "error: " << s << " (the memory limit, MaxMemRatioForTempReg="
+                          << unsigned(Options().m_nMaxMemRatioForTempReg) << ", keeps the longest searches)\n";
+                options.m_sSaveShortfall = s;
+                bOk = false;
+            }
         } else {
-            if (bAllowed) SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);
+            if (bAllowed && pTarget->CutRefused()) {
+                options.m_sSaveShortfall = options.m_sSave + " was left as it was";
+                std::cerr << "error: " << options.m_sSave << " was left as it was: " << CutRefusalReason(sWhy)
+                          << " (--register-cut replaces it with the smaller register)\n";
+            } else if (bAllowed) {
+                SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);
+            }
             DiscardRegisterSave(options);
             bOk = false;
         }

@@ -26,12 +26,19 @@ struct TRegisterOptions {
     std::string m_sLoad;
     std::string m_sSave;
     std::string m_sSolvedDb;
+    // --register-cut: m_sSave may be replaced by a register of fewer results than it holds.
+    bool m_bCut = false;
     // The prepared target of m_sSave (PrepareRegisterTarget), written by FinishRegister.
     std::shared_ptr<TRegisterFileTarget> m_pSaveTarget;
+    // Why the run fails for its register files although they were read or written: results of
+    // m_sLoad that the register did not keep, a save that holds fewer results than were loaded,
+    // a save refused because it would cut m_sSave. Set by PrepareRegister and FinishRegister.
+    mutable std::string m_sLoadShortfall;
+    mutable std::string m_sSaveShortfall;
 };
 
-// When aArgs[i] is one of the register flags: takes it and its value (i moves on) and returns
-// true; otherwise false and nothing changes.
+// When aArgs[i] is one of the register flags: takes it and its value, if it has one (i moves
+// on), and returns true; otherwise false and nothing changes.
 bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, TRegisterOptions& options);
 
 // Before the work that makes a register: whether sFile may receive it (a new name or a register
@@ -49,6 +56,9 @@ void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
 // After a failed write to a prepared target: the refusal when another file took the name while
 // the register was written (that file stays), else "cannot write the register file FILE (WHY)".
 void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy);
+// The reason of a save refused because it would cut its file (TRegisterFileTarget::CutRefused),
+// without the closing "it is left as it was" that the caller's own words say.
+[[nodiscard]] std::string CutRefusalReason(const std::string& sWhy);
 // Drops the prepared register file of options (its temporary file), for a run that ends without
 // writing it.
 void DiscardRegisterSave(const TRegisterOptions& options);

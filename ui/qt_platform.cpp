@@ -119,7 +119,7 @@ void KeepCaptionReadable(QMessageBox& box, const QString& sCaption) {
 }  // namespace
 
 TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption, TPromptButtons eButtons,
-                                 TPromptIcon eIcon) {
+                                 TPromptIcon eIcon, bool bSafeDefault) {
     TMessageBox box(pOwner, eButtons != TPromptButtons::YesNo);
     box.setWindowTitle(sCaption);
     // Texts may come from files and from outside: never read as rich text.
@@ -138,6 +138,8 @@ TPromptAnswer TQtPrompt::AskHere(QWidget* pOwner, const QString& sText, const QS
     case TPromptButtons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
     default: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel); break;
     }
+    if (bSafeDefault && eButtons != TPromptButtons::Ok)
+        box.setDefaultButton(eButtons == TPromptButtons::OkCancel ? QMessageBox::Cancel : QMessageBox::No);
     FitMessageBoxToScreen(box);
     KeepCaptionReadable(box, sCaption);
     switch (box.exec()) {
@@ -153,7 +155,10 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     const QString qText = QString::fromWCharArray(sText.data(), qsizetype(sText.size()));
     const QString qCaption = QString::fromWCharArray(sCaption.data(), qsizetype(sCaption.size()));
     QApplication* pApp = qApp;
-    if (!pApp || QThread::currentThread() == pApp->thread()) return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon);
+    // Read on the asking thread, whose scope it is.
+    const bool bSafeDefault = platform::SafeDefaultAsked();
+    if (!pApp || QThread::currentThread() == pApp->thread())
+        return AskHere(m_pOwner, qText, qCaption, eButtons, eIcon, bSafeDefault);
     // Another thread: the box is shown on the window's thread, this thread waits for the answer.
     // The window's thread answers it also while it waits for searches, since those waits handle
     // every event but user input.
@@ -161,8 +166,8 @@ TPromptAnswer TQtPrompt::Ask(std::wstring_view sText, std::wstring_view sCaption
     std::future<TPromptAnswer> answer = pAnswer->get_future();
     QMetaObject::invokeMethod(
         pApp,
-        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon] {
-            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon));
+        [pOwner = m_pOwner, pAnswer, qText, qCaption, eButtons, eIcon, bSafeDefault] {
+            pAnswer->set_value(AskHere(pOwner, qText, qCaption, eButtons, eIcon, bSafeDefault));
         },
         Qt::QueuedConnection);
     return answer.get();
@@ -177,6 +182,7 @@ std::wstring TQtFileDialog::Ask(const platform::TFileDialogRequest& request) {
     }
     QFileDialog dialog(m_pOwner);
     dialog.setNameFilters(vFilters);
+    if (!request.m_sStartFolder.empty()) dialog.setDirectory(QString::fromStdWString(request.m_sStartFolder));
     if (request.m_eKind == platform::TFileDialogKind::Open) {
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setFileMode(request.m_bFileMustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);

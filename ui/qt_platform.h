@@ -24,7 +24,8 @@ public:
 
 private:
     static platform::TPromptAnswer AskHere(QWidget* pOwner, const QString& sText, const QString& sCaption,
-                                           platform::TPromptButtons eButtons, platform::TPromptIcon eIcon);
+                                           platform::TPromptButtons eButtons, platform::TPromptIcon eIcon,
+                                           bool bSafeDefault);
     QPointer<QWidget> m_pOwner;
 };
 

@@ -781,6 +781,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
         m_nClaims.store(0);
         m_bUncheckedRecords.store(false, std::memory_order_relaxed);
         m_nNotKeptAtLoad.store(0, std::memory_order_relaxed);
+        m_nReadAtLoad.store(0, std::memory_order_relaxed);
     }
 }
 

@@ -323,6 +323,9 @@ public:
     // Records of the files loaded since the register was last cleared whole that it could not
     // keep (TTmpRegLoadStats::m_nNotKept): a file saved from it lacks them, and says so.
     [[nodiscard]] std::uint64_t NotKeptAtLoad() const noexcept { return m_nNotKeptAtLoad.load(std::memory_order_relaxed); }
+    // Records read from those files, kept or not: what a file saved from the register is measured
+    // against.
+    [[nodiscard]] std::uint64_t ReadAtLoad() const noexcept { return m_nReadAtLoad.load(std::memory_order_relaxed); }
 
 private:
     template <int>
@@ -395,6 +398,7 @@ private:
     // The claims held (the items of m_pClaims), read by ElementsIn without the lock.
     std::atomic<std::uint32_t> m_nClaims{0};
     std::atomic<std::uint64_t> m_nNotKeptAtLoad{0};
+    std::atomic<std::uint64_t> m_nReadAtLoad{0};
     // The store of loaded records: under the budget, without a clean-up (see LoadBytes).
     [[nodiscard]] bool HasRoomForLoad(bool bUnderHeuristics) const;
     // A file's record under heuristics into the sub-register of its key, both counts keeping

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <fstream>
 #include <sstream>
@@ -47,18 +48,38 @@ struct TTexts {
     // The register could not keep part of the files loaded into it; the count follows.
     const char* m_pNotKept;
     const char* m_pNotKeptEnd;
+    // A size-limited save: how many results it wrote of how many the register holds.
+    const char* m_pWrittenOf;
+    const char* m_pOf;
+    const char* m_pWrittenEnd;
+    // A path that is no register file (or cannot take one); the reason follows.
+    const char* m_pNotWrittenOver;
+    // The question before a save that cuts a register file: path, held, written.
+    const char* m_pCutFile;
+    const char* m_pCutHolds;
+    const char* m_pCutWrites;
+    const char* m_pCutAsk;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
     {"Plik utworzony: ", "\n\nW zadanym rozmiarze pliku zmieściły się pozycje od #", " do #", "Błąd otwarcia pliku ",
      "Błąd zapisu do pliku ", "Informacja",
-     "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", "."},
+     "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
+     "\nZapisano ", " z ", " wyników.", "Rejestr nie został zapisany do pliku ",
+     "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
+     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?"},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
-     "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", "."},
+     "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
+     "\nWritten: ", " of ", " results.", "The register was not written to ",
+     "The file ", " holds ", " results.\nThis save would write only ",
+     " of them.\n\nReplace it with the smaller file and lose the others?"},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
-     "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", "."},
+     "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
+     "\nЗаписано ", " з ", " результатів.", "Реєстр не записано у файл ",
+     "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
+     " з них.\n\nЗамінити файл меншим і втратити решту?"},
 }};
 
 const TTexts& Texts() {
@@ -334,6 +355,71 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
     return StreamReadsAsRegister(aHead, bWhole);
 }
 
+// The records of a register file's bytes, as the loader takes them: a packed file unpacked
+// (to no more than nMaxUnpacked bytes; aData then holds the stream), a checked file's check
+// verified, every record judged. bLead: the file carries a check. Throws TRegisterFileError for
+// a file the loader refuses.
+std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
+                                            const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
+                                            const std::function<bool()>& fnStop, bool& bLead) {
+    if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
+    if (IsPackedRegisterTag(aData.data())) {
+        // A packed file is unpacked whole in memory; its content is the plain record stream. A
+        // container may name up to 256 times its own size: no more is unpacked than the caller
+        // can use (a register's budget), and a stop ends the unpacking.
+        std::vector<std::uint8_t> aUnpacked;
+        std::string sWhy;
+        try {
+            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, nMaxUnpacked, fnStop))
+                throw TRegisterFileError(kErrorUnpacking, sWhy);
+        } catch (const std::bad_alloc&) {
+            throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
+        }
+        aData = std::move(aUnpacked);
+        if (fnLogUnpacked) fnLogUnpacked(aData);
+        if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
+            throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
+    }
+
+    // A checked file (lead or trailer present) must carry both and a matching check: damage and a
+    // cut are refused whole. A file with neither was written before files were checked; it loads,
+    // and the caller is told that it was not checked.
+    std::size_t nPos = 0, nEnd = aData.size();
+    bLead = HasLead(aData);
+    const bool bTrailer = HasTrailer(aData);
+    if (bLead || bTrailer) {
+        if (!bLead || !bTrailer)
+            throw TRegisterFileError(kErrorDamaged, bTrailer ? "the start of the file is damaged"
+                                                             : "the file is cut short or damaged: its check is missing");
+        std::uint64_t nStored = 0;
+        for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
+        if (Crc64(std::span(aData.data(), aData.size() - 8)) != nStored)
+            throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
+        nPos = kTmpRegItemBytes;
+        nEnd = aData.size() - kTrailerBytes;
+    } else if (HasLeadingZeroRecord(aData)) {
+        nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
+        // No writer put it down alone: 68 zero bytes are a file of something else.
+        if (nPos == nEnd) throw TRegisterFileError(kErrorReadingLoad, "a record of zeros and nothing else");
+    }
+
+    std::vector<TParsedItem> aItems;
+    std::int64_t nKey = 0;
+    std::uint16_t nPrevious = kMaxStoredPlies;
+    std::uint32_t nSincePoll = 0;
+    while (nPos < nEnd) {
+        if (++nSincePoll == kStopPollRecords) {
+            nSincePoll = 0;
+            if (fnStop()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
+        }
+        TParsedItem item{};
+        const std::size_t nRecord = ReadRecord(aData, nPos, nEnd, nKey, nPrevious, item);
+        if (nRecord == kTmpRegItemBytes) aItems.push_back(item);
+        nPos += nRecord;
+    }
+    return aItems;
+}
+
 }  // namespace
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
@@ -388,9 +474,45 @@ bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) 
     return false;
 }
 
+std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy) {
+    return Texts().m_pNotWrittenOver + path.string() + ": " + sWhy;
+}
+
+std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nWritten) {
+    const TTexts& texts = Texts();
+    return texts.m_pCutFile + path.string() + texts.m_pCutHolds + std::to_string(nHeld) + texts.m_pCutWrites +
+           std::to_string(nWritten) + texts.m_pCutAsk;
+}
+
+bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError) {
+    nResults = 0;
+    std::vector<std::uint8_t> aData;
+    const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
+    const std::uint64_t nMaxBytes = nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32;
+    try {
+        // Counted whole even after a stop: the save that asks, which a stop does not end, needs it.
+        const auto fnNever = [] { return false; };
+        if (!platform::ReadWholeFile(path, aData, sError,
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnNever))
+            return false;
+        bool bLead = false;
+        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnNever, bLead).size();
+    } catch (const TRegisterFileError& e) {
+        // No load takes anything of it (damaged, cut short): it holds nothing a user could keep.
+        sError = e.Detail();
+        nResults = 0;
+    } catch (const std::bad_alloc&) {
+        sError = "the file does not fit in memory";
+        return false;
+    }
+    return true;
+}
+
 TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::path& path, std::string& sWhy) {
     m_replacement.Discard();
     m_bChanged = false;
+    m_bCutRefused = false;
+    m_bReplaces = false;
     if (!MayWriteRegisterOver(path, sWhy)) return TReady::Refused;
     const std::string sName = path.string();
     if (sName.empty() || sName.back() == '/') {
@@ -415,7 +537,33 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
         }
     }
     if (!m_replacement.Prepare(m_file, sWhy)) return TReady::CannotWrite;
+    m_bReplaces = ::stat(m_file.c_str(), &st) == 0;
+    if (m_bReplaces) m_seen = {st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec};
     return TReady::Ready;
+}
+
+bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy) {
+    m_nHeld = 0;
+    if (!m_bReplaces || m_bCutsAllowed) return true;
+    // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
+    struct stat st {};
+    if (::stat(m_file.c_str(), &st) != 0 ||
+        m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
+        return true;
+    // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
+    std::string sError;
+    if (!CountRegisterFileResults(m_file, m_nHeld, sError)) {
+        // What cannot be counted may hold more than the save: it stays.
+        m_bCutRefused = true;
+        sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
+        return false;
+    }
+    if (nWritten >= m_nHeld) return true;
+    if (m_fnMayCut && m_fnMayCut(m_nHeld, nWritten)) return true;
+    m_bCutRefused = true;
+    sWhy = "it holds " + std::to_string(m_nHeld) + " results and this save would write " + std::to_string(nWritten) +
+           " of them: it is left as it was";
+    return false;
 }
 
 bool TRegisterFileTarget::Commit(std::string& sError) { return m_replacement.Commit(m_bChanged, sError); }
@@ -488,12 +636,44 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
     return true;
 }
 
+namespace {
+// Takes every byte and keeps none: a save's walk that only counts.
+class TDiscardStreamBuf final : public std::streambuf {
+protected:
+    int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize n) override { return n; }
+};
+
+// The results a save without a size limit would write (every group from nLargest down).
+std::uint64_t SavableResults(const TAggregatedTemporaryChessboardRegister& reg, int nLargest) {
+    TDiscardStreamBuf discard;
+    std::ostream out(&discard);
+    std::uint64_t nWritten = 0;
+    for (int n = nLargest; n >= 1; n -= 2)
+        (void)reg.SaveExact(out, std::numeric_limits<std::uint64_t>::max(), nWritten, static_cast<std::uint16_t>(n));
+    return nWritten / kTmpRegItemBytes;
+}
+}  // namespace
+
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck,
                                     TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop,
                                     std::uint64_t* pnItemsWritten) {
     const TTexts& texts = Texts();
+    // Judged before any work, as a prepared target was: a file that is no register file is
+    // never written over.
+    TRegisterFileTarget ownTarget;
+    if (pTarget == nullptr) {
+        std::string sWhy;
+        if (ownTarget.Prepare(path, sWhy) != TRegisterFileTarget::TReady::Ready) {
+            if (psError != nullptr) *psError = sWhy;
+            if (!bAutoSave) Inform(RegisterNotWrittenText(path, sWhy));
+            return 0;
+        }
+        if (bAutoSave) ownTarget.AllowCuts();
+        pTarget = &ownTarget;
+    }
     std::uint64_t nItemsWritten = 0;
     // Records read from an unchecked file stay unchecked in every file saved from the register.
     bWithCheck = bWithCheck && !reg.HoldsUncheckedRecords();
@@ -558,8 +738,9 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     }
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     // A prepared target was judged before the work and is replaced only when it is still the
-    // file that was judged, and when no stop came.
+    // file that was judged, when no stop came and when the save does not cut it.
     std::string sError;
+
     const auto fnWrite = [&](std::ostream& out) {
         if (bPacked)
             out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
@@ -568,26 +749,31 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         return static_cast<bool>(out);
     };
     bool bSaved = false;
-    if (pTarget == nullptr) {
-        bSaved = platform::WriteFileReplacing(path, fnWrite, sError);
-    } else if (pTarget->Replacement().Write(fnWrite, sError)) {
+    if (pTarget->Replacement().Write(fnWrite, sError)) {
         if (fnStop && fnStop()) {
             pTarget->Replacement().Discard();
             sError = "the writing was stopped";
+        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
+            pTarget->Replacement().Discard();
         } else {
             bSaved = pTarget->Commit(sError);
         }
     }
+    // Also for a save refused before the rename: the count says what it would have written.
+    if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bSaved) {
         if (psError != nullptr) *psError = sError;
         if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
         return 0;
     }
-    if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
-        if (bStopped)
+        if (bStopped) {
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
+            // The range alone reads as if everything fitted: the counts say how much was left out.
+            sText += texts.m_pWrittenOf + std::to_string(nItemsWritten) + texts.m_pOf +
+                     std::to_string(SavableResults(reg, nLargest)) + texts.m_pWrittenEnd;
+        }
         if (const std::uint64_t nNotKept = reg.NotKeptAtLoad(); nNotKept != 0)
             sText += texts.m_pNotKept + std::to_string(nNotKept) + texts.m_pNotKeptEnd;
         Inform(sText);
@@ -616,60 +802,9 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
                                                        const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked) {
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
-    if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
-    if (IsPackedRegisterTag(aData.data())) {
-        // A packed file is unpacked whole in memory; its content is the plain record stream. A
-        // container may name up to 256 times its own size: no more is unpacked than the
-        // register's budget could hold as results, and a stop ends the unpacking.
-        std::vector<std::uint8_t> aUnpacked;
-        std::string sWhy;
-        try {
-            if (!tables::UnpackLZ4Container(aData, aUnpacked, &sWhy, LoadableBytes(), [] { return platform::IsReadStopRequested(); }))
-                throw TRegisterFileError(kErrorUnpacking, sWhy);
-        } catch (const std::bad_alloc&) {
-            throw TRegisterFileError("Error allocating memory", "the unpacked file does not fit in memory");
-        }
-        aData = std::move(aUnpacked);
-        if (fnLogUnpacked) fnLogUnpacked(aData);
-        if (aData.size() >= 4 && IsPackedRegisterTag(aData.data()))
-            throw TRegisterFileError(kErrorUnpacking, "a packed container inside a packed container");
-    }
-
-    // A checked file (lead or trailer present) must carry both and a matching check: damage and a
-    // cut are refused whole. A file with neither was written before files were checked; it loads,
-    // and the caller is told that it was not checked.
-    std::size_t nPos = 0, nEnd = aData.size();
-    const bool bLead = HasLead(aData), bTrailer = HasTrailer(aData);
-    if (bLead || bTrailer) {
-        if (!bLead || !bTrailer)
-            throw TRegisterFileError(kErrorDamaged, bTrailer ? "the start of the file is damaged"
-                                                             : "the file is cut short or damaged: its check is missing");
-        std::uint64_t nStored = 0;
-        for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
-        if (Crc64(std::span(aData.data(), aData.size() - 8)) != nStored)
-            throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
-        nPos = kTmpRegItemBytes;
-        nEnd = aData.size() - kTrailerBytes;
-    } else if (HasLeadingZeroRecord(aData)) {
-        nPos = kTmpRegItemBytes;  // an old leading record of zeros is skipped
-        // No writer put it down alone: 68 zero bytes are a file of something else.
-        if (nPos == nEnd) throw TRegisterFileError(kErrorReadingLoad, "a record of zeros and nothing else");
-    }
-
-    std::vector<TParsedItem> aItems;
-    std::int64_t nKey = 0;
-    std::uint16_t nPrevious = kMaxStoredPlies;
+    bool bLead = false;
+    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
-    while (nPos < nEnd) {
-        if (++nSincePoll == kStopPollRecords) {
-            nSincePoll = 0;
-            if (platform::IsReadStopRequested()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
-        }
-        TParsedItem item{};
-        const std::size_t nRecord = ReadRecord(aData, nPos, nEnd, nKey, nPrevious, item);
-        if (nRecord == kTmpRegItemBytes) aItems.push_back(item);
-        nPos += nRecord;
-    }
 
     if (nHashSize == 0) {
         // The file's longest search is the depth of the solve that wrote it.
@@ -726,6 +861,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     }
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
+    m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);
     stats.m_bChecked = bLead;
     if (!bLead && !aItems.empty()) m_bUncheckedRecords.store(true, std::memory_order_relaxed);
     if (pStats != nullptr) *pStats = stats;

@@ -27,6 +27,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include "platform/file_io.h"
 #include "registers/temporary/temporary_register.h"
@@ -79,11 +80,39 @@ public:
     bool Commit(std::string& sError);
     [[nodiscard]] bool Changed() const noexcept { return m_bChanged; }
 
+    // A save that writes fewer results than the register file it replaces holds cuts that file:
+    // refused unless the user asked for exactly that. fnMayCut (the held and the written count)
+    // says whether the user asks (a question, an option); AllowCuts lets every save cut (a file
+    // the program keeps for itself, the autosave).
+    using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nWritten)>;
+    void JudgeCuts(TCutJudge fnMayCut) { m_fnMayCut = std::move(fnMayCut); }
+    void AllowCuts() noexcept { m_bCutsAllowed = true; }
+    // Asked after the register is written to the temporary file, before the rename: false, with
+    // the counts in sWhy, when nWritten results would cut the file and the cut is not allowed.
+    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy);
+    // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
+    [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
+    [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
+
 private:
     std::filesystem::path m_file;
     platform::TPendingReplacement m_replacement;
+    TCutJudge m_fnMayCut;
+    // The file as Prepare saw it: device, inode, size, modification time.
+    using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
+    TSeen m_seen{};
+    std::uint64_t m_nHeld = 0;
     bool m_bChanged = false;
+    bool m_bReplaces = false;  // a file of the name existed when it was prepared
+    bool m_bCutsAllowed = false;
+    bool m_bCutRefused = false;
 };
+
+// The results a register file holds, as a load reads them (every record, before any budget); a
+// file no load takes (damaged, cut short) holds 0, its cause in sError. False with the cause
+// when the file cannot be read whole.
+[[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
+                                            std::string& sError);
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
@@ -95,7 +124,9 @@ private:
 // unchecked file, whose check would vouch for records nobody checked.
 // pTarget, when given, is the prepared target of path (TRegisterFileTarget::Prepare): the
 // register goes to its temporary file and replaces the file only when it is still the one
-// judged. fnStop, when set, is asked after every MiB written and before the file is replaced:
+// judged and the save does not cut it (MayReplaceWith). Without one the path is judged here the
+// same way: a file that is no register file is never written over (a cut is allowed to an
+// autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB written and before the file is replaced:
 // true fails the save, the file left as it was. *pnItemsWritten, when given, receives the
 // number of records of results written. The message of a save also says when the register could
 // not keep part of a file loaded into it (NotKeptAtLoad).
@@ -104,6 +135,12 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                     std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
                                     TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {},
                                     std::uint64_t* pnItemsWritten = nullptr);
+
+// The window's texts, in the user's language, of a save refused before it began (why: the
+// reason, as Prepare gives it) and of the question before a save that cuts a register file.
+[[nodiscard]] std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy);
+[[nodiscard]] std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld,
+                                                  std::uint64_t nWritten);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

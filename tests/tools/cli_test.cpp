@@ -455,6 +455,67 @@ std::vector<std::string> TemporaryFiles(const fs::path& dir) {
     return v;
 }
 
+// A checked register of nResults no-mates of 3 plies, each a position of two kings and a man.
+std::string ManyResults(std::size_t nResults) {
+    std::string s("\xFF\xFF\xFF\xFF", 4);
+    s += std::string(8, '\0');
+    std::size_t n = 0;
+    for (int k = 0; k < 64 && n < nResults; ++k)
+        for (int K = 0; K < 64 && n < nResults; ++K)
+            for (int q = 0; q < 64 && n < nResults; ++q) {
+                if (k == K || q == k || q == K) continue;
+                std::string item(68, '\0');
+                item[2] = 3;
+                item[std::size_t(4 + K)] = '\x41';
+                item[std::size_t(4 + k)] = '\x81';
+                item[std::size_t(4 + q)] = '\x50';
+                s += item;
+                ++n;
+            }
+    return Checked(s);
+}
+
+// A save that would leave a register file with fewer results than it holds leaves it as it was,
+// says so and fails, by a copy within a size and by a solve; --cut and --register-cut ask for the
+// cut. A load that cannot keep every result fails too.
+TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
+    const std::string sBig = ManyResults(20'000);
+    const fs::path big = Write("big.tmpReg", sBig);
+    const std::uint64_t nFit = (1u << 20) / 68;
+    const TRun cut = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1"});
+    EXPECT_EQ(cut.m_nExit, 1) << cut.m_sErr;
+    EXPECT_NE(cut.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results and this save "
+                              "would write " + std::to_string(nFit) + " of them"),
+              std::string::npos)
+        << cut.m_sErr;
+    EXPECT_EQ(Contents(big), sBig);
+    EXPECT_TRUE(TemporaryFiles(m_dir).empty());
+
+    const TRun solve = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save", big.string()});
+    EXPECT_EQ(solve.m_nExit, 1) << solve.m_sOut << solve.m_sErr;
+    EXPECT_NE(solve.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results"),
+              std::string::npos)
+        << solve.m_sErr;
+    EXPECT_NE(solve.m_sOut.find(big.string() + " was left as it was"), std::string::npos) << solve.m_sOut;
+    EXPECT_EQ(Contents(big), sBig);
+
+    // Asked for: written, and still said as a shortfall of the copy.
+    const TRun asked = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1", "--cut"});
+    EXPECT_EQ(asked.m_nExit, 1) << asked.m_sErr;
+    EXPECT_NE(asked.m_sErr.find("holds " + std::to_string(nFit) + " of the 20000 results"), std::string::npos)
+        << asked.m_sErr;
+    const TRun load = Run({"register", "load", big.string()});
+    EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
+    EXPECT_TRUE(HasLine(load.m_sOut, "  results: " + std::to_string(nFit) + " (0 mate, " + std::to_string(nFit) +
+                                         " no mate; under heuristics 0 mate, 0 no mate)"))
+        << load.m_sOut;
+    Write("big.tmpReg", sBig);
+    const TRun solveAsked = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save",
+                                 big.string(), "--register-cut"});
+    EXPECT_EQ(solveAsked.m_nExit, 0) << solveAsked.m_sOut << solveAsked.m_sErr;
+    EXPECT_NE(Contents(big), sBig);
+}
+
 // A file is a register when it reads as one: the loader's rules on its first records (of what a
 // packed file's first block unpacks to) and a checked file's framing, not its first bytes. So a
 // table copy, text that opens like a packed file, a disk image of zeros and a file that opens
@@ -524,10 +585,11 @@ TEST_F(CliTest, TheRegisterCheckReadsTheFileAsTheLoaderDoes) {
             }
             const std::string sBefore = Contents(target);
             const ino_t nInode = Inode(target);
+            // The cut is asked for: what is judged here is which files are registers.
             const std::vector<std::string> vArgs =
                 bSolve ? std::vector<std::string>{"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save",
-                                                  target.string()}
-                       : std::vector<std::string>{"register", "save", target.string(), "--from", from.string()};
+                                                  target.string(), "--register-cut"}
+                       : std::vector<std::string>{"register", "save", target.string(), "--from", from.string(), "--cut"};
             const TRun run = Run(vArgs);
             const std::string sWhat = std::string(t.m_szName) + (bSolve ? ", solve" : ", register save");
             if (t.m_bRegister) {
@@ -646,7 +708,7 @@ TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
     for (const bool bSolve : {true, false}) {
         const std::vector<std::string> vArgs =
             bSolve ? std::vector<std::string>{"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save",
-                                              link.string()}
+                                              link.string(), "--register-cut"}
                    : std::vector<std::string>{"register", "save", link.string(), "--from", from.string()};
         Write("elsewhere/real.tmpReg", sOlder);
         const TRun run = Run(vArgs);

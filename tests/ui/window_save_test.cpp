@@ -138,6 +138,8 @@ void TWindowSaveTest::AChangeOutsideIsAskedAboutBeforeTheSave() {
     QCOMPARE(Prompts(), nBefore + 1);
     QVERIFY2(LastPrompt().find(L"has been changed outside the program") != std::wstring::npos,
              qPrintable(QString::fromStdWString(LastPrompt())));
+    // Yes replaces the outside edit: Enter takes No.
+    QVERIFY(m_pPrompt->History().back().m_bSafeDefault);
     QVERIFY(LastPrompt().find(link.wstring()) != std::wstring::npos);
     QCOMPARE(FileBytes(real), sOutside);
     QVERIFY(IsCurrentProblemModified());

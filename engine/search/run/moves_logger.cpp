@@ -1,5 +1,7 @@
 #include "engine/search/run/moves_logger.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdarg>
@@ -121,7 +123,16 @@ void OpenLocked(TSearchThreadData& data) {
     // A file open under another number is the one of the thread data this one was cloned from:
     // it stays open for that owner, this data lets its share of it go.
     auto pFile = std::make_shared<TMovesLogFile>();
-    if (!pFile->m_file.Open(MovesLogFileName(nId, td.m_nThreadNumber), platform::TWriteMode::AppendLog)) {
+    const std::string sName = MovesLogFileName(nId, td.m_nThreadNumber);
+    const bool bOpen = pFile->m_file.Open(sName, platform::TWriteMode::AppendLog);
+    // Another run in the folder writes this log (it holds the file while it is open): this run
+    // writes a file of its own beside it, so that no log is a mix of two runs' lines.
+    if (bOpen && !pFile->m_file.TakeForThisRun()) {
+        pFile = std::make_shared<TMovesLogFile>();
+        if (pFile->m_file.Open(RunMovesLogFileName(sName), platform::TWriteMode::AppendLog))
+            (void)pFile->m_file.TakeForThisRun();
+    }
+    if (!pFile->m_file.IsOpen()) {
         platform::ReportWriteFailure(pFile->m_file.Error());
         pFile->m_bFailureSaid = true;
         SetFileLocked(data, nullptr);
@@ -137,6 +148,10 @@ void OpenLocked(TSearchThreadData& data) {
 
 std::string MovesLogFileName(std::int32_t nProblemId, std::int32_t nThread) {
     return "MovesLogger_problem" + std::to_string(nProblemId) + "_thread" + std::to_string(nThread) + ".log";
+}
+
+std::string RunMovesLogFileName(const std::string& sName) {
+    return sName.substr(0, sName.size() - 4) + "_run" + std::to_string(::getpid()) + ".log";
 }
 
 void OpenMovesLogger(TSearchThreadData& data) {

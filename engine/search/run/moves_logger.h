@@ -1,6 +1,7 @@
 // The moves log: a plain-text trace of the search tree, one file per problem and thread
 // (".\MovesLogger_problem<id>_thread<n>.log" in the working directory, appended to in whole
-// lines, a link or FIFO at the name refused), written
+// lines, a link or FIFO at the name refused; a run writes a file of its own beside it while
+// another run writes that one), written
 // while the option LogMoves is on. One line per move made and per result settled, indented by
 // depth: White's first move after one tab ("1.e2-e4 <position id> Pass 2"), Black's reply after
 // two ("1 ... e7-e5 <id>"), the result of the node reached by a move at the depth of that move
@@ -18,6 +19,9 @@ struct TSearchThreadData;
 
 // "MovesLogger_problem<id>_thread<n>.log" (the working directory is the folder).
 [[nodiscard]] std::string MovesLogFileName(std::int32_t nProblemId, std::int32_t nThread);
+// The name this run writes instead while another run writes sName in the same folder:
+// "MovesLogger_problem<id>_thread<n>_run<process id>.log".
+[[nodiscard]] std::string RunMovesLogFileName(const std::string& sName);
 
 // Opens the thread's file unless a file of the same thread number is open already. A file that
 // was open under another thread number (a cloned thread data) is left open for its owner, and the

@@ -9,12 +9,14 @@
 #include <fstream>
 #include <limits>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <tuple>
 
 #include "platform/file_io.h"
 #include "platform/prompt.h"
+#include "platform/text.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tables/lz4_codec.h"
@@ -270,6 +272,11 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     ASSERT_EQ(aHistory.size(), 1u);
     EXPECT_NE(aHistory[0].m_sText.find(L"\n\nPositions that fitted in the required size start from #5 to #4."),
               std::wstring::npos);
+    // The range alone reads as if all fitted: the counts say how much was left out.
+    const std::uint64_t nWritten = (2u << 20) / kTmpRegItemBytes;
+    EXPECT_NE(aHistory[0].m_sText.find(L"\nWritten: " + std::to_wstring(nWritten) + L" of 40000 results."),
+              std::wstring::npos)
+        << platform::WideToUtf8(aHistory[0].m_sText);
     // The limit counts the items; the group headers, the lead and the trailer come on top.
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
@@ -743,6 +750,95 @@ TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
         EXPECT_EQ(bMay, sWhy.empty()) << szName << ": " << sGot;
         EXPECT_EQ(sGot, sWhy) << szName;
     }
+}
+
+// A save writes over no file but a register, and never leaves a register file it replaces with
+// fewer results than it held unless the user says so: the file keeps every byte otherwise. The
+// counts are taken before the rename; only the autosave, which replaces its own file, may cut.
+TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("cut");
+    const auto aBoards = test::DistinctBoards(20'000, 9);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(i % 2 == 0 ? 9 : 7), aBoards[i], false, 0, 0, 1);
+    const fs::path whole = dir.Path() / "whole.tmpReg", notes = dir.Path() / "notes.txt";
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 10), 1);
+    std::uint64_t nHeld = 0;
+    std::string sError;
+    ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError)) << sError;
+    EXPECT_EQ(nHeld, aBoards.size());
+    std::ofstream(notes) << "my notes\n";
+    const auto fnBytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    const std::string sWhole = fnBytes(whole);
+
+    // Another kind of file: refused before any work, with the reason, in every mode.
+    for (const bool bAutoSave : {false, true}) {
+        std::string sWhy;
+        EXPECT_EQ(SaveTempRegisterToFile(reg, 9, notes, false, bAutoSave, 10, &sWhy), 0);
+        EXPECT_EQ(sWhy, "it is not a register file");
+        EXPECT_EQ(fnBytes(notes), "my notes\n");
+    }
+    ASSERT_EQ(m_pPrompt->History().size(), 1u);
+    EXPECT_EQ(platform::WideToUtf8(m_pPrompt->History()[0].m_sText),
+              "The register was not written to " + notes.string() + ": it is not a register file");
+
+    // A size limit that leaves results out, over the file itself: refused unless the judge allows.
+    struct TCase {
+        const char* m_szName;
+        std::optional<bool> m_obJudge;  // none: no judge (the default), else its answer
+        bool m_bAllowAll;
+        bool m_bReplaced;
+    };
+    const TCase aCases[] = {
+        {"no judge", std::nullopt, false, false},
+        {"the user says no", false, false, false},
+        {"the user says yes", true, false, true},
+        {"cuts allowed", std::nullopt, true, true},
+    };
+    for (const TCase& c : aCases) {
+        ASSERT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 10), 1) << c.m_szName;
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(whole, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        std::vector<std::pair<std::uint64_t, std::uint64_t>> vAsked;
+        if (c.m_obJudge)
+            target.JudgeCuts([&](std::uint64_t nH, std::uint64_t nW) {
+                vAsked.emplace_back(nH, nW);
+                return *c.m_obJudge;
+            });
+        if (c.m_bAllowAll) target.AllowCuts();
+        std::uint64_t nWritten = 0;
+        const std::uint8_t nSaved =
+            SaveTempRegisterToFile(reg, 9, whole, false, true, 1, &sWhy, true, &target, {}, &nWritten);
+        EXPECT_EQ(nSaved != 0, c.m_bReplaced) << c.m_szName << ": " << sWhy;
+        EXPECT_EQ(nWritten, (1u << 20) / kTmpRegItemBytes) << c.m_szName;
+        std::uint64_t nNow = 0;
+        ASSERT_TRUE(CountRegisterFileResults(whole, nNow, sError)) << c.m_szName;
+        EXPECT_EQ(nNow, c.m_bReplaced ? nWritten : aBoards.size()) << c.m_szName;
+        if (!c.m_bReplaced) {
+            EXPECT_EQ(fnBytes(whole), sWhole) << c.m_szName;
+            EXPECT_TRUE(target.CutRefused()) << c.m_szName;
+            EXPECT_EQ(target.HeldResults(), aBoards.size()) << c.m_szName;
+            EXPECT_EQ(sWhy, "it holds 20000 results and this save would write " + std::to_string(nWritten) +
+                                " of them: it is left as it was")
+                << c.m_szName;
+        }
+        if (c.m_obJudge) {
+            EXPECT_EQ(vAsked, (decltype(vAsked){{aBoards.size(), nWritten}})) << c.m_szName;
+        }
+        // No temporary file stays beside it.
+        for (const auto& entry : fs::directory_iterator(dir.Path()))
+            EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+    }
+    // A save that holds as many or more replaces without a question; the autosave replaces its own
+    // file whatever it holds.
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 10), 1);
+    EXPECT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 1), 1);
+    ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError));
+    EXPECT_LT(nHeld, aBoards.size());
 }
 
 // The check before a register is written over a file takes every file the loader takes: a

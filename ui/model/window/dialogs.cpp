@@ -8,6 +8,7 @@
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/processor_counts.h"
 #include "platform/system_info.h"
+#include "platform/text.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/tmpreg_file.h"
@@ -60,14 +61,34 @@ bool TWindowModel::CanSaveTempRegister() {
 bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
     TChessProblem* p = CurrentProblem();
     if (!p || !CanSaveTempRegister()) return false;
+    // The judgement of the command line, before the question: a register goes over no file but a
+    // register (the open problem file is named as such), and a smaller one cuts a register file
+    // only when the user says so.
     std::error_code ec;
+    std::string sWhy;
+    TRegisterFileTarget target;
+    const std::wstring& sProblemFile = OpenCollection().Path();
+    if (!sProblemFile.empty() && std::filesystem::equivalent(path, std::filesystem::path(sProblemFile), ec))
+        sWhy = "it is the problem file open in the window";
+    else if (target.Prepare(path, sWhy) == TRegisterFileTarget::TReady::Ready)
+        sWhy.clear();
+    if (!sWhy.empty()) {
+        (void)platform::AskUser(platform::Utf8ToWide(RegisterNotWrittenText(path, sWhy)), Text(TText::Information),
+                                TPromptButtons::Ok, TPromptIcon::Information);
+        return false;
+    }
     if (std::filesystem::exists(path, ec) &&
         Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
         return false;
+    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nWritten) {
+        const platform::TSafeDefault safe;  // Enter keeps the fuller file
+        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nWritten)),
+                                 Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
+    });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
     return SaveTempRegisterToFile(*pRegister, p->GetPosition()->m_nRootMoves, path, bCompress, false,
-                                  std::uint32_t(std::max(1, nSizeLimitMB))) != 0;
+                                  std::uint32_t(std::max(1, nSizeLimitMB)), nullptr, true, &target) != 0;
 }
 
 // ---- options dialog ---------------------------------------------------------------------------

@@ -13,6 +13,7 @@
 
 #include "core/make_move.h"
 #include "engine/search/main/search_engine.h"
+#include "platform/file_write.h"
 #include "engine/state/search_thread_data.h"
 #include "engine/search/main/solve.h"
 #include "engine/threads/engine_entry.h"
@@ -193,6 +194,34 @@ TEST(MovesLogger, GateAndLineForms) {
     ASSERT_GE(level.size(), 3u);
     EXPECT_EQ(level[0], "----------------------------------------------------");
     EXPECT_EQ(level[1], "NextMultithreadingLevel analysis...");
+}
+
+// Two runs in one folder: while another run holds the log file, this run writes a file of its
+// own beside it (its process id in the name), and the other run's file gets none of its lines.
+TEST(MovesLogger, ASecondRunInTheFolderWritesALogOfItsOwn) {
+    TLogDirectory dir;
+    THandMadeLine line;
+    ASSERT_NO_FATAL_FAILURE(SetUpHandMadeLine(line, 4, 2));
+    const std::filesystem::path log = dir.Dir() / MovesLogFileName(4, 2);
+    const std::filesystem::path own = dir.Dir() / ("MovesLogger_problem4_thread2_run" + std::to_string(::getpid()) + ".log");
+    EXPECT_EQ(RunMovesLogFileName(MovesLogFileName(4, 2)), own.filename().string());
+    // The other run: its file open and taken, as its logger takes it.
+    platform::TFileWriter other;
+    ASSERT_TRUE(other.Open(log, platform::TWriteMode::AppendLog));
+    ASSERT_TRUE(other.TakeForThisRun());
+    ASSERT_TRUE(other.Write("other run\n"));
+    LogMove(*line.m_pWhite);
+    CloseMovesLogger(line.Data());
+    ASSERT_TRUE(other.Close());
+    EXPECT_EQ(ReadLines(log), std::vector<std::string>{"other run"});
+    const std::vector<std::string> got = ReadLines(own);
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[1].rfind("\t1.Rh1-h2 ", 0), 0u) << got[1];
+    // Once the other run let it go, the file is this run's again.
+    LogMove(*line.m_pWhite);
+    CloseMovesLogger(line.Data());
+    EXPECT_EQ(ReadLines(log).size(), 3u);
+    EXPECT_EQ(ReadLines(own).size(), 2u);
 }
 
 // Descriptors of this process open on the file.
