@@ -384,6 +384,10 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(true);
     dialog.m_pZugzwangMoves->setText(QStringLiteral("Rd1-d9"));
     QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG: Rd1-d9"));
+    // Checked with the field emptied: nothing to return to, refused the same way.
+    dialog.m_pZugzwangMoves->clear();
+    QVERIFY(!dialog.Submit());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG"));
     dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(false);
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);

@@ -569,6 +569,8 @@ public:
     [[nodiscard]] std::filesystem::path DefaultTempRegisterPath() const;
 
 private:
+    // OpenAtStart's steps, its notes of unwritten files held.
+    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery);
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
@@ -605,6 +607,9 @@ private:
     bool m_bNavigating = false;
     std::wstring m_sStatus;
     bool m_bSecondInstanceLine = false;
+    // While the start opens its file (its boxes may be up for a while), notes of files the
+    // program could not write wait, to be added to the start's own status line.
+    bool m_bHoldWriteFailures = false;
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";
