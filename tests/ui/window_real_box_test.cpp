@@ -93,6 +93,8 @@ void TRealBoxTest::TheScalingWarningShowsItsWholeText() {
 // is whole: wrapped within the label, or in a scrolled area that reaches all of it, the box on
 // the screen. The CI runs it at 1280x1024 and 1024x600.
 void TRealBoxTest::LongTextsShowWholeWithinTheScreen() {
+    // The size a box settles on is the window manager's to give: only a real display shows it.
+    if (QGuiApplication::platformName() == QStringLiteral("offscreen")) QSKIP("needs an X display with a window manager");
     QString sPasses;
     for (int i = 1; i <= 14; ++i)
         sPasses += QStringLiteral("%1. FindForcedMate #2+ relaxed %1 time(s): SH_KEEPKINGONTHEEDGE, SH_DONTLOSEANYFIGURES, "
@@ -114,9 +116,7 @@ void TRealBoxTest::LongTextsShowWholeWithinTheScreen() {
         poll.setInterval(50);
         int nTicks = 0;
         connect(&poll, &QTimer::timeout, this, [&] {
-            QMessageBox* pBox = nullptr;
-            for (QWidget* p : QApplication::topLevelWidgets())
-                if (auto* pMessage = qobject_cast<QMessageBox*>(p); pMessage && pMessage->isVisible()) pBox = pMessage;
+            auto* pBox = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             if (!pBox || ++nTicks < 10) return;
             poll.stop();
             sFailure.clear();
