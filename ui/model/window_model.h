@@ -271,6 +271,9 @@ public:
     bool RedoEdit();
     // Shift (+1, -1, +8, -8), quarter turn, colour swap of the start position.
     bool TransformPosition(const std::function<void(TChessProblem&)>& fnTransform);
+    // A shift of the start position by a file or a rank (ShiftBoard): men it pushes off the
+    // board are named in the status line (Ctrl+Z brings them back).
+    bool ShiftPosition(int nDelta);
 
     // ---- navigation --------------------------------------------------------------------------
     // Relative (-1 previous with wrap-around, +1 next; at the last problem the user is asked to

@@ -59,6 +59,12 @@ protected:
         m_pRoad.reset();
     }
     std::unique_ptr<tarnwick::test::TRoadScope> m_pRoad;
+    // A model whose heuristics dialog is the view's.
+    void ShowDialogsIn(TRecordingView& view) {
+        m_pModel.reset();
+        m_pModel = std::make_unique<TWindowModel>(&view);
+        m_pModel->Install();
+    }
     void Finish(TWindowModel& model) {
         for (int i = 0; i < 6000 && model.SolveState() != TSolveState::Idle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -104,9 +110,7 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     EXPECT_NE(sStatus.find("SH_KEEPKINGONTHEEDGE", nAt), std::string::npos) << sStatus;
 
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
     Finish(*m_pModel);
@@ -129,9 +133,7 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
 // choice once the start position is examined, and the dialog's after an OK.
 TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     std::wstring sWhileAsked;
     view.m_fnWhileAsked = [&](TChessboard& node) {
@@ -164,9 +166,7 @@ TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
 // the new run did not keep is said in the dialog.
 TEST_F(DefaultRoadTest, WhatTheDialogWasGivenIsNotCarriedIntoTheNextRun) {
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8") + ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     ASSERT_TRUE(m_pModel->GoToProblem(13, true, true));
     auto Heuristics = [&] {
@@ -215,9 +215,7 @@ TEST_F(DefaultRoadTest, WhatTheDialogWasGivenIsNotCarriedIntoTheNextRun) {
 // heuristics it ran under, not the cancelled choice.
 TEST_F(DefaultRoadTest, ACancelledDialogsRunNamesTheHeuristicsItRanUnder) {
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     view.m_bCancel = true;
     view.m_fnWhileAsked = [](TChessboard& node) {
