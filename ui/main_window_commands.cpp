@@ -124,10 +124,10 @@ bool TMainWindow::RunPositionAndSolvingCommand(std::uint16_t nId) {
     switch (nId) {
     case kCmdRotate90: model.TransformPosition(RotateBoard90); break;
     case kCmdSwapColours: model.TransformPosition(SwapColours); break;
-    case kCmdShiftLeft: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -1); }); break;
-    case kCmdShiftRight: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 1); }); break;
-    case kCmdShiftUp: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, 8); }); break;
-    case kCmdShiftDown: model.TransformPosition([](TChessProblem& p) { ShiftBoard(p, -8); }); break;
+    case kCmdShiftLeft: model.ShiftPosition(-1); break;
+    case kCmdShiftRight: model.ShiftPosition(1); break;
+    case kCmdShiftUp: model.ShiftPosition(8); break;
+    case kCmdShiftDown: model.ShiftPosition(-8); break;
     case kCmdNewInstance:
         model.StartNewInstanceWithShownPosition(
             m_newInstanceProgram.empty() ? platform::GetProcessModuleName(platform::GetCurrentProcessId()) : m_newInstanceProgram,

@@ -11,7 +11,13 @@
 namespace tarnwick::ui {
 
 TRemoteNoticesFetch::~TRemoteNoticesFetch() {
-    if (m_thread.joinable()) m_thread.join();
+    // A quit never waits on the network: a fetch still under way is left to end by itself
+    // (within the client's time-outs), and from now on it hands nothing to the window.
+    if (m_pShared) {
+        std::lock_guard lock(m_pShared->m_mutex);
+        m_pShared->m_pContext = nullptr;
+    }
+    if (m_thread.joinable()) m_thread.detach();
 }
 
 bool TRemoteNoticesFetch::Start(QObject* pContext, const std::filesystem::path& optionsFile) {
@@ -19,12 +25,15 @@ bool TRemoteNoticesFetch::Start(QObject* pContext, const std::filesystem::path& 
     const std::optional<std::string> sServer = RemoteNoticesServer(optionsFile);
     if (!sServer) return false;
     InitHttpLibrary();   // on the window's thread, which lives as long as the program
-    m_thread = std::thread([this, pContext, sServer = *sServer, optionsFile] {
+    m_pShared = std::make_shared<TShared>();
+    m_pShared->m_pContext = pContext;
+    m_thread = std::thread([pShared = m_pShared, sServer = *sServer, optionsFile] {
         std::optional<std::string> sPage = FetchRemoteNotices(sServer);
-        if (sPage) {
+        std::lock_guard lock(pShared->m_mutex);
+        if (sPage && pShared->m_pContext) {
             // Queued to the window: dropped unseen when the window is gone by then.
             QMetaObject::invokeMethod(
-                pContext,
+                pShared->m_pContext,
                 [sPage = std::move(*sPage), sServer, optionsFile] {
                     ProcessRemoteNotices(sPage, optionsFile, RemoteNoticeCaption(sServer),
                                          [](const std::wstring& sText, const std::wstring& sCaption) {
@@ -34,9 +43,16 @@ bool TRemoteNoticesFetch::Start(QObject* pContext, const std::filesystem::path& 
                 },
                 Qt::QueuedConnection);
         }
-        m_bFetched = true;
+        pShared->m_bFetched = true;
     });
     return true;
+}
+
+bool TRemoteNoticesFetch::IsFetched() const noexcept { return m_pShared && m_pShared->m_bFetched.load(); }
+
+std::shared_ptr<const std::atomic<bool>> TRemoteNoticesFetch::FetchedFlag() const {
+    if (!m_pShared) return nullptr;
+    return {m_pShared, &m_pShared->m_bFetched};
 }
 
 }  // namespace tarnwick::ui

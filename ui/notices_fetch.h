@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 class QObject;
@@ -14,7 +16,7 @@ namespace tarnwick::ui {
 class TRemoteNoticesFetch {
 public:
     TRemoteNoticesFetch() = default;
-    // Waits for a fetch under way (bounded by the client's time-outs).
+    // Returns at once: a fetch under way ends on its own thread and shows nothing any more.
     ~TRemoteNoticesFetch();
     TRemoteNoticesFetch(const TRemoteNoticesFetch&) = delete;
     TRemoteNoticesFetch& operator=(const TRemoteNoticesFetch&) = delete;
@@ -24,11 +26,21 @@ public:
     // fetch was started already.
     bool Start(QObject* pContext, const std::filesystem::path& optionsFile);
     // The page was fetched (or the fetch failed) and handed to the window's thread.
-    [[nodiscard]] bool IsFetched() const noexcept { return m_bFetched.load(); }
+    [[nodiscard]] bool IsFetched() const noexcept;
+    // The same, readable after this object is gone (null before a fetch was started).
+    [[nodiscard]] std::shared_ptr<const std::atomic<bool>> FetchedFlag() const;
 
 private:
+    // What the fetch's thread shares with the window: the receiver of the notice (cleared when
+    // the window goes), and whether the fetch has ended. It outlives this object when a quit
+    // leaves a fetch under way.
+    struct TShared {
+        std::mutex m_mutex;
+        QObject* m_pContext = nullptr;
+        std::atomic<bool> m_bFetched{false};
+    };
+    std::shared_ptr<TShared> m_pShared;
     std::thread m_thread;
-    std::atomic<bool> m_bFetched{false};
 };
 
 }  // namespace tarnwick::ui

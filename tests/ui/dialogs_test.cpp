@@ -205,10 +205,17 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         }
         dialog.m_pTempRatio->setText(QStringLiteral("0"));
         QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
-        dialog.m_pTempRatio->setText(QStringLiteral("x"));   // not digits: the amount stays
-        QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
+        // What OK will do: a text it refuses (no number, above 100) is said so, not given an amount.
+        for (const char* sz : {"x", "150", "101"}) {
+            dialog.m_pTempRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
+            dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
+        }
         // Past the register's cap the amount is the one the register will get.
         const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+        dialog.m_pTempRatio->setText(QStringLiteral("100"));
+        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
         dialog.m_pTempRatio->setText(QStringLiteral("80"));
         QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
         dialog.m_pPrecalcRatio->setText(QStringLiteral("80"));
@@ -383,6 +390,10 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     dialog.m_mapBoxes.at(SH_SEASNAKE)->setChecked(false);
     dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(true);
     dialog.m_pZugzwangMoves->setText(QStringLiteral("Rd1-d9"));
+    QVERIFY(!dialog.Submit());
+    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG: Rd1-d9"));
+    // Checked with the field emptied: nothing to return to, refused the same way.
+    dialog.m_pZugzwangMoves->clear();
     QVERIFY(!dialog.Submit());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG"));
     dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(false);

@@ -152,6 +152,20 @@ void TNoticesAndHelpTest::ASilentServerDoesNotHoldTheWindow() {
     QTest::qWait(100);
     for (const auto& r : m_pPrompt->History()) QVERIFY(r.m_sText.find(L"Late") == std::wstring::npos);
     QCOMPARE(platform::ReadIniInt(Ini(), L"chess", L"LastProcessedMsgId", -1), -1);
+    // A quit while the request is out does not wait for the server: the window is gone, the
+    // fetch still under way; it ends later by itself and shows nothing.
+    bOn = false;
+    pWindow = StartWindow(bOn);
+    QVERIFY(pWindow);
+    QVERIFY(bOn);
+    QTRY_COMPARE_WITH_TIMEOUT(server.RequestCount(), 2, 5000);
+    const std::shared_ptr<const std::atomic<bool>> pFetched = pWindow->RemoteNotices().FetchedFlag();
+    QVERIFY(pFetched);
+    pWindow->close();
+    pWindow.reset();
+    QVERIFY(!pFetched->load());
+    QTRY_VERIFY_WITH_TIMEOUT(pFetched->load(), 15000);
+    for (const auto& r : m_pPrompt->History()) QVERIFY(r.m_sText.find(L"Late") == std::wstring::npos);
 }
 
 void TNoticesAndHelpTest::HelpEntriesShowTheShippedTextsPlain() {

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -25,37 +26,69 @@ QSize FittingDialogSize(const QWidget* pOwner) {
     return {std::max(200, area.width() - 26), std::max(150, area.height() - 78)};
 }
 
+namespace {
+
+// The widest a message box makes itself: half again the screen's width less a margin on a large
+// screen (at most 1000 pixels), the whole width on one of 1024 pixels or less.
+int MessageBoxWidthLimit(const QWidget* pOwner) {
+    const QScreen* pScreen = pOwner ? pOwner->screen() : QGuiApplication::primaryScreen();
+    const int nScreen = pScreen ? pScreen->availableGeometry().width() : kSmallScreenDialogArea.width();
+    return nScreen <= 1024 ? nScreen : std::min(nScreen - 480, 1000);
+}
+
+// The widest word of the text (a path or an address has no blank to wrap at).
+int WidestWord(const QFontMetrics& metrics, const QString& sText) {
+    int nWidest = 0;
+    for (const QString& sWord : sText.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        nWidest = std::max(nWidest, metrics.horizontalAdvance(sWord));
+    return nWidest;
+}
+
+}  // namespace
+
 void FitMessageBoxToScreen(QMessageBox& box) {
     const QSize limit = FittingDialogSize(box.parentWidget()).boundedTo(kSmallScreenDialogArea);
     auto* pGrid = qobject_cast<QGridLayout*>(box.layout());
     auto* pLabel = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
     if (!pGrid || !pLabel) return;
+    const QFontMetrics metrics = pLabel->fontMetrics();
+    // The text's room inside the widest box: the icon, the margins and a scroll bar take theirs.
+    const int nRoom = std::max(160, std::min(MessageBoxWidthLimit(box.parentWidget()), limit.width()) - 160);
     // The box shows its text at most about 500 pixels wide (half a small screen): a long line,
     // such as a list of materials, wraps into many. Its height is judged at a width a little
     // narrower than the box will give it, so that a text near the limit scrolls rather than
     // pushes the buttons off the screen.
     const int nWrapWidth = std::max(200, std::min(500, limit.width() / 2) - 120);
-    const QRect wrapped = pLabel->fontMetrics().boundingRect(QRect(0, 0, nWrapWidth, 1 << 20),
-                                                              Qt::TextWordWrap | Qt::AlignLeft, box.text());
+    const QRect wrapped = metrics.boundingRect(QRect(0, 0, nWrapWidth, 1 << 20), Qt::TextWordWrap | Qt::AlignLeft, box.text());
     const int nLines = int(box.text().count(QLatin1Char('\n'))) + 1;
-    const int nTextHeight = std::max({pLabel->sizeHint().height(), nLines * pLabel->fontMetrics().lineSpacing(),
-                                      wrapped.height()});
-    if (nTextHeight + 120 <= limit.height()) return;
+    const int nTextHeight = std::max({pLabel->sizeHint().height(), nLines * metrics.lineSpacing(), wrapped.height()});
+    const int nWidestWord = WidestWord(metrics, box.text());
+    if (nTextHeight + 120 <= limit.height() && nWidestWord <= nRoom) return;
     const int nIndex = pGrid->indexOf(pLabel);
     if (nIndex < 0) return;
     int nRow = 0, nColumn = 0, nRows = 0, nColumns = 0;
     pGrid->getItemPosition(nIndex, &nRow, &nColumn, &nRows, &nColumns);
-    // The label moves into a scrolled area in its place, as high as leaves the buttons room.
+    // The label moves into a scrolled area in its place, no wider than the box can be and as
+    // high as leaves the buttons room. It is wrapped at the width of that area (a word wider
+    // than that scrolls sideways), and given the whole height its wrapped text needs.
     pGrid->removeWidget(pLabel);
     auto* pScroll = new QScrollArea;
     pScroll->setObjectName(QStringLiteral("messageText"));
     pScroll->setFrameShape(QFrame::NoFrame);
-    pScroll->setWidgetResizable(true);
+    pScroll->setWidgetResizable(false);
+    pScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    pLabel->setWordWrap(true);
+    pLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    const int nUnwrapped = metrics.boundingRect(QRect(0, 0, 1 << 20, 1 << 20), Qt::AlignLeft, box.text()).width() + 8;
+    const int nWidth = std::max(std::min(nRoom, nUnwrapped), nWidestWord + 8);
+    const int nHeight = pLabel->heightForWidth(nWidth) + 4;
+    pLabel->setFixedSize(nWidth, nHeight);
     pScroll->setWidget(pLabel);
-    pScroll->setFixedHeight(std::max(100, limit.height() - 140));
-    pScroll->setMinimumWidth(std::min(limit.width() - 80,
-                                      pLabel->sizeHint().width() + pScroll->verticalScrollBar()->sizeHint().width() + 4));
-    pGrid->addWidget(pScroll, nRow, nColumn, nRows, nColumns);
+    const int nBar = pScroll->verticalScrollBar()->sizeHint().width();
+    const int nSideways = nWidth > nRoom ? pScroll->horizontalScrollBar()->sizeHint().height() : 0;
+    pScroll->setFixedSize(std::min(nWidth, nRoom) + nBar + 2,
+                          std::min(nHeight + nSideways + 2, std::max(100, limit.height() - 140)));
+    pGrid->addWidget(pScroll, nRow, nColumn, nRows, nColumns, Qt::AlignLeft | Qt::AlignTop);
 }
 
 void GrowMessageBoxToItsText(QMessageBox& box) {

@@ -238,6 +238,12 @@ void THeuristicsDialog::AddSearchFields(QVBoxLayout& layout, const THeuristicsFi
     pForm->addRow(QStringLiteral("Let relax FFM (time(s))"), m_pFFMRelax);
     pForm->addRow(QStringLiteral("FFM with other heuristics"), m_pVerify);
     pForm->addRow(QStringLiteral("Depth for quicker mate\n(empty for default)"), m_pQuickerMate);
+    if (!f.m_sQuickerMateDropped.empty()) {
+        auto* pDropped = new QLabel(Q(f.m_sQuickerMateDropped));
+        pDropped->setObjectName(QStringLiteral("QuickerMateDropped"));
+        pDropped->setWordWrap(true);
+        pForm->addRow(QString(), pDropped);
+    }
     m_pFFMLevel->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateLevel)));
     m_pVerify->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateVerify)));
     m_pFFMRelax->setToolTip(Q(HeuristicsFieldTooltip(THeuristicsField::ForcedMateRelax)));

@@ -100,12 +100,11 @@ TOptionsDialog::TOptionsDialog(TWindowModel& model, QWidget* pParent) : QDialog(
     m_pTempAmount = new QLabel(Q(FormatMemoryAmount(-1, nPhysical, std::uint64_t(Options().m_nTempRegMemoryLimitMB) << 20)));
     m_pPrecalcAmount = new QLabel(Q(FormatMemoryAmount(
         -1, nPhysical, std::uint64_t(Options().m_nMaxMemRatioForPrecalculatedData) * (nPhysical / 100))));
-    // While the user types a percentage the amount beside it follows, without a range check; the
-    // register's amount is what it will get, within its cap.
+    // While the user types a percentage the amount beside it says what OK will do: the amount
+    // the register will get, within its cap, or that the text is refused.
     auto Follow = [nPhysical](QLineEdit* pEdit, QLabel* pAmount, std::uint32_t nCap) {
         connect(pEdit, &QLineEdit::textChanged, pAmount, [pEdit, pAmount, nPhysical, nCap] {
-            if (const std::optional<std::uint32_t> n = ReadDigitsField(W(pEdit)))
-                pAmount->setText(Q(FormatMemoryAmount(std::min(*n, nCap), nPhysical, 0)));
+            pAmount->setText(Q(TypedMemoryAmount(W(pEdit), nCap, nPhysical)));
         });
     };
     Follow(m_pTempRatio, m_pTempAmount, kMaxTempRegRatioPercent);

@@ -133,18 +133,24 @@ void Rederive(TChessProblem& problem) {
 
 }  // namespace
 
-void ShiftBoard(TChessProblem& problem, int nDelta) {
+std::wstring ShiftBoard(TChessProblem& problem, int nDelta) {
     TChessboard* p = problem.GetPosition();
-    if (!p) return;
+    if (!p) return {};
     std::uint8_t a[64]{};
     const int nDf = nDelta == 1 ? 1 : nDelta == -1 ? -1 : 0;
     const int nDr = nDelta == 8 ? 1 : nDelta == -8 ? -1 : 0;
+    std::wstring sDropped;
     for (int sq = 0; sq < 64; ++sq) {
         const int f = FileOf(sq) + nDf, r = RankOf(sq) + nDr;
-        if (IsFileRankOnBoard(f, r)) a[SquareOf(f, r)] = p->m_board[sq];
+        if (IsFileRankOnBoard(f, r))
+            a[SquareOf(f, r)] = p->m_board[sq];
+        else if (p->m_board[sq] != EMPTY)
+            sDropped += (sDropped.empty() ? L"" : L", ") + std::wstring(1, wchar_t(LetterOfPieceCode[p->m_board[sq]])) +
+                        wchar_t(L'a' + FileOf(sq)) + wchar_t(L'1' + RankOf(sq));
     }
     std::memcpy(p->m_board, a, 64);
     Rederive(problem);
+    return sDropped;
 }
 
 std::wstring RotatedDescription(const std::wstring& sDescription) {

@@ -72,8 +72,9 @@ void RestoreSnapshot(TChessProblem& problem, const TPositionSnapshot& snapshot);
 
 // Transforms of the start position; the stipulation and the side to move stay. The start node is
 // re-derived afterwards (an invalid result stays on the board; it is reported when used).
-// Shift by one file (+1 right, -1 left) or one rank (+8 up, -8 down); men pushed off are lost.
-void ShiftBoard(TChessProblem& problem, int nDelta);
+// Shift by one file (+1 right, -1 left) or one rank (+8 up, -8 down); men pushed off are lost,
+// and named in what it returns ("Ph6, nh8": upper case White, lower case Black; empty for none).
+std::wstring ShiftBoard(TChessProblem& problem, int nDelta);
 // Clockwise quarter turn (a1 to a8, a8 to h8, h8 to h1, h1 to a1); the description records the
 // total angle ("Rotated 90°: ", 180, 270, then the prefix is removed).
 void RotateBoard90(TChessProblem& problem);

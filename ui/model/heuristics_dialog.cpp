@@ -5,7 +5,9 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 
 #include "core/heuristic_flags.h"
 #include "core/make_move.h"
@@ -150,21 +152,81 @@ std::vector<std::wstring> Tokens(const std::wstring& s) {
 // A move typed for the node; nullopt when it does not read or is no legal move there.
 // A move typed in a field: the long form the field shows ("Kg8-h7"), or any form the move entry
 // takes (short notation "Kh7", check signs), for the side to move at node.
+// The form the command line prints ("g8h7", "e7e8q"), as the move entry reads it ("g8-h7").
+std::string WithDashIfCoordinates(const std::string& s) {
+    auto File = [](char c) { return c >= 'a' && c <= 'h'; };
+    auto Rank = [](char c) { return c >= '1' && c <= '8'; };
+    if ((s.size() == 4 || s.size() == 5) && File(s[0]) && Rank(s[1]) && File(s[2]) && Rank(s[3]))
+        return s.substr(0, 2) + "-" + s.substr(2, 2) +
+               (s.size() == 5 ? std::string(1, char(std::toupper(static_cast<unsigned char>(s[4])))) : std::string());
+    return s;
+}
+
+// A capture sign on a move that takes nothing, or a check or mate sign on one that gives no
+// check, names another move than the one read: the token is refused.
+bool MarksFitTheMove(const TChessboard& node, const std::string& sText, const TMove& m) {
+    if (m.m_from > 63 || m.m_to > 63) return true;
+    const bool bCaptureMark = sText.find_first_of("x:") != std::string::npos;
+    const bool bCheckMark = sText.find_first_of("+#") != std::string::npos;
+    if (!bCaptureMark && !bCheckMark) return true;
+    const std::uint8_t ucMover = node.m_board[m.m_from];
+    const bool bEnPassant = (ucMover == WHITE_PAWN || ucMover == BLACK_PAWN) && (m.m_from & 7) != (m.m_to & 7) &&
+                            node.m_board[m.m_to] == EMPTY;
+    const bool bCapture = m.m_from != m.m_to && (node.m_board[m.m_to] != EMPTY || bEnPassant);
+    if (bCaptureMark && !bCapture) return false;
+    if (bCheckMark && node.WhiteToMove()) {
+        TChessboard child = node;
+        child.m_pParent = const_cast<TChessboard*>(&node);   // read only: the child's line looks back
+        TMove made = m;
+        if (!MakeWhiteMoveForGui(child, made) || !child.IsBlackInCheck()) return false;
+    }
+    return true;
+}
+
 std::optional<TMove> ReadMoveToken(const TChessboard& node, const std::wstring& sToken) {
-    const std::string sText = platform::WideToUtf8(sToken);
-    TMove m{};
+    const std::string sText = WithDashIfCoordinates(platform::WideToUtf8(sToken));
+    std::optional<TMove> o;
     try {
+        TMove m{};
         ParseMoveDescription(m, sText, node.WhiteToMove());
-        if (IsLegalMove(node, m)) return m;
+        if (IsLegalMove(node, m)) o = m;
     } catch (...) {
     }
-    return ReadMoveText(node, sText);
+    if (!o) o = ReadMoveText(node, sText);
+    if (o && !MarksFitTheMove(node, sText, *o)) return std::nullopt;
+    return o;
+}
+
+// The message for a move field's token that names no move: the token itself, then the field.
+std::wstring InvalidMoveText(int nL, const std::wstring& sToken, const wchar_t* szField) {
+    std::wstring sPrefix = Text(TText::HeurInvalidMove, nL);
+    while (!sPrefix.empty() && (sPrefix.back() == L'\n' || sPrefix.back() == L'"' || sPrefix.back() == L' ')) sPrefix.pop_back();
+    return sPrefix + L" " + sToken + L" (" + szField + L")";
 }
 
 std::wstring JoinedMoves(const TChessboard& node, const std::vector<TMove>& v) {
     std::wstring s;
     for (const TMove& m : v) s += (s.empty() ? L"" : L" ") + MoveFieldText(node, m);
     return s;
+}
+
+// The quicker-mate depth each problem was given at its last confirmed dialog: every run's
+// detection starts the depth afresh, and the next dialog says when one it showed is gone.
+std::mutex g_givenDepthLock;
+std::map<std::int32_t, std::int16_t> g_givenDepths;
+
+std::int16_t GivenQuickerMateDepth(std::int32_t nProblemId) {
+    std::lock_guard lock(g_givenDepthLock);
+    const auto it = g_givenDepths.find(nProblemId);
+    return it == g_givenDepths.end() ? std::int16_t(-1) : it->second;
+}
+
+void RememberGivenQuickerMateDepth(std::int32_t nProblemId, std::int16_t nPlies) {
+    std::lock_guard lock(g_givenDepthLock);
+    if (nPlies < 0)
+        g_givenDepths.erase(nProblemId);
+    else
+        g_givenDepths[nProblemId] = nPlies;
 }
 
 std::vector<TMove> ZugzwangMoves(const TChessProblem* p) {
@@ -226,6 +288,10 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
             f.m_sKeyDiagonal2 = SquareText(std::uint8_t((p->m_nKeyDiagonal >> 8) & 0xFF));
         }
         if (p->m_nLFQMDepth >= 0) f.m_sQuickerMateDepth = std::to_wstring(p->m_nLFQMDepth / 2 + 1);
+        else if (const std::int16_t nGiven = GivenQuickerMateDepth(p->m_nId); nGiven >= 0)
+            f.m_sQuickerMateDropped = L"The depth for quicker mate given at the last run (" +
+                                      std::to_wstring(nGiven / 2 + 1) +
+                                      L") is not kept: an empty field searches with the default depth.";
     }
     if (node.m_pSearchData) {
         const TSearchStatePlain& t = ThreadState(node);
@@ -509,9 +575,7 @@ std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChes
         }
         for (const std::wstring& sToken : Tokens(Trim(f.m_sSeaSnakeOnlyAfter))) {
             const std::optional<TMove> o = ReadMoveToken(node, sToken);
-            if (!o)
-                return Text(TText::HeurInvalidMove, nL) +
-                       L"Sea snake: Only after\"";
+            if (!o) return InvalidMoveText(nL, sToken, L"Sea snake: Only after");
             t.m_vOnlyAfter.push_back(*o);
         }
         // The root keeps so many moves; more are refused, never cut to what fits.
@@ -528,8 +592,9 @@ std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChes
 
 // Each typed move played from the root into the thread's stack; false at the first that does
 // not read, is no legal White move there, or finds no search data.
-bool PlayZugzwangMoves(TChessboard& node, const std::wstring& sTyped, TFirstMoveIndications& zugzwang) {
+bool PlayZugzwangMoves(TChessboard& node, const std::wstring& sTyped, TFirstMoveIndications& zugzwang, std::wstring& sBad) {
     for (const std::wstring& sToken : Tokens(sTyped)) {
+        sBad = sToken;
         const std::optional<TMove> o = node.WhiteToMove() ? ReadMoveToken(node, sToken) : std::nullopt;
         if (!o || !node.m_pSearchData) return false;
         TChessboard& child = node.m_pSearchData->StackNode(std::clamp<int>(node.m_nMoves, 0, kSearchStackSize - 1));
@@ -551,13 +616,16 @@ std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChess
                                               TTypedHeuristics& t) {
     if ((f.m_nHeur & SH_ZUGZWANG) && p) {
         const std::wstring sTyped = Trim(f.m_sZugzwangMoves);
+        // A checked box names the positions to return to: with none typed it would turn the
+        // search on with nothing to look for.
+        if (sTyped.empty()) return Text(TText::HeurInvalidZugzwangMove, nL);
         const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
-        if (sTyped.empty() || sTyped != sStored) {
+        if (sTyped != sStored) {
             t.m_oZugzwang.emplace();
             // A refused entry leaves the moves set before as they were.
-            if (!PlayZugzwangMoves(node, sTyped, *t.m_oZugzwang)) {
+            if (std::wstring sBad; !PlayZugzwangMoves(node, sTyped, *t.m_oZugzwang, sBad)) {
                 t.m_oZugzwang.reset();
-                return Text(TText::HeurInvalidZugzwangMove, nL);
+                return Text(TText::HeurInvalidZugzwangMove, nL) + L": " + sBad;
             }
         }
     }
@@ -631,6 +699,7 @@ void WriteProblemFields(TChessProblem* p, TTypedHeuristics& t) {
         p->m_nKeyLineFile = t.m_ucKeyLine;
         p->m_nKeyDiagonal = t.m_nKeyDiagonal;
         p->m_nLFQMDepth = t.m_nLFQM;
+        RememberGivenQuickerMateDepth(p->m_nId, t.m_nLFQM);
     }
 }
 

@@ -33,6 +33,9 @@ struct THeuristicsFields {
     bool m_bFallback = false;
     bool m_bRunPassWithoutHeuristics = true;
     std::wstring m_sQuickerMateDepth;      // moves; empty: automatic
+    // Shown only: the depth the user gave this problem at the last OK, which the new run's
+    // detection did not keep (empty when there is none to tell).
+    std::wstring m_sQuickerMateDropped;
     // Dynamic relaxation of the edge heuristics: the edge rules give way once White has won this
     // many Black men (0 off; pawns counted when asked), or has a pawn Black cannot stop; a broken
     // rule may stand for the deferred moves while one of those may still come; all of it for the

@@ -385,6 +385,12 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
     return sz;
 }
 
+std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes) {
+    const std::optional<std::uint32_t> n = ReadDigitsField(sTyped);
+    if (!n || *n > 100) return L"OK refuses: 0 to 100 %";
+    return FormatMemoryAmount(std::min(*n, nCap), nPhysicalBytes, 0);
+}
+
 std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {
     if (nLevelsSaved == nLevelsBefore || !bMachineSetsLevels || nLevelsSaved == 2) return std::nullopt;
     return Text(TText::OptLevelsSavedMachineSets, nL);

@@ -80,6 +80,10 @@ enum class TOptionsHelp {
 // nPercent -1 the current limit nCurrentBytes; "1.0 GB" from 1000 MiB on, else "N MB".
 [[nodiscard]] std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes,
                                               std::uint64_t nCurrentBytes);
+// The amount beside a percentage field while the user types: what OK will do with the text, the
+// amount of the percentage it keeps (at most nCap) or, for a text OK refuses (no number, above
+// 100), that it refuses it.
+[[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes);
 
 // The note on a thread count field that does not read as a number from 1 to 64: the text given
 // (trimmed, a long one cut) and the count used instead.

@@ -63,6 +63,24 @@ void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
 }
 
 bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+    m_bHoldWriteFailures = true;
+    const bool bResume = OpenAtStartHoldingNotes(sFile, bOfferRecovery);
+    m_bHoldWriteFailures = false;
+    // A log the program could not write is said below whatever the start said.
+    if (const std::vector<std::string> vFailures = platform::TakeWriteFailures(); !vFailures.empty()) {
+        std::wstring sNotes;
+        for (const std::string& s : vFailures) sNotes += (sNotes.empty() ? L"" : L"; ") + platform::Utf8ToWide(s);
+        std::function<std::wstring()> fnBefore = m_fnStatus;
+        const std::wstring sBefore = m_sStatus;
+        SetStatus(std::function<std::wstring()>([fnBefore, sBefore, sNotes] {
+            const std::wstring s = fnBefore ? fnBefore() : sBefore;
+            return s.empty() ? sNotes : s + L"\n" + sNotes;
+        }));
+    }
+    return bResume;
+}
+
+bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery) {
     bool bResume = false;
     if (bOfferRecovery && !m_autoSave.m_folder.empty())
         bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
@@ -128,6 +146,7 @@ void TWindowModel::SetWindowTitle(const std::wstring& sTitle) {
 void TWindowModel::SetStatusText(const std::wstring& sText) { SetStatus(sText); }
 
 void TWindowModel::SayWriteFailures() {
+    if (m_bHoldWriteFailures) return;
     const std::vector<std::string> vFailures = platform::TakeWriteFailures();
     if (vFailures.empty()) return;
     std::string sText;

@@ -271,6 +271,9 @@ public:
     bool RedoEdit();
     // Shift (+1, -1, +8, -8), quarter turn, colour swap of the start position.
     bool TransformPosition(const std::function<void(TChessProblem&)>& fnTransform);
+    // A shift of the start position by a file or a rank (ShiftBoard): men it pushes off the
+    // board are named in the status line (Ctrl+Z brings them back).
+    bool ShiftPosition(int nDelta);
 
     // ---- navigation --------------------------------------------------------------------------
     // Relative (-1 previous with wrap-around, +1 next; at the last problem the user is asked to
@@ -569,6 +572,8 @@ public:
     [[nodiscard]] std::filesystem::path DefaultTempRegisterPath() const;
 
 private:
+    // OpenAtStart's steps, its notes of unwritten files held.
+    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery);
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
@@ -605,6 +610,9 @@ private:
     bool m_bNavigating = false;
     std::wstring m_sStatus;
     bool m_bSecondInstanceLine = false;
+    // While the start opens its file (its boxes may be up for a while), notes of files the
+    // program could not write wait, to be added to the start's own status line.
+    bool m_bHoldWriteFailures = false;
     std::function<std::wstring()> m_fnStatus;   // what m_sStatus says, in the language of the moment
     std::wstring m_sStatusSaid;                 // m_sStatus as m_fnStatus last made it
     std::wstring m_sTitle = L"Tarnwick";

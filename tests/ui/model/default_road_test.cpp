@@ -16,6 +16,7 @@
 #include "problem/heuristic_options.h"
 #include "solving/engine_setup.h"
 #include "tests/support/engine_road.h"
+#include "ui/model/heuristics_dialog.h"
 #include "ui/model/problem_search.h"
 
 namespace tarnwick::ui::test {
@@ -36,11 +37,14 @@ struct TRecordingView final : IWindowView {
     std::uint32_t m_uAskedHeur = 0;
     int m_nAsked = 0;
     std::function<void(TChessboard&)> m_fnWhileAsked;   // what the user does in the dialog
+    bool m_bCancel = false;                              // the user leaves it with Cancel
+    THeuristicsFields m_asked;                           // the fields the dialog opened with
     bool AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) override {
         m_uAskedHeur = node.Heur;
+        m_asked = FillHeuristicsFields(node);
         ++m_nAsked;
         if (m_fnWhileAsked) m_fnWhileAsked(node);
-        return true;
+        return !m_bCancel;
     }
 };
 
@@ -55,6 +59,12 @@ protected:
         m_pRoad.reset();
     }
     std::unique_ptr<tarnwick::test::TRoadScope> m_pRoad;
+    // A model whose heuristics dialog is the view's.
+    void ShowDialogsIn(TRecordingView& view) {
+        m_pModel.reset();
+        m_pModel = std::make_unique<TWindowModel>(&view);
+        m_pModel->Install();
+    }
     void Finish(TWindowModel& model) {
         for (int i = 0; i < 6000 && model.SolveState() != TSolveState::Idle; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -100,9 +110,7 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     EXPECT_NE(sStatus.find("SH_KEEPKINGONTHEEDGE", nAt), std::string::npos) << sStatus;
 
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
     Finish(*m_pModel);
@@ -125,9 +133,7 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
 // choice once the start position is examined, and the dialog's after an OK.
 TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
     TRecordingView view;
-    m_pModel.reset();
-    m_pModel = std::make_unique<TWindowModel>(&view);
-    m_pModel->Install();
+    ShowDialogsIn(view);
     Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
     std::wstring sWhileAsked;
     view.m_fnWhileAsked = [&](TChessboard& node) {
@@ -152,6 +158,79 @@ TEST_F(DefaultRoadTest, TheRunsSettingsNameTheRootsInitialHeuristics) {
     ASSERT_TRUE(m_pModel->StartSolving(true, TBruteForceMode::BruteForce));
     Finish(*m_pModel);
     EXPECT_EQ(CurrentProblem()->InitialHeuristics(), "none");
+    m_pModel.reset();  // before the view goes
+}
+
+// What the user typed in one run's dialog is not the next run's: a zugzwang move named once
+// neither comes back checked nor turns the heuristic on for a plain F5, and a quicker-mate depth
+// the new run did not keep is said in the dialog.
+TEST_F(DefaultRoadTest, WhatTheDialogWasGivenIsNotCarriedIntoTheNextRun) {
+    TRecordingView view;
+    ShowDialogsIn(view);
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8") + ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
+    ASSERT_TRUE(m_pModel->GoToProblem(13, true, true));
+    auto Heuristics = [&] {
+        const std::string s = platform::WideToUtf8(m_pModel->StatusText());
+        const std::size_t nAt = s.find(" heuristics: ");
+        return nAt == std::string::npos ? std::string() : s.substr(nAt);
+    };
+    view.m_fnWhileAsked = [](TChessboard& node) {
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_nHeur |= SH_ZUGZWANG;
+        f.m_sZugzwangMoves = L"Ra5-a1";
+        f.m_sQuickerMateDepth = L"7";
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish));
+    };
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    ASSERT_EQ(view.m_nAsked, 1);
+    EXPECT_NE(Heuristics().find("SH_ZUGZWANG"), std::string::npos) << Heuristics();
+    EXPECT_TRUE(view.m_asked.m_sQuickerMateDropped.empty());
+
+    // Plain F5 on the same problem, then after another problem and back: as detected.
+    view.m_fnWhileAsked = nullptr;
+    for (int i = 0; i < 2; ++i) {
+        m_pModel->TakeBackAllMoves();
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish(*m_pModel);
+        EXPECT_EQ(m_pModel->StatusText().rfind(L"Kg8-h7", 0), 0u) << platform::WideToUtf8(m_pModel->StatusText());
+        EXPECT_EQ(Heuristics().find("SH_ZUGZWANG"), std::string::npos) << i << Heuristics();
+        ASSERT_TRUE(m_pModel->GoToProblem(1, true, true));
+        ASSERT_TRUE(m_pModel->GoToProblem(13, true, true));
+    }
+    // Ctrl+F5: the box opens as the detection left it, and the dropped depth is named.
+    m_pModel->TakeBackAllMoves();
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    ASSERT_EQ(view.m_nAsked, 2);
+    EXPECT_EQ(view.m_uAskedHeur & SH_ZUGZWANG, 0u);
+    EXPECT_TRUE(view.m_asked.m_sZugzwangMoves.empty()) << platform::WideToUtf8(view.m_asked.m_sZugzwangMoves);
+    EXPECT_TRUE(view.m_asked.m_sQuickerMateDepth.empty());
+    EXPECT_NE(view.m_asked.m_sQuickerMateDropped.find(L"(7)"), std::wstring::npos)
+        << platform::WideToUtf8(view.m_asked.m_sQuickerMateDropped);
+    m_pModel.reset();  // before the view goes
+}
+
+// Cancel after the fields were read ("Show" writes them to the root): the stopped run names the
+// heuristics it ran under, not the cancelled choice.
+TEST_F(DefaultRoadTest, ACancelledDialogsRunNamesTheHeuristicsItRanUnder) {
+    TRecordingView view;
+    ShowDialogsIn(view);
+    Open(ProblemBlock(13, 5, "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8"));
+    view.m_bCancel = true;
+    view.m_fnWhileAsked = [](TChessboard& node) {
+        THeuristicsFields f = FillHeuristicsFields(node);
+        f.m_nHeur = SH_AREKINGSNEAR;
+        f.m_bDontLetKingMove = f.m_bDontLetKingMoveExceptions = false;
+        ASSERT_FALSE(ReadHeuristicsFields(f, node, kLanguageEnglish));
+    };
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_EQ(sStatus.find("SH_AREKINGSNEAR"), std::string::npos) << sStatus;
+    if (const std::size_t nAt = sStatus.find(" heuristics: "); nAt != std::string::npos) {
+        EXPECT_NE(sStatus.find(SpecialHeuristicsText(view.m_uAskedHeur), nAt), std::string::npos) << sStatus;
+    }
     m_pModel.reset();  // before the view goes
 }
 

@@ -48,10 +48,17 @@ TEST_F(EditHistoryTest, FourQuarterTurnsAndTwoSwapsGiveThePositionBack) {
 TEST_F(EditHistoryTest, ShiftLosesMenThatOnlyUndoBringsBack) {
     Open(ProblemBlock(1, 2, "k7/8/8/8/8/8/8/K6R"));
     const std::string sStart = StartPlacement();
-    ASSERT_TRUE(m_pModel->TransformPosition([](TChessProblem& p) { ShiftBoard(p, 1); }));
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
     EXPECT_EQ(StartPlacement(), "1k6/8/8/8/8/8/8/1K6");   // the rook on h1 fell off
-    ASSERT_TRUE(m_pModel->TransformPosition([](TChessProblem& p) { ShiftBoard(p, -1); }));
+    // and the status line says which man, and how to get it back
+    EXPECT_EQ(m_pModel->StatusText(), L"Shifted off the board: Rh1 (Ctrl+Z puts back the position before the shift)");
+    m_pModel->SetStatusText(L"");
+    ASSERT_TRUE(m_pModel->ShiftPosition(-1));
     EXPECT_EQ(StartPlacement(), "k7/8/8/8/8/8/8/K7");     // shifting back does not return it
+    EXPECT_EQ(m_pModel->StatusText(), L"");                // and drops nothing to tell
+    ASSERT_TRUE(m_pModel->ShiftPosition(8));              // Black's king off the top rank
+    EXPECT_EQ(m_pModel->StatusText(), L"Shifted off the board: ka8 (Ctrl+Z puts back the position before the shift)");
+    ASSERT_TRUE(m_pModel->UndoEdit());
     ASSERT_TRUE(m_pModel->UndoEdit());
     ASSERT_TRUE(m_pModel->UndoEdit());
     EXPECT_EQ(StartPlacement(), sStart);

@@ -325,6 +325,25 @@ TEST_F(FileWritersTest, TheWindowSaysALogItCouldNotWrite) {
     EXPECT_EQ(m_pModel->StatusText(), L"other");
 }
 
+// A program log that cannot be written is said at the start also when the start shows a box
+// (its file did not open): the note that came up while the box was open follows the start's own
+// status line, which replaced what the box's wait had shown.
+TEST_F(FileWritersTest, TheStartSaysItsLogCouldNotBeWrittenAfterAnErrorBox) {
+    fs::create_directory(m_dir / "program.log");
+    platform::ForgetReportedWriteFailures();
+    const platform::TScopedLogPath log(m_dir / "program.log");
+    platform::WriteLog("Program opened (test)");
+    // The window's one-second timer runs while the box waits for its answer.
+    m_pPrompt->SetSink([this](std::wstring_view) { m_pModel->SayWriteFailures(); });
+    (void)m_pModel->OpenAtStart(platform::Utf8ToWide((m_dir / "no such folder" / "problems.cp").string()), false);
+    m_pPrompt->SetSink(nullptr);
+    ASSERT_FALSE(m_pPrompt->History().empty()) << "the start showed no box";
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(sStatus.find("Cannot write " + (m_dir / "program.log").string() + ": it is a folder, not a file"),
+              std::string::npos)
+        << sStatus;
+}
+
 // The results of a regression run are promised in its log: a log that could not be written is
 // said in the summary, with the file and the reason.
 TEST_F(FileWritersTest, ARegressionsSummarySaysItsLogWasNotWritten) {

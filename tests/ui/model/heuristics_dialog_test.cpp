@@ -497,8 +497,17 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
          L"Invalid piece (Sea snake - pendulum square 2)"},
         {"turn-back square unreadable", [](THeuristicsFields& g) { g.m_sSeaSnakeTurnBack = L"x"; },
          L"Invalid piece (Sea snake - turn back square)"},
+        // The message names the token that names no move (the second of two when it is that).
         {"a move that is not legal", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"Rd1-d2 Rd1-e2"; },
-         L"Invalid move: \nSea snake: Only after\""},
+         L"Invalid move: Rd1-e2 (Sea snake: Only after)"},
+        {"a square off the board", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"Kh9"; },
+         L"Invalid move: Kh9 (Sea snake: Only after)"},
+        {"no move at all", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"xyz"; },
+         L"Invalid move: xyz (Sea snake: Only after)"},
+        {"a capture sign on a move that takes nothing", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"Rd1xd2"; },
+         L"Invalid move: Rd1xd2 (Sea snake: Only after)"},
+        {"a check sign on a move that gives none", [](THeuristicsFields& g) { g.m_sSeaSnakeOnlyAfter = L"Rd2+"; },
+         L"Invalid move: Rd2+ (Sea snake: Only after)"},
         {"with the forced-mate pass", [](THeuristicsFields& g) { g.m_nHeur |= SH_FINDFORCEDMATE; },
          L"FindForcedMate cannot be used together with SeaSnake."},
         // The root keeps 16: a 17th is refused, not cut off.
@@ -516,6 +525,14 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
         ASSERT_TRUE(sMessage) << r.m_szCase;
         EXPECT_EQ(*sMessage, r.m_sMessage) << r.m_szCase;
         EXPECT_FALSE(node.Heur & SH_SEASNAKE) << r.m_szCase << ": nothing written";
+    }
+    // The forms the program prints are read: the command line's "d1d8", signs the move makes.
+    for (const wchar_t* sz : {L"d1d8 g1h2", L"Rd8+ Kh2", L"Rd1-d8+ Kg1-h2"}) {
+        THeuristicsFields g = f;
+        g.m_sSeaSnakeOnlyAfter = sz;
+        const auto sRead = ReadHeuristicsFields(g, node, kLanguageEnglish);
+        EXPECT_FALSE(sRead) << platform::WideToUtf8(sz) << ": " << platform::WideToUtf8(sRead.value_or(L""));
+        EXPECT_EQ(FillHeuristicsFields(node).m_sSeaSnakeOnlyAfter, L"Rd1-d8 Kg1-h2") << platform::WideToUtf8(sz);
     }
     // With moves: they lead the root's list, and the squares are the thread's pattern.
     THeuristicsFields g = f;
@@ -601,11 +618,20 @@ TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
         EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
     }
     // A move that does not read: the fault is named and the moves set before stay as they were.
-    for (const wchar_t* sz : {L"Rd1-d9", L"Rd1-d7 Kg1-g3"}) {
+    // A checked box with the field emptied names nothing to return to: refused the same way.
+    const struct {
+        const wchar_t* m_szTyped;
+        const wchar_t* m_szMessage;
+    } aRefused[] = {{L"Rd1-d9", L"Invalid move for SH_ZUGZWANG: Rd1-d9"},
+                    {L"Rd1-d7 Kg1-g3", L"Invalid move for SH_ZUGZWANG: Kg1-g3"},
+                    {L"Rd1xd7", L"Invalid move for SH_ZUGZWANG: Rd1xd7"},
+                    {L"", L"Invalid move for SH_ZUGZWANG"},
+                    {L"   ", L"Invalid move for SH_ZUGZWANG"}};
+    for (const auto& [sz, szMessage] : aRefused) {
         g.m_sZugzwangMoves = sz;
         const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
         ASSERT_TRUE(sMessage) << platform::WideToUtf8(sz);
-        EXPECT_EQ(*sMessage, L"Invalid move for SH_ZUGZWANG");
+        EXPECT_EQ(*sMessage, szMessage);
         EXPECT_EQ(root.m_problem.m_pFirstMoveIndications->size(), 2u) << platform::WideToUtf8(sz);
         EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
     }

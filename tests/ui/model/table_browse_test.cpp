@@ -84,8 +84,21 @@ TEST_F(TableBrowse, PositionByIndexReadsOnlyAWholeNumber) {
     EXPECT_EQ(*r.m_oBoard, placement.m_aBoard);
     for (const char* sz : {"", "12a", "-5", "1 2", "99999999999999999999999"})
         EXPECT_EQ(PositionByIndex(m_kqk, m_map, sz, kLanguageEnglish).m_sMessage, L"Expected a integer number") << sz;
-    // Beyond the count nothing decodes and nothing is shown.
-    EXPECT_FALSE(PositionByIndex(m_kqk, m_map, std::to_string(pRegister->GetIndexCount()), kLanguageEnglish).m_oBoard);
+    // Beyond the count nothing decodes, nothing is shown, and the user is told the table's range.
+    const std::uint64_t nCount = pRegister->GetIndexCount();
+    for (const std::uint64_t nPast : {nCount, nCount + 9040}) {
+        const TBrowseResult past = PositionByIndex(m_kqk, m_map, std::to_string(nPast), kLanguageEnglish);
+        EXPECT_FALSE(past.m_oBoard);
+        EXPECT_EQ(past.m_sMessage, L"Index " + std::to_wstring(nPast) +
+                                       L" is past the end of this table: its positions are numbered 0 to " +
+                                       std::to_wstring(nCount - 1) + L".");
+    }
+    // An index inside the range that decodes to no position is said too.
+    std::uint64_t nEmpty = 0;
+    while (nEmpty < nCount && pRegister->Layout().Decode(nEmpty, placement)) ++nEmpty;
+    ASSERT_LT(nEmpty, nCount);
+    EXPECT_EQ(PositionByIndex(m_kqk, m_map, std::to_string(nEmpty), kLanguageEnglish).m_sMessage,
+              L"Index " + std::to_wstring(nEmpty) + L" holds no position of this table.");
 }
 
 TEST_F(TableBrowse, LongestMatePositionsForwardBackwardAndAgain) {

@@ -306,4 +306,11 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
     return true;
 }
 
+bool TWindowModel::ShiftPosition(int nDelta) {
+    std::wstring sDropped;
+    if (!TransformPosition([&sDropped, nDelta](TChessProblem& p) { sDropped = ShiftBoard(p, nDelta); })) return false;
+    if (!sDropped.empty()) SetStatus(L"Shifted off the board: " + sDropped + L" (Ctrl+Z puts back the position before the shift)");
+    return true;
+}
+
 }  // namespace tarnwick::ui

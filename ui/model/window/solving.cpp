@@ -379,10 +379,23 @@ void TWindowModel::ConfigureStartRun(TWindowRun& entry, TChessProblem& problem, 
         SetRunThreadCount(&searched, r.m_nThreads);
         return fnEngine ? fnEngine(searched, r) : SolveProblemWithThreads(searched, r);
     };
+    // Each run looks for the zugzwang positions its own preparation finds or its dialog names
+    // (the command line's run starts the same way): none is kept from an earlier run.
+    if (p->m_pFirstMoveIndications) p->m_pFirstMoveIndications->clear();
     run.m_fnHeuristicsDialog = nullptr;
     if ((start.m_bAskHeuristics || Options().m_bPromptHeuristics) && pView)
         run.m_fnHeuristicsDialog = [pEntry = &entry, pView](TChessProblem& asked, TChessboard& node) {
+            // "Show" reads the fields into the root; a cancelled dialog leaves it as the run
+            // chose it, so what the stopped run reports is what it ran under.
+            const std::uint32_t uHeur = node.Heur;
+            const std::uint32_t uHeurParams = node.HeurParams;
+            const std::uint8_t ucSearchType = node.m_ucSearchType;
             const bool bOk = pView->AskHeuristics(asked, node);
+            if (!bOk) {
+                node.Heur = uHeur;
+                node.HeurParams = uHeurParams;
+                node.m_ucSearchType = ucSearchType;
+            }
             // A "no solution" box says when the user's choice left passes out.
             if (bOk && node.m_pSearchData) {
                 const TSearchStatePlain& t = ThreadState(node);
