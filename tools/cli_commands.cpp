@@ -76,6 +76,33 @@ const char* StopSignalName(int nSignal) noexcept {
 }
 
 namespace {
+std::string& StopActivity() {
+    static std::string s_sActivity;
+    return s_sActivity;
+}
+}  // namespace
+
+void SetStopActivity(std::string sActivity) { StopActivity() = std::move(sActivity); }
+
+namespace {
+void SayStopped() {
+    std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ") while " << StopActivity() << '\n';
+}
+}  // namespace
+
+void EndStopped(std::string_view sCommand) {
+    SayStopped();
+    EndProgramNow(sCommand, kExitFailed);
+}
+
+int ExitAfterStop(int nExit) {
+    // A command that says its own stop ends failed (solve, regress): only a success is turned.
+    if (StopSignalCaught() == 0 || nExit != kExitOk) return nExit;
+    SayStopped();
+    return kExitFailed;
+}
+
+namespace {
 
 template <typename FnRead>
 bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TProblemReadReport& report,
@@ -84,12 +111,12 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
     // ends at the reader's next look at the stop, whether it was reading the file's bytes or
     // parsing its problems: what was read is not freed (for two million problems that held the
     // stop for half a second), the process is simply ended.
+    SetStopActivity("reading " + Printable(sFile));
     const auto fnEndIfStopped = [&](const std::string& sError) {
         const int nSignal = StopSignalCaught();
         if (nSignal == 0) return;
         std::cerr << "error: " << sError << '\n';
-        std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
-        EndProgramNow(sCommand, kExitFailed);
+        EndStopped(sCommand);
     };
     platform::SetReadStopHook([&] {
         fnEndIfStopped(Printable(sFile) + ": reading was stopped");

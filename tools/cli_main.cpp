@@ -14,6 +14,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/file_write.h"
 #include "platform/single_instance.h"
 #include "platform/threads.h"
@@ -103,7 +104,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::span<const std::string_view> aRest(aArgs.data() + 1, aArgs.size() - 1);
-    if (!aRest.empty() && (aRest[0] == "--help" || aRest[0] == "-h")) {
+    // "--help" after a command's verb ("tables generate --help") asks for the usage as well.
+    if (!aRest.empty() && (aRest[0] == "-h" || std::find(aRest.begin(), aRest.end(), "--help") != aRest.end())) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return kExitOk;
     }
@@ -132,10 +134,14 @@ namespace {
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
                const std::optional<std::string>& osOptionsFile) {
     const TCommand* const it = &command;
+    // From here on a stop signal never ends the process unserved: the command ends on it and
+    // says so (ExitAfterStop for a command that went on to its end).
+    tarnwick::CatchStopSignals();
+    SetStopActivity("running " + std::string(it->m_sName));
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
-        const int nExit = it->m_fnRun(aRest);
+        const int nExit = ExitAfterStop(it->m_fnRun(aRest));
         // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
         std::cout.flush();
         if (!std::cout) {

@@ -35,6 +35,7 @@ bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats
         if (pRegister && LoadRegisterFile(*pRegister, sFile, kBucketsOfTheFile, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
+        EndIfLoadStopped("register", sFile);
         std::cerr << "error: " << RegisterFileErrorText(sFile, e) << '\n';
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << sFile << ": " << e.what() << '\n';
