@@ -1,6 +1,7 @@
 #!/bin/sh
-# A stop signal while solve or regress reads a large problem file ends the run within moments,
-# saying that it stopped and why (the signal once waited until the whole file was read).
+# A stop signal while solve, regress, read or links reads a large problem file ends the run within
+# moments, saying that it stopped and why (the signal once waited until the whole file was read,
+# and ended read and links unsaid).
 # usage: stop_while_reading.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
@@ -8,7 +9,7 @@ trap 'rm -rf "$tmp"' EXIT
 # Two million mates in one: several seconds of reading.
 awk 'BEGIN { print "UTF-8"; for (i = 1; i <= 2000000; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
     >"$tmp/many.cp" || exit 1
-for command in solve regress; do
+for command in solve regress read links; do
     for signal in TERM INT; do
         rm -f "$tmp/out" "$tmp/err"
         "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
