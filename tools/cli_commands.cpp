@@ -148,10 +148,24 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
 
 }  // namespace
 
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped,
+                     std::vector<std::string>* pSkipped) {
     TProblemReadReport report;
-    return LoadProblemFileWith(sCommand, sFile, report, nSkipped,
-                               [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
+    const bool bRead = LoadProblemFileWith(sCommand, sFile, report, nSkipped,
+                                           [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
+    if (pSkipped) *pSkipped = std::move(report.m_vSkipped);
+    return bRead;
+}
+
+void SayNoSuchProblem(long long nId, std::string_view sFile, const std::vector<std::string>& vSkipped) {
+    const std::string sHead = "problem " + std::to_string(nId);
+    const bool bSkipped = std::any_of(vSkipped.begin(), vSkipped.end(), [&](const std::string& s) {
+        return s.starts_with(sHead) && s.size() > sHead.size() && (s[sHead.size()] == ',' || s[sHead.size()] == ':');
+    });
+    if (bSkipped)
+        std::cerr << "error: " << sHead << " of " << Printable(sFile) << " cannot be read (said above): nothing to do\n";
+    else
+        std::cerr << "error: no problem " << nId << " in " << Printable(sFile) << '\n';
 }
 
 std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId) {

@@ -75,7 +75,12 @@ void SetStopActivity(std::string sActivity);
 // when the file cannot be read at all. A stop signal (caught by the command) that ends the read
 // ends the program (EndStopped for sCommand, exit 1) after the standard output says the run
 // stopped, and why; the stop activity is "reading FILE" from here on.
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
+// pSkipped, when given, gets the reader's message of each problem skipped.
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped,
+                     std::vector<std::string>* pSkipped = nullptr);
+// Says that problem nId is not in the file: "error: no problem N in FILE", or, when the reader
+// skipped a problem of that number for its error (said above), that it could not be read.
+void SayNoSuchProblem(long long nId, std::string_view sFile, const std::vector<std::string>& vSkipped);
 // The record of a kept problem (without the engine's data), or null after a message when the
 // text is not read back (the writer and the reader keep every record the same, so it is not).
 [[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);

@@ -64,7 +64,7 @@ private:
 void PrintHelp(std::ostream& os) {
     os << "tarnwick-cli - solver of orthodox chess problems (White mates in n)\n\n"
           "usage: tarnwick-cli <command> [arguments]\n"
-          "       tarnwick-cli --help | <command> --help\n\n"
+          "       tarnwick-cli --help | --version | <command> --help\n\n"
           "settings: \"options.ini\" in the working folder, section [chess] (--options FILE names another;\n"
           "THREADS=N sets the default thread count)\n\ncommands:\n";
     auto aCommands = Commands();
@@ -73,7 +73,9 @@ void PrintHelp(std::ostream& os) {
     for (const TCommand& c : aCommands)
         os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
            << c.m_sSummary << '\n';
-    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n";
+    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n"
+          "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends any command with a line saying so, e.g.\n"
+          "\"stopped (interrupted) while reading FILE\", and exit code 1\n";
 }
 
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
     } catch (const TUsageError& e) {
         std::cerr << "tarnwick-cli: " << e.m_sText << "\nRun 'tarnwick-cli --help' for the list of commands.\n";
         return kExitUsage;
+    }
+    if (!aArgs.empty() && aArgs[0] == "--version") {
+        std::cout << "tarnwick-cli " << TARNWICK_VERSION << '\n';
+        return kExitOk;
     }
     if (aArgs.empty() || aArgs[0] == "--help" || aArgs[0] == "-h" || aArgs[0] == "help") {
         PrintHelp(std::cout);

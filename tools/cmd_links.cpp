@@ -36,9 +36,10 @@ int RunLinks(std::span<const std::string_view> aArgs) {
     // ends the read or the listing with the line that says so.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile("links", sFile, map, nSkipped)) return kExitFailed;
+    std::vector<std::string> vSkipped;
+    if (!LoadProblemFile("links", sFile, map, nSkipped, &vSkipped)) return kExitFailed;
     if (onProblem && map.find(std::int32_t(*onProblem)) == map.end()) {
-        std::cerr << "error: no problem " << *onProblem << " in " << sFile << '\n';
+        SayNoSuchProblem(*onProblem, sFile, vSkipped);
         return kExitFailed;
     }
     if (onOpen && !onProblem && map.size() != 1) throw TUsageError{"--open needs --problem N for a file of several problems"};
