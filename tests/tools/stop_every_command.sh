@@ -7,6 +7,7 @@
 cli="$1" register="$2"
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/signal_waits.sh"
 # A register file of four million results, seconds of reading: its first two headers, then one
 # record of it over and over.
 head -c 24 "$register" >"$tmp/item" && dd if="$register" of="$tmp/record" bs=1 skip=24 count=68 2>/dev/null || exit 1
@@ -23,23 +24,11 @@ stopped() {
     rm -f "$tmp/out" "$tmp/err"
     "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
-    case $signal in TERM) bit=16384 reason=terminated ;; *) bit=2 reason=interrupted ;; esac
-    tries=0
-    while :; do
-        caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
-        [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
-        tries=$((tries + 1))
-        [ "$tries" -gt 1000 ] && { echo "$*: no handler for SIG$signal after 10 s"; exit 1; }
-        sleep 0.01
-    done
+    case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
+    await_handler "$pid" "$signal" "$*: no handler for SIG$signal after 10 s"
     sleep 0.3
     kill -"$signal" "$pid"
-    waited=0
-    while kill -0 "$pid" 2>/dev/null; do
-        waited=$((waited + 1))
-        if [ "$waited" -gt 1000 ]; then echo "$*, SIG$signal: the stop was not served"; kill -KILL "$pid"; exit 1; fi
-        sleep 0.01
-    done
+    await_end "$pid" "$*, SIG$signal: the stop was not served"
     wait "$pid"
     rc=$?
     if [ "$rc" -ne 1 ] || [ "$(tail -n 1 "$tmp/out")" != "stopped ($reason) while $activity" ] ||
