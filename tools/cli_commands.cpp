@@ -96,8 +96,9 @@ void EndStopped(std::string_view sCommand) {
 }
 
 int ExitAfterStop(int nExit) {
-    // A command that says its own stop ends failed (solve, regress): only a success is turned.
-    if (StopSignalCaught() == 0 || nExit != kExitOk) return nExit;
+    // A command that says its own stop ends failed (solve, regress): only a success is turned,
+    // and not one whose work was all done (a file written and checked stays written).
+    if (StopSignalCaught() == 0 || nExit != kExitOk || StopActivity().empty()) return nExit;
     SayStopped();
     return kExitFailed;
 }

@@ -60,7 +60,8 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // Every command catches SIGINT, SIGTERM and SIGHUP alike (main() starts catching before the
 // command runs): a stop ends the command with one line on standard output, "stopped
 // (interrupted) while reading FILE", and exit code 1. The command names what it is doing as it
-// goes; "running COMMAND" until it does.
+// goes; "running COMMAND" until it does. An empty text: the command's work is done, and a stop
+// that comes now does not turn its success into a stop.
 void SetStopActivity(std::string sActivity);
 // The stop line of the signal caught (see above) and the end of the program, exit 1.
 [[noreturn]] void EndStopped(std::string_view sCommand);

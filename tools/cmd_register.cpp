@@ -140,6 +140,8 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         return fnSayStopped();
     }
     PrintStats(sFile, check);
+    // OUT is written and read back: a stop from here on undoes nothing, and says nothing.
+    SetStopActivity({});
     // Fewer results out than in is a failure the output names: the records the register could
     // not keep, and those the size asked for left out.
     if (nWritten >= stats.m_nItems) return kExitOk;
