@@ -79,21 +79,23 @@ bool MakeChild(TChessboard& node, TMove move, TChessboard& slot) {
     return node.WhiteToMove() ? MakeWhiteMove(slot, move) != 0 : MakeBlackMove(slot, move, 1) != 0;
 }
 
-std::uint64_t PerftRec(TChessboard& node, int nDepth, TChessboard* pSlots) {
+std::uint64_t PerftRec(TChessboard& node, int nDepth, TChessboard* pSlots, const std::function<bool()>* pStop) {
+    // Asked well above the leaves: a deep count ends soon after a stop, at no cost to the count.
+    if (pStop && nDepth >= 4 && (*pStop)()) throw TPerftStopped{};
     TMoveBuffer<kMaxMovesPerNode> aMoves;
     if (!node.WhiteToMove()) {
         const std::uint8_t n = GenerateLegalBlackMoves(node, aMoves);
         if (nDepth == 1) return n;
         std::uint64_t nTotal = 0;
         for (std::uint8_t i = 0; i < n; ++i)
-            if (MakeChild(node, aMoves[i], pSlots[0])) nTotal += PerftRec(pSlots[0], nDepth - 1, pSlots + 1);
+            if (MakeChild(node, aMoves[i], pSlots[0])) nTotal += PerftRec(pSlots[0], nDepth - 1, pSlots + 1, pStop);
         return nTotal;
     }
     const std::uint8_t n = GeneratePseudoLegalWhiteMoves(node, aMoves);
     std::uint64_t nTotal = 0;
     for (std::uint8_t i = 0; i < n; ++i) {
         if (!MakeChild(node, aMoves[i], pSlots[0])) continue;
-        nTotal += nDepth == 1 ? 1 : PerftRec(pSlots[0], nDepth - 1, pSlots + 1);
+        nTotal += nDepth == 1 ? 1 : PerftRec(pSlots[0], nDepth - 1, pSlots + 1, pStop);
     }
     return nTotal;
 }
@@ -124,18 +126,21 @@ std::vector<TMove> LegalMoves(TChessboard& node) {
     return moves;
 }
 
-std::uint64_t Perft(TChessboard& node, int nDepth) {
+std::uint64_t Perft(TChessboard& node, int nDepth, const std::function<bool()>& fnStop) {
     if (nDepth <= 0) return 1;
     auto pSlots = std::make_unique<TChessboard[]>(std::size_t(nDepth));
-    return PerftRec(node, nDepth, pSlots.get());
+    return PerftRec(node, nDepth, pSlots.get(), fnStop ? &fnStop : nullptr);
 }
 
-std::vector<std::pair<TMove, std::uint64_t>> PerftDivide(TChessboard& node, int nDepth) {
+std::vector<std::pair<TMove, std::uint64_t>> PerftDivide(TChessboard& node, int nDepth,
+                                                         const std::function<bool()>& fnStop) {
     std::vector<std::pair<TMove, std::uint64_t>> result;
     auto pSlots = std::make_unique<TChessboard[]>(std::size_t(nDepth) + 1);
     for (const TMove& move : LegalMoves(node)) {
         MakeChild(node, move, pSlots[0]);
-        result.emplace_back(move, nDepth <= 1 ? 1 : PerftRec(pSlots[0], nDepth - 1, pSlots.get() + 1));
+        result.emplace_back(move, nDepth <= 1 ? 1
+                                              : PerftRec(pSlots[0], nDepth - 1, pSlots.get() + 1,
+                                                         fnStop ? &fnStop : nullptr));
     }
     return result;
 }

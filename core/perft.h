@@ -53,10 +53,16 @@ private:
 // The legal moves of the side to move (White's made on a scratch child to see that they stand).
 [[nodiscard]] std::vector<TMove> LegalMoves(TChessboard& node);
 
+// Thrown by Perft and PerftDivide when their fnStop said to stop.
+struct TPerftStopped {};
+
 // Leaf count of the legal tree nDepth plies deep; the node's m_nMoves must be at least nDepth.
-[[nodiscard]] std::uint64_t Perft(TChessboard& node, int nDepth);
+// fnStop, when given, is asked now and then (never near the leaves); true ends the count with
+// TPerftStopped.
+[[nodiscard]] std::uint64_t Perft(TChessboard& node, int nDepth, const std::function<bool()>& fnStop = {});
 // Per first move: the move and the perft of its child at nDepth - 1.
-[[nodiscard]] std::vector<std::pair<TMove, std::uint64_t>> PerftDivide(TChessboard& node, int nDepth);
+[[nodiscard]] std::vector<std::pair<TMove, std::uint64_t>> PerftDivide(TChessboard& node, int nDepth,
+                                                                       const std::function<bool()>& fnStop = {});
 
 // Calls fn on every node of the legal tree down to nDepth plies (the node itself first).
 void ForEachTreeNode(TChessboard& node, int nDepth, const std::function<void(TChessboard&)>& fn);

@@ -274,8 +274,13 @@ std::filesystem::path PrivateRuntimeFolder(std::string& sError) {
     }
     const std::filesystem::path cache = std::filesystem::path(sHome) / ".cache";
     const std::filesystem::path folder = cache / "tarnwick";
-    (void)::mkdir(cache.c_str(), 0700);
-    (void)::mkdir(folder.c_str(), 0700);
+    // A home folder that is missing or read-only is said as such, not as a folder of another's.
+    for (const std::filesystem::path& made : {cache, folder}) {
+        if (::mkdir(made.c_str(), 0700) != 0 && errno != EEXIST) {
+            sError = "cannot make " + made.string() + " (" + std::strerror(errno) + ")";
+            return {};
+        }
+    }
     if (!IsPrivateFolder(folder)) {
         sError = folder.string() + " is not a folder of this user's own that only this user may write to";
         return {};

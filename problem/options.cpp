@@ -1,5 +1,9 @@
 #include "problem/options.h"
 
+#include <algorithm>
+#include <cwctype>
+#include <functional>
+#include <iterator>
 #include <mutex>
 #include <string_view>
 
@@ -41,6 +45,55 @@ void WarnAtStart(int nLanguage, std::wstring_view sPolish, std::wstring_view sEn
     platform::AskUser(nLanguage == 0 ? sPolish : sEnglish,
                       LangText(nLanguage, L"Ostrze\u017cenie", L"Warning", L"\u0423\u0432\u0430\u0433\u0430"),
                       platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
+}
+
+// The ranges of the numeric keys: a value outside its key's range, or no whole number, is said
+// and the key's default is used, in both programs alike. A switch (0 off, 1 on) says it as the
+// switch it is. Keys of no range of their own (LastProcessedMsgId) are not here.
+struct TKeyRange {
+    std::wstring_view m_sKey;
+    int m_nMin, m_nMax;
+};
+constexpr TKeyRange kNumberRanges[] = {
+    {L"LanguageId", 0, 2},
+    {L"SchedulerLevels", 0, 9},
+    {L"ObserverLevels", 0, 32767},
+    {L"LichessLevels", -1, 255},
+    {L"WarnAboutSecondInstanceOfProgram", 0, 2},
+    {L"MaxMemRatioForPrecalculatedData", 0, 100},
+    {L"UseMainVariantAsSortIndications", 0, 2},
+    {L"MinimizeToTray", 0, 2},
+    {L"AskForGlobalRegisterRecompression", 0, 3},
+    {L"UseDataPackedForRandomAccess", 0, 3},
+    {L"MultithreadingLevels", 1, 64},
+    {L"UsePredefinedIndications", 0, 2},
+    {L"AutoSaveMinutes", 0, 2147483647},
+    {L"AutoSaveMB", 0, 2147483647},
+};
+
+// A whole decimal number with an optional sign, blanks around it allowed; nothing for any other
+// text ("1.5", "1 ;c", "0x1", "yes", ""). Beyond the int range it is no value of any key either.
+std::optional<long long> WholeNumberText(std::wstring_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(L" \t");
+    if (nFirst == std::wstring_view::npos) return std::nullopt;
+    sText = sText.substr(nFirst, sText.find_last_not_of(L" \t") + 1 - nFirst);
+    bool bNegative = false;
+    if (sText.front() == L'+' || sText.front() == L'-') {
+        bNegative = sText.front() == L'-';
+        sText.remove_prefix(1);
+    }
+    if (sText.empty() || sText.size() > 12) return std::nullopt;
+    long long n = 0;
+    for (const wchar_t c : sText) {
+        if (c < L'0' || c > L'9') return std::nullopt;
+        n = n * 10 + (c - L'0');
+    }
+    return bNegative ? -n : n;
+}
+
+// A value as a notice quotes it: printable, and short.
+std::wstring ShownValue(std::wstring_view sValue) {
+    return platform::Utf8ToWide(platform::PrintableText(platform::WideToUtf8(std::wstring(sValue)), 40));
 }
 
 }  // namespace
@@ -86,6 +139,36 @@ std::wstring TempRegRatioRefusedText(int nLanguage, std::wstring_view sGiven, in
                         L"\u0432\u0438\u043a\u043e\u0440\u0438\u0441\u0442\u0430\u043d\u043e " + sDefault + L".");
 }
 
+std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::wstring_view sValue, int nDefault) {
+    const std::optional<long long> on = WholeNumberText(sValue);
+    const std::wstring sGiven = ShownValue(sValue), sName(sKey);
+    const auto SameKey = [&](std::wstring_view sKnown) {
+        return sKnown.size() == sKey.size() && std::equal(sKnown.begin(), sKnown.end(), sKey.begin(), [](wchar_t a, wchar_t b) {
+                   return std::towlower(a) == std::towlower(b);
+               });
+    };
+    const auto it = std::find_if(std::begin(kNumberRanges), std::end(kNumberRanges),
+                                 [&](const TKeyRange& r) { return SameKey(r.m_sKey); });
+    if (it == std::end(kNumberRanges)) {
+        // A switch: 0 or 1, as the options dialog writes it.
+        if (on && (*on == 0 || *on == 1)) return std::nullopt;
+        const bool bOn = nDefault != 0;
+        return TOptionValueNotice{
+            !on,
+            sName + L" przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven +
+                (bOn ? L": pozostaje w\u0142\u0105czone." : L": pozostaje wy\u0142\u0105czone."),
+            sName + L" is 0 (off) or 1 (on), not " + sGiven + (bOn ? L": it stays on." : L": it stays off.")};
+    }
+    if (on && *on >= it->m_nMin && *on <= it->m_nMax) return std::nullopt;
+    const std::wstring sRange = std::to_wstring(it->m_nMin), sTo = std::to_wstring(it->m_nMax),
+                       sDefault = std::to_wstring(nDefault);
+    return TOptionValueNotice{!on,
+                              sName + L" przyjmuje liczb\u0119 ca\u0142kowit\u0105 od " + sRange + L" do " + sTo +
+                                  L", nie " + sGiven + L": u\u017cyto " + sDefault + L".",
+                              sName + L" is a whole number from " + sRange + L" to " + sTo + L", not " + sGiven +
+                                  L": " + sDefault + L" is used."};
+}
+
 TOptions& Options() noexcept {
     static TOptions s_options;
     return s_options;
@@ -102,13 +185,45 @@ void SetOptionsFilePath(const std::filesystem::path& path) {
     OptionsPathOverride() = path;
 }
 
-void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t nPhysicalBytes) {
+namespace {
+
+// Where the notice of a refused value goes.
+using TSayNotice = std::function<void(const TOptionValueNotice&)>;
+
+// The one reading of a numeric key for both programs: the value as JudgeOptionValue takes it,
+// the default (and its notice) for any value it refuses.
+int ReadCheckedInt(const std::filesystem::path& path, std::wstring_view sKey, int nDefault, const TSayNotice& fnSay) {
+    const std::optional<std::wstring> osValue = platform::FindIniValue(path, kSection, sKey);
+    if (!osValue) return nDefault;
+    if (const std::optional<TOptionValueNotice> on = JudgeOptionValue(sKey, *osValue, nDefault)) {
+        fnSay(*on);
+        return nDefault;
+    }
+    return int(*WholeNumberText(*osValue));
+}
+
+// The switch that sends positions over the network and the service's address.
+void ReadOnlineSwitch(TOptions& o, const std::filesystem::path& path, const TSayNotice& fnSay) {
+    o.m_bOnlineTablebase = ReadCheckedInt(path, L"OnlineTablebase", TOptions{}.m_bOnlineTablebase ? 1 : 0, fnSay) == 1;
+    o.m_sOnlineTablebaseURL = platform::WideToUtf8(platform::ReadIniString(path, kSection, L"OnlineTablebaseURL", L"", 1000));
+}
+
+}  // namespace
+
+void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t nPhysicalBytes,
+                 std::vector<TOptionValueNotice>* pNotices) {
     const TOptions d;  // the defaults
-    auto Int = [&](std::wstring_view sKey, int nDefault) { return platform::ReadIniInt(path, kSection, sKey, nDefault); };
+    // A notice goes to the caller's list, else it is said at start in the language read first.
+    o.m_nLanguageId = d.m_nLanguageId;
+    const TSayNotice fnSay = [&](const TOptionValueNotice& n) {
+        if (pNotices) pNotices->push_back(n);
+        else WarnAtStart(o.m_nLanguageId, n.m_sPolish, n.m_sEnglish);
+    };
+    o.m_nLanguageId = ReadCheckedInt(path, L"LanguageId", d.m_nLanguageId, fnSay);
+    auto Int = [&](std::wstring_view sKey, int nDefault) { return ReadCheckedInt(path, sKey, nDefault, fnSay); };
     auto Bool = [&](std::wstring_view sKey, bool bDefault) { return Int(sKey, bDefault ? 1 : 0) != 0; };
     auto Byte012 = [](int n) { return std::uint8_t(n == 0 ? 0 : n == 1 ? 1 : 2); };
 
-    o.m_nLanguageId = Int(L"LanguageId", d.m_nLanguageId);
     o.m_bQuickMode = Bool(L"QuickMode", d.m_bQuickMode);
     o.m_bWarningOnLichessDataRepetition = Bool(L"WarningOnLichessDataRepetition", d.m_bWarningOnLichessDataRepetition);
     o.m_nSchedulerLevels = std::uint16_t(Int(L"SchedulerLevels", d.m_nSchedulerLevels - 1) + 1);
@@ -130,21 +245,19 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
         if (sValue != sMissing) {
             const std::optional<long long> onRatio = ParseMemRatioText(sValue);
             if (!onRatio) {
-                WarnAtStart(o.m_nLanguageId, TempRegRatioRefusedText(0, sValue, d.m_nMaxMemRatioForTempReg),
-                            TempRegRatioRefusedText(1, sValue, d.m_nMaxMemRatioForTempReg));
+                fnSay({true, TempRegRatioRefusedText(0, ShownValue(sValue), d.m_nMaxMemRatioForTempReg),
+                       TempRegRatioRefusedText(1, ShownValue(sValue), d.m_nMaxMemRatioForTempReg)});
             } else {
                 o.m_nMaxMemRatioForTempReg = ClampMemRatio(*onRatio);
                 if (*onRatio > kMaxTempRegRatioPercent)
-                    WarnAtStart(o.m_nLanguageId, TempRegRatioCutText(0, *onRatio), TempRegRatioCutText(1, *onRatio));
+                    fnSay({false, TempRegRatioCutText(0, *onRatio), TempRegRatioCutText(1, *onRatio)});
             }
         }
     }
     o.m_bClearRegisterOnStartSolving = Bool(L"ClearRegisterOnStartSolving", d.m_bClearRegisterOnStartSolving);
-    {
-        // 0 gives the precalculated data no memory; more than 100 percent is not there.
-        const int n = Int(L"MaxMemRatioForPrecalculatedData", d.m_nMaxMemRatioForPrecalculatedData);
-        o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(n < 0 ? 0 : n > 100 ? 100 : n);
-    }
+    // 0 gives the precalculated data no memory; more than 100 percent is not there.
+    o.m_nMaxMemRatioForPrecalculatedData =
+        std::uint8_t(Int(L"MaxMemRatioForPrecalculatedData", d.m_nMaxMemRatioForPrecalculatedData));
     o.m_bLetAnalyzeTheSameMoveInTwoThreads =
         Bool(L"LetAnalyzeTheSameMoveInTwoThreads", d.m_bLetAnalyzeTheSameMoveInTwoThreads);
     o.m_bCommentCompatibilityMode = Bool(L"CommentCompatibilityMode", d.m_bCommentCompatibilityMode);
@@ -189,16 +302,9 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
     o.m_nAutoSaveMinutes = Int(L"AutoSaveMinutes", d.m_nAutoSaveMinutes);
     o.m_nAutoSaveMB = Int(L"AutoSaveMB", d.m_nAutoSaveMB);
 
-    ReadOnlineOptions(o, path);
     // The switch that sends positions over the network is taken only as it is written: any other
     // value leaves it off, and that is said.
-    if (const int n = platform::ReadIniInt(path, kSection, L"OnlineTablebase", 0); n != 0 && n != 1) {
-        const std::wstring sGiven = std::to_wstring(n);
-        WarnAtStart(o.m_nLanguageId,
-                    L"OnlineTablebase przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven +
-                        L": pozostaje wy\u0142\u0105czone.",
-                    L"OnlineTablebase is 0 (off) or 1 (on), not " + sGiven + L": it stays off.");
-    }
+    ReadOnlineSwitch(o, path, fnSay);
 
     const std::uint64_t nMB = nPhysicalBytes >> 20;
     o.m_nTempRegMemoryLimitMB = TempRegLimitMB(nPhysicalBytes, o.m_nMaxMemRatioForTempReg);
@@ -208,12 +314,13 @@ void ReadOptions(TOptions& o, const std::filesystem::path& path, std::uint64_t n
 }
 
 void ReadOnlineOptions(TOptions& o, const std::filesystem::path& path) {
+    // Read as ReadOptions reads them; their notices were said when the program started.
     const TOptions d;
-    o.m_bOnlineTablebase = platform::ReadIniInt(path, kSection, L"OnlineTablebase", d.m_bOnlineTablebase ? 1 : 0) == 1;
-    o.m_sOnlineTablebaseURL = platform::WideToUtf8(platform::ReadIniString(path, kSection, L"OnlineTablebaseURL", L"", 1000));
-    o.m_nLichessLevels = std::int16_t(platform::ReadIniInt(path, kSection, L"LichessLevels", d.m_nLichessLevels));
+    const TSayNotice fnQuiet = [](const TOptionValueNotice&) {};
+    ReadOnlineSwitch(o, path, fnQuiet);
+    o.m_nLichessLevels = std::int16_t(ReadCheckedInt(path, L"LichessLevels", d.m_nLichessLevels, fnQuiet));
     o.m_bWarningOnLichessDataRepetition =
-        platform::ReadIniInt(path, kSection, L"WarningOnLichessDataRepetition", d.m_bWarningOnLichessDataRepetition) != 0;
+        ReadCheckedInt(path, L"WarningOnLichessDataRepetition", d.m_bWarningOnLichessDataRepetition, fnQuiet) != 0;
 }
 
 void ReadOptions() {

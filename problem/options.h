@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -74,14 +75,28 @@ struct TOptions {
 // Points the options file elsewhere (tests; an empty path restores the default).
 void SetOptionsFilePath(const std::filesystem::path& path);
 
+// What the reader says of a value it does not take as written: the key's default is used
+// instead (or, for MaxMemRatioForTempReg above its cap, the cap), as the text says.
+struct TOptionValueNotice {
+    bool m_bNotANumber = false;  // the value is no whole number at all (not merely out of range)
+    std::wstring m_sPolish, m_sEnglish;
+};
+// How the reader judges sValue for the numeric key sKey of default nDefault: nothing when it is
+// taken as written (a whole number in the key's range; 0 or 1 for a switch), else the notice.
+// Both programs read every numeric key through this one judgement.
+[[nodiscard]] std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::wstring_view sValue,
+                                                                 int nDefault);
+
 // Reads every key into opts (missing file or key: the default) and computes the derived
-// values from nPhysicalBytes. The two start warnings go through the platform prompt.
-void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_t nPhysicalBytes);
+// values from nPhysicalBytes. The two start warnings go through the platform prompt; so do the
+// notices of refused values, unless pNotices takes them.
+void ReadOptions(TOptions& opts, const std::filesystem::path& path, std::uint64_t nPhysicalBytes,
+                 std::vector<TOptionValueNotice>* pNotices = nullptr);
 // Reads the process-wide values from OptionsFilePath() with the machine's memory.
 void ReadOptions();
 // Reads only the online tablebase keys ("OnlineTablebase", "OnlineTablebaseURL", "LichessLevels",
-// "WarningOnLichessDataRepetition") into opts; ReadOptions reads them too, and says when
-// "OnlineTablebase" is neither 0 nor 1 (it is then off).
+// "WarningOnLichessDataRepetition") into opts as ReadOptions reads them, without its notices
+// ("OnlineTablebase" neither 0 nor 1 is off).
 void ReadOnlineOptions(TOptions& opts, const std::filesystem::path& path);
 // Writes the 24 keys the options dialog edits; every other key and line stays. False when a key
 // could not be written or the file would not read it back as written.

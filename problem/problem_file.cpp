@@ -339,6 +339,10 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         // The search keeps one node per ply in a stack of 600: stipulations beyond 599 plies,
         // and #0, cannot be solved.
         const long long nPlies = eKind == ProblemKind::Selfmate ? 2 * n + 1 : 2 * n - 1;
+        // "#abc" is no count at all, not one out of range.
+        if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
+            throw std::string("Stipulation is not a number of moves: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") +
+                sMoves;
         if (n < 1 || nPlies > kMaxStipulationPlies)
             throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
                 (n < 1 ? std::string(" (at least 1 move)")

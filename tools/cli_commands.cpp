@@ -76,6 +76,34 @@ const char* StopSignalName(int nSignal) noexcept {
 }
 
 namespace {
+std::string& StopActivity() {
+    static std::string s_sActivity;
+    return s_sActivity;
+}
+}  // namespace
+
+void SetStopActivity(std::string sActivity) { StopActivity() = std::move(sActivity); }
+
+namespace {
+void SayStopped() {
+    std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ") while " << StopActivity() << '\n';
+}
+}  // namespace
+
+void EndStopped(std::string_view sCommand) {
+    SayStopped();
+    EndProgramNow(sCommand, kExitFailed);
+}
+
+int ExitAfterStop(int nExit) {
+    // A command that says its own stop ends failed (solve, regress): only a success is turned,
+    // and not one whose work was all done (a file written and checked stays written).
+    if (StopSignalCaught() == 0 || nExit != kExitOk || StopActivity().empty()) return nExit;
+    SayStopped();
+    return kExitFailed;
+}
+
+namespace {
 
 template <typename FnRead>
 bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TProblemReadReport& report,
@@ -84,12 +112,12 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
     // ends at the reader's next look at the stop, whether it was reading the file's bytes or
     // parsing its problems: what was read is not freed (for two million problems that held the
     // stop for half a second), the process is simply ended.
+    SetStopActivity("reading " + Printable(sFile));
     const auto fnEndIfStopped = [&](const std::string& sError) {
         const int nSignal = StopSignalCaught();
         if (nSignal == 0) return;
         std::cerr << "error: " << sError << '\n';
-        std::cout << "stopped (" << StopSignalName(nSignal) << ") while reading " << Printable(sFile) << '\n';
-        EndProgramNow(sCommand, kExitFailed);
+        EndStopped(sCommand);
     };
     platform::SetReadStopHook([&] {
         fnEndIfStopped(Printable(sFile) + ": reading was stopped");
@@ -128,10 +156,24 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
 
 }  // namespace
 
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped) {
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped,
+                     std::vector<std::string>* pSkipped) {
     TProblemReadReport report;
-    return LoadProblemFileWith(sCommand, sFile, report, nSkipped,
-                               [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
+    const bool bRead = LoadProblemFileWith(sCommand, sFile, report, nSkipped,
+                                           [&] { ReadProblemFileAsTexts(FileNameArgument(sFile), map, &report); });
+    if (pSkipped) *pSkipped = std::move(report.m_vSkipped);
+    return bRead;
+}
+
+void SayNoSuchProblem(long long nId, std::string_view sFile, const std::vector<std::string>& vSkipped) {
+    const std::string sHead = "problem " + std::to_string(nId);
+    const bool bSkipped = std::any_of(vSkipped.begin(), vSkipped.end(), [&](const std::string& s) {
+        return s.starts_with(sHead) && s.size() > sHead.size() && (s[sHead.size()] == ',' || s[sHead.size()] == ':');
+    });
+    if (bSkipped)
+        std::cerr << "error: " << sHead << " of " << Printable(sFile) << " cannot be read (said above): nothing to do\n";
+    else
+        std::cerr << "error: no problem " << nId << " in " << Printable(sFile) << '\n';
 }
 
 std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId) {

@@ -57,14 +57,31 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 // How a run's status names the stop signal that ended it ("interrupted", "terminated").
 [[nodiscard]] const char* StopSignalName(int nSignal) noexcept;
 
+// Every command catches SIGINT, SIGTERM and SIGHUP alike (main() starts catching before the
+// command runs): a stop ends the command with one line on standard output, "stopped
+// (interrupted) while reading FILE", and exit code 1. The command names what it is doing as it
+// goes; "running COMMAND" until it does. An empty text: the command's work is done, and a stop
+// that comes now does not turn its success into a stop.
+void SetStopActivity(std::string sActivity);
+// The stop line of the signal caught (see above) and the end of the program, exit 1.
+[[noreturn]] void EndStopped(std::string_view sCommand);
+// After a command's own end: the stop line and exit 1 when a stop signal was caught that the
+// command did not end on; nExit otherwise.
+[[nodiscard]] int ExitAfterStop(int nExit);
+
 // Reads a problem file for a sub-command, keeping each problem as its text (see
 // ReadProblemFileAsTexts): the commands take the problems one at a time, and a file of a million
 // problems holds a million short texts. Problems skipped for an error and the reader's warnings
 // are printed on standard error; nSkipped counts the skipped ones. False (the message printed)
 // when the file cannot be read at all. A stop signal (caught by the command) that ends the read
-// ends the program (EndProgramNow for sCommand, exit 1) after the standard output says the run
-// stopped, and why.
-bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped);
+// ends the program (EndStopped for sCommand, exit 1) after the standard output says the run
+// stopped, and why; the stop activity is "reading FILE" from here on.
+// pSkipped, when given, gets the reader's message of each problem skipped.
+bool LoadProblemFile(std::string_view sCommand, std::string_view sFile, TProblemTextMap& map, std::size_t& nSkipped,
+                     std::vector<std::string>* pSkipped = nullptr);
+// Says that problem nId is not in the file: "error: no problem N in FILE", or, when the reader
+// skipped a problem of that number for its error (said above), that it could not be read.
+void SayNoSuchProblem(long long nId, std::string_view sFile, const std::vector<std::string>& vSkipped);
 // The record of a kept problem (without the engine's data), or null after a message when the
 // text is not read back (the writer and the reader keep every record the same, so it is not).
 [[nodiscard]] std::unique_ptr<TChessProblem> TakeProblem(const std::string& sText, std::int32_t nId);

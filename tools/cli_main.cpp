@@ -14,6 +14,7 @@
 #include "engine/nodecheck/node_check.h"
 #include "engine/ordering/replies/reply_mate_probe.h"
 #include "engine/search/main/solve.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/file_write.h"
 #include "platform/single_instance.h"
 #include "platform/threads.h"
@@ -63,7 +64,7 @@ private:
 void PrintHelp(std::ostream& os) {
     os << "tarnwick-cli - solver of orthodox chess problems (White mates in n)\n\n"
           "usage: tarnwick-cli <command> [arguments]\n"
-          "       tarnwick-cli --help | <command> --help\n\n"
+          "       tarnwick-cli --help | --version | <command> --help\n\n"
           "settings: \"options.ini\" in the working folder, section [chess] (--options FILE names another;\n"
           "THREADS=N sets the default thread count)\n\ncommands:\n";
     auto aCommands = Commands();
@@ -72,7 +73,9 @@ void PrintHelp(std::ostream& os) {
     for (const TCommand& c : aCommands)
         os << "  " << c.m_sName << std::string(c.m_sName.size() < 10 ? 10 - c.m_sName.size() : 1, ' ')
            << c.m_sSummary << '\n';
-    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n";
+    os << "\nexit codes: 0 success, 1 the job failed, 2 bad command line\n"
+          "stop: Ctrl-C (SIGINT), SIGTERM or SIGHUP ends any command with a line saying so, e.g.\n"
+          "\"stopped (interrupted) while reading FILE\", and exit code 1\n";
 }
 
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
@@ -90,6 +93,10 @@ int main(int argc, char** argv) {
         std::cerr << "tarnwick-cli: " << e.m_sText << "\nRun 'tarnwick-cli --help' for the list of commands.\n";
         return kExitUsage;
     }
+    if (!aArgs.empty() && aArgs[0] == "--version") {
+        std::cout << "tarnwick-cli " << TARNWICK_VERSION << '\n';
+        return kExitOk;
+    }
     if (aArgs.empty() || aArgs[0] == "--help" || aArgs[0] == "-h" || aArgs[0] == "help") {
         PrintHelp(std::cout);
         return aArgs.empty() ? kExitUsage : kExitOk;
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
         return kExitUsage;
     }
     const std::span<const std::string_view> aRest(aArgs.data() + 1, aArgs.size() - 1);
-    if (!aRest.empty() && (aRest[0] == "--help" || aRest[0] == "-h")) {
+    // "--help" after a command's verb ("tables generate --help") asks for the usage as well.
+    if (!aRest.empty() && (aRest[0] == "-h" || std::find(aRest.begin(), aRest.end(), "--help") != aRest.end())) {
         std::cout << "usage: " << it->m_sUsage << '\n';
         return kExitOk;
     }
@@ -132,10 +140,14 @@ namespace {
 int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
                const std::optional<std::string>& osOptionsFile) {
     const TCommand* const it = &command;
+    // From here on a stop signal never ends the process unserved: the command ends on it and
+    // says so (ExitAfterStop for a command that went on to its end).
+    tarnwick::CatchStopSignals();
+    SetStopActivity("running " + std::string(it->m_sName));
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
-        const int nExit = it->m_fnRun(aRest);
+        const int nExit = ExitAfterStop(it->m_fnRun(aRest));
         // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
         std::cout.flush();
         if (!std::cout) {

@@ -192,13 +192,12 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
             continue;
         }
         aSeen.push_back(sFolded);
-        if (!bNumeric) continue;
+        // The program's own keys are judged by the options reader itself (ReadOptions), which
+        // takes a value it refuses as the key's default; THREADS is the driver's.
+        if (!bNumeric || !SameName(sKey, kThreadsKey)) continue;
         const std::optional<long long> on = WholeNumber(sValue);
-        if (!on) {
-            aFindings.push_back({nLine, "the value of " + std::string(sKey) + " is not a whole number: " + Quoted(sValue)});
-            continue;
-        }
-        if (SameName(sKey, kThreadsKey) && (*on < 0 || *on > kMaxThreads))
+        if (!on) aFindings.push_back({nLine, "the value of THREADS is not a whole number: " + Quoted(sValue)});
+        else if (*on < 0 || *on > kMaxThreads)
             aFindings.push_back({nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue)});
     }
     return aFindings;
@@ -250,7 +249,15 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
 
     // A file that could not be read is not read at all: the defaults hold.
     if (osNamed) SetOptionsFilePath(s.m_path);
-    ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory());
+    std::vector<TOptionValueNotice> vNotices;
+    ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory(), &vNotices);
+    // A value the reader refused acts as its default, as the notice says; in a file named on the
+    // command line a value that is no number at all ends the run, as a malformed line does.
+    for (const TOptionValueNotice& n : vNotices) {
+        const std::string sText = "options file " + Quoted(sName) + ": " + platform::WideToUtf8(n.m_sEnglish);
+        if (n.m_bNotANumber && osNamed) throw TSettingsError{sText};
+        std::cerr << "tarnwick-cli: warning: " << sText << '\n';
+    }
     // On a machine of many cores the forced-mate passes split their first level over threads.
     (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);

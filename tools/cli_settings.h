@@ -3,9 +3,10 @@
 //
 // Program settings: "options.ini" in the working folder (section "chess"), read once at start
 // before any problem is built; `--options FILE` names another file. A named file that is missing
-// or malformed ends the run with a message naming the file and the line; a malformed line of the
-// working folder's file is reported, and that file is read as the program always reads it (a
-// value's leading digits count, a line without a key counts for nothing; a THREADS that is no
+// or malformed ends the run with a message naming the file and the line (or the key, for a value
+// that is no number); a malformed line of the working folder's file is reported, and that file is
+// read as the window reads it: a line without a key counts for nothing, and a value that is no
+// whole number in its key's range is said and acts as the key's default (a THREADS that is no
 // count of 0 to 255 is left out). Beside the program's keys the driver reads "THREADS": its
 // default thread count (0 = one per physical core).
 //
@@ -39,7 +40,8 @@ struct TOptionsFileFinding {
     bool m_bError = true;  // false: a note (an unknown key), the file is still usable
 };
 // Checks the text of an options file: every line is blank, a comment (";"), a "[section]" or a
-// "key=value"; in section "chess" the numeric keys hold whole numbers and THREADS is 0 to 255.
+// "key=value"; in section "chess" THREADS is 0 to 255 (the program's keys' values are judged by
+// ReadOptions, which both programs read them with).
 [[nodiscard]] std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText);
 
 // Takes "--options FILE" out of the arguments (wherever it stands) and returns FILE. Throws

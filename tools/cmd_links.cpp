@@ -2,6 +2,7 @@
 // description to outside problem databases (and a plain web address when it has no reference):
 //   problem N:
 //     link K: <text as written> -> <address>
+// (problems without links are left out; when no problem has one, one line says so).
 // With --open K (and --problem N when the file holds several problems) the K-th link of that
 // problem is opened in the browser: `xdg-open` is started with the address as its one argument,
 // never through a shell, and only http/https addresses with a plain host are opened.
@@ -9,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/threads/first_move_threads.h"
 #include "online/problem_links.h"
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -30,23 +32,23 @@ int RunLinks(std::span<const std::string_view> aArgs) {
         else throw TUsageError{"more than one file given"};
     }
     if (sFile.empty()) throw TUsageError{"give FILE.cp"};
-    TProblemMap map;
-    try {
-        ReadProblemFile(platform::Utf8ToWide(sFile), map, false, false);
-    } catch (const std::string& s) {
-        std::cerr << "error: " << s << '\n';
-        return kExitFailed;
-    } catch (const std::wstring& s) {
-        std::cerr << "error: " << platform::WideToUtf8(s) << '\n';
-        return kExitFailed;
-    }
+    // The problems are held as their texts and made one at a time, as `read` lists them; a stop
+    // ends the read or the listing with the line that says so.
+    TProblemTextMap map;
+    std::size_t nSkipped = 0;
+    std::vector<std::string> vSkipped;
+    if (!LoadProblemFile("links", sFile, map, nSkipped, &vSkipped)) return kExitFailed;
     if (onProblem && map.find(std::int32_t(*onProblem)) == map.end()) {
-        std::cerr << "error: no problem " << *onProblem << " in " << sFile << '\n';
+        SayNoSuchProblem(*onProblem, sFile, vSkipped);
         return kExitFailed;
     }
     if (onOpen && !onProblem && map.size() != 1) throw TUsageError{"--open needs --problem N for a file of several problems"};
-    for (const auto& [nId, pProblem] : map) {
+    std::size_t nWithLinks = 0;
+    for (const auto& [nId, sText] : map) {
         if (onProblem && nId != *onProblem) continue;
+        if (StopSignalCaught() != 0) EndStopped("links");
+        const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sText, nId);
+        if (!pProblem) continue;
         const std::vector<LinkSegment> vSegments = DescriptionLinks(pProblem->m_sDescription);
         std::vector<const LinkSegment*> vLinks;
         for (const LinkSegment& seg : vSegments)
@@ -65,12 +67,23 @@ int RunLinks(std::span<const std::string_view> aArgs) {
             std::cout << "opened: " << sSafe << '\n';
             return kExitOk;
         }
+        // Only the problems with links are listed; a file without any says so in one line.
+        if (vLinks.empty()) continue;
+        ++nWithLinks;
         std::cout << "problem " << nId << ":\n";
         for (std::size_t k = 0; k < vLinks.size(); ++k)
             std::cout << "  link " << k + 1 << ": " << platform::WideToUtf8(vLinks[k]->m_sText) << " -> "
                       << vLinks[k]->m_sUrl << '\n';
     }
-    return kExitOk;
+    if (nWithLinks == 0) {
+        if (onProblem || map.size() == 1)
+            std::cout << "problem " << (onProblem ? std::int32_t(*onProblem) : map.begin()->first) << " has no link\n";
+        else if (map.empty())
+            std::cout << "no problem in " << sFile << '\n';
+        else
+            std::cout << "none of the " << map.size() << " problems has a link\n";
+    }
+    return nSkipped == 0 ? kExitOk : kExitFailed;
 }
 
 const TCommandRegistration s_registration{TCommand{

@@ -6,10 +6,14 @@
 
 #include "core/perft.h"
 #include "core/types.h"
+#include "engine/threads/first_move_threads.h"
 #include "tools/cli_commands.h"
 
 namespace tarnwick::cli {
 namespace {
+
+// Deeper counts run for days; a depth of 20 already holds more leaves than 64 bits count.
+constexpr long long kMaxPerftDepth = 20;
 
 int RunPerft(std::span<const std::string_view> aArgs) {
     std::string sFen;
@@ -21,28 +25,32 @@ int RunPerft(std::span<const std::string_view> aArgs) {
         else if (sFen.empty())
             sFen = std::string(aArgs[i]);
         else if (nDepth < 0)
-            nDepth = ParseCount(aArgs[i], "DEPTH");
+            // One range for every depth refused, below or above it.
+            nDepth = ParseCount(aArgs[i], "DEPTH", 0, kMaxPerftDepth);
         else
             throw TUsageError{"perft takes a FEN and a depth"};
     }
     if (sFen.empty() || nDepth < 0) throw TUsageError{"perft takes a FEN and a depth"};
-    if (nDepth > 20) throw TUsageError{"perft depth must be 20 or less"};
 
     try {
         TFenPosition position(sFen, int(nDepth) + 1);
+        SetStopActivity("counting perft " + std::to_string(nDepth));
+        const auto fnStop = [] { return StopSignalCaught() != 0; };
         const auto tStart = std::chrono::steady_clock::now();
         std::uint64_t nNodes = 0;
         if (bDivide && nDepth > 0) {
-            for (const auto& [move, nCount] : PerftDivide(position.Node(), int(nDepth))) {
+            for (const auto& [move, nCount] : PerftDivide(position.Node(), int(nDepth), fnStop)) {
                 std::cout << MoveToUci(move) << ": " << nCount << '\n';
                 nNodes += nCount;
             }
         } else {
-            nNodes = Perft(position.Node(), int(nDepth));
+            nNodes = Perft(position.Node(), int(nDepth), fnStop);
         }
         const double dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
         std::cout << nNodes << '\n';
         std::cerr << "perft " << nDepth << ": " << nNodes << " nodes in " << dSeconds << " s\n";
+    } catch (const TPerftStopped&) {
+        EndStopped("perft");
     } catch (const ChessException& e) {
         std::cerr << "error: " << e.GetText() << '\n';
         return kExitFailed;

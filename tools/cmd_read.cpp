@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/fen.h"
+#include "engine/threads/first_move_threads.h"
 #include "platform/text.h"
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
@@ -35,6 +36,8 @@ int RunRead(std::span<const std::string_view> aArgs) {
     std::size_t nSkipped = 0;
     if (!LoadProblemFile("read", aArgs[0], map, nSkipped)) return kExitFailed;
     for (const auto& [nId, sProblemText] : map) {
+        // The listing of a large file takes a while too: a stop ends it between two problems.
+        if (StopSignalCaught() != 0) EndStopped("read");
         const std::unique_ptr<TChessProblem> pProblem = TakeProblem(sProblemText, nId);
         if (!pProblem) {
             ++nSkipped;

@@ -31,12 +31,16 @@ constexpr std::uint32_t kBucketsOfTheFile = 0;
 // Loads the file into the register of an empty problem; prints the reason and returns false
 // when the file is refused.
 // bCopy keeps the file's mates, which a solve never takes, so that a copy loses nothing.
-bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats, bool bCopy) {
+// A read ended by a stop signal ends the command as a stop (bEndOnStop), or returns false unsaid.
+bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats& stats, bool bCopy,
+              bool bEndOnStop = true) {
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
         if (pRegister && LoadRegisterFile(*pRegister, sFile, kBucketsOfTheFile, &stats, bCopy)) return true;
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
+        if (!bEndOnStop && StopSignalCaught() != 0) return false;
+        EndIfLoadStopped("register", sFile);
         std::cerr << "error: " << RegisterFileErrorText(sFile, e) << '\n';
     } catch (const std::exception& e) {
         std::cerr << "error: cannot load the register file " << sFile << ": " << e.what() << '\n';
@@ -91,6 +95,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     InstallSearchEngine();
     TChessProblem problem;
     TTmpRegLoadStats stats;
+    SetStopActivity("loading " + (sAction == "save" ? sFrom : sFile));
     if (sAction == "load") {
         if (!LoadInto(problem, sFile, stats, false)) return kExitFailed;
         PrintStats(sFile, stats);
@@ -109,13 +114,11 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     const auto fnStopped = [] { return StopSignalCaught() != 0; };
     // Ended at once: the millions of results read are not freed one by one (EndProgramNow
     // removes the temporary file of the target).
-    const auto fnSayStopped = []() -> int {
-        std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ")\n";
-        EndProgramNow("register", kExitFailed);
-    };
+    const auto fnSayStopped = []() -> int { EndStopped("register"); };
     if (bCut) target.AllowCuts();
     if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
+    SetStopActivity("writing " + sFile);
     // A check over the copy would vouch for records nobody checked: the copy of an unchecked
     // file is written without one, as IN was.
     const bool bWithCheck = stats.m_bChecked || stats.m_nItems == 0;
@@ -146,12 +149,15 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     TChessProblem written;
     TTmpRegLoadStats check;
     // OUT is written by now: a stop during its reading back ends only that.
-    if (!LoadInto(written, sFile, check, true)) {
+    if (!LoadInto(written, sFile, check, true, false)) {
         if (!fnStopped()) return kExitFailed;
         std::cerr << "note: " << sFile << " was written; it was not read back\n";
+        SetStopActivity("reading " + sFile + " back");
         return fnSayStopped();
     }
     PrintStats(sFile, check);
+    // OUT is written and read back: a stop from here on undoes nothing, and says nothing.
+    SetStopActivity({});
     // Fewer results out than in is a failure the output names: the records the register could
     // not keep, and those the size asked for left out.
     if (nWritten >= stats.m_nItems) return kExitOk;
@@ -168,7 +174,11 @@ int RunRegister(std::span<const std::string_view> aArgs) {
 const TCommandRegistration s_registration{TCommand{
     "register",
     "tarnwick-cli register load FILE\n"
-    "       tarnwick-cli register save OUT --from IN [--mb N] [--cut]",
+    "       tarnwick-cli register save OUT --from IN [--mb N] [--cut]\n"
+    "  load: reads FILE as a solve would (--register-load) and says what it holds.\n"
+    "  save: writes the results of IN to OUT, the longest searches first; --mb N: OUT takes at most\n"
+    "  N MiB (1 to 4294967295), the results that do not fit are left out and counted; --cut lets\n"
+    "  OUT replace a register file that holds more results than it will.",
     "temporary-register files: what one holds, or one written again within a size",
     RunRegister}};
 

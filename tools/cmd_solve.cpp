@@ -284,9 +284,10 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
     // The problems are held as their texts and made into records one at a time.
     TProblemTextMap map;
     std::size_t nSkipped = 0;
-    if (!LoadProblemFile("solve", a.m_sFile, map, nSkipped)) return kExitFailed;
+    std::vector<std::string> vSkipped;
+    if (!LoadProblemFile("solve", a.m_sFile, map, nSkipped, &vSkipped)) return kExitFailed;
     if (a.m_onProblem && map.find(std::int32_t(*a.m_onProblem)) == map.end()) {
-        std::cerr << "error: no problem " << *a.m_onProblem << " in " << a.m_sFile << '\n';
+        SayNoSuchProblem(*a.m_onProblem, a.m_sFile, vSkipped);
         return kExitFailed;
     }
     if (map.empty()) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/threads/first_move_threads.h"
 #include "online/lichess_file.h"
 #include "online/lichess_lookup.h"
 #include "online/online_solve.h"
@@ -54,7 +55,12 @@ int RunTablebase(std::span<const std::string_view> aArgs) {
     // for again, nor appended a second time.
     for (const std::string& s : LoadLiChessCache(node, true).m_vMessages) std::cerr << "online: " << s << '\n';
     const std::uint8_t uc = StartLiChessLookup(node);
-    if (uc == kLookupStarted) (void)WaitForLiChessIdle(30000);
+    if (uc == kLookupStarted) {
+        // Thirty seconds for the answer, in short waits: a stop signal ends the command at once.
+        SetStopActivity("asking the online tablebase");
+        for (int nWaited = 0; nWaited < 30000 && !WaitForLiChessIdle(100); nWaited += 100)
+            if (StopSignalCaught() != 0) EndStopped("tablebase");
+    }
     // The command is the one request: why it failed is its error line, said once.
     std::vector<std::string> vNotices = TakeLiChessNotices();
     const auto pAnswer = FindCachedLiChessAnswer(node);

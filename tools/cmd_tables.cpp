@@ -27,8 +27,20 @@
 namespace tarnwick::cli {
 namespace {
 
+// The generators poll a flag of their own; the signal that set it names the stop.
 std::atomic<bool> s_bStop{false};
-void OnTablesInterrupt(int) { s_bStop = true; }
+std::atomic<int> s_nStopSignal{0};
+void OnTablesInterrupt(int nSignal) {
+    s_nStopSignal = nSignal;
+    s_bStop = true;
+}
+
+// The command's stop line on standard output, as every command says it, after the generator's
+// own account on standard error.
+int SayTablesStopped(const std::string& sWhile) {
+    std::cout << "stopped (" << StopSignalName(s_nStopSignal) << ") while " << sWhile << '\n';
+    return kExitFailed;
+}
 
 struct TTablesArgs {
     std::string m_sVerb;
@@ -128,7 +140,7 @@ int RunCustom(const TTablesArgs& args) {
     if (!r.m_bOk) {
         std::cerr << "tarnwick-cli tables: " << oType->PosType() << ": "
                   << (r.m_bStopped ? "stopped; tables finished before the stop are kept" : r.m_sError) << '\n';
-        return kExitFailed;
+        return r.m_bStopped ? SayTablesStopped("generating " + oType->PosType()) : kExitFailed;
     }
     std::cout << oType->PosType() << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, longest mate #"
               << int(r.m_nLongestMate) << ", " << std::fixed << std::setprecision(1) << r.m_dSeconds << " s\n";
@@ -145,7 +157,7 @@ int RunNoMove(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
         for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
         if (!r.m_bOk) {
             std::cerr << "tarnwick-cli tables: P: " << (r.m_bStopped ? "stopped" : r.m_sError) << '\n';
-            return kExitFailed;
+            return r.m_bStopped ? SayTablesStopped("generating P") : kExitFailed;
         }
     }
     if (!tables::WriteNoMoveTable(map, sError)) {
@@ -219,6 +231,9 @@ int RunTables(std::span<const std::string_view> aArgs) {
                                                         : platform::GetMemoryStatus().m_nTotalPhys / 10 * 9;
     map.SetMemoryBudget(std::max<std::uint64_t>(1, nBudget), args.m_bDisk,
                         tarnwick::Options().m_nUseDataPackedForRandomAccess);
+    SetStopActivity(args.m_sVerb == "list"      ? "listing the tables"
+                    : args.m_sVerb == "longest" ? "finding the longest mates"
+                                                : args.m_sVerb.substr(0, args.m_sVerb.size() - 1) + "ing the tables");
     if (args.m_sVerb == "list") {
         const auto a = tables::ListPrecalculatedData(args.m_folders);
         for (const auto& t : a)
@@ -256,7 +271,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
                                              "(--resume continues)"
                                            : r.m_sError)
                           << '\n';
-                return kExitFailed;
+                return r.m_bStopped ? SayTablesStopped("generating " + sType) : kExitFailed;
             }
             if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
             std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
@@ -275,6 +290,7 @@ int RunTables(std::span<const std::string_view> aArgs) {
                     std::cerr << "tarnwick-cli tables: " << sType << ": " << r.m_sError << '\n';
                 nExit = kExitFailed;
             }
+            if (s_bStop) return SayTablesStopped("verifying " + sType);
         }
     }
     return nExit;

@@ -7,6 +7,7 @@
 
 #include "engine/search/main/search_engine.h"
 #include "engine/search/main/solved_database.h"
+#include "engine/threads/first_move_threads.h"
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "registers/temporary/temporary_register.h"
@@ -86,6 +87,13 @@ bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::st
                                     bLog ? &WriteTmpRegLoadUnpacked : nullptr);
 }
 
+void EndIfLoadStopped(std::string_view sCommand, const std::string& sFile) {
+    // A read ended by a stop signal is no fault of the file.
+    if (StopSignalCaught() == 0) return;
+    SetStopActivity("loading " + sFile);
+    EndStopped(sCommand);
+}
+
 std::string RegisterFileErrorText(const std::string& sFile, const TRegisterFileError& e) {
     return sFile + ": refused: it does not read as a register file (" + e.Detail() + ")";
 }
@@ -107,6 +115,7 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
     try {
         (void)LoadRegisterFile(*pRegister, options.m_sLoad, nBuckets, &stats);
     } catch (const TRegisterFileError& e) {
+        EndIfLoadStopped("solve", options.m_sLoad);
         std::cerr << "error: " << RegisterFileErrorText(options.m_sLoad, e)
                   << ": nothing of it is used, solving without it\n";
         return false;

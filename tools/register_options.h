@@ -67,6 +67,9 @@ void DiscardRegisterSave(const TRegisterOptions& options);
 // position read is a line of "TmpRegLoad.log", and a packed file's records are kept beside it.
 bool LoadRegisterFile(TAggregatedTemporaryChessboardRegister& reg, const std::string& sFile, std::uint32_t nBuckets,
                       TTmpRegLoadStats* pStats, bool bKeepMates = false);
+// After LoadRegisterFile threw: when a stop signal ended the read, the command ends on it
+// ("stopped (interrupted) while loading FILE", exit 1) instead of refusing the file.
+void EndIfLoadStopped(std::string_view sCommand, const std::string& sFile);
 // What the user is told of a file LoadRegisterFile threw for: "FILE: refused: it does not read as
 // a register file (WHY)", without the loader's own text, which names its class.
 [[nodiscard]] std::string RegisterFileErrorText(const std::string& sFile, const TRegisterFileError& e);

@@ -1954,8 +1954,8 @@ TStopOnInterrupt::~TStopOnInterrupt() {
 }
 
 void CatchStopSignals() {
-    g_nStopSignal.store(0);
-    g_bCatchingStopSignals.store(true);
+    // Called again by a command after the driver began catching: a signal already caught stays.
+    if (!g_bCatchingStopSignals.exchange(true)) g_nStopSignal.store(0);
     for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
     // A long read of an input file (a register, a database) ends on the signal too.
     platform::SetReadStopHook([] { return g_nStopSignal.load() != 0; });

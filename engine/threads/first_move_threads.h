@@ -229,7 +229,8 @@ private:
 
 // For a driver that runs several problems: from now on, for the rest of the process, SIGINT,
 // SIGTERM and SIGHUP never end the process; they stop the problem of a live TStopOnInterrupt
-// and are remembered, so that the driver ends the whole run and reports it as stopped.
+// and are remembered, so that the driver ends the whole run and reports it as stopped. A second
+// call keeps a signal caught since the first.
 void CatchStopSignals();
 // The last stop signal caught since CatchStopSignals, 0 when none.
 [[nodiscard]] int StopSignalCaught() noexcept;

@@ -240,6 +240,10 @@ TEST(FileWrite, PrivateRuntimeFolderIsTheUsersOwn) {
     fs::create_symlink(dir / "shared", fallback);
     EXPECT_TRUE(PrivateRuntimeFolder(sError).empty());
     EXPECT_NE(sError.find(fallback.string()), std::string::npos) << sError;
+    // A home folder that is not there is said as missing, not as a folder of someone else's.
+    home.Set((dir / "gone").string());
+    EXPECT_TRUE(PrivateRuntimeFolder(sError).empty());
+    EXPECT_EQ(sError, "cannot make " + (dir / "gone" / ".cache").string() + " (No such file or directory)");
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
     TOptions o;
     ReadOptions(o, m_path, k16GiB);
     EXPECT_EQ(o.m_nSchedulerLevels, 1);             // held as value + 1
-    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
+    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 0);  // 7 is out of its range: the default, said
     EXPECT_EQ(o.m_nMultithreadingLevels, 3);
     EXPECT_EQ(o.m_nMaxMemRatioForTempReg, kMaxTempRegRatioPercent);  // cut to the cap, not wrapped to 44
     EXPECT_EQ(o.m_nMaxMemRatioForPrecalculatedData, 0);
@@ -65,14 +65,75 @@ TEST_F(OptionsFile, ValuesAreConvertedAsTheirRowsSay) {
     EXPECT_TRUE(o.m_bQuickMode);
     EXPECT_TRUE(o.m_sPrecalcPath.empty());
     EXPECT_EQ(o.m_nAskForGlobalRegisterRecompression, 1);  // lowered, with the warning
-    ASSERT_EQ(m_pPrompt->History().size(), 2u);
-    EXPECT_EQ(m_pPrompt->History()[0].m_sText, TempRegRatioCutText(1, 300));
-    EXPECT_NE(m_pPrompt->History()[1].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
+    ASSERT_EQ(m_pPrompt->History().size(), 4u);
+    EXPECT_EQ(m_pPrompt->History()[0].m_sText, L"QuickMode is 0 (off) or 1 (on), not 5: it stays on.");
+    EXPECT_EQ(m_pPrompt->History()[1].m_sText, TempRegRatioCutText(1, 300));
+    EXPECT_EQ(m_pPrompt->History()[2].m_sText, L"UseMainVariantAsSortIndications is a whole number from 0 to 2, not 7: 0 is used.");
+    EXPECT_NE(m_pPrompt->History()[3].m_sText.find(L"AskForGlobalRegisterRecompression"), std::wstring::npos);
 
     Write("[chess]\nUseMainVariantAsSortIndications=-1\nLogMoves=1\n");
     ReadOptions(o, m_path, k16GiB);
-    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 2);
-    EXPECT_EQ(m_pPrompt->History().size(), 3u);  // the moves-log warning
+    EXPECT_EQ(o.m_nUseMainVariantAsSortIndications, 0);
+    EXPECT_EQ(m_pPrompt->History().size(), 6u);  // its notice and the moves-log warning
+}
+
+// A value the reader does not take as written acts as the key's default, and that is said in
+// the words of the notice; only a whole number in the key's range (0 or 1 for a switch) is taken.
+// LogMoves once took "1.5" or "1 ;c" as on after warning that it was no whole number, and
+// -1, 2 or 1000000 as on without a word.
+TEST_F(OptionsFile, RefusedValuesActAsTheirDefault) {
+    const struct {
+        const char* m_szLine;
+        bool m_bLogMoves;
+        std::int32_t m_nAutoSaveMinutes;
+        std::uint16_t m_nSchedulerLevels;  // held as the key's value + 1
+        const wchar_t* m_szNotice;         // null: none
+    } aRows[] = {
+        {"LogMoves=1", true, 240, 6, nullptr},
+        {"LogMoves = 0 ", false, 240, 6, nullptr},
+        {"LogMoves=1.5", false, 240, 6, L"LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."},
+        {"LogMoves=1 ;c", false, 240, 6, L"LogMoves is 0 (off) or 1 (on), not 1 ;c: it stays off."},
+        {"LogMoves=-1", false, 240, 6, L"LogMoves is 0 (off) or 1 (on), not -1: it stays off."},
+        {"LogMoves=2", false, 240, 6, L"LogMoves is 0 (off) or 1 (on), not 2: it stays off."},
+        {"LogMoves=1000000", false, 240, 6, L"LogMoves is 0 (off) or 1 (on), not 1000000: it stays off."},
+        {"AutoSaveMinutes=0", false, 0, 6, nullptr},
+        {"AutoSaveMinutes=abc", false, 240, 6,
+         L"AutoSaveMinutes is a whole number from 0 to 2147483647, not abc: 240 is used."},
+        {"AutoSaveMinutes=-5", false, 240, 6,
+         L"AutoSaveMinutes is a whole number from 0 to 2147483647, not -5: 240 is used."},
+        {"SchedulerLevels=9", false, 240, 10, nullptr},
+        {"SchedulerLevels=12", false, 240, 6, L"SchedulerLevels is a whole number from 0 to 9, not 12: 5 is used."},
+        {"OnlineTablebase=-1", false, 240, 6, L"OnlineTablebase is 0 (off) or 1 (on), not -1: it stays off."},
+    };
+    for (const auto& r : aRows) {
+        SCOPED_TRACE(r.m_szLine);
+        Write(std::string("[chess]\n") + r.m_szLine + "\n");
+        // The driver's list takes the same notices the window's prompt is given.
+        std::vector<TOptionValueNotice> vNotices;
+        TOptions o, oListed;
+        ReadOptions(oListed, m_path, k16GiB, &vNotices);
+        const std::size_t nBefore = m_pPrompt->History().size();
+        ReadOptions(o, m_path, k16GiB);
+        EXPECT_EQ(o, oListed);
+        EXPECT_EQ(o.m_bLogMoves, r.m_bLogMoves);
+        EXPECT_EQ(o.m_nAutoSaveMinutes, r.m_nAutoSaveMinutes);
+        EXPECT_EQ(o.m_nSchedulerLevels, r.m_nSchedulerLevels);
+        EXPECT_FALSE(o.m_bOnlineTablebase);
+        const std::size_t nLogWarning = r.m_bLogMoves ? 1 : 0;
+        if (!r.m_szNotice) {
+            EXPECT_TRUE(vNotices.empty());
+            EXPECT_EQ(m_pPrompt->History().size(), nBefore + nLogWarning);
+            continue;
+        }
+        ASSERT_EQ(vNotices.size(), 1u);
+        EXPECT_EQ(vNotices[0].m_sEnglish, r.m_szNotice);
+        ASSERT_EQ(m_pPrompt->History().size(), nBefore + 1);
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, r.m_szNotice);
+        // The online switch read on its own is as ReadOptions left it.
+        TOptions online;
+        ReadOnlineOptions(online, m_path);
+        EXPECT_FALSE(online.m_bOnlineTablebase);
+    }
 }
 
 // The register's share is cut where the machine stays usable, and a cut is said; a value that is

@@ -86,8 +86,15 @@ const std::vector<TDriverCase>& DriverCases() {
         {"NamedFileThreadsOutOfRange", {{"bad.ini", "[chess]\nTHREADS=300\n"}, {"p.cp", kTwoMover}},
          "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 2: THREADS must be 0"}, {"problem"}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
-         "read p.cp --options bad.ini", 1, {}, {"line 3: the value of LogMoves is not a whole number: 'yes'"},
+         "read p.cp --options bad.ini", 1, {}, {"options file 'bad.ini': LogMoves is 0 (off) or 1 (on), not yes"},
          {"problem"}, {}},
+        // A value warned about acts as the warning says: no moves log for "1.5", in either file.
+        {"WarnedLogMovesWritesNoLog", {{"options.ini", "[chess]\nLogMoves=1.5\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
+         {"\nkeys: d1h5\n"}, {"warning: options file", "LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."},
+         {}, {}},
+        {"NamedFileOutOfRangeIsTheDefault", {{"o.ini", "[chess]\nLogMoves=2\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp --options o.ini", 0, {"\nkeys: d1h5\n"}, {"LogMoves is 0 (off) or 1 (on), not 2: it stays off."},
+         {}, {}},
         {"OptionsWithoutFileName", {{"p.cp", kTwoMover}}, "solve p.cp --options", 2, {}, {"missing value after --options"},
          {}, {}},
         {"WorkingFolderFileBadLineIsSkipped", {{"options.ini", "[chess]\nthreads four\nTHREADS=8\n"}, {"p.cp", kTwoMover}},
@@ -198,7 +205,8 @@ TEST(OptionsText, LinesFoundWrongOrNoted) {
         {"\xEF\xBB\xBF[chess]\r\nLogMoves=\"1\"\r\nPrecalcPath=C:\\data\r\n"sv, {}, {}},
         {"[chess\nLogMoves=1\n"sv, {1}, {}},
         {"[chess]\nLogMoves\n=1\n"sv, {2, 3}, {}},
-        {"[chess]\nLogMoves=1x\nSchedulerLevels=\nAutoSaveMB=-5\n"sv, {2, 3}, {}},
+        // Values of the program's keys are the reader's to judge (ReadOptions), not the line check's.
+        {"[chess]\nLogMoves=1x\nSchedulerLevels=\nAutoSaveMB=-5\nTHREADS=x\n"sv, {5}, {}},
         {"[window]\nLogMoves=yes\n[chess]\nlogmoves=1\n"sv, {}, {}},
         {"[chess]\nTHREADS=0\nthreads=255\n"sv, {}, {3}},
         {"[chess]\nTHREADS=256\n"sv, {2}, {}},
@@ -206,8 +214,8 @@ TEST(OptionsText, LinesFoundWrongOrNoted) {
         {"[chess]\nLogMove=1\nLogMoves=1\nLOGMOVES=0\n"sv, {}, {2, 4}},
         {"[chess]\nLogMoves=1\n\0\n"sv, {3}, {}},
         // Lone carriage returns end lines as the settings reader takes them.
-        {"[chess]\rLogMoves=1x\rQuickMode=0\r"sv, {2}, {}},
-        {"[chess]\r\nQuickMode=1\r\rLogMoves=1x\r\n"sv, {4}, {}},
+        {"[chess]\rTHREADS=1x\rQuickMode=0\r"sv, {2}, {}},
+        {"[chess]\r\nQuickMode=1\r\rTHREADS=1x\r\n"sv, {4}, {}},
     };
     for (const TTextCase& c : aCases) {
         std::vector<int> aErrors, aNotes;

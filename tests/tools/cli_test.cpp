@@ -164,6 +164,21 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"out of range"}},
         {"problem not in the file", {{"1.cp", sOne}}, {"solve", "{dir}/1.cp", "--problem", "2"}, 1, {},
          {"no problem 2 in"}},
+        // A problem the reader skipped is not said to be missing, after the reason it was skipped.
+        {"problem that cannot be read", {{"abc.cp", "UTF-8\n1 #abc { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + " }\n"}},
+         {"solve", "{dir}/abc.cp", "--problem", "1"}, 1, {},
+         {"problem 1, line 2: Stipulation is not a number of moves: #abc (skipped)",
+          "problem 1 of " + m_dir.string() + "/abc.cp cannot be read (said above)"}},
+        // Texts a new user meets: the usage after a verb, the version, one range for a depth
+        // refused either way, a file of problems without links.
+        {"--help after a verb", {}, {"tables", "generate", "--help"}, 0, {"...usage: tarnwick-cli tables generate"}, {}},
+        {"--version", {}, {"--version"}, 0, {"...tarnwick-cli "}, {}},
+        {"perft depth below the range", {}, {"perft", kQuick + " w - - 0 1", "-1"}, 2, {},
+         {"number '-1' for DEPTH is out of range (0 to 20)"}},
+        {"perft depth above the range", {}, {"perft", kQuick + " w - - 0 1", "100"}, 2, {},
+         {"number '100' for DEPTH is out of range (0 to 20)"}},
+        {"links of a file without links", {{"n.cp", sOne + "2 #2 { FEN: " + kQuick + " }\n"}}, {"links", "{dir}/n.cp"}, 0,
+         {"none of the 2 problems has a link"}, {}},
         {"threads that wrap", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--threads", "4294967298"}, 2,
          {}, {"out of range"}},
         {"mate that wraps", {}, {"solve", "--fen", kQuick + " w K - 0 1", "--mate", "4294967298"}, 2, {},
@@ -785,8 +800,13 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
                 continue;
             }
             EXPECT_EQ(run.m_nExit, 1) << sWhen << "\n" << run.m_sOut << run.m_sErr;
-            EXPECT_TRUE(HasLine(run.m_sOut, nSignal == SIGINT ? "stopped (interrupted)" : "stopped (terminated)"))
+            // The stop names what it ended: the read of IN or the write of OUT; IN is never refused for it.
+            const std::string sStopped = nSignal == SIGINT ? "stopped (interrupted) while " : "stopped (terminated) while ";
+            EXPECT_TRUE(HasLine(run.m_sOut, sStopped + "loading " + from.string()) ||
+                        HasLine(run.m_sOut, sStopped + "writing " + target.string()) ||
+                        HasLine(run.m_sOut, sStopped + "reading " + target.string() + " back"))
                 << sWhen << "\n" << run.m_sOut;
+            EXPECT_EQ(run.m_sErr.find("refused"), std::string::npos) << sWhen << "\n" << run.m_sErr;
             // Late, the signal may find the copy written and being read back: the run says so.
             if (run.m_sErr.find("note: " + target.string() + " was written; it was not read back\n") != std::string::npos) {
                 EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << sWhen;

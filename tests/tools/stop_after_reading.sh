@@ -12,16 +12,7 @@ total=2000000
 awk -v n="$total" 'BEGIN { print "UTF-8"; for (i = 1; i <= n; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
     >"$tmp/many.cp" || exit 1
 now() { date +%s%N; }
-# Waits for the run PID to end after its signal; 20 seconds (a busy machine) before the stop
-# counts as lost, which ends the test with MESSAGE.
-await_end() {
-    waited=0
-    while kill -0 "$1" 2>/dev/null; do
-        waited=$((waited + 1))
-        if [ "$waited" -gt 2000 ]; then echo "$2"; kill -KILL "$1"; exit 1; fi
-        sleep 0.01
-    done
-}
+. "$(dirname "$0")/signal_waits.sh"
 for command in solve regress; do
     rm -f "$tmp/out" "$tmp/err"
     "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &

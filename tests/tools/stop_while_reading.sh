@@ -1,29 +1,21 @@
 #!/bin/sh
-# A stop signal while solve or regress reads a large problem file ends the run within moments,
-# saying that it stopped and why (the signal once waited until the whole file was read).
+# A stop signal while solve, regress, read or links reads a large problem file ends the run within
+# moments, saying that it stopped and why (the signal once waited until the whole file was read,
+# and ended read and links unsaid).
 # usage: stop_while_reading.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/signal_waits.sh"
 # Two million mates in one: several seconds of reading.
 awk 'BEGIN { print "UTF-8"; for (i = 1; i <= 2000000; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
     >"$tmp/many.cp" || exit 1
-for command in solve regress; do
+for command in solve regress read links; do
     for signal in TERM INT; do
         rm -f "$tmp/out" "$tmp/err"
         "$cli" "$command" "$tmp/many.cp" >"$tmp/out" 2>"$tmp/err" &
         pid=$!
-        # On a loaded machine the program may not have set its handlers a second after its start;
-        # a signal before that would end it unserved, which is not what this tests.
-        case $signal in TERM) bit=16384 ;; *) bit=2 ;; esac
-        tries=0
-        while :; do
-            caught=$(sed -n 's/^SigCgt:[[:space:]]*//p' "/proc/$pid/status" 2>/dev/null)
-            [ -n "$caught" ] && [ $((0x$caught & bit)) -ne 0 ] && break
-            tries=$((tries + 1))
-            [ "$tries" -gt 1000 ] && { echo "$command: no handler for SIG$signal after 10 s"; exit 1; }
-            sleep 0.01
-        done
+        await_handler "$pid" "$signal" "$command: no handler for SIG$signal after 10 s"
         sleep 0.5
         kill -"$signal" "$pid"
         # The read stops between chunks of the file or between problems: give it five seconds, then fail.

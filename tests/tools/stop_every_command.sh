@@ -1,0 +1,46 @@
+#!/bin/sh
+# A stop signal ends every command alike: one line on standard output naming the signal and what
+# the command was doing, and exit 1; never a process killed by the signal, nor a stop said as a
+# fault of the user's file (a register read cut short once read as "refused: it does not read as a
+# register file").
+# usage: stop_every_command.sh CLI REGISTER   (REGISTER: a small register file of the old form)
+cli="$1" register="$2"
+tmp=$(mktemp -d) || exit 1
+trap 'rm -rf "$tmp"' EXIT
+. "$(dirname "$0")/signal_waits.sh"
+# A register file of four million results, seconds of reading: its first two headers, then one
+# record of it over and over.
+head -c 24 "$register" >"$tmp/item" && dd if="$register" of="$tmp/record" bs=1 skip=24 count=68 2>/dev/null || exit 1
+i=0
+while [ "$i" -lt 22 ]; do cat "$tmp/record" "$tmp/record" >"$tmp/twice" && mv "$tmp/twice" "$tmp/record"; i=$((i + 1)); done
+cat "$tmp/item" "$tmp/record" >"$tmp/big.tmpReg" && rm -f "$tmp/item" "$tmp/record"
+start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
+
+# stopped SIGNAL ACTIVITY ARGS...: runs the command, sends the signal once its handler is set and
+# a moment has passed, and checks the end.
+stopped() {
+    signal="$1" activity="$2"
+    shift 2
+    rm -f "$tmp/out" "$tmp/err"
+    "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
+    pid=$!
+    case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
+    await_handler "$pid" "$signal" "$*: no handler for SIG$signal after 10 s"
+    sleep 0.3
+    kill -"$signal" "$pid"
+    await_end "$pid" "$*, SIG$signal: the stop was not served"
+    wait "$pid"
+    rc=$?
+    if [ "$rc" -ne 1 ] || [ "$(tail -n 1 "$tmp/out")" != "stopped ($reason) while $activity" ] ||
+        grep -q 'refused\|solving without it' "$tmp/err"; then
+        echo "$*, SIG$signal: exit $rc"; tail -n 3 "$tmp/out" "$tmp/err"; exit 1
+    fi
+}
+
+for signal in INT TERM; do
+    stopped "$signal" "counting perft 9" perft "$start" 9
+    stopped "$signal" "counting perft 9" perft "$start" 9 --divide
+    stopped "$signal" "loading $tmp/big.tmpReg" register load "$tmp/big.tmpReg"
+    stopped "$signal" "loading $tmp/big.tmpReg" solve --fen "$start" --mate 12 --register-load "$tmp/big.tmpReg"
+done
+echo "every command stopped with its line"
