@@ -539,6 +539,7 @@ TMenuContext TMainWindow::MenuContext() const {
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
+    c.m_bRegression = model.IsRegressionRunActive();
     return c;
 }
 

@@ -719,26 +719,26 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     const std::string sTag = RegressionTag(false, 1, 1);
     EXPECT_EQ(sTag, "SnglSolution, 1thrd(s)");
     EXPECT_EQ(RegressionTag(true, 8, 2), "AllSolutions, 8^2thrd(s)");
-    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1, true), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
-    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1, true),
+    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
+    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1),
               "[SnglSolution, 1thrd(s)] Prob.#12 M1 Ka6-b6, Ne8-c7 (7 msec).\n");
 
     problem.m_nOptions |= OPT_ANSWER;
     problem.m_vAnswer.m_moves = {a, b};
-    // All keys: the set exactly. One key: what was found is among the expected keys.
+    // The listed keys exactly, whatever the run looked for: a run for one key that found one of
+    // two listed moves fails (the other may be no key at all).
     const struct {
         std::vector<TMove> m_vFound;
-        bool m_bAll, m_bPass;
-    } aAnswerRows[] = {{{b, a}, true, true},  {{a}, true, false},  {{a, b, c}, true, false}, {{a, c}, true, false},
-                       {{a}, false, true},    {{b}, false, true},  {{c}, false, false},      {{}, false, false},
-                       {{a, c}, false, false}, {{b, a}, false, true}};
+        bool m_bPass;
+    } aAnswerRows[] = {{{b, a}, true}, {{a, b}, true}, {{a}, false}, {{b}, false},
+                       {{a, b, c}, false}, {{a, c}, false}, {{c}, false}, {{}, false}};
     for (const auto& r : aAnswerRows) {
-        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1, r.m_bAll);
+        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1);
         EXPECT_EQ(s.rfind(r.m_bPass ? "[SnglSolution, 1thrd(s)] Test #12 M0 ok (3 msec).\n"
                                     : "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n", 0), 0u)
-            << s << " all keys: " << r.m_bAll;
+            << s;
     }
-    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1, true),
+    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1),
               "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n\n1. Ka6-b6\n\tshould be:\n\n1. Ka6-b6\n2. Ne8-c7\n");
 
     // Only the main variant: exactly its first move passes; two keys fail even with it among them.
@@ -747,9 +747,9 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     TVariant main(L"Main variant");
     main.GetMoves().push_back(TVariantMove{b, "Ne8-c7", L""});
     problem.m_mapVariants.emplace(main.GetName(), main);
-    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1, true).find(" ok (1 msec).\n"), std::string::npos);
-    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1, true).find(" failed:\n"), std::string::npos);
-    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1, true).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1).find(" ok (1 msec).\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
 }
 
 // The settings message: each line from its field.
