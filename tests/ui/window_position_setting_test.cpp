@@ -242,6 +242,29 @@ void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     QTRY_VERIFY(view.PanelRect().m_nHeight > panel.m_nHeight);
     QTest::mouseClick(&view, Qt::LeftButton, {}, pt);
     QVERIFY(!m_pWindow->IsPanelEnlarged());
+    QTRY_COMPARE(view.PanelRect().m_nHeight, panel.m_nHeight);
+
+    // A window the user made larger than the enlarged panel needs keeps its size both ways (the
+    // clicks once shrank it to the smallest window).
+    const QSize largeSize(780, 740);   // (the offscreen screen holds no more)
+    m_pWindow->resize(largeSize);
+    QTRY_COMPARE(m_pWindow->size(), largeSize);
+    const TRect large = view.PanelRect();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+        QCOMPARE(m_pWindow->IsPanelEnlarged(), i == 0);
+        QTest::qWait(50);
+        QCOMPARE(m_pWindow->size(), largeSize);
+    }
+    // One a little short of it grows by what the panel lacks, and gives that back alone.
+    m_pWindow->resize(720, 600);
+    QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
+    const int nViewHeight = view.height();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    QTRY_COMPARE(view.height(), std::max(nViewHeight, kClientHeight + EnlargedPanelGrowth(3)));
+    QCOMPARE(m_pWindow->width(), 720);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
 }
 
 void TWindowStepsTest::StoppingTheRunToLeaveWaitsForItsEnd() {
