@@ -624,7 +624,7 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
 }
 
 // The engine asks for another thread count before it searches: the time the user takes to answer
-// is in neither the panel's clock nor the result's. Taken, the run's time is both searches';
+// is in neither the panel's clock (which stands while the question is open) nor the result's. Taken, the run's time is both searches';
 // declined, the run starts afresh and its time is the second search's alone.
 TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh) {
     using namespace std::chrono_literals;
@@ -659,9 +659,12 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
             o.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             return o;
         };
+        double fClockDuringQuestion = -1.0;
         run.m_fnAcceptThreads = [&](int nThreads) {
             EXPECT_EQ(nThreads, 4);
+            const double fAsked = run.Snapshot().m_fSeconds;
             std::this_thread::sleep_for(1000ms);   // the user reads the question
+            fClockDuringQuestion = run.Snapshot().m_fSeconds - fAsked;
             return row.m_bAccept;
         };
         ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 2}, nullptr));
@@ -674,6 +677,9 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
         EXPECT_LE(o.m_fSeconds, row.m_fMost) << "accept " << row.m_bAccept;
         EXPECT_GE(fClockAtSecond, row.m_fClockLeast) << "accept " << row.m_bAccept;
         EXPECT_LE(fClockAtSecond, row.m_fClockMost) << "accept " << row.m_bAccept;
+        // The panel's clock stands while the question is open (it once counted on, then fell back).
+        EXPECT_GE(fClockDuringQuestion, 0.0) << "accept " << row.m_bAccept;
+        EXPECT_LT(fClockDuringQuestion, 0.1) << "accept " << row.m_bAccept;
     }
 }
 
