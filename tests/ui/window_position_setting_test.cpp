@@ -23,6 +23,7 @@
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/progress_rows.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
 #include "window_fixture.h"
@@ -49,6 +50,7 @@ private slots:
     void PositionSettingFramesTheBoardInTwoColours();
     void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
     void AClickOnTheProgressPanelChangesItsSize();
+    void AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNodes();
     void StoppingTheRunToLeaveWaitsForItsEnd();
 
 private:
@@ -229,6 +231,40 @@ void TWindowStepsTest::TypedTextIsHeldAtOnceAndEscapeTakesItBack() {
     QTRY_COMPARE(Prompts(), nBefore + 1);
     QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
     QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment, std::wstring(L"ab"));
+}
+
+// A #6 its two first-move threads search below its root: the panel shows the line they search
+// (reports with no move to show, the roots of the probes nested in the run and the threads' first
+// moves, once wiped it again and again), and the line's end counts the nodes the caption counts.
+void TWindowStepsTest::AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNodes() {
+    Open("1 #6\n{\n\tFEN: 3Q4/r1pP4/n3p3/BNprpbR1/4kbN1/1P3pP1/1nR2p2/5B1K\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    m_pWindow->RunCommand(kCmdSolve);
+    // Once a line shows, it stays (it is replaced by the next line, never by none).
+    int nShown = 0, nEmpty = 0;
+    for (int i = 0; i < 32 && model.IsSolvingCurrentProblem(); ++i) {
+        QTest::qWait(250);
+        const bool bRows = !ProgressRowsSnapshot().m_vRows.empty();
+        if (bRows) ++nShown;
+        else if (nShown > 0) ++nEmpty;
+    }
+    QVERIFY2(nShown >= 8 && nEmpty == 0, qPrintable(QStringLiteral("%1 samples with a line, %2 without after it").arg(nShown).arg(nEmpty)));
+
+    // Paused, the counts stand: the painted line ends with the caption's count.
+    QVERIFY(model.IsSolvingCurrentProblem());
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    QTest::qWait(700);
+    const unsigned long long nBefore = model.SolveSnapshot().m_nNodes;
+    m_pWindow->View().repaint();
+    const unsigned long long nAfter = model.SolveSnapshot().m_nNodes;
+    const std::string sTail = m_pWindow->View().PaintedLine().m_sTail;
+    const unsigned long long nTail = std::stoull(sTail.substr(sTail.rfind(' ') + 1));
+    QVERIFY2(nTail >= nBefore && nTail <= nAfter && nBefore > 0,
+             qPrintable(QString::fromStdString(sTail) + QStringLiteral(" / caption %1").arg(nBefore)));
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
 
 void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
