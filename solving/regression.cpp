@@ -52,7 +52,8 @@ std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
     return FormatThreadsStatus(bAllSolutions ? 2 : 1, std::size_t(std::max(nThreads, 0)), std::size_t(std::max(nLevels, 0)));
 }
 
-TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound, int nLanguage) {
+TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound, int nLanguage,
+                                     bool bNarrowed) {
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) return TRegressionVerdict::Passed;
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
     const TVariant* pMain = problem.FindMainVariant(nLanguage);
@@ -69,8 +70,9 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
         // The keys found are the listed ones, as many as listed, in either mode: a run for one
         // key vouches for the key it found alone, so a list with a move it did not find (a
         // second key, or a move that is none) fails, as it fails a run for every key.
-        bPass = vFound.size() == vExpected.size() && std::all_of(vFound.begin(), vFound.end(), Expected) &&
-                std::all_of(vExpected.begin(), vExpected.end(), Found);
+        bPass = bNarrowed ? (vFound.empty() ? vExpected.empty() : vFound.size() == 1 && Expected(vFound.front()))
+                          : vFound.size() == vExpected.size() && std::all_of(vFound.begin(), vFound.end(), Expected) &&
+                                std::all_of(vExpected.begin(), vExpected.end(), Found);
     } else {
         bPass = pMain->GetMoves().empty() ||
                 (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
@@ -85,7 +87,7 @@ bool RegressionWantsAllKeys(const TChessProblem& problem) noexcept {
 
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                  long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage,
-                                 std::string_view sOrderFailure) {
+                                 std::string_view sOrderFailure, bool bNarrowed) {
     const TChessboard& start = *problem.GetPosition();
     const std::string sHead = "[" + std::string(sTag) + "] ";
     const std::string sSuffix = bMirrored ? " M1" : " M0";
@@ -95,7 +97,7 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
         return sHead + "Test #" + sId + sSuffix + " ok" + sTime + " - ExpectedSortWhiteMovesOnly.\n";
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
-    const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage);
+    const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage, bNarrowed);
     if (eVerdict != TRegressionVerdict::NotChecked) {
         if (eVerdict == TRegressionVerdict::Passed) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
         return sHead + "Test #" + sId + sSuffix + " failed:\n\tfound:\n" + NumberedList(start, vFound) +

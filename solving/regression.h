@@ -30,8 +30,10 @@ inline constexpr std::string_view kRegressionLogName = "RegressionTest.log";
 // What the result line of a solved problem says: "ok", "failed", or keys listed without an
 // expectation to compare them with.
 enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
+// bNarrowed: the run looked for one key where the problem asks for all (a requirement of its
+// all-solutions run was not met): it passes with one of the listed keys, as much as it can prove.
 [[nodiscard]] TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound,
-                                                   int nLanguage);
+                                                   int nLanguage, bool bNarrowed = false);
 
 // Whether a regression run of the problem looks for every key: it asks for all, or its Answer
 // lists more than one move (each of which the run must then prove a key).
@@ -41,7 +43,8 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 // failed: move k"), which makes the line "Test #N failed: <it>" whatever the keys.
 [[nodiscard]] std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
-                                               int nLanguage, std::string_view sOrderFailure = {});
+                                               int nLanguage, std::string_view sOrderFailure = {},
+                                               bool bNarrowed = false);
 
 // The line of a main-variant check that failed: the move the variant expects from `before` and
 // the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for

@@ -733,13 +733,17 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     problem.m_vAnswer.m_moves = {a, b};
     // The listed keys exactly, whatever the run looked for: a run for one key that found one of
     // two listed moves fails (the other may be no key at all).
+    // Narrowed to one key (the tables its run for all keys requires are missing), one of them
+    // passes: that is all such a run can prove.
     const struct {
         std::vector<TMove> m_vFound;
         bool m_bPass;
+        bool m_bNarrowed = false;
     } aAnswerRows[] = {{{b, a}, true}, {{a, b}, true}, {{a}, false}, {{b}, false},
-                       {{a, b, c}, false}, {{a, c}, false}, {{c}, false}, {{}, false}};
+                       {{a, b, c}, false}, {{a, c}, false}, {{c}, false}, {{}, false},
+                       {{a}, true, true}, {{b}, true, true}, {{c}, false, true}, {{}, false, true}};
     for (const auto& r : aAnswerRows) {
-        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1);
+        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1, {}, r.m_bNarrowed);
         EXPECT_EQ(s.rfind(r.m_bPass ? "[SnglSolution, 1thrd(s)] Test #12 M0 ok (3 msec).\n"
                                     : "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n", 0), 0u)
             << s;

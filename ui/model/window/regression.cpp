@@ -103,6 +103,8 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
     // The key run's log line is tagged with its mode (every solution or one) and its threads.
     const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
+    // (one key where the problem asks for all: a requirement of that run was not met)
+    const bool bNarrowed = RegressionWantsAllKeys(problem) && m_regression.m_bSingle;
     const std::string sTag = RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
     if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched)
         (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (m_regression.m_pMirror ? " M1" : " M0") +
@@ -112,7 +114,8 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         const std::string sOrderFailure =
             (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), sOrderFailure);
+                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), sOrderFailure,
+                                                 bNarrowed);
         const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
         if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
@@ -121,7 +124,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         if (!sOrderFailure.empty())
             m_regression.m_passVerdict = TRegressionVerdict::Failed;
         else if (!bTimeLimit)
-            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex());
+            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bNarrowed);
     }
     if (bKeyRun && bRegressionStillOn && bNoResult) m_regression.m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.
