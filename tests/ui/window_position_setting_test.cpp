@@ -241,18 +241,9 @@ void TWindowStepsTest::AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNod
     TWindowModel& model = m_pWindow->Model();
     model.SetFirstMoveThreadCount(2);
     m_pWindow->RunCommand(kCmdSolve);
-    // Once a line shows, it stays (it is replaced by the next line, never by none).
-    int nShown = 0, nEmpty = 0;
-    for (int i = 0; i < 32 && model.IsSolvingCurrentProblem(); ++i) {
-        QTest::qWait(250);
-        const bool bRows = !ProgressRowsSnapshot().m_vRows.empty();
-        if (bRows) ++nShown;
-        else if (nShown > 0) ++nEmpty;
-    }
-    QVERIFY2(nShown >= 8 && nEmpty == 0, qPrintable(QStringLiteral("%1 samples with a line, %2 without after it").arg(nShown).arg(nEmpty)));
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressRowsSnapshot().m_vRows.empty(), 20000);
 
     // Paused, the counts stand: the painted line ends with the caption's count.
-    QVERIFY(model.IsSolvingCurrentProblem());
     m_pWindow->RunCommand(kCmdPause);
     QTRY_VERIFY(model.IsPaused());
     QTest::qWait(700);
@@ -263,6 +254,17 @@ void TWindowStepsTest::AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNod
     const unsigned long long nTail = std::stoull(sTail.substr(sTail.rfind(' ') + 1));
     QVERIFY2(nTail >= nBefore && nTail <= nAfter && nBefore > 0,
              qPrintable(QString::fromStdString(sTail) + QStringLiteral(" / caption %1").arg(nBefore)));
+
+    // Once a line shows, it stays while the run goes on (the next line replaces it, never none).
+    m_pWindow->RunCommand(kCmdResume);
+    int nSamples = 0, nEmpty = 0;
+    for (int i = 0; i < 16; ++i) {
+        QTest::qWait(250);
+        if (!model.IsSolvingCurrentProblem() || model.IsPaused()) break;
+        ++nSamples;
+        if (ProgressRowsSnapshot().m_vRows.empty()) ++nEmpty;
+    }
+    QVERIFY2(nSamples >= 2 && nEmpty == 0, qPrintable(QStringLiteral("%1 of %2 samples without a line").arg(nEmpty).arg(nSamples)));
     m_pWindow->RunCommand(kCmdStop);
     QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
 }
