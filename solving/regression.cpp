@@ -53,7 +53,7 @@ std::string RegressionTag(bool bAllSolutions, int nThreads, int nLevels) {
 }
 
 TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound, int nLanguage,
-                                     bool bAllSolutions) {
+                                     bool bNarrowed) {
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) return TRegressionVerdict::Passed;
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
     const TVariant* pMain = problem.FindMainVariant(nLanguage);
@@ -64,10 +64,15 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
         auto Expected = [&](const TMove& f) {
             return std::any_of(vExpected.begin(), vExpected.end(), [&](const TMove& e) { return IsSameMove(e, f); });
         };
-        // Every key found must be expected; a run for all keys must find them all, a run for
-        // one key (which ends at its first) one of them.
-        bPass = std::all_of(vFound.begin(), vFound.end(), Expected) &&
-                (bAllSolutions ? vFound.size() == vExpected.size() : !vFound.empty() || vExpected.empty());
+        const auto Found = [&](const TMove& e) {
+            return std::any_of(vFound.begin(), vFound.end(), [&](const TMove& f) { return IsSameMove(e, f); });
+        };
+        // The keys found are the listed ones, as many as listed, in either mode: a run for one
+        // key vouches for the key it found alone, so a list with a move it did not find (a
+        // second key, or a move that is none) fails, as it fails a run for every key.
+        bPass = bNarrowed ? (vFound.empty() ? vExpected.empty() : vFound.size() == 1 && Expected(vFound.front()))
+                          : vFound.size() == vExpected.size() && std::all_of(vFound.begin(), vFound.end(), Expected) &&
+                                std::all_of(vExpected.begin(), vExpected.end(), Found);
     } else {
         bPass = pMain->GetMoves().empty() ||
                 (vFound.size() == 1 && IsSameMove(vFound.front(), pMain->GetMoves().front().m_Move));
@@ -75,9 +80,14 @@ TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::ve
     return bPass ? TRegressionVerdict::Passed : TRegressionVerdict::Failed;
 }
 
+bool RegressionWantsAllKeys(const TChessProblem& problem) noexcept {
+    return (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 ||
+           ((problem.m_nOptions & OPT_ANSWER) != 0 && problem.m_vAnswer.m_moves.size() > 1);
+}
+
 std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                  long long nMilliseconds, std::string_view sTag, bool bMirrored, int nLanguage,
-                                 bool bAllSolutions, std::string_view sOrderFailure) {
+                                 std::string_view sOrderFailure, bool bNarrowed) {
     const TChessboard& start = *problem.GetPosition();
     const std::string sHead = "[" + std::string(sTag) + "] ";
     const std::string sSuffix = bMirrored ? " M1" : " M0";
@@ -87,7 +97,7 @@ std::string RegressionResultLine(const TChessProblem& problem, const std::vector
     if (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)
         return sHead + "Test #" + sId + sSuffix + " ok" + sTime + " - ExpectedSortWhiteMovesOnly.\n";
     const bool bAnswer = (problem.m_nOptions & OPT_ANSWER) != 0;
-    const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage, bAllSolutions);
+    const TRegressionVerdict eVerdict = RegressionVerdict(problem, vFound, nLanguage, bNarrowed);
     if (eVerdict != TRegressionVerdict::NotChecked) {
         if (eVerdict == TRegressionVerdict::Passed) return sHead + "Test #" + sId + sSuffix + " ok" + sTime + ".\n";
         return sHead + "Test #" + sId + sSuffix + " failed:\n\tfound:\n" + NumberedList(start, vFound) +

@@ -24,20 +24,27 @@ inline constexpr std::string_view kRegressionLogName = "RegressionTest.log";
 
 // The line of one solved problem: checked against its expected keys or its main variant's first
 // move when it has either ("Test #N ok" / "failed" with both lists), else the keys found
-// ("Prob.#N"). bMirrored gives the " M1" suffix of the mirrored pass. A run for all keys
-// passes when it found exactly the expected keys; a run for one key passes when what it found
-// is one of them (the command line's regress gives the same verdicts).
+// ("Prob.#N"). bMirrored gives the " M1" suffix of the mirrored pass. A run passes when it found
+// exactly the listed keys, whether it looked for one key or for all (a run for one key with two
+// listed fails: it cannot vouch for the second); the command line's regress takes the same verdict.
 // What the result line of a solved problem says: "ok", "failed", or keys listed without an
 // expectation to compare them with.
 enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
+// bNarrowed: the run looked for one key where the problem asks for all (a requirement of its
+// all-solutions run was not met): it passes with one of the listed keys, as much as it can prove.
 [[nodiscard]] TRegressionVerdict RegressionVerdict(const TChessProblem& problem, const std::vector<TMove>& vFound,
-                                                   int nLanguage, bool bAllSolutions);
+                                                   int nLanguage, bool bNarrowed = false);
+
+// Whether a regression run of the problem looks for every key: it asks for all, or its Answer
+// lists more than one move (each of which the run must then prove a key).
+[[nodiscard]] bool RegressionWantsAllKeys(const TChessProblem& problem) noexcept;
 
 // sOrderFailure: the failure of the expected order of White's first moves ("ExpectedSortWhiteMoves
 // failed: move k"), which makes the line "Test #N failed: <it>" whatever the keys.
 [[nodiscard]] std::string RegressionResultLine(const TChessProblem& problem, const std::vector<TMove>& vFound,
                                                long long nMilliseconds, std::string_view sTag, bool bMirrored,
-                                               int nLanguage, bool bAllSolutions, std::string_view sOrderFailure = {});
+                                               int nLanguage, std::string_view sOrderFailure = {},
+                                               bool bNarrowed = false);
 
 // The line of a main-variant check that failed: the move the variant expects from `before` and
 // the move the run played there ("Error in best defence" for a Black move, "Error in auxMate" for

@@ -619,6 +619,11 @@ struct TSolveRun::TRunSteps {
             // more without asking again.
             TSolveRequest again = request;
             const auto t0 = std::chrono::steady_clock::now();
+            {
+                // The run's clock stands while the question is open.
+                std::lock_guard control(run.m_controlMutex);
+                run.m_tAskStart = t0;
+            }
             const bool bAccept = params.m_bRegression || params.m_fnAcceptThreads(r.m_outcome.m_nProposedThreads);
             const bool bAgain = !run.m_bStopRequested.load();
             CountTheQuestion(run, t0, bAccept || !bAgain);
@@ -640,6 +645,7 @@ struct TSolveRun::TRunSteps {
     static void CountTheQuestion(TSolveRun& run, std::chrono::steady_clock::time_point t0, bool bKeepClock) {
         const auto tNow = std::chrono::steady_clock::now();
         std::lock_guard control(run.m_controlMutex);
+        run.m_tAskStart.reset();
         if (bKeepClock) {
             run.m_excluded += tNow - t0;
             run.m_excludedBetweenSearches += tNow - t0;

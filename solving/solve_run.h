@@ -232,7 +232,7 @@ private:
     std::int32_t m_nPauseThread = kAllThreads;
     std::chrono::steady_clock::time_point m_tPauseStart{};
     std::chrono::steady_clock::duration m_excluded{};   // time spent paused (all threads) or asking
-    std::optional<std::chrono::steady_clock::time_point> m_tAskStart;   // the heuristics question is open since
+    std::optional<std::chrono::steady_clock::time_point> m_tAskStart;   // the heuristics or thread question is open since
     std::chrono::steady_clock::duration m_excludedBetweenSearches{};   // the part of it outside the engine's calls
     std::thread m_thread;
     std::atomic<bool> m_bRunning{false};

@@ -1,5 +1,7 @@
 // tarnwick-cli regress FILE.cp: solves every problem of a file (all keys) and compares the keys
-// with its Answer field; one line per problem and "N passed, M failed" (exit 1 when any failed).
+// with its Answer field (or its main variant's first move), with the verdict and the counts of
+// the window's regression run; one line per problem and "N passed, M failed" (exit 1 when any
+// failed or was not run).
 // The engine's default road solves them; --plain takes the plain exhaustive search.
 #include <algorithm>
 #include <cstdio>
@@ -17,6 +19,8 @@
 #include "platform/text.h"
 #include "problem/chess_problem.h"
 #include "problem/problem_file.h"
+#include "problem/text_utils.h"
+#include "solving/regression.h"
 #include "tables/table_files.h"
 #include "tools/cli_commands.h"
 #include "tools/cli_settings.h"
@@ -57,7 +61,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         std::cerr << "error: no problem in " << aArgs[0] << '\n';
         return kExitFailed;
     }
-    std::size_t nPassed = 0, nFailed = 0, nNotSolved = 0, nNotRun = 0, nReached = 0;
+    std::size_t nPassed = 0, nFailed = 0, nNotSolved = 0, nNotChecked = 0, nNotRun = 0, nReached = 0;
     for (const auto& [nId, sText] : map) {
         // After a stop the rest are counted, not made from their texts one by one.
         if (FileRunStopped()) {
@@ -89,16 +93,11 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             ++nFailed;
             continue;
         }
-        // A problem checks its keys (Answer), the order of White's first moves, or both. An order
-        // field without moves checks nothing.
+        // A problem checks its keys (its Answer, or else its main variant's first move), the order
+        // of White's first moves, or both; one with none of them is solved and its keys said,
+        // without a verdict, as the window's regression run does.
         const bool bOrderGiven = (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) != 0;
         const bool bOrderCheck = bOrderGiven && !problem.m_vExpectedSortWhiteMoves.m_moves.empty();
-        if (!(problem.m_nOptions & OPT_ANSWER) && !bOrderCheck) {
-            std::cout << (bOrderGiven ? "failed (no Answer field, and no moves in its expected order of White's first moves)\n"
-                                      : "failed (no Answer field)\n");
-            ++nFailed;
-            continue;
-        }
         problem.AttachEngineData();
         TSolveRequest request;
         request.m_bAllSolutions = true;
@@ -113,14 +112,25 @@ int RunRegress(std::span<const std::string_view> aArgs) {
             outcome = SolveProblemWithThreads(problem, request);
         }
         problem.ReleaseEngineData();
-        const std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
         const std::string sFound = KeyList(outcome.m_vKeys);
         char szTime[32];
         std::snprintf(szTime, sizeof szTime, "%.3f s", outcome.m_fSeconds);
-        const std::string sOrder = bOrderCheck ? OrderCheckText(problem, outcome.m_eCompletion).value_or("") : "";
+        const bool bSignalStop = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
+        const std::string sOrder =
+            bOrderCheck && !bSignalStop ? OrderCheckText(problem, outcome.m_eCompletion).value_or("") : "";
         const bool bOrderOnly =
             bOrderCheck && ((problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY) || !(problem.m_nOptions & OPT_ANSWER));
-        if (bOrderCheck && !sOrder.ends_with("as expected")) {
+        const TRegressionVerdict eVerdict = RegressionVerdict(problem, outcome.m_vKeys, kLanguageEnglish);
+        std::string sExpected = KeyList(problem.m_vAnswer.m_moves);
+        if (!(problem.m_nOptions & OPT_ANSWER))
+            if (const TVariant* pMain = problem.FindMainVariant(kLanguageEnglish); pMain && !pMain->GetMoves().empty())
+                sExpected = KeyList({pMain->GetMoves().front().m_Move}) + " (the main variant's first move)";
+        if (bSignalStop) {
+            // A stop says nothing of the problem: it was not run to its end, whatever its keys so far.
+            std::cout << "not run (stopped (" << StopSignalName(StopSignalCaught()) << ") after " << szTime
+                      << "; keys so far " << sFound << ")\n";
+            ++nNotRun;
+        } else if (bOrderCheck && !sOrder.ends_with("as expected")) {
             std::cout << "failed (" << sOrder << ", " << szTime << ")\n";
             ++nFailed;
         } else if (bOrderCheck && (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVESONLY)) {
@@ -135,7 +145,10 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         } else if (bOrderOnly) {
             std::cout << "passed (" << sOrder << "; keys " << sFound << ", " << szTime << ")\n";
             ++nPassed;
-        } else if (sExpected != sFound) {
+        } else if (eVerdict == TRegressionVerdict::NotChecked) {
+            std::cout << "no expected result (keys " << sFound << ", " << szTime << ")\n";
+            ++nNotChecked;
+        } else if (eVerdict == TRegressionVerdict::Failed) {
             std::cout << "failed (keys " << sFound << ", expected " << sExpected << ", " << szTime << ")\n";
             ++nFailed;
         } else {
@@ -146,6 +159,7 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     }
     std::cout << nPassed << " passed, " << nFailed << " failed";
     if (nNotSolved > 0) std::cout << ", " << nNotSolved << " not solved";
+    if (nNotChecked > 0) std::cout << ", " << nNotChecked << " without an expected result";
     if (nNotRun > 0) std::cout << ", " << nNotRun << " not run";
     if (nSkipped > 0) std::cout << ", " << nSkipped << " skipped for errors";
     const bool bStopped = StopSignalCaught() != 0;

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <algorithm>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -439,6 +440,7 @@ void TMainWindow::BuildMenus() {
 }
 
 bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
+    const bool bWasEnlarged = m_bPanelEnlarged;
     if (bToggle)
         m_bPanelEnlarged = !m_bPanelEnlarged;
     else if (!m_bPanelEnlarged)
@@ -446,10 +448,20 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
     // The menu bar keeps its height: the client area takes the whole change, within the screen
-    // (the client area scrolls what does not fit).
+    // (the client area scrolls what does not fit). The window grows only as far as the panel
+    // needs beyond the size the user gave it, and gives back only what it grew by: a window the
+    // user made larger keeps its size both ways.
     m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
     const QWidget* pClient = centralWidget();
-    resize(width() - pClient->width() + kClientWidth, height() - pClient->height() + kClientHeight + m_nPanelGrowth);
+    // The user's height: the one from before the panel grew, or more when the user has made the
+    // window taller since (a screen too small for the growth took some of it back).
+    const int nUserHeight = std::max(kClientHeight, bWasEnlarged ? std::max(m_nUserClientHeight, pClient->height() - m_nPanelAddedHeight)
+                                                                 : pClient->height());
+    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, kClientHeight + m_nPanelGrowth) : nUserHeight;
+    m_nUserClientHeight = nUserHeight;
+    m_nPanelAddedHeight = nHeight - nUserHeight;
+    const int nClientWidth = std::max(pClient->width(), kClientWidth);
+    resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();
     m_pView->update();
     return true;
@@ -539,6 +551,7 @@ TMenuContext TMainWindow::MenuContext() const {
     c.m_nHistoryCursor = WindowState().m_nViewingHistoryIndex;
     c.m_nHistorySize = int(WindowState().m_vViewingHistory.size());
     c.m_bRowSelected = model.SelectedProgressRow().has_value();
+    c.m_bRegression = model.IsRegressionRunActive();
     return c;
 }
 

@@ -165,6 +165,8 @@ private:
     bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
+    int m_nUserClientHeight = 0;   // the client height the user gave, before the enlarged panel grew it
+    int m_nPanelAddedHeight = 0;   // what the enlarged panel added to it
 };
 
 }  // namespace tarnwick::ui

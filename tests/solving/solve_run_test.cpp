@@ -624,7 +624,7 @@ TEST(SolveRun, APauseAtTheStartIsKeptAndItsTimeIsNotCounted) {
 }
 
 // The engine asks for another thread count before it searches: the time the user takes to answer
-// is in neither the panel's clock nor the result's. Taken, the run's time is both searches';
+// is in neither the panel's clock (which stands while the question is open) nor the result's. Taken, the run's time is both searches';
 // declined, the run starts afresh and its time is the second search's alone.
 TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh) {
     using namespace std::chrono_literals;
@@ -659,9 +659,12 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
             o.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             return o;
         };
+        double fClockDuringQuestion = -1.0;
         run.m_fnAcceptThreads = [&](int nThreads) {
             EXPECT_EQ(nThreads, 4);
+            const double fAsked = run.Snapshot().m_fSeconds;
             std::this_thread::sleep_for(1000ms);   // the user reads the question
+            fClockDuringQuestion = run.Snapshot().m_fSeconds - fAsked;
             return row.m_bAccept;
         };
         ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 2}, nullptr));
@@ -674,6 +677,9 @@ TEST(SolveRun, TheThreadQuestionsTimeIsNotTheRunsAndADeclineStartsTheClockAfresh
         EXPECT_LE(o.m_fSeconds, row.m_fMost) << "accept " << row.m_bAccept;
         EXPECT_GE(fClockAtSecond, row.m_fClockLeast) << "accept " << row.m_bAccept;
         EXPECT_LE(fClockAtSecond, row.m_fClockMost) << "accept " << row.m_bAccept;
+        // The panel's clock stands while the question is open (it once counted on, then fell back).
+        EXPECT_GE(fClockDuringQuestion, 0.0) << "accept " << row.m_bAccept;
+        EXPECT_LT(fClockDuringQuestion, 0.1) << "accept " << row.m_bAccept;
     }
 }
 
@@ -719,26 +725,30 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     const std::string sTag = RegressionTag(false, 1, 1);
     EXPECT_EQ(sTag, "SnglSolution, 1thrd(s)");
     EXPECT_EQ(RegressionTag(true, 8, 2), "AllSolutions, 8^2thrd(s)");
-    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1, true), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
-    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1, true),
+    EXPECT_EQ(RegressionResultLine(problem, {}, 5, sTag, false, 1), "[SnglSolution, 1thrd(s)] Prob.#12 M0 No solution (5 msec).\n");
+    EXPECT_EQ(RegressionResultLine(problem, {a, b}, 7, sTag, true, 1),
               "[SnglSolution, 1thrd(s)] Prob.#12 M1 Ka6-b6, Ne8-c7 (7 msec).\n");
 
     problem.m_nOptions |= OPT_ANSWER;
     problem.m_vAnswer.m_moves = {a, b};
-    // All keys: the set exactly. One key: what was found is among the expected keys.
+    // The listed keys exactly, whatever the run looked for: a run for one key that found one of
+    // two listed moves fails (the other may be no key at all).
+    // Narrowed to one key (the tables its run for all keys requires are missing), one of them
+    // passes: that is all such a run can prove.
     const struct {
         std::vector<TMove> m_vFound;
-        bool m_bAll, m_bPass;
-    } aAnswerRows[] = {{{b, a}, true, true},  {{a}, true, false},  {{a, b, c}, true, false}, {{a, c}, true, false},
-                       {{a}, false, true},    {{b}, false, true},  {{c}, false, false},      {{}, false, false},
-                       {{a, c}, false, false}, {{b, a}, false, true}};
+        bool m_bPass;
+        bool m_bNarrowed = false;
+    } aAnswerRows[] = {{{b, a}, true}, {{a, b}, true}, {{a}, false}, {{b}, false},
+                       {{a, b, c}, false}, {{a, c}, false}, {{c}, false}, {{}, false},
+                       {{a}, true, true}, {{b}, true, true}, {{c}, false, true}, {{}, false, true}};
     for (const auto& r : aAnswerRows) {
-        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1, r.m_bAll);
+        const std::string s = RegressionResultLine(problem, r.m_vFound, 3, sTag, false, 1, {}, r.m_bNarrowed);
         EXPECT_EQ(s.rfind(r.m_bPass ? "[SnglSolution, 1thrd(s)] Test #12 M0 ok (3 msec).\n"
                                     : "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n", 0), 0u)
-            << s << " all keys: " << r.m_bAll;
+            << s;
     }
-    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1, true),
+    EXPECT_EQ(RegressionResultLine(problem, {a}, 3, sTag, false, 1),
               "[SnglSolution, 1thrd(s)] Test #12 M0 failed:\n\tfound:\n\n1. Ka6-b6\n\tshould be:\n\n1. Ka6-b6\n2. Ne8-c7\n");
 
     // Only the main variant: exactly its first move passes; two keys fail even with it among them.
@@ -747,9 +757,9 @@ TEST(RegressionLine, ComparesWithWhatTheProblemExpects) {
     TVariant main(L"Main variant");
     main.GetMoves().push_back(TVariantMove{b, "Ne8-c7", L""});
     problem.m_mapVariants.emplace(main.GetName(), main);
-    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1, true).find(" ok (1 msec).\n"), std::string::npos);
-    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1, true).find(" failed:\n"), std::string::npos);
-    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1, true).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {b}, 1, sTag, false, 1).find(" ok (1 msec).\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a, b}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
+    EXPECT_NE(RegressionResultLine(problem, {a}, 1, sTag, false, 1).find(" failed:\n"), std::string::npos);
 }
 
 // The settings message: each line from its field.

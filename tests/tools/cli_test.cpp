@@ -245,8 +245,21 @@ TEST_F(CliTest, RunsOfTheDriver) {
                                                  "for errors; run finished"},
          {}},
         // An order field without moves checks nothing: no empty reason.
-        {"regress with an empty SWM field", {{"s.cp", "UTF-8\n1 #2 { FEN: " + kQuick + "\n SWM: }\n"}}, {"regress", "{dir}/s.cp"}, 1,
-         {"problem 1: failed (no Answer field, and no moves in its expected order of White's first moves)"}, {}},
+        // An order field without moves checks nothing: the problem is solved without a verdict.
+        {"regress with an empty SWM field", {{"s.cp", "UTF-8\n1 #2 { FEN: " + kQuick + "\n SWM: }\n"}}, {"regress", "{dir}/s.cp"}, 0,
+         {"problem 1: no expected result (keys a7f2, ", "0 passed, 0 failed, 1 without an expected result"}, {}},
+        // The verdict and the counts of the window's run: no Answer is no expected result (solved,
+        // never a failure), the main variant's first move is the expected key when there is no
+        // Answer, and an Answer that lists a move which is no key fails.
+        {"regress counts as the window does",
+         {{"r.cp", "UTF-8\n1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + " Answer: Qa7-f2, Qa7-a8 }\n"
+                   "3 #2\n//!VARIANTS\n//!{Main variant} Qa7-f2\n//!ENDVARIANTS\n{ FEN: " + kQuick + " }\n"
+                   "4 #2\n//!VARIANTS\n//!{Main variant} Qa7-a8\n//!ENDVARIANTS\n{ FEN: " + kQuick + " }\n"}},
+         {"regress", "{dir}/r.cp"}, 1,
+         {"problem 1: no expected result (keys a7f2, ", "problem 2: failed (keys a7f2, expected a7a8 a7f2, ",
+          "problem 3: passed (keys a7f2, ", "problem 4: failed (keys a7f2, expected a7a8 (the main variant's first move), ",
+          "1 passed, 2 failed, 1 without an expected result"},
+         {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
          {"Black is in check with White to move"}},
@@ -321,10 +334,11 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
         {"solve", SIGINT, "status: stopped", "stopped (interrupted) before problem 3: 1 problem not run", "; run stopped"},
         {"solve", SIGTERM, "status: stopped", "stopped (terminated) before problem 3: 1 problem not run", "; run stopped"},
         {"solve", SIGHUP, "status: stopped", "stopped (hangup) before problem 3: 1 problem not run", "; run stopped"},
-        {"regress", SIGINT, "problem 2: failed (search stopped",
-         "stopped (interrupted) before problem 3: 1 problem not run", " (stopped)"},
-        {"regress", SIGTERM, "problem 2: failed (search stopped",
-         "stopped (terminated) before problem 3: 1 problem not run", " (stopped)"},
+        // The problem in hand is not run to its end: not run, never a failure.
+        {"regress", SIGINT, "problem 2: not run (stopped (interrupted) after ",
+         "stopped (interrupted) before problem 3: 1 problem not run", "1 passed, 0 failed, 2 not run (stopped)"},
+        {"regress", SIGTERM, "problem 2: not run (stopped (terminated) after ",
+         "stopped (terminated) before problem 3: 1 problem not run", "1 passed, 0 failed, 2 not run (stopped)"},
     };
     for (const TRow& row : aRows) {
         // The plain search: the default road may finish problem 2 before the signal comes.

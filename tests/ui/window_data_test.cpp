@@ -56,6 +56,7 @@ private slots:
     void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
+    void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
@@ -405,6 +406,58 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     m_pWindow->RunCommand(kCmdRegression);
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
+}
+
+// The run of the menu over a file: the shown problem's changes are asked about before it starts
+// (Cancel starts nothing); an Answer that lists a move which is no key fails in a run for one key,
+// and one listing two real keys passes; while it runs, nothing else changes the problem shown;
+// a stop on a problem solved for every key raises no box, and the summary at once counts what
+// was not run.
+void TWindowDataTest::ARegressionRunKeepsItsPlaceAndTheUsersChanges() {
+    OpenText("regress.cp", "UTF-8\n1 #2 { FEN: 8/Q7/8/8/8/8/8/2k1K2R Answer: Qa7-f2, Qa7-a8 }\n"
+                           "2 #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 Answer: Ka6-b6, Ne8-c7 }\n"
+                           "3 #1 { FEN: k7/8/1K6/8/8/8/8/7R }\n"
+                           "4 #6 AllSolutions { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 Answer: Qa7-b6 }\n"
+                           "5 #1 { FEN: k7/8/1K6/8/8/8/8/6R1 Answer: Rg1-g8 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    const auto Log = [&] {
+        QFile f(QString::fromStdString(log.string()));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    };
+    const QString sChanges = QStringLiteral("There are changes in the current problem.");
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pPrompt->Script({platform::TPromptAnswer::Cancel});
+    m_pWindow->RunCommand(kCmdRegression);
+    QVERIFY(QString::fromStdWString(LastPrompt().m_sText).startsWith(sChanges));
+    QVERIFY(!model.IsRegressionRunActive());
+    QCOMPARE(CurrentProblem()->m_sDescription, std::wstring(L"edited"));
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});   // save it; no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QVERIFY2(model.IsRegressionRunActive(), qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
+    QVERIFY(FileBytes(m_dir.filePath(QStringLiteral("regress.cp"))).contains("Description: edited"));
+
+    QTRY_VERIFY_WITH_TIMEOUT(model.IsSolvingCurrentProblem() && model.Problem()->m_nId == 4, 60000);
+    QVERIFY2(Log().contains(QStringLiteral("] Test #1 M0 failed:")), qPrintable(Log()));
+    QVERIFY2(Log().contains(QStringLiteral("] Test #2 M0 ok (")), qPrintable(Log()));
+    m_pWindow->MenusChanged();
+    for (const std::uint16_t nCommand : {kCmdNext, kCmdPrevious, kCmdFirst, kCmdFindNext, kCmdSelectProblemNumber})
+        QVERIFY2(!m_pWindow->Action(nCommand)->isEnabled(), qPrintable(QString::number(nCommand)));
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(!model.GoToProblem(5, true, true));
+    QCOMPARE(model.Problem()->m_nId, 4);
+    QVERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
+
+    const std::size_t nPrompts = Prompts();
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(50);
+    QCOMPARE(Prompts(), nPrompts);
+    const QString sSummary =
+        QStringLiteral("Regression test stopped: 1 passed, 1 failed, 1 without an expected result, 2 not run");
+    QCOMPARE(QString::fromStdWString(model.StatusText()), sSummary);
+    QVERIFY2(Log().endsWith(QStringLiteral("\n") + sSummary + QStringLiteral("\n")), qPrintable(Log()));
 }
 
 // Ctrl+V over a problem with its Answer, variants, tags, sort indications, options and

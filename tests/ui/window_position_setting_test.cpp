@@ -23,6 +23,7 @@
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
 #include "ui/model/board_geometry.h"
+#include "ui/model/progress_rows.h"
 #include "ui/model/commands.h"
 #include "ui/model/texts.h"
 #include "window_fixture.h"
@@ -50,6 +51,7 @@ private slots:
     void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
     void ALongDescriptionIsEditedWhole();
     void AClickOnTheProgressPanelChangesItsSize();
+    void AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNodes();
     void StoppingTheRunToLeaveWaitsForItsEnd();
 
 private:
@@ -264,6 +266,42 @@ void TWindowStepsTest::ALongDescriptionIsEditedWhole() {
     QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment.size(), std::size_t(40001));
 }
 
+// A #6 its two first-move threads search below its root: the panel shows the line they search
+// (reports with no move to show, the roots of the probes nested in the run and the threads' first
+// moves, once wiped it again and again), and the line's end counts the nodes the caption counts.
+void TWindowStepsTest::AtTwoThreadsThePanelShowsTheSearchedLineAndTheCaptionsNodes() {
+    Open("1 #6\n{\n\tFEN: 3Q4/r1pP4/n3p3/BNprpbR1/4kbN1/1P3pP1/1nR2p2/5B1K\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(!ProgressRowsSnapshot().m_vRows.empty(), 20000);
+
+    // Paused, the counts stand: the painted line ends with the caption's count.
+    m_pWindow->RunCommand(kCmdPause);
+    QTRY_VERIFY(model.IsPaused());
+    QTest::qWait(700);
+    const unsigned long long nBefore = model.SolveSnapshot().m_nNodes;
+    m_pWindow->View().repaint();
+    const unsigned long long nAfter = model.SolveSnapshot().m_nNodes;
+    const std::string sTail = m_pWindow->View().PaintedLine().m_sTail;
+    const unsigned long long nTail = std::stoull(sTail.substr(sTail.rfind(' ') + 1));
+    QVERIFY2(nTail >= nBefore && nTail <= nAfter && nBefore > 0,
+             qPrintable(QString::fromStdString(sTail) + QStringLiteral(" / caption %1").arg(nBefore)));
+
+    // Once a line shows, it stays while the run goes on (the next line replaces it, never none).
+    m_pWindow->RunCommand(kCmdResume);
+    int nSamples = 0, nEmpty = 0;
+    for (int i = 0; i < 16; ++i) {
+        QTest::qWait(250);
+        if (!model.IsSolvingCurrentProblem() || model.IsPaused()) break;
+        ++nSamples;
+        if (ProgressRowsSnapshot().m_vRows.empty()) ++nEmpty;
+    }
+    QVERIFY2(nSamples >= 2 && nEmpty == 0, qPrintable(QStringLiteral("%1 of %2 samples without a line").arg(nEmpty).arg(nSamples)));
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+}
+
 void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
     TBoardView& view = m_pWindow->View();
@@ -275,6 +313,29 @@ void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {
     QTRY_VERIFY(view.PanelRect().m_nHeight > panel.m_nHeight);
     QTest::mouseClick(&view, Qt::LeftButton, {}, pt);
     QVERIFY(!m_pWindow->IsPanelEnlarged());
+    QTRY_COMPARE(view.PanelRect().m_nHeight, panel.m_nHeight);
+
+    // A window the user made larger than the enlarged panel needs keeps its size both ways (the
+    // clicks once shrank it to the smallest window).
+    const QSize largeSize(780, 740);   // (the offscreen screen holds no more)
+    m_pWindow->resize(largeSize);
+    QTRY_COMPARE(m_pWindow->size(), largeSize);
+    const TRect large = view.PanelRect();
+    for (int i = 0; i < 2; ++i) {
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+        QCOMPARE(m_pWindow->IsPanelEnlarged(), i == 0);
+        QTest::qWait(50);
+        QCOMPARE(m_pWindow->size(), largeSize);
+    }
+    // One a little short of it grows by what the panel lacks, and gives that back alone.
+    m_pWindow->resize(720, 600);
+    QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
+    const int nViewHeight = view.height();
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    QTRY_COMPARE(view.height(), std::max(nViewHeight, kClientHeight + EnlargedPanelGrowth(3)));
+    QCOMPARE(m_pWindow->width(), 720);
+    QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(large.m_nLeft + 100, large.m_nTop + 10));
+    QTRY_COMPARE(m_pWindow->size(), QSize(720, 600));
 }
 
 void TWindowStepsTest::StoppingTheRunToLeaveWaitsForItsEnd() {

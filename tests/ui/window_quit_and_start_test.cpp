@@ -133,9 +133,9 @@ void TWindowQuitAndStartTest::TheMiddleButtonStopsOrResumesARun() {
 }
 
 // A run goes on behind problem 3, none on it: Alt+F4, Yes to the question about the pending
-// search, OK on the box of the run left behind. The box shows while the window still stands, and
-// the application's event loop ends (a box opened after the window had gone held a program
-// without a window for good).
+// search, and nothing more: the program ends, with no box about the run the quit stopped (such a
+// box kept the program alive until it was closed, and one opened after the window had gone held
+// a program without a window for good).
 void TWindowQuitAndStartTest::ClosingWithARunLeftBehindEndsTheEventLoop() {
     TWindowModel& model = m_pWindow->Model();
     ShowProblem(2);
@@ -175,16 +175,12 @@ void TWindowQuitAndStartTest::ClosingWithARunLeftBehindEndsTheEventLoop() {
     QCOMPARE(nExit, 0);
     QVERIFY(!m_pWindow->isVisible());
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
-    // The question, then the box of the run left behind, both over the window.
-    const auto itAsked = std::find_if(vShown.begin(), vShown.end(), [](const TShown& s) {
-        return s.m_sText.startsWith(QStringLiteral("Search for solution is pending for 1 problem(s)"));
-    });
-    QVERIFY(itAsked != vShown.end());
-    const auto itStopped = std::find_if(vShown.begin(), vShown.end(), [](const TShown& s) {
-        return s.m_sText.startsWith(QStringLiteral("2. "));
-    });
-    QVERIFY2(itStopped != vShown.end(), "the run left behind says how it ended");
-    QVERIFY(itStopped->m_bWindowVisible);
+    // The question alone, over the window: the stop the confirmed quit made is no news to the
+    // user, so no box of the run left behind ("… has been stopped.") holds the program open.
+    QCOMPARE(vShown.size(), std::size_t(1));
+    QVERIFY2(vShown.front().m_sText.startsWith(QStringLiteral("Search for solution is pending for 1 problem(s)")),
+             qPrintable(vShown.front().m_sText));
+    QVERIFY(vShown.front().m_bWindowVisible);
     platform::SetPrompt(m_pPrompt);
 }
 

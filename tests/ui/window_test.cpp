@@ -381,9 +381,12 @@ void TWindowTest::TooltipsOfThePaintedControls() {
     QHelpEvent help(QEvent::ToolTip, QPoint(25, 480), pView->mapToGlobal(QPoint(25, 480)));
     QApplication::sendEvent(pView, &help);
     QTRY_VERIFY(QToolTip::isVisible());
+    // The button's top-left corner (the stored answer) is named: nothing on the button shows it.
     QCOMPARE(QToolTip::text(), QStringLiteral("Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics "
-                                              "selection dialog)\nStart/stop (prawy klawisz: wszystkie rozwiązania/pauza; "
-                                              "+Ctrl: okno wyboru heurystyk)"));
+                                              "selection dialog; top-left corner: the answer stored in the solved-problems "
+                                              "database)\nStart/stop (prawy klawisz: wszystkie rozwiązania/pauza; "
+                                              "+Ctrl: okno wyboru heurystyk; lewy górny róg: odpowiedź zapisana w bazie "
+                                              "rozwiązanych problemów)"));
     // Nothing to take back at the start: no tooltip there.
     QHelpEvent none(QEvent::ToolTip, QPoint(440, 105), pView->mapToGlobal(QPoint(440, 105)));
     QApplication::sendEvent(pView, &none);

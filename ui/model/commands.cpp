@@ -13,6 +13,24 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     const bool bPlayPaused = (c.m_bWalking && c.m_bWalkPaused) || (c.m_bPresenting && c.m_bPresentationPaused);
     const bool bAnyRun = c.m_bBusy || bPlaying;
     const bool bStartable = bFree && !bPlaying;
+    // A regression run shows its problems one after another: nothing else changes the problem
+    // shown meanwhile (the run would lose its place and the problems it had not reached).
+    if (c.m_bRegression) switch (nId) {
+        case kCmdNext:
+        case kCmdPrevious:
+        case kCmdFirst:
+        case kCmdLast:
+        case kCmdNewProblem:
+        case kCmdFind:
+        case kCmdFindNext:
+        case kCmdFindPrevious:
+        case kCmdFindSimilar:
+        case kCmdSelectProblemNumber:
+        case kCmdSelectProblemFromList:
+        case kCmdHistoryBack:
+        case kCmdHistoryForward: return false;
+        default: break;
+        }
     switch (nId) {
     case kCmdSave: return c.m_bModified;
     case kCmdUndo: return c.m_bUndoAvailable;

@@ -226,6 +226,7 @@ struct TMenuContext {
     bool m_bPresenting = false;      // a variant is being presented move by move
     bool m_bPresentationPaused = false;   // that presentation is paused
     bool m_bRowSelected = false;     // a row of the progress panel's line is selected
+    bool m_bRegression = false;      // a regression run goes on: it alone chooses the problem shown
     int m_nHistoryCursor = -1;
     int m_nHistorySize = 0;
 };

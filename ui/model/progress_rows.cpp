@@ -177,6 +177,12 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             line.m_sTail = ProgressTailText(pProblem->Run().m_fProgressPercent.load(std::memory_order_relaxed),
                                             static_cast<unsigned long long>(pProblem->Run().m_nNodeCounter.load(std::memory_order_relaxed)));
         }
+        // A report with no move to show (the root of a search nested in the run, a probe for a
+        // quicker mate or a check of one move, or the first move of a first-move thread, whose
+        // line above it is the main thread's) leaves the line a deeper report gave. With several
+        // threads such reports come many times a second, and the searched line never stayed on
+        // the panel.
+        if (line.m_vRows.empty() && !g_line.m_vRows.empty()) return;
         g_line = std::move(line);
     } catch (const std::bad_alloc&) {
         // The previous line stays.

@@ -63,6 +63,7 @@ public:
     std::map<std::int32_t, TRequirementVerdict> m_requirements;
     bool m_bSingle = false;        // the pass running is for one solution only
     bool m_bStartsRun = false;     // the run starts a solve of its own (any other start is refused)
+    bool m_bNavigates = false;     // the run shows its next problem (any other change of problem is refused)
     TStep m_eStep = TStep::Key;
     std::size_t m_nIndex = 0;      // the variant index of the main-variant checks' round
 };

@@ -20,13 +20,13 @@ struct TRunStart {
     bool m_bUseDatabase = false;
     // The start that goes on with an analysis a forced end interrupted: the register loaded from
     // the autosave set is kept, and so is its file, and the engine's first proposal of another
-    // thread count is taken without asking.
+    // thread count is declined without asking.
     bool m_bResumesAnalysis = false;
 };
 
 // The answer to the engine's proposals of another thread count during one run: the user is asked
-// (fnAsk), except for the first proposal of a resumed analysis, which is taken as the interrupted
-// run took it. Called on the run's thread.
+// (fnAsk), except for the first proposal of a resumed analysis, which is declined without asking:
+// the run keeps the thread count it starts with (the thread button's). Called on the run's thread.
 [[nodiscard]] std::function<bool(int nThreads)> ThreadProposalAnswer(bool bResumesAnalysis,
                                                                      std::function<bool(int nThreads)> fnAsk);
 

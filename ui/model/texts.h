@@ -69,7 +69,7 @@ enum class TText : std::uint16_t {
     StopVariantAnimationMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
     DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes,
-    LanguageDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
+    LanguageDuringRegression, NavigationDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,
     TempRegMateInPosition, TempRegNoMateInPosition, MirrorCastlingNote, VariantsNotMirrored, MenuHelp, MenuVariant,
     AffinityChangedOutside,

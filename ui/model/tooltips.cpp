@@ -22,9 +22,12 @@ constexpr std::array<TTipRow, std::size_t(Count)> kTips{{
     {ProblemNumber, L"Kliknij, aby wybrać inny problem (prawy klawisz: lista z opisem problemu)",
      L"Click to select another problem (right click: list with problem descriptions)",
      L"Клацніть, щоб вибрати іншу проблему (права кнопка: список з описами проблем)"},
-    {Start, L"Start/stop (prawy klawisz: wszystkie rozwiązania/pauza; +Ctrl: okno wyboru heurystyk)",
-     L"Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog)",
-     L"Старт/стоп (права кнопка: усі розв'язки/пауза; +Ctrl: вікно вибору евристик)"},
+    {Start, L"Start/stop (prawy klawisz: wszystkie rozwiązania/pauza; +Ctrl: okno wyboru heurystyk; lewy górny róg: "
+            L"odpowiedź zapisana w bazie rozwiązanych problemów)",
+     L"Start/stop (right click: find all solutions/pause; +Ctrl: display heuristics selection dialog; top-left corner: "
+     L"the answer stored in the solved-problems database)",
+     L"Старт/стоп (права кнопка: усі розв'язки/пауза; +Ctrl: вікно вибору евристик; лівий верхній кут: відповідь, "
+     L"збережена в базі розв'язаних проблем)"},
     {Previous, L"Poprzedni problem", L"Previous problem", L"Попередня проблема"},
     {Next, L"Następny problem", L"Next problem", L"Наступна проблема"},
     {AddTag, L"Tagi", L"Click to add a tag to the problem", L"Клацніть, щоб додати тег до проблеми"},

@@ -21,26 +21,31 @@ constexpr const char* kLongPlacement = "3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8
 
 class RunStartTest : public TModelTest {};
 
-TEST(ThreadProposalAnswerTest, OnlyTheResumedRunsFirstProposalIsTakenWithoutAsking) {
+// The resumed run's first proposal is the one the interrupted run was asked about: it is not asked
+// again, and never taken as a yes (a resumed run went on 8 threads the user had declined while the
+// thread button said 4).
+TEST(ThreadProposalAnswerTest, TheResumedRunsFirstProposalIsDeclinedWithoutAsking) {
     const struct {
         const char* m_szCase;
         bool m_bResumed;
         std::vector<bool> m_vAsked;   // whether each of three proposals in turn reaches the user
     } aRows[] = {
         {"a plain start asks every time", false, {true, true, true}},
-        {"a resumed one takes the first as the interrupted run did", true, {false, true, true}},
+        {"a resumed one keeps its threads at the first", true, {false, true, true}},
     };
     for (const auto& r : aRows) {
-        int nAsked = 0;
-        const auto fnAnswer = ThreadProposalAnswer(r.m_bResumed, [&](int) {
-            ++nAsked;
-            return false;   // the user declines
-        });
-        for (std::size_t i = 0; i < r.m_vAsked.size(); ++i) {
-            const int nBefore = nAsked;
-            const bool bTaken = fnAnswer(4);
-            EXPECT_EQ(nAsked - nBefore, r.m_vAsked[i] ? 1 : 0) << r.m_szCase << ", proposal " << i;
-            EXPECT_EQ(bTaken, !r.m_vAsked[i]) << r.m_szCase << ", proposal " << i;
+        for (const bool bUserAgrees : {false, true}) {
+            int nAsked = 0;
+            const auto fnAnswer = ThreadProposalAnswer(r.m_bResumed, [&](int) {
+                ++nAsked;
+                return bUserAgrees;
+            });
+            for (std::size_t i = 0; i < r.m_vAsked.size(); ++i) {
+                const int nBefore = nAsked;
+                const bool bTaken = fnAnswer(8);
+                EXPECT_EQ(nAsked - nBefore, r.m_vAsked[i] ? 1 : 0) << r.m_szCase << ", proposal " << i;
+                EXPECT_EQ(bTaken, r.m_vAsked[i] && bUserAgrees) << r.m_szCase << ", proposal " << i;
+            }
         }
     }
 }

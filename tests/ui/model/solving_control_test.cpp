@@ -565,7 +565,7 @@ TEST_F(RegressionRunTest, RequirementsSkipOrNarrowAProblem) {
     EXPECT_EQ(vLines[0], "Requires clause not satisfied");
     EXPECT_EQ(vLines[1], "RequiresSyzygy not satisfied");
     EXPECT_EQ(vLines[2], "AllSolutionsRequires clause not satisfied");
-    // Run for one key, it passes with either of its Answer's two.
+    // Narrowed to one key, it passes with either of its Answer's two.
     EXPECT_EQ(vLines[3].rfind("[SnglSolution, 1thrd(s)] Test #3 M0 ok (", 0), 0u) << vLines[3];
     // The table of its material covers the last one's start position: no answer needed.
     EXPECT_NE(sLog.find("[SnglSolution, 1thrd(s)] Prob.#4 M0 "), std::string::npos) << sLog;

@@ -129,6 +129,11 @@ bool TWindowModel::GoToProblem(std::int32_t nTarget, bool bAbsolute, bool bRecor
     MainWindowState& state = WindowState();
     ProblemCollection& coll = OpenCollection();
     if (coll.Problems().empty()) return false;
+    // During a regression run only the run moves on (a key, a Find, the list box reach here too).
+    if (IsRegressionRunActive() && !m_regression.m_bNavigates) {
+        SetStatus([] { return Text(TText::NavigationDuringRegression); });
+        return false;
+    }
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
     if (m_pView) m_pView->NavigationStarted();

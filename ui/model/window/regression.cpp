@@ -28,6 +28,9 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
         Inform(Text(TText::SolvingIsPending));
         return false;
     }
+    // The run shows every problem in turn and drops changes without asking as it goes: the
+    // shown problem's changes are asked about first, as a step to another problem asks.
+    if (AskToSaveChanges(false) == kCancelled) return false;
     const TPromptAnswer e =
         Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
     if (e == TPromptAnswer::Cancel) return false;
@@ -48,8 +51,16 @@ void TWindowModel::AdvanceRegression() {
         m_regression.m_passes.pop_front();
         TChessProblem* p = OpenCollection().Find(pass.m_nId);
         if (!p) continue;
-        if (CurrentProblem() != p) (void)GoToProblem(pass.m_nId, true, false);
-        if (CurrentProblem() != p) continue;
+        if (CurrentProblem() != p) {
+            m_regression.m_bNavigates = true;
+            (void)GoToProblem(pass.m_nId, true, false);
+            m_regression.m_bNavigates = false;
+        }
+        if (CurrentProblem() != p) {
+            // Not shown, so not solved: the summary counts it with what the run did not reach.
+            ++m_regression.m_counts.m_nNotRun;
+            continue;
+        }
         // The problem's requirements are checked once, before its first pass.
         auto itRequirement = m_regression.m_requirements.find(pass.m_nId);
         if (itRequirement == m_regression.m_requirements.end()) {
@@ -73,7 +84,7 @@ void TWindowModel::AdvanceRegression() {
             SyncShownLine();
         }
         m_regression.m_current = pass;
-        if (StartRegressionSolve((p->m_nOptions & OPT_ALLSOLUTIONS) != 0)) return;
+        if (StartRegressionSolve(RegressionWantsAllKeys(*p))) return;
         ++m_regression.m_counts.m_nNotSolved;
         m_regression.m_current.reset();
         m_regression.m_pMirror.reset();
@@ -91,7 +102,9 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
     if (bKeyRun) m_regression.m_nIndex = 0;
     const bool bNoResult = outcome.m_eCompletion == TSearchCompletion::Failed || outcome.m_bNotSearched;
     // The key run's log line is tagged with its mode (every solution or one) and its threads.
-    const bool bAll = (problem.m_nOptions & OPT_ALLSOLUTIONS) != 0 && !m_regression.m_bSingle;
+    const bool bAll = RegressionWantsAllKeys(problem) && !m_regression.m_bSingle;
+    // (one key where the problem asks for all: a requirement of that run was not met)
+    const bool bNarrowed = RegressionWantsAllKeys(problem) && m_regression.m_bSingle;
     const std::string sTag = RegressionTag(bAll, m_nFirstMoveThreads, std::max<int>(1, Options().m_nMultithreadingLevels));
     if (bKeyRun && bRegressionStillOn && outcome.m_bNotSearched)
         (void)m_regression.Log("[" + sTag + "] Prob.#" + std::to_string(problem.m_nId) + (m_regression.m_pMirror ? " M1" : " M0") +
@@ -101,7 +114,8 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         const std::string sOrderFailure =
             (problem.m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) ? CheckExpectedSortWhiteMoves(problem) : std::string();
         std::string sLine = RegressionResultLine(problem, outcome.m_vKeys, std::llround(outcome.m_fSeconds * 1000.0),
-                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), bAll, sOrderFailure);
+                                                 sTag, m_regression.m_pMirror != nullptr, GetLanguageIndex(), sOrderFailure,
+                                                 bNarrowed);
         const bool bTimeLimit = outcome.m_eCompletion == TSearchCompletion::Stopped && m_regression.m_bQuick;
         if (bTimeLimit)
             sLine += "Solving time limit hit: 64 seconds\n";
@@ -110,7 +124,7 @@ void TWindowModel::FinishRegressionPass(TChessProblem& problem, const TSolveOutc
         if (!sOrderFailure.empty())
             m_regression.m_passVerdict = TRegressionVerdict::Failed;
         else if (!bTimeLimit)
-            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bAll);
+            m_regression.m_passVerdict = RegressionVerdict(problem, outcome.m_vKeys, GetLanguageIndex(), bNarrowed);
     }
     if (bKeyRun && bRegressionStillOn && bNoResult) m_regression.m_passVerdict.reset();
     // The main variant is followed from the key the run played, when the problem asks for it.

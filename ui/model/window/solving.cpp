@@ -721,12 +721,17 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     const TRunStatus status = RunStatus(report);
     const std::vector<TMove>& vDefence = status.m_vDefence;   // a lost position's longest defences
     const bool bCurrent = pSolved == CurrentProblem();
-    if (status.m_bRegisterSilent && report.m_root.m_nMoves > 14 && bCurrent)
+    // A stop the quit itself made ends the program: no box holds it open (the status and the
+    // log still get the result).
+    const bool bQuitting = m_runs.m_bShuttingDown;
+    if (status.m_bRegisterSilent && report.m_root.m_nMoves > 14 && bCurrent && !bQuitting)
         (void)platform::AskUser(Text(TText::DefenceMayBeIncorrect), Text(TText::Warning), TPromptButtons::Ok,
                                 TPromptIcon::Warning);
     TRunEnd end;
     end.m_bCurrent = bCurrent;
-    end.m_bRegression = IsRegressionRunActive();
+    // A pass the user's stop cut short is still the regression run's: no box of its own, and the
+    // run's summary follows at once.
+    end.m_bRegression = IsRegressionRunActive() || (m_regression.m_current && m_regression.m_current->m_nId == nSolvedId);
     end.m_bRelaxationOff = entry.m_bRelaxationOff;
     end.m_bPassWithoutHeuristicsOff = entry.m_bPassWithoutHeuristicsOff;
     // A stored answer is no solution found: it is said, not listed or played.
@@ -740,7 +745,7 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
         const auto pReport = std::make_shared<const TRunReport>(report);
         SetStatus([pReport] { return RunStatus(*pReport).m_sText; });
         Repaint();
-        ShowShownRunBox(report, *pSolved, end, vDefence);
+        if (!bQuitting) ShowShownRunBox(report, *pSolved, end, vDefence);
         bPlayed = PlayResultOnBoard(report, entry.m_vRunLine, vDefence, end.m_bRegression);
         // The defence played repeats a position of the line: the analysis (a walk) ends there.
         if (bPlayed && entry.m_run.Kind() == TRunKind::BestDefence &&
@@ -748,13 +753,13 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
             bPlayed = false;
             SetStatus(Said(TText::RepetitionStatus));
             Repaint();
-            Inform(Text(TText::RepetitionAfterDefence));
+            if (!bQuitting) Inform(Text(TText::RepetitionAfterDefence));
         }
     } else if (!outcome.m_bNotSearched) {
         // The user has moved on: the problem left behind keeps the result on its own line, and
         // reports in a box of its own.
         if (const std::optional<TMove> move = MoveForProblemLeft(report, vDefence)) PlayOnProblemLeft(*pSolved, entry.m_vRunLine, *move);
-        ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, status.m_sText, vDefence);
+        if (!bQuitting) ShowLeftBehindBox(report, *pSolved, entry.m_run.m_settings, status.m_sText, vDefence);
     }
     if (m_regression.m_current && m_regression.m_current->m_nId == nSolvedId) {
         FinishRegressionPass(*pSolved, outcome, IsRegressionRunActive());
