@@ -7,16 +7,48 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 
+#include <functional>
+#include <memory>
+
 #include "problem/theme_tags.h"
 
 namespace tarnwick::ui {
 namespace {
 
+// One Enter reaches a drop-down box twice: the key filter sees it, and the box itself turns it
+// into an "activated" choice. Both ask through this gate, which passes the first and drops the
+// other until the queued answer has run (the answer may open a question box, whose event loop
+// must not confirm the same box again).
+class TConfirmGate {
+public:
+    // Queues fn on pReceiver's thread unless an answer of this box is queued already.
+    void Queue(QObject* pReceiver, std::function<void()> fn) {
+        if (m_bQueued) return;
+        m_bQueued = true;
+        QMetaObject::invokeMethod(
+            pReceiver,
+            [pGate = m_pSelf, fn = std::move(fn)] {
+                if (auto p = pGate.lock()) p->m_bQueued = false;
+                fn();
+            },
+            Qt::QueuedConnection);
+    }
+    static std::shared_ptr<TConfirmGate> Make() {
+        auto p = std::make_shared<TConfirmGate>();
+        p->m_pSelf = p;
+        return p;
+    }
+
+private:
+    bool m_bQueued = false;
+    std::weak_ptr<TConfirmGate> m_pSelf;
+};
+
 // Enter and Escape of an inline control, caught before the control handles them.
 class TKeyFilter final : public QObject {
 public:
-    TKeyFilter(QObject* pParent, int nId, const TInlineCallbacks& callbacks)
-        : QObject(pParent), m_nId(nId), m_callbacks(callbacks) {}
+    TKeyFilter(QObject* pParent, int nId, const TInlineCallbacks& callbacks, std::shared_ptr<TConfirmGate> pGate)
+        : QObject(pParent), m_nId(nId), m_callbacks(callbacks), m_pGate(std::move(pGate)) {}
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
@@ -30,7 +62,7 @@ protected:
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         // Called later: the handler may destroy the control that saw the key.
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
-            if (m_callbacks.fnConfirm) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); }, Qt::QueuedConnection);
+            if (m_callbacks.fnConfirm) m_pGate->Queue(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); });
             return true;
         }
         if ((nKey == Qt::Key_Up || nKey == Qt::Key_Down) && m_callbacks.fnBrowses && m_callbacks.fnBrowsed &&
@@ -56,6 +88,7 @@ protected:
 private:
     int m_nId;
     TInlineCallbacks m_callbacks;
+    std::shared_ptr<TConfirmGate> m_pGate;
 };
 
 class TQtInlineControl final : public platform::IInlineControl {
@@ -77,7 +110,9 @@ public:
             m_pWidget = m_pCombo;
             if (callbacks.fnChosen)
                 QObject::connect(m_pCombo, &QComboBox::activated, m_pCombo,
-                                 [f = callbacks.fnChosen, nId](int nIndex) { f(nId, nIndex); });
+                                 [pGate = m_pGate, pParent, f = callbacks.fnChosen, nId](int nIndex) {
+                                     pGate->Queue(pParent, [f, nId, nIndex] { f(nId, nIndex); });
+                                 });
             break;
         case platform::TInlineControlKind::CheckBox: m_pCheck = new QCheckBox(pParent); m_pWidget = m_pCheck; break;
         }
@@ -85,7 +120,7 @@ public:
         // The drop-down box keeps its own edit height; the list opens below it.
         const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
         m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);
-        auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks);
+        auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks, m_pGate);
         m_pWidget->installEventFilter(pFilter);
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->installEventFilter(pFilter);
     }
@@ -138,6 +173,7 @@ public:
 private:
     int m_nId;
     platform::TRect m_rect;
+    std::shared_ptr<TConfirmGate> m_pGate = TConfirmGate::Make();
     QPointer<QWidget> m_pWidget;
     QLineEdit* m_pEdit = nullptr;
     QComboBox* m_pCombo = nullptr;

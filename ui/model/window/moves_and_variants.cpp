@@ -345,8 +345,15 @@ bool TWindowModel::OpenRenameVariantBox() {
 bool TWindowModel::VariantBoxConfirmed() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
+    // A confirm that comes while this one's question is open would act on the variants under it.
+    if (m_bVariantCommandRunning) return false;
     if (!state.m_pVariantNameBox || !p || state.m_nPendingVariantCommand < 0 || state.m_nPendingVariantCommand > 4)
         return false;
+    struct TRunning {
+        bool& m_b;
+        explicit TRunning(bool& b) : m_b(b) { m_b = true; }
+        ~TRunning() { m_b = false; }
+    } running(m_bVariantCommandRunning);
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
     if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed

@@ -1,0 +1,144 @@
+// The window as a real display with a window manager shows it: the CI runs this on an X server
+// under openbox, the suite on the offscreen platform. The window's own message boxes answer here
+// (no headless prompt), and keys and the mouse go through the widgets as a user's would.
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include <memory>
+#include <set>
+
+#include "problem/theme_tags.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+
+namespace {
+
+// Answers every message box that opens with its eAnswer button (else its OK), after the box has
+// been on the screen a few ticks, and remembers the boxes' texts.
+class TBoxAnswerer : public QObject {
+public:
+    explicit TBoxAnswerer(QMessageBox::StandardButton eAnswer) : m_eAnswer(eAnswer) {
+        m_poll.setInterval(40);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
+        m_poll.start();
+    }
+    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
+
+private:
+    void Tick() {
+        for (QWidget* p : QApplication::topLevelWidgets()) {
+            auto* pBox = qobject_cast<QMessageBox*>(p);
+            if (!pBox || !pBox->isVisible()) continue;
+            if (!m_setSeen.count(pBox)) {
+                m_setSeen.insert(pBox);
+                m_vTexts << pBox->text();
+                m_nTicks = 0;
+            }
+            if (++m_nTicks < 5) return;
+            QAbstractButton* pButton = pBox->button(m_eAnswer);
+            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
+            if (pButton) pButton->click();
+            return;
+        }
+    }
+    QMessageBox::StandardButton m_eAnswer;
+    QTimer m_poll;
+    std::set<const void*> m_setSeen;
+    QStringList m_vTexts;
+    int m_nTicks = 0;
+};
+
+}  // namespace
+
+class TRealDisplayTest : public QObject, public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitFixture(); }
+    void init() {
+        // The window's own prompt: the boxes the user sees.
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    }
+    void cleanup() {
+        TBoxAnswerer answerer(QMessageBox::No);   // unsaved changes are not saved
+        m_pWindow.reset();
+        platform::SetPrompt(nullptr);
+    }
+    void EnterInTheVariantBoxConfirmsOnce_data();
+    void EnterInTheVariantBoxConfirmsOnce();
+
+private:
+    // The variant-name box, open and with the keyboard.
+    QComboBox* VariantBox() {
+        QComboBox* pBox = nullptr;
+        const bool bOpen = QTest::qWaitFor(
+            [&] {
+                pBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kVariantNameBoxId));
+                return pBox && pBox->isVisible();
+            },
+            5000);
+        return bOpen ? pBox : nullptr;
+    }
+};
+
+// Remove variant... and Save moves as variant... with a name typed in the box and one Enter: one
+// question, one answer, and the window goes on (a second confirm of the same Enter removed the
+// variant under the first question's feet).
+void TRealDisplayTest::EnterInTheVariantBoxConfirmsOnce_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("variantsAfter");
+    QTest::newRow("remove") << int(TVariantCommand::Remove) << QStringLiteral("Queen try")
+                            << QStringLiteral("Do you really want to delete variant \"Queen try\"?")
+                            << QStringList{QStringLiteral("Main variant")};
+    QTest::newRow("save under an existing name")
+        << int(TVariantCommand::Save) << QStringLiteral("Queen try")
+        << QStringLiteral("Variant \"Queen try\" already exists. Do you want to overwrite it?\n")
+        << QStringList{QStringLiteral("Main variant"), QStringLiteral("Queen try")};
+}
+
+void TRealDisplayTest::EnterInTheVariantBoxConfirmsOnce() {
+    QFETCH(int, command);
+    QFETCH(QString, name);
+    QFETCH(QString, question);
+    QFETCH(QStringList, variantsAfter);
+    auto pNoToOthers = std::make_unique<TBoxAnswerer>(QMessageBox::No);
+    OpenText("1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!{Queen try} Ka6-b5 h6-h5\n//!ENDVARIANTS\n"
+             "{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    // The shown moves differ from the stored try: the save asks before it overwrites.
+    QCOMPARE(m_pWindow->Model().PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    m_pWindow->Model().OpenVariantBox(TVariantCommand(command));
+    QComboBox* pBox = VariantBox();
+    QVERIFY(pBox);
+    pBox->lineEdit()->selectAll();
+    QTest::keyClicks(pBox->lineEdit(), name);
+    pNoToOthers.reset();
+    TBoxAnswerer answerer(QMessageBox::Yes);
+    QTest::keyClick(pBox->lineEdit(), Qt::Key_Return);
+    // Long enough for a second question to come and be answered.
+    QTest::qWait(2500);
+    QCOMPARE(answerer.Texts(), QStringList{question});
+    QStringList vNames;
+    for (const auto& [sName, variant] : m_pWindow->Model().Problem()->m_mapVariants) vNames << QString::fromStdWString(sName);
+    QCOMPARE(vNames, variantsAfter);
+    QTRY_VERIFY(!m_pWindow->Model().IsVariantBoxOpen());
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TRealDisplayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_real_display_test.moc"
