@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "ui/board/board_view.h"
+
 #include <memory>
 #include <set>
 
@@ -76,8 +78,16 @@ private slots:
     }
     void EnterInTheVariantBoxConfirmsOnce_data();
     void EnterInTheVariantBoxConfirmsOnce();
+    void AManDraggedFromThePaletteIsPlacedAndShown_data();
+    void AManDraggedFromThePaletteIsPlacedAndShown();
+    void APawnHeldOverTheLastRankShowsItsPromotion();
 
 private:
+    // Opens a problem file; a question about the changes left before is answered No.
+    void Open(const std::string& sText) {
+        TBoxAnswerer answerer(QMessageBox::No);
+        OpenText(sText);
+    }
     // The variant-name box, open and with the keyboard.
     QComboBox* VariantBox() {
         QComboBox* pBox = nullptr;
@@ -133,6 +143,65 @@ void TRealDisplayTest::EnterInTheVariantBoxConfirmsOnce() {
     for (const auto& [sName, variant] : m_pWindow->Model().Problem()->m_mapVariants) vNames << QString::fromStdWString(sName);
     QCOMPARE(vNames, variantsAfter);
     QTRY_VERIFY(!m_pWindow->Model().IsVariantBoxOpen());
+}
+
+// In position setting a man dragged from the palette is the man placed, whatever was picked
+// before, and the square under the pointer shows it during the drag as it will stand there.
+void TRealDisplayTest::AManDraggedFromThePaletteIsPlacedAndShown_data() {
+    QTest::addColumn<QPoint>("clickedBefore");   // a palette man clicked first (none: null point)
+    QTest::addColumn<QPoint>("dragged");
+    QTest::addColumn<int>("man");
+    // The palette: king, queen, rook, bishop, knight, pawn, 32 px each from x 430; White above
+    // y 57, Black below.
+    QTest::newRow("White knight, nothing picked") << QPoint() << QPoint(430 + 4 * 32 + 16, 44) << int(FIG_WHITE | 16);
+    QTest::newRow("Black rook, the queen picked") << QPoint(430 + 32 + 16, 44) << QPoint(430 + 2 * 32 + 16, 80)
+                                                  << int(FIG_BLACK | 8);
+}
+
+void TRealDisplayTest::AManDraggedFromThePaletteIsPlacedAndShown() {
+    QFETCH(QPoint, clickedBefore);
+    QFETCH(QPoint, dragged);
+    QFETCH(int, man);
+    Open("1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/8\n}\n");
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.IsSettingPosition());
+    TBoardView& view = m_pWindow->View();
+    if (!clickedBefore.isNull()) QTest::mouseClick(&view, Qt::LeftButton, {}, clickedBefore);
+    const QPoint ptF6(275, 155);   // f6: file 5 from x 0, rank 6 from y 130
+    const QRect rInner(255, 135, 40, 40);   // inside the square's frame
+    QTest::mousePress(&view, Qt::LeftButton, {}, dragged);
+    QTest::mouseMove(&view, QPoint(400, 300));
+    QTest::mouseMove(&view, ptF6);
+    QTest::qWait(100);
+    const QImage duringDrag = view.grab(rInner).toImage();
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, ptF6);
+    QCOMPARE(int(model.ShownPosition()->m_board[Sq("f6")]), man);
+    QTest::qWait(100);
+    QVERIFY2(view.grab(rInner).toImage() == duringDrag, "the square showed another man during the drag");
+    QCOMPARE(int(model.PalettePiece()), man);   // the dragged man stays picked for clicks
+}
+
+// A pawn dragged over its promotion square shows the piece the drop will make, chosen by the
+// pointer's quarter of the square: upper left queen, upper right rook, lower left bishop, lower
+// right knight.
+void TRealDisplayTest::APawnHeldOverTheLastRankShowsItsPromotion() {
+    Open("1 #2\n{\n\tFEN: 8/1P5k/8/8/8/8/8/K7\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(75, 105));   // b7
+    // b8 spans x 50-100, y 30-80.
+    const struct {
+        QPoint m_pt;
+        int m_nPiece;
+    } aQuarters[] = {{{60, 40}, 12}, {{90, 40}, 8}, {{60, 70}, 4}, {{90, 70}, 16}, {{85, 45}, 8}};
+    for (const auto& q : aQuarters) {
+        QTest::mouseMove(&view, q.m_pt);
+        QTRY_COMPARE(int(view.PromotionShown()), int(FIG_WHITE | q.m_nPiece));
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(85, 45));
+    QCOMPARE(int(model.ShownPosition()->m_board[Sq("b8")]), int(FIG_WHITE | 8));
+    QTRY_COMPARE(int(view.PromotionShown()), 0);
 }
 
 int main(int argc, char** argv) {

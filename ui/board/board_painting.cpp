@@ -177,6 +177,7 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
     const TWindowModel& model = m_window.Model();
     const bool bRotated = model.IsRotated();
     const bool bSetting = model.IsSettingPosition();
+    m_ucPromotionShown = 0;
     for (int sq = 0; sq < 64; ++sq) {
         const QRect r = R(SquareRect(sq, bRotated));
         const bool bLight = ((FileOf(sq) + RankOf(sq)) & 1) != 0;
@@ -199,16 +200,29 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         painter.setPen(QPen(c, 3));
         painter.drawRect(r.adjusted(1, 1, -2, -2));
         if (sq != m_nHoverSquare || sq == m_nDragSource) continue;
+        const std::uint8_t ucDragged = m_ucDragPaletteMan ? m_ucDragPaletteMan : node.m_board[m_nDragSource & 63];
+        if (m_ucDragPaletteMan && node.m_board[sq] != EMPTY) continue;   // a man of the palette goes on empty squares only
         if (m_bHoverPromotion && !m_bHoverIllegal) {
-            // The four promotions in the quarters the drop chooses by.
-            const bool bWhite = IsWhiteMan(node.m_board[m_nDragSource & 63]);
-            const std::uint8_t ucColour = bWhite ? FIG_WHITE : FIG_BLACK;
+            // The four promotions in the quarters the drop chooses by: the one under the pointer,
+            // which the drop makes, framed, the other three faded.
+            const std::uint8_t ucColour = IsWhiteMan(ucDragged) ? FIG_WHITE : FIG_BLACK;
+            const std::uint8_t ucChosen = PromotionAtPoint(m_ptHover.x(), m_ptHover.y());
             for (const int dx : {0, 25})
-                for (const int dy : {0, 25})
-                    PaintMan(painter, QRect(r.left() + dx, r.top() + dy, 25, 25),
-                             std::uint8_t(ucColour | PromotionAtPoint(r.left() + dx + 12, r.top() + dy + 12)));
+                for (const int dy : {0, 25}) {
+                    const QRect rQuarter(r.left() + dx, r.top() + dy, 25, 25);
+                    const std::uint8_t uc = PromotionAtPoint(rQuarter.left() + 12, rQuarter.top() + 12);
+                    painter.setOpacity(uc == ucChosen ? 1.0 : 0.35);
+                    PaintMan(painter, rQuarter, std::uint8_t(ucColour | uc));
+                    if (uc == ucChosen) {
+                        painter.setBrush(Qt::NoBrush);
+                        painter.setPen(QPen(kHighlight, 2));
+                        painter.drawRect(rQuarter.adjusted(1, 1, -2, -2));
+                        m_ucPromotionShown = std::uint8_t(ucColour | uc);
+                    }
+                }
+            painter.setOpacity(1.0);
         } else {
-            PaintMan(painter, r, node.m_board[m_nDragSource & 63]);
+            PaintMan(painter, r, ucDragged);
         }
     }
     // Coordinates.
