@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QDir>
 #include <QMenuBar>
@@ -2002,28 +2003,49 @@ void TWindowTest::StopEscapeAndF5EndAVariantPresentation() {
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
 }
 
-// Problem > Pause holds a variant presented move by move where it stands; Resume lets it go on.
+// Problem > Pause holds a variant presented move by move where it stands; Resume, or F5, lets it
+// go on (F5 neither ends it nor solves). Each move waits 800 ms before it is made and 800 ms
+// after it.
 void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
     TWindowModel& model = m_pWindow->Model();
     TVariant main;
     ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
     CurrentProblem()->m_mapVariants[main.GetName()] = main;
-    model.TakeBackAllMoves();
-    QVERIFY(model.StartVariantPresentation(main.GetName()));
-    m_pWindow->StartPresentationTimer();
-    m_pWindow->MenusChanged();
-    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
-    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
-    m_pWindow->Action(kCmdPause)->trigger();
-    QVERIFY(model.IsPresentationPaused());
-    const std::size_t nShown = model.Line().Line().size();
-    QTest::qWait(1000);   // longer than a step of the presentation
-    QCOMPARE(model.Line().Line().size(), nShown);
-    QVERIFY(model.IsPresentingVariant());
-    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
-    m_pWindow->Action(kCmdResume)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
-    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    for (const bool bByF5 : {false, true}) {
+        model.TakeBackAllMoves();
+        QVERIFY(model.StartVariantPresentation(main.GetName()));
+        m_pWindow->StartPresentationTimer();
+        m_pWindow->MenusChanged();
+        // The first move after one wait, the second two waits later.
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(1), 5000);
+        const qint64 nFirst = clock.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(2), 5000);
+        const qint64 nBetween = clock.elapsed() - nFirst;
+        QVERIFY2(nFirst >= 700 && nBetween >= 1400, qPrintable(QStringLiteral("first move after %1 ms, the next %2 ms later")
+                                                                    .arg(nFirst)
+                                                                    .arg(nBetween)));
+        QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+        QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+        m_pWindow->Action(kCmdPause)->trigger();
+        QVERIFY(model.IsPresentationPaused());
+        const std::size_t nShown = model.Line().Line().size();
+        QTest::qWait(2000);   // longer than a step of the presentation
+        QCOMPARE(model.Line().Line().size(), nShown);
+        QVERIFY(model.IsPresentingVariant());
+        QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+        if (bByF5)
+            QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+        else
+            m_pWindow->Action(kCmdResume)->trigger();
+        QVERIFY2(model.IsPresentingVariant() && !model.IsPresentationPaused(), bByF5 ? "F5" : "Resume");
+        QVERIFY(model.SolveState() == TSolveState::Idle);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
+        QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    }
 }
 
 // F3 and Shift+F3 before any search: the menu's entries are off, the keys say that no problem
