@@ -157,6 +157,7 @@ private slots:
     void StopEscapeAndF5EndAVariantPresentation();
     void PauseHoldsAVariantPresentationAndResumeLetsItGoOn();
     void F3BeforeAnySearchSaysNothingWasFound();
+    void F5AfterAStalematingMoveSaysBlackHasNoMove();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
@@ -2046,6 +2047,23 @@ void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
         QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
         QCOMPARE(model.Line().Line().size(), std::size_t(3));
     }
+}
+
+// F5 after a White move that stalemates Black: no defence to look for; the box says that no
+// valid move was found and the status line that it is stalemate (no run, no "undecided").
+void TWindowTest::F5AfterAStalematingMoveSaysBlackHasNoMove() {
+    OpenText("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/2Q5\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    if (model.IsSettingPosition()) m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("c1"), Sq("c7"))), TUserMoveResult::Made);
+    const std::size_t nPrompts = Prompts();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QCOMPARE(Prompts(), nPrompts + 1);
+    QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QStringLiteral("No valid move found"));
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Stalemate"));
 }
 
 // F3 and Shift+F3 before any search: the menu's entries are off, the keys say that no problem
