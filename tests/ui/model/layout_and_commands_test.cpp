@@ -157,6 +157,14 @@ TEST(Texts, UkrainianNamesAProblemByOneWord) {
     EXPECT_EQ(Text(TText::NextProblem, 2), L"На&ступна проблема");
 }
 
+// The table-check questions have their Ukrainian text (they had the English one).
+TEST(Texts, TheTableCheckQuestionsHaveTheirUkrainianText) {
+    for (const TText e : {TText::TablesPackedDataQuestion, TText::TablesForceDiskQuestion}) {
+        EXPECT_NE(Text(e, 2), Text(e, 1)) << int(e);
+        EXPECT_NE(Text(e, 2).find(L"Бажаєте продовжити?"), std::wstring::npos) << int(e);
+    }
+}
+
 // A value is put in as it stands: a "%s" in a path is not read as one more place to fill.
 TEST(Texts, TextWithPutsEachValueInOnceInOrder) {
     EXPECT_EQ(TextWith(TText::TablesAdditionalPathQuestion, 1, {L"/data/%s"}),

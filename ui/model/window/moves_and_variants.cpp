@@ -183,6 +183,7 @@ bool TWindowModel::ShowVariant(const std::wstring& sName, std::optional<std::siz
         }
     StoreLineInProblem();
     SetStatus(replay.m_sStatus.empty() ? sName : replay.m_sStatus);
+    m_sVariantNote = replay.m_sStatus;
     Repaint();
     UpdateMenuState();
     return true;
@@ -273,6 +274,8 @@ bool TWindowModel::PresentMainVariant(bool bForce) {
     // The status line keeps what it said: arriving at a problem is no replay the user asked for.
     std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
     std::function<std::wstring()> fnStatus = m_fnStatus;
+    // What an earlier replay said of its own variant (too long) is no word on this one.
+    if (!sStatus.empty() && sStatus == m_sVariantNote) sStatus.clear();
     if (!ShowVariant(pMain->GetName(), 0)) return false;
     // Unless the replay had something to say (the stored variant is longer than the stipulation).
     if (m_sStatus != pMain->GetName()) {
