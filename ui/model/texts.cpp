@@ -133,7 +133,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {NextProblem, L"N&astępny problem", L"&Next problem", L"На&ступна проблема"},
     {PreviousProblem, L"P&oprzedni problem", L"&Previous problem", L"Попередн&я проблема"},
     {FirstProblem, L"Pierwszy pro&blem", L"Go to &first problem", L"&Перша проблема"},
-    {LastProblem, L"Ostatni proble&m", L"Go to &last problem", L"Остання зада&ча"},
+    {LastProblem, L"Ostatni proble&m", L"Go to &last problem", L"Остання пробле&ма"},
     {HistoryBack, L"Wstecz", L"Back", L"Назад"},
     {HistoryForward, L"Dalej", L"Forward", L"Вперед"},
     {NewProblem, L"Now&y problem", L"&New problem", L"Нов&а проблема"},
