@@ -196,6 +196,9 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
     resize(sizeHint());
+    // The first width shows every menu of the menu bar in the language chosen (a long language
+    // pushed the last ones into the bar's overflow button); FitToScreen keeps it on the screen.
+    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
     FitToScreen();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {

@@ -6,7 +6,9 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -153,7 +155,16 @@ public:
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->selectAll();
     }
     void AddItem(std::wstring_view sItem) override {
-        if (m_pCombo) m_pCombo->addItem(QString::fromWCharArray(sItem.data(), qsizetype(sItem.size())));
+        if (!m_pCombo) return;
+        const QString s = QString::fromWCharArray(sItem.data(), qsizetype(sItem.size()));
+        m_pCombo->addItem(s);
+        // The list opens as wide as its longest entry (a problem's description) within the
+        // screen, not as narrow as the box over the board.
+        QAbstractItemView* pView = m_pCombo->view();
+        if (!pView) return;
+        int nWidth = pView->fontMetrics().horizontalAdvance(s) + 2 * pView->frameWidth() + 40;
+        if (const QScreen* pScreen = m_pCombo->screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width() - 20);
+        if (nWidth > pView->minimumWidth()) pView->setMinimumWidth(nWidth);
     }
     [[nodiscard]] std::size_t ItemCount() const override { return m_pCombo ? std::size_t(m_pCombo->count()) : 0; }
     void SelectItem(std::size_t nIndex) override {

@@ -1,16 +1,22 @@
 // The window as a real display with a window manager shows it: the CI runs this on an X server
 // under openbox, the suite on the offscreen platform. The window's own message boxes answer here
 // (no headless prompt), and keys and the mouse go through the widgets as a user's would.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
 #include "ui/board/board_view.h"
+#include "ui/dialogs/about_window.h"
 
+#include <algorithm>
 #include <memory>
 #include <set>
 
@@ -81,6 +87,11 @@ private slots:
     void AManDraggedFromThePaletteIsPlacedAndShown_data();
     void AManDraggedFromThePaletteIsPlacedAndShown();
     void APawnHeldOverTheLastRankShowsItsPromotion();
+    void TheKeysFoundAreWholeUnderTheMoveList();
+    void TheFirstWidthShowsEveryMenu_data();
+    void TheFirstWidthShowsEveryMenu();
+    void TheProblemListIsAsWideAsItsDescriptions();
+    void TheAboutWindowIsWholeOnTheScreen();
 
 private:
     // Opens a problem file; a question about the changes left before is answered No.
@@ -202,6 +213,92 @@ void TRealDisplayTest::APawnHeldOverTheLastRankShowsItsPromotion() {
     QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(85, 45));
     QCOMPARE(int(model.ShownPosition()->m_board[Sq("b8")]), int(FIG_WHITE | 8));
     QTRY_COMPARE(int(view.PromotionShown()), 0);
+}
+
+// The keys of a run under the move list: wrapped over the column's width and whole, or cut with
+// their whole text in the tooltip (a fixed box cut "ideal mate" to "ideal ma").
+void TRealDisplayTest::TheKeysFoundAreWholeUnderTheMoveList() {
+    Open("1 #2 AllSolutions\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() >= 2, 60000);
+    QTest::qWait(300);
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QString sText = QStringLiteral("\u2714 ");
+    for (std::size_t i = 0; i < model.SolutionTexts().size(); ++i)
+        sText += (i ? QStringLiteral(", ") : QString()) + QString::fromStdString(model.SolutionTexts()[i]);
+    const QRect r = view.KeysLineRect();
+    QVERIFY(!r.isEmpty());
+    const QRect needed = view.fontMetrics().boundingRect(QRect(0, 0, r.width(), 10000), Qt::TextWordWrap, sText);
+    if (needed.height() > r.height()) QCOMPARE(view.KeysLineTip(), sText);
+    else QVERIFY2(view.KeysLineTip().isEmpty(), "a whole line has no tooltip");
+    QVERIFY2(view.rect().contains(r), "the keys run off the client area");
+}
+
+// The window's first width shows every menu of the bar in each language (in Ukrainian the
+// Language menu went into the bar's overflow button).
+void TRealDisplayTest::TheFirstWidthShowsEveryMenu_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("Polish") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("Ukrainian") << 2;
+}
+
+void TRealDisplayTest::TheFirstWidthShowsEveryMenu() {
+    QFETCH(int, language);
+    m_pWindow.reset();
+    SetLanguageIndex(language);
+    m_pWindow = std::make_unique<TMainWindow>();
+    SetLanguageIndex(kLanguageEnglish);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QTest::qWait(300);
+    QMenuBar* pBar = m_pWindow->menuBar();
+    const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
+    for (QAction* pMenu : pBar->actions())
+        QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
+}
+
+// Ctrl+Shift+G: the list of problems opens as wide as its longest description (within the
+// screen), where the box over the board is narrow.
+void TRealDisplayTest::TheProblemListIsAsWideAsItsDescriptions() {
+    Open("1 #2\n{\n\tDescription: a study by a composer whose name is long, first prize of a tourney\n"
+         "\tFEN: k7/8/K7/8/8/8/8/8\n}\n\n2 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/7R\n}\n");
+    m_pWindow->Model().OpenProblemBox(true);
+    QComboBox* pBox = nullptr;
+    QTRY_VERIFY((pBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kProblemComboBoxId))) !=
+                    nullptr &&
+                pBox->isVisible());
+    int nLongest = 0;
+    for (int i = 0; i < pBox->count(); ++i) nLongest = std::max(nLongest, pBox->view()->fontMetrics().horizontalAdvance(pBox->itemText(i)));
+    pBox->showPopup();
+    QTRY_VERIFY(pBox->view()->isVisible());
+    const int nAvailable = pBox->screen()->availableGeometry().width();
+    QVERIFY2(pBox->view()->viewport()->width() >= std::min(nLongest, nAvailable - 80),
+             qPrintable(QStringLiteral("the list is %1 px wide, its longest entry %2").arg(pBox->view()->viewport()->width()).arg(nLongest)));
+    pBox->hidePopup();
+    m_pWindow->Model().CloseBoxes();
+}
+
+// The About window, with its frame, stays on the screen (at 1024x600 it ran off the bottom).
+void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
+    m_pWindow->RunCommand(kCmdAbout);
+    QWidget* pAbout = nullptr;
+    QTRY_VERIFY((pAbout = m_pWindow->findChild<TAboutWindow*>()) != nullptr && pAbout->isVisible());
+    QTest::qWait(600);   // the window manager frames and places it
+    const QRect area = pAbout->screen()->availableGeometry();
+    QVERIFY2(area.contains(pAbout->frameGeometry()),
+             qPrintable(QStringLiteral("the window at %1,%2 %3x%4 on a free area of %5x%6")
+                            .arg(pAbout->frameGeometry().x())
+                            .arg(pAbout->frameGeometry().y())
+                            .arg(pAbout->frameGeometry().width())
+                            .arg(pAbout->frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    pAbout->close();
 }
 
 int main(int argc, char** argv) {

@@ -538,13 +538,30 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     m_rMainVariantMark = TRect{607, nMarkY < 0 ? 131 : nMarkY, 16, 16};
     DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
+    // They take the width the window gives the column and as many lines as they need down to the
+    // progress panel; what still does not fit is cut with "…" and said whole in the tooltip.
+    m_rKeysLine = TRect{};
+    m_sKeysTip.clear();
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
         if (y > 440) y = 440;
         painter.setPen(QColor(0, 100, 0));
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
-        painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
+        const QString sText = QStringLiteral("\u2714 ") + Q(sKeys);
+        const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
+        const int nBottom = kProgressPanel.m_nTop - 2;
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int nNeeded = metrics.boundingRect(QRect(0, 0, nWidth, 10000), Qt::TextWordWrap, sText).height();
+        y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));
+        const QRect rKeys(440, y, nWidth, std::max(20, std::min(nNeeded, nBottom - y)));
+        if (nNeeded <= rKeys.height()) {
+            painter.drawText(rKeys, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, sText);
+        } else {
+            painter.drawText(rKeys, Qt::AlignTop | Qt::AlignLeft, metrics.elidedText(sText, Qt::ElideRight, rKeys.width()));
+            m_sKeysTip = sText;
+        }
+        m_rKeysLine = TRect{rKeys.left(), rKeys.top(), rKeys.width(), rKeys.height()};
     }
 }
 
