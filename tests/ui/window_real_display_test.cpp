@@ -255,6 +255,9 @@ void TRealDisplayTest::TheFirstWidthShowsEveryMenu() {
     m_pWindow->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     QTest::qWait(300);
+    // The screen as the user sees it, for a look when asked.
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        m_pWindow->screen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) + QStringLiteral("/first-width-%1.png").arg(language));
     QMenuBar* pBar = m_pWindow->menuBar();
     const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
     QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
