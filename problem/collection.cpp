@@ -270,6 +270,9 @@ std::wstring CaptionErrorOccurred() {
     return SelectLangText(L"Wystąpił błąd", L"An error occurred", L"Сталася помилка");
 }
 
+// What a read says of a file it did open (problems skipped, numbers changed) is a warning.
+std::wstring CaptionWarning() { return SelectLangText(L"Ostrzeżenie", L"Warning", L"Попередження"); }
+
 std::wstring TextOpeningFile() {
     return SelectLangText(L"Otwieranie pliku...", L"Opening file...", L"Відкриття файлу...");
 }
@@ -292,20 +295,22 @@ std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 
 // The first lines of a read's report, one a line, and how many more there are: a file of a
 // great many has a message that must still fit the screen.
-void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines) {
+// nTotal: how many there are, the report naming only the first of a great many.
+void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines, std::size_t nTotal) {
     constexpr std::size_t kShown = 20;
     for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + W(vLines[i]);
-    if (vLines.size() > kShown)
+    if (nTotal > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
-             std::to_wstring(vLines.size() - kShown);
+             std::to_wstring(nTotal - std::min(kShown, vLines.size()));
 }
 
 // The problems a read skipped, one line each with its number, line and reason (the first ones
 // of a great many). bKept: the open file's own, which the window keeps as text and writes back;
 // otherwise those of a file whose readable problems were taken (append, removal).
-std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool bKept) {
+std::wstring SkippedProblemsText(const TProblemReadReport& report, bool bKept) {
+    const std::vector<std::string>& vSkipped = report.m_vSkipped;
     if (vSkipped.empty()) return {};
-    const std::wstring sCount = std::to_wstring(vSkipped.size());
+    const std::wstring sCount = std::to_wstring(report.m_nSkipped);
     std::wstring s =
         bKept ? SelectLangText(L"Nie można odczytać problemów pliku: " + sCount +
                                    L".\nSą zachowane tak, jak zapisano je w pliku, i każdy zapis pliku zapisuje je "
@@ -320,7 +325,7 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Проблеми файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
-    AppendFirstLines(s, vSkipped);
+    AppendFirstLines(s, vSkipped, report.m_nSkipped);
     return s;
 }
 
@@ -328,11 +333,13 @@ std::wstring SkippedProblemsText(const std::vector<std::string>& vSkipped, bool 
 // of the read: the renumbered problems (a number given twice, and the number the later problem
 // got), and the text that stands outside any problem. Empty when there is nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
-    std::wstring s = SkippedProblemsText(report.m_vSkipped, true);
-    std::vector<std::string> vRenumbered, vOutside, vVariants;
+    std::wstring s = SkippedProblemsText(report, true);
+    std::vector<std::string> vRenumbered, vOutside, vVariants, vCodePage;
     for (const std::string& sWarning : report.m_vWarnings) {
         if (sWarning.find(": text outside any problem: ") != std::string::npos)
             vOutside.push_back(sWarning);
+        else if (sWarning.find(kReadAsCodePageNote) != std::string::npos)
+            vCodePage.push_back(sWarning);
         else if (sWarning.find("\" is named twice: ") != std::string::npos)
             vVariants.push_back(sWarning);
         else
@@ -342,7 +349,7 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
         if (vLines.empty()) return;
         if (!s.empty()) s += L"\n\n";
         s += sHeading;
-        AppendFirstLines(s, vLines);
+        AppendFirstLines(s, vLines, vLines.size());
     };
     section(vRenumbered,
             SelectLangText(L"Zmienione numery problemów:", L"Problem numbers changed:", L"Змінені номери проблем:"));
@@ -352,12 +359,18 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
     section(vOutside, SelectLangText(L"Tekst poza problemami:",
                                      L"Text outside any problem:",
                                      L"Текст поза проблемами:"));
+    section(vCodePage, SelectLangText(L"Problemy odczytane jako Windows-1250 (ich tekst nie jest w UTF-8):",
+                                      L"Problems read as Windows-1250 (their text is not UTF-8):",
+                                      L"Проблеми, прочитані як Windows-1250 (їхній текст не в UTF-8):"));
+    if (report.m_nWarnings > report.m_vWarnings.size())
+        s += L"\n\n" + SelectLangText(L"Pozostałe ostrzeżenia: ", L"Further warnings: ", L"Інші попередження: ") +
+             std::to_wstring(report.m_nWarnings - report.m_vWarnings.size());
     return s;
 }
 
 void ShowReadReport(const TProblemReadReport& report) {
     if (const std::wstring s = ReadReportText(report); !s.empty())
-        ShowMessage(s, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        ShowMessage(s, CaptionWarning(), TPromptButtons::Ok, TPromptIcon::Warning);
 }
 
 // The message of a reading error, whatever its type.
@@ -1279,7 +1292,7 @@ std::optional<ProblemCollection> ReadOtherFile() {
         return std::nullopt;
     }
     if (!report.m_vSkipped.empty())
-        ShowMessage(SkippedProblemsText(report.m_vSkipped, false), CaptionErrorOccurred(), TPromptButtons::Ok,
+        ShowMessage(SkippedProblemsText(report, false), CaptionWarning(), TPromptButtons::Ok,
                     TPromptIcon::Warning);
     return other;
 }

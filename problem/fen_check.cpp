@@ -338,10 +338,11 @@ void EndMoveCommentEdit(bool bRestore) {
     state.m_pMoveCommentEdit.reset();
     state.m_mapVariantsBeforeComment.clear();
     GetProblemWindow().Repaint();
-    // The message exists in Polish only.
     if (bBracketRemoved)
-        ShowMessage(L"Komentarze nie mogą zawierać znaku ']'", CaptionInformation(), TPromptButtons::Ok,
-                    TPromptIcon::Information);
+        ShowMessage(SelectLangText(L"Komentarze nie mogą zawierać znaku ']': został usunięty.",
+                                   L"Comments cannot contain the character ']': it was removed.",
+                                   L"Коментарі не можуть містити символ ']': його вилучено."),
+                    CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
 }
 
 bool WarnTooManyQueensAndPawns(const TChessProblem& problem, bool bWithWindow) {

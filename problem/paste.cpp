@@ -135,6 +135,28 @@ std::wstring FirstLineReference(std::wstring_view sLine) {
     }
 }
 
+// A part of "Smith, John": no word of it starts in lower case but a short particle ("van", "de"),
+// and one word is a name (a number may stand beside it). Ordinary text with a comma ("hello world, this is it") names nobody: pasted, it must not
+// replace the description.
+bool LooksLikeName(std::wstring_view sPart) {
+    bool bCapital = false;
+    std::size_t nWords = 0;
+    for (std::size_t i = 0; i < sPart.size();) {
+        const std::size_t nEnd = std::min(sPart.find(L' ', i), sPart.size());
+        const std::wstring_view w = sPart.substr(i, nEnd - i);
+        i = nEnd + 1;
+        if (w.empty()) continue;
+        ++nWords;
+        const wchar_t c = w[0];
+        const bool bLower = (c >= L'a' && c <= L'z') || (c >= 0x80 && std::towupper(static_cast<wint_t>(c)) != static_cast<wint_t>(c));
+        if (!bLower)
+            bCapital = bCapital || !(c >= L'0' && c <= L'9');
+        else if (w.size() > 3)
+            return false;
+    }
+    return bCapital && nWords <= 5;
+}
+
 }  // namespace
 
 int PrizeOfLine(std::wstring_view sLine) {
@@ -236,7 +258,7 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
                 return !s.empty() && s[0] >= L'0' && s[0] <= L'9';
             };
             if (vParts.size() == 2 && !startsWithDigit(vParts[0]) && !startsWithDigit(vParts[1]) &&
-                vParts[0].find(L": ") == std::wstring::npos) {
+                vParts[0].find(L": ") == std::wstring::npos && LooksLikeName(vParts[0]) && LooksLikeName(vParts[1])) {
                 // "Smith, John" is John Smith.
                 AppendWithComma(info.m_sAuthors, vParts[1] + L" " + vParts[0]);
                 info.m_bRecognized = true;
@@ -390,7 +412,8 @@ bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
            !info.m_sReferences.empty();
 }
 
-std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops) {
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops,
+                                    bool* pAnswerRead) {
     const std::string sText(sTextIn);  // private, zero-terminated
     TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -403,6 +426,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
     TSortIndications sortIndications;
     std::wstring sDescription;
 
+    bool bAnswerRead = false;
     const TChessboard savedNode = node;
     try {
         std::memset(node.m_board, 0, sizeof node.m_board);
@@ -484,6 +508,15 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         } else {
             throw std::string("White figures identifier expected (W, WH or WHITE).");
         }
+        // The answer line, as the file writer writes it after the position: a problem block
+        // copied from a file pastes whole.
+        std::optional<TMoveList> oAnswer;
+        bAnswerRead = false;
+        if (const std::string u = Upper(t); u == "ANSWER" || u == "SOLUTION" || u == "A") {
+            oAnswer.emplace();
+            ReadAnswerList(*oAnswer, pCursor);
+            t = "}";
+        }
         if (t != "}") throw std::string("Closing bracket expected.");
 
         node.m_nMoves = node.m_nRootMoves = nPlies;
@@ -498,6 +531,11 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             pProblem->m_mapVariants.swap(mapVariants);
             pProblem->m_FileSortIndications = sortIndications;
             for (const std::wstring& sTag : pProblem->m_setTags) TagIndex().insert(sTag);
+            if (oAnswer) {
+                bAnswerRead = true;
+                pProblem->m_vAnswer = std::move(*oAnswer);
+                pProblem->m_nOptions |= OPT_ANSWER;
+            }
             KeyProblemRegister(*pProblem);
         }
     } catch (...) {
@@ -505,6 +543,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         throw;
     }
     if (pDrops) *pDrops = drops;
+    if (pAnswerRead) *pAnswerRead = bAnswerRead;
     return sDescription;
 }
 

@@ -31,7 +31,9 @@ struct TAwardInfo {
 struct TPastedFenDrops;
 // A whole FEN after "FEN:" (as other programs copy it) gives its placement; what its other
 // fields said that the problem does not keep is told in pDrops.
-std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr);
+// pAnswerRead, when given, is set when the text held an answer line (the problem then holds it).
+std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr,
+                                    bool* pAnswerRead = nullptr);
 
 // The text starts as a pasted problem does: "#", a number and then "{" or a special line. Such a
 // text that fails is reported with the parser's message, not read as an award description.

@@ -211,7 +211,7 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
         // One heuristic's name holds a slash, which the lexer takes for the start of a comment:
         // the name is joined here so that what the writer writes is read back.
         std::string sName = t;
-        if (sName == "SH_SAVEQUEEN" && p[0] == '/' && ToUpper(std::string(p, std::min<std::size_t>(std::strlen(p), 5))) == "/ROOK" &&
+        if (sName == "SH_SAVEQUEEN" && p[0] == '/' && ToUpper(std::string(p, strnlen(p, 5))) == "/ROOK" &&
             !std::isalnum(static_cast<unsigned char>(p[5])) && p[5] != '_' && p[5] != '^') {
             sName += "/ROOK";
             p += 5;
@@ -245,12 +245,19 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
 
 namespace {
 
+// A thing the read changed to keep what was written, at the place in the text it concerns (null:
+// the problem's header).
+struct TReadNote {
+    const char* m_pWhere = nullptr;
+    std::string m_sText;
+};
+
 // The parser proper; the cursor is passed by reference so that after a failure the reader
 // knows the line it stopped at.
 // pNotes, when given, gains a line for each thing the read changed to keep what was written
 // (a variant renamed because an earlier one has its name).
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
-                    std::vector<std::string>* pNotes = nullptr);
+                    std::vector<TReadNote>* pNotes = nullptr);
 
 }  // namespace
 
@@ -286,6 +293,8 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     }
     return sFields;
 }
+
+void ReadAnswerList(TMoveList& list, const char*& p) { ReadMoveList(list, p); }
 
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant) {
     if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
@@ -348,7 +357,7 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
 // From the token t on: the tag lines, the variant lines and the sort indications, each when
 // present and in that order. Returns the token after them.
 std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8,
-                             std::vector<std::string>* pNotes) {
+                             std::vector<TReadNote>* pNotes) {
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
@@ -366,10 +375,12 @@ std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bo
             // its own, and the read says so.
             if (P.m_mapVariants.contains(sName)) {
                 std::wstring sFree = FreeVariantName(P.m_mapVariants, sName);
+                // The line of the variant renamed (the cursor stands after its line feed).
                 if (pNotes)
-                    pNotes->push_back("variant \"" + platform::WideToUtf8(sName) +
-                                      "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sFree) +
-                                      "\"");
+                    pNotes->push_back({p - t.size() - (p[-1] == '\n' ? 1 : 0),
+                                       "variant \"" + platform::WideToUtf8(sName) +
+                                           "\" is named twice: the later one is kept as \"" +
+                                           platform::WideToUtf8(sFree) + "\""});
                 sName = std::move(sFree);
                 variant.SetName(sName);
             }
@@ -479,7 +490,7 @@ void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const cha
 }
 
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
-                    std::vector<std::string>* pNotes) {
+                    std::vector<TReadNote>* pNotes) {
     const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8, pNotes);
     if (t != "{") throw std::string("Opening bracket expected.");
     const std::string w = ReadDescriptionLine(P, p, bUtf8);
@@ -499,6 +510,18 @@ void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOption
 
 // ---------------------------------------------------------------------------------------------
 // Reader
+
+bool TProblemReadReport::AddSkipped(std::string sLine) {
+    if (m_nSkipped++ >= kNamedInReport) return false;
+    m_vSkipped.push_back(std::move(sLine));
+    return true;
+}
+
+bool TProblemReadReport::AddWarning(std::string sLine) {
+    if (m_nWarnings++ >= kNamedInReport) return false;
+    m_vWarnings.push_back(std::move(sLine));
+    return true;
+}
 
 namespace {
 
@@ -594,14 +617,14 @@ const char* PastWord(const char* p, const char* pEnd) noexcept {
 // (bFailedOnBracket) closes the block itself; any other "}" before the failure (one of a comment,
 // one the parser read past) closes nothing: the kept text must end where a read of it followed
 // by other problems ends it again.
-const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFailedOnBracket, bool& bToEnd) {
+const char* SkipBadProblem(const char* pStart, const char* pFailure, const char* pTextEnd, bool bFailedOnBracket,
+                           bool& bToEnd) {
     bToEnd = false;
     // The opening of the block with its description line, when the parser got past it: the skip
     // starts after them (the walk below passes a description line met after the failure itself).
     // Only the part the parser read is searched: what follows the failure is the walk's below, so
     // that the end found depends on the problem's own text, never on what a save puts after it.
     const char* pBody = pStart;
-    const char* const pTextEnd = pStart + std::strlen(pStart);
     for (const char* q = pStart;;) {
         const char* pOpen = nullptr;
         q = SkipBlanksAndComments(q, pOpen);
@@ -638,7 +661,7 @@ const char* SkipBadProblem(const char* pStart, const char* pFailure, bool bFaile
         }
     }
     bToEnd = true;
-    return p + std::strlen(p);
+    return pTextEnd;
 }
 
 // Calls fn(first, end) for the number of each problem header in [pFrom, pTo): a line whose first
@@ -785,11 +808,31 @@ const char* FirstByteNotUtf8(const char* p, const char* e) noexcept {
 
 bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data(), s.data() + s.size()); }
 
+// A text that starts with a UTF-16 byte-order mark (what editors write as "Unicode") as UTF-8,
+// the mark dropped: a lexer of bytes would meet a zero byte after each ASCII letter. The text is
+// then read as one that says UTF-8 (bUtf16 set). Text that is not valid UTF-16, and UTF-32, are
+// refused by name: a read of their bytes as narrow text would give nothing but faults.
+std::string FromUtf16(std::string sText, bool& bUtf16) {
+    bUtf16 = false;
+    if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
+        throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
+    const bool bLittle = StartsWith(sText, "\xFF\xFE"), bBig = StartsWith(sText, "\xFE\xFF");
+    if (!bLittle && !bBig) return sText;
+    std::optional<std::string> osUtf8 =
+        sText.size() % 2 == 0 ? platform::TryAnsiToUtf8(std::string_view(sText).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE")
+                              : std::nullopt;
+    if (!osUtf8)
+        throw std::string("The file starts with the mark of UTF-16 text (") + (bLittle ? "little" : "big") +
+              "-endian) but is not valid UTF-16.";
+    bUtf16 = true;
+    return std::move(*osUtf8);
+}
+
 // Past the mark that says UTF-8 (a byte-order mark, or the "UTF-8" line). A text without one is
-// in the system's code page, which here is UTF-8: a text that is valid UTF-8 is read as it
-// stands; only one that is not (an older file in the code page of the Windows program) is read
-// as its UTF-8 form from that code page. Either way the lexer then sees one text, the one a save
-// writes (a no-break space is the same blank before and after). bMarked: the text said UTF-8.
+// in the system's code page, which here is UTF-8; an older file in the code page of the Windows
+// program may hold problems in that code page beside problems in UTF-8 (a problem pasted into
+// it): each problem is decided alone, by the reader (ReadAsCodePage). The lexer sees the text's
+// bytes (ASCII is the same in both). bMarked: the text said UTF-8.
 const char* AfterEncodingMark(std::string& sText, bool& bMarked) {
     const char* p = sText.c_str();
     bool bUtf8 = false;
@@ -806,9 +849,30 @@ const char* AfterEncodingMark(std::string& sText, bool& bMarked) {
         p = pAfterMark;
     }
     bMarked = bUtf8;
-    if (bUtf8 || IsUtf8Text(sText)) return p;
-    sText = platform::AnsiToUtf8(sText);
-    return sText.c_str();
+    return p;
+}
+
+// The lines longer than a problem's line may be (offsets of their starts and ends), in one pass
+// over the text of "\n" line ends. A problem that holds one is not read but kept as text.
+constexpr std::size_t kMaxProblemLineBytes = platform::TReadLimits{}.m_nMaxLineBytes;
+using TLongLines = std::vector<std::pair<std::size_t, std::size_t>>;
+TLongLines LongLines(const std::string& sText) {
+    TLongLines vLong;
+    for (std::size_t nStart = 0; nStart < sText.size();) {
+        std::size_t nEnd = sText.find('\n', nStart);
+        if (nEnd == std::string::npos) nEnd = sText.size();
+        if (nEnd - nStart > kMaxProblemLineBytes) vLong.emplace_back(nStart, nEnd);
+        nStart = nEnd + 1;
+    }
+    return vLong;
+}
+
+// The start of the first long line that reaches into [pFrom, pTo) of the text at pText, or null.
+const char* LongLineIn(const TLongLines& v, const char* pText, const char* pFrom, const char* pTo) {
+    const std::size_t nFrom = std::size_t(pFrom - pText), nTo = std::size_t(pTo - pText);
+    const auto it = std::lower_bound(v.begin(), v.end(), std::pair(nFrom, std::size_t(0)),
+                                     [](const auto& a, const auto& b) { return a.second < b.first; });
+    return it != v.end() && it->first < nTo ? pText + std::max(it->first, nFrom) : nullptr;
 }
 
 
@@ -892,13 +956,13 @@ public:
         const char* pNext = nullptr;
         if (bHeader) {
             pNext = pKnownEnd ? pKnownEnd
-                              : tarnwick::SkipBadProblem(pStart, pFailure, IsLastTokenAClosingBracketEndingAt(pFailure),
-                                                         bToEnd);
-            m_pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + m_szSkipped);
+                              : tarnwick::SkipBadProblem(pStart, pFailure, m_pTextEnd,
+                                                         IsLastTokenAClosingBracketEndingAt(pFailure), bToEnd);
+            m_pReport->AddSkipped(sWhere + ": " + sMessage + m_szSkipped);
         } else {
             const char* pLf = std::strchr(pStart, '\n');
             pNext = pLf ? pLf + 1 : pStart + std::strlen(pStart);
-            m_pReport->m_vWarnings.push_back(WhereInFile(std::nullopt, m_lines.LineAt(pStart)) +
+            m_pReport->AddWarning(WhereInFile(std::nullopt, m_lines.LineAt(pStart)) +
                                              ": text outside any problem: " + sMessage +
                                              (m_bKeepUnread ? " (kept as it stands)" : " (skipped)"));
         }
@@ -913,8 +977,9 @@ public:
     }
 
     // The places of the zero bytes of the text that starts at pText, stood in for while it is read.
-    void SetZeroBytes(const char* pText, const std::vector<std::size_t>& vZeros) noexcept {
+    void SetZeroBytes(const char* pText, const char* pTextEnd, const std::vector<std::size_t>& vZeros) noexcept {
         m_pText = pText;
+        m_pTextEnd = pTextEnd;
         m_pvZeros = &vZeros;
     }
 
@@ -925,7 +990,17 @@ public:
         return it != m_pvZeros->end() && m_pText + *it < pTo ? m_pText + *it : nullptr;
     }
 
+    // The text has no UTF-8 mark: a kept text that is not UTF-8 is in the code page.
+    void SetUnmarked() noexcept { m_bUnmarked = true; }
+
 private:
+    // As the file holds it; a save writes it under the UTF-8 mark, so a text of an unmarked file
+    // that is not UTF-8 goes in its UTF-8 form (the same characters), as its read problems do.
+    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo) const {
+        std::string s = TextOf(pFrom, pTo);
+        return m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
+    }
+
     // The text of [pFrom, pTo) with its zero bytes back.
     [[nodiscard]] std::string TextOf(const char* pFrom, const char* pTo) const {
         std::string s(pFrom, pTo);
@@ -948,7 +1023,7 @@ private:
             const std::size_t nLine = m_lines.LineAt(q);
             const std::string sWhere = WhereInFile(nId, nLine);
             if (!m_pReport) throw sReason + " (" + sWhere + ")";
-            m_pReport->m_vSkipped.push_back(sWhere + ": " + sReason + m_szSkipped);
+            m_pReport->AddSkipped(sWhere + ": " + sReason + m_szSkipped);
             if (nId) {
                 vIds.push_back(*nId);
                 HoldNumber(*nId, nLine);
@@ -966,9 +1041,8 @@ private:
         // Its comments go back into the file with it, and so do those before it, up to the text
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
-        // The text is UTF-8 already (a file in the code page was converted whole).
-        TUnreadProblem unread{TextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
-        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = TextOf(m_pLastUnreadEnd, pFrom);
+        TUnreadProblem unread{KeptTextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
     }
@@ -988,7 +1062,9 @@ private:
     // as it stood, not its pieces on lines of their own.
     const char* m_pLastUnreadEnd = nullptr;
     const char* m_pText = nullptr;
+    const char* m_pTextEnd = nullptr;
     const std::vector<std::size_t>* m_pvZeros = nullptr;
+    bool m_bUnmarked = false;
 };
 
 // A problem whose number another holds, numbered once the whole file is read.
@@ -1016,7 +1092,7 @@ void RenumberRepeatedProblems(std::vector<TRepeatedProblem<typename TMap::mapped
             const std::string sWhere = WhereInFile(nOld, nLine);
             const std::string sMessage = sWhy + " and no higher number is free";
             if (!pReport) throw sMessage + " (" + sWhere + ")";
-            pReport->m_vSkipped.push_back(sWhere + ": " + sMessage + unread.SkippedNote());
+            pReport->AddSkipped(sWhere + ": " + sMessage + unread.SkippedNote());
             if (unread.KeepsTexts()) {
                 std::string sKept = fnText(value);
                 const std::size_t nFirst = sKept.find_first_not_of('\n');
@@ -1029,8 +1105,8 @@ void RenumberRepeatedProblems(std::vector<TRepeatedProblem<typename TMap::mapped
         const std::int32_t nNew = std::max(nHighest + 1, 1);
         fnRenumber(value, nOld, nNew);
         const std::string sWarning = sWhy + ": kept as problem " + std::to_string(nNew);
-        if (pReport) pReport->m_vWarnings.push_back(sWarning);
-        if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
+        const bool bNamed = !pReport || pReport->AddWarning(sWarning);
+        if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
         map[nNew] = std::move(value);
     }
     // In an order of their own (the order of the repeats depends on which of them the read met
@@ -1046,20 +1122,25 @@ void RenumberRepeatedProblems(std::vector<TRepeatedProblem<typename TMap::mapped
 template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber, FnText&& fnText) {
-    std::string sNormal = TextModeLines(std::move(sText));
+    bool bUtf16 = false;
+    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16));
     bool bMarkedUtf8 = false;
     const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
+    bMarkedUtf8 = bMarkedUtf8 || bUtf16;
     const std::vector<std::size_t> vZeros = StandInForZeroBytes(sNormal);
-    // Under the mark, each problem is checked for bytes that are not UTF-8 only when the text
-    // holds any (one pass over a good file, not one per problem).
-    const bool bCheckUtf8 = bMarkedUtf8 && !IsUtf8Text(p);
+    const TLongLines vLongLines = LongLines(sNormal);
+    // Each problem is checked for bytes that are not UTF-8 only when the text holds any (one pass
+    // over a good file, not one per problem): under the mark such a problem is not read, without
+    // it the problem is read in the code page.
+    const bool bCheckUtf8 = !IsUtf8Text(p);
     TLineCounter lines(sNormal.c_str());
     TDefaultOptionsMap mapDefaults;
     std::string sHeadClauses = ReadHeadClauses(p, lines, mapDefaults);
     std::vector<TRepeatedProblem<typename TMap::mapped_type>> vRepeated;
     TNumbersRead numbersRead;
     TUnreadProblemsOfRead unread(pReport, lines);
-    unread.SetZeroBytes(sNormal.c_str(), vZeros);
+    unread.SetZeroBytes(sNormal.c_str(), sNormal.c_str() + sNormal.size(), vZeros);
+    if (!bMarkedUtf8) unread.SetUnmarked();
     for (unsigned nProblem = 1;; ++nProblem) {
         if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
@@ -1077,7 +1158,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         auto numberRead = [&] {
             return pProblem->m_nId != kNumberNotRead ? std::optional(pProblem->m_nId) : std::nullopt;
         };
-        std::vector<std::string> vNotes;
+        std::vector<TReadNote> vNotes;
         try {
             ParseProblemAt(*pProblem, p, true, mapDefaults, &vNotes);
         } catch (const std::string& sMessage) {
@@ -1095,7 +1176,36 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             p = unread.SkipBadProblem(pStart, p, numberRead(), kZeroByteMessage, pZero, p);
             continue;
         }
-        if (const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr) {
+        if (const char* pLong = LongLineIn(vLongLines, sNormal.c_str(), pStart, p)) {
+            p = unread.SkipBadProblem(pStart, p, numberRead(),
+                                      "a line is longer than " + std::to_string(kMaxProblemLineBytes) + " bytes", pLong, p);
+            continue;
+        }
+        const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr;
+        if (pBad && !bMarkedUtf8) {
+            // Its text read again from the code page; the cursor stays where the first read ended.
+            std::string sConverted = platform::AnsiToUtf8(std::string_view(pStart, std::size_t(p - pStart)));
+            auto pAgain = bLean ? std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{})
+                                : std::make_unique<TChessProblem>();
+            std::vector<TReadNote> vNotesAgain;
+            const char* q = sConverted.c_str();
+            try {
+                ParseProblemAt(*pAgain, q, true, mapDefaults, &vNotesAgain);
+            } catch (const std::string& sMessage) {
+                p = unread.SkipBadProblem(pStart, p, numberRead(), sMessage, pBad, p);
+                continue;
+            } catch (const ChessException& e) {
+                p = unread.SkipBadProblem(pStart, p, numberRead(), e.GetText(), pBad, p);
+                continue;
+            }
+            pProblem = std::move(pAgain);
+            // Its places are in the converted text: the notes name the problem's header.
+            vNotes.clear();
+            for (TReadNote& note : vNotesAgain) vNotes.push_back({nullptr, std::move(note.m_sText)});
+            vNotes.push_back({nullptr, std::string(kReadAsCodePageNote) + ": its text is not UTF-8"});
+            pBad = nullptr;
+        }
+        if (pBad) {
             char szByte[8];
             std::snprintf(szByte, sizeof szByte, "0x%02X", unsigned(static_cast<unsigned char>(*pBad)));
             p = unread.SkipBadProblem(pStart, p, numberRead(),
@@ -1109,12 +1219,14 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
         if (const std::wstring sMoved = MoveMainVariantName(pProblem->m_mapVariants, MainVariantNames[1],
                                                                   MainVariantName(GetLanguageIndex()));
             !sMoved.empty())
-            vNotes.push_back("variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
-                             "\" is named twice: the later one is kept as \"" + platform::WideToUtf8(sMoved) + "\"");
-        for (const std::string& sNote : vNotes) {
-            const std::string sWarning = WhereInFile(nId, lines.LineAt(pStart)) + ": " + sNote;
-            if (pReport) pReport->m_vWarnings.push_back(sWarning);
-            if (bConsole) std::printf("WARNING: %s.\n", sWarning.c_str());
+            vNotes.push_back({nullptr, "variant \"" + platform::WideToUtf8(MainVariantName(GetLanguageIndex())) +
+                                           "\" is named twice: the later one is kept as \"" +
+                                           platform::WideToUtf8(sMoved) + "\""});
+        for (const TReadNote& note : vNotes) {
+            const std::size_t nLine = lines.LineAt(note.m_pWhere ? note.m_pWhere : pStart);
+            const std::string sWarning = WhereInFile(nId, nLine) + ": " + note.m_sText;
+            const bool bNamed = !pReport || pReport->AddWarning(sWarning);
+            if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
         }
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
         TranslateProblemTags(*pProblem, GetLanguageIndex());
@@ -1208,7 +1320,11 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
         std::error_code ec;
         if (bCreate && !std::filesystem::exists(path, ec)) CreateNewProblemFile(sNameIn, 0);
         std::string sText;
-        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError);
+        // No line limit here: a line too long for a problem skips only that problem (the reader
+        // names it), and a file whose lines end in a lone carriage return is one "line" to a
+        // count of line feeds.
+        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError, {platform::TReadLimits{}.m_nMaxBytes,
+                                                                        platform::kNoLineLimit});
         if (!bOpenFailed) fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
@@ -1629,7 +1745,7 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     }
     std::wstring sDescription = OneLineText(
         bRoot ? P.m_sDescription : DescriptionForLaterNode(P.m_sDescription, int(node.m_nRootMoves) - int(node.m_nMoves)));
-    if (sDescription.size() > 512) sDescription.resize(512);
+    if (sDescription.size() > kProblemTextDescriptionChars) sDescription.resize(kProblemTextDescriptionChars);
     // No description, no line for it: an empty "Description:" would read back as nothing anyway.
     s += L"{";
     if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";

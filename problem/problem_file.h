@@ -36,6 +36,10 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 // line (a file's or a pasted problem's "FEN:"). They are read from p while they have the form of
 // the next field, and returned with a blank before each.
 [[nodiscard]] std::string ReadFenFieldsOnLine(const char*& p);
+// The moves of an answer list after its word ("Answer", "Solution" or "A"): the colon, the moves,
+// and the "}" that ends the block, as a file holds them. A pasted problem text reads its answer so.
+void ReadAnswerList(TMoveList& list, const char*& p);
+
 // A problem keeps only the placement (castling follows from the board): a field read with it
 // that says something the placement cannot is refused (a std::string), not dropped.
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant);
@@ -71,6 +75,15 @@ struct TUnreadProblem {
 };
 using TUnreadProblems = std::vector<TUnreadProblem>;
 
+// A report names the first so many problems that cannot be read, and as many warnings; the
+// rest are counted: a file of a million bad problems gives a report a reader can take in, in
+// memory and time that do not grow with them.
+inline constexpr std::size_t kNamedInReport = 100;
+
+// The words of the warning that names a problem of a file without the UTF-8 mark whose text is
+// not UTF-8 and was read in Windows-1250 (each problem is decided alone: a file may mix them).
+inline constexpr std::string_view kReadAsCodePageNote = "read as Windows-1250";
+
 // How a read goes on after a bad problem, and what it tells about it.
 struct TProblemReadReport {
     // In: the problems come without the engine's per-problem data (a root without search data,
@@ -83,6 +96,14 @@ struct TProblemReadReport {
     std::vector<std::string> m_vSkipped;
     // Out: warnings, e.g. a problem number used twice (or one a problem that cannot be read holds).
     std::vector<std::string> m_vWarnings;
+    // Out: how many lines m_vSkipped and m_vWarnings would hold were they not cut at
+    // kNamedInReport (each holds the first ones).
+    std::size_t m_nSkipped = 0;
+    std::size_t m_nWarnings = 0;
+    // Add a line to m_vSkipped / m_vWarnings, or only count it once kNamedInReport are named.
+    // True when it was named.
+    bool AddSkipped(std::string sLine);
+    bool AddWarning(std::string sLine);
     // In: keep the text of each skipped problem in m_vUnread (the window writes them back).
     bool m_bKeepUnread = false;
     std::vector<TUnreadProblem> m_vUnread;
@@ -157,6 +178,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 [[nodiscard]] std::wstring TagsToText(const TChessProblem& P);
 // "//!VARIANTS\n", "//!" + variant + "\n" per variant, "//!ENDVARIANTS\n"; empty without.
 [[nodiscard]] std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments = true);
+// The characters of the description a problem text keeps (the file keeps it whole).
+inline constexpr std::size_t kProblemTextDescriptionChars = 512;
 // The problem text of a node of P (clipboard): "#n", tags, variants, block with description
 // (prefixed "After k move(s): " for a later node) and FEN.
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,

@@ -113,9 +113,16 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
     }
     // Each message names the file: a run over several files, or a script's log, shows which one.
     const std::string sName = Printable(sFile);
+    // The first ones of a great many are named, the rest counted (the report holds no more).
     for (const std::string& s : report.m_vSkipped) std::cerr << "error: " << sName << ": " << Printable(s) << '\n';
+    if (report.m_nSkipped > report.m_vSkipped.size())
+        std::cerr << "error: " << sName << ": " << report.m_nSkipped - report.m_vSkipped.size()
+                  << " more problems cannot be read (" << report.m_nSkipped << " in all)\n";
     for (const std::string& s : report.m_vWarnings) std::cerr << "warning: " << sName << ": " << Printable(s) << '\n';
-    nSkipped = report.m_vSkipped.size();
+    if (report.m_nWarnings > report.m_vWarnings.size())
+        std::cerr << "warning: " << sName << ": " << report.m_nWarnings - report.m_vWarnings.size()
+                  << " more warnings (" << report.m_nWarnings << " in all)\n";
+    nSkipped = report.m_nSkipped;
     return true;
 }
 

@@ -12,6 +12,8 @@
 #include <functional>
 #include <memory>
 
+#include <limits>
+
 #include "problem/theme_tags.h"
 
 namespace tarnwick::ui {
@@ -101,6 +103,9 @@ public:
         switch (eKind) {
         case platform::TInlineControlKind::Edit:
             m_pEdit = new QLineEdit(pParent);
+            // Qt's own limit of 32767 characters would cut a long description or move comment
+            // without a word; the texts have no limit of their own.
+            m_pEdit->setMaxLength(std::numeric_limits<int>::max());
             m_pWidget = m_pEdit;
             if (callbacks.fnEdited)
                 QObject::connect(m_pEdit, &QLineEdit::textEdited, m_pEdit, [f = callbacks.fnEdited, nId] { f(nId); });

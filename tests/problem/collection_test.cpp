@@ -154,6 +154,23 @@ TEST_F(CollectionTest, UnreadableFileShowsTheErrorAndLeavesTheDefaultProblem) {
     EXPECT_EQ(WindowState().m_nCurrentProblem, std::optional<std::int32_t>(5));
 }
 
+// What the read says of a file it opened is a warning, not an error: the problems it skipped and
+// those it read as Windows-1250, by number; a great many skipped are counted, not all listed.
+TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
+    std::string s = ProblemText(1, 2, KingsAt(1), "\xA3\xF3" "d\x9F");
+    for (int i = 2; i <= 150; ++i) s += std::to_string(i) + " #2 { FEN: 8/8/8/8/8/8/8/8X }\n";
+    Open(Write("report.cp", s));
+    EXPECT_EQ(OpenCollection().Problems().size(), 1u);
+    ASSERT_FALSE(Questions().empty());
+    const auto said = Questions().back();
+    EXPECT_EQ(said.m_sCaption, L"Warning");
+    EXPECT_NE(said.m_sText.find(L"Problems of the file that cannot be read: 149."), std::wstring::npos);
+    EXPECT_NE(said.m_sText.find(L"... and more: 129"), std::wstring::npos);
+    EXPECT_NE(said.m_sText.find(L"Problems read as Windows-1250 (their text is not UTF-8):\nproblem 1, line 2"),
+              std::wstring::npos)
+        << platform::WideToUtf8(said.m_sText);
+}
+
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {
     for (int nCount : {9, 10}) {
         std::string s = "UTF-8\n";

@@ -81,6 +81,26 @@ TEST_F(PasteTest, VariantsOfOneNameKeepEveryLine) {
     EXPECT_EQ(m_problem.m_mapVariants.at(L"x (2)").GetMoves().at(0).m_sText, "Ra1-a5");
 }
 
+// A problem block as the file writer writes it, its answer line included, pastes whole.
+TEST_F(PasteTest, TheFileFormOfAProblemPastesWithItsAnswer) {
+    bool bAnswer = false;
+    const std::wstring sDescription = ParsePastedProblemText(
+        Node(), "#2\n{\n\tDescription: Two\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1-h5,  Qd7:d8Q\n}\n",
+        nullptr, &bAnswer);
+    EXPECT_EQ(sDescription, L"Two");
+    EXPECT_TRUE(bAnswer);
+    EXPECT_TRUE(m_problem.m_nOptions & OPT_ANSWER);
+    ASSERT_EQ(m_problem.m_vAnswer.m_moves.size(), 2u);
+    EXPECT_EQ(m_problem.m_vAnswer.m_moves[0].m_from, SquareOf(3, 0));
+    EXPECT_EQ(m_problem.m_vAnswer.m_moves[1].m_promotion, FIG_QUEEN);
+    // A bad answer fails the paste with its reason and changes nothing.
+    m_problem.m_vAnswer.m_moves.clear();
+    EXPECT_EQ(PasteError(Node(), "#2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n\tAnswer:  Bd1\n}\n"),
+              "Hyphen expected to separate correct answer elements");
+    EXPECT_TRUE(m_problem.m_vAnswer.m_moves.empty());
+    EXPECT_EQ(BoardPlacement(Node()), "8/3Q4/5k2/8/8/3PB1P1/8/K2B4") << "the board of the paste before";
+}
+
 TEST_F(PasteTest, FenProblemSetsPliesOfNodeAndProblem) {
     const std::wstring sDescription =
         ParsePastedProblemText(Node(), std::string("#3\n{\nFEN: ") + kPlacement + "\n}\ntrailing text");
@@ -269,6 +289,9 @@ TEST(AwardText, LinesAreRecognisedByTheirKind) {
         {"labels without a first reference", L"x\nAlbrecht: 77", {false, "", L"", 0, 0, L"", 0}},
         {"author reversed", L"x\nSmith, John", {true, "", L"John Smith", 0, 0, L"", 0}},
         {"four names are not one author", L"x\nSmith, John, Jones, Ann", {false, "", L"", 0, 0, L"", 0}},
+        {"a particle in a name", L"x\nvan der Berg, Jan", {true, "", L"Jan van der Berg", 0, 0, L"", 0}},
+        {"ordinary text with a comma names nobody", L"hello world, this is not chess \u0104\u0118",
+         {false, "", L"", 0, 0, L"", 0}},
         {"after P reference lines are names", L"P1000123\nJohn Smith\nMagazine 12",
          {true, "", L"John Smith", 0, 0, L"P1000123", 0}},
         {"two white kings is no FEN", L"x\n4k3/8/8/8/8/8/8/K3K3", {false, "", L"", 0, 0, L"", 0}},

@@ -450,7 +450,7 @@ TEST(ProblemFile, WhatAUserWroteSurvivesReadAndSave) {
           "//#sea snake\n"},
          1, ""},
         {"Windows-1250 without the mark", "1 #2 {\nD: Za\xBF\xF3\xB3\xE6 \xA3\xF3" "d\x9F\n" + kFen,
-         {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xC5\x81\xC3\xB3" "d\xC5\xBA"}, 1, ""},
+         {"Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 \xC5\x81\xC3\xB3" "d\xC5\xBA"}, 1, "problem 1, line 1: read as Windows-1250"},
         {"the mark with bytes that are not UTF-8",
          "UTF-8\n1 #2 {\n" + kFen + "2 #2 {\nD: caf\xE9\n" + kFen,
          {"2 #2 {\nD: caf\xE9\nFEN:"}, 1, "problem 2, line 6: Byte 0xE9 is not UTF-8"},

@@ -355,7 +355,9 @@ void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
         QCOMPARE(CurrentProblem()->m_mapVariants.at(L"a").GetMoves()[1].m_sComment, c.m_sKept);
         QCOMPARE(m_pPrompt->History().size(), nPrompts + (c.m_bBracketMessage ? 1 : 0));
         if (c.m_bBracketMessage)
-            QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+            QCOMPARE(LastPrompt().m_sText, SelectLangText(L"Komentarze nie mogą zawierać znaku ']': został usunięty.",
+                                                          L"Comments cannot contain the character ']': it was removed.",
+                                                          L"Коментарі не можуть містити символ ']': його вилучено."));
 
         m_pWindow->RunCommand(kCmdSave);
         TProblemMap map;

@@ -48,6 +48,7 @@ private slots:
     void BrowsingTheProblemBoxShowsEachProblemAndKeepsTheRun();
     void PositionSettingFramesTheBoardInTwoColours();
     void TypedTextIsHeldAtOnceAndEscapeTakesItBack();
+    void ALongDescriptionIsEditedWhole();
     void AClickOnTheProgressPanelChangesItsSize();
     void StoppingTheRunToLeaveWaitsForItsEnd();
 
@@ -227,8 +228,40 @@ void TWindowStepsTest::TypedTextIsHeldAtOnceAndEscapeTakesItBack() {
     const std::size_t nBefore = Prompts();
     QTest::keyClick(pEdit, Qt::Key_Return);
     QTRY_COMPARE(Prompts(), nBefore + 1);
-    QCOMPARE(LastPrompt().m_sText, std::wstring(L"Komentarze nie mogą zawierać znaku ']'"));
+    // In the window's language.
+    QCOMPARE(LastPrompt().m_sText, SelectLangText(L"Komentarze nie mogą zawierać znaku ']': został usunięty.",
+                                                  L"Comments cannot contain the character ']': it was removed.",
+                                                  L"Коментарі не можуть містити символ ']': його вилучено."));
     QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment, std::wstring(L"ab"));
+}
+
+// The edit boxes of the description and of a move comment take a text of any length: a
+// description beyond 32,767 characters and what is typed after it are kept whole.
+void TWindowStepsTest::ALongDescriptionIsEditedWhole() {
+    const std::string sLong(111999, 'd');
+    Open("1 #2\n{\n\tDescription: " + sLong + "\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TChessProblem& p = *model.Problem();
+    QCOMPARE(p.m_sDescription.size(), sLong.size());
+    model.BeginDescriptionEditing();
+    QLineEdit* pEdit = nullptr;
+    QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl500"))) != nullptr &&
+                pEdit->isVisible());
+    QCOMPARE(pEdit->text().size(), qsizetype(sLong.size()));
+    pEdit->end(false);
+    QTest::keyClicks(pEdit, QStringLiteral("!"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!pEdit->isVisible() || m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl500")) == nullptr);
+    QCOMPARE(p.m_sDescription, std::wstring(sLong.begin(), sLong.end()) + L"!");
+
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("h1"), Sq("h8"))), TUserMoveResult::Made);
+    QVERIFY(model.SaveMovesAsMainVariant());
+    QVERIFY(model.BeginLastMoveCommentEditing());
+    QTRY_VERIFY((pEdit = m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl505"))) != nullptr &&
+                pEdit->isVisible());
+    pEdit->setText(QString(40000, QLatin1Char('c')));
+    QTest::keyClicks(pEdit, QStringLiteral("e"));
+    QCOMPARE(p.FindMainVariant(GetLanguageIndex())->GetMoves().front().m_sComment.size(), std::size_t(40001));
 }
 
 void TWindowStepsTest::AClickOnTheProgressPanelChangesItsSize() {

@@ -165,6 +165,35 @@ TEST_F(PasteTest, AFailedProblemTextIsSaidAndChangesNothing) {
     }
 }
 
+// A paste says which of the problem's texts it changed: a problem block as a file holds it, its
+// answer line included. Text that names no position, award, author or source changes nothing and
+// says so. A copy says what the problem text leaves out.
+TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
+    ASSERT_TRUE(m_pModel->PasteText(L"12 #3\n{\n\tDescription: Pasted\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n"
+                                    L"\tAnswer:  Rg1-g7\n}\n",
+                                    false));
+    EXPECT_EQ(StartPlacement(), "7k/8/8/8/8/8/8/K5R1");
+    ASSERT_EQ(CurrentProblem()->m_vAnswer.m_moves.size(), 1u);
+    EXPECT_TRUE(CurrentProblem()->m_nOptions & OPT_ANSWER);
+    EXPECT_NE(m_pModel->StatusText().find(L"Pasted: description, answer"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    EXPECT_FALSE(m_pModel->PasteText(L"hello world, this is not chess \u0104\u0118", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"Pasted");
+    ASSERT_EQ(m_pPrompt->History().size(), nPrompts + 1);
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"nothing was changed"), std::wstring::npos);
+    // An author line is still an award heading's.
+    ASSERT_TRUE(m_pModel->PasteText(L"x\nSmith, John\n7k/8/8/8/8/8/8/K5R1", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"John Smith");
+    EXPECT_NE(m_pModel->StatusText().find(L"Pasted: description"), std::wstring::npos);
+
+    CurrentProblem()->m_sDescription = std::wstring(600, L'd');
+    const std::wstring sCopy = m_pModel->PositionCopyText(true, true);
+    EXPECT_EQ(sCopy.find(L"Answer"), std::wstring::npos);
+    EXPECT_EQ(m_pModel->StatusText(), L"Copied without: the answer, the description after 512 characters (600)");
+}
+
 // "#n" makes the problem a mate in n whatever it was; the undo gives the old kind back.
 TEST_F(PasteTest, APastedMateInNIsAMateInN) {
     for (const char* szHeader : {"1 s#2", "1"}) {

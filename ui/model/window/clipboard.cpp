@@ -152,7 +152,24 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
         if (!p || !m_bHasPosition) return {};
     }
     const TChessboard& node = m_line.AtStart() ? *p->GetPosition() : m_line.Shown();
-    return std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);
+    std::wstring sText = std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);
+    // The problem text holds the position and its texts, not all a file holds: what it left out
+    // is said, so that a paste of it is not taken for the whole problem.
+    std::vector<std::wstring> vLeftOut;
+    if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty())
+        vLeftOut.push_back(SelectLangText(L"rozwiązania", L"the answer", L"розв'язку"));
+    if (const std::size_t nWhole = p->m_sDescription.size(); nWhole > kProblemTextDescriptionChars)
+        vLeftOut.push_back(SelectLangText(L"opisu po ", L"the description after ", L"опису після ") +
+                           std::to_wstring(kProblemTextDescriptionChars) +
+                           SelectLangText(L" znakach", L" characters", L" символів") + L" (" +
+                           std::to_wstring(nWhole) + L")");
+    if (!vLeftOut.empty()) {
+        std::wstring sNote = SelectLangText(L"Skopiowano bez: ", L"Copied without: ", L"Скопійовано без: ");
+        for (std::size_t i = 0; i < vLeftOut.size(); ++i) sNote += (i ? L", " : L"") + vLeftOut[i];
+        SetStatus(sNote);
+        Repaint();
+    }
+    return sText;
 }
 
 namespace {
@@ -221,6 +238,7 @@ struct TPasteRead {
     std::wstring m_sAwardDescription;
     bool m_bCastlingChanged = false;      // the mirror moved a king from or to its castling square
     bool m_bVariantsUnmirrored = false;   // a pasted variant could not be mirrored (a castling)
+    bool m_bAnswerRead = false;           // a problem text's answer line
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -239,14 +257,18 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
             sProblem.find_first_not_of("0123456789") == nBlankHash)
             sProblem = sProblem.substr(nBlankHash + 1);
         try {
-            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops);
+            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
             // a stipulation, else "#4" with a board it cannot read would only change the length.
             if (BeginsAsPastedProblemText(sProblem)) throw;
             const TAwardInfo info = ParseAwardText(sWide);
-            if (!info.m_bRecognized || !SaysMoreThanAStipulation(info)) throw;
+            if (!info.m_bRecognized || !SaysMoreThanAStipulation(info))
+                throw SelectLangText(
+                    L"Tekst nie zawiera pozycji, problemu, nagrody, autora ani źródła: nic nie zostało zmienione.",
+                    L"The text holds no position, problem, award, author or source: nothing was changed.",
+                    L"Текст не містить позиції, проблеми, нагороди, автора чи джерела: нічого не змінено.");
             // Applied to an empty description and tags first, to tell what the text brings.
             problem.m_setTags.clear();
             problem.m_sDescription.clear();
@@ -278,6 +300,23 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
     // refused only when it is solved.
     RefuseIllegalStart(start);
     return true;
+}
+
+// "Pasted: description, tags, answer" for the texts a paste changed; empty when it changed none.
+std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& before, bool bAnswerRead) {
+    std::vector<std::wstring> vChanged;
+    if (p.m_sDescription != before.m_sDescription)
+        vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
+    if (p.m_setTags != before.m_setTags) vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
+    if (p.m_mapVariants.size() != before.m_mapVariants.size() ||
+        !std::equal(p.m_mapVariants.begin(), p.m_mapVariants.end(), before.m_mapVariants.begin(),
+                    [](const auto& a, const auto& b) { return a.first == b.first && a.second.IsSameContent(b.second, true); }))
+        vChanged.push_back(SelectLangText(L"warianty", L"variants", L"варіанти"));
+    if (bAnswerRead) vChanged.push_back(SelectLangText(L"rozwiązanie", L"answer", L"розв'язок"));
+    if (vChanged.empty()) return {};
+    std::wstring s = SelectLangText(L"Wklejono: ", L"Pasted: ", L"Вставлено: ");
+    for (std::size_t i = 0; i < vChanged.size(); ++i) s += (i ? L", " : L"") + vChanged[i];
+    return s;
 }
 
 }  // namespace
@@ -354,9 +393,14 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         // Another position: what the problem said of the old one goes with it, and only what the
         // pasted text says of the new one stays.
         TSortIndications pastedIndications = p->m_FileSortIndications;
+        TMoveList pastedAnswer = p->m_vAnswer;
         ForgetFileData(*p);
         if (read.m_eReader == TPasteReader::ProblemText) {
             p->m_FileSortIndications = std::move(pastedIndications);
+            if (read.m_bAnswerRead) {
+                p->m_vAnswer = std::move(pastedAnswer);
+                p->m_nOptions |= OPT_ANSWER;
+            }
         } else {
             p->m_mapVariants.clear();
             p->m_setTags = read.m_setAwardTags;
@@ -373,6 +417,13 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
     SyncShownLine();
     ShowMaterialSummary();
+    // What the paste did to the problem's texts, beside the material: an award heading or a
+    // problem text may replace the description the user wrote. (A position alone takes the old
+    // position's texts away with it, as a new board does.)
+    if (const std::wstring sChanged =
+            read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, read.m_bAnswerRead);
+        !sChanged.empty())
+        SetStatus(StatusText() + L"   " + sChanged);
     if (bMirror) (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();

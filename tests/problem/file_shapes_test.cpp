@@ -1,0 +1,186 @@
+// Files as other tools write them (line ends of every kind, lines of any length, problems in two
+// encodings, UTF-16, a great many bad problems): read, saved under a new name, read again, every
+// text the user wrote is still there.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "platform/text.h"
+#include "problem/problem_file.h"
+
+namespace tarnwick {
+namespace {
+
+const std::string kFen = "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n";
+const std::string kBadFen = "\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4X\n";
+// "Zażółć gęślą jaźń" and "Łódź" in UTF-8, and "Łódź" in Windows-1250.
+const std::string kPolishUtf8 = "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87 g\xC4\x99\xC5\x9Bl\xC4\x85 ja\xC5\xBA\xC5\x84";
+const std::string kLodzUtf8 = "\xC5\x81\xC3\xB3" "d\xC5\xBA";
+const std::string kLodz1250 = "\xA3\xF3" "d\x9F";
+
+std::string Problem(int n, const std::string& sDescription, const std::string& sFen = kFen) {
+    std::string s = std::to_string(n) + " #2\n{\n";
+    if (!sDescription.empty()) s += "\tDescription: " + sDescription + "\n";
+    return s + sFen + "}\n";
+}
+
+std::string Utf16(const std::string& sUtf8, bool bLittle) {
+    const std::wstring w = platform::Utf8ToWide(sUtf8);
+    std::string s = bLittle ? "\xFF\xFE" : "\xFE\xFF";
+    for (wchar_t c : w) {
+        const char lo = char(c & 0xFF), hi = char((c >> 8) & 0xFF);
+        s += bLittle ? std::string{lo, hi} : std::string{hi, lo};
+    }
+    return s;
+}
+
+class FileShapes : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                (std::string("tarnwick_shapes_") + ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                 "_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+    std::wstring Name(const char* sz) const { return platform::Utf8ToWide((m_dir / sz).string()); }
+    std::string Bytes(const char* sz) const {
+        std::stringstream s;
+        s << std::ifstream(m_dir / sz, std::ios::binary).rdbuf();
+        return s.str();
+    }
+    void Write(const char* sz, const std::string& s) const { std::ofstream(m_dir / sz, std::ios::binary) << s; }
+
+    struct TRead {
+        TProblemMap m_map;
+        TProblemReadReport m_report;
+        std::string Description(std::int32_t n) const {
+            return m_map.contains(n) ? platform::WideToUtf8(m_map.at(n)->m_sDescription) : "(not read)";
+        }
+    };
+    // As the window opens a file: the problems it cannot read kept for the save.
+    void Read(const char* sz, TRead& r) const {
+        r.m_report.m_bKeepUnread = true;
+        ReadProblemFile(Name(sz), r.m_map, false, false, &r.m_report);
+    }
+    std::filesystem::path m_dir;
+};
+
+// Each shape: what the first read gives, and that a save under another name and a read of it
+// give the same problems with the same texts, and the unread ones written back as they were.
+TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
+    const std::string sLongLine(std::size_t(2) << 20, 'x');
+    std::string sManyBad = "UTF-8\n";
+    for (int i = 1; i <= 300; ++i) sManyBad += Problem(i, "", kBadFen);
+    sManyBad += Problem(301, "good");
+    std::string sCrLines = "UTF-8\n" + Problem(1, kPolishUtf8) + Problem(2, sLongLine) + Problem(3, "three");
+    for (char& c : sCrLines)
+        if (c == '\n') c = '\r';
+    struct TRow {
+        const char* m_szName;
+        std::string m_sFile;
+        std::map<std::int32_t, std::string> m_mapDescriptions;  // the problems read, by number
+        std::string m_sSaid;                                    // a line of the report
+        std::string m_sKept;                                    // the save holds it as written
+    };
+    const TRow aRows[] = {
+        {"lone carriage returns and a line over a mebibyte", sCrLines, {{1, kPolishUtf8}, {3, "three"}},
+         "problem 2, line 9: a line is longer than 1048576 bytes", "Description: " + sLongLine + "\n"},
+        {"a long line in the first problem blocks none after it", Problem(1, sLongLine) + Problem(2, "two"),
+         {{2, "two"}}, "problem 1, line 3: a line is longer", sLongLine},
+        {"a file without the mark mixing UTF-8 and Windows-1250", Problem(1, kPolishUtf8) + Problem(2, kLodz1250),
+         {{1, kPolishUtf8}, {2, kLodzUtf8}}, "problem 2, line 6: read as Windows-1250", ""},
+        {"a bad problem in Windows-1250 is kept in the save's encoding",
+         Problem(1, kPolishUtf8) + Problem(2, kLodz1250, kBadFen), {{1, kPolishUtf8}}, "problem 2, line ",
+         "Description: " + kLodzUtf8},
+        {"UTF-16, little-endian, CRLF",
+         Utf16("UTF-8\r\n" + Problem(1, kPolishUtf8) + "\r\n" + Problem(2, kLodzUtf8), true),
+         {{1, kPolishUtf8}, {2, kLodzUtf8}}, "", ""},
+        {"UTF-16, big-endian", Utf16(Problem(1, kPolishUtf8), false), {{1, kPolishUtf8}}, "", ""},
+        {"a variant renamed is named at its own line",
+         "UTF-8\n1 #2\n//!VARIANTS\n//!{x} Bd1-h5\n//!{x} Bd1-f3\n//!ENDVARIANTS\n{\n" + kFen + "}\n", {{1, ""}},
+         "problem 1, line 5: variant \"x\" is named twice", ""},
+        {"three hundred bad problems", sManyBad, {{301, "good"}}, "problem 100, line 400:", Problem(300, "", kBadFen)},
+    };
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        Write("in.cp", row.m_sFile);
+        TRead first;
+        ASSERT_NO_THROW(Read("in.cp", first));
+        ASSERT_EQ(first.m_map.size(), row.m_mapDescriptions.size());
+        for (const auto& [n, sDescription] : row.m_mapDescriptions) EXPECT_EQ(first.Description(n), sDescription) << n;
+        std::string sSaid;
+        for (const std::string& s : first.m_report.m_vSkipped) sSaid += s + "\n";
+        for (const std::string& s : first.m_report.m_vWarnings) sSaid += s + "\n";
+        if (row.m_sSaid.empty()) {
+            EXPECT_EQ(sSaid, "");
+        } else {
+            EXPECT_NE(sSaid.find(row.m_sSaid), std::string::npos) << platform::PrintableText(sSaid, 400);
+        }
+
+        WriteProblemFile(Name("out.cp"), first.m_map, first.m_report.m_vUnread);
+        const std::string sSaved = Bytes("out.cp");
+        EXPECT_TRUE(platform::IsValidUtf8(sSaved)) << "a save writes one encoding";
+        if (!row.m_sKept.empty()) {
+            EXPECT_NE(sSaved.find(row.m_sKept), std::string::npos);
+        }
+        TRead second;
+        ASSERT_NO_THROW(Read("out.cp", second));
+        ASSERT_EQ(second.m_map.size(), first.m_map.size());
+        for (const auto& [n, sDescription] : row.m_mapDescriptions) EXPECT_EQ(second.Description(n), sDescription) << n;
+        EXPECT_EQ(second.m_report.m_nSkipped, first.m_report.m_nSkipped);
+        ASSERT_EQ(second.m_report.m_vUnread.size(), first.m_report.m_vUnread.size());
+        for (std::size_t i = 0; i < first.m_report.m_vUnread.size(); ++i)
+            EXPECT_EQ(second.m_report.m_vUnread[i].m_sText, first.m_report.m_vUnread[i].m_sText) << i;
+    }
+}
+
+// A report of a file of many bad problems names the first hundred and counts the rest; their
+// texts are all kept.
+TEST_F(FileShapes, ManyBadProblemsAreNamedUpToAHundredAndCounted) {
+    std::string sText = "UTF-8\n";
+    for (int i = 1; i <= 1000; ++i) sText += Problem(i, "", kBadFen);
+    for (int i = 1; i <= 150; ++i) sText += "word " + std::to_string(i) + "\n";
+    TProblemMap map;
+    TProblemReadReport report;
+    report.m_bKeepUnread = true;
+    ReadProblemText(sText, map, false, &report);
+    EXPECT_EQ(report.m_nSkipped, 1000u);
+    ASSERT_EQ(report.m_vSkipped.size(), kNamedInReport);
+    EXPECT_EQ(report.m_vSkipped.back().rfind("problem 100, line 400:", 0), 0u) << report.m_vSkipped.back();
+    EXPECT_EQ(report.m_nWarnings, 150u);
+    EXPECT_EQ(report.m_vWarnings.size(), kNamedInReport);
+    EXPECT_EQ(report.m_vUnread.size(), 1150u);
+}
+
+// Text that claims UTF-16 but is not, and UTF-32, are refused by name, not read as nothing.
+TEST_F(FileShapes, UnreadableUnicodeFormsAreRefusedByName) {
+    const struct {
+        std::string m_sFile;
+        const char* m_szSaid;
+    } aRows[] = {
+        {Utf16(Problem(1, "one"), true) + "x", "mark of UTF-16 text (little-endian) but is not valid UTF-16"},
+        {std::string("\xFE\xFF\xD8\x00\x00\x41", 6), "mark of UTF-16 text (big-endian) but is not valid UTF-16"},
+        {std::string("\xFF\xFE\0\0", 4) + std::string("1\0\0\0", 4), "UTF-32"},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_szSaid);
+        Write("in.cp", row.m_sFile);
+        TRead r;
+        try {
+            Read("in.cp", r);
+            ADD_FAILURE() << "read";
+        } catch (const std::string& s) {
+            EXPECT_NE(s.find(row.m_szSaid), std::string::npos) << s;
+            EXPECT_NE(s.find("when loading file"), std::string::npos) << s;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace tarnwick
