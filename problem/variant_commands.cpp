@@ -174,11 +174,12 @@ TVariantCommandResult ApplyVariantNameCommand(TChessProblem& problem, const TChe
                  L"\u0412\u0438 \u0434\u0456\u0439\u0441\u043d\u043e \u0445\u043e\u0447\u0435\u0442\u0435 "
                  L"\u0432\u0438\u0434\u0430\u043b\u0438\u0442\u0438 \u0432\u0430\u0440\u0456\u0430\u043d\u0442 \"") +
             it->first + L"\"?";
+        // The question's event loop may change the variants: the name is looked up again after it.
+        const std::wstring sFound = it->first;
         if (platform::AskUser(sText, CaptionQuestion(n), platform::TPromptButtons::YesNo,
-                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes) {
-            problem.m_mapVariants.erase(it);
+                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes &&
+            problem.m_mapVariants.erase(sFound) != 0)
             r.m_bChanged = true;
-        }
         return r;
     }
     case TVariantCommand::Rename: {

@@ -171,8 +171,9 @@ std::optional<TMove> ReadMoveText(const TChessboard& node, std::string_view sTex
     return found;
 }
 
-std::vector<TMove> ParseMoveList(const TChessboard& node, std::string_view sText) {
-    std::vector<TMove> vMoves;
+TMoveListRead ReadMoveList(const TChessboard& node, std::string_view sText) {
+    TMoveListRead read;
+    std::vector<TMove>& vMoves = read.m_vMoves;
     auto aNodes = std::make_unique<TChessboard[]>(kNodeStackSize);
     aNodes[0] = node;
     std::size_t i = 0;
@@ -191,14 +192,30 @@ std::vector<TMove> ParseMoveList(const TChessboard& node, std::string_view sText
             while (!sToken.empty() && sToken.front() == '.') sToken.remove_prefix(1);
             if (sToken.empty()) continue;
         }
-        if (sToken.size() >= 15 || vMoves.size() + 1 >= std::size_t(kNodeStackSize)) return {};
         const TChessboard& here = aNodes[vMoves.size()];
-        if (here.m_nMoves == 0) return {};
+        read.m_sFailedToken = std::string(sToken);
+        if (sToken.size() >= 15 || vMoves.size() + 1 >= std::size_t(kNodeStackSize)) {
+            read.m_eFailure = TMoveListFailure::NotAMove;
+            return read;
+        }
+        if (here.m_nMoves == 0) {
+            read.m_eFailure = TMoveListFailure::NoPliesLeft;
+            return read;
+        }
         const std::optional<TMove> m = ReadMoveText(here, sToken);
-        if (!m || !MakeGuiMove(here, *m, aNodes[vMoves.size() + 1])) return {};
+        if (!m || !MakeGuiMove(here, *m, aNodes[vMoves.size() + 1])) {
+            read.m_eFailure = TMoveListFailure::NotAMove;
+            return read;
+        }
         vMoves.push_back(*m);
     }
-    return vMoves;
+    read.m_sFailedToken.clear();
+    return read;
+}
+
+std::vector<TMove> ParseMoveList(const TChessboard& node, std::string_view sText) {
+    TMoveListRead read = ReadMoveList(node, sText);
+    return read.m_eFailure == TMoveListFailure::None ? std::move(read.m_vMoves) : std::vector<TMove>{};
 }
 
 TMove ParseTypedMove(const TChessboard& node, std::string_view sText) {

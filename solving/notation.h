@@ -39,4 +39,13 @@ namespace tarnwick {
 // not a legal move there (or the stipulation leaves no ply for it).
 [[nodiscard]] std::vector<TMove> ParseMoveList(const TChessboard& node, std::string_view sText);
 
+// A move list read as far as it goes: the moves played, and where and why it stopped.
+enum class TMoveListFailure { None, NotAMove, NoPliesLeft };
+struct TMoveListRead {
+    std::vector<TMove> m_vMoves;                         // played in turn from the node
+    TMoveListFailure m_eFailure = TMoveListFailure::None;
+    std::string m_sFailedToken;                          // the move text that could not be played
+};
+[[nodiscard]] TMoveListRead ReadMoveList(const TChessboard& node, std::string_view sText);
+
 }  // namespace tarnwick

@@ -197,6 +197,9 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
     resize(sizeHint());
+    // The first width shows every menu of the menu bar in the language chosen (a long language
+    // pushed the last ones into the bar's overflow button); FitToScreen keeps it on the screen.
+    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
     FitToScreen();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
@@ -214,9 +217,11 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     m_fileWatchTimer.start();
     m_animationTimer.setInterval(100);
     connect(&m_animationTimer, &QTimer::timeout, this, [this] { AnimateIcon(); });
-    // A variant presented move by move: one move every 800 ms until it ends or is stopped.
-    m_presentationTimer.setInterval(800);
+    // A variant presented move by move: each move waits 800 ms before it is made and 800 ms after
+    // it (100 ms each during a regression run), until the variant ends or is stopped. The timer
+    // ticks once per wait; a move is made on every second tick, the first one after one wait.
     connect(&m_presentationTimer, &QTimer::timeout, this, [this] {
+        if (m_nPresentationTicks++ % 2 != 0) return;
         if (!m_pModel->StepVariantPresentation()) m_presentationTimer.stop();
         MenusChanged();
     });
@@ -423,6 +428,12 @@ void TMainWindow::BuildMenus() {
         m_mapActions[nId] = pAction;
     }
     for (std::uint16_t nId : {kCmdPolish, kCmdEnglish, kCmdUkrainian}) m_mapActions[nId]->setCheckable(true);
+    // The plain Left and Right arrows step to the previous and the next problem too (the menu
+    // shows the Ctrl+Shift form; an open edit box keeps its arrows).
+    for (const auto& [nId, eKey] : {std::pair{kCmdPrevious, Qt::Key_Left}, std::pair{kCmdNext, Qt::Key_Right}}) {
+        QAction* pAction = m_mapActions[nId];
+        pAction->setShortcuts({pAction->shortcut(), QKeySequence(eKey)});
+    }
     // A customised build started with Ctrl and Shift held offers a game from the initial position.
     constexpr auto kBoth = Qt::ControlModifier | Qt::ShiftModifier;
     if (Options().m_bCustomizedVersion && (QGuiApplication::queryKeyboardModifiers() & kBoth) == kBoth) {
@@ -747,10 +758,15 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         RunCommand(kCmdStop);
         return;
     }
-    // F5 on a variant presented move by move (the menu's solve is off meanwhile) ends the
-    // presentation, as the start button does, and solves the position it leaves.
+    // F5 on a variant presented move by move (the menu's solve is off meanwhile): a paused one
+    // goes on, as Resume does; a running one ends, as at the start button, and the position it
+    // leaves is solved.
     if (pEvent->key() == Qt::Key_F5 && pEvent->modifiers() == Qt::NoModifier && m_pModel->IsPresentingVariant() &&
         m_pModel->MainVariantWalk() == TMainVariantWalk::Off) {
+        if (m_pModel->IsPresentationPaused()) {
+            RunCommand(kCmdResume);
+            return;
+        }
         RunCommand(kCmdStop);
         RunCommand(kCmdSolve);
         return;

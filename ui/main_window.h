@@ -108,6 +108,8 @@ public:
     }
     // Steps a variant presentation the model started (see TWindowModel::StartVariantPresentation).
     void StartPresentationTimer() {
+        m_nPresentationTicks = 0;
+        m_presentationTimer.setInterval(m_pModel->IsRegressionRunActive() ? 100 : 800);
         m_presentationTimer.start();
         MenusChanged();   // Stop ends it
     }
@@ -157,6 +159,7 @@ private:
     QTimer m_progressTimer;
     QTimer m_animationTimer;
     QTimer m_presentationTimer;
+    int m_nPresentationTicks = 0;   // the presentation's waits so far (two per move)
     QSystemTrayIcon* m_pTray = nullptr;
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;

@@ -6,6 +6,11 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
 
 #include <limits>
 
@@ -14,11 +19,40 @@
 namespace tarnwick::ui {
 namespace {
 
+// One Enter reaches a drop-down box twice: the key filter sees it, and the box itself turns it
+// into an "activated" choice. Both ask through this gate, which passes the first and drops the
+// other until the queued answer has run (the answer may open a question box, whose event loop
+// must not confirm the same box again).
+class TConfirmGate {
+public:
+    // Queues fn on pReceiver's thread unless an answer of this box is queued already.
+    void Queue(QObject* pReceiver, std::function<void()> fn) {
+        if (m_bQueued) return;
+        m_bQueued = true;
+        QMetaObject::invokeMethod(
+            pReceiver,
+            [pGate = m_pSelf, fn = std::move(fn)] {
+                if (auto p = pGate.lock()) p->m_bQueued = false;
+                fn();
+            },
+            Qt::QueuedConnection);
+    }
+    static std::shared_ptr<TConfirmGate> Make() {
+        auto p = std::make_shared<TConfirmGate>();
+        p->m_pSelf = p;
+        return p;
+    }
+
+private:
+    bool m_bQueued = false;
+    std::weak_ptr<TConfirmGate> m_pSelf;
+};
+
 // Enter and Escape of an inline control, caught before the control handles them.
 class TKeyFilter final : public QObject {
 public:
-    TKeyFilter(QObject* pParent, int nId, const TInlineCallbacks& callbacks)
-        : QObject(pParent), m_nId(nId), m_callbacks(callbacks) {}
+    TKeyFilter(QObject* pParent, int nId, const TInlineCallbacks& callbacks, std::shared_ptr<TConfirmGate> pGate)
+        : QObject(pParent), m_nId(nId), m_callbacks(callbacks), m_pGate(std::move(pGate)) {}
 
 protected:
     bool eventFilter(QObject* pWatched, QEvent* pEvent) override {
@@ -32,7 +66,7 @@ protected:
         const int nKey = static_cast<QKeyEvent*>(pEvent)->key();
         // Called later: the handler may destroy the control that saw the key.
         if (nKey == Qt::Key_Return || nKey == Qt::Key_Enter) {
-            if (m_callbacks.fnConfirm) QMetaObject::invokeMethod(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); }, Qt::QueuedConnection);
+            if (m_callbacks.fnConfirm) m_pGate->Queue(parent()->parent(), [f = m_callbacks.fnConfirm, n = m_nId] { f(n); });
             return true;
         }
         if ((nKey == Qt::Key_Up || nKey == Qt::Key_Down) && m_callbacks.fnBrowses && m_callbacks.fnBrowsed &&
@@ -58,6 +92,7 @@ protected:
 private:
     int m_nId;
     TInlineCallbacks m_callbacks;
+    std::shared_ptr<TConfirmGate> m_pGate;
 };
 
 class TQtInlineControl final : public platform::IInlineControl {
@@ -82,7 +117,9 @@ public:
             m_pWidget = m_pCombo;
             if (callbacks.fnChosen)
                 QObject::connect(m_pCombo, &QComboBox::activated, m_pCombo,
-                                 [f = callbacks.fnChosen, nId](int nIndex) { f(nId, nIndex); });
+                                 [pGate = m_pGate, pParent, f = callbacks.fnChosen, nId](int nIndex) {
+                                     pGate->Queue(pParent, [f, nId, nIndex] { f(nId, nIndex); });
+                                 });
             break;
         case platform::TInlineControlKind::CheckBox: m_pCheck = new QCheckBox(pParent); m_pWidget = m_pCheck; break;
         }
@@ -90,7 +127,7 @@ public:
         // The drop-down box keeps its own edit height; the list opens below it.
         const int nHeight = m_pCombo ? m_pCombo->sizeHint().height() : rect.m_nBottom - rect.m_nTop;
         m_pWidget->setGeometry(rect.m_nLeft, rect.m_nTop, rect.m_nRight - rect.m_nLeft, nHeight);
-        auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks);
+        auto* pFilter = new TKeyFilter(m_pWidget, nId, callbacks, m_pGate);
         m_pWidget->installEventFilter(pFilter);
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->installEventFilter(pFilter);
     }
@@ -123,7 +160,16 @@ public:
         if (m_pCombo && m_pCombo->lineEdit()) m_pCombo->lineEdit()->selectAll();
     }
     void AddItem(std::wstring_view sItem) override {
-        if (m_pCombo) m_pCombo->addItem(QString::fromWCharArray(sItem.data(), qsizetype(sItem.size())));
+        if (!m_pCombo) return;
+        const QString s = QString::fromWCharArray(sItem.data(), qsizetype(sItem.size()));
+        m_pCombo->addItem(s);
+        // The list opens as wide as its longest entry (a problem's description) within the
+        // screen, not as narrow as the box over the board.
+        QAbstractItemView* pView = m_pCombo->view();
+        if (!pView) return;
+        int nWidth = pView->fontMetrics().horizontalAdvance(s) + 2 * pView->frameWidth() + 40;
+        if (const QScreen* pScreen = m_pCombo->screen()) nWidth = std::min(nWidth, pScreen->availableGeometry().width() - 20);
+        if (nWidth > pView->minimumWidth()) pView->setMinimumWidth(nWidth);
     }
     [[nodiscard]] std::size_t ItemCount() const override { return m_pCombo ? std::size_t(m_pCombo->count()) : 0; }
     void SelectItem(std::size_t nIndex) override {
@@ -143,6 +189,7 @@ public:
 private:
     int m_nId;
     platform::TRect m_rect;
+    std::shared_ptr<TConfirmGate> m_pGate = TConfirmGate::Make();
     QPointer<QWidget> m_pWidget;
     QLineEdit* m_pEdit = nullptr;
     QComboBox* m_pCombo = nullptr;

@@ -94,7 +94,7 @@ void TWindowBoardKeysTest::EveryMenuItemHasItsLetterInEachLanguage() {
         {kCmdTakeBack, {u'c', u'm', u'х'}},        {kCmdRedoMove, {u'p', u'd', u'р'}},
         {kCmdNext, {u'a', u'n', u'с'}},            {kCmdPrevious, {u'o', u'p', u'я'}},
         {kCmdNewProblem, {u'y', u'n', u'а'}},      {kCmdFirst, {u'b', u'f', u'п'}},
-        {kCmdLast, {u'm', u'l', u'ч'}},            {kCmdRotateView, {u'o', u'r', u'п'}},
+        {kCmdLast, {u'm', u'l', u'м'}},            {kCmdRotateView, {u'o', u'r', u'п'}},
         {kCmdOptions, {u'o', u'o', u'п'}},         {kCmdMainVariantRun, {u'w', u'v', u'в'}},
     };
     const std::uint16_t aLanguages[] = {kCmdPolish, kCmdEnglish, kCmdUkrainian};

@@ -66,6 +66,7 @@ private slots:
 
     void TheLanguageIsKeptForTheNextStartAndRenamesTheMainVariant();
     void TheLanguageItemsAreEachInTheirOwnLanguage();
+    void TheArrowKeysStepThroughTheProblems();
     void TheMainVariantIsShownOnArrivalAndAfterUndo();
     void ASecondInstanceGetsTheProgressRowsPosition();
     void DuringARegressionRunTheLanguageStaysAndClosingAsks();
@@ -160,6 +161,22 @@ void TWindowMenusTest::TheLanguageItemsAreEachInTheirOwnLanguage() {
         QCOMPARE(m_pWindow->Action(kCmdFirst)->shortcut().toString(QKeySequence::NativeText), QStringLiteral("Ctrl+Home"));
         QCOMPARE(m_pWindow->Action(kCmdNext)->shortcut().toString(QKeySequence::NativeText),
                  QStringLiteral("Ctrl+Shift+Right"));
+    }
+}
+
+// Right and Left, as Ctrl+Shift+Right and Ctrl+Shift+Left, go to the next and the previous
+// problem.
+void TWindowMenusTest::TheArrowKeysStepThroughTheProblems() {
+    TWindowModel& model = m_pWindow->Model();
+    m_pPrompt->SetFixedAnswer(platform::TPromptAnswer::No);
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    const std::int32_t nFirst = model.Problem()->m_nId;
+    for (const Qt::KeyboardModifiers eModifiers : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::ControlModifier | Qt::ShiftModifier}) {
+        QTest::keyClick(m_pWindow.get(), Qt::Key_Right, eModifiers);
+        QTRY_VERIFY(model.Problem()->m_nId != nFirst);
+        QTest::keyClick(m_pWindow.get(), Qt::Key_Left, eModifiers);
+        QTRY_COMPARE(model.Problem()->m_nId, nFirst);
     }
 }
 

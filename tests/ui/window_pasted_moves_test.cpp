@@ -23,6 +23,8 @@ private slots:
     void cleanup() { CleanupWindow(platform::TPromptAnswer::No); }
 
     void ScoresWithTwoFileCapturesAndMateMarksPlay();
+    void AMoveListThatCannotBePlayedNamesItsMove_data();
+    void AMoveListThatCannotBePlayedNamesItsMove();
 
 private:
     // Pastes sText with Ctrl+V on the shown position.
@@ -70,6 +72,39 @@ void TWindowPastedMovesTest::ScoresWithTwoFileCapturesAndMateMarksPlay() {
     Paste(QStringLiteral("1. ef"));
     QCOMPARE(Prompts(), nPrompts + 1);
     QCOMPARE(PlayedMoves(), 0);
+}
+
+// A pasted move list with a move that cannot be played, or longer than the stipulation, is
+// refused with that move (its number and text) or the stipulation named, and plays nothing.
+void TWindowPastedMovesTest::AMoveListThatCannotBePlayedNamesItsMove_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<int>("playedFirst");   // moves played on the board before the paste
+    QTest::addColumn<QString>("said");
+    QTest::newRow("an illegal second move") << QStringLiteral("1. Ka6-b6 Ka8-a7") << 0
+                                            << QStringLiteral("the move 1... Ka8-a7 cannot be played in the position reached");
+    QTest::newRow("an illegal first move") << QStringLiteral("1. Ka6-a7 Ka8-b8") << 0
+                                           << QStringLiteral("the move 1. Ka6-a7 cannot be played in the position reached");
+    QTest::newRow("longer than the stipulation")
+        << QStringLiteral("1. Ka6-b6 h6-h5 2. Ne8-c7 Ka8-b8 3. a7-a8Q") << 0
+        << QStringLiteral("the move 2... Ka8-b8 goes beyond the stipulation #2");
+    QTest::newRow("from a later position") << QStringLiteral("Ka8-b7") << 1
+                                           << QStringLiteral("the move 1... Ka8-b7 cannot be played in the position reached");
+}
+
+void TWindowPastedMovesTest::AMoveListThatCannotBePlayedNamesItsMove() {
+    QFETCH(QString, pasted);
+    QFETCH(int, playedFirst);
+    QFETCH(QString, said);
+    const TWindowModel& model = m_pWindow->Model();
+    OpenText("1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    if (model.IsSettingPosition()) m_pWindow->RunCommand(kCmdPositionSetting);
+    if (playedFirst == 1) QCOMPARE(m_pWindow->Model().PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    const std::size_t nPrompts = Prompts();
+    Paste(pasted);
+    QCOMPARE(Prompts(), nPrompts + 1);
+    QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QStringLiteral("Operation failed:\n") + said);
+    QCOMPARE(PlayedMoves(), playedFirst);
+    QCOMPARE(model.ShownPosition()->m_board[Sq("a6")] == EMPTY, playedFirst == 1);
 }
 
 QTEST_MAIN(TWindowPastedMovesTest)

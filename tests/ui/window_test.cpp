@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QClipboard>
 #include <QDir>
 #include <QMenuBar>
@@ -156,6 +157,7 @@ private slots:
     void StopEscapeAndF5EndAVariantPresentation();
     void PauseHoldsAVariantPresentationAndResumeLetsItGoOn();
     void F3BeforeAnySearchSaysNothingWasFound();
+    void F5AfterAStalematingMoveSaysBlackHasNoMove();
     void TheQuestionToStopARunClosesWhenTheRunEnds();
 
 private:
@@ -2005,28 +2007,66 @@ void TWindowTest::StopEscapeAndF5EndAVariantPresentation() {
     QVERIFY2(sStatus.startsWith(QStringLiteral("Ka6-b6")) || sStatus.startsWith(QStringLiteral("Ne8-c7")), qPrintable(sStatus));
 }
 
-// Problem > Pause holds a variant presented move by move where it stands; Resume lets it go on.
+// Problem > Pause holds a variant presented move by move where it stands; Resume, or F5, lets it
+// go on (F5 neither ends it nor solves). Each move waits 800 ms before it is made and 800 ms
+// after it.
 void TWindowTest::PauseHoldsAVariantPresentationAndResumeLetsItGoOn() {
     TWindowModel& model = m_pWindow->Model();
     TVariant main;
     ParseVariantLine(main, L"{Main variant} Ka6-b6 h6-h5 Ne8-c7", false);
     CurrentProblem()->m_mapVariants[main.GetName()] = main;
-    model.TakeBackAllMoves();
-    QVERIFY(model.StartVariantPresentation(main.GetName()));
-    m_pWindow->StartPresentationTimer();
-    m_pWindow->MenusChanged();
-    QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
-    QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
-    m_pWindow->Action(kCmdPause)->trigger();
-    QVERIFY(model.IsPresentationPaused());
-    const std::size_t nShown = model.Line().Line().size();
-    QTest::qWait(1000);   // longer than a step of the presentation
-    QCOMPARE(model.Line().Line().size(), nShown);
-    QVERIFY(model.IsPresentingVariant());
-    QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
-    m_pWindow->Action(kCmdResume)->trigger();
-    QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
-    QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    for (const bool bByF5 : {false, true}) {
+        model.TakeBackAllMoves();
+        QVERIFY(model.StartVariantPresentation(main.GetName()));
+        m_pWindow->StartPresentationTimer();
+        m_pWindow->MenusChanged();
+        // The first move after one wait, the second two waits later.
+        QElapsedTimer clock;
+        clock.start();
+        QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(1), 5000);
+        const qint64 nFirst = clock.elapsed();
+        QTRY_COMPARE_WITH_TIMEOUT(model.Line().Line().size(), std::size_t(2), 5000);
+        const qint64 nBetween = clock.elapsed() - nFirst;
+        QVERIFY2(nFirst >= 700 && nBetween >= 1400, qPrintable(QStringLiteral("first move after %1 ms, the next %2 ms later")
+                                                                    .arg(nFirst)
+                                                                    .arg(nBetween)));
+        QVERIFY(m_pWindow->Action(kCmdPause)->isEnabled());
+        QVERIFY(!m_pWindow->Action(kCmdResume)->isEnabled());
+        m_pWindow->Action(kCmdPause)->trigger();
+        QVERIFY(model.IsPresentationPaused());
+        const std::size_t nShown = model.Line().Line().size();
+        QTest::qWait(2000);   // longer than a step of the presentation
+        QCOMPARE(model.Line().Line().size(), nShown);
+        QVERIFY(model.IsPresentingVariant());
+        QVERIFY(m_pWindow->Action(kCmdResume)->isEnabled());
+        if (bByF5)
+            QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+        else
+            m_pWindow->Action(kCmdResume)->trigger();
+        QVERIFY2(model.IsPresentingVariant() && !model.IsPresentationPaused(), bByF5 ? "F5" : "Resume");
+        QVERIFY(model.SolveState() == TSolveState::Idle);
+        QTRY_VERIFY_WITH_TIMEOUT(!model.IsPresentingVariant(), 10000);
+        QCOMPARE(model.Line().Line().size(), std::size_t(3));
+    }
+}
+
+// F5 after a White move that stalemates Black: no defence to look for; the box says that no
+// valid move was found and the status line that it is stalemate (no run, no "undecided").
+void TWindowTest::F5AfterAStalematingMoveSaysBlackHasNoMove() {
+    OpenText("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/2Q5\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    if (model.IsSettingPosition()) m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("c1"), Sq("c7"))), TUserMoveResult::Made);
+    const std::size_t nPrompts = Prompts();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5);
+    QCOMPARE(Prompts(), nPrompts + 1);
+    QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QStringLiteral("No valid move found"));
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Stalemate"));
 }
 
 // F3 and Shift+F3 before any search: the menu's entries are off, the keys say that no problem

@@ -60,6 +60,7 @@ const TProgressRow* TBoardView::ProgressRowAt(int x, int y) const {
 
 void TBoardView::ResetDrag() {
     m_nDragSource = 255;
+    m_ucDragPaletteMan = 0;
     m_nHoverSquare = 255;
     m_bHoverIllegal = false;
     m_bHoverPromotion = false;
@@ -143,6 +144,15 @@ void TBoardView::mousePressEvent(QMouseEvent* pEvent) {
     }
     const TChessboard* pShown = model.ShownPosition();
     if (!pShown || pEvent->button() != Qt::LeftButton) return;
+    // A man of the palette is dragged onto the board as a man of the board is.
+    if (const std::uint8_t ucPalette = PaletteManAtPoint(pt.x(), pt.y());
+        ucPalette && model.IsSettingPosition() && !model.IsSolvingCurrentProblem()) {
+        m_ucDragPaletteMan = ucPalette;
+        m_ptHover = pt;
+        UpdateCursor(pt);
+        update();
+        return;
+    }
     const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
     if (!onSquare || model.IsSolvingCurrentProblem()) return;
     const std::uint8_t ucMan = pShown->m_board[*onSquare];
@@ -175,7 +185,7 @@ void TBoardView::leaveEvent(QEvent* pEvent) {
 void TBoardView::UpdateCursor(QPoint pt) {
     // A dragged man moves with the size-all cross; a link of the description takes the hand.
     Qt::CursorShape eShape = Qt::ArrowCursor;
-    if (m_nDragSource != 255)
+    if (IsDragging())
         eShape = Qt::SizeAllCursor;
     else if (LinkAt(pt.x(), pt.y()))
         eShape = Qt::PointingHandCursor;
@@ -188,7 +198,7 @@ void TBoardView::mouseDoubleClickEvent(QMouseEvent*) {
 
 void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
     UpdateCursor(pEvent->position().toPoint());
-    if (m_nDragSource == 255) {
+    if (!IsDragging()) {
         // Over the progress panel: a move of the line shows its position, the pass its heuristics.
         const QPoint ptHover = pEvent->position().toPoint();
         UpdatePanelHover(ptHover.x(), ptHover.y());
@@ -198,10 +208,16 @@ void TBoardView::mouseMoveEvent(QMouseEvent* pEvent) {
     const QPoint pt = pEvent->position().toPoint();
     const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
     const int nHover = onSquare ? *onSquare : 255;
+    // Over a promotion square the piece follows the pointer's quarter: repainted on every move.
+    const bool bQuarterChanged = m_bHoverPromotion && nHover == m_nHoverSquare &&
+                                 PromotionAtPoint(pt.x(), pt.y()) != PromotionAtPoint(m_ptHover.x(), m_ptHover.y());
+    m_ptHover = pt;
+    if (bQuarterChanged) update();
     if (nHover != m_nHoverSquare) {
         m_nHoverSquare = nHover;
         m_bHoverIllegal = false;
-        if (onSquare && !model.IsSettingPosition() && *onSquare != m_nDragSource) {
+        m_bHoverPromotion = false;
+        if (onSquare && !model.IsSettingPosition() && m_nDragSource != 255 && *onSquare != m_nDragSource) {
             const TChessboard& shown = *model.ShownPosition();
             m_bHoverPromotion = IsPromotionMove(shown, m_nDragSource, *onSquare);
             const TMove m = MakeMove(m_nDragSource, *onSquare, m_bHoverPromotion ? FIG_QUEEN : 0);
@@ -255,6 +271,10 @@ void TBoardView::mouseReleaseEvent(QMouseEvent* pEvent) {
         } else if (ePress == TStartPress::Stop) {
             m_window.RunCommand(StopOrResumeCommand(model, pt.x()));
         }
+        return;
+    }
+    if (m_ucDragPaletteMan != 0) {
+        ReleasePaletteDrop(pt);
         return;
     }
     if (m_nDragSource != 255 && m_window.Model().ShownPosition()) {
@@ -351,6 +371,25 @@ void TBoardView::ReleaseDrop(QPoint pt) {
                     m_window.RunCommand(kCmdSolve);
             });
     }
+}
+
+void TBoardView::ReleasePaletteDrop(QPoint pt) {
+    TWindowModel& model = m_window.Model();
+    const std::uint8_t ucMan = m_ucDragPaletteMan;
+    ResetDrag();
+    if (!model.IsSettingPosition() || model.IsSolvingCurrentProblem()) return;
+    // Released over the palette: a click, which picks the man under the pointer.
+    if (const std::uint8_t ucPicked = PaletteManAtPoint(pt.x(), pt.y())) {
+        model.SetPalettePiece(ucPicked);
+        return;
+    }
+    // On an empty square the dragged man is placed, and stays picked for the clicks after it.
+    const std::optional<int> onSquare = SquareAtPoint(pt.x(), pt.y(), model.IsRotated());
+    const TChessboard* pShown = model.ShownPosition();
+    if (!onSquare || !pShown || pShown->m_board[*onSquare] != EMPTY) return;
+    model.SetPalettePiece(ucMan);
+    (void)model.PlaceStartMan(*onSquare, ucMan);
+    m_window.MenusChanged();
 }
 
 void TBoardView::ReleaseStartButton(const QMouseEvent& event, TStartPress ePress) {

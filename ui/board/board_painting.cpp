@@ -177,6 +177,7 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
     const TWindowModel& model = m_window.Model();
     const bool bRotated = model.IsRotated();
     const bool bSetting = model.IsSettingPosition();
+    m_ucPromotionShown = 0;
     for (int sq = 0; sq < 64; ++sq) {
         const QRect r = R(SquareRect(sq, bRotated));
         const bool bLight = ((FileOf(sq) + RankOf(sq)) & 1) != 0;
@@ -199,16 +200,29 @@ void TBoardView::PaintBoard(QPainter& painter, const TChessboard& node) {
         painter.setPen(QPen(c, 3));
         painter.drawRect(r.adjusted(1, 1, -2, -2));
         if (sq != m_nHoverSquare || sq == m_nDragSource) continue;
+        const std::uint8_t ucDragged = m_ucDragPaletteMan ? m_ucDragPaletteMan : node.m_board[m_nDragSource & 63];
+        if (m_ucDragPaletteMan && node.m_board[sq] != EMPTY) continue;   // a man of the palette goes on empty squares only
         if (m_bHoverPromotion && !m_bHoverIllegal) {
-            // The four promotions in the quarters the drop chooses by.
-            const bool bWhite = IsWhiteMan(node.m_board[m_nDragSource & 63]);
-            const std::uint8_t ucColour = bWhite ? FIG_WHITE : FIG_BLACK;
+            // The four promotions in the quarters the drop chooses by: the one under the pointer,
+            // which the drop makes, framed, the other three faded.
+            const std::uint8_t ucColour = IsWhiteMan(ucDragged) ? FIG_WHITE : FIG_BLACK;
+            const std::uint8_t ucChosen = PromotionAtPoint(m_ptHover.x(), m_ptHover.y());
             for (const int dx : {0, 25})
-                for (const int dy : {0, 25})
-                    PaintMan(painter, QRect(r.left() + dx, r.top() + dy, 25, 25),
-                             std::uint8_t(ucColour | PromotionAtPoint(r.left() + dx + 12, r.top() + dy + 12)));
+                for (const int dy : {0, 25}) {
+                    const QRect rQuarter(r.left() + dx, r.top() + dy, 25, 25);
+                    const std::uint8_t uc = PromotionAtPoint(rQuarter.left() + 12, rQuarter.top() + 12);
+                    painter.setOpacity(uc == ucChosen ? 1.0 : 0.35);
+                    PaintMan(painter, rQuarter, std::uint8_t(ucColour | uc));
+                    if (uc == ucChosen) {
+                        painter.setBrush(Qt::NoBrush);
+                        painter.setPen(QPen(kHighlight, 2));
+                        painter.drawRect(rQuarter.adjusted(1, 1, -2, -2));
+                        m_ucPromotionShown = std::uint8_t(ucColour | uc);
+                    }
+                }
+            painter.setOpacity(1.0);
         } else {
-            PaintMan(painter, r, node.m_board[m_nDragSource & 63]);
+            PaintMan(painter, r, ucDragged);
         }
     }
     // Coordinates.
@@ -524,13 +538,30 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     m_rMainVariantMark = TRect{607, nMarkY < 0 ? 131 : nMarkY, 16, 16};
     DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
+    // They take the width the window gives the column and as many lines as they need down to the
+    // progress panel; what still does not fit is cut with "…" and said whole in the tooltip.
+    m_rKeysLine = TRect{};
+    m_sKeysTip.clear();
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
         if (y > 440) y = 440;
         painter.setPen(QColor(0, 100, 0));
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
-        painter.drawText(QRect(440, y, 180, 20), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("\u2714 ") + Q(sKeys));
+        const QString sText = QStringLiteral("\u2714 ") + Q(sKeys);
+        const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
+        const int nBottom = kProgressPanel.m_nTop - 2;
+        const QFontMetrics metrics = painter.fontMetrics();
+        const int nNeeded = metrics.boundingRect(QRect(0, 0, nWidth, 10000), Qt::TextWordWrap, sText).height();
+        y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));
+        const QRect rKeys(440, y, nWidth, std::max(20, std::min(nNeeded, nBottom - y)));
+        if (nNeeded <= rKeys.height()) {
+            painter.drawText(rKeys, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, sText);
+        } else {
+            painter.drawText(rKeys, Qt::AlignTop | Qt::AlignLeft, metrics.elidedText(sText, Qt::ElideRight, rKeys.width()));
+            m_sKeysTip = sText;
+        }
+        m_rKeysLine = TRect{rKeys.left(), rKeys.top(), rKeys.width(), rKeys.height()};
     }
 }
 

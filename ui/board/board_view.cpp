@@ -90,6 +90,10 @@ bool TBoardView::event(QEvent* pEvent) {
     TWindowModel& model = m_window.Model();
     const platform::TRect rNumber = model.ProblemNumberFieldRect();
     const platform::TRect rDescription = model.DescriptionStripRect();
+    if (!m_sKeysTip.isEmpty() && m_rKeysLine.Contains(x, y)) {
+        QToolTip::showText(pHelp->globalPos(), m_sKeysTip, this);
+        return true;
+    }
     for (const auto& [rCell, sComment] : m_vCommentTips) {
         if (rCell.Contains(x, y) && !m_rMainVariantMark.Contains(x, y)) {
             QToolTip::showText(pHelp->globalPos(), Q(sComment), this);

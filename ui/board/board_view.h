@@ -109,6 +109,13 @@ public:
     [[nodiscard]] const std::vector<QString>& PlyListTexts() const noexcept { return m_vPlyListTexts; }
     // The progress line as last painted (empty: none drawn).
     [[nodiscard]] const TProgressLine& PaintedLine() const noexcept { return m_paintedLine; }
+    // The piece a pawn held over its last rank becomes where it is dropped now, as last painted
+    // (0: no promotion shown).
+    [[nodiscard]] std::uint8_t PromotionShown() const noexcept { return m_ucPromotionShown; }
+    // Where the keys found were last painted under the move list, and the tooltip that says them
+    // whole when the line had to cut them (empty when it did not).
+    [[nodiscard]] QRect KeysLineRect() const { return QRect(m_rKeysLine.m_nLeft, m_rKeysLine.m_nTop, m_rKeysLine.m_nWidth, m_rKeysLine.m_nHeight); }
+    [[nodiscard]] const QString& KeysLineTip() const noexcept { return m_sKeysTip; }
     // The variant commands of the shown problem: the main-variant mark's menu (bContextMenu, with
     // the rename of the variant followed) and the menu bar's.
     void FillVariantMenu(QMenu& menu, bool bContextMenu);
@@ -179,10 +186,15 @@ private:
 
     TMainWindow& m_window;
     int m_nDragSource = 255;
+    std::uint8_t m_ucDragPaletteMan = 0;   // the man dragged from the palette (0: none)
     TStartPress m_eStartPress = TStartPress::None;
     int m_nHoverSquare = 255;
     bool m_bHoverIllegal = false;
     bool m_bHoverPromotion = false;
+    std::uint8_t m_ucPromotionShown = 0;
+    QPoint m_ptHover;   // the pointer during a drag: its quarter of the square picks a promotion
+    [[nodiscard]] bool IsDragging() const noexcept { return m_nDragSource != 255 || m_ucDragPaletteMan != 0; }
+    void ReleasePaletteDrop(QPoint pt);
     int m_nMoveListRowHeight = 25;
     TRect m_rArrows{};   // the move-count arrows after the title
     TRect m_rRegisterSize{};   // the temporary register's size as last painted (empty: none shown)
@@ -198,6 +210,8 @@ private:
     TRect m_rPassLine{};   // the pass as last painted
     std::vector<QString> m_vListedHeuristics;
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
+    TRect m_rKeysLine{};   // the keys found under the move list as last painted
+    QString m_sKeysTip;    // their whole text when the line had to cut them
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.
     std::vector<std::pair<TRect, std::size_t>> m_vMoveCells;

@@ -6,6 +6,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
+#include <QScreen>
 
 #include "online/problem_links.h"
 #include "platform/text.h"
@@ -53,6 +55,26 @@ TAboutWindow::TAboutWindow(QWidget* pOwner) : QWidget(pOwner, Qt::Window | Qt::W
     setFixedSize(std::min(kAboutSize.width(), area.width()), std::min(kAboutSize.height(), area.height()));
     setMouseTracking(true);
     m_fnOpen = [](const std::string& sUrl) { return OpenLink(sUrl); };
+}
+
+void TAboutWindow::showEvent(QShowEvent* pEvent) {
+    QWidget::showEvent(pEvent);
+    KeepOnScreen();
+    // The frame is known once the window manager has framed the window.
+    QTimer::singleShot(150, this, [this] { KeepOnScreen(); });
+}
+
+void TAboutWindow::KeepOnScreen() {
+    const QScreen* pScreen = screen();
+    if (!pScreen) return;
+    const QRect area = pScreen->availableGeometry();
+    const QRect frame = frameGeometry();
+    QPoint pt = frame.topLeft();
+    if (frame.bottom() > area.bottom()) pt.setY(std::max(area.top(), area.bottom() - frame.height() + 1));
+    if (frame.right() > area.right()) pt.setX(std::max(area.left(), area.right() - frame.width() + 1));
+    if (pt.y() < area.top()) pt.setY(area.top());
+    if (pt.x() < area.left()) pt.setX(area.left());
+    if (pt != frame.topLeft()) move(pt);
 }
 
 void TAboutWindow::paintEvent(QPaintEvent*) {

@@ -26,8 +26,12 @@ protected:
     void mouseMoveEvent(QMouseEvent* pEvent) override;
     void mouseReleaseEvent(QMouseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
 
 private:
+    // Moves the window, with its frame, inside the screen's free area (a window manager may place
+    // it partly below a small screen's bottom).
+    void KeepOnScreen();
     std::vector<TLinkRect> m_vLinks;   // as last painted
     TLinkRect m_credit{};
     [[nodiscard]] const TLinkRect* LinkUnder(int x, int y) const;

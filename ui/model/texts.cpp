@@ -133,7 +133,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {NextProblem, L"N&astępny problem", L"&Next problem", L"На&ступна проблема"},
     {PreviousProblem, L"P&oprzedni problem", L"&Previous problem", L"Попередн&я проблема"},
     {FirstProblem, L"Pierwszy pro&blem", L"Go to &first problem", L"&Перша проблема"},
-    {LastProblem, L"Ostatni proble&m", L"Go to &last problem", L"Остання зада&ча"},
+    {LastProblem, L"Ostatni proble&m", L"Go to &last problem", L"Остання пробле&ма"},
     {HistoryBack, L"Wstecz", L"Back", L"Назад"},
     {HistoryForward, L"Dalej", L"Forward", L"Вперед"},
     {NewProblem, L"Now&y problem", L"&New problem", L"Нов&а проблема"},
@@ -198,6 +198,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"This is the last problem.\nDo you want to create a new one?", L"Це остання проблема.\nБажаєте створити нову?"},
     {NoMoreMovesStipulation, L"Nie można wykonać więcej ruchów z powodu warunku #%d",
      L"No more moves can be made because of stipulation #%d", L"Більше ходів зробити не можна через умову #%d"},
+    {PastedMoveNotPlayable, L"posunięcia %s nie można wykonać w osiągniętej pozycji",
+     L"the move %s cannot be played in the position reached", L"хід %s неможливо зробити в досягнутій позиції"},
+    {PastedMovesPastStipulation, L"posunięcie %s wykracza poza warunek #%s",
+     L"the move %s goes beyond the stipulation #%s", L"хід %s виходить за межі умови #%s"},
     {InvalidPosition, L"Niepoprawna pozycja: ", L"Invalid position: ", L"Неправильна позиція: "},
     {BlackKingInCheck, L"Niepoprawna pozycja: czarny król nie może być szachowany w pozycji wyjściowej.",
      L"Invalid position: Black king cannot be checked in starting position.",
@@ -650,6 +654,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {NoCheckmateInPosition, L"Brak mata w tej pozycji", L"No checkmate in this position", L"Без мата в цій позиції"},
     {IndexOfPosition, L"indeks tej pozycji", L"index of this position", L"індекс цієї позиції"},
     {ExpectedInteger, L"Oczekiwana liczba całkowita", L"Expected a integer number", L"Очікується ціле число"},
+    {TmpRegNotARegisterFile, L"Plik nie daje się odczytać jako plik rejestru", L"It does not read as a register file",
+     L"Файл не читається як файл реєстру"},
     {TmpRegReadError, L"Błąd odczytu pliku ", L"Error reading file ", L"Помилка читання файлу "},
     {TmpRegOpenError, L"Błąd otwarcia pliku ", L"Error reading file ", L"Помилка відкриття файлу "},
     {TmpRegFileRead, L"Plik wczytany: ", L"File has been read: ", L"Файл прочитано: "},
@@ -850,9 +856,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
      L"slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
      L"with changed setting to force unpack data to memory (for better performance)",
-     L"Option to use compressed data \"random access\" (ini: UseDataPackedForRandomAccess) is on - it "
-     L"slows down data generation process.\nDo you want to continue?\n\nNOTE: Select CANCEL, to continue "
-     L"with changed setting to force unpack data to memory (for better performance)"},
+     L"Увімкнено опцію використання стиснених даних \"random access\" (ini: UseDataPackedForRandomAccess) - "
+     L"це сповільнює процес генерування даних.\nБажаєте продовжити?\n\nУВАГА: Виберіть СКАСУВАТИ, щоб "
+     L"продовжити зі зміненим налаштуванням, яке примусово розпаковує дані в пам'ять (для кращої "
+     L"продуктивності)"},
     {TablesForceDiskQuestion,
      L"Opcja używania danych z dysku bez ładowania do pamięci (ini: GlobalRegisterForceDiskAccess) jest "
      L"włączona - ZNACZNIE spowalnia to proces generowania danych.\nCzy chcesz kontynuować?\n\nUWAGA: "
@@ -861,9 +868,10 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on - "
      L"it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select "
      L"CANCEL to continue wit changed setting (load data to memory for much better performance)",
-     L"Option to use data from disk (ini: GlobalRegisterForceDiskAccess) without loading to memory is on - "
-     L"it SIGNIFICANTLY slows down data generation process.\nDo you want to continue?\n\nNOTE: Select "
-     L"CANCEL to continue wit changed setting (load data to memory for much better performance)"},
+     L"Увімкнено опцію використання даних з диска без завантаження в пам'ять (ini: "
+     L"GlobalRegisterForceDiskAccess) - це ЗНАЧНО сповільнює процес генерування даних.\nБажаєте "
+     L"продовжити?\n\nУВАГА: Виберіть СКАСУВАТИ, щоб продовжити зі зміненим налаштуванням (дані "
+     L"завантажуються в пам'ять для значно кращої продуктивності)"},
     {TablesForceDiskGenerationQuestion,
      L"Włączona jest opcja używania danych z dysku (ini: GlobalRegisterForceDiskAccess), która znacznie "
      L"spowalnia generowanie danych.\nCzy chcesz kontynuować?\n\nWybierz ANULUJ, aby kontynuować ze "

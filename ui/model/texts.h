@@ -38,7 +38,7 @@ enum class TText : std::uint16_t {
     MovesMadeSoFar, PositionSettingMode, PositionSettingHelp, Initialization,
     // messages
     AnalysisPendingModify, StipulationToolUnavailable, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
-    NoMoreMovesStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
+    NoMoreMovesStipulation, PastedMoveNotPlayable, PastedMovesPastStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
     PasteError, NotStartPosition, CastlingNote, SideToMoveNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
     SecondInstanceStatus, MenuTrayRestore, MenuTrayClose, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
@@ -84,7 +84,7 @@ enum class TText : std::uint16_t {
     RemovePartialFilesQuestion, NoInfoOfType, NoInfoBeforeBlackMove, StepNoInfoOfType, StepNoInfoBeforeBlackMove,
     NoDataOnPosition, NoCheckmateInPosition, IndexOfPosition, ExpectedInteger,
     // temporary register files
-    TmpRegReadError, TmpRegOpenError, TmpRegFileRead, TmpRegFileReadWithErrors, TmpRegInvalidPositions,
+    TmpRegNotARegisterFile, TmpRegReadError, TmpRegOpenError, TmpRegFileRead, TmpRegFileReadWithErrors, TmpRegInvalidPositions,
     TmpRegNoChecksum, TmpRegMatesNotTaken, TmpRegNotKept, TmpRegClearOnStartNote,
     // the window's other messages and captions
     RefutationsSoFar, InitialPositionCheck, RemovingTemporaryDataOnStart, TooManyProblemsSolving,

@@ -42,7 +42,17 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         const std::wstring sOpen = Text(TText::TmpRegOpenError, nLanguage);
         const bool bOpenFailed = !std::filesystem::is_regular_file(path);
         r.m_sText = (bOpenFailed ? sOpen : sHead) + sPath;
-        if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(e.what());
+        // A file read whole that holds no register is said as the command line says it; a read
+        // that failed, or the memory, keeps its own words.
+        const std::string sWhat = e.what();
+        const bool bNotRegister = !bOpenFailed && sWhat != "Error reading file" && sWhat != "Not enough memory." &&
+                                  sWhat.rfind("Error allocating memory", 0) != 0;
+        if (bNotRegister) {
+            r.m_sText += L"\n\n" + Text(TText::TmpRegNotARegisterFile, nLanguage);
+            if (!e.Detail().empty()) r.m_sText += L" (" + platform::Utf8ToWide(e.Detail()) + L")";
+            return r;
+        }
+        if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(sWhat);
         if (!e.Detail().empty()) r.m_sText += L"\n(" + platform::Utf8ToWide(e.Detail()) + L")";
         return r;
     }

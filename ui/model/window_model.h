@@ -607,6 +607,8 @@ private:
     // The start position as the start-up setting mode found it, while that mode lasts.
     std::optional<std::array<std::uint8_t, 64>> m_startupBoard;
     std::uint8_t m_ucPalettePiece = 0;
+    bool m_bVariantCommandRunning = false;
+    std::wstring m_sVariantNote;   // what the last variant replay said of its variant (too long), if anything   // a variant-box command is under way (its question may be open)
     bool m_bNavigating = false;
     std::wstring m_sStatus;
     bool m_bSecondInstanceLine = false;

@@ -148,13 +148,24 @@ TEST(Texts, EveryTextHasThreeLanguagesAndUnknownIndicesReadEnglish) {
 // The Ukrainian texts call a problem by one word, "проблема", in the menus, the boxes, the status
 // line and the tooltips alike (they had "задача" beside it).
 TEST(Texts, UkrainianNamesAProblemByOneWord) {
-    const auto Mixes = [](std::wstring_view s) {
-        return s.find(L"задач") != std::wstring_view::npos || s.find(L"Задач") != std::wstring_view::npos;
+    // (An accelerator's "&" inside the word hides nothing.)
+    const auto Mixes = [](std::wstring_view sText) {
+        std::wstring s(sText);
+        std::erase(s, L'&');
+        return s.find(L"задач") != std::wstring::npos || s.find(L"Задач") != std::wstring::npos;
     };
     for (const TTextRow& row : TextTable()) EXPECT_FALSE(Mixes(row.m_sUkrainian)) << int(row.m_eId);
     for (const TTipRow& row : TipTable()) EXPECT_FALSE(Mixes(row.m_sUkrainianTitle)) << int(row.m_eTip);
     EXPECT_EQ(Text(TText::MenuProblem, 2), L"Про&блема");
     EXPECT_EQ(Text(TText::NextProblem, 2), L"На&ступна проблема");
+}
+
+// The table-check questions have their Ukrainian text (they had the English one).
+TEST(Texts, TheTableCheckQuestionsHaveTheirUkrainianText) {
+    for (const TText e : {TText::TablesPackedDataQuestion, TText::TablesForceDiskQuestion}) {
+        EXPECT_NE(Text(e, 2), Text(e, 1)) << int(e);
+        EXPECT_NE(Text(e, 2).find(L"Бажаєте продовжити?"), std::wstring::npos) << int(e);
+    }
 }
 
 // A value is put in as it stands: a "%s" in a path is not read as one more place to fill.

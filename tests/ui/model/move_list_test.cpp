@@ -378,6 +378,25 @@ TEST_F(VariantBranches, TheStartShowsTheFirstProblemsMainVariantOnceTheSetupMode
     Options().m_bShowMainVariant = true;
 }
 
+// The note that a variant is longer than the stipulation belongs to that variant: showing
+// another one, or the main variant presented on its own, leaves it behind.
+TEST_F(MoveList, TheTooLongNoteGoesWithItsVariant) {
+    Open("1 #1\n//!VARIANTS\n//!{Main variant} Ne8-c7\n//!{Long} Ka6-b6 h6-h5 Ne8-c7\n//!ENDVARIANTS\n"
+         "{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    const std::wstring sTooLong = L"The stored variant is too long: 2 moves";
+    ASSERT_TRUE(m_pModel->ShowVariant(L"Long"));
+    EXPECT_EQ(m_pModel->StatusText(), sTooLong);
+    ASSERT_TRUE(m_pModel->ShowVariant(L"Main variant"));
+    EXPECT_EQ(m_pModel->StatusText(), L"Main variant");
+    ASSERT_TRUE(m_pModel->ShowVariant(L"Long"));
+    m_pModel->TakeBackAllMoves();
+    const bool bShowMain = Options().m_bShowMainVariant;
+    Options().m_bShowMainVariant = true;
+    EXPECT_TRUE(m_pModel->PresentMainVariant(true));
+    Options().m_bShowMainVariant = bShowMain;
+    EXPECT_NE(m_pModel->StatusText(), sTooLong);
+}
+
 TEST_F(VariantBranches, TheVariantBoxSavesShowsAndRemovesByName) {
     OpenWithVariants();
     platform::THeadlessInlineControlFactory factory;

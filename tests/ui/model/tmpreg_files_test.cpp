@@ -153,6 +153,14 @@ TEST_F(TmpRegFilesTest, AFileThatCannotBeReadIsReportedWithItsPath) {
     EXPECT_FALSE(r.m_bLoaded);
     EXPECT_TRUE(r.m_bShow) << "errors are shown even for a silent load";
     EXPECT_EQ(r.m_sText.rfind(L"Error reading file " + empty.wstring() + L"\n\n", 0), 0u) << platform::WideToUtf8(r.m_sText);
+    // A text file is said as the command line says it, in the user's words, not the loader's.
+    const std::filesystem::path text = m_dir / "notes.tmpReg";
+    std::ofstream(text, std::ios::binary) << "These are my notes about the problem, not a register file at all.\n";
+    r = LoadTempRegisterReport(*CurrentProblem(), text, false);
+    EXPECT_FALSE(r.m_bLoaded);
+    EXPECT_EQ(r.m_sText.rfind(L"Error reading file " + text.wstring() + L"\n\nIt does not read as a register file (", 0), 0u)
+        << platform::WideToUtf8(r.m_sText);
+    EXPECT_EQ(r.m_sText.find(L"::"), std::wstring::npos) << platform::WideToUtf8(r.m_sText);
     r = LoadTempRegisterReport(*CurrentProblem(), m_dir / "missing.tmpReg", false);
     EXPECT_FALSE(r.m_bLoaded);
     EXPECT_EQ(r.m_sText, L"Error reading file " + (m_dir / "missing.tmpReg").wstring() +

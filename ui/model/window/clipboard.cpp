@@ -147,6 +147,9 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
             Ask(TText::ReadsDifferentlyAlone, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) !=
                 TPromptAnswer::Ok)
             return {};
+        // The questions' event loop may have changed the collection: the problem is found again.
+        p = CurrentProblem();
+        if (!p || !m_bHasPosition) return {};
     }
     const TChessboard& node = m_line.AtStart() ? *p->GetPosition() : m_line.Shown();
     std::wstring sText = std::to_wstring(p->m_nId) + L" " + ProblemToText(*p, node, bVariants, 0, bTags);
@@ -185,6 +188,30 @@ std::string DropMoveNumbers(const std::string& sText) {
         s += sText[i++];
     }
     return s;
+}
+
+// A token written as a move in long notation (Kb6-c7, e7:d8Q, 0-0): a pasted text that begins so
+// is a move list, and its failure is said as a move's.
+bool LooksLikeLongMove(const std::string& sToken) {
+    if (sToken.rfind("0-0", 0) == 0 || sToken.rfind("O-O", 0) == 0) return true;
+    std::size_t i = sToken.find_first_of("KQRBNS") == 0 ? 1 : 0;
+    const auto square = [&](std::size_t k) {
+        return k + 1 < sToken.size() && sToken[k] >= 'a' && sToken[k] <= 'h' && sToken[k + 1] >= '1' && sToken[k + 1] <= '8';
+    };
+    return square(i) && i + 2 < sToken.size() && std::string_view("-x:").find(sToken[i + 2]) != std::string_view::npos &&
+           square(i + 3);
+}
+
+// Why a pasted move list cannot be played, naming its move with the number it has in the
+// problem (empty when the text is no move list).
+std::wstring PastedMovesFailure(const TMoveListRead& read, const TChessboard& start, const TChessboard& shown) {
+    if (read.m_eFailure == TMoveListFailure::None) return {};
+    if (read.m_vMoves.empty() && !LooksLikeLongMove(read.m_sFailedToken)) return {};
+    const std::size_t nPly = std::size_t(std::max(0, int(start.m_nMoves) - int(shown.m_nMoves))) + read.m_vMoves.size();
+    const std::wstring sMove = std::to_wstring(nPly / 2 + 1) + (nPly % 2 == 0 ? L". " : L"... ") + Widen(read.m_sFailedToken);
+    if (read.m_eFailure == TMoveListFailure::NoPliesLeft)
+        return TextWith(TText::PastedMovesPastStipulation, {sMove, std::to_wstring(start.m_nMoves / 2 + 1)});
+    return TextWith(TText::PastedMoveNotPlayable, {sMove});
 }
 
 // Throws the reason (the text the solve would give) when the node, as a problem's start with White
@@ -309,9 +336,12 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
 
     // A move list plays from the shown position; the start position stays.
+    std::wstring sMovesFailure;
     if (!bMirror) {
-        const std::vector<TMove> vMoves = ParseMoveList(m_line.Shown(), DropMoveNumbers(sText));
-        if (!vMoves.empty()) {
+        const TMoveListRead moves = ReadMoveList(m_line.Shown(), DropMoveNumbers(sText));
+        sMovesFailure = PastedMovesFailure(moves, m_line.Start(), m_line.Shown());
+        const std::vector<TMove>& vMoves = moves.m_vMoves;
+        if (moves.m_eFailure == TMoveListFailure::None && !vMoves.empty()) {
             for (const TMove& m : vMoves) (void)m_line.Play(m);
             StoreLineInProblem();
             m_sStatus.clear();
@@ -350,7 +380,8 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         m_line.Reset(*p->GetPosition(), vLineBefore);
         m_line.SetRedoList(vRedoBefore);
         StoreLineInProblem();
-        const std::wstring sWhy = pFailure ? ExceptionText(pFailure) : std::wstring{};
+        // A text that began as a move list is said as one: its move that cannot be played.
+        const std::wstring sWhy = !sMovesFailure.empty() ? sMovesFailure : pFailure ? ExceptionText(pFailure) : std::wstring{};
         m_sStatus.clear();
         Repaint();
         platform::AskUser(Text(TText::OperationFailedColon) + sWhy, Text(TText::Information), TPromptButtons::Ok,

@@ -100,7 +100,8 @@ bool TWindowModel::TogglePositionSettingMode() {
         m_line.ClearRedoList();
         StoreLineInProblem();
         if (Ask(TText::EditCurrentPositionQuestion, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) ==
-            TPromptAnswer::Ok) {
+                TPromptAnswer::Ok &&
+            (p = CurrentProblem()) != nullptr) {   // found again: the question's event loop may change the collection
             m_bPositionSetting = true;
             m_history.Push(*p);
             std::memcpy(p->GetPosition()->m_board, m_line.Shown().m_board, 64);

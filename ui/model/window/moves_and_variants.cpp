@@ -183,6 +183,7 @@ bool TWindowModel::ShowVariant(const std::wstring& sName, std::optional<std::siz
         }
     StoreLineInProblem();
     SetStatus(replay.m_sStatus.empty() ? sName : replay.m_sStatus);
+    m_sVariantNote = replay.m_sStatus;
     Repaint();
     UpdateMenuState();
     return true;
@@ -273,6 +274,8 @@ bool TWindowModel::PresentMainVariant(bool bForce) {
     // The status line keeps what it said: arriving at a problem is no replay the user asked for.
     std::wstring sStatus = m_sStatus, sSaid = m_sStatusSaid;
     std::function<std::wstring()> fnStatus = m_fnStatus;
+    // What an earlier replay said of its own variant (too long) is no word on this one.
+    if (!sStatus.empty() && sStatus == m_sVariantNote) sStatus.clear();
     if (!ShowVariant(pMain->GetName(), 0)) return false;
     // Unless the replay had something to say (the stored variant is longer than the stipulation).
     if (m_sStatus != pMain->GetName()) {
@@ -345,8 +348,15 @@ bool TWindowModel::OpenRenameVariantBox() {
 bool TWindowModel::VariantBoxConfirmed() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
+    // A confirm that comes while this one's question is open would act on the variants under it.
+    if (m_bVariantCommandRunning) return false;
     if (!state.m_pVariantNameBox || !p || state.m_nPendingVariantCommand < 0 || state.m_nPendingVariantCommand > 4)
         return false;
+    struct TRunning {
+        bool& m_b;
+        explicit TRunning(bool& b) : m_b(b) { m_b = true; }
+        ~TRunning() { m_b = false; }
+    } running(m_bVariantCommandRunning);
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
     if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed

@@ -85,6 +85,9 @@ std::wstring TWindowModel::VariantsCopyText(bool bShort) {
             Ask(TText::IncludeCommentsQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
         if (e == TPromptAnswer::Cancel) return {};
         bComments = e == TPromptAnswer::Yes;
+        // The question's event loop may have changed the collection: the problem is found again.
+        p = CurrentProblem();
+        if (!p || p->m_mapVariants.empty()) return {};
     }
     // The moves are written from the start position; the board shows it too unless a run owns it.
     if (!IsSolvingCurrentProblem()) TakeBackAllMoves();

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/board_queries.h"
 #include "core/fen.h"
 #include "solving/position_repetition.h"
 #include "engine/state/search_thread_data.h"
@@ -251,6 +252,15 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     if (*eKind == TRunKind::BestDefence && IsLineRepetition(m_line.Start(), m_line.Line(), int(p->m_nPlies))) {
         Inform(Text(TText::RepetitionBeforeAnalysis));
         return false;
+    }
+    // Black stalemated by White's last move has no defence to name: there is nothing to search.
+    if (*eKind == TRunKind::BestDefence) {
+        TChessboard after = shown;
+        if (IsBlackStalemated(after)) {
+            SetStatus(Text(TText::Stalemate));
+            InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
+            return false;
+        }
     }
     // (A corner click asks a defence run, too, for what the problem's file keeps.)
     if (*eKind != TRunKind::StartPosition) return StartPositionRun(*p, *eKind, start);

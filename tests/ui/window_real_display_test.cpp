@@ -1,0 +1,313 @@
+// The window as a real display with a window manager shows it: the CI runs this on an X server
+// under openbox, the suite on the offscreen platform. The window's own message boxes answer here
+// (no headless prompt), and keys and the mouse go through the widgets as a user's would.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+#include <QToolButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "ui/board/board_view.h"
+#include "ui/dialogs/about_window.h"
+
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "problem/theme_tags.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+
+namespace {
+
+// Answers every message box that opens with its eAnswer button (else its OK), after the box has
+// been on the screen a few ticks, and remembers the boxes' texts.
+class TBoxAnswerer : public QObject {
+public:
+    explicit TBoxAnswerer(QMessageBox::StandardButton eAnswer) : m_eAnswer(eAnswer) {
+        m_poll.setInterval(40);
+        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
+        m_poll.start();
+    }
+    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
+
+private:
+    void Tick() {
+        for (QWidget* p : QApplication::topLevelWidgets()) {
+            auto* pBox = qobject_cast<QMessageBox*>(p);
+            if (!pBox || !pBox->isVisible()) continue;
+            if (!m_setSeen.count(pBox)) {
+                m_setSeen.insert(pBox);
+                m_vTexts << pBox->text();
+                m_nTicks = 0;
+            }
+            if (++m_nTicks < 5) return;
+            QAbstractButton* pButton = pBox->button(m_eAnswer);
+            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
+            if (pButton) pButton->click();
+            return;
+        }
+    }
+    QMessageBox::StandardButton m_eAnswer;
+    QTimer m_poll;
+    std::set<const void*> m_setSeen;
+    QStringList m_vTexts;
+    int m_nTicks = 0;
+};
+
+}  // namespace
+
+class TRealDisplayTest : public QObject, public TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { InitFixture(); }
+    void init() {
+        // The window's own prompt: the boxes the user sees.
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    }
+    void cleanup() {
+        TBoxAnswerer answerer(QMessageBox::No);   // unsaved changes are not saved
+        m_pWindow.reset();
+        platform::SetPrompt(nullptr);
+    }
+    void EnterInTheVariantBoxConfirmsOnce_data();
+    void EnterInTheVariantBoxConfirmsOnce();
+    void AManDraggedFromThePaletteIsPlacedAndShown_data();
+    void AManDraggedFromThePaletteIsPlacedAndShown();
+    void APawnHeldOverTheLastRankShowsItsPromotion();
+    void TheKeysFoundAreWholeUnderTheMoveList();
+    void TheFirstWidthShowsEveryMenu_data();
+    void TheFirstWidthShowsEveryMenu();
+    void TheProblemListIsAsWideAsItsDescriptions();
+    void TheAboutWindowIsWholeOnTheScreen();
+
+private:
+    // Opens a problem file; a question about the changes left before is answered No.
+    void Open(const std::string& sText) {
+        TBoxAnswerer answerer(QMessageBox::No);
+        OpenText(sText);
+    }
+    // The variant-name box, open and with the keyboard.
+    QComboBox* VariantBox() {
+        QComboBox* pBox = nullptr;
+        const bool bOpen = QTest::qWaitFor(
+            [&] {
+                pBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kVariantNameBoxId));
+                return pBox && pBox->isVisible();
+            },
+            5000);
+        return bOpen ? pBox : nullptr;
+    }
+};
+
+// Remove variant... and Save moves as variant... with a name typed in the box and one Enter: one
+// question, one answer, and the window goes on (a second confirm of the same Enter removed the
+// variant under the first question's feet).
+void TRealDisplayTest::EnterInTheVariantBoxConfirmsOnce_data() {
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<QStringList>("variantsAfter");
+    QTest::newRow("remove") << int(TVariantCommand::Remove) << QStringLiteral("Queen try")
+                            << QStringLiteral("Do you really want to delete variant \"Queen try\"?")
+                            << QStringList{QStringLiteral("Main variant")};
+    QTest::newRow("save under an existing name")
+        << int(TVariantCommand::Save) << QStringLiteral("Queen try")
+        << QStringLiteral("Variant \"Queen try\" already exists. Do you want to overwrite it?\n")
+        << QStringList{QStringLiteral("Main variant"), QStringLiteral("Queen try")};
+}
+
+void TRealDisplayTest::EnterInTheVariantBoxConfirmsOnce() {
+    QFETCH(int, command);
+    QFETCH(QString, name);
+    QFETCH(QString, question);
+    QFETCH(QStringList, variantsAfter);
+    auto pNoToOthers = std::make_unique<TBoxAnswerer>(QMessageBox::No);
+    OpenText("1 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6 h6-h5 Ne8-c7\n//!{Queen try} Ka6-b5 h6-h5\n//!ENDVARIANTS\n"
+             "{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    // The shown moves differ from the stored try: the save asks before it overwrites.
+    QCOMPARE(m_pWindow->Model().PlayUserMove(MakeMove(Sq("a6"), Sq("b6"))), TUserMoveResult::Made);
+    m_pWindow->Model().OpenVariantBox(TVariantCommand(command));
+    QComboBox* pBox = VariantBox();
+    QVERIFY(pBox);
+    pBox->lineEdit()->selectAll();
+    QTest::keyClicks(pBox->lineEdit(), name);
+    pNoToOthers.reset();
+    TBoxAnswerer answerer(QMessageBox::Yes);
+    QTest::keyClick(pBox->lineEdit(), Qt::Key_Return);
+    // Long enough for a second question to come and be answered.
+    QTest::qWait(2500);
+    QCOMPARE(answerer.Texts(), QStringList{question});
+    QStringList vNames;
+    for (const auto& [sName, variant] : m_pWindow->Model().Problem()->m_mapVariants) vNames << QString::fromStdWString(sName);
+    QCOMPARE(vNames, variantsAfter);
+    QTRY_VERIFY(!m_pWindow->Model().IsVariantBoxOpen());
+}
+
+// In position setting a man dragged from the palette is the man placed, whatever was picked
+// before, and the square under the pointer shows it during the drag as it will stand there.
+void TRealDisplayTest::AManDraggedFromThePaletteIsPlacedAndShown_data() {
+    QTest::addColumn<QPoint>("clickedBefore");   // a palette man clicked first (none: null point)
+    QTest::addColumn<QPoint>("dragged");
+    QTest::addColumn<int>("man");
+    // The palette: king, queen, rook, bishop, knight, pawn, 32 px each from x 430; White above
+    // y 57, Black below.
+    QTest::newRow("White knight, nothing picked") << QPoint() << QPoint(430 + 4 * 32 + 16, 44) << int(FIG_WHITE | 16);
+    QTest::newRow("Black rook, the queen picked") << QPoint(430 + 32 + 16, 44) << QPoint(430 + 2 * 32 + 16, 80)
+                                                  << int(FIG_BLACK | 8);
+}
+
+void TRealDisplayTest::AManDraggedFromThePaletteIsPlacedAndShown() {
+    QFETCH(QPoint, clickedBefore);
+    QFETCH(QPoint, dragged);
+    QFETCH(int, man);
+    Open("1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/8\n}\n");
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    TWindowModel& model = m_pWindow->Model();
+    QVERIFY(model.IsSettingPosition());
+    TBoardView& view = m_pWindow->View();
+    if (!clickedBefore.isNull()) QTest::mouseClick(&view, Qt::LeftButton, {}, clickedBefore);
+    const QPoint ptF6(275, 155);   // f6: file 5 from x 0, rank 6 from y 130
+    const QRect rInner(255, 135, 40, 40);   // inside the square's frame
+    QTest::mousePress(&view, Qt::LeftButton, {}, dragged);
+    QTest::mouseMove(&view, QPoint(400, 300));
+    QTest::mouseMove(&view, ptF6);
+    QTest::qWait(100);
+    const QImage duringDrag = view.grab(rInner).toImage();
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, ptF6);
+    QCOMPARE(int(model.ShownPosition()->m_board[Sq("f6")]), man);
+    QTest::qWait(100);
+    QVERIFY2(view.grab(rInner).toImage() == duringDrag, "the square showed another man during the drag");
+    QCOMPARE(int(model.PalettePiece()), man);   // the dragged man stays picked for clicks
+}
+
+// A pawn dragged over its promotion square shows the piece the drop will make, chosen by the
+// pointer's quarter of the square: upper left queen, upper right rook, lower left bishop, lower
+// right knight.
+void TRealDisplayTest::APawnHeldOverTheLastRankShowsItsPromotion() {
+    Open("1 #2\n{\n\tFEN: 8/1P5k/8/8/8/8/8/K7\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    QTest::mousePress(&view, Qt::LeftButton, {}, QPoint(75, 105));   // b7
+    // b8 spans x 50-100, y 30-80.
+    const struct {
+        QPoint m_pt;
+        int m_nPiece;
+    } aQuarters[] = {{{60, 40}, 12}, {{90, 40}, 8}, {{60, 70}, 4}, {{90, 70}, 16}, {{85, 45}, 8}};
+    for (const auto& q : aQuarters) {
+        QTest::mouseMove(&view, q.m_pt);
+        QTRY_COMPARE(int(view.PromotionShown()), int(FIG_WHITE | q.m_nPiece));
+    }
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, QPoint(85, 45));
+    QCOMPARE(int(model.ShownPosition()->m_board[Sq("b8")]), int(FIG_WHITE | 8));
+    QTRY_COMPARE(int(view.PromotionShown()), 0);
+}
+
+// The keys of a run under the move list: wrapped over the column's width and whole, or cut with
+// their whole text in the tooltip (a fixed box cut "ideal mate" to "ideal ma").
+void TRealDisplayTest::TheKeysFoundAreWholeUnderTheMoveList() {
+    Open("1 #2 AllSolutions\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() >= 2, 60000);
+    QTest::qWait(300);
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QString sText = QStringLiteral("\u2714 ");
+    for (std::size_t i = 0; i < model.SolutionTexts().size(); ++i)
+        sText += (i ? QStringLiteral(", ") : QString()) + QString::fromStdString(model.SolutionTexts()[i]);
+    const QRect r = view.KeysLineRect();
+    QVERIFY(!r.isEmpty());
+    const QRect needed = view.fontMetrics().boundingRect(QRect(0, 0, r.width(), 10000), Qt::TextWordWrap, sText);
+    if (needed.height() > r.height()) QCOMPARE(view.KeysLineTip(), sText);
+    else QVERIFY2(view.KeysLineTip().isEmpty(), "a whole line has no tooltip");
+    QVERIFY2(view.rect().contains(r), "the keys run off the client area");
+}
+
+// The window's first width shows every menu of the bar in each language (in Ukrainian the
+// Language menu went into the bar's overflow button).
+void TRealDisplayTest::TheFirstWidthShowsEveryMenu_data() {
+    QTest::addColumn<int>("language");
+    QTest::newRow("Polish") << 0;
+    QTest::newRow("English") << 1;
+    QTest::newRow("Ukrainian") << 2;
+}
+
+void TRealDisplayTest::TheFirstWidthShowsEveryMenu() {
+    QFETCH(int, language);
+    m_pWindow.reset();
+    SetLanguageIndex(language);
+    m_pWindow = std::make_unique<TMainWindow>();
+    SetLanguageIndex(kLanguageEnglish);
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    QTest::qWait(300);
+    // The screen as the user sees it, for a look when asked.
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        m_pWindow->screen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) + QStringLiteral("/first-width-%1.png").arg(language));
+    QMenuBar* pBar = m_pWindow->menuBar();
+    const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
+    for (QAction* pMenu : pBar->actions())
+        QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
+}
+
+// Ctrl+Shift+G: the list of problems opens as wide as its longest description (within the
+// screen), where the box over the board is narrow.
+void TRealDisplayTest::TheProblemListIsAsWideAsItsDescriptions() {
+    Open("1 #2\n{\n\tDescription: a study by a composer whose name is long, first prize of a tourney\n"
+         "\tFEN: k7/8/K7/8/8/8/8/8\n}\n\n2 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/7R\n}\n");
+    m_pWindow->Model().OpenProblemBox(true);
+    QComboBox* pBox = nullptr;
+    QTRY_VERIFY((pBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kProblemComboBoxId))) !=
+                    nullptr &&
+                pBox->isVisible());
+    int nLongest = 0;
+    for (int i = 0; i < pBox->count(); ++i) nLongest = std::max(nLongest, pBox->view()->fontMetrics().horizontalAdvance(pBox->itemText(i)));
+    pBox->showPopup();
+    QTRY_VERIFY(pBox->view()->isVisible());
+    const int nAvailable = pBox->screen()->availableGeometry().width();
+    QVERIFY2(pBox->view()->viewport()->width() >= std::min(nLongest, nAvailable - 80),
+             qPrintable(QStringLiteral("the list is %1 px wide, its longest entry %2").arg(pBox->view()->viewport()->width()).arg(nLongest)));
+    pBox->hidePopup();
+    m_pWindow->Model().CloseBoxes();
+}
+
+// The About window, with its frame, stays on the screen (at 1024x600 it ran off the bottom).
+void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
+    m_pWindow->RunCommand(kCmdAbout);
+    QWidget* pAbout = nullptr;
+    QTRY_VERIFY((pAbout = m_pWindow->findChild<TAboutWindow*>()) != nullptr && pAbout->isVisible());
+    QTest::qWait(600);   // the window manager frames and places it
+    const QRect area = pAbout->screen()->availableGeometry();
+    QVERIFY2(area.contains(pAbout->frameGeometry()),
+             qPrintable(QStringLiteral("the window at %1,%2 %3x%4 on a free area of %5x%6")
+                            .arg(pAbout->frameGeometry().x())
+                            .arg(pAbout->frameGeometry().y())
+                            .arg(pAbout->frameGeometry().width())
+                            .arg(pAbout->frameGeometry().height())
+                            .arg(area.width())
+                            .arg(area.height())));
+    pAbout->close();
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    TRealDisplayTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "window_real_display_test.moc"
