@@ -6,10 +6,11 @@
 // each run one tarnwick-cli process of --threads threads
 // (default 1), --jobs of them side by side (default: every core). A run that goes past --cap
 // seconds of wall time (default 3) gets SIGTERM, which the program answers with "status:
-// stopped"; one still there --stop-grace seconds later (default 2) gets SIGKILL and counts as a
-// hang. What the sweep reports, one line each:
+// stopped"; it must end within --stop-grace seconds after that (default 2). One still there 30 s
+// after the SIGTERM gets SIGKILL. What the sweep reports, one line each:
 //   SIGNAL   the run ended by a signal the sweep did not send (a crash)
-//   HANG     the run did not end within its cap plus the stop's grace
+//   HANG     the run did not end within its cap plus the stop's grace (with the time it took
+//            after the SIGTERM, or "killed")
 //   FAILED   the run ended with "status: failed" or without a status line
 //   REFUTED  a key of the default road that a finished --plain --all run of the same position
 //            and n does not give (the plain run is exhaustive: the key is no mate)
@@ -127,6 +128,9 @@ struct TSettings {
     std::string m_sWorkRoot;
 };
 
+// After the SIGTERM, the time until the sweep gives up on a run.
+constexpr double kKillAfter = 30.0;
+
 std::atomic<bool> g_bInterrupted{false};
 void OnInterrupt(int) { g_bInterrupted.store(true); }
 
@@ -137,7 +141,7 @@ TOutcome RunOne(const TSettings& s, const TPosition& p, int nMoves, bool bPlain,
                                    "--mate", std::to_string(nMoves), "--threads", std::to_string(s.m_nThreads)};
     if (bPlain) vArgs.insert(vArgs.end(), {"--plain", "--all"});
     return Parse(tarnwick::bench::RunCapped("/usr/bin/env", vArgs, sDir, bPlain ? s.m_fPlainCap : s.m_fCap,
-                                            g_bInterrupted, s.m_fStopGrace));
+                                            g_bInterrupted, kKillAfter));
 }
 
 std::string Describe(const TPosition& p, int nMoves) {
@@ -146,10 +150,15 @@ std::string Describe(const TPosition& p, int nMoves) {
 
 // What ended a run badly, or empty: a signal the sweep did not send, no end within the grace
 // after the stop, no status or a failed one.
-std::string FaultOf(const TOutcome& o) {
+std::string FaultOf(const TOutcome& o, double fCap, double fStopGrace) {
     const tarnwick::bench::TCappedRun& c = o.m_child;
     if (!c.m_sError.empty()) return "FAILED (" + c.m_sError + ")";
-    if (c.m_bKillSent) return "HANG";
+    if (c.m_bKillSent) return "HANG (killed)";
+    if (c.m_bTermSent && c.m_fWall > fCap + fStopGrace) {
+        char sz[64];
+        std::snprintf(sz, sizeof sz, "HANG (ended %.1f s after the stop)", c.m_fWall - fCap);
+        return sz;
+    }
     if (c.m_nSignal != 0) return "SIGNAL " + std::to_string(c.m_nSignal) + " (" + strsignal(c.m_nSignal) + ")";
     if (o.m_sStatus.empty() || o.m_sStatus == "failed") {
         std::string sTail = c.m_sOutput.substr(c.m_sOutput.size() > 200 ? c.m_sOutput.size() - 200 : 0);
@@ -232,7 +241,7 @@ int main(int argc, char** argv) {
             const TPosition& p = vPositions[vJobs[j].m_nPosition];
             const int n = vJobs[j].m_nMoves;
             const TOutcome o = RunOne(s, p, n, false, nSlot);
-            const std::string sFault = FaultOf(o);
+            const std::string sFault = FaultOf(o, s.m_fCap, s.m_fStopGrace);
             {
                 const std::lock_guard<std::mutex> lock(mutex);
                 fLongest = std::max(fLongest, o.m_child.m_fWall);
@@ -246,7 +255,7 @@ int main(int argc, char** argv) {
             if (o.m_vKeys.empty() || !sFault.empty()) continue;
             // The keys against the exhaustive search: one plain run per position and n.
             const TOutcome plain = RunOne(s, p, n, true, nSlot);
-            const std::string sPlainFault = FaultOf(plain);
+            const std::string sPlainFault = FaultOf(plain, s.m_fPlainCap, s.m_fStopGrace);
             const std::lock_guard<std::mutex> lock(mutex);
             if (!sPlainFault.empty()) {
                 ++nPlainFaults;
