@@ -2,6 +2,7 @@
 
 #include <array>
 #include <bit>
+#include <cassert>
 
 #include "core/attacks.h"
 #include "core/black_checking_moves.h"
@@ -194,6 +195,7 @@ TKingLines FindKingLines(const TChessboard& b) noexcept {
 }
 
 inline void Append(TMove* pOut, std::uint8_t& n, int nFrom, int nTo, int nPromotion = 0) noexcept {
+    assert(IsOnBoard(nFrom) && IsOnBoard(nTo));
     TMove& m = pOut[n++];
     m.m_from = std::uint8_t(nFrom);
     m.m_to = std::uint8_t(nTo);
@@ -377,8 +379,13 @@ void KnightDirectChecks(const TChessboard& b, int s, TMove* pOut, std::uint8_t& 
 
 // The direct checks of a bishop or rook are the squares it reaches that see the king along its
 // own kind of line, without the own men: off the king's lines a ray meets a line of the king at
-// most once, and on one of them only the lone blocker of the other side is taken (with the man
-// standing next to the king the slider would be checking already).
+// most once, and on one of them only the lone blocker of the other side is taken.
+//
+// A bishop that already checks (the king's side is in check: the mate-in-one test after a
+// checking move asks this of the unchanged position) reaches only the squares between it and the
+// king, all on one ray; each of them keeps the check. They are listed from the bishop on, so that
+// the two-ray split below never meets them: it would take a ray with no square of the king's lines
+// for one of them and name a square off the board.
 template <bool bWhite>
 void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_t& n) noexcept {
     const int K = lines.m_nKing;
@@ -387,6 +394,12 @@ void BishopDirectChecks(const TKingLines& lines, int s, TMove* pOut, std::uint8_
                        RayReach<detail::RAY_DOWN_RIGHT>(s, uOcc) | RayReach<detail::RAY_DOWN_LEFT>(s, uOcc)) &
                       lines.m_uDiagonal & ~lines.m_uOwn;
     if (!u) return;
+    if (lines.Diagonal(s)) {
+        const bool bRising = K > s;
+        for (; u; u = bRising ? u & (u - 1) : u & ~(std::uint64_t(1) << (63 - std::countl_zero(u))))
+            Append(pOut, n, s, bRising ? std::countr_zero(u) : 63 - std::countl_zero(u));
+        return;
+    }
     if (u & (u - 1)) {
         // Two rays meet the king's lines: first the one towards the lower file (the lower rank
         // when the king is further off by file than by rank).

@@ -1,5 +1,6 @@
 #include "core/mate_tests.h"
 
+#include <cassert>
 #include <cstddef>
 #include <cstring>
 
@@ -51,6 +52,8 @@ bool UncoversSlider(const TChessboard& b, int nFrom, bool bLine, bool bDiagonal)
 // The in-place test of a quiet checking move of a rook, bishop or knight (see the header).
 bool InPlaceMates(TChessboard& b, int nFrom, int nTo, std::uint8_t* pSlots, int nSlots, bool bLine,
                   bool bDiagonal) noexcept {
+    // The move is made on the node's own board: a square off it would overwrite the node.
+    assert(IsOnBoard(nFrom) && IsOnBoard(nTo));
     if (b.m_board[nTo]) return CopyTestMates(b, MakeMove(nFrom, nTo));
     const int W = b.WhiteKingSquare();
     if (SharesLine(W, nFrom)) {

@@ -11,6 +11,7 @@
 
 #include "core/black_checking_moves.h"
 #include "core/make_move.h"
+#include "core/mate_tests.h"
 #include "core/movegen.h"
 #include "tests/core/mate_test_oracle.h"
 
@@ -64,6 +65,25 @@ TEST(CheckingMoves, OrderTable) {
     for (const auto& c : aCases) {
         TChessboard b = FromFen(c.m_szFen, 5);
         EXPECT_EQ(CheckingMovesText(b), c.m_szExpected) << c.m_szName;
+    }
+}
+
+// The mate-in-one test after a checking move looks at the position with the king still in check.
+// A bishop that gives that check keeps it on every square between it and the king; nothing it
+// lists lies off the board (the split into two rays used to name square 64 here, and the in-place
+// test then wrote past the board into the node).
+TEST(CheckingMoves, BishopAlreadyCheckingSlidesTowardsTheKing) {
+    const TOrderCase aCases[] = {
+        {"rising ray, from the bishop on", "k7/2K5/8/4B1r1/8/8/6B1/8 b - -", "g2f3 g2e4 g2d5 g2c6 g2b7"},
+        {"falling ray, from the bishop on", "8/1B6/8/8/8/8/5K2/7k b - -", "b7c6 b7d5 b7e4 b7f3 b7g2"},
+        {"one square between", "8/8/8/8/8/2B5/8/k1K5 b - -", "c3b2"},
+    };
+    for (const auto& c : aCases) {
+        TChessboard b = FromFen(c.m_szFen, 9);
+        EXPECT_EQ(CheckingMovesText(b), c.m_szExpected) << c.m_szName;
+        const TChessboard before = b;
+        (void)PassAndTestMateInOne(b);
+        EXPECT_TRUE(SameBytes(before, b)) << c.m_szName;
     }
 }
 

@@ -204,6 +204,10 @@ TEST(MateTestsDifferential, PerftTreesAndPeerProblems) {
                     TChessboard pass;
                     MakeBlackPassChild(b, pass);
                     ASSERT_EQ(PassAndTestMateInOne(b), BruteMateInOne(pass)) << GetFENString(b, false);
+                } else {
+                    // In check no pass is made and the position itself is walked: whatever it
+                    // answers, it leaves the node (and what lies past its board) as it was.
+                    (void)PassAndTestMateInOne(b);
                 }
             }
             ASSERT_TRUE(SameBytes(before, b));

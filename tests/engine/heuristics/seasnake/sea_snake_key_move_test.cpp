@@ -140,6 +140,22 @@ TEST(SeaSnakeKeyMoveSolve, TheKeyFoundOneMoveDeepKeepsTheKeys) {
     EXPECT_NE(uHeur & SH_SEASNAKE, 0u) << "the key-move search must find the pattern after h5-h6";
 }
 
+// A trial move that gives check (Bf1-g2+ here) is asked whether White threatens mate with Black
+// still in check. That question walked the checking bishop off the board and wrote into the node
+// past its squares, and the run then died; the root stays whole and the key is the plain one.
+TEST(SeaSnakeKeyMoveSolve, ACheckingTrialMoveLeavesTheRootWhole) {
+    const char* szFen = "k7/p1K5/p7/4B1r1/8/8/8/5B2 w - - 0 1";
+    {
+        TSearchRoot r(szFen, 17);
+        const TChessboard before = r.m_node;
+        (void)SearchKeyMoves(r.m_node);
+        EXPECT_EQ(std::memcmp(before.m_board, r.m_node.m_board, sizeof before.m_board), 0);
+        EXPECT_EQ(r.m_node.m_pProblem, before.m_pProblem);
+    }
+    const TScopedDetection scoped;
+    for (const int nThreads : {1, 2}) EXPECT_EQ(SolvedKeys(szFen, 9, nThreads, true, nullptr), "f1h3 ") << nThreads;
+}
+
 // A king walk: the bishop shuttles a7-b8 while the White king steps to e6 and leaves Black to
 // move (the only key); the detection sees the pattern at the root and the keys stay.
 TEST(SeaSnakeKingWalkSolve, DetectedAtTheRootAndTheKeyKept) {
