@@ -10,6 +10,7 @@
 # keeps no stacks of ended threads (they would be reused without a new mapping), so every run
 # maps its threads afresh.
 set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
 work=$(mktemp -d)
 pid=""
@@ -28,16 +29,6 @@ chmod 700 "$work/run"
 printf '1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n\tAnswer:  Ka6-b6,  Ne8-c7\n}\n' > "$work/files/limit.cp"
 cd "$work/files"
 
-# Waits up to $2 tenths of a second for a window whose name matches $1; prints its id.
-wait_window() {
-  local i id
-  for ((i = 0; i < $2; ++i)); do
-    id=$(xdotool search --name "$1" 2>/dev/null | head -1 || true)
-    [ -n "$id" ] && { echo "$id"; return 0; }
-    sleep 0.1
-  done
-  return 1
-}
 
 HOME="$work/home" XDG_RUNTIME_DIR="$work/run" GLIBC_TUNABLES=glibc.pthread.stack_cache_size=0 \
   QT_QPA_PLATFORM=xcb "$binary" limit.cp > "$work/window.log" 2>&1 &

@@ -5,6 +5,8 @@
 // n" means mate in at most n White moves.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "core/chessboard.h"
@@ -17,5 +19,11 @@ namespace tarnwick::test {
 // White to move in node: every first move that forces mate within nMoves moves, in generation
 // order. Empty when there is none (after an exhaustive pass).
 [[nodiscard]] std::vector<TMove> ReferenceMatingKeys(TChessboard& node, int nMoves);
+
+// White to move in node: whether White's move forces mate within nMoves moves (the move
+// included), answered within nBudget positions made (the count is taken from nBudget); nullopt
+// when the budget ran out first. For checks that cannot wait for the whole tree (the fuzzers).
+[[nodiscard]] std::optional<bool> ReferenceMoveForcesMate(TChessboard& node, TMove move, int nMoves,
+                                                          std::uint64_t& nBudget);
 
 }  // namespace tarnwick::test
