@@ -10,6 +10,7 @@
 #include "engine/heuristics/positions/black_pawn_stop.h"
 #include "engine/heuristics/seasnake/sea_snake_state.h"
 #include "engine/state/search_thread_data.h"
+#include "problem/chess_problem.h"
 
 namespace tarnwick {
 
@@ -244,6 +245,10 @@ struct TComputation {
         return true;
     }
 
+    [[nodiscard]] bool StopAsked() const noexcept {
+        return node.m_pProblem && node.m_pProblem->Run().m_RunControl.IsStopRequestedForAll();
+    }
+
     TSeaSnakeState NoPattern() {
         record.m_FirstSquare = 255;
         return record;
@@ -253,9 +258,13 @@ struct TComputation {
         TSearchStatePlain& td = ThreadState(node);
         if (bStored) record = td.m_SeaSnake;
         else if (BlackKingHasFlightSquare(node, node.m_cBlackKingFile, node.m_cBlackKingRank) && !IsPawnPairFlankingBlackKing(node)) return record;
-        // The frozen officers first: the other men's tests count them as fixed.
-        for (int s = 0; s < 64; ++s)
+        // The frozen officers first: the other men's tests count them as fixed. Each test may
+        // search a short mate, so a run asked to stop leaves with no pattern at the next man
+        // rather than after all of them (the stopped run reads nothing of it).
+        for (int s = 0; s < 64; ++s) {
             if (IsBlackOfficerCode(node.m_board[s]) && Frozen(s)) lists.m_frozenPieces.Add(std::uint8_t(s));
+            if (StopAsked()) return NoPattern();
+        }
         // Everything but the bishops, then the bishops: a bishop's squares read the watchers the
         // rooks' and queens' tests have collected by then.
         for (const bool bBishops : {false, true})
@@ -263,7 +272,7 @@ struct TComputation {
                 const std::uint8_t c = node.m_board[s];
                 if (!IsBlackMan(c) || PieceKind(c) == FIG_KING || (PieceKind(c) == FIG_BISHOP) != bBishops) continue;
                 if (lists.m_frozenPieces.Contains(std::uint8_t(s))) continue;
-                if (!Man(s)) return NoPattern();
+                if (!Man(s) || StopAsked()) return NoPattern();
             }
         if (record.m_FirstSquare < 64 && !bStored && !DefendersHold()) {
             record.m_FirstSquare = 255;

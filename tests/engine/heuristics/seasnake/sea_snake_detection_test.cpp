@@ -209,6 +209,20 @@ TEST(SeaSnakeState, BlackToMoveIsReadAfterAPassAndNeverInCheck) {
     EXPECT_TRUE(ComputeSeaSnakeState(c.m_node, l).IsVoid());
 }
 
+// Each man's test may search a short mate: a run asked to stop leaves the state at once, with no
+// pattern, instead of finishing the tests of every man first.
+TEST(SeaSnakeState, AStoppedRunLeavesWithNoPattern) {
+    TSearchRoot r("1b2k3/8/3P1P2/2P5/2K5/8/5P2/8 w - -", 15);
+    TChessProblem problem;
+    r.m_node.m_pProblem = &problem;
+    TSeaSnakeLists lists;
+    EXPECT_EQ(ComputeSeaSnakeState(r.m_node, lists).m_FirstSquare, Sq("b8"));
+    problem.RequestStop();
+    TSeaSnakeLists stopped;
+    EXPECT_TRUE(ComputeSeaSnakeState(r.m_node, stopped).IsVoid());
+    r.m_node.m_pProblem = nullptr;
+}
+
 TEST(SeaSnakeProbes, SmallTests) {
     {
         // The knight on e7 shields its king from the rook on e1; lifted, it would be check.
