@@ -525,7 +525,8 @@ struct TSolveRun::TRunSteps {
         if (r.m_ucDefence == RESULT_NO_MATE && !r.m_outcome.m_vKeys.empty()) {
             defence = TStoredDefence{true, r.m_outcome.m_vKeys.front()};
         } else if (r.m_ucDefence == RESULT_MATE && r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 &&
-                   !r.m_longest.m_vBest.empty()) {
+                   !r.m_longest.m_vBest.empty() &&
+                   r.m_longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut) {
             defence = TStoredDefence{false, DefencesInReportOrder(r.m_longest).front()};
         }
         if (defence) (void)RecordDefenceRun(start, pos, *defence);

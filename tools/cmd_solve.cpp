@@ -445,18 +445,20 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool
 }
 
 // Every reply mated (the defence search proved it on problem): the defences the window names, in
-// its order. A stop signal ends the searches; nothing then.
-std::optional<std::vector<TMove>> LostPositionDefences(TChessProblem& problem, bool bAll, std::size_t& nSeparator) {
-    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<std::vector<TMove>> {
+// its order. A stop signal ends the searches: nothing then, or, when only the ranking's trials
+// were cut short (stopped or failed), the longest defences unranked with that end in m_eRankingEnd.
+std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool bAll) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<TLongestDefence> {
         try {
             TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
             mates.TakeAllMated();
             mates.TakeDefenceSearch(problem);
-            const TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
-            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty() || bStop.load())
-                return std::nullopt;
-            nSeparator = longest.m_nSeparator;
-            return DefencesInReportOrder(longest);
+            TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
+            if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
+                longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
+            longest.m_vBest = DefencesInReportOrder(longest);
+            return longest;
         } catch (...) {
             return std::nullopt;
         }
@@ -507,12 +509,20 @@ int RunDefence(const TSolveArgs& a) {
         outcome.m_vRefutations.empty()) {
         // The defence the window plays and names, the same set in the same order; after the
         // trials, those after which White's only mate is the threat follow " | ".
-        std::size_t nSeparator = std::size_t(-1);
-        if (const std::optional<std::vector<TMove>> vDefences = LostPositionDefences(problem, a.m_bAll, nSeparator)) {
+        const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll);
+        if (longest) {
             std::cout << "best defence:";
-            for (std::size_t i = 0; i < vDefences->size(); ++i)
-                std::cout << (i > 0 && i == nSeparator ? " | " : " ") << MoveToLongAlgebraic((*vDefences)[i]);
+            for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
+                std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")
+                          << MoveToLongAlgebraic(longest->m_vBest[i]);
             std::cout << '\n';
+        }
+        // The ranking cut short is no ranking: the run says how it ended.
+        if (longest ? longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped : StopSignalCaught() != 0)
+            outcome.m_eCompletion = TSearchCompletion::Stopped;
+        if (longest && longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Failed) {
+            outcome.m_eCompletion = TSearchCompletion::Failed;
+            outcome.m_sError = "a trial search ranking the equally long defences failed: they are listed unranked";
         }
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';

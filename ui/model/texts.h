@@ -47,7 +47,7 @@ enum class TText : std::uint16_t {
     RepetitionBeforeAnalysis,
     RepetitionAfterDefence,
     RepetitionStatus,
-    DefenceUndecided, NoPliesLeft, SolutionPending,
+    DefenceUndecided, DefenceRankingFailed, NoPliesLeft, SolutionPending,
     ToolUnavailableWhileSolving, EditCurrentPositionQuestion, NoTextInClipboard, RemovingTemporaryData,
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,
