@@ -248,12 +248,19 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
                                           bool bAllSolutions, const std::atomic<bool>* pStop,
                                           const std::function<void()>& fnTrials) {
     TLongestDefence longest = FindLongestDefence(mates);
+    RankLostPositionDefence(defence, node, mates, longest, bAllSolutions, pStop, fnTrials);
+    return longest;
+}
+
+void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TReplyMates& mates,
+                             TLongestDefence& longest, bool bAllSolutions, const std::atomic<bool>* pStop,
+                             const std::function<void()>& fnTrials) {
     if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1)
         longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates);
-    if (longest.m_vBest.size() < 2 || !RanksDefencesAt(int(node.m_nMoves), bAllSolutions)) return longest;
+    if (longest.m_vBest.size() < 2 || !RanksDefencesAt(int(node.m_nMoves), bAllSolutions)) return;
     if (StopAsked(pStop)) {
         if (longest.m_bComplete) longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
-        return longest;
+        return;
     }
     if (fnTrials) fnTrials();
     std::map<std::uint32_t, std::uint64_t> work;
@@ -266,7 +273,6 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
                             return mates.MatingMoves(position, nPlies, bTwoAreEnough);
                         },
                         pStop);
-    return longest;
 }
 
 std::vector<TMove> DefencesInReportOrder(const TLongestDefence& longest) {

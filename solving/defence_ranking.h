@@ -95,6 +95,14 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
                                                         const std::atomic<bool>* pStop,
                                                         const std::function<void()>& fnTrials = {});
 
+// The longest defences known (longest: by the search of mates, or exactly by the tables): the one
+// reply that escapes every short mate, and the ranking of the trials, as for
+// ChooseLostPositionDefence, so that the list named does not depend on how the lengths were
+// found. mates: the node's replies, every one mated (TakeAllMated).
+void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TReplyMates& mates,
+                             TLongestDefence& longest, bool bAllSolutions, const std::atomic<bool>* pStop,
+                             const std::function<void()>& fnTrials = {});
+
 // The defences of a lost position in the order the report names them and the first is played:
 // the ranked order; unranked, the one reply that escapes every short mate first when it is one
 // of them, else a queen promotion before an under-promotion of the same pawn move.

@@ -38,6 +38,7 @@
 #include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
+#include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
 #include "core/movegen.h"
@@ -447,13 +448,21 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool
 // Every reply mated (the defence search proved it on problem): the defences the window names, in
 // its order. A stop signal ends the searches: nothing then, or, when only the ranking's trials
 // were cut short (stopped or failed), the longest defences unranked with that end in m_eRankingEnd.
-std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool bAll) {
+// With the longest defences given (the tables' exact lengths), only the ranking runs.
+std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool bAll,
+                                                    const std::optional<TLongestDefence>& known = std::nullopt) {
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<TLongestDefence> {
         try {
             TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
             mates.TakeAllMated();
-            mates.TakeDefenceSearch(problem);
-            TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            TLongestDefence longest;
+            if (known) {
+                longest = *known;
+                RankLostPositionDefence(problem, *problem.GetPosition(), mates, longest, bAll, &bStop);
+            } else {
+                mates.TakeDefenceSearch(problem);
+                longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            }
             if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
             if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
                 longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
@@ -463,6 +472,17 @@ std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool
             return std::nullopt;
         }
     });
+}
+
+// The tables' answer to the defence when a verified table decides every reply; nothing else.
+std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
+    try {
+        tables::TGlobalRegisterMap map(TableFoldersOfOptions(std::filesystem::current_path()));
+        KeepToRunTableBudget(map);
+        return DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
@@ -476,6 +496,7 @@ int RunDefence(const TSolveArgs& a) {
     }
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TBestDefenceOutcome outcome;
+    std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
     {
         TScopedDriverRun run(problem);
@@ -485,8 +506,19 @@ int RunDefence(const TSolveArgs& a) {
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
         const auto tStart = std::chrono::steady_clock::now();
-        fromRegister = DefenceFromRegister(problem, a.m_bAll);
-        if (fromRegister) {
+        // Every reply decided by a verified table: the answer without a search, as the window's.
+        if (a.m_bTables) fromTables = DefenceOfTables(problem);
+        if (fromTables) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            if (fromTables->m_bRefuted) {
+                outcome.m_vRefutations = fromTables->m_vMoves;
+                if (!a.m_bAll) outcome.m_vRefutations.resize(1);
+                outcome.m_ucResult = RESULT_NO_MATE;
+            } else {
+                outcome.m_ucResult = RESULT_MATE;
+            }
+        } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromRegister->m_ucAnswer == 0) {
@@ -509,12 +541,21 @@ int RunDefence(const TSolveArgs& a) {
         outcome.m_vRefutations.empty()) {
         // The defence the window plays and names, the same set in the same order; after the
         // trials, those after which White's only mate is the threat follow " | ".
-        const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll);
+        std::optional<TLongestDefence> known;
+        if (fromTables) {
+            known.emplace();
+            known->m_vBest = fromTables->m_vMoves;
+            known->m_nMateMoves = fromTables->m_nMateMoves;
+            known->m_nLegalReplies = fromTables->m_nLegalReplies;
+            known->m_bComplete = true;
+        }
+        const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll, known);
         if (longest) {
             std::cout << "best defence:";
             for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
                 std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")
                           << MoveToLongAlgebraic(longest->m_vBest[i]);
+            if (fromTables) std::cout << " (#" << longest->m_nMateMoves << ", from the tables)";
             std::cout << '\n';
         }
         // The ranking cut short is no ranking: the run says how it ended.
