@@ -239,8 +239,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     const TChessboard& root = *problem.GetPosition();
     outcome.m_vKeys = InRootOrder(root, std::move(outcome.m_vKeys));
     for (const TMove& m : outcome.m_vKeys) {
-        const bool bCapture = root.m_board[m.m_to & 63] != EMPTY;
-        std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], bCapture) << '\n';
+        std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], IsCaptureOnBoard(root.m_board, m)) << '\n';
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
