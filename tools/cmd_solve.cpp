@@ -585,6 +585,24 @@ int RunDefence(const TSolveArgs& a) {
     EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
 }
 
+// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
+// same placement (a problem file, the window's paste): it keeps every castling its men allow and
+// opens no en passant capture, where the command line takes the fields as given.
+void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
+    std::string sWithheld;
+    if (vFields.size() > 2)
+        for (const int nRook : WithheldCastlingRookSquares(root, vFields[2], true))
+            sWithheld += nRook == 7 ? 'K' : nRook == 0 ? 'Q' : nRook == 63 ? 'k' : 'q';
+    if (!sWithheld.empty())
+        std::cerr << "note: the FEN withholds castling " << sWithheld
+                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
+                     "window's paste keeps it, allows it)\n";
+    if (vFields.size() > 3 && vFields[3] != "-")
+        std::cerr << "note: the FEN opens en passant on " << vFields[3]
+                  << "; solved with it (a problem of this placement opens none)\n";
+}
+
 // --fen with --mate: the one position's keys.
 int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     TChessProblem problem;
@@ -594,6 +612,7 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
+    NoteFieldsAProblemWouldNotKeep(*problem.GetPosition(), a.m_sFen);
     request.m_bAllSolutions = a.m_bAll;
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TSolveOutcome outcome;

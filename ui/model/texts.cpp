@@ -220,6 +220,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Увага: програма не враховує додаткову інформацію про рокіровку чи взяття на проході (проблеми "
      L"розв'язуються стандартно: усі доступні рокіровки вважаються можливими; взяття на проході неможливе "
      L"першим ходом)"},
+    {CastlingKeptNote, L"\nRoszady, których FEN nie podaje, a problem dopuszcza: ",
+     L"\nCastlings the FEN withholds that the problem allows: ",
+     L"\nРокіровки, яких FEN не дає, а проблема дозволяє: "},
     {SideToMoveNote,
      L"Uwaga: program nie uwzględnia strony na posunięciu podanej w FEN (w problemach ruch mają białe: wklejona "
      L"pozycja została przyjęta z ruchem białych)",
