@@ -609,6 +609,9 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     TRootHistory history;
     std::string sError;
     if (!SetUpProblemFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
+        const std::vector<std::string_view> vFields = SplitFENFields(a.m_sFen);
+        // Black to move is the best-defence question.
+        if (vFields.size() >= 2 && vFields[1] == "b") sError += " (for Black to move, ask for the best defence: --defence)";
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
@@ -636,6 +639,8 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     TSolveArgs a = ParseArgs(aArgs);
+    // A FEN copied from a table may be separated by tabs: its fields are the same.
+    std::replace(a.m_sFen.begin(), a.m_sFen.end(), '\t', ' ');
     // A register file that would be refused, or cannot be written, is said now, not after the
     // solve: its temporary file is made beside it and kept until the write.
     if (!PrepareRegisterSave(a.m_Register, a.m_sFile)) return kExitFailed;
