@@ -257,9 +257,7 @@ std::optional<TPastedFenDrops> ReadPastedFenDrops(const TChessboard& board, std:
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
     TPastedFenDrops drops;
-    if (vFields.size() > 2)
-        for (const int nRook : WithheldCastlingRookSquares(board, vFields[2], true))
-            drops.m_sCastlingKept += nRook == 7 ? 'K' : nRook == 0 ? 'Q' : nRook == 63 ? 'k' : 'q';
+    if (vFields.size() > 2) drops.m_sCastlingKept = WithheldCastlingLetters(board, vFields[2]);
     drops.m_bCastlingOrEnPassant = !drops.m_sCastlingKept.empty() || (vFields.size() > 3 && vFields[3] != "-");
     drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
     return drops;

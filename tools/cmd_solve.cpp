@@ -590,10 +590,7 @@ int RunDefence(const TSolveArgs& a) {
 // opens no en passant capture, where the command line takes the fields as given.
 void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
     const std::vector<std::string_view> vFields = SplitFENFields(sFen);
-    std::string sWithheld;
-    if (vFields.size() > 2)
-        for (const int nRook : WithheldCastlingRookSquares(root, vFields[2], true))
-            sWithheld += nRook == 7 ? 'K' : nRook == 0 ? 'Q' : nRook == 63 ? 'k' : 'q';
+    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
     if (!sWithheld.empty())
         std::cerr << "note: the FEN withholds castling " << sWithheld
                   << " that the board allows; solved without it (a problem of this placement, as a file or the "
