@@ -389,6 +389,13 @@ std::vector<int> WithheldCastlingRookSquares(const TChessboard& board, std::stri
     return vSquares;
 }
 
+std::string WithheldCastlingLetters(const TChessboard& board, std::string_view sCastling) {
+    std::string sLetters;
+    for (const int nRook : WithheldCastlingRookSquares(board, sCastling, true))
+        sLetters += nRook == 7 ? 'K' : nRook == 0 ? 'Q' : nRook == 63 ? 'k' : 'q';
+    return sLetters;
+}
+
 bool IsEnPassantFieldValid(const TChessboard& board, std::string_view sEnPassant, bool bWhiteToMove) {
     if (sEnPassant.empty() || sEnPassant == "-") return true;
     const char cRank = bWhiteToMove ? '6' : '3';

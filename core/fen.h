@@ -41,6 +41,8 @@ bool ParseFEN(TChessboard& node, std::string_view sText, bool& bCastlingMismatch
 // castling field nothing is withheld: the board decides, as for a problem file's placement.
 [[nodiscard]] std::vector<int> WithheldCastlingRookSquares(const TChessboard& board, std::string_view sCastling,
                                                            bool bFieldGiven);
+// The same rights as FEN letters in KQkq order ("" when none is withheld).
+[[nodiscard]] std::string WithheldCastlingLetters(const TChessboard& board, std::string_view sCastling);
 // The en-passant field fits the board: "-", or the square a pawn of the side not to move has
 // just passed on its double step (that pawn on its fourth rank, the square passed and the one
 // it came from empty).

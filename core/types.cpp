@@ -116,6 +116,12 @@ std::string MoveToText(const TMove& move, TPieceCode ucMover, bool bCapture) {
     return szBuffer;
 }
 
+bool IsCaptureOnBoard(const TPieceCode* aBoard, const TMove& move) noexcept {
+    if (move.m_from == move.m_to || move.m_from > 63 || move.m_to > 63) return false;
+    if (aBoard[move.m_to] != EMPTY) return true;
+    return (aBoard[move.m_from] & FIG_KIND_MASK) == FIG_PAWN && (move.m_from & 7) != (move.m_to & 7);
+}
+
 void ParseMoveDescription(TMove& move, std::string_view sText, bool bWhite) {
     if (sText.empty()) throw ChessException("Empty string");
     const auto nFirst = sText.find_first_not_of(" \t");

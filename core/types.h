@@ -201,6 +201,10 @@ struct TMoveBuffer {
 // is off the board, else e2-e4, e7:d8Q, Ng1-f3, 0-0, 0-0-0 (ucMover is the moving man's code).
 void MoveToText(const TMove* pMove, char* szBuffer, TPieceCode ucMover, bool bCapture) noexcept;
 [[nodiscard]] std::string MoveToText(const TMove& move, TPieceCode ucMover, bool bCapture);
+// The move takes a man on aBoard (64 squares, the position it is played from): its to square is
+// occupied, or a pawn changes file onto an empty square (en passant). The capture flag of
+// MoveToText, so that every text of a move carries the same mark.
+[[nodiscard]] bool IsCaptureOnBoard(const TPieceCode* aBoard, const TMove& move) noexcept;
 
 // Fills move from a text such as "e2-e4", "Pe2-e4", "e7-e8Q", "0-0", "0-0-0" (blanks around it
 // are trimmed). Throws ChessException "Empty string", "Improper string length" or "Improper full

@@ -248,6 +248,10 @@ public:
         return Run().m_RunControl.TryRaiseRunState(eState, nSelector);
     }
     void RequestStop() noexcept { Run().m_RunControl.RequestStop(); }
+    // Back to "run" for a new search of a problem whose last search ended on a stop (a key limit
+    // such as StopOnDual, or a stop asked for): nothing of that stop is the new search's. Only
+    // between runs, when no search thread is active.
+    void ResetRunControl() noexcept { Run().m_RunControl.Reset(); }
     bool RequestPause(std::int32_t nSelector = kAllThreads) noexcept { return Run().m_RunControl.RequestPause(nSelector); }
     bool Resume() noexcept { return Run().m_RunControl.Resume(); }
     bool RequestSwitch(const TSwitchRequest& req) noexcept { return Run().m_RunControl.RequestSwitch(req); }

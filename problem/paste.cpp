@@ -273,12 +273,14 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
 
 namespace {
 
-// What the fields of a FEN after its placement drop (nullopt: no fields at all).
-std::optional<TPastedFenDrops> ReadPastedFenDrops(std::string_view sText) {
+// What the fields of a FEN after its placement drop on board, the placement read (nullopt: no
+// fields at all). A field that says what the board allows drops nothing.
+std::optional<TPastedFenDrops> ReadPastedFenDrops(const TChessboard& board, std::string_view sText) {
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
     TPastedFenDrops drops;
-    drops.m_bCastlingOrEnPassant = (vFields.size() > 2 && vFields[2] != "-") || (vFields.size() > 3 && vFields[3] != "-");
+    if (vFields.size() > 2) drops.m_sCastlingKept = WithheldCastlingLetters(board, vFields[2]);
+    drops.m_bCastlingOrEnPassant = !drops.m_sCastlingKept.empty() || (vFields.size() > 3 && vFields[3] != "-");
     drops.m_bBlackToMove = vFields.size() > 1 && (vFields[1] == "b" || vFields[1] == "B");
     return drops;
 }
@@ -299,7 +301,7 @@ std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view
         throw;
     }
     if (!bRead) return std::nullopt;
-    const TPastedFenDrops drops = *ReadPastedFenDrops(sText);
+    const TPastedFenDrops drops = *ReadPastedFenDrops(node, sText);
     if (drops.m_bBlackToMove && IsAttackedByWhiteScan(node, node.m_cBlackKingFile, node.m_cBlackKingRank)) {
         node = savedNode;
         throw SelectLangText(
@@ -492,7 +494,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             bool bCastlingMismatch = false, bEnPassantGiven = false;
             // A malformed placement leaves the board empty, which the validation below refuses.
             (void)ParseFEN(node, sPlacement, bCastlingMismatch, bEnPassantGiven);
-            if (!sFields.empty()) drops = *ReadPastedFenDrops("x" + sFields);
+            if (!sFields.empty()) drops = *ReadPastedFenDrops(node, "x" + sFields);
             t = CutAtCarriageReturn(NextToken(pCursor, true, false));
         } else if (w == "W" || w == "WH" || w == "WHITE") {
             if (ReadToken(pCursor, true, false) != ":")

@@ -46,7 +46,10 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, T
 // What the fields of a pasted FEN after the placement said that the problem does not keep: a
 // problem is White to move, with every castling its men allow and no en passant capture open.
 struct TPastedFenDrops {
-    bool m_bCastlingOrEnPassant = false;   // a castling field other than "-", or an en passant square
+    // The castling field withholds a castling the board allows (the problem allows it), or an en
+    // passant square is given (the problem opens none).
+    bool m_bCastlingOrEnPassant = false;
+    std::string m_sCastlingKept;           // those castlings, as FEN letters in KQkq order
     bool m_bBlackToMove = false;           // the side-to-move field said Black
 };
 

@@ -37,14 +37,19 @@ std::vector<TMove> MatesInOne(const TChessboard& position, bool bTwoAreEnough) {
     return vMates;
 }
 
-// Every mating first move within nPlies; a stop ends the trials, a failed search counts as none.
-std::optional<std::vector<TMove>> MatingMoves(const TChessboard& position, int nPlies, const TMatingMovesSearch& fnSearch,
-                                              const std::atomic<bool>* pStop, bool bTwoAreEnough = false) {
+// Every mating first move within nPlies. A search that did not end complete answers nothing: a
+// stop ends the trials as stopped, any other end fails them (never read as "no mate" or "not
+// unique").
+std::vector<TMove> MatingMoves(const TChessboard& position, int nPlies, const TMatingMovesSearch& fnSearch,
+                               const std::atomic<bool>* pStop, bool bTwoAreEnough = false) {
     if (StopAsked(pStop)) throw TTrialStopped{};
     if (nPlies == 1) return MatesInOne(position, bTwoAreEnough);
     std::optional<std::vector<TMove>> vKeys = fnSearch(WithPlies(position, nPlies), nPlies, bTwoAreEnough);
-    if (!vKeys && StopAsked(pStop)) throw TTrialStopped{};
-    return vKeys;
+    if (!vKeys) {
+        if (StopAsked(pStop)) throw TTrialStopped{};
+        throw TTrialFailed{};
+    }
+    return std::move(*vKeys);
 }
 
 // The quick skips of a stage: the reply loses too fast to be a defence.
@@ -81,9 +86,9 @@ bool HasDualFreeLine(const TChessboard& node, int nPlies, const TMatingMovesSear
         TChessboard after;
         if (!MakeGuiMove(node, reply, after)) continue;
         const int nLeft = nPlies - 1;
-        const std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nLeft, fnSearch, pStop, true);
-        if (!vKeys || vKeys->size() != 1) continue;
-        if (nLeft == 1 || IsDualFreeAfterMove(WithPlies(after, nLeft), vKeys->front(), nLeft, fnSearch, pStop))
+        const std::vector<TMove> vKeys = MatingMoves(after, nLeft, fnSearch, pStop, true);
+        if (vKeys.size() != 1) continue;
+        if (nLeft == 1 || IsDualFreeAfterMove(WithPlies(after, nLeft), vKeys.front(), nLeft, fnSearch, pStop))
             return true;
     }
     return false;
@@ -118,12 +123,12 @@ TTrialOutcome FindBestDefenceBySearch(const TChessboard& nodeIn, int nPlies, con
             // A reply the run knows to hold out to the length tried escapes every skip but the
             // first: a mate in one with plies to spare is too fast whatever the length.
             if (fnCandidate ? nPlies == 1 && after.m_nMoves > 1 : LosesTooFast(after, nPlies, nStage)) continue;
-            std::optional<std::vector<TMove>> vKeys = MatingMoves(after, nPlies, fnSearch, pStop);
-            if (!vKeys || vKeys->empty()) {
+            std::vector<TMove> vKeys = MatingMoves(after, nPlies, fnSearch, pStop);
+            if (vKeys.empty()) {
                 bFailed = true;
                 break;
             }
-            vTried.push_back(TTried{reply, after, std::move(*vKeys)});
+            vTried.push_back(TTried{reply, after, std::move(vKeys)});
         }
         // A single reply left with one mating move is the best whether or not its line is
         // dual-free, unless an earlier stage's count of one or none still stands beside it.
@@ -181,13 +186,17 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
                          const std::map<std::uint32_t, std::uint64_t>& firstMoveWork, const TMatingMovesSearch& fnSearch,
                          const std::atomic<bool>* pStop) {
     if (!RanksDefencesAt(int(node.m_nMoves), bAllSolutions) || !longest.m_bComplete || longest.m_nMateMoves <= 0 ||
-        longest.m_vBest.empty() || StopAsked(pStop))
+        longest.m_vBest.empty())
         return;
+    if (StopAsked(pStop)) {
+        longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
+        return;
+    }
     const int nPlies = 2 * longest.m_nMateMoves - 1;
     TTrialOutcome trials;
     try {
         const std::optional<TMove> threat = SingleThreat(node, pStop);
-        if (StopAsked(pStop)) return;
+        if (StopAsked(pStop)) throw TTrialStopped{};
         // The replies mated sooner than the longest lose too fast to be defences: the longest
         // defence's search proved it of every reply it does not list.
         const std::vector<TMove>& vLongest = longest.m_vBest;
@@ -195,6 +204,10 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
             return std::any_of(vLongest.begin(), vLongest.end(), [&](const TMove& b) { return IsSameMove(b, m); });
         });
     } catch (const TTrialStopped&) {
+        longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
+        return;
+    } catch (const TTrialFailed&) {
+        longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Failed;
         return;
     }
     std::vector<TDefenceRecord>& vRecords = trials.m_vRecords;
@@ -235,10 +248,20 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
                                           bool bAllSolutions, const std::atomic<bool>* pStop,
                                           const std::function<void()>& fnTrials) {
     TLongestDefence longest = FindLongestDefence(mates);
+    RankLostPositionDefence(defence, node, mates, longest, bAllSolutions, pStop, fnTrials);
+    return longest;
+}
+
+void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TReplyMates& mates,
+                             TLongestDefence& longest, bool bAllSolutions, const std::atomic<bool>* pStop,
+                             const std::function<void()>& fnTrials) {
     if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1)
         longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(mates);
-    if (longest.m_vBest.size() < 2 || !RanksDefencesAt(int(node.m_nMoves), bAllSolutions) || StopAsked(pStop))
-        return longest;
+    if (longest.m_vBest.size() < 2 || !RanksDefencesAt(int(node.m_nMoves), bAllSolutions)) return;
+    if (StopAsked(pStop)) {
+        if (longest.m_bComplete) longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
+        return;
+    }
     if (fnTrials) fnTrials();
     std::map<std::uint32_t, std::uint64_t> work;
     {
@@ -250,7 +273,6 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
                             return mates.MatingMoves(position, nPlies, bTwoAreEnough);
                         },
                         pStop);
-    return longest;
 }
 
 std::vector<TMove> DefencesInReportOrder(const TLongestDefence& longest) {

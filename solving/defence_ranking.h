@@ -37,8 +37,11 @@ struct TTrialOutcome {
     int m_nStages = 0;                        // the stages that ran
 };
 
-// The trial search stopped (a stop asked for at the start of a trial).
+// The trial search stopped (a stop asked for at the start of a trial, or during one).
 struct TTrialStopped {};
+// A trial's search failed (it ended neither complete nor stopped): what it would have counted
+// is not known, so no ranking is.
+struct TTrialFailed {};
 
 // Black to move at node; nPlies (odd) the length of White's mate to try each reply at. The
 // replies are taken in generation order, in stages 1, 3, 5, ... below nPlies (one stage when it
@@ -47,7 +50,8 @@ struct TTrialStopped {};
 // reply not mated within nPlies ends the stage without a choice (the next one skips less).
 // fnCandidate (may be empty) names what the run knows: the replies it refuses lose sooner and are
 // skipped, those it accepts hold out to the length tried and need no quick skip.
-// Throws TTrialStopped when *pStop is raised at the start of a trial.
+// Throws TTrialStopped when *pStop is raised at the start of a trial or stops one, and
+// TTrialFailed when a trial's search fails.
 [[nodiscard]] TTrialOutcome FindBestDefenceBySearch(const TChessboard& node, int nPlies,
                                                     const std::optional<TMove>& threat,
                                                     const TMatingMovesSearch& fnSearch,
@@ -76,8 +80,8 @@ struct TTrialStopped {};
 // m_vBest becomes the equally best of the trials, the one to play first and those after which
 // White's only mate is the threat after m_nSeparator. The first-move work of the defence search
 // (move -> nodes) names which of the best avoiding the threat is played: the one worked on
-// most. Nothing changes when the position is not ranked, the trials chose nothing, or they were
-// stopped (then *pStop is raised).
+// most. Nothing changes when the position is not ranked or the trials chose nothing; a trial
+// stopped or failed leaves the order as it was and says so (m_eRanking).
 void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool bAllSolutions,
                          const std::map<std::uint32_t, std::uint64_t>& firstMoveWork, const TMatingMovesSearch& fnSearch,
                          const std::atomic<bool>* pStop);
@@ -90,6 +94,14 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
                                                         TReplyMates& mates, bool bAllSolutions,
                                                         const std::atomic<bool>* pStop,
                                                         const std::function<void()>& fnTrials = {});
+
+// The longest defences known (longest: by the search of mates, or exactly by the tables): the one
+// reply that escapes every short mate, and the ranking of the trials, as for
+// ChooseLostPositionDefence, so that the list named does not depend on how the lengths were
+// found. mates: the node's replies, every one mated (TakeAllMated).
+void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TReplyMates& mates,
+                             TLongestDefence& longest, bool bAllSolutions, const std::atomic<bool>* pStop,
+                             const std::function<void()>& fnTrials = {});
 
 // The defences of a lost position in the order the report names them and the first is played:
 // the ranked order; unranked, the one reply that escapes every short mate first when it is one

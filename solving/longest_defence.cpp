@@ -210,9 +210,15 @@ std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& posi
         s.m_problem.m_nOptions |= OPT_STOPONDUAL;
     else
         s.m_problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL);
+    // Each search is a clean run of its own: the stop its predecessor ended on (two keys found,
+    // or a stop asked for) is not this one's; a stop asked for now is seen by the watcher.
+    s.m_problem.ResetRunControl();
     TSolveOutcome outcome = SolveProblemStoppable(s.m_problem, TSolveRequest{bAllKeys, 1}, m_pStop, m_pNodes);
     s.m_problem.Run().m_pRunOverride = nullptr;
-    if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
+    // Two keys when two are enough: the search ended on its own limit, with the answer asked for.
+    const bool bLimitReached = bTwoAreEnough && outcome.m_eCompletion == TSearchCompletion::Stopped &&
+                               outcome.m_vKeys.size() >= 2 && !IsStopped();
+    if (outcome.m_eCompletion != TSearchCompletion::Complete && !bLimitReached) return std::nullopt;
     return outcome;
 }
 

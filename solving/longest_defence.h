@@ -33,6 +33,10 @@ struct TLongestDefence {
     // the replies from m_nSeparator on are those after which White's only mate is the threat.
     bool m_bRanked = false;
     std::size_t m_nSeparator = std::size_t(-1);
+    // The trials that rank equally long defences ended early: a stop, or a search that failed.
+    // m_vBest is then the unranked list (each holds out longest; which is best is not known).
+    enum class TRankingEnd : std::uint8_t { NotCut, Stopped, Failed };
+    TRankingEnd m_eRankingEnd = TRankingEnd::NotCut;
 };
 
 // White to move at child: whether White mates within nMoves, by an exact search of the position

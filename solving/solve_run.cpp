@@ -397,7 +397,7 @@ struct TSolveRun::TRunSteps {
         const TRunKind eKind = params.m_eKind;
         const bool bAllSolutions = params.m_request.m_bAllSolutions;
         if (r.m_fromTables) {
-            TakeTableDefence(run, r, bAllSolutions);
+            TakeTableDefence(run, problem, r, bAllSolutions);
         } else if (eKind == TRunKind::BestDefence) {
             if (problem.GetPosition())
                 r.m_pMates = std::make_unique<TReplyMates>(*problem.GetPosition(), &run.m_bStopRequested, &run.m_nStepNodes);
@@ -451,7 +451,7 @@ struct TSolveRun::TRunSteps {
     }
 
     // Every reply decided by a verified table: no search.
-    static void TakeTableDefence(TSolveRun& run, TFindings& r, bool bAllSolutions) {
+    static void TakeTableDefence(TSolveRun& run, TChessProblem& problem, TFindings& r, bool bAllSolutions) {
         run.m_bFromTables = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         if (r.m_fromTables->m_bRefuted) {
@@ -464,6 +464,18 @@ struct TSolveRun::TRunSteps {
             r.m_longest.m_nMateMoves = r.m_fromTables->m_nMateMoves;
             r.m_longest.m_nLegalReplies = r.m_fromTables->m_nLegalReplies;
             r.m_longest.m_bComplete = true;
+            // The tables give the lengths; which of the longest is best is the trials' to say,
+            // as when the search found them.
+            if (const TChessboard* pPos = problem.GetPosition(); pPos && !run.m_bStopRequested.load()) {
+                try {
+                    r.m_pMates = std::make_unique<TReplyMates>(*pPos, &run.m_bStopRequested, &run.m_nStepNodes);
+                    r.m_pMates->TakeAllMated();
+                    RankLostPositionDefence(problem, *pPos, *r.m_pMates, r.m_longest, bAllSolutions,
+                                            &run.m_bStopRequested, [&run] { TellStep(run, TDefenceStep::Trials); });
+                } catch (...) {
+                    r.m_longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Failed;
+                }
+            }
         }
     }
 
@@ -525,7 +537,8 @@ struct TSolveRun::TRunSteps {
         if (r.m_ucDefence == RESULT_NO_MATE && !r.m_outcome.m_vKeys.empty()) {
             defence = TStoredDefence{true, r.m_outcome.m_vKeys.front()};
         } else if (r.m_ucDefence == RESULT_MATE && r.m_longest.m_bComplete && r.m_longest.m_nMateMoves > 0 &&
-                   !r.m_longest.m_vBest.empty()) {
+                   !r.m_longest.m_vBest.empty() &&
+                   r.m_longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut) {
             defence = TStoredDefence{false, DefencesInReportOrder(r.m_longest).front()};
         }
         if (defence) (void)RecordDefenceRun(start, pos, *defence);

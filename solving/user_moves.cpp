@@ -39,16 +39,10 @@ bool MakeGuiMove(const TChessboard& node, const TMove& move, TChessboard& child)
 }
 
 std::string GuiMoveText(const TChessboard& node, const TMove& move) {
-    const TPieceCode ucMover = node.m_board[move.m_from & 63];
-    bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
-    // En passant: a pawn changing file onto an empty square.
-    if ((ucMover & FIG_KIND_MASK) == FIG_PAWN && FileOf(move.m_from) != FileOf(move.m_to)) bCapture = true;
-    return MoveToText(move, ucMover, bCapture);
+    return MoveToText(move, node.m_board[move.m_from & 63], IsCaptureOnBoard(node.m_board, move));
 }
 
-std::string BoardMoveText(const TChessboard& node, const TMove& move) {
-    return MoveToText(move, node.m_board[move.m_from & 63], node.m_board[move.m_to & 63] != EMPTY);
-}
+std::string BoardMoveText(const TChessboard& node, const TMove& move) { return GuiMoveText(node, move); }
 
 bool IsCheckmated(const TChessboard& node) {
     const bool bInCheck = node.WhiteToMove() ? node.IsWhiteInCheck() : node.IsBlackInCheck();

@@ -26,8 +26,8 @@ bool MakeGuiMove(const TChessboard& node, const TMove& move, TChessboard& child)
 
 // The move text of a legal move at node in the program's notation (Ng1-f3, e7:d8Q, 0-0).
 [[nodiscard]] std::string GuiMoveText(const TChessboard& node, const TMove& move);
-// The same text with the capture sign only where the target square holds a man, as a report of
-// Black's defences and the engine's reply write a move: an en-passant capture reads as a plain move.
+// The same text, as a report of Black's defences and the engine's reply write a move (an
+// en-passant capture with its capture sign, as everywhere else).
 [[nodiscard]] std::string BoardMoveText(const TChessboard& node, const TMove& move);
 
 // Side to move has no legal move: checkmated when in check, else stalemated.

@@ -38,6 +38,7 @@
 #include "solving/driver_run.h"
 #include "solving/engine_setup.h"
 #include "solving/register_defence.h"
+#include "solving/table_defence.h"
 #include "solving/table_use.h"
 #include "solving/user_moves.h"
 #include "core/movegen.h"
@@ -242,8 +243,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     const TChessboard& root = *problem.GetPosition();
     outcome.m_vKeys = InRootOrder(root, std::move(outcome.m_vKeys));
     for (const TMove& m : outcome.m_vKeys) {
-        const bool bCapture = root.m_board[m.m_to & 63] != EMPTY;
-        std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], bCapture) << '\n';
+        std::cout << "  key: " << MoveToText(m, root.m_board[m.m_from & 63], IsCaptureOnBoard(root.m_board, m)) << '\n';
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
@@ -450,22 +450,43 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool
 }
 
 // Every reply mated (the defence search proved it on problem): the defences the window names, in
-// its order. A stop signal ends the searches; nothing then.
-std::optional<std::vector<TMove>> LostPositionDefences(TChessProblem& problem, bool bAll, std::size_t& nSeparator) {
-    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<std::vector<TMove>> {
+// its order. A stop signal ends the searches: nothing then, or, when only the ranking's trials
+// were cut short (stopped or failed), the longest defences unranked with that end in m_eRankingEnd.
+// With the longest defences given (the tables' exact lengths), only the ranking runs.
+std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool bAll,
+                                                    const std::optional<TLongestDefence>& known = std::nullopt) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) -> std::optional<TLongestDefence> {
         try {
             TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
             mates.TakeAllMated();
-            mates.TakeDefenceSearch(problem);
-            const TLongestDefence longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
-            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty() || bStop.load())
-                return std::nullopt;
-            nSeparator = longest.m_nSeparator;
-            return DefencesInReportOrder(longest);
+            TLongestDefence longest;
+            if (known) {
+                longest = *known;
+                RankLostPositionDefence(problem, *problem.GetPosition(), mates, longest, bAll, &bStop);
+            } else {
+                mates.TakeDefenceSearch(problem);
+                longest = ChooseLostPositionDefence(problem, *problem.GetPosition(), mates, bAll, &bStop);
+            }
+            if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
+            if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
+                longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
+            longest.m_vBest = DefencesInReportOrder(longest);
+            return longest;
         } catch (...) {
             return std::nullopt;
         }
     });
+}
+
+// The tables' answer to the defence when a verified table decides every reply; nothing else.
+std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
+    try {
+        tables::TGlobalRegisterMap map(TableFoldersOfOptions(std::filesystem::current_path()));
+        KeepToRunTableBudget(map);
+        return DefenceFromTables(PlainCopy(*problem.GetPosition()), map);
+    } catch (...) {
+        return std::nullopt;
+    }
 }
 
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
@@ -479,6 +500,7 @@ int RunDefence(const TSolveArgs& a) {
     }
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TBestDefenceOutcome outcome;
+    std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
     {
         TScopedDriverRun run(problem);
@@ -488,8 +510,19 @@ int RunDefence(const TSolveArgs& a) {
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
         const auto tStart = std::chrono::steady_clock::now();
-        fromRegister = DefenceFromRegister(problem, a.m_bAll);
-        if (fromRegister) {
+        // Every reply decided by a verified table: the answer without a search, as the window's.
+        if (a.m_bTables) fromTables = DefenceOfTables(problem);
+        if (fromTables) {
+            outcome.m_eCompletion = TSearchCompletion::Complete;
+            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
+            if (fromTables->m_bRefuted) {
+                outcome.m_vRefutations = fromTables->m_vMoves;
+                if (!a.m_bAll) outcome.m_vRefutations.resize(1);
+                outcome.m_ucResult = RESULT_NO_MATE;
+            } else {
+                outcome.m_ucResult = RESULT_MATE;
+            }
+        } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromRegister->m_ucAnswer == 0) {
@@ -512,12 +545,29 @@ int RunDefence(const TSolveArgs& a) {
         outcome.m_vRefutations.empty()) {
         // The defence the window plays and names, the same set in the same order; after the
         // trials, those after which White's only mate is the threat follow " | ".
-        std::size_t nSeparator = std::size_t(-1);
-        if (const std::optional<std::vector<TMove>> vDefences = LostPositionDefences(problem, a.m_bAll, nSeparator)) {
+        std::optional<TLongestDefence> known;
+        if (fromTables) {
+            known.emplace();
+            known->m_vBest = fromTables->m_vMoves;
+            known->m_nMateMoves = fromTables->m_nMateMoves;
+            known->m_nLegalReplies = fromTables->m_nLegalReplies;
+            known->m_bComplete = true;
+        }
+        const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll, known);
+        if (longest) {
             std::cout << "best defence:";
-            for (std::size_t i = 0; i < vDefences->size(); ++i)
-                std::cout << (i > 0 && i == nSeparator ? " | " : " ") << MoveToLongAlgebraic((*vDefences)[i]);
+            for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
+                std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")
+                          << MoveToLongAlgebraic(longest->m_vBest[i]);
+            if (fromTables) std::cout << " (#" << longest->m_nMateMoves << ", from the tables)";
             std::cout << '\n';
+        }
+        // The ranking cut short is no ranking: the run says how it ended.
+        if (longest ? longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped : StopSignalCaught() != 0)
+            outcome.m_eCompletion = TSearchCompletion::Stopped;
+        if (longest && longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Failed) {
+            outcome.m_eCompletion = TSearchCompletion::Failed;
+            outcome.m_sError = "a trial search ranking the equally long defences failed: they are listed unranked";
         }
     }
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
@@ -540,15 +590,34 @@ int RunDefence(const TSolveArgs& a) {
     EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
 }
 
+// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
+// same placement (a problem file, the window's paste): it keeps every castling its men allow and
+// opens no en passant capture, where the command line takes the fields as given.
+void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
+    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
+    if (!sWithheld.empty())
+        std::cerr << "note: the FEN withholds castling " << sWithheld
+                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
+                     "window's paste keeps it, allows it)\n";
+    if (vFields.size() > 3 && vFields[3] != "-")
+        std::cerr << "note: the FEN opens en passant on " << vFields[3]
+                  << "; solved with it (a problem of this placement opens none)\n";
+}
+
 // --fen with --mate: the one position's keys.
 int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     TChessProblem problem;
     TRootHistory history;
     std::string sError;
     if (!SetUpProblemFromFen(problem, history, a.m_sFen, int(*a.m_onMate), sError)) {
+        const std::vector<std::string_view> vFields = SplitFENFields(a.m_sFen);
+        // Black to move is the best-defence question.
+        if (vFields.size() >= 2 && vFields[1] == "b") sError += " (for Black to move, ask for the best defence: --defence)";
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
+    NoteFieldsAProblemWouldNotKeep(*problem.GetPosition(), a.m_sFen);
     request.m_bAllSolutions = a.m_bAll;
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TSolveOutcome outcome;
@@ -572,6 +641,8 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
 
 int RunSolve(std::span<const std::string_view> aArgs) {
     TSolveArgs a = ParseArgs(aArgs);
+    // A FEN copied from a table may be separated by tabs: its fields are the same.
+    std::replace(a.m_sFen.begin(), a.m_sFen.end(), '\t', ' ');
     // A register file that would be refused, or cannot be written, is said now, not after the
     // solve: its temporary file is made beside it and kept until the write.
     if (!PrepareRegisterSave(a.m_Register, a.m_sFile)) return kExitFailed;

@@ -55,7 +55,7 @@ void TSolveProgress::Run() {
         std::string sMove;
         if (const std::uint32_t nMove = m_problem.Run().m_nSearchedFirstMove.load(std::memory_order_relaxed)) {
             const TMove move = std::bit_cast<TMove>(nMove);
-            sMove = MoveToText(move, m_aBoard[move.m_from & 63], m_aBoard[move.m_to & 63] != EMPTY);
+            sMove = MoveToText(move, m_aBoard[move.m_from & 63], IsCaptureOnBoard(m_aBoard, move));
         }
         std::string sLine =
             FormatConsoleProgress(std::chrono::duration<double>(tNow - tStart).count(),

@@ -57,7 +57,7 @@ TEST_F(PasteTest, AWholeFenGivesItsPlacementAndWhatItDrops) {
     const struct {
         const char* m_szFields;
         bool m_bCastlingOrEnPassant, m_bBlackToMove;
-    } aRows[] = {{" w - - 0 1", false, false}, {" b - - 3 40", false, true}, {" w K - 0 1", true, false}, {" w", false, false}};
+    } aRows[] = {{" w - - 0 1", true, false}, {" b - - 3 40", true, true}, {" w K - 0 1", false, false}, {" w", false, false}};
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_szFields);
         TPastedFenDrops drops;
@@ -220,12 +220,17 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
     const struct {
         const char* m_szFen;
         bool m_bRead, m_bCastlingOrEnPassant, m_bBlackToMove;
+        const char* m_szKept = "";   // the castlings the field withholds and the problem allows
     } aRows[] = {
         {"4k3/8/8/8/8/8/8/R3K3", true, false, false},
-        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true, false, false},
-        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, true, false},
+        // A field that withholds what the board allows is noted, naming the castling kept; one
+        // that says what the board allows (or more) drops nothing.
+        {"4k3/8/8/8/8/8/8/R3K3 w - - 0 1", true, true, false, "Q"},
+        {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, false, false},
+        {"4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1", true, false, false},
+        {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", true, true, false, "Qk"},
         {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", true, true, true},
-        {"4k3/8/8/8/8/8/8/R3K3 b - - 0 1", true, false, true},
+        {"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", true, false, true},
         // White in check with Black to move: with White to move the check is White's to meet.
         {"4k3/8/8/8/8/8/4r3/4K3 b - - 0 1", true, false, true},
         // Black in check with White to move was never a position; it is left for the search to say.
@@ -240,6 +245,7 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         if (!drops) continue;
         EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find(' ')));
         EXPECT_EQ(drops->m_bCastlingOrEnPassant, row.m_bCastlingOrEnPassant);
+        EXPECT_EQ(drops->m_sCastlingKept, row.m_szKept);
         EXPECT_EQ(drops->m_bBlackToMove, row.m_bBlackToMove);
     }
     // Black to move in check: refused in the user's language, the node as it was.

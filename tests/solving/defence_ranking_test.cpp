@@ -109,6 +109,39 @@ TEST(DefenceTrials, AStopEndsTheTrialsAndTheRankingKeepsTheLongest) {
     RankLongestDefences(k.Node(), longest, false, {}, TableSearch({{"a8b8", {Mv("a1a2")}}}), &bStop);
     EXPECT_FALSE(longest.m_bRanked);
     EXPECT_EQ(longest.m_vBest.size(), 3u);
+    EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Stopped);
+}
+
+// A trial whose search ends neither complete nor stopped knows no count: the ranking fails and
+// says so, and no reply reads as "no mate" or "not unique" for it. Whether the failure is the
+// first trial's or one of the dual-free line's (a mate in three asks for them), the same end.
+TEST(DefenceTrials, AFailedTrialFailsTheRanking) {
+    const TMove w = Mv("a1a2");
+    const TMatingMovesSearch fnFailFirst = [](const TChessboard&, int, bool) -> std::optional<std::vector<TMove>> {
+        return std::nullopt;
+    };
+    int nCalls = 0;
+    // Every trial answers one mate; the dual-free searches after it fail.
+    const TMatingMovesSearch fnFailDeeper = [&](const TChessboard&, int nPlies, bool) -> std::optional<std::vector<TMove>> {
+        ++nCalls;
+        if (nPlies == 5) return std::vector<TMove>{w};
+        return std::nullopt;
+    };
+    for (const auto& [szCase, nMoves, fn] : {std::tuple{"the trial itself", 2, fnFailFirst},
+                                             std::tuple{"a search of the dual-free line", 3, fnFailDeeper}}) {
+        SCOPED_TRACE(szCase);
+        TKingsOnly k(nMoves);
+        EXPECT_THROW((void)FindBestDefenceBySearch(k.Node(), 2 * nMoves - 1, std::nullopt, fn, nullptr), TTrialFailed);
+        TLongestDefence longest;
+        longest.m_vBest = {Mv("a8a7"), Mv("a8b7"), Mv("a8b8")};
+        longest.m_nMateMoves = nMoves;
+        longest.m_bComplete = true;
+        RankLongestDefences(k.Node(), longest, false, {}, fn, nullptr);
+        EXPECT_FALSE(longest.m_bRanked);
+        EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Failed);
+        EXPECT_EQ(longest.m_vBest.size(), 3u);
+    }
+    EXPECT_GT(nCalls, 0);
 }
 
 // Of equally good defences the one the defence search worked on most is played (the smaller move

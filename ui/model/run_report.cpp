@@ -122,6 +122,11 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
                             : i == longest.m_nSeparator ? std::wstring(L" | ")
                                                             : std::wstring(L", ")) +
                            Widen(MoveText(vDefence[i]));
+            // Trials cut short rank nothing: the list stands unranked, and says why.
+            if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped)
+                sStatus += Text(TText::StoppedByUser);
+            else if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Failed)
+                sStatus += Text(TText::DefenceRankingFailed);
         } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
             // The longest defence was not found: the reply left when those proved to lose
             // quickly are struck out is shown, as the best it looks.

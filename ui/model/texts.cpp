@@ -224,6 +224,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Увага: програма не враховує додаткову інформацію про рокіровку чи взяття на проході (проблеми "
      L"розв'язуються стандартно: усі доступні рокіровки вважаються можливими; взяття на проході неможливе "
      L"першим ходом)"},
+    {CastlingKeptNote, L"\nRoszady, których FEN nie podaje, a problem dopuszcza: ",
+     L"\nCastlings the FEN withholds that the problem allows: ",
+     L"\nРокіровки, яких FEN не дає, а проблема дозволяє: "},
     {SideToMoveNote,
      L"Uwaga: program nie uwzględnia strony na posunięciu podanej w FEN (w problemach ruch mają białe: wklejona "
      L"pozycja została przyjęta z ruchem białych)",
@@ -291,6 +294,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Програма виявила повторення позиції.\nЗ міркувань продуктивності кожне повторення позиції вважається таким, що унеможливлює мат у заданій кількості ходів, і програма в такому разі зупиняє аналіз."},
     {RepetitionStatus, L"Powtórzenie pozycji", L"Position repetition", L"Повторення позиції"},
     {DefenceUndecided, L"Obrona nierozstrzygnięta", L"Defence undecided", L"Захист не визначено"},
+    {DefenceRankingFailed, L" (kolejność równie długich obron nieznana: wyszukiwanie próbne nie powiodło się)",
+     L" (order of the equally long defences unknown: a trial search failed)",
+     L" (порядок однаково довгих захистів невідомий: пробний пошук не вдався)"},
     {NoPliesLeft, L"Brak ruchów do końca warunku", L"No moves left within the stipulation",
      L"Немає ходів до кінця умови"},
     {SolutionPending, L"Poszukiwanie rozwiązania bieżącego problemu trwa",

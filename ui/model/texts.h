@@ -39,7 +39,7 @@ enum class TText : std::uint16_t {
     // messages
     AnalysisPendingModify, StipulationToolUnavailable, AnalysisPendingPaste, StartPositionOperation, SearchPendingStop, LastProblemNew,
     NoMoreMovesStipulation, PastedMoveNotPlayable, PastedMovesPastStipulation, InvalidPosition, BlackKingInCheck, IllegalMove, OperationFailed, OperationFailedColon,
-    PasteError, NotStartPosition, CastlingNote, SideToMoveNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
+    PasteError, NotStartPosition, CastlingNote, CastlingKeptNote, SideToMoveNote, SolutionsSoFar, NoSolution, SearchStopped, SearchFailed,
     Solving, NotDirectmate, Stalemate, NoTray, ErrorSaving, SecondInstanceNote,
     SecondInstanceStatus, MenuTrayRestore, MenuTrayClose, UnableToSetTrayIcon, ImageNotRecognised, ImageTooLarge, NewInstance, ReadsDifferentlyAlone,
     SolvePause, SolvePauseThread, SolveResume, SearchPaused, RefutationsFound, MatesWhateverBlackDoes, OnlyReply,
@@ -47,7 +47,7 @@ enum class TText : std::uint16_t {
     RepetitionBeforeAnalysis,
     RepetitionAfterDefence,
     RepetitionStatus,
-    DefenceUndecided, NoPliesLeft, SolutionPending,
+    DefenceUndecided, DefenceRankingFailed, NoPliesLeft, SolutionPending,
     ToolUnavailableWhileSolving, EditCurrentPositionQuestion, NoTextInClipboard, RemovingTemporaryData,
     RegressionTest, QuickRegressionTest, RegressionQuestion, SolvingIsPending, RegressionFinished,
     OptionsCaption, MenuOptionsDialog, OptPrecalcRatio, OptTempRatio, OptSchedulerLevels, OptOnlineLevels,

@@ -120,7 +120,8 @@ bool SetUpRootFromFen(TChessboard& root, TRootHistory& history, std::string_view
     // The fields after the placement: side to move, castling, en passant.
     const std::vector<std::string_view> aFields = SplitFENFields(sFen);
     if (aFields.size() >= 2 && aFields[1] != "w") {
-        sError = "only positions with White to move can be solved as mate in n";
+        sError = aFields[1] == "b" ? "only positions with White to move can be solved as mate in n"
+                                   : "the side to move must be w or b, not '" + platform::PrintableText(aFields[1], 20) + "'";
         return false;
     }
     bool bMismatch = false, bEnPassant = false;

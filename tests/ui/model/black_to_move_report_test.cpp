@@ -1,5 +1,5 @@
-// What a run from a position with Black to move says: Black's moves as they stand on the board
-// (an en-passant capture as a plain move), a stopped run's words, and the box of a run whose
+// What a run from a position with Black to move says: Black's moves with their capture marks
+// (an en-passant capture too, as every other text writes it), a stopped run's words, and the box of a run whose
 // problem the user left.
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ protected:
     [[nodiscard]] std::string Status() const { return platform::WideToUtf8(m_pModel->StatusText()); }
 };
 
-TEST_F(DefenceReportStepsTest, AnEnPassantDefenceIsWrittenAsAPlainMove) {
+TEST_F(DefenceReportStepsTest, AnEnPassantDefenceCarriesTheCaptureMark) {
     Open(ProblemBlock(1, 3, kEnPassantOnly));
     for (const bool bAllSolutions : {false, true}) {
         m_pModel->TakeBackAllMoves();
@@ -31,10 +31,10 @@ TEST_F(DefenceReportStepsTest, AnEnPassantDefenceIsWrittenAsAPlainMove) {
         ASSERT_TRUE(m_pModel->StartSolving(bAllSolutions));
         Finish();
         const std::string s = Status();
-        EXPECT_NE(s.find("f4-g3"), std::string::npos) << bAllSolutions << ": " << s;
-        EXPECT_EQ(s.find("f4:g3"), std::string::npos) << bAllSolutions << ": " << s;
+        EXPECT_NE(s.find("f4:g3"), std::string::npos) << bAllSolutions << ": " << s;
+        EXPECT_EQ(s.find("f4-g3"), std::string::npos) << bAllSolutions << ": " << s;
         if (!bAllSolutions) {
-            EXPECT_EQ(s.rfind(platform::WideToUtf8(Text(TText::OnlyReply)) + "f4-g3", 0), 0u) << s;
+            EXPECT_EQ(s.rfind(platform::WideToUtf8(Text(TText::OnlyReply)) + "f4:g3", 0), 0u) << s;
         }
         // The reply is played on the board: the capture takes the pawn that passed.
         EXPECT_EQ(ShownPlacement(), "k7/2K5/1P6/8/8/5Np1/8/8") << bAllSolutions;
@@ -42,12 +42,12 @@ TEST_F(DefenceReportStepsTest, AnEnPassantDefenceIsWrittenAsAPlainMove) {
 }
 
 // On a board without stipulation the engine's reply is written the same way.
-TEST_F(DefenceReportStepsTest, AnEnPassantEngineReplyIsWrittenAsAPlainMove) {
+TEST_F(DefenceReportStepsTest, AnEnPassantEngineReplyCarriesTheCaptureMark) {
     Open(std::string("\n1 { FEN: ") + kEnPassantOnly + " }\n");
     ASSERT_EQ(CurrentProblem()->GetKind(), ProblemKind::NoStipulation);
     ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("g2"), Sq("g4"))), TUserMoveResult::Made);
     ASSERT_TRUE(m_pModel->StartSolving(false));
-    EXPECT_EQ(Status(), "f4-g3");
+    EXPECT_EQ(Status(), "f4:g3");
     EXPECT_EQ(ShownPlacement(), "k7/2K5/1P6/8/8/5Np1/8/8");
 }
 
@@ -81,7 +81,7 @@ TEST_F(DefenceReportStepsTest, ARunLeftBehindReportsTheDefenceInItsOwnBox) {
     const auto history = m_pPrompt->History();
     ASSERT_FALSE(history.empty());
     EXPECT_EQ(history.back().m_sCaption, L"Thread looking for black's defence in problem 7 has completed successfully.");
-    EXPECT_EQ(history.back().m_sText, L"The following moves have been found:f4-g3");
+    EXPECT_EQ(history.back().m_sText, L"The following moves have been found:f4:g3");
     EXPECT_EQ(ShownPlacement(), "k3N3/P7/K6p/8/8/8/8/8");
     // Back on the run's problem, the board shows the position after the reply.
     ASSERT_TRUE(m_pModel->GoToProblem(7, true, true));

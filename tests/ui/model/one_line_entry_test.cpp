@@ -123,7 +123,11 @@ TEST_F(OneLineEntry, APastedFenOfBlackToMoveIsSaidAndRefusedWhenBlackIsInCheck) 
     } aAccepted[] = {
         {"White to move, nothing dropped", L"8/8/8/8/8/2k5/8/K2Q4 w - - 0 1", L""},
         {"Black to move", L"8/8/8/8/8/2k5/8/K2Q4 b - - 0 1", sSide},
-        {"Black to move, a castling field", L"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", sCastling + L"\n\n" + sSide},
+        {"Black to move, a castling field the board agrees with", L"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", sSide},
+        {"Black to move, castling withheld", L"4k3/8/8/8/8/8/8/R3K3 b - - 0 1",
+         sCastling + Text(TText::CastlingKeptNote) + L"Q\n\n" + sSide},
+        {"castling withheld that the problem allows: 0-0 is a key",
+         L"8/8/8/8/4R3/6k1/8/4K2R w - - 0 1", sCastling + Text(TText::CastlingKeptNote) + L"K"},
         {"an en passant square", L"4k3/8/8/8/4Pp2/8/8/4K3 w - f3 0 1", sCastling},
     };
     for (const auto& row : aAccepted) {

@@ -433,6 +433,8 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
     if (read.m_fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
+    if (const std::string& sKept = read.m_fenDrops.m_sCastlingKept; !sKept.empty())
+        sNote += Text(TText::CastlingKeptNote) + Widen(sKept);
     if (read.m_fenDrops.m_bBlackToMove) sNote += (sNote.empty() ? L"" : L"\n\n") + Text(TText::SideToMoveNote);
     if (!sNote.empty()) Inform(sNote);
     return true;
