@@ -205,6 +205,7 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     });
     bStopped = result.m_bStopped;
     m_nLastVerificationFaults = result.m_nFaults;
+    if (const std::optional<std::string> sRepaired = TableRepairLogLine(result)) platform::WriteLog(Widen(*sRepaired));
     if (!bAutomatic)
         if (const std::optional<TTableCheckMessage> m = TableCheckEndMessage(result))
             (void)platform::AskUser(m->m_sText, Text(m->m_eCaption), TPromptButtons::Ok, m->m_eIcon);
