@@ -1171,13 +1171,15 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     state.m_nPlaceholderProblem.reset();
     if (coll.Problems().empty()) {
         AddDefaultProblem(false);
-        // A file read without problems (empty, only comments, or only problems that could not be
-        // read) stays the open file, with what it knows of its comments: a save asks about them
-        // as for any file. A file that could not be read leaves no file open.
-        if (bRead)
-            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
-        else
+        // A file read without problems stays the open file, with what it knows of its comments:
+        // a save asks about them as for any file. One whose problems could not be read gets
+        // them written back with the default problem; for an empty file (or one of comments
+        // only) that problem is the window's own, written only once changed. A file that could
+        // not be read leaves no file open.
+        if (!bRead)
             coll.SetFileName(L"");
+        else if (coll.UnreadProblems().empty())
+            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
     }
     RebuildTagIndex();
 }
@@ -1243,12 +1245,10 @@ bool ReloadProblemFile() {
         // The count is the file's, as an open gives it: without the window's default problem.
         const std::wstring sSummary = OpenedFileSummaryText();
         state.m_nPlaceholderProblem.reset();
-        if (coll.Problems().empty()) {
+        if (coll.Problems().empty())
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
-            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
-        } else {
+        else
             ShowFirstProblem(true);
-        }
         window.SetStatusText(sSummary);
         ShowReadReport(report);
         return true;  // the backup and its problems go with this scope

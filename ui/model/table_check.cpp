@@ -550,10 +550,13 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
          std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; })))
         return std::nullopt;
     std::wstring s = Text(TText::TableCheckFilesHead);
-    if (r.m_nFixed > 0)
-        s += L"\n" + r.m_dataFile.wstring() + L": " + std::to_wstring(r.m_nFixed) + L" value(s) repaired";
+    const std::wstring sRepaired = std::to_wstring(r.m_nFixed) + L" value(s) repaired";
+    const bool bDataFileChecked = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(),
+                                              [&](const tables::TVerifiedFile& f) { return f.m_file == r.m_dataFile; });
+    if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
-        s += L"\n" + f.m_file.wstring() + L": " + platform::Utf8ToWide(f.m_sFound);
+        s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
+             platform::Utf8ToWide(f.m_sFound);
         if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)

@@ -27,6 +27,19 @@ std::string ReadAll(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Stores two of the table's mates as no mate; false when it holds fewer than two.
+bool PlantTwoNoMates(const std::filesystem::path& data) {
+    std::string sBytes = ReadAll(data);
+    int nPlanted = 0;
+    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
+        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
+            sBytes[i] = 0;
+            ++nPlanted;
+        }
+    std::ofstream(data, std::ios::binary | std::ios::trunc) << sBytes;
+    return nPlanted == 2;
+}
+
 TEST(TableSteps, TheVerificationLogLineSaysFaultsAndStop) {
     EXPECT_EQ(VerificationStartLogLine("Qr"), "Starting verification of precalculated data for position type Qr");
     struct TCase {
@@ -93,15 +106,7 @@ TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
         << sLog;
 
     // Two mates stored as no mate: the automatic run repairs nothing and counts both.
-    std::string sBytes = ReadAll(data);
-    int nPlanted = 0;
-    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
-        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
-            sBytes[i] = 0;
-            ++nPlanted;
-        }
-    ASSERT_EQ(nPlanted, 2);
-    std::ofstream(data, std::ios::binary | std::ios::trunc) << sBytes;
+    ASSERT_TRUE(PlantTwoNoMates(data));
     std::filesystem::remove(m_dir / "PrecalcFailuresR.txt");
     std::filesystem::remove(m_dir / "program.log");
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
@@ -127,15 +132,7 @@ TEST_F(DiskStatusLog, TheWalksLastLineCountsEveryFaultAndNamesTheFiles) {
         }
     }
     const std::filesystem::path q = m_dir / "Precalc" / "Q.precalc";
-    std::string sBytes = ReadAll(q);
-    int nPlanted = 0;
-    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
-        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
-            sBytes[i] = 0;
-            ++nPlanted;
-        }
-    ASSERT_EQ(nPlanted, 2);
-    std::ofstream(q, std::ios::binary | std::ios::trunc) << sBytes;
+    ASSERT_TRUE(PlantTwoNoMates(q));
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
     ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
     const std::wstring sStatus = m_pModel->StatusText();
