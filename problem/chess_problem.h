@@ -341,6 +341,8 @@ public:
     std::uint8_t m_nMultithreadingLevels = 1;
     std::uint8_t m_nLevelThreads = 1;
     TMoveList m_vAnswer;                      // expected key moves ("Answer")
+    // The text the file gave each Answer move, which a save writes back unchanged.
+    std::vector<std::pair<TMove, std::string>> m_vAnswerTexts;
     TMoveList m_vExpectedSortWhiteMoves;      // expected order of White's first moves
     std::uint8_t m_bExpectedOrderChecked = 0; // set by the check of that order; a driver clears it
     std::uint8_t m_bMirrored = 0;

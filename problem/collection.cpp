@@ -405,6 +405,14 @@ bool SamePosition(const TChessProblem& a, const TChessProblem& b) {
            std::memcmp(a.m_pPosition->m_board, b.m_pPosition->m_board, 64) == 0;
 }
 
+// The board of the window's own problem: the two kings on their home squares.
+std::array<std::uint8_t, 64> DefaultProblemBoard() {
+    std::array<std::uint8_t, 64> a{};
+    a[4] = 0x41;   // White king e1
+    a[60] = 0x81;  // Black king e8
+    return a;
+}
+
 int StipulationNumber(const TChessProblem& p) { return (p.m_nPlies + 1) / 2; }
 
 void ClearPerFileState(bool bTagIndexToo) {
@@ -530,11 +538,64 @@ std::set<std::wstring>& CommentDropsAgreed() {
     return s_set;
 }
 
+// The problems whose start position a read of the file refuses (a position edited into one no
+// problem may start from: no White king, a pawn on the last rank, the side not to move in check),
+// each with the read's reason, in the order of their numbers.
+std::vector<std::pair<std::int32_t, std::string>> ProblemsNoReadTakesBack(ProblemCollection& coll) {
+    std::vector<std::pair<std::int32_t, std::string>> vRefused;
+    std::lock_guard lock(coll.Mutex());
+    for (const auto& [nId, p] : coll.Problems()) {
+        const TChessboard* pStart = p ? p->GetPosition() : nullptr;
+        if (!pStart) continue;
+        // The read's own check, on a copy: the window's problem keeps its derived state.
+        auto pCopy = std::make_unique<TChessboard>();
+        std::memcpy(pCopy->m_board, pStart->m_board, 64);
+        pCopy->m_nMoves = pCopy->m_nRootMoves = pStart->m_nRootMoves;
+        try {
+            pCopy->InitFromBoard(true);
+        } catch (const ChessException& e) {
+            vRefused.emplace_back(p->m_nId, e.GetText());
+        } catch (const std::exception& e) {
+            vRefused.emplace_back(p->m_nId, e.what());
+        } catch (const std::string& sWhy) {
+            vRefused.emplace_back(p->m_nId, sWhy);
+        }
+    }
+    return vRefused;
+}
+
+// A save of a position no read takes back is asked about first: written as it is, the problem is
+// skipped by every later read of the file. False when the user says No (Enter): nothing is written.
+bool MayWriteUnreadablePositions(ProblemCollection& coll) {
+    const std::vector<std::pair<std::int32_t, std::string>> vRefused = ProblemsNoReadTakesBack(coll);
+    if (vRefused.empty()) return true;
+    std::wstring sList;
+    constexpr std::size_t kShown = 10;
+    for (std::size_t i = 0; i < vRefused.size() && i < kShown; ++i)
+        sList += SelectLangText(L"problem ", L"problem ", L"проблема ") + std::to_wstring(vRefused[i].first) + L": " +
+                 W(vRefused[i].second) + L"\n";
+    if (vRefused.size() > kShown)
+        sList += L"... (" + std::to_wstring(vRefused.size()) + L")\n";
+    const platform::TSafeDefault safe;
+    return ShowMessage(
+               SelectLangText(L"Odczyt pliku odrzuci pozycję:\n" + sList +
+                                  L"\nKażdy odczyt pliku pominie taki problem (okno pokaże go jako nieodczytany).\n"
+                                  L"Wybierz 'Nie', aby wrócić i poprawić pozycję.\n\nCzy zapisać mimo to?",
+                              L"A read of the file refuses the position of:\n" + sList +
+                                  L"\nEvery read of the file skips such a problem (the window lists it as unreadable).\n"
+                                  L"Choose 'No' to go back and correct the position.\n\nDo you want to save it anyway?",
+                              L"Читання файлу відкине позицію:\n" + sList +
+                                  L"\nКожне читання файлу пропустить таку проблему (вікно покаже її як непрочитану).\n"
+                                  L"Виберіть 'Ні', щоб повернутися й виправити позицію.\n\nЗберегти попри це?"),
+               CaptionQuestion(), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
+}
+
 // Before the open collection replaces its files: a file that holds what the window did not read
 // and comments of the file that the write would drop are asked about first. False when the user
 // says No: nothing is written and the window stays as it is.
 bool MayWriteOpenCollection() {
     ProblemCollection& coll = OpenCollection();
+    if (!MayWriteUnreadablePositions(coll)) return false;
     for (const std::wstring& sName : coll.FilesChangedOutside()) {
         const std::wstring sText =
             coll.IsKnownFile(sName)
@@ -615,7 +676,22 @@ TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
         std::lock_guard lock(coll.Mutex());
         held.insert(coll.Problems().extract(p->m_nId));
     }
-    const bool bLeftOut = !held.empty();
+    // The placeholder of a file without problems stays out of it until changed (a change shown
+    // elsewhere was saved, or dropped, when the user left it).
+    bool bPlaceholderWritten = false;
+    if (const std::optional<std::int32_t> nPlaceholder = state.m_nPlaceholderProblem) {
+        const TChessProblem* p = CurrentProblem();
+        const TChessProblem* pHeld = coll.Find(*nPlaceholder);
+        if (!pHeld || !pHeld->GetPosition() || StartBoard(*pHeld) != DefaultProblemBoard() ||
+            (p && p->m_nId == *nPlaceholder && IsCurrentProblemModified())) {
+            bPlaceholderWritten = true;
+        } else {
+            std::lock_guard lock(coll.Mutex());
+            if (auto node = coll.Problems().extract(*nPlaceholder)) held.insert(std::move(node));
+        }
+    }
+    const bool bLeftOut = !held.empty() && !(state.m_nPlaceholderProblem && held.size() == 1 &&
+                                            held.contains(*state.m_nPlaceholderProblem));
     auto putBack = [&] {
         std::lock_guard lock(coll.Mutex());
         coll.Problems().merge(held);
@@ -623,6 +699,7 @@ TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
     try {
         WriteOpenCollection();
         putBack();
+        if (bPlaceholderWritten) state.m_nPlaceholderProblem.reset();
     } catch (...) {
         putBack();
         std::wstring sWhy;
@@ -934,9 +1011,7 @@ void AddDefaultProblem(bool bPushHistory) {
     auto p = std::make_unique<TChessProblem>();
     p->m_nId = nId;
     if (TChessboard* pNode = p->m_pPosition.get()) {
-        std::memset(pNode->m_board, 0, 64);
-        pNode->m_board[4] = 0x41;   // White king e1
-        pNode->m_board[60] = 0x81;  // Black king e8
+        std::memcpy(pNode->m_board, DefaultProblemBoard().data(), 64);
         p->SetPlies(p->m_nPlies);
         try {
             pNode->InitFromBoard(true);
@@ -1106,11 +1181,18 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
                                             L"Помилка відкриття файлу"));
     }
 
+    state.m_nPlaceholderProblem.reset();
     if (coll.Problems().empty()) {
         AddDefaultProblem(false);
-        // A file whose problems could not be read stays the open file: a save writes them back
-        // into it. An empty or unreadable one leaves no file open.
-        if (coll.UnreadProblems().empty()) coll.SetFileName(L"");
+        // A file read without problems stays the open file, with what it knows of its comments:
+        // a save asks about them as for any file. One whose problems could not be read gets
+        // them written back with the default problem; for an empty file (or one of comments
+        // only) that problem is the window's own, written only once changed. A file that could
+        // not be read leaves no file open.
+        if (!bRead)
+            coll.SetFileName(L"");
+        else if (coll.UnreadProblems().empty())
+            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
     }
     RebuildTagIndex();
 }
@@ -1175,6 +1257,7 @@ bool ReloadProblemFile() {
         NoteFileRead(choice, report);
         // The count is the file's, as an open gives it: without the window's default problem.
         const std::wstring sSummary = OpenedFileSummaryText();
+        state.m_nPlaceholderProblem.reset();
         if (coll.Problems().empty())
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
         else

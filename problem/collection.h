@@ -186,6 +186,9 @@ struct TProblemSnapshot {
 struct MainWindowState {
     std::optional<std::int32_t> m_nCurrentProblem;   // number of the shown problem
     bool m_bCurrentIsNew = false;                    // a new problem never saved
+    // The window's own problem of an open file that holds none: no save writes it into the file
+    // until the user has changed it.
+    std::optional<std::int32_t> m_nPlaceholderProblem;
     TProblemSnapshot m_Snapshot;
     std::vector<std::int32_t> m_vViewingHistory;
     int m_nViewingHistoryIndex = -1;

@@ -114,8 +114,15 @@ std::string ReadPieceList(TChessboard& node, const char*& p, bool bWhite) {
     }
 }
 
-// One list of moves up to the "}" that ends the block (answer or expected order).
-void ReadMoveList(TMoveList& list, const char*& p) {
+// One list of moves up to the "}" that ends the block (answer or expected order). pTexts, when
+// given, gets each move with its text as the file spells it.
+void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, std::string>>* pTexts = nullptr) {
+    auto keepText = [&](const TMove& move, std::string sText) {
+        if (!pTexts) return;
+        for (const auto& [m, s] : *pTexts)
+            if (IsSameMove(m, move)) return;
+        pTexts->emplace_back(move, std::move(sText));
+    };
     if (ReadToken(p, true) != ":") throw std::string("Colon expected after correct answer identifier.");
     std::string h = ReadToken(p, true);
     for (;;) {
@@ -136,6 +143,7 @@ void ReadMoveList(TMoveList& list, const char*& p) {
                 move.m_to = 6;
             }
             AddMoveIfAbsent(list, move);
+            keepText(move, move.m_to == 6 ? "0-0" : "0-0-0");
             if (h == "}") return;
             if (h != ",") throw "Comma should separate various solutions of the problem, but encountered: " + h;
             h = ReadToken(p, true);
@@ -145,13 +153,15 @@ void ReadMoveList(TMoveList& list, const char*& p) {
         const std::string_view sFrom = u.size() > 2 ? std::string_view(u).substr(1) : std::string_view(u);
         if (sFrom.size() != 2 || !ReadAnswerSquare(sFrom, move.m_from))
             throw "Invalid correct answer ('from' element): " + h;
-        if (const std::string t = ReadToken(p, true); t != "-" && t != ":")
-            throw std::string("Hyphen expected to separate correct answer elements");
-        const std::string sTo = ToUpper(ReadIdentifier(p));
+        const std::string t = ReadToken(p, true);
+        if (t != "-" && t != ":") throw std::string("Hyphen expected to separate correct answer elements");
+        const std::string sToAsWritten = ReadIdentifier(p);
+        const std::string sTo = ToUpper(sToAsWritten);
         if ((sTo.size() != 2 && sTo.size() != 3) || !ReadAnswerSquare(sTo, move.m_to))
             throw "Invalid correct answer ('to' element): " + sTo;
         if (sTo.size() == 3) move.m_promotion = FigureLetterToKind(sTo[2]);
         AddMoveIfAbsent(list, move);
+        keepText(move, h + t + sToAsWritten);
         h = ReadToken(p, true);
     }
 }
@@ -479,10 +489,11 @@ std::string ReadGameMoves(TChessProblem& P, TChessboard& root, const char*& p, b
 void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const char*& p) {
     P.m_nOptions &= ~std::uint32_t(OPT_ANSWER);
     P.m_vAnswer.m_moves.clear();
+    P.m_vAnswerTexts.clear();
     const std::string sList = ToUpper(sCurrent);
     if (sList == "ANSWER" || sList == "SOLUTION" || sList == "A") {
         P.m_nOptions |= OPT_ANSWER;
-        ReadMoveList(P.m_vAnswer, p);
+        ReadMoveList(P.m_vAnswer, p, &P.m_vAnswerTexts);
         sCurrent = "}";
     } else if (sList == "EXPECTEDSORTWHITEMOVES" || sList == "SWM" || sList == "EXPECTEDSORTWHITEMOVESONLY") {
         P.m_nOptions |= OPT_EXPECTEDSORTWHITEMOVES;
@@ -1452,17 +1463,24 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
         }
         s += "\n";
     }
-    auto writeList = [&](const char* szWord, const TMoveList& list) {
+    // An Answer's move goes back as the file spelt it: rendered on the start position, a move
+    // whose piece the user has since removed or changed would lose its letter ("Ka6-b6" became
+    // "a6-b6"). Only a move the file did not hold is rendered.
+    auto writeList = [&](const char* szWord, const TMoveList& list, const std::vector<std::pair<TMove, std::string>>* pTexts) {
         s += szWord;
         for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
             if (i) s += ", ";
-            s += " " + ListMoveText(root, list.m_moves[i]);
+            const std::string* pText = nullptr;
+            if (pTexts)
+                for (const auto& [m, sText] : *pTexts)
+                    if (IsSameMove(m, list.m_moves[i])) pText = &sText;
+            s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
         }
         s += "\n";
     };
-    if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer);
-    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY) writeList("\tExpectedSortWhiteMovesOnly: ", P.m_vExpectedSortWhiteMoves);
-    else if (o & OPT_EXPECTEDSORTWHITEMOVES) writeList("\tExpectedSortWhiteMoves: ", P.m_vExpectedSortWhiteMoves);
+    if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer, &P.m_vAnswerTexts);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY) writeList("\tExpectedSortWhiteMovesOnly: ", P.m_vExpectedSortWhiteMoves, nullptr);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVES) writeList("\tExpectedSortWhiteMoves: ", P.m_vExpectedSortWhiteMoves, nullptr);
     s += "}\n";
     return s;
 }

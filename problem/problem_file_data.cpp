@@ -5,6 +5,7 @@ namespace tarnwick {
 TProblemFileData TProblemFileData::Of(const TChessProblem& problem) {
     TProblemFileData d;
     d.m_vAnswer = problem.m_vAnswer;
+    d.m_vAnswerTexts = problem.m_vAnswerTexts;
     d.m_vExpectedSortWhiteMoves = problem.m_vExpectedSortWhiteMoves;
     d.m_nOptions = problem.m_nOptions;
     d.m_nThreadsOption = problem.m_nThreadsOption;
@@ -25,6 +26,7 @@ TProblemFileData TProblemFileData::Of(const TChessProblem& problem) {
 
 void TProblemFileData::ApplyTo(TChessProblem& problem) const {
     problem.m_vAnswer = m_vAnswer;
+    problem.m_vAnswerTexts = m_vAnswerTexts;
     problem.m_vExpectedSortWhiteMoves = m_vExpectedSortWhiteMoves;
     problem.m_nOptions = m_nOptions;
     problem.m_nThreadsOption = m_nThreadsOption;

@@ -17,6 +17,7 @@ namespace tarnwick {
 // drops it (ForgetFileData), and the paste's undo step keeps it to give it back.
 struct TProblemFileData {
     TMoveList m_vAnswer;
+    std::vector<std::pair<TMove, std::string>> m_vAnswerTexts;
     TMoveList m_vExpectedSortWhiteMoves;
     std::uint32_t m_nOptions = 0;
     std::int32_t m_nThreadsOption = -1;

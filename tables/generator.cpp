@@ -1330,7 +1330,24 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
             map.RemoveRegister(nKey);
             if (std::filesystem::is_regular_file(home, ecWrong)) std::filesystem::remove(home, ecWrong);
         }
-        if (auto p = bFoundWrong ? nullptr : map.GetOrLoad(nKey)) {
+        std::shared_ptr<const TGlobalRegister> p = bFoundWrong ? nullptr : map.GetOrLoad(nKey);
+        // A load that read a copy leaves the plain file unread: one changed since it was made
+        // (its manifest no longer holds) is wrong though the copy serves, and is made again.
+        if (p && p->DataFile() != home && std::filesystem::is_regular_file(home, ecWrong) &&
+            std::filesystem::exists(ManifestPathOf(home), ecWrong)) {
+            std::string sWhy;
+            const bool bHolds = CheckPlainTableManifest(home, s, sWhy);
+            // A check the user stopped found nothing wrong.
+            const bool bStopped = !bHolds && LongReadStop() && LongReadStop()();
+            if (!bHolds && !bStopped) {
+                p.reset();
+                map.RemoveRegister(nKey);
+                std::string sAside;
+                if (!SetManifestAside(home, sAside)) std::filesystem::remove(ManifestPathOf(home), ecWrong);
+                std::filesystem::remove(home, ecWrong);
+            }
+        }
+        if (p) {
             // A finished table: the working files and copies of a run killed after its manifest
             // was written are put right (the files of its level are left over, copies missing).
             for (const auto& path : PlainFilesWithManifests(map.Folders(), s)) {

@@ -78,20 +78,28 @@ protected:
     }
 };
 
-TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndSaveAsksForAName) {
-    Open(Write("empty.cp", "UTF-8\n\n"));
+// An empty file stays the open file under the window's two-kings problem, which no save writes
+// into a file until it is changed.
+TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndStaysOpen) {
+    const std::wstring sEmpty = Write("empty.cp", "UTF-8\n\n");
+    Open(sEmpty);
     ProblemCollection& coll = OpenCollection();
     ASSERT_EQ(coll.Problems().size(), 1u);
     const TChessProblem* p = coll.Find(1);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(Placement(*p), "4k3/8/8/8/8/8/8/4K3");
-    EXPECT_EQ(coll.Path(), L"");
-    EXPECT_FALSE(coll.IsWatching());
+    EXPECT_EQ(coll.Path(), sEmpty);
+    EXPECT_TRUE(coll.IsWatching());
     EXPECT_EQ(WindowState().m_nCurrentProblem, 1);
     EXPECT_FALSE(IsCurrentProblemModified());
 
-    // No path: saving asks for one; cancelling the dialog is a cancel, not a success.
-    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Cancelled);
+    // A save goes into the file, without the untouched problem and without asking for a name.
+    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_TRUE(platform::HeadlessFileDialog().Requests().empty());
+    EXPECT_EQ(Read(sEmpty).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos) << Read(sEmpty);
+
+    // Save As asks for a name; cancelling the dialog is a cancel, not a success.
+    EXPECT_EQ(SaveProblemFileAs(), TSaveResult::Cancelled);
     const auto requests = platform::HeadlessFileDialog().Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].m_eKind, platform::TFileDialogKind::Save);
@@ -99,10 +107,11 @@ TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndSaveAsksForAName) 
     EXPECT_EQ(requests[0].m_vFilters[0].second, L"*.cp");
     EXPECT_EQ(requests[0].m_sDefaultExtension, L"cp");
 
-    // Saving under a name writes the file and ties the collection to it.
+    // Changed, the problem is written, here under a new name that the collection is then tied to.
+    CurrentProblem()->m_sDescription = L"mine";
     const std::wstring sTarget = (m_dir / "saved.cp").wstring();
     platform::HeadlessFileDialog().PushAnswer(sTarget);
-    EXPECT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_EQ(SaveProblemFileAs(), TSaveResult::Saved);
     EXPECT_EQ(coll.Path(), sTarget);
     EXPECT_NE(Read(sTarget).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
     EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);

@@ -266,6 +266,30 @@ TEST_F(TableCopies, ATableMadeAgainTakesNoOlderCopyAlong) {
         EXPECT_FALSE(std::filesystem::exists(made.string() + pSuffix)) << pSuffix;
 }
 
+// A plain file changed since it was made (its manifest no longer holds), beside a sound copy
+// that a load reads instead: a generation makes the plain file again, so that the table it names
+// is the one it made, and the copy still agrees.
+TEST_F(TableCopies, AGenerationMakesADamagedPlainFileAgainThoughItsCopyServes) {
+    TTempDir dir;
+    CopyInto(dir, {Data(), Lz4CopyOf(Data())});
+    const auto made = dir.Path() / "Precalc" / "P.precalc";
+    std::vector<std::uint8_t> a = ReadAll(made);
+    const std::vector<std::uint8_t> original = a;
+    const auto it = std::find_if(a.begin() + 1, a.end(), [](std::uint8_t n) { return n >= 2 && n < 200; });
+    ASSERT_NE(it, a.end());
+    *it = std::uint8_t(*it + 1);
+    WriteAll(made, a);
+    TGlobalRegisterMap map({dir.Path(), {}});
+    for (const char* p : {"Q", "R", "B", "N"}) ASSERT_TRUE(GenerateWith(map, p, TTableCopies::None).m_bOk);
+    const auto result = GenerateWith(map, "P", TTableCopies::Lz4);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_dataFile, made);
+    EXPECT_EQ(ReadAll(made), original);
+    std::string sWhy;
+    EXPECT_TRUE(CheckPlainTableManifest(made, "P", sWhy)) << sWhy;
+    EXPECT_TRUE(CheckPlainTableManifest(Lz4CopyOf(made), "P", sWhy)) << sWhy;
+}
+
 // Verification takes each file of the type whose manifest fails, and refuses a copy whose
 // values are wrong even when its packing is sound.
 // Every file a load may read is checked, whether its manifest holds or not.

@@ -1,6 +1,7 @@
 // The window on the offscreen platform, on where and what a save writes: a file changed outside
 // since the window read it, a file opened through a link, the newer file of the comment format's
-// pair, the comments a save drops, and the smaller cases of pasting, appending and failing.
+// pair, the comments a save drops, the smaller cases of pasting, appending and failing, a
+// position no read takes back, the stored Answer's text, and a file that holds no problem.
 //
 // Every file is opened through a link into a folder of its own ("link.cp" -> "real/NAME"): a save
 // that replaced the link by a file, or wrote its backup beside the link, shows at once.
@@ -62,6 +63,8 @@ private slots:
     void TheNewerFileOfTheCommentPairIsOffered();
     void CommentsAreDroppedOnlyAfterAQuestion();
     void SmallerCasesOfPastingAppendingAndFailing();
+    void APositionNoReadTakesBackIsAskedAboutAndTheAnswerKeepsItsText();
+    void AFileWithoutProblemsKeepsItsNameAndItsComments();
 
 private:
     // Writes real/NAME and the link NAME beside the folder pointing to it, and opens the link.
@@ -512,3 +515,108 @@ void TWindowSaveTest::SmallerCasesOfPastingAppendingAndFailing() {
 
 QTEST_MAIN(TWindowSaveTest)
 #include "window_save_test.moc"
+
+// A position edited into one no read of the file takes back (the White king removed) is asked
+// about before the save writes it, also from another problem: No (the default) leaves the file
+// byte for byte. Yes writes it, and the stored Answer keeps its text as the file spelt it, though
+// the piece it names is gone.
+void TWindowSaveTest::APositionNoReadTakesBackIsAskedAboutAndTheAnswerKeepsItsText() {
+    const QByteArray sText = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/1Q6\n\tAnswer: Ka6-b6\n}\n"
+                             "\n2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    const fs::path link = OpenThroughLink("kingless.cp", sText);
+    QVERIFY(!link.empty());
+    const fs::path real = Dir() / "real" / "kingless.cp";
+    QCOMPARE(CurrentProblem()->m_nId, 1);
+
+    // Untouched, the Answer goes back as written.
+    m_pWindow->RunCommand(kCmdSave);
+    QVERIFY2(FileBytes(real).contains("Ka6-b6"), FileBytes(real).constData());
+
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    CurrentProblem()->GetPosition()->m_board[Sq("a6")] = 0;
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Ok);
+    m_pWindow->RunCommand(kCmdPositionSetting);   // the set-up check says why; the mode is left
+    QVERIFY(LastPrompt().find(L"Illegal number of kings.") != std::wstring::npos);
+    const QByteArray sBefore = FileBytes(real);
+
+    // Ctrl+S, and Yes to saving the changes before the next problem: No at the question leaves
+    // the file as it was, the edit in the window and the problem shown.
+    for (const bool bNext : {false, true}) {
+        const std::size_t nAsked = Prompts();
+        if (bNext) {
+            m_pPrompt->Script({TPromptAnswer::Yes, TPromptAnswer::No});
+            m_pWindow->RunCommand(kCmdNext);
+        } else {
+            m_pPrompt->Script({TPromptAnswer::No});
+            QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+        }
+        QCOMPARE(Prompts(), nAsked + (bNext ? 2 : 1));
+        const auto record = m_pPrompt->History().back();
+        QVERIFY2(record.m_sText.starts_with(L"A read of the file refuses the position of:\nproblem 1: "
+                                            L"Illegal number of kings."),
+                 qPrintable(QString::fromStdWString(record.m_sText)));
+        QVERIFY(record.m_bSafeDefault);
+        QCOMPARE(FileBytes(real), sBefore);
+        QVERIFY(IsCurrentProblemModified());
+        QCOMPARE(CurrentProblem()->m_nId, 1);
+    }
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    const QByteArray sSaved = FileBytes(real);
+    QVERIFY2(sSaved.contains("FEN: k7/8/8/8/8/8/8/1Q6") && sSaved.contains("Ka6-b6"), sSaved.constData());
+    VerifyLinkKept(link);
+}
+
+// A file read without problems (empty, or only comments) stays the open file, named in the
+// title: Ctrl+S writes into it with no Save As, asks about its comments as a file with problems
+// gets asked, and the window's own problem goes into it only once the user changed it.
+void TWindowSaveTest::AFileWithoutProblemsKeepsItsNameAndItsComments() {
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    const struct {
+        const char* m_szName;
+        QByteArray m_sText;
+    } aFiles[] = {{"empty.cp", ""}, {"remarks.cp", "UTF-8\n// my notes\n/* and more */\n"}};
+    for (const auto& f : aFiles) {
+        const bool bComments = !f.m_sText.isEmpty();
+        const fs::path link = OpenThroughLink(f.m_szName, f.m_sText);
+        QVERIFY(!link.empty());
+        const fs::path real = Dir() / "real" / f.m_szName;
+        QCOMPARE(OpenCollection().Path(), link.wstring());
+        QVERIFY2(m_pWindow->windowTitle().endsWith(QString::fromStdString(link.string())),
+                 qPrintable(m_pWindow->windowTitle()));
+
+        // Untouched, nothing is written or asked, from Ctrl+S or from the program's end.
+        std::size_t nAsked = Prompts();
+        m_pWindow->MenusChanged();
+        QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+        m_pWindow->RunCommand(kCmdSave);
+        QCOMPARE(Prompts(), nAsked);
+        QCOMPARE(FileBytes(real), f.m_sText);
+        QVERIFY(!IsCollectionUnsaved());
+
+        CurrentProblem()->m_sDescription = L"my first";
+        m_pWindow->MenusChanged();
+        for (const TPromptAnswer eAnswer : {TPromptAnswer::No, TPromptAnswer::Yes}) {
+            if (!bComments && eAnswer == TPromptAnswer::No) continue;
+            nAsked = Prompts();
+            if (bComments) m_pPrompt->Script({eAnswer});
+            QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+            QCOMPARE(Prompts(), nAsked + (bComments ? 1 : 0));
+            if (bComments)
+                QVERIFY2(LastPrompt().starts_with(L"File " + link.wstring() +
+                                                  L" holds comments (// or /* */) that the program does not write "
+                                                  L"back: 2."),
+                         qPrintable(QString::fromStdWString(LastPrompt())));
+            if (eAnswer == TPromptAnswer::No) QCOMPARE(FileBytes(real), f.m_sText);
+        }
+        const QByteArray sSaved = FileBytes(real);
+        QVERIFY2(sSaved.contains("Description: my first") && sSaved.contains("FEN: 4k3/8/8/8/8/8/8/4K3"),
+                 sSaved.constData());
+        if (bComments) QCOMPARE(FileBytes(Dir() / "real" / (std::string(f.m_szName) + ".BAK")), f.m_sText);
+        VerifyLinkKept(link);
+    }
+    QVERIFY(dialog.Requests().empty());
+}

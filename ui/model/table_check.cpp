@@ -357,7 +357,7 @@ bool WriteRepairs(tables::TGlobalRegisterMap& map, std::uint64_t nKey, TTableChe
 }
 
 // The copies removed with a repair, made again from the repaired file once it verified.
-void RemakeCopies(const TTableCheckResult& result, const std::string& sType, bool bCombination,
+void RemakeCopies(TTableCheckResult& result, const std::string& sType, bool bCombination,
                   const std::vector<std::filesystem::path>& vRemoved, std::string& sNote) {
     if (vRemoved.empty()) return;
     std::string sWhy;
@@ -376,7 +376,11 @@ void RemakeCopies(const TTableCheckResult& result, const std::string& sType, boo
                                                            sWhy)
                           : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
                                                        bCombination, sWhy);
-    if (!bOk) sNote = sWhy;
+    if (!bOk) {
+        sNote = sWhy;
+        return;
+    }
+    result.m_aRemadeCopies = vRemoved;
 }
 
 // A clean full pass, or one that repaired values, is confirmed by the tables' own verification,
@@ -462,6 +466,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         result.m_eEnd = TTableCheckEnd::Failed;
         return result;
     }
+    result.m_aRemovedCopies = vRemoved;
     if (result.m_eEnd != TTableCheckEnd::Completed) return result;
     if (!s.m_bPartial && result.m_nFaults > result.m_nFixed) {
         // Faults left: the file is wrong, and nothing may use it on its manifest's word.
@@ -480,7 +485,10 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         result.m_aFiles.push_back(std::move(file));
         return result;
     }
-    if (!s.m_bPartial && !bSecondPass && (result.m_nFixed > 0 || result.m_nFaults == 0)) {
+    // A repair ends as a clean full pass does, whichever pass made it (a second pass, a pass over
+    // partially generated data): the repair removed the manifest and the copies, and without
+    // them the table is used by nothing.
+    if (result.m_nFixed > 0 || (!s.m_bPartial && !bSecondPass && result.m_nFaults == 0)) {
         ConfirmTable(map, s, *oType, nThreads, std::move(pChecked), result);
         if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
     }
@@ -519,14 +527,49 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
     return std::nullopt;
 }
 
+namespace {
+
+bool Holds(const std::vector<std::filesystem::path>& v, const std::filesystem::path& p) {
+    return std::find(v.begin(), v.end(), p) != v.end();
+}
+
+// What became of a copy the repair removed, for the user and the log.
+std::string CopyFate(const TTableCheckResult& r, const std::filesystem::path& copy) {
+    return Holds(r.m_aRemadeCopies, copy)
+               ? "made again from the repaired file"
+               : "removed: it held the values the repair proved wrong; it is made again once the table verifies";
+}
+
+}  // namespace
+
 std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
-    // A run whose files all agree says so in its status line alone.
+    // A run whose files all agree, and that repaired nothing, says so in its status line alone.
+    // A repaired file is named with each file a solve may read, the copies among them.
     if (r.m_eEnd != TTableCheckEnd::Completed ||
-        std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; }))
+        (r.m_nFixed == 0 &&
+         std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; })))
         return std::nullopt;
     std::wstring s = Text(TText::TableCheckFilesHead);
-    for (const tables::TVerifiedFile& f : r.m_aFiles)
-        s += L"\n" + f.m_file.wstring() + L": " + platform::Utf8ToWide(f.m_sFound);
+    const std::wstring sRepaired = std::to_wstring(r.m_nFixed) + L" value(s) repaired";
+    const bool bDataFileChecked = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(),
+                                              [&](const tables::TVerifiedFile& f) { return f.m_file == r.m_dataFile; });
+    if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
+    for (const tables::TVerifiedFile& f : r.m_aFiles) {
+        s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
+             platform::Utf8ToWide(f.m_sFound);
+        if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
+    }
+    for (const std::filesystem::path& copy : r.m_aRemovedCopies)
+        if (std::none_of(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const tables::TVerifiedFile& f) { return f.m_file == copy; }))
+            s += L"\n" + copy.wstring() + L": " + platform::Utf8ToWide(CopyFate(r, copy));
+    return s;
+}
+
+std::optional<std::string> TableRepairLogLine(const TTableCheckResult& r) {
+    if (r.m_nFixed == 0) return std::nullopt;
+    std::string s = "table check: " + std::to_string(r.m_nFixed) + " value(s) repaired in " + r.m_dataFile.string() +
+                    (r.m_bManifestWritten ? "; it verified, manifest written" : "; it is not verified, nothing uses it");
+    for (const std::filesystem::path& copy : r.m_aRemovedCopies) s += "; copy " + copy.string() + " " + CopyFate(r, copy);
     return s;
 }
 

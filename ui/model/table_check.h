@@ -108,6 +108,9 @@ struct TTableCheckResult {
     // What the run found per file a solve may read: the plain file left with faults (its manifest
     // kept aside), or every file the confirmation after a clean pass or a repair checked.
     std::vector<tables::TVerifiedFile> m_aFiles;
+    // The random-access copies a repair removed (they held the values it proved wrong), and
+    // those of them made again from the repaired file once it verified.
+    std::vector<std::filesystem::path> m_aRemovedCopies, m_aRemadeCopies;
 };
 
 // A message box of the check: its text, caption and icon.
@@ -116,14 +119,18 @@ struct TTableCheckMessage {
     TText m_eCaption = TText::Information;
     platform::TPromptIcon m_eIcon = platform::TPromptIcon::Information;
 };
-// The verdict per file of a run that went through and found a file wrong ("Files checked:" and a
-// line a file); none when every file agreed.
+// The verdict per file of a run that went through and found a file wrong or repaired one
+// ("Files checked:" and a line a file, the copies a repair removed or made again among them);
+// none when every file agreed and nothing was repaired.
 [[nodiscard]] std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& result);
 // What the window tells the user once a run has ended (none after a run that went through).
 [[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
 // The status line after a run: the counts after a run that went through, "Cancelled" after a
 // stop or a failure; none after a run that ended before its loop.
 [[nodiscard]] std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& result);
+// The program log's line of a run that repaired values: how many, into which file, and what
+// became of its manifest and copies. None when nothing was repaired.
+[[nodiscard]] std::optional<std::string> TableRepairLogLine(const TTableCheckResult& result);
 // The message of a notice.
 [[nodiscard]] TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std::filesystem::path& dataFile);
 

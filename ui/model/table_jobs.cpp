@@ -205,6 +205,18 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
     });
     bStopped = result.m_bStopped;
     m_nLastVerificationFaults = result.m_nFaults;
+    m_oLastVerified.reset();
+    if (result.m_eEnd == TTableCheckEnd::Completed) {
+        TVerifiedMaterial verified{sType, result.m_nFaults, result.m_nFixable, result.m_nFixed, {}};
+        // The plain file when faults stay in it; a copy the confirmation found wrong besides.
+        if (result.m_nFaults > result.m_nFixed) verified.m_aFaultyFiles.push_back(result.m_dataFile);
+        for (const tables::TVerifiedFile& f : result.m_aFiles)
+            if (!f.m_bOk && std::find(verified.m_aFaultyFiles.begin(), verified.m_aFaultyFiles.end(), f.m_file) ==
+                                verified.m_aFaultyFiles.end())
+                verified.m_aFaultyFiles.push_back(f.m_file);
+        m_oLastVerified = std::move(verified);
+    }
+    if (const std::optional<std::string> sRepaired = TableRepairLogLine(result)) platform::WriteLog(Widen(*sRepaired));
     if (!bAutomatic)
         if (const std::optional<TTableCheckMessage> m = TableCheckEndMessage(result))
             (void)platform::AskUser(m->m_sText, Text(m->m_eCaption), TPromptButtons::Ok, m->m_eIcon);
@@ -254,6 +266,9 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
     for (const tables::TTableListing& t : tables::ListPrecalculatedData(folders))
         if (!t.m_bOutsideReadFolders) setFound.insert(t.m_sPosType);
     TDiskStatusCalls calls;
+    // The walk's status line at its end counts what every verification found.
+    std::vector<TVerifiedMaterial> vVerified;
+    bool bWalkStopped = false;
     calls.m_fnHasTable = [&](const std::string& s) {
         const auto oType = tables::CanonicalPosType(s);
         return oType && setFound.count(*oType) != 0;
@@ -271,6 +286,8 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
         m_oWalkBoard.reset();
         m_model.Repaint();
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
+        if (m_oLastVerified) vVerified.push_back(*m_oLastVerified);
+        bWalkStopped = bStopped;
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
@@ -279,6 +296,8 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
                                  TPromptIcon::None) == TPromptAnswer::Yes;
     };
     WalkTablesOnDisk(bVerify, sFrom, GetLanguageIndex(), calls);
+    // A stopped walk keeps the stop's own status line.
+    if (!vVerified.empty() && !bWalkStopped) m_model.SetStatusText(DiskVerificationEndStatus(vVerified, GetLanguageIndex()));
     return true;
 }
 

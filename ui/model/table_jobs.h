@@ -14,6 +14,8 @@
 #include <optional>
 #include <string>
 
+#include "ui/model/tables_on_disk.h"
+
 namespace tarnwick::ui {
 
 class TWindowModel;
@@ -75,6 +77,8 @@ private:
     std::filesystem::path m_failureFolder;
     bool m_bRunning = false;
     std::uint64_t m_nLastVerificationFaults = 0;   // faults the last check found
+    // What the last check that went through found, for the walk over the tables on disk.
+    std::optional<TVerifiedMaterial> m_oLastVerified;
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bPause{false};
     mutable std::mutex m_mxProgress;

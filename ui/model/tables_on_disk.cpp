@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "core/types.h"
+#include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
@@ -121,6 +123,28 @@ void WalkTablesOnDisk(bool bVerify, const std::optional<std::string>& sFrom, int
             if (bLast || !bGoOn) return;
         }
     }
+}
+
+std::wstring DiskVerificationEndStatus(const std::vector<TVerifiedMaterial>& vVerified, int nLanguage) {
+    std::uint64_t nFaults = 0, nFixable = 0, nFixed = 0;
+    std::wstring sWhere;
+    for (const TVerifiedMaterial& m : vVerified) {
+        nFaults += m.m_nFaults;
+        nFixable += m.m_nFixable;
+        nFixed += m.m_nFixed;
+        if (m.m_nFaults == 0 && m.m_aFaultyFiles.empty()) continue;
+        sWhere += (sWhere.empty() ? L"" : L", ") + std::wstring(m.m_sPosType.begin(), m.m_sPosType.end());
+        for (std::size_t i = 0; i < m.m_aFaultyFiles.size(); ++i)
+            sWhere += (i == 0 ? L" (" : L"; ") + m.m_aFaultyFiles[i].wstring() + (i + 1 == m.m_aFaultyFiles.size() ? L")" : L"");
+    }
+    // The count line of a single check, over them all.
+    wchar_t sz[200];
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)nFaults,
+                  (unsigned long long)nFixable, (unsigned long long)nFixed);
+    std::wstring s = sz;
+    if (!sWhere.empty())
+        s += (nLanguage == 0 ? L"; błędy w: " : nLanguage == 2 ? L"; помилки в: " : L"; faults in: ") + sWhere;
+    return s;
 }
 
 std::string VerificationStartLogLine(std::string_view sPosType) {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -33,6 +34,16 @@ bool NextMaterialString(std::string& sMaterial, bool bWithPawns);
 // faults found (and whether the user stopped it).
 [[nodiscard]] std::string VerificationStartLogLine(std::string_view sPosType);
 [[nodiscard]] std::string VerificationEndLogLine(std::string_view sPosType, std::uint64_t nFaults, bool bStopped);
+
+// What one verification of the walk found: its counts and the files it found wrong.
+struct TVerifiedMaterial {
+    std::string m_sPosType;
+    std::uint64_t m_nFaults = 0, m_nFixable = 0, m_nFixed = 0;
+    std::vector<std::filesystem::path> m_aFaultyFiles;
+};
+// The status line once the walk has verified its tables: the counts of every verification
+// together (not the last one's), and the materials and files in which faults were found.
+[[nodiscard]] std::wstring DiskVerificationEndStatus(const std::vector<TVerifiedMaterial>& vVerified, int nLanguage);
 
 // What the walk asks of its caller.
 struct TDiskStatusCalls {

@@ -237,6 +237,62 @@ TEST_F(TableCheckTest, ACopyOfTheOldValuesIsMadeAgainFromTheRepair) {
     for (const std::size_t i : {m_aPlanted[0], m_aPlanted[1]}) EXPECT_EQ(reg.StoredValue(i), m_original[i]) << i;
 }
 
+// A repair by a second pass, or by the pass over partially generated data, ends as a full
+// pass's does: the file is checked, its manifest written, the copy that held the old values made
+// again from the repaired file, and the files are named for the user and in the log's line.
+TEST_F(TableCheckTest, EveryPassThatRepairsEndsWithTheTableVerifiedAndItsCopiesMadeAgain) {
+    for (const bool bSecondPass : {true, false}) {
+        SCOPED_TRACE(bSecondPass ? "second pass" : "partially generated data");
+        Plant(false);
+        const std::vector<std::uint8_t> planted = ReadAll(m_data);
+        std::string sError;
+        ASSERT_TRUE(tables::WriteRandomAccessCopies(m_data, "R", planted, 1, 1, false, tables::TTableCopies::Lz4, sError))
+            << sError;
+        const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
+        std::error_code ec;
+        std::filesystem::remove(tables::ManifestPathOf(m_data), ec);
+        for (const char* szList : {"PrecalcFailuresR.txt", "PrecalcFailuresR_pass2.txt"})
+            std::filesystem::remove(m_dir / szList, ec);
+        TTableCheckSettings s = Settings(1, 4);
+        if (bSecondPass) {
+            ASSERT_TRUE(Run(0).m_bRan);   // lists the faults
+            s.m_bSecondPass = true;
+        } else {
+            s.m_bPartial = true;
+        }
+        const TTableCheckResult r = Check(s);
+        ASSERT_TRUE(r.m_bRan) << r.m_sError;
+        EXPECT_EQ(r.m_nFixed, 2u);
+        EXPECT_EQ(ReadAll(m_data), m_original);
+        EXPECT_TRUE(r.m_bManifestWritten) << r.m_sNote;
+        EXPECT_TRUE(tables::CheckManifest(m_data, "R", m_original.size(), sError)) << sError;
+        ASSERT_TRUE(tables::CheckPlainTableManifest(copy, "R", sError)) << sError;
+        tables::TGlobalRegister reg(*tables::KeyFromPosType("R"));
+        ASSERT_TRUE(reg.LoadFile(copy, {}, sError)) << sError;
+        for (const std::size_t i : {m_aPlanted[0], m_aPlanted[1]}) EXPECT_EQ(reg.StoredValue(i), m_original[i]) << i;
+        tables::TGlobalRegisterMap map({m_dir, {}});
+        EXPECT_NE(map.GetOrLoad(*tables::KeyFromPosType("R")), nullptr) << "the repaired table is used again";
+
+        const std::optional<std::wstring> sFiles = TableCheckFilesText(r);
+        ASSERT_TRUE(sFiles);
+        EXPECT_NE(sFiles->find(m_data.wstring() + L": 2 value(s) repaired"), std::wstring::npos) << *sFiles;
+        EXPECT_NE(sFiles->find(L"made again from the repaired file"), std::wstring::npos) << *sFiles;
+        EXPECT_NE(sFiles->find(copy.wstring()), std::wstring::npos) << *sFiles;
+        const std::optional<std::string> sLog = TableRepairLogLine(r);
+        ASSERT_TRUE(sLog);
+        EXPECT_NE(sLog->find("2 value(s) repaired in " + m_data.string() + "; it verified, manifest written"),
+                  std::string::npos)
+            << *sLog;
+        EXPECT_NE(sLog->find("copy " + copy.string() + " made again"), std::string::npos) << *sLog;
+    }
+    // A run that repaired nothing and found nothing wrong names no file.
+    const TTableCheckResult clean = Run(0);
+    ASSERT_TRUE(clean.m_bRan);
+    EXPECT_EQ(clean.m_nFaults, 0u);
+    EXPECT_FALSE(TableCheckFilesText(clean));
+    EXPECT_FALSE(TableRepairLogLine(clean));
+}
+
 // The notices before the loop: a second pass without room for its set runs as a full pass (its
 // faults go to the first-pass file), and more workers than work slots are cut to the slots.
 TEST_F(TableCheckTest, TheNoticesBeforeTheLoopAndWhatTheRunDoesAfterThem) {

@@ -27,6 +27,19 @@ std::string ReadAll(const std::filesystem::path& p) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// Stores two of the table's mates as no mate; false when it holds fewer than two.
+bool PlantTwoNoMates(const std::filesystem::path& data) {
+    std::string sBytes = ReadAll(data);
+    int nPlanted = 0;
+    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
+        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
+            sBytes[i] = 0;
+            ++nPlanted;
+        }
+    std::ofstream(data, std::ios::binary | std::ios::trunc) << sBytes;
+    return nPlanted == 2;
+}
+
 TEST(TableSteps, TheVerificationLogLineSaysFaultsAndStop) {
     EXPECT_EQ(VerificationStartLogLine("Qr"), "Starting verification of precalculated data for position type Qr");
     struct TCase {
@@ -93,15 +106,7 @@ TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
         << sLog;
 
     // Two mates stored as no mate: the automatic run repairs nothing and counts both.
-    std::string sBytes = ReadAll(data);
-    int nPlanted = 0;
-    for (std::size_t i = 1; i < sBytes.size() && nPlanted < 2; ++i)
-        if (std::uint8_t(sBytes[i]) >= 3 && std::uint8_t(sBytes[i]) < 200) {
-            sBytes[i] = 0;
-            ++nPlanted;
-        }
-    ASSERT_EQ(nPlanted, 2);
-    std::ofstream(data, std::ios::binary | std::ios::trunc) << sBytes;
+    ASSERT_TRUE(PlantTwoNoMates(data));
     std::filesystem::remove(m_dir / "PrecalcFailuresR.txt");
     std::filesystem::remove(m_dir / "program.log");
     m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
@@ -110,6 +115,29 @@ TEST_F(DiskStatusLog, EachVerificationIsLoggedWithItsFaults) {
     EXPECT_NE(sLog.find("Verification of precalculated data for position type R complete: 2 failure(s) detected\n"),
               std::string::npos)
         << sLog;
+}
+
+// The walk verifies Q (two faults planted) and then R (sound): its status line at the end counts
+// the faults of both and names where they are, not the clean last material's counts.
+TEST_F(DiskStatusLog, TheWalksLastLineCountsEveryFaultAndNamesTheFiles) {
+    for (const char* szFen : {"8/8/8/4k3/8/8/8/1Q2K3", "8/8/8/4k3/8/8/8/R3K3"}) {
+        Open(ProblemBlock(1, 3, szFen));
+        ASSERT_TRUE(m_pModel->GenerateShownTables()) << szFen;
+    }
+    for (const char* szType : {"Q", "R"}) {
+        const std::filesystem::path data = m_dir / "Precalc" / (std::string(szType) + ".precalc");
+        for (const auto& copy : {tables::Lz4CopyOf(data), tables::PackedLzwCopyOf(data)}) {
+            std::filesystem::remove(copy);
+            std::filesystem::remove(tables::ManifestPathOf(copy));
+        }
+    }
+    const std::filesystem::path q = m_dir / "Precalc" / "Q.precalc";
+    ASSERT_TRUE(PlantTwoNoMates(q));
+    m_pPrompt->Script({platform::TPromptAnswer::Yes, platform::TPromptAnswer::No});
+    ASSERT_TRUE(m_pModel->ShowTablesOnDisk(false));
+    const std::wstring sStatus = m_pModel->StatusText();
+    EXPECT_EQ(sStatus, L"Complete (2 fault(s) found, 2 fixable, 0 fixed); faults in: Q (" + q.wstring() + L")")
+        << platform::WideToUtf8(sStatus);
 }
 
 // An earlier pass's failure file: the question whether to re-check only its indexes has no icon.

@@ -62,9 +62,12 @@ TEST_F(TableCommandsTest, GenerateVerifyAndRepairTheShownType) {
     EXPECT_EQ(Bytes(data), original);
     std::string sWhy;
     EXPECT_TRUE(tables::CheckManifest(data, "R", original.size(), sWhy)) << sWhy;
+    // The question at the fault, then the box that names the file repaired and what became of it.
     const auto history = m_pPrompt->History();
-    ASSERT_GE(history.size(), 2u);
-    EXPECT_EQ(history.back().m_sText, Text(TText::TryFixQuestion));
+    ASSERT_GE(history.size(), 3u);
+    EXPECT_EQ(history[history.size() - 2].m_sText, Text(TText::TryFixQuestion));
+    EXPECT_EQ(history.back().m_sText.rfind(L"Files checked:\n" + data.wstring() + L": 1 value(s) repaired; ", 0), 0u)
+        << platform::WideToUtf8(history.back().m_sText);
 }
 
 TEST_F(TableCommandsTest, NoTypeNoTable) {

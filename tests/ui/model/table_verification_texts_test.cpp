@@ -101,7 +101,7 @@ protected:
 
 // The plain file is what a repair writes: with the ".lz4" copy beside it, the changed byte of the
 // plain file is found, repaired and logged, nothing is said about a file that cannot be updated,
-// and the copy (which agreed with the repaired value) stays with its manifest.
+// the copy (which agreed with the repaired value) stays with its manifest, and a box names both.
 TEST_F(TableVerificationWindow, ATableWithItsLz4CopyIsRepairedInItsPlainFile) {
     const std::filesystem::path copy = tables::Lz4CopyOf(m_data);
     ASSERT_TRUE(std::filesystem::exists(tables::ManifestPathOf(copy)));
@@ -116,7 +116,11 @@ TEST_F(TableVerificationWindow, ATableWithItsLz4CopyIsRepairedInItsPlainFile) {
     EXPECT_EQ(sStatus.rfind("Complete (", 0), 0u) << sStatus;
     EXPECT_NE(sStatus.find(", 1 fixed)"), std::string::npos) << sStatus;
     const std::vector<std::wstring> vTexts = TextsFrom(nBefore);
-    ASSERT_EQ(vTexts.size(), 1u) << "the repair question alone: " << platform::WideToUtf8(vTexts.back());
+    // The repair question, and the box naming the file repaired and the copy checked against it.
+    ASSERT_EQ(vTexts.size(), 2u) << platform::WideToUtf8(vTexts.back());
+    EXPECT_EQ(vTexts[1].rfind(L"Files checked:\n" + m_data.wstring() + L": 1 value(s) repaired; ", 0), 0u)
+        << platform::WideToUtf8(vTexts[1]);
+    EXPECT_NE(vTexts[1].find(copy.wstring() + L": "), std::wstring::npos) << platform::WideToUtf8(vTexts[1]);
     EXPECT_EQ(Bytes(m_data), m_original);
     std::string sWhy;
     EXPECT_TRUE(tables::CheckManifest(m_data, "R", m_original.size(), sWhy)) << sWhy;
