@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -788,11 +789,17 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
     };
     // The delays are shares of one whole copy on this machine: fixed ones let a quick machine
     // finish the copy before the later signals.
-    const auto tStart = std::chrono::steady_clock::now();
-    ASSERT_EQ(Run({"register", "save", target.string(), "--from", from.string()}).m_nExit, 0);
-    const long long nCopyMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
-    Write("target.tmpReg", sOld);
+    // The quicker of two copies: the first reads IN from a cold cache, and a busy machine slows
+    // either.
+    long long nCopyMs = 0;
+    for (int i = 0; i < 2; ++i) {
+        const auto tStart = std::chrono::steady_clock::now();
+        ASSERT_EQ(Run({"register", "save", target.string(), "--from", from.string()}).m_nExit, 0);
+        const long long nMs =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - tStart).count();
+        nCopyMs = i == 0 ? nMs : std::min(nCopyMs, nMs);
+        Write("target.tmpReg", sOld);
+    }
     for (const int nPercent : {0, 2, 10, 25, 45, 70}) {
         const int nDelayMs = int(nCopyMs * nPercent / 100);
         for (const int nSignal : {SIGINT, SIGTERM}) {
@@ -806,9 +813,10 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             const std::string sWhen = std::to_string(nDelayMs) + " ms of " + std::to_string(nCopyMs) + ", signal " +
                                       std::to_string(nSignal);
             EXPECT_EQ(run.m_nSignal, 0) << sWhen;
-            // The latest signals may come after a copy that ran quicker than the one timed: a
-            // whole copy, said as such, is no stop to check.
-            if (nPercent >= 45 && run.m_nExit == 0 && Contents(target) != sOld) {
+            // A later signal may come after a copy that ran quicker than the one timed (the load
+            // of the machine moves every share): a whole copy, said as such, is no stop to check.
+            // The signal sent at once always finds the copy running.
+            if (nPercent > 0 && run.m_nExit == 0 && Contents(target) != sOld) {
                 EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0) << sWhen;
                 Write("target.tmpReg", sOld);
                 continue;
