@@ -13,6 +13,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     const bool bPlayPaused = (c.m_bWalking && c.m_bWalkPaused) || (c.m_bPresenting && c.m_bPresentationPaused);
     const bool bAnyRun = c.m_bBusy || bPlaying;
     const bool bStartable = bFree && !bPlaying;
+    if (c.m_bReadingFile) return false;
     switch (nId) {
     case kCmdSave: return c.m_bModified;
     case kCmdUndo: return c.m_bUndoAvailable;

@@ -174,6 +174,35 @@ void TWindowModel::DispatchPendingMessages() {
     if (m_pView) m_pView->PumpWithoutInput();
 }
 
+bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>& bStop)>& fnRead) {
+    std::atomic<bool> bStop{false};
+    // An open asked for while one reads (the window takes no commands then) reads nothing.
+    if (m_bReadingFile) return true;
+    std::atomic<bool> bDone{false};
+    std::atomic<std::size_t> nRead{0};
+    m_bReadingFile = true;
+    UpdateMenuState();
+    SetProblemReadObserver([&nRead](std::size_t n) { nRead.store(n, std::memory_order_relaxed); });
+    std::thread reader([&] {
+        try {
+            fnRead(bStop);
+        } catch (...) {
+            // The read reports its own failures; nothing may escape its thread.
+        }
+        bDone.store(true, std::memory_order_release);
+    });
+    if (m_pView) {
+        m_pView->PumpFileRead(bDone, bStop, nRead);
+    } else {
+        while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    SetProblemReadObserver({});
+    m_bReadingFile = false;
+    UpdateMenuState();
+    return bStop.load();
+}
+
 void TWindowModel::ShowPosition(TChessboard& /*node*/) {
     // The file commands show a problem's start position or the end of its stored line: both are
     // what SyncShownLine rebuilds from the current problem.
