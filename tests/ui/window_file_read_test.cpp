@@ -5,6 +5,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -127,7 +129,13 @@ void TWindowFileReadTest::StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile() {
         // A second open is refused while the first reads.
         bOpenRefused = !m_pWindow->IsEnabled(kCmdOpen);
         m_pWindow->update();
-        QTest::qWait(200);
+        // The box counts the problems read so far.
+        const QRegularExpression count(QStringLiteral("^Opening file...\nProblems read: ([0-9]+)$"));
+        QTRY_VERIFY(count.match(progress.labelText()).hasMatch() &&
+                    count.match(progress.labelText()).captured(1).toInt() > 0);
+        if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) +
+                                                                 QStringLiteral("/window_file_read_progress.png"));
         const auto vButtons = progress.findChildren<QAbstractButton*>();
         QCOMPARE(vButtons.size(), qsizetype(1));
         QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
