@@ -1066,7 +1066,6 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
             [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), false, &report); }, sError);
         report.m_pStop = nullptr;
     });
-    if (!bRead && bStopped) fresh.clear();
     const std::wstring sStopped = SelectLangText(L"Otwieranie pliku przerwano: " + sPath + L" nie został wczytany",
                                                  L"Opening stopped: " + sPath + L" was not read",
                                                  L"Відкриття зупинено: " + sPath + L" не прочитано");

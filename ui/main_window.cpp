@@ -649,7 +649,7 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
             loop.quit();
             return;
         }
-        m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+        if (m_pView->IsStartupScreenShown()) m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
         if (!pProgress && shown.elapsed() >= 1000) {
             pProgress = std::make_unique<QProgressDialog>(this);
             pProgress->setObjectName(QStringLiteral("FileReadProgress"));

@@ -46,6 +46,14 @@ private:
     TMainWindow& m_window;
 };
 
+// The box's one button, Stop, clicked.
+void ClickStop(QProgressDialog& progress) {
+    const auto vButtons = progress.findChildren<QAbstractButton*>();
+    QCOMPARE(vButtons.size(), qsizetype(1));
+    QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
+    vButtons.front()->click();
+}
+
 QProgressDialog* ShownProgress() {
     for (QWidget* p : QApplication::topLevelWidgets())
         if (auto* pProgress = qobject_cast<QProgressDialog*>(p); pProgress && pProgress->isVisible()) return pProgress;
@@ -65,12 +73,14 @@ private slots:
 
     void StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile();
     void AReadToItsEndOpensTheNewFile();
+    void AStartStoppedSaysSo();
     void ClosingTheWindowDuringTheReadStopsItAndCloses();
 
 private:
     // Opens the large file; fnWhileShown runs once on the window's thread when the progress box
     // shows (it is not called when the box never shows). True when it was called.
-    bool OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown);
+    // bAtStart: as the program's start opens its file.
+    bool OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart = false);
     void ExpectSmallFileOpen() {
         const ProblemCollection& coll = OpenCollection();
         QCOMPARE(coll.Problems().size(), std::size_t(2));
@@ -106,7 +116,7 @@ void TWindowFileReadTest::init() {
     ExpectSmallFileOpen();
 }
 
-bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown) {
+bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart) {
     bool bCalled = false;
     QTimer poll;
     poll.setInterval(20);
@@ -117,7 +127,10 @@ bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>&
         fnWhileShown(*p);
     });
     poll.start();
-    OpenProblemFile(&m_sLarge, false);
+    if (bAtStart)
+        (void)m_pWindow->OpenAtStart(m_sLarge, false);
+    else
+        OpenProblemFile(&m_sLarge, false);
     return bCalled;
 }
 
@@ -136,10 +149,7 @@ void TWindowFileReadTest::StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile() {
         if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
             QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) +
                                                                  QStringLiteral("/window_file_read_progress.png"));
-        const auto vButtons = progress.findChildren<QAbstractButton*>();
-        QCOMPARE(vButtons.size(), qsizetype(1));
-        QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
-        vButtons.front()->click();
+        ClickStop(progress);
     });
     qApp->removeEventFilter(&paints);
     QVERIFY2(bShown, "the read showed no progress");
@@ -157,6 +167,15 @@ void TWindowFileReadTest::AReadToItsEndOpensTheNewFile() {
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(kLargeCount));
     QCOMPARE(OpenCollection().Path(), m_sLarge);
     QVERIFY(ShownProgress() == nullptr);
+}
+
+// The start's read stopped: its line says so (not the count of the problems the window holds).
+void TWindowFileReadTest::AStartStoppedSaysSo() {
+    const bool bShown = OpenLarge([](QProgressDialog& progress) { ClickStop(progress); }, true);
+    QVERIFY2(bShown, "the read showed no progress");
+    ExpectSmallFileOpen();
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"Opening stopped: " + m_sLarge + L" was not read"),
+             QString::fromStdWString(m_pWindow->Model().StatusText()).toUtf8().constData());
 }
 
 void TWindowFileReadTest::ClosingTheWindowDuringTheReadStopsItAndCloses() {

@@ -67,6 +67,7 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     if (bOfferRecovery && !m_autoSave.m_folder.empty())
         bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
     const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
+    m_bFileReadStopped = false;
     OpenProblemFile(&sPath, false);
     MainWindowState& state = WindowState();
     state.ClearHistory();
@@ -75,7 +76,8 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     (void)PresentMainVariant();
     // The start's own summary: a second instance's warning first (when the option puts it in the
     // status line), then the number of problems and the file's hints.
-    if (!bResume && !OpenCollection().Problems().empty()) {
+    // A read the user stopped keeps the line that says so.
+    if (!bResume && !m_bFileReadStopped && !OpenCollection().Problems().empty()) {
         const bool bWarn = m_bSecondInstanceLine;
         SetStatus(std::function<std::wstring()>([bWarn] {
             const std::wstring sSummary = OpenedFileSummaryText();
@@ -199,8 +201,9 @@ bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>&
     reader.join();
     SetProblemReadObserver({});
     m_bReadingFile = false;
+    m_bFileReadStopped = bStop.load();
     UpdateMenuState();
-    return bStop.load();
+    return m_bFileReadStopped;
 }
 
 void TWindowModel::ShowPosition(TChessboard& /*node*/) {

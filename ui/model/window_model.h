@@ -709,6 +709,7 @@ private:
     void FreeDataOfStoppedRun();
     std::atomic<bool> m_bFindingProblems{false};
     bool m_bReadingFile = false;
+    bool m_bFileReadStopped = false;   // the last read was stopped by the user
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };
