@@ -1135,14 +1135,25 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     report.m_bKeepUnread = true;
     if (!choice.m_sNotRead.empty()) report.m_sFileToRead = choice.m_sFile;
     report.m_bLean = true;   // a problem is held in about its text; a solve makes what the engine needs
-    const bool bRead = CatchReadError(
-        [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), false, &report); }, sError);
+    // The index is the open file's until the new one replaces it: it is rebuilt below.
+    report.m_bLeaveTagIndex = true;
+    bool bRead = false;
+    const bool bStopped = window.RunFileRead([&](const std::atomic<bool>& bStop) {
+        report.m_pStop = &bStop;
+        bRead = CatchReadError(
+            [&] { ReadProblemFile(sPath, fresh, sPath == GetDefaultProblemFilePath(), false, &report); }, sError);
+        report.m_pStop = nullptr;
+    });
+    const std::wstring sStopped = SelectLangText(L"Otwieranie pliku przerwano: " + sPath + L" nie został wczytany",
+                                                 L"Opening stopped: " + sPath + L" was not read",
+                                                 L"Відкриття зупинено: " + sPath + L" не прочитано");
     if (!bRead && !coll.Problems().empty()) {
         coll.StartWatching();
-        RebuildTagIndex();   // the reader noted the tags of what it read
-        ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
-        window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
-                                            L"Помилка відкриття файлу"));
+        // A stop the user asked for is no error: the open file stays as it was, without a box.
+        if (!bStopped) ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(bStopped ? sStopped
+                                      : SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
+                                                       L"Помилка відкриття файлу"));
         window.Repaint();
         return;
     }
@@ -1176,9 +1187,10 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
         ShowReadReport(report);
     } else {
         coll.Clear();
-        ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
-        window.SetStatusText(SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
-                                            L"Помилка відкриття файлу"));
+        if (!bStopped) ShowMessage(sError, CaptionErrorOccurred(), TPromptButtons::Ok, TPromptIcon::Warning);
+        window.SetStatusText(bStopped ? sStopped
+                                      : SelectLangText(L"Błąd otwarcia pliku", L"Error opening file",
+                                                       L"Помилка відкриття файлу"));
     }
 
     state.m_nPlaceholderProblem.reset();

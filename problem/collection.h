@@ -140,6 +140,13 @@ public:
     virtual void UpdateMenuState() {}
     // Handles the messages waiting for the window (keeps it alive during long commands).
     virtual void DispatchPendingMessages() {}
+    // Runs the read of a file that is being opened; bStop is set when the user stops it. True
+    // when a stop was asked for. A window reads on another thread and stays painted meanwhile.
+    virtual bool RunFileRead(const std::function<void(const std::atomic<bool>& bStop)>& fnRead) {
+        const std::atomic<bool> bStop{false};
+        fnRead(bStop);
+        return false;
+    }
     // Makes the node the shown position of the current problem.
     virtual void ShowPosition(TChessboard& /*node*/) {}
     // Records an undo step of the shown position.

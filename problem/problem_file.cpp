@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/fen.h"
@@ -368,6 +369,16 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
     return t;
 }
 
+// False while a read whose caller rebuilds the tag index runs on this thread.
+thread_local bool t_bNoteTagsInIndex = true;
+struct TTagNoting {
+    explicit TTagNoting(bool bNote) : m_bWas(std::exchange(t_bNoteTagsInIndex, bNote)) {}
+    ~TTagNoting() { t_bNoteTagsInIndex = m_bWas; }
+    TTagNoting(const TTagNoting&) = delete;
+    TTagNoting& operator=(const TTagNoting&) = delete;
+    bool m_bWas;
+};
+
 // From the token t on: the tag lines, the variant lines and the sort indications, each when
 // present and in that order. Returns the token after them.
 std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bool bUtf8,
@@ -375,7 +386,7 @@ std::string ReadSpecialLines(TChessProblem& P, std::string t, const char*& p, bo
     if (t == "//#TAGS") {
         for (t = ReadToken(p, true, true); StartsWith(t, "//#"); t = ReadToken(p, true, true)) {
             std::wstring sTag = Decode(std::string_view(t).substr(3), bUtf8);
-            TagIndex().insert(sTag);
+            if (t_bNoteTagsInIndex) TagIndex().insert(sTag);
             P.m_setTags.insert(std::move(sTag));
         }
     }
@@ -1156,8 +1167,12 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
     TUnreadProblemsOfRead unread(pReport, lines);
     unread.SetZeroBytes(sNormal.c_str(), sNormal.c_str() + sNormal.size(), vZeros);
     if (!bMarkedUtf8) unread.SetUnmarked();
+    const bool bNoteTags = !pReport || !pReport->m_bLeaveTagIndex;
+    const TTagNoting noting(bNoteTags);
+    const std::atomic<bool>* const pStop = pReport ? pReport->m_pStop : nullptr;
     for (unsigned nProblem = 1;; ++nProblem) {
-        if (nProblem % kProblemsBetweenStopChecks == 0 && platform::IsReadStopRequested())
+        if (nProblem % kProblemsBetweenStopChecks == 0 &&
+            ((pStop && pStop->load(std::memory_order_relaxed)) || platform::IsReadStopRequested()))
             throw "reading was stopped (line " + std::to_string(lines.LineAt(p)) + ")";
         const char* pOpen = nullptr;
         const char* const pStart = SkipBlanksAndComments(p, pOpen);
@@ -1244,7 +1259,10 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
         }
         RenameMainVariantForLanguage(pProblem->m_mapVariants, GetLanguageIndex());
-        TranslateProblemTags(*pProblem, GetLanguageIndex());
+        if (bNoteTags)
+            TranslateProblemTags(*pProblem, GetLanguageIndex());
+        else
+            ApplyTagTranslation(pProblem->m_setTags, TranslateTags(pProblem->m_setTags, GetLanguageIndex()));
         if (numbersRead.Contains(nId) || unread.HoldsNumber(nId)) {
             const std::size_t nLine = lines.LineAt(pStart);
             const std::string sOf = numbersRead.Contains(nId) ? "an earlier problem" : "a problem that cannot be read";

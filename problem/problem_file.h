@@ -12,6 +12,7 @@
 // (missing, a folder, beyond the size limits of a file or a line).
 // WriteProblemFile throws the std::wstring "Error opening file: " + name + " (why)".
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -112,6 +113,11 @@ struct TProblemReadReport {
     // Out: the comments of the text that a save does not write back (those inside the kept texts
     // of m_vUnread are written back with them and not counted).
     std::size_t m_nDroppedComments = 0;
+    // In: a stop asked for by the caller (the window's Stop) ends the read as a stop signal does.
+    const std::atomic<bool>* m_pStop = nullptr;
+    // In: the tags read are not noted in TagIndex: the caller rebuilds it from what it keeps, and
+    // a read on another thread must not write what the window's thread reads meanwhile.
+    bool m_bLeaveTagIndex = false;
 };
 
 // Reads every problem of the file into the map. A number read twice keeps both problems: the

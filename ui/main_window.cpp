@@ -23,6 +23,8 @@
 #include <QToolTip>
 #include <QHelpEvent>
 #include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -505,9 +507,7 @@ bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bo
     QElapsedTimer shown;
     shown.start();
     m_pView->BeginStartupScreen();
-    SetProblemReadObserver([this](std::size_t nRead) { m_pView->SetStartupCount(nRead); });
     const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
-    SetProblemReadObserver({});
     // A quick read would only flash the screen: it stays long enough to be read. The window
     // keeps painting meanwhile; what the user does waits for the start to end.
     while (bHoldScreen && shown.elapsed() < 1000) {
@@ -532,6 +532,7 @@ TMenuContext TMainWindow::MenuContext() const {
     c.m_bBusy = model.IsSolvingCurrentProblem() || model.IsTableJobRunning() || model.IsFindingProblems() ||
                 model.IsRegressionRunActive();
     c.m_bHasFound = !model.FoundProblems().m_setFound.empty();
+    c.m_bReadingFile = model.IsReadingFile();
     c.m_bMoved = pShown && !model.Line().AtStart();
     c.m_bRedo = !model.Line().RedoList().empty();
     c.m_bWhiteToMove = pShown && pShown->WhiteToMove();
@@ -618,6 +619,91 @@ void TMainWindow::PumpUntil(const std::atomic<bool>& bDone, const std::function<
     tick.stop();
     // A loop left early (the application is quitting) polls until the job has ended, as before.
     IWindowView::PumpUntil(bDone, fnTick);
+}
+
+namespace {
+
+// While a file is read, the input of the window and its menus waits (its events are dropped):
+// only the progress box, with its Stop, takes any. Paints, timers and closes go through.
+class TInputOnlyFor final : public QObject {
+public:
+    void Allow(QObject* pAllowed) { m_pAllowed = pAllowed; }
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        switch (pEvent->type()) {
+        case QEvent::MouseButtonPress: case QEvent::MouseButtonRelease: case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove: case QEvent::Wheel: case QEvent::KeyPress: case QEvent::KeyRelease:
+        case QEvent::Shortcut: case QEvent::ShortcutOverride: case QEvent::ContextMenu:
+        case QEvent::DragEnter: case QEvent::DragMove: case QEvent::Drop: case QEvent::TouchBegin:
+        case QEvent::TouchUpdate: case QEvent::TouchEnd: break;
+        default: return false;
+        }
+        // A native window hands its events on to its widgets, which are sorted out here.
+        if (pObject->isWindowType()) return false;
+        for (const QObject* p = pObject; p; p = p->parent())
+            if (p == m_pAllowed) return false;
+        return true;
+    }
+
+private:
+    QObject* m_pAllowed = nullptr;
+};
+
+}  // namespace
+
+void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
+                               const std::atomic<std::size_t>& nRead) {
+    TInputOnlyFor filter;
+    qApp->installEventFilter(&filter);
+    QElapsedTimer shown;
+    shown.start();
+    // A read of more than a second shows its progress, with a Stop that leaves the open file.
+    std::unique_ptr<QProgressDialog> pProgress;
+    const auto fnLabel = [&nRead] {
+        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
+        return Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
+                                L"Opening file...\nProblems read: " + sCount,
+                                L"Відкриття файлу...\nПрочитано задач: " + sCount));
+    };
+    QEventLoop loop;
+    QTimer tick;
+    tick.setInterval(50);
+    connect(&tick, &QTimer::timeout, &loop, [&] {
+        if (m_bCloseAfterRead) bStop = true;
+        if (bDone.load(std::memory_order_acquire)) {
+            loop.quit();
+            return;
+        }
+        if (m_pView->IsStartupScreenShown()) m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+        if (!pProgress && shown.elapsed() >= 1000) {
+            pProgress = std::make_unique<QProgressDialog>(this);
+            pProgress->setObjectName(QStringLiteral("FileReadProgress"));
+            pProgress->setWindowTitle(Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")));
+            pProgress->setCancelButtonText(Q(SelectLangText(L"Zatrzymaj", L"Stop", L"Зупинити")));
+            pProgress->setRange(0, 0);
+            pProgress->setAutoClose(false);
+            pProgress->setAutoReset(false);
+            pProgress->setMinimumDuration(0);
+            connect(pProgress.get(), &QProgressDialog::canceled, &loop, [&bStop] { bStop = true; });
+            filter.Allow(pProgress.get());
+            pProgress->setLabelText(fnLabel());
+            pProgress->show();
+        } else if (pProgress) {
+            pProgress->setLabelText(bStop ? Q(SelectLangText(L"Zatrzymywanie...", L"Stopping...", L"Зупинка..."))
+                                          : fnLabel());
+        }
+    });
+    tick.start();
+    if (!bDone.load(std::memory_order_acquire)) loop.exec();
+    tick.stop();
+    // A loop left early (the application is quitting) stops the read and waits for its end.
+    if (!bDone.load(std::memory_order_acquire)) bStop = true;
+    IWindowView::PumpUntil(bDone, {});
+    pProgress.reset();
+    qApp->removeEventFilter(&filter);
+    if (m_bCloseAfterRead) {
+        m_bCloseAfterRead = false;
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
 }
 
 bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
@@ -781,6 +867,13 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
+    // A file being read is stopped first (the open file stays as it was); the window closes as
+    // soon as the read has ended.
+    if (m_pModel->IsReadingFile()) {
+        m_bCloseAfterRead = true;
+        pEvent->ignore();
+        return;
+    }
     // A regression run is asked about first, and ends on Yes before anything else: a problem
     // mirrored for its pass is put back before the question about unsaved changes can write it.
     const bool bRegression = m_pModel->IsRegressionRunActive();

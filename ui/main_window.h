@@ -65,6 +65,8 @@ public:
     void PumpWithoutInput() override;
     void PumpWithInput() override;
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
+    void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
+                      const std::atomic<std::size_t>& nRead) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
@@ -164,6 +166,8 @@ private:
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
+    // The window was closed while a file was read: the read stops, then the window closes.
+    bool m_bCloseAfterRead = false;
     bool m_bScreenWatched = false;
     bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;

@@ -12,12 +12,15 @@
 #include <QRegularExpression>
 #include <QDialog>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
 #include "engine/search/main/search_engine.h"
+#include "platform/file_io.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
 #include "platform/threads.h"
@@ -393,16 +396,28 @@ void TWindowMenusTest::AStartWithoutAFileNamedHoldsItsScreenASecond() {
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
 }
 
+// The screen counts the problems read while the read goes on beside the window's thread (made to
+// last most of a second: the reader's stop question, asked every few dozen problems, waits).
 void TWindowMenusTest::TheStartReadsItsFileBehindTheInitialisationScreen() {
+    constexpr int kProblems = 40000;
     std::string sText = "UTF-8\n";
-    for (int i = 1; i <= 40; ++i) sText += std::to_string(i) + " #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n";
-    WriteFile(QStringLiteral("forty.cp"), sText.c_str());
-    QVERIFY(!m_pWindow->OpenAtStart(m_dir.filePath(QStringLiteral("forty.cp")).toStdWString(), false));
+    for (int i = 1; i <= kProblems; ++i) sText += std::to_string(i) + " #2 { FEN: k3N3/P7/K6p/8/8/8/8/8 }\n";
+    WriteFile(QStringLiteral("many.cp"), sText.c_str());
+    platform::SetReadStopHook([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    });
+    const bool bResumed = m_pWindow->OpenAtStart(m_dir.filePath(QStringLiteral("many.cp")).toStdWString(), false);
+    platform::SetReadStopHook({});
+    QVERIFY(!bResumed);
     const std::vector<QString>& vTexts = m_pWindow->View().StartupTexts();
     QVERIFY(vTexts.size() >= 2);
     QCOMPARE(vTexts[0], QStringLiteral("Initialization... 0..."));
-    QCOMPARE(vTexts[1], QStringLiteral("Initialization... 1..."));
-    QCOMPARE(OpenCollection().Problems().size(), std::size_t(40));
+    const QRegularExpression count(QStringLiteral("^Initialization\\.\\.\\. ([0-9]+)\\.\\.\\.$"));
+    const QRegularExpressionMatch match = count.match(vTexts[1]);
+    QVERIFY2(match.hasMatch(), qPrintable(vTexts[1]));
+    QVERIFY(match.captured(1).toInt() > 0 && match.captured(1).toInt() <= kProblems);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(kProblems));
     // Then the window as usual: the board of problem 1.
     m_pWindow->View().repaint();
     QCOMPARE(m_pWindow->View().StartupTexts().size(), vTexts.size());

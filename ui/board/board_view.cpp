@@ -167,7 +167,7 @@ void TBoardView::BeginStartupScreen() {
 
 void TBoardView::SetStartupCount(std::size_t nRead) {
     m_nStartupCount = nRead;
-    // The reading holds the window's thread: the screen is painted at once, four times a second.
+    // The count is painted at once, four times a second.
     if (nRead == 1 || m_startupPainted.elapsed() >= 250) repaint();
 }
 

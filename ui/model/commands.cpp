@@ -13,6 +13,8 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     const bool bPlayPaused = (c.m_bWalking && c.m_bWalkPaused) || (c.m_bPresenting && c.m_bPresentationPaused);
     const bool bAnyRun = c.m_bBusy || bPlaying;
     const bool bStartable = bFree && !bPlaying;
+    // While a file is read nothing else runs: the open collection is swapped in when it ends.
+    if (c.m_bReadingFile) return false;
     // A regression run shows its problems one after another: nothing else changes the problem
     // shown meanwhile (the run would lose its place and the problems it had not reached).
     if (c.m_bRegression) switch (nId) {

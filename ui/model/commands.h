@@ -200,6 +200,8 @@ inline constexpr std::array kCommands{
 
 // What the enabling rules read (names as the menu refresh uses them).
 struct TMenuContext {
+    // A file being opened is read: every command waits for its end (or its Stop).
+    bool m_bReadingFile = false;
     bool m_bHasProblem = false;
     bool m_bBusy = false;            // the shown problem is being solved (or a regression run goes on)
     bool m_bMoved = false;           // moves were played on the board

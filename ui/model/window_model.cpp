@@ -85,6 +85,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     if (bOfferRecovery && !m_autoSave.m_folder.empty())
         bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
     const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
+    m_bFileReadStopped = false;
     OpenProblemFile(&sPath, false);
     MainWindowState& state = WindowState();
     state.ClearHistory();
@@ -93,7 +94,8 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     (void)PresentMainVariant();
     // The start's own summary: a second instance's warning first (when the option puts it in the
     // status line), then the number of problems and the file's hints.
-    if (!bResume && !OpenCollection().Problems().empty()) {
+    // A read the user stopped keeps the line that says so.
+    if (!bResume && !m_bFileReadStopped && !OpenCollection().Problems().empty()) {
         const bool bWarn = m_bSecondInstanceLine;
         SetStatus(std::function<std::wstring()>([bWarn] {
             const std::wstring sSummary = OpenedFileSummaryText();
@@ -191,6 +193,36 @@ void IWindowView::PumpUntil(const std::atomic<bool>& bDone, const std::function<
 
 void TWindowModel::DispatchPendingMessages() {
     if (m_pView) m_pView->PumpWithoutInput();
+}
+
+bool TWindowModel::RunFileRead(const std::function<void(const std::atomic<bool>& bStop)>& fnRead) {
+    std::atomic<bool> bStop{false};
+    // An open asked for while one reads (the window takes no commands then) reads nothing.
+    if (m_bReadingFile) return true;
+    std::atomic<bool> bDone{false};
+    std::atomic<std::size_t> nRead{0};
+    m_bReadingFile = true;
+    UpdateMenuState();
+    SetProblemReadObserver([&nRead](std::size_t n) { nRead.store(n, std::memory_order_relaxed); });
+    std::thread reader([&] {
+        try {
+            fnRead(bStop);
+        } catch (...) {
+            // The read reports its own failures; nothing may escape its thread.
+        }
+        bDone.store(true, std::memory_order_release);
+    });
+    if (m_pView) {
+        m_pView->PumpFileRead(bDone, bStop, nRead);
+    } else {
+        while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    SetProblemReadObserver({});
+    m_bReadingFile = false;
+    m_bFileReadStopped = bStop.load();
+    UpdateMenuState();
+    return m_bFileReadStopped;
 }
 
 void TWindowModel::ShowPosition(TChessboard& /*node*/) {

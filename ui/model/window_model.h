@@ -70,6 +70,12 @@ public:
     // calling fnTick now and then meanwhile. This one polls (PumpWithInput, then 1 ms asleep);
     // a window that can wait for its events sleeps between them instead.
     virtual void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick);
+    // The same while a file being opened is read on another thread: nRead counts the problems
+    // read so far, and a stop the user asks for sets bStop.
+    virtual void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& /*bStop*/,
+                              const std::atomic<std::size_t>& /*nRead*/) {
+        PumpUntil(bDone, {});
+    }
     // A change to another problem of the file began: the list area goes back to the moves.
     virtual void NavigationStarted() {}
     // The solver thread of problem nProblemId's run ended: the window calls
@@ -120,6 +126,7 @@ public:
     void RepaintSaveButton() override { Repaint(); }
     void UpdateMenuState() override;
     void DispatchPendingMessages() override;
+    bool RunFileRead(const std::function<void(const std::atomic<bool>& bStop)>& fnRead) override;
     void ShowPosition(TChessboard& node) override;
     void PushUndoSnapshot() override;
     [[nodiscard]] std::size_t GetRunningSearchCount() override;
@@ -487,6 +494,8 @@ public:
     [[nodiscard]] const TFoundProblems& FoundProblems() const noexcept { return m_found; }
     // The Find dialog's search through the collection runs; its Stop ends it at the next problem.
     [[nodiscard]] bool IsFindingProblems() const noexcept { return m_bFindingProblems.load(); }
+    // A file being opened is read (RunFileRead).
+    [[nodiscard]] bool IsReadingFile() const noexcept { return m_bReadingFile; }
     void StopFindingProblems() noexcept { m_bFindingProblems = false; }
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
@@ -709,6 +718,8 @@ private:
     // temporary data are freed (and the tables nothing reads any more).
     void FreeDataOfStoppedRun();
     std::atomic<bool> m_bFindingProblems{false};
+    bool m_bReadingFile = false;
+    bool m_bFileReadStopped = false;   // the last read was stopped by the user
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };

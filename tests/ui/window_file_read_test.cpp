@@ -1,0 +1,189 @@
+// A large problem file opened in the window: the read runs beside the window, which goes on
+// painting and shows the read's progress with a Stop; a stopped open, or a close of the window
+// during the read, leaves the open file as it was, and a read to its end opens the new file. The
+// CI runs it on an X server with a window manager (a real progress box); the suite offscreen.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QProgressDialog>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+
+#include <chrono>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/file_io.h"
+#include "problem/collection.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+
+namespace {
+
+// The file's problems; the reader asks whether to stop every few dozen of them, and the test's
+// answer takes a millisecond, so that the read lasts seconds on any machine (its progress shows
+// after one).
+constexpr int kLargeCount = 200000;
+
+// Counts the paints of the main window's widgets that come while a file is read.
+class TPaintsWhileReading final : public QObject {
+public:
+    explicit TPaintsWhileReading(TMainWindow& window) : m_window(window) {}
+    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
+        if (pEvent->type() == QEvent::Paint && m_window.Model().IsReadingFile())
+            if (auto* p = qobject_cast<QWidget*>(pObject); p && (p == &m_window || m_window.isAncestorOf(p))) ++m_nPaints;
+        return false;
+    }
+    int m_nPaints = 0;
+
+private:
+    TMainWindow& m_window;
+};
+
+// The box's one button, Stop, clicked.
+void ClickStop(QProgressDialog& progress) {
+    const auto vButtons = progress.findChildren<QAbstractButton*>();
+    QCOMPARE(vButtons.size(), qsizetype(1));
+    QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
+    vButtons.front()->click();
+}
+
+QProgressDialog* ShownProgress() {
+    for (QWidget* p : QApplication::topLevelWidgets())
+        if (auto* pProgress = qobject_cast<QProgressDialog*>(p); pProgress && pProgress->isVisible()) return pProgress;
+    return nullptr;
+}
+
+}  // namespace
+
+class TWindowFileReadTest : public QObject, protected TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { CleanupWindow(); }
+    void cleanupTestCase() { platform::SetReadStopHook({}); }
+
+    void StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile();
+    void AReadToItsEndOpensTheNewFile();
+    void AStartStoppedSaysSo();
+    void ClosingTheWindowDuringTheReadStopsItAndCloses();
+
+private:
+    // Opens the large file; fnWhileShown runs once on the window's thread when the progress box
+    // shows (it is not called when the box never shows). True when it was called.
+    // bAtStart: as the program's start opens its file.
+    bool OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart = false);
+    void ExpectSmallFileOpen() {
+        const ProblemCollection& coll = OpenCollection();
+        QCOMPARE(coll.Problems().size(), std::size_t(2));
+        QCOMPARE(coll.Path(), m_sSmall);
+        QVERIFY(coll.Problems().contains(7));
+    }
+
+    std::wstring m_sSmall;
+    std::wstring m_sLarge;
+};
+
+void TWindowFileReadTest::initTestCase() {
+    InitFixture();
+    const std::filesystem::path large = Dir() / "large.cp";
+    std::ofstream out(large, std::ios::binary | std::ios::trunc);
+    out << "UTF-8\n";
+    for (int i = 1; i <= kLargeCount; ++i) out << i << " #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n";
+    out.close();
+    QVERIFY(out.good());
+    m_sLarge = large.wstring();
+    m_sSmall = (Dir() / "small.cp").wstring();
+    platform::SetReadStopHook([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return false;
+    });
+}
+
+void TWindowFileReadTest::init() {
+    InitWindow();
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n"
+             "7 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n",
+             "small.cp");
+    ExpectSmallFileOpen();
+}
+
+bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>& fnWhileShown, bool bAtStart) {
+    bool bCalled = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QProgressDialog* p = ShownProgress();
+        if (!p || bCalled) return;
+        bCalled = true;
+        fnWhileShown(*p);
+    });
+    poll.start();
+    if (bAtStart)
+        (void)m_pWindow->OpenAtStart(m_sLarge, false);
+    else
+        OpenProblemFile(&m_sLarge, false);
+    return bCalled;
+}
+
+void TWindowFileReadTest::StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile() {
+    TPaintsWhileReading paints(*m_pWindow);
+    qApp->installEventFilter(&paints);
+    bool bOpenRefused = false;
+    const bool bShown = OpenLarge([&](QProgressDialog& progress) {
+        // A second open is refused while the first reads.
+        bOpenRefused = !m_pWindow->IsEnabled(kCmdOpen);
+        m_pWindow->update();
+        // The box counts the problems read so far.
+        const QRegularExpression count(QStringLiteral("^Opening file...\nProblems read: ([0-9]+)$"));
+        QTRY_VERIFY(count.match(progress.labelText()).hasMatch() &&
+                    count.match(progress.labelText()).captured(1).toInt() > 0);
+        if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) +
+                                                                 QStringLiteral("/window_file_read_progress.png"));
+        ClickStop(progress);
+    });
+    qApp->removeEventFilter(&paints);
+    QVERIFY2(bShown, "the read showed no progress");
+    QVERIFY(bOpenRefused);
+    QVERIFY2(paints.m_nPaints > 0, "the window was not painted while the file was read");
+    QVERIFY(!m_pWindow->Model().IsReadingFile());
+    ExpectSmallFileOpen();
+    QVERIFY(ShownProgress() == nullptr);
+    QVERIFY(m_pWindow->IsEnabled(kCmdOpen));
+}
+
+void TWindowFileReadTest::AReadToItsEndOpensTheNewFile() {
+    const bool bShown = OpenLarge([](QProgressDialog&) {});
+    QVERIFY2(bShown, "the read showed no progress");
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(kLargeCount));
+    QCOMPARE(OpenCollection().Path(), m_sLarge);
+    QVERIFY(ShownProgress() == nullptr);
+}
+
+// The start's read stopped: its line says so (not the count of the problems the window holds).
+void TWindowFileReadTest::AStartStoppedSaysSo() {
+    const bool bShown = OpenLarge([](QProgressDialog& progress) { ClickStop(progress); }, true);
+    QVERIFY2(bShown, "the read showed no progress");
+    ExpectSmallFileOpen();
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"Opening stopped: " + m_sLarge + L" was not read"),
+             QString::fromStdWString(m_pWindow->Model().StatusText()).toUtf8().constData());
+}
+
+void TWindowFileReadTest::ClosingTheWindowDuringTheReadStopsItAndCloses() {
+    const bool bShown = OpenLarge([&](QProgressDialog&) { QVERIFY(!m_pWindow->close()); });
+    QVERIFY2(bShown, "the read showed no progress");
+    ExpectSmallFileOpen();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 5000);
+}
+
+QTEST_MAIN(TWindowFileReadTest)
+#include "window_file_read_test.moc"
