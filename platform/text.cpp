@@ -135,9 +135,10 @@ public:
     TIconv& operator=(const TIconv&) = delete;
 
     // Converts all of the input; a bad unit of nBadStep bytes is skipped with the
-    // replacement appended (or the whole conversion fails when bStrict).
+    // replacement appended (or the whole conversion fails when bStrict). fnReplacement, when
+    // given, makes the replacement of each bad unit from its bytes instead.
     bool Convert(std::string_view sIn, std::size_t nBadStep, std::string_view sReplacement, bool bStrict,
-                 std::string& out) {
+                 std::string& out, std::string (*fnReplacement)(std::string_view) = nullptr) {
         char* pIn = const_cast<char*>(sIn.data());  // iconv does not write the input
         std::size_t nInLeft = sIn.size();
         std::string buffer(sIn.size() * 4 + 16, '\0');
@@ -150,8 +151,8 @@ public:
             if (errno == E2BIG) continue;
             // EILSEQ (no such character) or EINVAL (a sequence cut off at the end).
             if (bStrict) return false;
-            out += sReplacement;
             const std::size_t nSkip = std::min(nBadStep, nInLeft);
+            out += fnReplacement ? fnReplacement(std::string_view(pIn, nSkip)) : std::string(sReplacement);
             pIn += nSkip;
             nInLeft -= nSkip;
         }
@@ -172,7 +173,14 @@ std::optional<std::wstring> DecodeAnsi(std::string_view s, std::string_view sCod
     std::string bytes;
     const wchar_t cReplacement = static_cast<wchar_t>(kReplacement);
     const std::string_view sReplacement(reinterpret_cast<const char*>(&cReplacement), sizeof(wchar_t));
-    if (!conv.Convert(s, 1, sReplacement, bStrict, bytes)) return std::nullopt;
+    // A byte the code page leaves without a letter (0x81, 0x83, 0x88, 0x90 and 0x98 of
+    // Windows-1250) reads as the code point of its own value, as the system's own conversion
+    // reads it: a save then writes it as that character instead of losing it to U+FFFD.
+    const auto fnOwnValue = [](std::string_view sBad) {
+        const wchar_t c = static_cast<wchar_t>(static_cast<unsigned char>(sBad.front()));
+        return std::string(reinterpret_cast<const char*>(&c), sizeof(wchar_t));
+    };
+    if (!conv.Convert(s, 1, sReplacement, bStrict, bytes, fnOwnValue)) return std::nullopt;
     std::wstring out(bytes.size() / sizeof(wchar_t), L'\0');
     std::memcpy(out.data(), bytes.data(), out.size() * sizeof(wchar_t));
     return out;

@@ -37,6 +37,17 @@ TEST(Text, EveryWindows1250ByteRoundTrips) {
     }
 }
 
+// The bytes Windows-1250 leaves without a letter read as the code points of their own values,
+// so that a text read from an old file and saved as UTF-8 keeps them (U+FFFD lost them); the
+// strict reading still says the text is not Windows-1250.
+TEST(Text, BytesWithoutALetterKeepTheirValue) {
+    const std::string sUndefined = "caf\xE9 \x81\x83\x88\x90\x98 x";
+    const std::wstring sWide = AnsiToWide(sUndefined);
+    EXPECT_EQ(sWide, L"caf\u00E9 \u0081\u0083\u0088\u0090\u0098 x");
+    EXPECT_EQ(Utf8ToWide(WideToUtf8(sWide)), sWide);
+    EXPECT_EQ(TryAnsiToUtf8(sUndefined), std::nullopt);
+}
+
 TEST(Text, BadUtf8IsReplacedOrReported) {
     struct TCase {
         const char* m_pszName;
@@ -84,7 +95,7 @@ TEST(Text, BadWideTextIsReplacedOrReported) {
 TEST(Text, AnsiGapsAreReplacedOrReported) {
     // 0x81 is undefined in Windows-1250; CJK text has no place in it.
     EXPECT_FALSE(TryAnsiToWide("a\x81z"));
-    EXPECT_EQ(AnsiToWide("a\x81z"), L"a\uFFFDz");
+    EXPECT_EQ(AnsiToWide("a\x81z"), L"a\u0081z");  // kept as its own value, not replaced
     EXPECT_FALSE(TryUtf8ToAnsi("\xE6\x97\xA5"));
     EXPECT_EQ(Utf8ToAnsi("a\xE6\x97\xA5z"), "a?z");
     EXPECT_EQ(WideToAnsi(L"\u65E5\u672C"), "??");
