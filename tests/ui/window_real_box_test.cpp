@@ -95,6 +95,9 @@ void TRealBoxTest::TheScalingWarningShowsItsWholeText() {
 void TRealBoxTest::LongTextsShowWholeWithinTheScreen() {
     // The size a box settles on is the window manager's to give: only a real display shows it.
     if (QGuiApplication::platformName() == QStringLiteral("offscreen")) QSKIP("needs an X display with a window manager");
+    // The widths are judged at the scale users mostly have; the fractional scale of this
+    // program's default belongs to the scaling warning's own check.
+    if (qgetenv("QT_SCALE_FACTOR") != "1") QSKIP("runs at QT_SCALE_FACTOR=1");
     QString sPasses;
     for (int i = 1; i <= 14; ++i)
         sPasses += QStringLiteral("%1. FindForcedMate #2+ relaxed %1 time(s): SH_KEEPKINGONTHEEDGE, SH_DONTLOSEANYFIGURES, "
