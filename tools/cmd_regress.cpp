@@ -100,7 +100,9 @@ int RunRegress(std::span<const std::string_view> aArgs) {
         const bool bOrderCheck = bOrderGiven && !problem.m_vExpectedSortWhiteMoves.m_moves.empty();
         problem.AttachEngineData();
         TSolveRequest request;
-        request.m_bAllSolutions = true;
+        // The window's run: every key only where the problem asks for all or its Answer lists
+        // more than one, else the first key, so that both programs give one verdict.
+        request.m_bAllSolutions = RegressionWantsAllKeys(problem);
         request.m_nThreads = PrepareProblemForRun(problem, std::nullopt).m_nThreads;
         // Every key is compared: the file's key limits do not cut the run short.
         problem.m_nOptions &= ~std::uint32_t(OPT_STOPONDUAL | OPT_STOPON3SOL | OPT_STOPON4SOL);

@@ -255,11 +255,13 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"regress counts as the window does",
          {{"r.cp", "UTF-8\n1 #2 { FEN: " + kQuick + " }\n2 #2 { FEN: " + kQuick + " Answer: Qa7-f2, Qa7-a8 }\n"
                    "3 #2\n//!VARIANTS\n//!{Main variant} Qa7-f2\n//!ENDVARIANTS\n{ FEN: " + kQuick + " }\n"
-                   "4 #2\n//!VARIANTS\n//!{Main variant} Qa7-a8\n//!ENDVARIANTS\n{ FEN: " + kQuick + " }\n"}},
+                   "4 #2\n//!VARIANTS\n//!{Main variant} Qa7-a8\n//!ENDVARIANTS\n{ FEN: " + kQuick + " }\n"
+                   // Two keys, the main variant naming the first: the window's run stops at it.
+                   "5 #2\n//!VARIANTS\n//!{Main variant} Ka6-b6\n//!ENDVARIANTS\n{ FEN: k3N3/P7/K6p/8/8/8/8/8 }\n"}},
          {"regress", "{dir}/r.cp"}, 1,
          {"problem 1: no expected result (keys a7f2, ", "problem 2: failed (keys a7f2, expected a7a8 a7f2, ",
           "problem 3: passed (keys a7f2, ", "problem 4: failed (keys a7f2, expected a7a8 (the main variant's first move), ",
-          "1 passed, 2 failed, 1 without an expected result"},
+          "problem 5: passed (keys a6b6, ", "2 passed, 2 failed, 1 without an expected result"},
          {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
