@@ -36,7 +36,13 @@ bool LoadInto(TChessProblem& problem, const std::string& sFile, TTmpRegLoadStats
               bool bEndOnStop = true) {
     TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
     try {
-        if (pRegister && LoadRegisterFile(*pRegister, sFile, kBucketsOfTheFile, &stats, bCopy)) return true;
+        if (pRegister && LoadRegisterFile(*pRegister, sFile, kBucketsOfTheFile, &stats, bCopy)) {
+            // A stop late in the load leaves part of the file in the register: no report of a
+            // part as if it were the file.
+            if (StopSignalCaught() == 0) return true;
+            if (!bEndOnStop) return false;
+            EndIfLoadStopped("register", sFile);
+        }
         std::cerr << "error: the register file " << sFile << " was not loaded\n";
     } catch (const TRegisterFileError& e) {
         if (!bEndOnStop && StopSignalCaught() != 0) return false;

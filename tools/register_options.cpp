@@ -114,6 +114,9 @@ bool PrepareRegister(TChessProblem& problem, const TRegisterOptions& options) {
                                        : 0;
     try {
         (void)LoadRegisterFile(*pRegister, options.m_sLoad, nBuckets, &stats);
+        // A stop late in the load leaves part of the file in the register: the run ends there,
+        // as a stop of the load, before any solve.
+        EndIfLoadStopped("solve", options.m_sLoad);
     } catch (const TRegisterFileError& e) {
         EndIfLoadStopped("solve", options.m_sLoad);
         std::cerr << "error: " << RegisterFileErrorText(options.m_sLoad, e)
