@@ -263,15 +263,18 @@ int RunTables(std::span<const std::string_view> aArgs) {
             const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
             if (!r.m_bOk) {
+                // A step the stop cut short (the read-back of a packed copy, say) fails the
+                // generation without its own stop flag: the signal says what ended it.
+                const bool bStopped = r.m_bStopped || s_bStop.load();
                 // An error that names the type itself is not prefixed with it twice.
                 const auto oType = tables::CanonicalPosType(sType);
-                const bool bNamed = !r.m_bStopped && oType && r.m_sError.starts_with(*oType + ": ");
+                const bool bNamed = !bStopped && oType && r.m_sError.starts_with(*oType + ": ");
                 std::cerr << "tarnwick-cli tables: " << (bNamed ? std::string() : sType + ": ")
-                          << (r.m_bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
-                                             "(--resume continues)"
-                                           : r.m_sError)
+                          << (bStopped ? "stopped; finished tables and the levels saved before the stop are kept "
+                                         "(--resume continues)"
+                                       : r.m_sError)
                           << '\n';
-                return r.m_bStopped ? SayTablesStopped("generating " + sType) : kExitFailed;
+                return bStopped ? SayTablesStopped("generating " + sType) : kExitFailed;
             }
             if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
             std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
