@@ -120,9 +120,10 @@ const std::vector<TDriverCase>& DriverCases() {
         {"SolveSettingsInEffectOnTheDefaultRoad", {{"p.cp", kOwnSettings}}, "solve p.cp --all", 0,
          {"\n  not in effect yet: THREADS levels ^2, SCHEDULERLEVELS 2 (level threads)\n", "\nstatus: complete "},
          {}, {"heuristic options", "sort indications"}, {}},
-        // The orders below are the plain search's.
+        // The orders below are the plain search's. A problem that asks for no more runs until its
+        // first key, as the window's regression run solves it.
         {"RegressOrderKept", {{"p.cp", kOrderKept}}, "regress p.cp --plain", 0,
-         {"problem 1: passed (expected order of White's first moves: as expected; keys d1b3 d1h5, ",
+         {"problem 1: passed (expected order of White's first moves: as expected; keys d1h5, ",
           "problem 2: passed (expected order of White's first moves: as expected, ",
           "problem 3: passed (expected order of White's first moves: as expected, ", "\n3 passed, 0 failed\n"},
          {}, {}, {}},
