@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPointer>
 #include <QHelpEvent>
 #include <QTemporaryDir>
 #include <QTest>
@@ -252,8 +253,10 @@ void TWindowStepsTest::ALongDescriptionIsEditedWhole() {
     QCOMPARE(pEdit->text().size(), qsizetype(sLong.size()));
     pEdit->end(false);
     QTest::keyClicks(pEdit, QStringLiteral("!"));
+    // Enter ends the box, which is deleted soon after: watched through a guarded pointer.
+    const QPointer<QLineEdit> pClosing(pEdit);
     QTest::keyClick(pEdit, Qt::Key_Return);
-    QTRY_VERIFY(!pEdit->isVisible() || m_pWindow->View().findChild<QLineEdit*>(QStringLiteral("inlineControl500")) == nullptr);
+    QTRY_VERIFY(pClosing.isNull() || !pClosing->isVisible());
     QCOMPARE(p.m_sDescription, std::wstring(sLong.begin(), sLong.end()) + L"!");
 
     QCOMPARE(model.PlayUserMove(MakeMove(Sq("h1"), Sq("h8"))), TUserMoveResult::Made);
