@@ -10,6 +10,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/text.h"
@@ -33,7 +34,10 @@ bool Open(const std::filesystem::path& path, TOpened& opened) {
     try {
         ReadProblemFile(path.wstring(), opened.m_map, false, false, &opened.m_report);
     } catch (const std::string& s) {
-        if (s.find("'default' clause") == std::string::npos) fuzz::Fail("a file does not open: " + s);
+        // Refused as a whole: a broken head clause, or text in a Unicode form the reader names and
+        // does not read (UTF-32, or bytes behind a UTF-16 mark that are not UTF-16).
+        const bool bRefusedForm = s.starts_with("The file is UTF-32 text") || s.starts_with("The file starts with the mark of UTF-16");
+        if (s.find("'default' clause") == std::string::npos && !bRefusedForm) fuzz::Fail("a file does not open: " + s);
         return false;
     }
     return true;
@@ -57,7 +61,9 @@ std::multiset<std::int32_t> UnreadNumbers(const TOpened& o) {
 
 // The file's text as the reader takes it: line ends as "\n", and a file without the UTF-8 mark
 // that is not valid UTF-8 converted from the code page.
-std::string AsRead(std::string s) {
+// The file's text with its line ends made LF, and whether it reads as UTF-8 as a whole (it bears
+// the mark, or all its bytes are UTF-8).
+std::pair<std::string, bool> Normalized(const std::string& s) {
     std::string sNormal;
     for (std::size_t i = 0; i < s.size(); ++i)
         if (s[i] != '\r') sNormal += s[i];
@@ -66,8 +72,19 @@ std::string AsRead(std::string s) {
     std::size_t i = bUtf8 ? 3 : 0;
     while (i < sNormal.size() && (sNormal[i] == ' ' || sNormal[i] == '\t')) ++i;
     if (sNormal.compare(i, 5, "UTF-8") == 0) bUtf8 = true;
-    return bUtf8 || platform::IsValidUtf8(sNormal) ? sNormal : platform::AnsiToUtf8(sNormal);
+    const bool bWhole = bUtf8 || platform::IsValidUtf8(sNormal);
+    return {std::move(sNormal), bWhole};
 }
+
+std::string AsRead(const std::string& s) {
+    auto [sNormal, bUtf8] = Normalized(s);
+    return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
+}
+
+// A file without the mark whose bytes are not all UTF-8: each problem is decoded alone (UTF-8
+// where its bytes are, else Windows-1250), so no one decoding of the whole file holds every
+// unread text at its place.
+bool DecodedProblemByProblem(const std::string& s) { return !Normalized(s).second; }
 
 // Whether a text between two unread texts holds nothing a read takes or names (blanks, comments):
 // the two then stood side by side.
@@ -93,6 +110,11 @@ std::size_t UnreadProblemCount(const TOpened& o) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     if (nSize > 1 << 16) return 0;
+    // A file whose bytes are not all UTF-8 is decoded problem by problem (or, under the mark, has
+    // its bad problems refused one by one) and saved as UTF-8: the byte-for-byte properties below
+    // do not hold for it, and the ones that do are not written yet (tests/problem/
+    // file_shapes_test.cpp covers those files).
+    if (!platform::IsValidUtf8(std::string_view(reinterpret_cast<const char*>(pData), nSize))) return -1;
     static const fuzz::TScratchFile file("problems.cp");
     static const fuzz::TScratchFile backup("problems.cp.BAK");
     file.Write(pData, nSize);
@@ -151,8 +173,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
     // What was not read is the file's text, byte for byte (line ends aside), in the file's order,
     // and the save writes it so: a stretch of unread texts whole, no line broken or added in it.
-    if (!bNoNumberLeft) {
-        const std::string sInput = AsRead(std::string(reinterpret_cast<const char*>(pData), nSize));
+    const std::string sRaw(reinterpret_cast<const char*>(pData), nSize);
+    if (!bNoNumberLeft && DecodedProblemByProblem(sRaw)) {
+        // Each unread text is still written back whole.
+        for (const TUnreadProblem& u : first.m_report.m_vUnread)
+            if (!u.m_bHeadClauses) fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+    } else if (!bNoNumberLeft) {
+        const std::string sInput = AsRead(sRaw);
         std::size_t nAt = 0, nPreviousStart = std::string::npos;
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
@@ -186,7 +213,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         fuzz::Check(IsSameProblemRecord(*p, *it->second, &sField),
                     "problem " + std::to_string(nId) + " reads back with another " + sField);
     }
-    fuzz::Check(UnreadTexts(second) == UnreadTexts(first), "an unread text changed in a save");
+    // A save writes UTF-8: in a file decoded problem by problem, an unread text whose bytes are not
+    // UTF-8 comes back as its Windows-1250 reading, every character kept.
+    std::vector<std::string> vFirstUnread = UnreadTexts(first);
+    if (DecodedProblemByProblem(sRaw))
+        for (std::string& sText : vFirstUnread)
+            if (!platform::IsValidUtf8(sText)) sText = platform::AnsiToUtf8(sText);
+    fuzz::Check(UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
     fuzz::Check(UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
     fuzz::Check(second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
                 "a save changed the number of problems named as unread");
