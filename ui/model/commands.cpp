@@ -2,6 +2,32 @@
 
 namespace tarnwick::ui {
 
+namespace {
+
+// The commands that change the problem shown. A regression run shows its problems one after
+// another: none of them may run meanwhile (the run would lose its place and the problems it had
+// not reached).
+bool ShowsAnotherProblem(std::uint16_t nId) noexcept {
+    switch (nId) {
+    case kCmdNext:
+    case kCmdPrevious:
+    case kCmdFirst:
+    case kCmdLast:
+    case kCmdNewProblem:
+    case kCmdFind:
+    case kCmdFindNext:
+    case kCmdFindPrevious:
+    case kCmdFindSimilar:
+    case kCmdSelectProblemNumber:
+    case kCmdSelectProblemFromList:
+    case kCmdHistoryBack:
+    case kCmdHistoryForward: return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
 bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     // What can go on at once: a run of the shown problem (busy), the walk through the main
     // variant (running or paused) and a variant presented move by move (running or paused).
@@ -15,24 +41,7 @@ bool IsCommandEnabled(std::uint16_t nId, const TMenuContext& c) noexcept {
     const bool bStartable = bFree && !bPlaying;
     // While a file is read nothing else runs: the open collection is swapped in when it ends.
     if (c.m_bReadingFile) return false;
-    // A regression run shows its problems one after another: nothing else changes the problem
-    // shown meanwhile (the run would lose its place and the problems it had not reached).
-    if (c.m_bRegression) switch (nId) {
-        case kCmdNext:
-        case kCmdPrevious:
-        case kCmdFirst:
-        case kCmdLast:
-        case kCmdNewProblem:
-        case kCmdFind:
-        case kCmdFindNext:
-        case kCmdFindPrevious:
-        case kCmdFindSimilar:
-        case kCmdSelectProblemNumber:
-        case kCmdSelectProblemFromList:
-        case kCmdHistoryBack:
-        case kCmdHistoryForward: return false;
-        default: break;
-        }
+    if (c.m_bRegression && ShowsAnotherProblem(nId)) return false;
     switch (nId) {
     case kCmdSave: return c.m_bModified;
     case kCmdUndo: return c.m_bUndoAvailable;
