@@ -468,6 +468,18 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     }
     result.m_aRemovedCopies = vRemoved;
     if (result.m_eEnd != TTableCheckEnd::Completed) return result;
+    if (!s.m_bPartial && result.m_nFaults > result.m_nFixed && result.m_nFixed > 0) {
+        // A wrong value makes the positions that lead to it look wrong as well, and those faults
+        // cannot be repaired one by one: whether any remain is known only once the repaired file
+        // is verified from the start. The verification tells each file's verdict itself.
+        ConfirmTable(map, s, *oType, nThreads, nullptr, result);
+        if (result.m_bManifestWritten) {
+            result.m_sNote = std::to_string(result.m_nFaults - result.m_nFixed) +
+                             " further fault(s) followed from the repaired value(s): the repaired file verified";
+            RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
+        }
+        return result;
+    }
     if (!s.m_bPartial && result.m_nFaults > result.m_nFixed) {
         // Faults left: the file is wrong, and nothing may use it on its manifest's word.
         tables::TVerifiedFile file;

@@ -173,6 +173,31 @@ TEST_F(TableCheckTest, AnUnfixableFaultKeepsTheTableUnverified) {
     EXPECT_EQ(map.GetOrLoad(*tables::KeyFromPosType("R")), nullptr) << "an unverified table is not used";
 }
 
+TEST_F(TableCheckTest, FaultsThatFollowedFromARepairedValueDoNotKeepTheTableUnverified) {
+    // A mate stored three moves too long: the positions that reach it are then counted as
+    // faults too, and none of them can be repaired on its own, yet the one repair makes the file
+    // the generated one again. A repair whose remaining faults were only its echo verifies.
+    constexpr std::size_t nIndex = 6169;
+    ASSERT_GT(m_original.size(), nIndex);
+    ASSERT_EQ(m_original[nIndex], 4);
+    std::vector<std::uint8_t> a = m_original;
+    a[nIndex] = std::uint8_t(a[nIndex] + 3);
+    WriteAll(m_data, a);
+    const TTableCheckResult r = Run(1);
+    ASSERT_TRUE(r.m_bRan) << r.m_sError;
+    EXPECT_GT(r.m_nFaults, r.m_nFixed) << "the planted value no longer has echoes: pick another";
+    EXPECT_GE(r.m_nFixed, 1u);
+    EXPECT_EQ(ReadAll(m_data), m_original);
+    EXPECT_TRUE(r.m_bManifestWritten) << r.m_sNote;
+    std::string sWhy;
+    EXPECT_TRUE(tables::CheckManifest(m_data, "R", m_original.size(), sWhy)) << sWhy;
+    tables::TGlobalRegisterMap map({m_dir, {}});
+    EXPECT_NE(map.GetOrLoad(*tables::KeyFromPosType("R")), nullptr) << "the repaired table is used again";
+    const auto oText = TableCheckFilesText(r);
+    ASSERT_TRUE(oText);
+    EXPECT_EQ(oText->find(L"fault(s) left"), std::wstring::npos) << r.m_sNote;
+}
+
 TEST_F(TableCheckTest, TheSecondPassLooksAtTheListedIndexesAndRefusesOverAnOldOne) {
     Plant(true);
     const TTableCheckResult first = Run(0);
