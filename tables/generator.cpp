@@ -1347,6 +1347,21 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
                 std::filesystem::remove(home, ecWrong);
             }
         }
+        // A copy the load did not read is checked against its manifest too: one changed since it
+        // was made goes (its manifest kept aside) and is made again below from the plain file.
+        std::vector<std::filesystem::path> aWrongCopies;
+        if (p && p->DataFile() == home)
+            for (const auto& copy : {Lz4CopyOf(home), PackedLzwCopyOf(home)}) {
+                if (!std::filesystem::is_regular_file(copy, ecWrong) ||
+                    !std::filesystem::exists(ManifestPathOf(copy), ecWrong))
+                    continue;
+                std::string sWhy;
+                if (CheckPlainTableManifest(copy, s, sWhy) || (LongReadStop() && LongReadStop()())) continue;
+                std::string sAside;
+                if (!SetManifestAside(copy, sAside)) std::filesystem::remove(ManifestPathOf(copy), ecWrong);
+                std::filesystem::remove(copy, ecWrong);
+                aWrongCopies.push_back(copy);
+            }
         if (p) {
             // A finished table: the working files and copies of a run killed after its manifest
             // was written are put right (the files of its level are left over, copies missing).
@@ -1364,6 +1379,8 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
                     return result;
                 }
             }
+            for (const auto& copy : aWrongCopies)
+                if (std::filesystem::exists(copy, ecWrong)) result.m_aRemadeCopies.push_back(copy);
             if (s == *oPosType) {
                 result.m_dataFile = p->DataFile();
                 result.m_nIndexes = p->GetIndexCount();

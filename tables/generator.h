@@ -109,6 +109,7 @@ struct TGeneratorResult {
     double m_dSeconds = 0;
     std::uint16_t m_nLongestMateMoves = 0;
     int m_nFirstLevel = 1;                 // of the last type made: above 1 when a run was resumed
+    std::vector<std::filesystem::path> m_aRemadeCopies;  // copies found wrong and made again
 };
 
 // Generates the type (any letter order) and every missing successor into the map's folders;

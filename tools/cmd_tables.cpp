@@ -277,6 +277,8 @@ int RunTables(std::span<const std::string_view> aArgs) {
                 return bStopped ? SayTablesStopped("generating " + sType) : kExitFailed;
             }
             if (r.m_nFirstLevel > 1) std::cerr << "continued after #" << r.m_nFirstLevel - 1 << '\n';
+            for (const auto& copy : r.m_aRemadeCopies)
+                std::cerr << "note: " << copy.string() << " did not match its manifest and was made again\n";
             std::cout << sType << ": " << r.m_dataFile.string() << ", " << r.m_nIndexes << " positions, "
                       << r.m_nBytes << " bytes, longest mate #" << r.m_nLongestMateMoves << ", " << std::fixed
                       << std::setprecision(1) << r.m_dSeconds << " s\n";

@@ -290,6 +290,32 @@ TEST_F(TableCopies, AGenerationMakesADamagedPlainFileAgainThoughItsCopyServes) {
     EXPECT_TRUE(CheckPlainTableManifest(Lz4CopyOf(made), "P", sWhy)) << sWhy;
 }
 
+// The mirror case: a sound plain file beside a copy changed since it was made. The generation
+// finds the table finished, and makes the copy again from the plain file, and says which.
+TEST_F(TableCopies, AGenerationMakesADamagedCopyAgainFromItsSoundPlainFile) {
+    const auto data = s_pDir->Path() / "Precalc" / "Q.precalc";
+    TTempDir dir;
+    CopyInto(dir, {data, Lz4CopyOf(data)});
+    const auto made = dir.Path() / "Precalc" / "Q.precalc";
+    const auto copy = Lz4CopyOf(made);
+    std::vector<std::uint8_t> a = ReadAll(copy);
+    const std::vector<std::uint8_t> original = a;
+    ASSERT_GT(a.size(), 64u);
+    a[a.size() / 2] ^= 0x10;
+    WriteAll(copy, a);
+    TGlobalRegisterMap map({dir.Path(), {}});
+    const auto result = GenerateWith(map, "Q", TTableCopies::Lz4);
+    ASSERT_TRUE(result.m_bOk) << result.m_sError;
+    EXPECT_EQ(result.m_dataFile, made);
+    EXPECT_EQ(result.m_aRemadeCopies, std::vector<std::filesystem::path>{copy});
+    std::string sWhy;
+    EXPECT_TRUE(CheckPlainTableManifest(copy, "Q", sWhy)) << sWhy;
+    EXPECT_EQ(ReadAll(copy), original);
+    // A second generation finds nothing wrong and says nothing.
+    TGlobalRegisterMap again({dir.Path(), {}});
+    EXPECT_TRUE(GenerateWith(again, "Q", TTableCopies::Lz4).m_aRemadeCopies.empty());
+}
+
 // Verification takes each file of the type whose manifest fails, and refuses a copy whose
 // values are wrong even when its packing is sound.
 // Every file a load may read is checked, whether its manifest holds or not.

@@ -479,7 +479,10 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
     if (result.m_bOk) {
         const std::string sShownType = plan.m_oCustom ? plan.m_oCustom->PosType() : *plan.m_sType;
         m_model.SetStatusText(Text(TText::GenerationDone) + Widen(sShownType + ", #" + std::to_string(int(result.m_nLongestMate))));
-        Inform(Text(TText::TableJobSuccess));
+        std::wstring sInform = Text(TText::TableJobSuccess);
+        for (const auto& copy : result.m_aRemadeCopies)
+            sInform += L"\n" + copy.wstring() + L": did not match its manifest and was made again";
+        Inform(sInform);
         return true;
     }
     if (result.m_bStopped) {
