@@ -355,7 +355,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
                       << '\n' << std::flush;
             request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-            const TSolveProgress progress(problem, a.m_eProgress);
+            const TSolveProgress progress(problem, a.m_eProgress, request.m_nThreads);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
         const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
@@ -630,7 +630,7 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
         TStopOnInterrupt guard(problem);
         std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
         request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-        const TSolveProgress progress(problem, a.m_eProgress);
+        const TSolveProgress progress(problem, a.m_eProgress, request.m_nThreads);
         SolveWithOnlineAnswers(problem, request, outcome);
     }
     const bool bFinished = FinishRegister(problem, outcome, a.m_Register);

@@ -12,11 +12,7 @@ cli="$1" register="$2"
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/signal_waits.sh"
-# A register of four million results, as in stop_every_command.sh.
-head -c 24 "$register" >"$tmp/item" && dd if="$register" of="$tmp/record" bs=1 skip=24 count=68 2>/dev/null || exit 1
-i=0
-while [ "$i" -lt 22 ]; do cat "$tmp/record" "$tmp/record" >"$tmp/twice" && mv "$tmp/twice" "$tmp/record"; i=$((i + 1)); done
-cat "$tmp/item" "$tmp/record" >"$tmp/big.tmpReg" && rm -f "$tmp/item" "$tmp/record"
+big_register "$register" "$tmp/big.tmpReg" || exit 1
 # Half a million mates in one to list, and a file of one quick problem to solve and check.
 awk 'BEGIN { print "UTF-8"; for (i = 1; i <= 500000; ++i) printf "%d #1 { FEN: 7k/5K2/6Q1/8/8/8/8/8 }\n", i }' \
     >"$tmp/many.cp" || exit 1
