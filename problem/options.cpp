@@ -149,19 +149,26 @@ std::optional<TOptionValueNotice> JudgeOptionValue(std::wstring_view sKey, std::
     };
     const auto it = std::find_if(std::begin(kNumberRanges), std::end(kNumberRanges),
                                  [&](const TKeyRange& r) { return SameKey(r.m_sKey); });
+    // A key written without a value ("LogMoves=") is said as empty: quoting nothing reads as a
+    // sentence with a word missing.
+    const bool bEmpty = sValue.find_first_not_of(L" \t") == std::wstring_view::npos;
     if (it == std::end(kNumberRanges)) {
         // A switch: 0 or 1, as the options dialog writes it.
         if (on && (*on == 0 || *on == 1)) return std::nullopt;
         const bool bOn = nDefault != 0;
+        const std::wstring sPolishEnd = bOn ? L": pozostaje w\u0142\u0105czone." : L": pozostaje wy\u0142\u0105czone.";
+        const std::wstring sEnglishEnd = bOn ? L": it stays on." : L": it stays off.";
+        if (bEmpty) return TOptionValueNotice{true, sName + L" jest puste" + sPolishEnd, sName + L" is empty" + sEnglishEnd};
         return TOptionValueNotice{
-            !on,
-            sName + L" przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven +
-                (bOn ? L": pozostaje w\u0142\u0105czone." : L": pozostaje wy\u0142\u0105czone."),
-            sName + L" is 0 (off) or 1 (on), not " + sGiven + (bOn ? L": it stays on." : L": it stays off.")};
+            !on, sName + L" przyjmuje 0 (wy\u0142\u0105czone) lub 1 (w\u0142\u0105czone), nie " + sGiven + sPolishEnd,
+            sName + L" is 0 (off) or 1 (on), not " + sGiven + sEnglishEnd};
     }
     if (on && *on >= it->m_nMin && *on <= it->m_nMax) return std::nullopt;
     const std::wstring sRange = std::to_wstring(it->m_nMin), sTo = std::to_wstring(it->m_nMax),
                        sDefault = std::to_wstring(nDefault);
+    if (bEmpty)
+        return TOptionValueNotice{true, sName + L" jest puste: u\u017cyto " + sDefault + L".",
+                                  sName + L" is empty: " + sDefault + L" is used."};
     return TOptionValueNotice{!on,
                               sName + L" przyjmuje liczb\u0119 ca\u0142kowit\u0105 od " + sRange + L" do " + sTo +
                                   L", nie " + sGiven + L": u\u017cyto " + sDefault + L".",

@@ -7,6 +7,7 @@
 
 #include "engine/search/run/progress.h"
 #include "platform/threads.h"
+#include "solving/progress_line.h"
 #include "problem/chess_problem.h"
 
 namespace tarnwick {
@@ -22,23 +23,18 @@ std::atomic<const void*> g_pFollowed{nullptr};
 
 std::string PanelLineFromEntries(const TChessboard& node, const std::vector<TCurrentLineEntry>& vLine,
                                  bool bRemainingMoves) {
-    std::string sLine;
     try {
         // The engine's line above the node, from the root down, numbered before each White move.
-        int nWritten = 0;
+        std::vector<TProgressLineMove> vMoves;
         for (const TCurrentLineEntry& e : vLine) {
             if (e.m_sText.empty()) continue;
-            if (nWritten % 2 == 0) {
-                const int nLeft = int(e.m_nPliesBefore) - 1;
-                sLine += std::to_string(bRemainingMoves ? nLeft : (int(e.m_nDistance) + 1) / 2) + ". ";
-            }
-            sLine += e.m_sText;
-            sLine += ", ";
-            ++nWritten;
+            int nNumber = -1;
+            if (vMoves.size() % 2 == 0) nNumber = bRemainingMoves ? int(e.m_nPliesBefore) - 1 : (int(e.m_nDistance) + 1) / 2;
+            vMoves.push_back({nNumber, e.m_sText});
         }
-        return FormatProgressLine(node, sLine);
+        return JoinProgressLine(ProgressLinePartsOf(node), vMoves);
     } catch (const std::bad_alloc&) {
-        return sLine;
+        return {};
     }
 }
 

@@ -20,15 +20,16 @@ void FollowProgressSnapshotOf(const void* pProblem);
 // The problem a reported node's search shows its progress as: its own, or the run's when one of
 // the run's steps set that problem up (a best defence searches each reply on a problem of its own).
 [[nodiscard]] const void* ReportingProblem(const TChessboard& node) noexcept;
-// The latest line, without padding ("" before the first report). Its moves are numbered as the
-// console numbers them (the plies left before the move); bRemainingMoves: by the plies left after
-// the move; otherwise by move number from the root (1., 2., ...), as the window's panel shows them.
+// The latest line, without padding ("" before the first report). Without an argument the engine's
+// own line (its moves numbered by the plies left before each); otherwise the line as the window's
+// panel words it (solving/progress_line.h), its moves numbered by move number from the root (1.,
+// 2., ...) or, with bRemainingMoves, by the plies left after each move.
 [[nodiscard]] std::string ProgressSnapshotText();
 [[nodiscard]] std::string ProgressSnapshotText(bool bRemainingMoves);
 
-// The panel's form of a node's progress line: "Pass %d%s, <line>%0.1f%% <nodes>" without padding,
-// each White move numbered by its move number from the root, or with bRemainingMoves by the plies
-// left after it.
+// The panel's form of a node's progress line, "Pass 1 SH(4h) TR=12MB 1. Rh1-h7, Ka8-b8, 2. ...,
+// 72.7% 123456" (JoinProgressLine of the node's parts), each White move numbered by its move number
+// from the root, or with bRemainingMoves by the plies left after it.
 [[nodiscard]] std::string BuildPanelProgressLine(const TChessboard& node, bool bRemainingMoves);
 
 }  // namespace tarnwick

@@ -95,14 +95,6 @@ void EndStopped(std::string_view sCommand) {
     EndProgramNow(sCommand, kExitFailed);
 }
 
-int ExitAfterStop(int nExit) {
-    // A command that says its own stop ends failed (solve, regress): only a success is turned,
-    // and not one whose work was all done (a file written and checked stays written).
-    if (StopSignalCaught() == 0 || nExit != kExitOk || StopActivity().empty()) return nExit;
-    SayStopped();
-    return kExitFailed;
-}
-
 namespace {
 
 template <typename FnRead>
@@ -113,14 +105,12 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
     // parsing its problems: what was read is not freed (for two million problems that held the
     // stop for half a second), the process is simply ended.
     SetStopActivity("reading " + Printable(sFile));
-    const auto fnEndIfStopped = [&](const std::string& sError) {
-        const int nSignal = StopSignalCaught();
-        if (nSignal == 0) return;
-        std::cerr << "error: " << sError << '\n';
-        EndStopped(sCommand);
+    // The stop line says it all: the reader's own "reading was stopped" is no error of the file.
+    const auto fnEndIfStopped = [&] {
+        if (StopSignalCaught() != 0) EndStopped(sCommand);
     };
     platform::SetReadStopHook([&] {
-        fnEndIfStopped(Printable(sFile) + ": reading was stopped");
+        fnEndIfStopped();
         return false;
     });
     struct TRestoreHook {
@@ -131,11 +121,11 @@ bool LoadProblemFileWith(std::string_view sCommand, std::string_view sFile, TPro
     try {
         fnRead();
     } catch (const std::string& s) {
-        fnEndIfStopped(Printable(s));
+        fnEndIfStopped();
         std::cerr << "error: " << Printable(s) << '\n';
         return false;
     } catch (const std::wstring& s) {
-        fnEndIfStopped(Printable(platform::PathBytes(s)));
+        fnEndIfStopped();
         std::cerr << "error: " << Printable(platform::PathBytes(s)) << '\n';
         return false;
     }

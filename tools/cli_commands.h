@@ -58,16 +58,14 @@ long long ParseCount(std::string_view sValue, std::string_view sFlag, long long 
 [[nodiscard]] const char* StopSignalName(int nSignal) noexcept;
 
 // Every command catches SIGINT, SIGTERM and SIGHUP alike (main() starts catching before the
-// command runs): a stop ends the command with one line on standard output, "stopped
-// (interrupted) while reading FILE", and exit code 1. The command names what it is doing as it
-// goes; "running COMMAND" until it does. An empty text: the command's work is done, and a stop
-// that comes now does not turn its success into a stop.
+// command runs): a stop that cuts the command's work short ends it with one line on standard
+// output, "stopped (interrupted) while reading FILE", and exit code 1. The command names what it
+// is doing as it goes; "running COMMAND" until it does. A signal that comes once the work has run
+// to its end stopped nothing: the command reports its work as it would without it and exits as
+// that work gives (the stop is said only where it cut something).
 void SetStopActivity(std::string sActivity);
 // The stop line of the signal caught (see above) and the end of the program, exit 1.
 [[noreturn]] void EndStopped(std::string_view sCommand);
-// After a command's own end: the stop line and exit 1 when a stop signal was caught that the
-// command did not end on; nExit otherwise.
-[[nodiscard]] int ExitAfterStop(int nExit);
 
 // Reads a problem file for a sub-command, keeping each problem as its text (see
 // ReadProblemFileAsTexts): the commands take the problems one at a time, and a file of a million

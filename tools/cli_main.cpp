@@ -141,13 +141,13 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
                const std::optional<std::string>& osOptionsFile) {
     const TCommand* const it = &command;
     // From here on a stop signal never ends the process unserved: the command ends on it and
-    // says so (ExitAfterStop for a command that went on to its end).
+    // says so, or, when its work was done before it looked, ends as that work gives.
     tarnwick::CatchStopSignals();
     SetStopActivity("running " + std::string(it->m_sName));
     try {
         LoadDriverSettings(osOptionsFile);
         const TProgramRun run(it->m_sName);
-        const int nExit = ExitAfterStop(it->m_fnRun(aRest));
+        const int nExit = it->m_fnRun(aRest);
         // Output that never arrived (a full disk, a closed pipe) is a failed job, not a success.
         std::cout.flush();
         if (!std::cout) {

@@ -196,9 +196,9 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
         // takes a value it refuses as the key's default; THREADS is the driver's.
         if (!bNumeric || !SameName(sKey, kThreadsKey)) continue;
         const std::optional<long long> on = WholeNumber(sValue);
-        if (!on) aFindings.push_back({nLine, "the value of THREADS is not a whole number: " + Quoted(sValue)});
+        if (!on) aFindings.push_back({nLine, "the value of THREADS is not a whole number: " + Quoted(sValue), true, true});
         else if (*on < 0 || *on > kMaxThreads)
-            aFindings.push_back({nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue)});
+            aFindings.push_back({nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue), true, true});
     }
     return aFindings;
 }
@@ -241,7 +241,7 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     if (osText) {
         for (const TOptionsFileFinding& f : CheckOptionsText(*osText)) {
             const std::string sWhere = "options file " + Quoted(sName) + " line " + std::to_string(f.m_nLine) + ": ";
-            if (f.m_bError && osNamed) throw TSettingsError{sWhere + f.m_sText};
+            if (f.m_bError && !f.m_bValue && osNamed) throw TSettingsError{sWhere + f.m_sText};
             std::cerr << "tarnwick-cli: " << (f.m_bError ? "warning: " : "note: ") << sWhere << f.m_sText << '\n';
         }
     }
@@ -251,13 +251,9 @@ const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNa
     if (osNamed) SetOptionsFilePath(s.m_path);
     std::vector<TOptionValueNotice> vNotices;
     ReadOptions(Options(), s.m_bFileRead ? s.m_path : std::filesystem::path(), RegisterPhysicalMemory(), &vNotices);
-    // A value the reader refused acts as its default, as the notice says; in a file named on the
-    // command line a value that is no number at all ends the run, as a malformed line does.
-    for (const TOptionValueNotice& n : vNotices) {
-        const std::string sText = "options file " + Quoted(sName) + ": " + platform::WideToUtf8(n.m_sEnglish);
-        if (n.m_bNotANumber && osNamed) throw TSettingsError{sText};
-        std::cerr << "tarnwick-cli: warning: " << sText << '\n';
-    }
+    // A value the reader refused acts as its default, as the notice says, whichever file holds it.
+    for (const TOptionValueNotice& n : vNotices)
+        std::cerr << "tarnwick-cli: warning: options file " << Quoted(sName) << ": " << platform::WideToUtf8(n.m_sEnglish) << '\n';
     // On a machine of many cores the forced-mate passes split their first level over threads.
     (void)ApplyStartupCoreRule();
     SetLanguageIndex(Options().m_nLanguageId);

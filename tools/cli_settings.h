@@ -2,13 +2,14 @@
 // The settings a user writes, as the driver honours them.
 //
 // Program settings: "options.ini" in the working folder (section "chess"), read once at start
-// before any problem is built; `--options FILE` names another file. A named file that is missing
-// or malformed ends the run with a message naming the file and the line (or the key, for a value
-// that is no number); a malformed line of the working folder's file is reported, and that file is
-// read as the window reads it: a line without a key counts for nothing, and a value that is no
-// whole number in its key's range is said and acts as the key's default (a THREADS that is no
-// count of 0 to 255 is left out). Beside the program's keys the driver reads "THREADS": its
-// default thread count (0 = one per physical core).
+// before any problem is built; `--options FILE` names another file. A named file that is missing,
+// unreadable or malformed (a line that is no key=value, [section] or comment) ends the run with a
+// message naming the file and the line; a malformed line of the working folder's file is
+// reported, and that file is read as the window reads it: a line without a key counts for
+// nothing. In either file a value that is no whole number in its key's range is said and acts as
+// the key's default (a THREADS that is no count of 0 to 255 is left out): both files go through
+// one reader. Beside the program's keys the driver reads "THREADS": its default thread count
+// (0 = one per physical core).
 //
 // Problem settings: a problem's own THREADS (with its levels after "^"), SCHEDULERLEVELS and
 // SAFEMODE reach the search through TChessProblem::PrepareForSolving before each run; the
@@ -38,6 +39,7 @@ struct TOptionsFileFinding {
     int m_nLine = 0;
     std::string m_sText;
     bool m_bError = true;  // false: a note (an unknown key), the file is still usable
+    bool m_bValue = false;  // a value refused: it acts as its key's default, in a named file too
 };
 // Checks the text of an options file: every line is blank, a comment (";"), a "[section]" or a
 // "key=value"; in section "chess" THREADS is 0 to 255 (the program's keys' values are judged by

@@ -164,7 +164,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
     if (nNotChecked > 0) std::cout << ", " << nNotChecked << " without an expected result";
     if (nNotRun > 0) std::cout << ", " << nNotRun << " not run";
     if (nSkipped > 0) std::cout << ", " << nSkipped << " skipped for errors";
-    const bool bStopped = StopSignalCaught() != 0;
+    // A signal after the last problem ended stopped nothing: the run is finished.
+    const bool bStopped = StopSignalCaught() != 0 && nNotRun > 0;
     if (bStopped) std::cout << " (stopped)";
     std::cout << '\n';
     // Everything is printed: the texts of a large file go back with the process, not one by one.

@@ -355,7 +355,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
             std::cout << '#' << problem.GetMoveCount() << "  FEN " << GetFENString(*problem.GetPosition(), true)
                       << '\n' << std::flush;
             request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-            const TSolveProgress progress(problem, a.m_eProgress);
+            const TSolveProgress progress(problem, a.m_eProgress, request.m_nThreads);
             SolveWithOnlineAnswers(problem, request, outcome);
         }
         const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
@@ -372,15 +372,18 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         }
         const std::string sCutShort =
             request.m_bAllSolutions ? std::string(KeyLimitReached(problem.m_nOptions, outcome.m_vKeys.size())) : std::string();
-        ++(PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
-                   bRegisterOk
-               ? nComplete
-               : nIncomplete);
+        // A problem a stop signal cut short was not run to its end: counted as not run, as
+        // regress counts it, whenever in its run the signal came.
+        const bool bSignalStop = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
+        const bool bComplete =
+            PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished));
+        ++(bSignalStop ? nNotRun : bComplete && bRegisterOk ? nComplete : nIncomplete);
         // Nothing of a finished problem is needed again; after a stop signal no other problem
         // runs, and its memory goes back with the process (EndProgramNow).
         if (StopSignalCaught() != 0) (void)pProblem.release();
     }
-    const bool bStopped = StopSignalCaught() != 0;
+    // A signal after the last problem ended stopped nothing: the run is finished.
+    const bool bStopped = StopSignalCaught() != 0 && nNotRun > 0;
     std::cout << "summary: " << nComplete << " complete, " << nIncomplete << " not complete, " << nNotSolved
               << " not solved, " << nNotRun << " not run, " << nSkipped << " skipped for errors; run "
               << (bStopped ? "stopped" : "finished") << '\n';
@@ -627,7 +630,7 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
         TStopOnInterrupt guard(problem);
         std::cout << "problem: #" << *a.m_onMate << "  FEN " << GetFENString(*problem.GetPosition(), false) << '\n' << std::flush;
         request.m_nThreads = AnnounceRun(problem, a.m_bThreadsGiven ? std::optional(a.m_nThreads) : std::nullopt);
-        const TSolveProgress progress(problem, a.m_eProgress);
+        const TSolveProgress progress(problem, a.m_eProgress, request.m_nThreads);
         SolveWithOnlineAnswers(problem, request, outcome);
     }
     const bool bFinished = FinishRegister(problem, outcome, a.m_Register);

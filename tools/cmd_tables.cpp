@@ -13,6 +13,7 @@
 
 #include "platform/system_info.h"
 #include "core/perft.h"
+#include "engine/threads/first_move_threads.h"
 #include "engine/threads/thread_setup.h"
 #include "problem/options.h"
 #include "solving/table_generation.h"
@@ -194,6 +195,8 @@ int RunLongestCustom(const TTablesArgs& args, const std::string& sType) {
 // cache when its folder exists.
 int RunLongest(const TTablesArgs& args, tables::TGlobalRegisterMap& map) {
     for (const auto& sType : args.m_asTypes) {
+        // Between two materials: the next one is not started after a stop.
+        if (StopSignalCaught() != 0) EndStopped("tables");
         // A custom type names its fixed men after "+".
         if (sType.find('+') != std::string::npos) {
             if (const int nExit = RunLongestCustom(args, sType); nExit != kExitOk) return nExit;
@@ -259,6 +262,8 @@ int RunTables(std::span<const std::string_view> aArgs) {
     if (args.m_bNoMove) return RunNoMove(args, map);
     int nExit = kExitOk;
     for (const auto& sType : args.m_asTypes) {
+        // A stop after a material was done stops the next one before it starts.
+        if (s_bStop && args.m_sVerb != "generate") return SayTablesStopped("verifying " + sType);
         if (args.m_sVerb == "generate") {
             const auto r = GenerateTables(map, sType, Options(args), args.m_eContinuation);
             for (const auto& s : r.m_asMade) std::cerr << "made " << s << '\n';
@@ -295,7 +300,8 @@ int RunTables(std::span<const std::string_view> aArgs) {
                     std::cerr << "tarnwick-cli tables: " << sType << ": " << r.m_sError << '\n';
                 nExit = kExitFailed;
             }
-            if (s_bStop) return SayTablesStopped("verifying " + sType);
+            // A verification the stop cut short is no verdict; one that ran to its end stands.
+            if (s_bStop && !r.m_bOk) return SayTablesStopped("verifying " + sType);
         }
     }
     return nExit;

@@ -11,18 +11,20 @@
 
 #include "engine/search/run/progress.h"
 #include "problem/chess_problem.h"
+#include "solving/progress_line.h"
 #include "solving/progress_snapshot.h"
 
 namespace tarnwick::cli {
 
-TSolveProgress::TSolveProgress(const TChessProblem& problem, TProgressMode eMode) : m_problem(problem) {
+TSolveProgress::TSolveProgress(const TChessProblem& problem, TProgressMode eMode, int nThreads) : m_problem(problem) {
     m_bTerminal = ::isatty(STDERR_FILENO) == 1;
     m_bOn = eMode == TProgressMode::Forced || (eMode == TProgressMode::Auto && m_bTerminal);
     if (!m_bOn) return;
     if (const TChessboard* pRoot = problem.GetPosition()) std::memcpy(m_aBoard, pRoot->m_board, sizeof m_aBoard);
-    // The searches' own progress line (pass, heuristics, register, the line searched, share done,
-    // nodes) follows the driver's counts.
+    // The searches' progress line (pass, heuristics, register, the line searched, share done,
+    // nodes), as the window's progress panel has it, follows the driver's counts.
     InstallProgressSnapshot();
+    SetRunThreadCount(&problem, nThreads);
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -35,6 +37,7 @@ TSolveProgress::~TSolveProgress() {
     m_cv.notify_all();
     m_thread.join();
     RemoveProgressSnapshot();
+    SetRunThreadCount(&m_problem, 0);
 }
 
 void TSolveProgress::Run() {
@@ -61,7 +64,9 @@ void TSolveProgress::Run() {
             FormatConsoleProgress(std::chrono::duration<double>(tNow - tStart).count(),
                                   m_problem.Run().m_nDecidedFirstMoves.load(std::memory_order_relaxed),
                                   m_problem.Run().m_nRootFirstMoves.load(std::memory_order_relaxed), fRate, sMove);
-        if (const std::string sSearch = ProgressSnapshotText(); !sSearch.empty()) sLine += " | " + sSearch;
+        // The searches' line in the window's words: the pass, the register, the line searched from
+        // its first move on, the share done and the nodes.
+        if (const std::string sSearch = ProgressSnapshotText(false); !sSearch.empty()) sLine += " | " + sSearch;
         if (m_bTerminal) {
             // A line wider than the terminal would wrap and could not be rewritten in place.
             winsize ws{};

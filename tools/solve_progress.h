@@ -1,7 +1,8 @@
 #pragma once
 // The progress line of `solve` on standard error: while a solve runs longer than a second, about
 // once a second, the elapsed time, the first moves decided of all, the node rate and the first
-// move being searched, then the searches' own progress line (engine/search/run/progress.h). On a terminal the line is rewritten in place and wiped at the end; where
+// move being searched, then the searches' progress line as the window's progress panel words it
+// (solving/progress_line.h). On a terminal the line is rewritten in place and wiped at the end; where
 // it is forced onto a file or pipe, each line ends with a newline. Standard output is untouched.
 #include <condition_variable>
 #include <cstdint>
@@ -21,8 +22,9 @@ enum class TProgressMode : std::uint8_t { Auto, Forced, Off };  // Auto: only on
 class TSolveProgress {
 public:
     // Starts watching the problem's run (its counters are reset by the run itself); the root
-    // board is taken now, before the search threads start.
-    TSolveProgress(const TChessProblem& problem, TProgressMode eMode);
+    // board is taken now, before the search threads start. nThreads: the run's first-move
+    // threads, which the line counts.
+    TSolveProgress(const TChessProblem& problem, TProgressMode eMode, int nThreads);
     TSolveProgress(const TSolveProgress&) = delete;
     TSolveProgress& operator=(const TSolveProgress&) = delete;
     ~TSolveProgress();  // stops the printer (and wipes a terminal's line)

@@ -17,6 +17,7 @@
 #include "problem/collection.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -97,6 +98,7 @@ double AppendSeconds(int nProblems, int nDuplicates, const std::filesystem::path
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     const int n = argc > 1 ? std::atoi(argv[1]) : 1000000;
     const int k = argc > 2 ? std::atoi(argv[2]) : 1000;
     SetLanguageIndex(kLanguageEnglish);

@@ -44,6 +44,7 @@
 #include "solving/engine_setup.h"
 #include "solving/solve_run.h"
 #include "solving/user_moves.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ void RunRow(const TRow& r, int nThreads, std::optional<double> stopAfter, bool b
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     InstallEngineFamilies();   // as the programs start
     (void)ApplyStartupCoreRule();
     int nThreads = 1;

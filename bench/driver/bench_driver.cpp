@@ -21,6 +21,7 @@
 #include <sstream>
 #include <string>
 #include <vector>
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -141,6 +142,7 @@ bool RunTwoMovers(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     bool bQuick = false, bTwoMoversOnly = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--quick") == 0) bQuick = true;

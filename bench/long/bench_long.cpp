@@ -94,6 +94,7 @@
 
 #include "bench/common/child_run.h"
 #include "bench/common/text_split.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -646,6 +647,7 @@ int Bench(const TConfig& c, const std::vector<TPosition>& vRows, const TRoad& ro
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     TConfig c;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];

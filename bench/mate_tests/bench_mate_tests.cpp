@@ -1,4 +1,4 @@
-// Prints the cost of the short mate tests per White node. Nodes come from perft trees of the
+// bench_mate_tests (no arguments): prints the cost of the short mate tests per White node. Nodes come from perft trees of the
 // standard positions and of the peer problems, with their parent chains (castling, en passant).
 #include <chrono>
 #include <cstdio>
@@ -11,6 +11,7 @@
 #include "core/make_move.h"
 #include "core/mate_tests.h"
 #include "core/movegen.h"
+#include "bench/common/usage.h"
 
 using namespace tarnwick;
 
@@ -42,7 +43,8 @@ double NsPerNode(F&& fn, int nReps, long& nHits) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     g_tree.AddRoot("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 3, 11);
     g_tree.AddRoot("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 2, 11);

@@ -1,4 +1,4 @@
-// Prints the cost of the short mate searches per White node and how often each proves a mate.
+// bench_node_tests (no arguments): prints the cost of the short mate searches per White node and how often each proves a mate.
 // Nodes: every peer problem (seven plies), and the White nodes two plies below every eighth one,
 // with their parent chains.
 #include <chrono>
@@ -9,6 +9,7 @@
 #include "core/heuristic_rules.h"
 #include "engine/search/shortcuts/node_mate_tests.h"
 #include "engine/search/shortcuts/plain_mate_check.h"
+#include "bench/common/usage.h"
 
 using namespace tarnwick;
 
@@ -28,7 +29,8 @@ void Measure(const char* szName, F&& fn) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     int nRow = 0;
     for (const std::string& sFen : bench::PeerFens()) {

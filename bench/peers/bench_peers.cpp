@@ -49,6 +49,7 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "tests/support/online/loopback_server.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ bool EnableTables(const std::filesystem::path& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     tarnwick::InstallEngineFamilies();  // as the programs start
     (void)tarnwick::ApplyStartupCoreRule();
     std::string sPath = std::string(TARNWICK_PEER_TABLE);

@@ -13,6 +13,7 @@
 
 #include "core/heuristic_rules.h"
 #include "core/perft.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ double StockfishSeconds(const std::string& sExe, const TRow& row) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     tarnwick::InstallCoreHeuristicRules();  // as the programs start: inert while no heuristic is on
     const bool bQuick = argc > 1 && std::strcmp(argv[1], "--quick") == 0;
     const std::string sStockfish = FindStockfish();

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "problem/problem_file.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ double HeapBytes() { return double(mallinfo2().uordblks); }
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     const char* aNames[] = {"skipped bad lines", "one repeated number", "distinct numbers"};
     for (int nForm = 0; nForm < 3; ++nForm) {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <random>
 #include <string>
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -26,6 +27,7 @@ void WriteProblems(const std::string& sPath, const char* szBody, std::size_t nPr
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     if (argc < 2) {
         std::fprintf(stderr, "usage: make_files DIR [N] [MB]\n");
         return 2;

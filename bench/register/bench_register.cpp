@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "registers/temporary/temporary_register.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ double Run(int nThreads, std::size_t nOpsPerThread, TFn fn) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     const std::size_t nBoards = argc > 1 ? std::strtoull(argv[1], nullptr, 10) : 1'000'000;
     const std::size_t nOps = argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 2'000'000;
     const auto aBoards = RandomBoards(nBoards);

@@ -20,6 +20,7 @@
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tables/lz4_files.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -85,6 +86,7 @@ void WriteFile(const fs::path& path, const TBytes& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     std::size_t nMiB = 1024;
     int nRepeat = 20;
     bool bKeep = false;

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "bench/common/child_run.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -209,6 +210,7 @@ struct TSummary {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     std::string sCli = TARNWICK_CLI_PATH;
     std::vector<double> vThreads{1, 16, 32}, vDelays{0.1, 0.5, 1.0, 3.0};
     std::vector<std::string> vRoads{"default", "plain"};

@@ -54,6 +54,7 @@
 
 #include "bench/common/child_run.h"
 #include "bench/common/text_split.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -215,6 +216,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     TConfig c;
     for (int i = 1; i < argc; ++i) {
         const std::string s = argv[i];

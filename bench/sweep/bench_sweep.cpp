@@ -41,6 +41,7 @@
 
 #include "bench/common/child_run.h"
 #include "bench/common/text_split.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -171,6 +172,7 @@ std::string FaultOf(const TOutcome& o, double fCap, double fStopGrace) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     TSettings s;
     s.m_nJobs = int(std::max(1u, std::thread::hardware_concurrency()));
     std::vector<int> vExtra{0, 1, 2};

@@ -30,6 +30,7 @@
 #include "tables/generator.h"
 #include "tables/pos_type.h"
 #include "tests/support/retrograde_reference.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -83,6 +84,7 @@ std::string TimeText(double d, double dLimit) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     std::filesystem::path dir = std::filesystem::temp_directory_path() / "tarnwick_bench_tables";
     std::uint32_t nThreads = platform::GetPhysicalCoreCount();
     int nFrom = 7, nTo = 15;

@@ -75,6 +75,7 @@
 #include "problem/options.h"
 #include "tables/generator.h"
 #include "tests/support/online/loopback_server.h"
+#include "bench/common/usage.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ TRun Solve(const TRow& r, int nThreads) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     tarnwick::InstallEngineFamilies();  // as the programs start
     tarnwick::TEngineRoad road;
     for (int i = 1; i < argc; ++i)

@@ -38,6 +38,7 @@
 #include "solving/engine_setup.h"
 #include "ui/main_window.h"
 #include "ui/model/problem_search.h"
+#include "bench/common/usage.h"
 
 using namespace tarnwick;
 
@@ -84,6 +85,7 @@ int Usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (argc < 2) return Usage();
     const std::string sFile = std::filesystem::absolute(argv[1]).string();

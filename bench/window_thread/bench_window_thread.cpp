@@ -35,6 +35,7 @@
 #include "problem/text_utils.h"
 #include "ui/dialogs/find_dialog.h"
 #include "ui/main_window.h"
+#include "bench/common/usage.h"
 
 using namespace tarnwick;
 
@@ -132,6 +133,7 @@ int MeasureFind(ui::TMainWindow& window, const std::string& sFolder) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    tarnwick::bench::ExitOnHelp(argc, argv, __FILE__);
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     const int nSeconds = argc > 1 ? std::atoi(argv[1]) : 10;
     const int nThreads = argc > 2 ? std::atoi(argv[2]) : 4;

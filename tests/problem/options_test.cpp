@@ -104,6 +104,10 @@ TEST_F(OptionsFile, RefusedValuesActAsTheirDefault) {
         {"SchedulerLevels=9", false, 240, 10, nullptr},
         {"SchedulerLevels=12", false, 240, 6, L"SchedulerLevels is a whole number from 0 to 9, not 12: 5 is used."},
         {"OnlineTablebase=-1", false, 240, 6, L"OnlineTablebase is 0 (off) or 1 (on), not -1: it stays off."},
+        // A key without a value is said as empty, not quoted as nothing ("not : it stays off.").
+        {"LogMoves=", false, 240, 6, L"LogMoves is empty: it stays off."},
+        {"LogMoves= \t", false, 240, 6, L"LogMoves is empty: it stays off."},
+        {"AutoSaveMinutes=", false, 240, 6, L"AutoSaveMinutes is empty: 240 is used."},
     };
     for (const auto& r : aRows) {
         SCOPED_TRACE(r.m_szLine);

@@ -2,6 +2,8 @@
 
 #include "core/fen.h"
 #include "core/make_move.h"
+#include "engine/search/run/progress.h"
+#include "solving/progress_line.h"
 #include "solving/progress_snapshot.h"
 
 namespace tarnwick {
@@ -30,12 +32,22 @@ TEST(PanelProgressLine, NumbersTheLineByMoveOrByPliesLeft) {
     node.m_pParent = &c;
     ASSERT_EQ(c.m_nMoves, 2);
 
-    const std::string sOrdinal = BuildPanelProgressLine(node, false);
-    const std::string sRemaining = BuildPanelProgressLine(node, true);
-    EXPECT_EQ(sOrdinal.rfind("Pass ", 0), 0u) << sOrdinal;
-    EXPECT_NE(sOrdinal.find(", 1. Rh1-h7, Ka8-b8, 2. Rh7-g7, "), std::string::npos) << sOrdinal;
-    EXPECT_NE(sRemaining.find(", 4. Rh1-h7, Ka8-b8, 2. Rh7-g7, "), std::string::npos) << sRemaining;
-    EXPECT_NE(sOrdinal.back(), ' ');
+    // The panel's words, which the command line's progress line prints too: the pass as the panel
+    // heads it (not the engine's "Pass 0, "), then the numbered line; a node of no problem has no
+    // register, share or nodes to show.
+    const std::string sHead = ProgressPassText(node.m_ucSearchType, GetProgressHeuristics(node), false);
+    EXPECT_EQ(BuildPanelProgressLine(node, false), sHead + "1. Rh1-h7, Ka8-b8, 2. Rh7-g7, ");
+    EXPECT_EQ(BuildPanelProgressLine(node, true), sHead + "4. Rh1-h7, Ka8-b8, 2. Rh7-g7, ");
+}
+
+// The line is joined as the panel draws it: the resources after the pass, a number before every
+// White move (0 as well: the last move with no ply left after it), the tail after the moves.
+TEST(PanelProgressLine, JoinsItsPartsAsThePanelDrawsThem) {
+    const TProgressLineParts parts{"Pass 1b SH(40h) ", "TR=10MB Thrds=4 ", "72.7% 123456", 0x40};
+    const std::string aMoves[] = {"Nb1-a3", "Kh8-g7", "Qa1-a8"};
+    EXPECT_EQ(JoinProgressLine(parts, {{1, aMoves[0]}, {-1, aMoves[1]}, {0, aMoves[2]}}),
+              "Pass 1b SH(40h) TR=10MB Thrds=4 1. Nb1-a3, Kh8-g7, 0. Qa1-a8, 72.7% 123456");
+    EXPECT_EQ(JoinProgressLine(parts, {}), "Pass 1b SH(40h) TR=10MB Thrds=4 72.7% 123456");
 }
 
 }  // namespace

@@ -83,11 +83,20 @@ const std::vector<TDriverCase>& DriverCases() {
          {"options file 'dir' cannot be read: it is a folder"}, {"problem"}, {}},
         {"NamedFileWithoutEquals", {{"bad.ini", "; mine\n[chess]\nThreads 4\n"}, {"p.cp", kTwoMover}},
          "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 3: expected key=value"}, {"problem"}, {}},
+        // A value refused in a named file acts as its default and the run goes on, as in
+        // options.ini (a word or a fraction once ended the run).
         {"NamedFileThreadsOutOfRange", {{"bad.ini", "[chess]\nTHREADS=300\n"}, {"p.cp", kTwoMover}},
-         "solve p.cp --options bad.ini", 1, {}, {"options file 'bad.ini' line 2: THREADS must be 0"}, {"problem"}, {}},
+         "solve p.cp --options bad.ini", 0, {"\n  threads: 1\n", "\nstatus: complete "},
+         {"warning: options file 'bad.ini' line 2: THREADS must be 0"}, {}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
-         "read p.cp --options bad.ini", 1, {}, {"options file 'bad.ini': LogMoves is 0 (off) or 1 (on), not yes"},
-         {"problem"}, {}},
+         "read p.cp --options bad.ini", 0, {"problem 2: #2 "},
+         {"warning: options file 'bad.ini': LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},
+        {"NamedFileFractionIsTheDefault", {{"o.ini", "[chess]\nLogMoves=1.5\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp --options o.ini", 0, {"\nkeys: d1h5\n"},
+         {"warning: options file 'o.ini': LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."}, {}, {}},
+        {"EmptyValueSaidAsEmpty", {{"options.ini", "[chess]\nLogMoves=\nAutoSaveMinutes=\n"}, {"p.cp", kTwoMover}},
+         "solve p.cp", 0, {"\nkeys: d1h5\n"},
+         {"LogMoves is empty: it stays off.", "AutoSaveMinutes is empty: 240 is used."}, {}, {}},
         // A value warned about acts as the warning says: no moves log for "1.5", in either file.
         {"WarnedLogMovesWritesNoLog", {{"options.ini", "[chess]\nLogMoves=1.5\n"}, {"p.cp", kTwoMover}}, "solve p.cp", 0,
          {"\nkeys: d1h5\n"}, {"warning: options file", "LogMoves is 0 (off) or 1 (on), not 1.5: it stays off."},

@@ -333,11 +333,13 @@ TEST_F(CliTest, AStopSignalEndsTheWholeRun) {
         const char* m_szNotRun;
         const char* m_szSummary;
     };
+    // The problem in hand is not run to its end: not run, never a failure nor "not complete"
+    // (solve once counted it as not complete or as not run, as the signal's moment fell).
+    constexpr const char* kSolveSummary = "summary: 1 complete, 0 not complete, 0 not solved, 2 not run, 0 skipped for errors; run stopped";
     const TRow aRows[] = {
-        {"solve", SIGINT, "status: stopped", "stopped (interrupted) before problem 3: 1 problem not run", "; run stopped"},
-        {"solve", SIGTERM, "status: stopped", "stopped (terminated) before problem 3: 1 problem not run", "; run stopped"},
-        {"solve", SIGHUP, "status: stopped", "stopped (hangup) before problem 3: 1 problem not run", "; run stopped"},
-        // The problem in hand is not run to its end: not run, never a failure.
+        {"solve", SIGINT, "status: stopped", "stopped (interrupted) before problem 3: 1 problem not run", kSolveSummary},
+        {"solve", SIGTERM, "status: stopped", "stopped (terminated) before problem 3: 1 problem not run", kSolveSummary},
+        {"solve", SIGHUP, "status: stopped", "stopped (hangup) before problem 3: 1 problem not run", kSolveSummary},
         {"regress", SIGINT, "problem 2: not run (stopped (interrupted) after ",
          "stopped (interrupted) before problem 3: 1 problem not run", "1 passed, 0 failed, 2 not run (stopped)"},
         {"regress", SIGTERM, "problem 2: not run (stopped (terminated) after ",

@@ -1,4 +1,14 @@
-# Waits of the stop-signal tests, sourced by them.
+# Waits of the stop-signal tests, and the large register they stop, sourced by them.
+
+# big_register SMALL OUT: writes OUT, a register file of four million results (seconds of
+# reading), from SMALL, a small register file of the old form: its first two headers, then one
+# record of it over and over.
+big_register() {
+    head -c 24 "$1" >"$2.item" && dd if="$1" of="$2.record" bs=1 skip=24 count=68 2>/dev/null || return 1
+    i=0
+    while [ "$i" -lt 22 ]; do cat "$2.record" "$2.record" >"$2.twice" && mv "$2.twice" "$2.record" || return 1; i=$((i + 1)); done
+    cat "$2.item" "$2.record" >"$2" && rm -f "$2.item" "$2.record"
+}
 
 # await_handler PID SIGNAL MESSAGE: waits until PID catches SIGNAL (INT or TERM); a loaded machine
 # may not have set the handlers a second after the start, and a signal before that would end the

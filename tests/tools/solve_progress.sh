@@ -9,9 +9,11 @@ trap 'rm -rf "$tmp"' EXIT
 long="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"  # no mate in 12: only a stop ends it
 fail() { echo "$1"; echo "--- stdout"; cat "$tmp/out"; echo "--- stderr"; cat "$tmp/err"; exit 1; }
 
-# The progress line once the searches run: the driver's counts, then the searches' own line
-# (pass, line searched, share done, nodes).
-full='^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+ [|] Pass [0-9]+.* [0-9.]+% [0-9]+ *$'
+# The progress line once the searches run: the driver's counts, then the searches' line as the
+# window's progress panel words it: the pass (its heuristics in brackets), the register's memory,
+# the line searched numbered from the first move, the share done and the nodes (it once printed
+# the engine's own "Pass 1SH:280800h,TR:160436(0), 13. Nb1-a3, ...").
+full='^progress: [0-9]+ s, first moves [0-9]+/20, [0-9.]+[kMG]? nodes/s, searching [A-Za-z0-9=:-]+ [|] Pass [0-9]+[a-z]? (SH[(][0-9a-f]+h[)] )?(Safe mode ON )?TR=[0-9.]+[MG]B[^,]* 1[.] [A-Za-z].* [0-9.]+% [0-9]+ *$'
 
 # Starts a long solve with the extra arguments and waits until it has announced its problem (the
 # stop is caught from then on); then waits until standard error has a progress line of the

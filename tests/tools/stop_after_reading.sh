@@ -77,8 +77,8 @@ for command in solve regress; do
         rc=$?
         if [ "$rc" -ne 1 ]; then echo "$command: exit $rc after a stop during the read"; tail -n 3 "$tmp/out" "$tmp/err"; exit 1; fi
         if grep -q "^stopped (interrupted) while reading $tmp/many.cp\$" "$tmp/out"; then
-            # Nothing was started: the one line, and the reason on the error output.
-            if [ "$(wc -l <"$tmp/out")" -ne 1 ] || ! grep -q 'reading was stopped' "$tmp/err"; then
+            # Nothing was started: the one line, and no error line saying the stop again.
+            if [ "$(wc -l <"$tmp/out")" -ne 1 ] || grep -q 'reading was stopped' "$tmp/err"; then
                 echo "$command: more than the stop line after a stop during the read"; head -3 "$tmp/out" "$tmp/err"; exit 1
             fi
             echo "$command: stopped while reading, $delay s after the handlers were set"

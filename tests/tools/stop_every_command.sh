@@ -8,12 +8,7 @@ cli="$1" register="$2"
 tmp=$(mktemp -d) || exit 1
 trap 'rm -rf "$tmp"' EXIT
 . "$(dirname "$0")/signal_waits.sh"
-# A register file of four million results, seconds of reading: its first two headers, then one
-# record of it over and over.
-head -c 24 "$register" >"$tmp/item" && dd if="$register" of="$tmp/record" bs=1 skip=24 count=68 2>/dev/null || exit 1
-i=0
-while [ "$i" -lt 22 ]; do cat "$tmp/record" "$tmp/record" >"$tmp/twice" && mv "$tmp/twice" "$tmp/record"; i=$((i + 1)); done
-cat "$tmp/item" "$tmp/record" >"$tmp/big.tmpReg" && rm -f "$tmp/item" "$tmp/record"
+big_register "$register" "$tmp/big.tmpReg" || exit 1
 start="rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1"
 
 # stopped SIGNAL ACTIVITY ARGS...: runs the command, sends the signal once its handler is set and

@@ -1,7 +1,8 @@
 #!/bin/sh
 # A stop signal while solve, regress, read or links reads a large problem file ends the run within
-# moments, saying that it stopped and why (the signal once waited until the whole file was read,
-# and ended read and links unsaid).
+# moments, saying that it stopped and why in one line on standard output, and nothing beside it on
+# standard error (the signal once waited until the whole file was read, and ended read and links
+# unsaid; later an error line said the same stop again).
 # usage: stop_while_reading.sh CLI
 cli="$1"
 tmp=$(mktemp -d) || exit 1
@@ -31,7 +32,7 @@ for command in solve regress read links; do
         rc=$?
         case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
         if [ "$rc" -ne 1 ] || ! grep -qx "stopped ($reason) while reading $tmp/many.cp" "$tmp/out" ||
-            ! grep -q '^error: .*reading was stopped' "$tmp/err"; then
+            grep -q 'reading was stopped' "$tmp/err"; then
             echo "$command, SIG$signal: exit $rc"; head -5 "$tmp/out" "$tmp/err"; exit 1
         fi
     done

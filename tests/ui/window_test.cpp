@@ -1431,9 +1431,10 @@ void TWindowTest::RemainingMovesBoxNumbersTheSearchedLine() {
     QVERIFY(model.ChangeStipulation(4));
     m_pWindow->RunCommand(kCmdPositionSetting);
     m_pWindow->RunCommand(kCmdSolveAll);
-    QTRY_VERIFY_WITH_TIMEOUT(ProgressSnapshotText(false).find(", 1. ") != std::string::npos, 60000);
+    // (A White move has an even count of plies left after it: " 1. " is the ordinal numbering's.)
+    QTRY_VERIFY_WITH_TIMEOUT(ProgressSnapshotText(false).find(" 1. ") != std::string::npos, 60000);
     const std::string sRemaining = ProgressSnapshotText(true);
-    QVERIFY2(sRemaining.rfind("Pass ", 0) == 0 && sRemaining.find(", 1. ") == std::string::npos, sRemaining.c_str());
+    QVERIFY2(sRemaining.rfind("Pass ", 0) == 0 && sRemaining.find(" 1. ") == std::string::npos, sRemaining.c_str());
     pBox->click();
     QVERIFY(pBox->isChecked());
     QVERIFY(StopAllSearches(std::chrono::seconds(60)));

@@ -45,15 +45,6 @@ std::int32_t g_nHighestShown = 0;
 std::atomic<std::int32_t> g_nPeeked{kAllThreads};
 // The problem whose searches the line follows (null: every one).
 std::atomic<const void*> g_pFollowed{nullptr};
-// The first-move threads of each problem's run, by its record.
-std::mutex g_runThreadsMutex;
-std::map<const void*, int> g_mapRunThreads;
-
-[[nodiscard]] int RunThreadCount(const TChessProblem& problem) {
-    std::lock_guard lock(g_runThreadsMutex);
-    const auto it = g_mapRunThreads.find(&problem);
-    return it != g_mapRunThreads.end() ? it->second : problem.m_nThreads;
-}
 
 [[nodiscard]] const void* ThreadKey(const TChessboard& node) noexcept {
     return node.m_pSearchData ? static_cast<const void*>(node.m_pSearchData->m_pNodeStack.get()) : nullptr;
@@ -83,9 +74,6 @@ std::int32_t NumberOfThread(const TChessboard& node) {
     g_nHighestShown = std::max(g_nHighestShown, nShown);
     return nShown;
 }
-
-// The loaded endgame tables' memory, as the window last measured it.
-std::atomic<std::uint64_t> g_nGlobalRegisterBytes{0};
 
 void ReportRows(TChessboard* pNode, void* pExtra) {
     const TProgressLineCallback fnWrapped = g_fnWrapped.load(std::memory_order_acquire);
@@ -150,32 +138,19 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
             line.m_vRows.push_back(std::move(row));
         }
         // The pass with its heuristics, the registers' memory and the threads before the line,
-        // the share done and the nodes after it.
-        const TChessProblem* pProblem = pNode->m_pProblem;
-        line.m_nHeuristics = GetProgressHeuristics(*pNode);
+        // the share done and the nodes after it, as the command line's progress line has them.
+        TProgressLineParts parts = ProgressLinePartsOf(*pNode);
         const TSearchStatePlain* pState = pNode->m_pSearchData ? &ThreadState(*pNode) : nullptr;
-        line.m_sHead = ProgressPassText(pNode->m_ucSearchType, line.m_nHeuristics, pProblem && pProblem->m_bSafeMode != 0,
-                                        pState ? pState->m_ucRelaxStep : 0);
+        line.m_nHeuristics = parts.m_nHeuristics;
+        line.m_sHead = std::move(parts.m_sHead);
+        line.m_sResources = std::move(parts.m_sResources);
+        line.m_sTail = std::move(parts.m_sTail);
         for (std::uint32_t nBit = 0; nBit < 32; ++nBit) {
             if (!((line.m_nHeuristics >> nBit) & 1u)) continue;
             line.m_vHeuristicItems.push_back(
                 {ProgressHeuristicText(GetSpecialHeuristicName(1u << nBit), FormatSpecialHeuristicParams(1u << nBit, pNode)),
                  ProgressHeuristicColour(nBit, line.m_nHeuristics, pState ? pState->VerifyHeuristics : -1,
                                          pState && pState->m_bFFMCustom != 0)});
-        }
-        if (pProblem) {
-            const TAggregatedTemporaryChessboardRegister* pRegister = pProblem->GetTempRegister();
-            // Threads are counted for a run the engine runs on threads, as many as the run was
-            // started with (a run started without saying so takes the problem's own count).
-            const int nThreads = RunThreadCount(*pProblem);
-            const bool bThreaded = (pProblem->m_nEngineMode & ENGINE_MULTITHREADED) != 0 && nThreads > 1;
-            const int nLevels = bThreaded ? std::max<int>(1, pProblem->m_nMultithreadingLevels) : 0;
-            line.m_sResources = ProgressResourcesText(pRegister ? pRegister->ElementsIn() : 0, g_nGlobalRegisterBytes.load(),
-                                                      nThreads, pProblem->Run().m_nFinishedThreads.load(), nLevels,
-                                                      pProblem->m_nLevelThreads, IsRegisterCleanupBusy(),
-                                                      pProblem->Run().m_nRegisterHits.load(std::memory_order_relaxed));
-            line.m_sTail = ProgressTailText(pProblem->Run().m_fProgressPercent.load(std::memory_order_relaxed),
-                                            static_cast<unsigned long long>(pProblem->Run().m_nNodeCounter.load(std::memory_order_relaxed)));
         }
         // A report with no move to show (the root of a search nested in the run, a probe for a
         // quicker mate or a check of one move, or the first move of a first-move thread, whose
@@ -190,8 +165,6 @@ void ReportRows(TChessboard* pNode, void* pExtra) {
 }
 
 }  // namespace
-
-void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept { g_nGlobalRegisterBytes.store(nBytes); }
 
 std::string PlyMoveText(const TMove& move) {
     char cPromotion = ' ';
@@ -245,54 +218,6 @@ std::string SolveTimeText(int nSeconds) {
     return sz;
 }
 
-std::string FormatMemorySize(std::uint64_t nBytes) {
-    const std::uint64_t nMB = nBytes >> 20;
-    char sz[32];
-    if (nMB < 1000)
-        std::snprintf(sz, sizeof sz, "%dMB", int(nMB));
-    else
-        std::snprintf(sz, sizeof sz, "%0.1fGB", double(nMB) / 1024.0);
-    return sz;
-}
-
-std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep) {
-    std::string s = "Pass " + std::to_string(nPass);
-    // The relaxation steps of the first pass are its sub-passes 1b, 1c, ...; the letters end at z.
-    if (nPass < 2 && nRelaxStep > 0) s += char('a' + std::min(nRelaxStep, 25));
-    if (nHeuristics != 0) {
-        char sz[32];
-        std::snprintf(sz, sizeof sz, " SH(%xh)", unsigned(nHeuristics));
-        s += sz;
-    }
-    s += ' ';
-    if (bSafeMode) s += "Safe mode ON ";
-    return s;
-}
-
-std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                  int nFinished, int nLevels, int nLevelThreads, bool bCleaning,
-                                  std::uint64_t nRegisterHits) {
-    // An element takes 96 bytes, and the map about 37 % more beside them.
-    std::string s = "TR=" + FormatMemorySize(std::uint64_t(double(nRegisterElements) * 96.0 * 1.36986301369863));
-    if (nRegisterHits != 0) s += "(" + std::to_string(nRegisterHits) + "bhits)";
-    if (bCleaning) s += " cleaning";
-    if (nGlobalBytes != 0) s += " GR=" + FormatMemorySize(nGlobalBytes);
-    if (nLevels > 0) {
-        s += " Thrds=" + std::to_string(std::max(0, nThreads - nFinished));
-        const int nSplit = nLevelThreads <= 0 || nLevelThreads >= nThreads ? nThreads : nLevelThreads;
-        for (int i = 1; i < nLevels; ++i) s += "*" + std::to_string(nSplit);
-    }
-    return s + ' ';
-}
-
-std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams) {
-    std::string s(sName);
-    if (!sParams.empty()) s += "(" + sParams + ")";
-    if (s == "SH_KEEPKINGONTHEEDGE(strict)" || s == "SH_KEEPKINGONTHEEDGE(STRICT)") return "SH_DONTLETKINGMOVE";
-    if (s == "SH_KEEPKINGONTHEEDGE(ALMOST_STRICT)") return "SH_DONTLETKINGMOVE(excptns)";
-    return s;
-}
-
 std::uint32_t ProgressHeuristicColour(std::uint32_t nBit, std::uint32_t nHeuristics, int nVerify, bool bCustomDepth) {
     constexpr std::uint32_t kBlue = 0x0000FF, kGrey = 0xC8C8C8, kLightBlue = 0xC8C8FF;
     if (!(nHeuristics & SH_FINDFORCEDMATE) || (std::uint32_t(1) << nBit) == SH_FINDFORCEDMATE) return kBlue;
@@ -307,22 +232,12 @@ int ProgressRowNumber(const std::vector<TProgressRow>& vRows, std::size_t i, boo
     return bRemainingMoves ? int(row.m_nPliesLeft) : (int(row.m_nPly) + 2) / 2;
 }
 
-std::string ProgressTailText(float fPercent, unsigned long long nNodes) {
-    char sz[64];
-    if (std::isfinite(fPercent) && fPercent >= 0.0f && fPercent < 100.05f)
-        std::snprintf(sz, sizeof sz, "%0.1f%% %llu", double(fPercent), nNodes);
-    else
-        std::snprintf(sz, sizeof sz, "%llu", nNodes);
-    return sz;
-}
-
 std::string ProgressLineText(const TProgressLine& line, bool bRemainingMoves) {
-    std::string s = line.m_sHead + line.m_sResources;
-    for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
-        if (i % 2 == 0) s += std::to_string(ProgressRowNumber(line.m_vRows, i, bRemainingMoves)) + ". ";
-        s += line.m_vRows[i].m_sText + ", ";
-    }
-    return s + line.m_sTail;
+    std::vector<TProgressLineMove> vMoves;
+    vMoves.reserve(line.m_vRows.size());
+    for (std::size_t i = 0; i < line.m_vRows.size(); ++i)
+        vMoves.push_back({i % 2 == 0 ? ProgressRowNumber(line.m_vRows, i, bRemainingMoves) : -1, line.m_vRows[i].m_sText});
+    return JoinProgressLine({line.m_sHead, line.m_sResources, line.m_sTail, line.m_nHeuristics}, vMoves);
 }
 
 namespace {
@@ -391,12 +306,6 @@ bool WithPeekedEngineThread(const std::function<bool(std::int32_t nEngineThread)
     for (const auto& [pKey, slot] : g_mapThreads)
         if (slot.m_nShown == nPeeked) return fnWrite(slot.m_nEngine);
     return false;
-}
-
-void SetRunThreadCount(const void* pProblem, int nThreads) {
-    std::lock_guard lock(g_runThreadsMutex);
-    if (nThreads > 0) g_mapRunThreads[pProblem] = nThreads;
-    else g_mapRunThreads.erase(pProblem);
 }
 
 }  // namespace tarnwick::ui

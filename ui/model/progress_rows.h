@@ -13,6 +13,7 @@
 
 #include "core/types.h"
 #include "problem/run_control_word.h"
+#include "solving/progress_line.h"
 
 namespace tarnwick::ui {
 
@@ -76,35 +77,13 @@ struct TProgressLine {
 
 // A solve clock: "m:ss" below an hour, else "h:mm:ss"; empty for a negative time.
 [[nodiscard]] std::string SolveTimeText(int nSeconds);
-// "%dMB" below 1,000 MB, else "%0.1fGB" (of MB / 1024).
-[[nodiscard]] std::string FormatMemorySize(std::uint64_t nBytes);
-// "Pass n" (in the first pass, after a relaxation step of its heuristics, the step's letter: "Pass
-// 1b" after the first step), " SH(<hex>h)" when heuristics are active, a blank, and "Safe mode ON "
-// in safe mode.
-[[nodiscard]] std::string ProgressPassText(int nPass, std::uint32_t nHeuristics, bool bSafeMode, int nRelaxStep = 0);
-// "TR=" and the temporary register's estimated memory, "(<n>bhits)" once the run's searches took n
-// of their answers from it, " cleaning" while a clean-up of the register runs, " GR=" and the endgame tables' memory when any are loaded, and for a run of several threads
-// (nLevels above 0) " Thrds=" with the threads still running, "*v" for every further level (v the
-// threads a level splits into, the run's thread count when that is 0 or not below it); a blank at
-// the end.
-[[nodiscard]] std::string ProgressResourcesText(std::uint32_t nRegisterElements, std::uint64_t nGlobalBytes, int nThreads,
-                                                int nFinished, int nLevels, int nLevelThreads = 0, bool bCleaning = false,
-                                                std::uint64_t nRegisterHits = 0);
-// The pass line's list of one heuristic: its name, "(params)" when it has parameters, the strict
-// edge forms under the names the user knows them by.
-[[nodiscard]] std::string ProgressHeuristicText(std::string_view sName, const std::string& sParams);
-// Its colour: under the forced-mate heuristic, the other heuristics are grey while the pass checks
-// them (verify 0), light blue in a pass that proves under them (verify below 0) at the standard
-// depth, else blue.
+// The texts of the line (the pass, the resources, the heuristics' names, the share done) are
+// solving/progress_line.h's, which the command line's progress line prints as well.
+// A listed heuristic's colour: under the forced-mate heuristic, the other heuristics are grey
+// while the pass checks them (verify 0), light blue in a pass that proves under them (verify
+// below 0) at the standard depth, else blue.
 [[nodiscard]] std::uint32_t ProgressHeuristicColour(std::uint32_t nBit, std::uint32_t nHeuristics, int nVerify,
                                                     bool bCustomDepth);
-// The endgame tables' memory the next reports name (the window keeps it up to date).
-void SetProgressGlobalRegisterBytes(std::uint64_t nBytes) noexcept;
-
-// The line's end: "p% nodes" ("%0.1f%%"), or the nodes alone when the search has no true share
-// done to show (a later position's search counts its moves against no planned total: an
-// infinite or a greater than whole share).
-[[nodiscard]] std::string ProgressTailText(float fPercent, unsigned long long nNodes);
 
 // The number written before row i (every White move of the line, i even): its move number from
 // the run's root, or with bRemainingMoves the plies left after it. 0: none before this row.
@@ -125,11 +104,6 @@ void RemoveProgressRows();
 // threads (the next ones count from 1) and peeks at no thread.
 // True when the problem followed changed.
 bool FollowProgressOf(const void* pProblem);
-
-// The first-move threads a problem's run was started with (0: forget them). The problem's own
-// count is the one a run takes by default (the machine's cores); the resources text counts the
-// run's, as the thread button shows them.
-void SetRunThreadCount(const void* pProblem, int nThreads);
 
 // The threads of a run as the panel numbers them: a search thread gets a number (1, 2, ...: the
 // smallest one no running thread holds) at its first report below its search's root, and gives
