@@ -215,10 +215,15 @@ std::wstring JoinedMoves(const TChessboard& node, const std::vector<TMove>& v) {
 std::mutex g_givenDepthLock;
 std::map<std::int32_t, std::int16_t> g_givenDepths;
 
-std::int16_t GivenQuickerMateDepth(std::int32_t nProblemId) {
+// The depth is taken as the note is made: the note belongs to the run that dropped the depth, and
+// a later dialog (after a Cancel, or an OK that gave no depth) has nothing more to say about it.
+std::int16_t TakeGivenQuickerMateDepth(std::int32_t nProblemId) {
     std::lock_guard lock(g_givenDepthLock);
     const auto it = g_givenDepths.find(nProblemId);
-    return it == g_givenDepths.end() ? std::int16_t(-1) : it->second;
+    if (it == g_givenDepths.end()) return -1;
+    const std::int16_t n = it->second;
+    g_givenDepths.erase(it);
+    return n;
 }
 
 void RememberGivenQuickerMateDepth(std::int32_t nProblemId, std::int16_t nPlies) {
@@ -288,7 +293,7 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
             f.m_sKeyDiagonal2 = SquareText(std::uint8_t((p->m_nKeyDiagonal >> 8) & 0xFF));
         }
         if (p->m_nLFQMDepth >= 0) f.m_sQuickerMateDepth = std::to_wstring(p->m_nLFQMDepth / 2 + 1);
-        else if (const std::int16_t nGiven = GivenQuickerMateDepth(p->m_nId); nGiven >= 0)
+        else if (const std::int16_t nGiven = TakeGivenQuickerMateDepth(p->m_nId); nGiven >= 0)
             f.m_sQuickerMateDropped = L"The depth for quicker mate given at the last run (" +
                                       std::to_wstring(nGiven / 2 + 1) +
                                       L") is not kept: an empty field searches with the default depth.";
