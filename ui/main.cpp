@@ -47,6 +47,9 @@ int main(int argc, char** argv) {
     SetLiChessCacheReadOnly(instanceLock.IsSecondInstance());
 
     ui::TMainWindow window;
+    // A log the program could not write is said in the start's status line, also after the boxes
+    // shown before the file opens.
+    window.Model().HoldWriteFailuresForStart();
     window.Model().SetAutoSaveBase(baseFolder);
     if (instanceLock.IsSecondInstance()) {
         if (Options().m_nWarnAboutSecondInstanceOfProgram > 1)

@@ -188,6 +188,10 @@ public:
     // last call, said in the status line (each once, several in one line). Called by the
     // window's timer on its own thread; the writers may fail on any thread.
     void SayWriteFailures();
+    // From the window's construction until OpenAtStart has ended: the notes wait for the start's
+    // own status line (a box shown before the open, and the timer that runs meanwhile, must not
+    // have them said and then replaced).
+    void HoldWriteFailuresForStart() noexcept { m_bHoldWriteFailures = true; }
     // After a change of the window's language: the status line said again in the new one, when
     // what it shows is still what the model last said there.
     void RetranslateStatus();
