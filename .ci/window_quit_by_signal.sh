@@ -10,6 +10,8 @@
 #    unsaved change of the user's file, a save writes it there, and the set is gone.
 # 3. SIGTERM with nothing unsaved keeps nothing; SIGHUP with a change keeps it, and No at the
 #    next start deletes the set and opens the file given, unchanged.
+# 4. A run's autosave is moved aside by SIGTERM as by a quit: the next start reports no forced
+#    close (about a minute and a half: the autosave is due after one).
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
@@ -108,4 +110,22 @@ wait_window "Tarnwick - long.cp" 200 >/dev/null || fail "No did not open the giv
 [ "$(kept_sets)" = 0 ] || fail "No left the set"
 cmp -s long.cp "$work/long.saved" || fail "No changed the user's file"
 end_by TERM
-echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it"
+
+# 4. A run long enough for an autosave (due after a minute, with a register small enough to fill),
+#    then SIGTERM: the set is moved aside as at a quit, and the next start reports no forced close.
+printf '[chess]\nAutoSaveMinutes=1\nMaxMemRatioForTempReg=1\n' > options.ini
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up for the autosave run"
+xdotool windowactivate --sync "$main" key F5
+if question=$(wait_window "^Question$" 50); then xdotool windowactivate --sync "$question" key Return; fi
+for ((i = 0; i < 6000; ++i)); do [ -f "$set_dir/AutoSave.tmpReg" ] && break; sleep 0.1; done
+[ -f "$set_dir/AutoSave.tmpReg" ] || fail "no autosave within ten minutes of solving"
+sleep 1
+end_by TERM
+[ -f "$set_dir/AutoSave.tmpReg" ] && fail "SIGTERM left the run's autosave in place"
+[ -f "$set_dir/AutoSave.tmpReg.BAK" ] || fail "the autosave was not moved aside"
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the start after SIGTERM did not open long.cp"
+xdotool search --name "^Information$" >/dev/null 2>&1 && fail "the start after SIGTERM reported a forced close"
+end_by TERM
+echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported"
