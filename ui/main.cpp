@@ -16,6 +16,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "ui/main_window.h"
+#include "ui/stop_signals.h"
 #include "online/lichess_lookup.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
@@ -46,6 +47,9 @@ int main(int argc, char** argv) {
     SetLiChessCacheReadOnly(instanceLock.IsSecondInstance());
 
     ui::TMainWindow window;
+    // A log the program could not write is said in the start's status line, also after the boxes
+    // shown before the file opens.
+    window.Model().HoldWriteFailuresForStart();
     window.Model().SetAutoSaveBase(baseFolder);
     if (instanceLock.IsSecondInstance()) {
         if (Options().m_nWarnAboutSecondInstanceOfProgram > 1)
@@ -54,6 +58,11 @@ int main(int argc, char** argv) {
         else if (Options().m_nWarnAboutSecondInstanceOfProgram == 1)
             window.Model().SetSecondInstanceLine(true);
     }
+    // A stop signal (a logout, a service stop, Ctrl+C in a terminal) is a quit that cannot ask:
+    // runs stop as at a quit, unsaved problems are kept for the next start, the close is logged.
+    const ui::TStopSignals stopSignals([&window](int nSignal) {
+        window.QuitWithoutAsking(std::string(ui::TStopSignals::Name(nSignal)) + ": the program closes without asking");
+    });
     window.show();
     // Off unless the options file names the notices server; never holds the window.
     window.StartRemoteNotices();
@@ -63,6 +72,8 @@ int main(int argc, char** argv) {
     QTimer::singleShot(0, &window, [&window, sFile, bNoFileNamed, vStartNotices] {
         ui::ShowHeldNotices(vStartNotices);
         const bool bResume = window.OpenAtStart(sFile, true, bNoFileNamed);
+        // A stop signal during the start's questions: the window is on its way out.
+        if (window.IsQuittingWithoutAsking()) return;
         // The window starts with the enlarged progress panel (within the screen; what does not
         // fit scrolls).
         if (!window.IsPanelEnlarged()) window.ToggleEnlargedProgressPanel(true);

@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
 #include <QApplication>
@@ -866,12 +867,58 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
     QMainWindow::keyPressEvent(pEvent);
 }
 
+void TMainWindow::QuitWithoutAsking(const std::string& sWhy) {
+    if (!m_bQuitWithoutAsking) {
+        m_bQuitWithoutAsking = true;
+        m_pModel->SetQuittingWithoutAsking();
+        if (!sWhy.empty()) platform::WriteLog(sWhy);
+        // No box may wait for a user from here on: each question takes its negative answer (the
+        // log records it).
+        platform::SetPrompt(std::make_shared<platform::THeadlessPrompt>(platform::TPromptAnswer::No));
+    }
+    // What is open goes first, innermost first, as its Cancel leaves it; the caller of each then
+    // goes on, and the window closes once nothing modal is left.
+    if (QWidget* pModal = QApplication::activeModalWidget()) {
+        if (auto* pBox = qobject_cast<QMessageBox*>(pModal)) {
+            QAbstractButton* pButton = pBox->button(QMessageBox::Cancel);
+            if (!pButton) pButton = pBox->button(QMessageBox::No);
+            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
+            if (pButton) pButton->click();
+            else pBox->reject();
+        } else if (auto* pProgress = qobject_cast<QProgressDialog*>(pModal)) {
+            pProgress->cancel();
+        } else if (auto* pDialog = qobject_cast<QDialog*>(pModal)) {
+            pDialog->reject();
+        } else {
+            pModal->close();
+        }
+        QTimer::singleShot(20, this, [this] { QuitWithoutAsking({}); });
+        return;
+    }
+    if (QWidget* pPopup = QApplication::activePopupWidget()) pPopup->close();
+    close();
+}
+
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     // A file being read is stopped first (the open file stays as it was); the window closes as
     // soon as the read has ended.
     if (m_pModel->IsReadingFile()) {
         m_bCloseAfterRead = true;
         pEvent->ignore();
+        return;
+    }
+    if (m_bQuitWithoutAsking) {
+        // The runs stop as at a quit (an analysis's autosave is moved aside as its end moves it),
+        // then what a save would have written is kept where the next start finds it.
+        m_pModel->EndRegressionNow();
+        m_pModel->Shutdown();
+        std::string sError;
+        const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
+        if (!kept.empty())
+            platform::WriteLog("Unsaved changes kept for the next start in %s", kept.string());
+        else if (!sError.empty())
+            platform::WriteLog("Unsaved changes could not be kept: %s", sError);
+        pEvent->accept();
         return;
     }
     // A regression run is asked about first, and ends on Yes before anything else: a problem

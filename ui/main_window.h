@@ -116,6 +116,13 @@ public:
         MenusChanged();   // Stop ends it
     }
 
+    // The quit a stop signal asks for: it cannot ask the user. The boxes and dialogs open are left
+    // as their Cancel leaves them, questions asked from here on take their negative answer, runs
+    // stop as at a quit, and the unsaved problems are kept for the next start (the log names
+    // both). sWhy: the log line that says what asked for the quit.
+    void QuitWithoutAsking(const std::string& sWhy);
+    [[nodiscard]] bool IsQuittingWithoutAsking() const noexcept { return m_bQuitWithoutAsking; }
+
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
@@ -168,6 +175,7 @@ private:
     bool m_bPanelEnlarged = false;
     // The window was closed while a file was read: the read stops, then the window closes.
     bool m_bCloseAfterRead = false;
+    bool m_bQuitWithoutAsking = false;
     bool m_bScreenWatched = false;
     bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;

@@ -506,14 +506,21 @@ void TDialogsTest::HeuristicsDialogChoicesStayAsTheUserLeftThem() {
         QCOMPARE(p->currentIndex(), nBefore);
     }
 
+    // Long tooltips whole, in lines of the balloon's width; the sea snake's explains the fields
+    // beside its box (not only its opening sentence).
     const QFontMetrics fm(QToolTip::font());
-    const QWidget* pForcedMate = dialog.m_mapBoxes.at(SH_FINDFORCEDMATE);
-    const QString sTip = pForcedMate->toolTip();
-    QCOMPARE(pForcedMate->toolTipDuration(), 32000);
-    QVERIFY(sTip.count(QLatin1Char('\n')) >= 1);
-    for (const QString& sLine : sTip.split(QLatin1Char('\n'))) QVERIFY2(fm.horizontalAdvance(sLine) <= 750, qPrintable(sLine));
-    QString sWhole = QString::fromStdWString(HeuristicBoxTooltip(SH_FINDFORCEDMATE));
-    QCOMPARE(QString(sTip).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(), sWhole.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+    for (const std::uint32_t nBit : {SH_FINDFORCEDMATE, SH_SEASNAKE}) {
+        const QWidget* pBox = dialog.m_mapBoxes.at(nBit);
+        const QString sTip = pBox->toolTip();
+        QCOMPARE(pBox->toolTipDuration(), 32000);
+        QVERIFY(sTip.count(QLatin1Char('\n')) >= 1);
+        for (const QString& sLine : sTip.split(QLatin1Char('\n'))) QVERIFY2(fm.horizontalAdvance(sLine) <= 750, qPrintable(sLine));
+        QString sWhole = QString::fromStdWString(HeuristicBoxTooltip(nBit));
+        QCOMPARE(QString(sTip).replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified(), sWhole.replace(QLatin1Char('\n'), QLatin1Char(' ')).simplified());
+    }
+    const QString sSnake = dialog.m_mapBoxes.at(SH_SEASNAKE)->toolTip().replace(QLatin1Char('\n'), QLatin1Char(' '));
+    for (const char* sz : {"\"approach\"", "\"turn back\"", "\"pendulum\"", "\"Only after\"", "Example:"})
+        QVERIFY2(sSnake.contains(QLatin1String(sz)), sz);
 
     dialog.m_mapBoxes.at(SH_FINDFORCEDMATE)->setChecked(true);
     dialog.m_pRelax->setChecked(false);

@@ -215,10 +215,15 @@ std::wstring JoinedMoves(const TChessboard& node, const std::vector<TMove>& v) {
 std::mutex g_givenDepthLock;
 std::map<std::int32_t, std::int16_t> g_givenDepths;
 
-std::int16_t GivenQuickerMateDepth(std::int32_t nProblemId) {
+// The depth is taken as the note is made: the note belongs to the run that dropped the depth, and
+// a later dialog (after a Cancel, or an OK that gave no depth) has nothing more to say about it.
+std::int16_t TakeGivenQuickerMateDepth(std::int32_t nProblemId) {
     std::lock_guard lock(g_givenDepthLock);
     const auto it = g_givenDepths.find(nProblemId);
-    return it == g_givenDepths.end() ? std::int16_t(-1) : it->second;
+    if (it == g_givenDepths.end()) return -1;
+    const std::int16_t n = it->second;
+    g_givenDepths.erase(it);
+    return n;
 }
 
 void RememberGivenQuickerMateDepth(std::int32_t nProblemId, std::int16_t nPlies) {
@@ -288,7 +293,7 @@ THeuristicsFields FillHeuristicsFields(const TChessboard& node) {
             f.m_sKeyDiagonal2 = SquareText(std::uint8_t((p->m_nKeyDiagonal >> 8) & 0xFF));
         }
         if (p->m_nLFQMDepth >= 0) f.m_sQuickerMateDepth = std::to_wstring(p->m_nLFQMDepth / 2 + 1);
-        else if (const std::int16_t nGiven = GivenQuickerMateDepth(p->m_nId); nGiven >= 0)
+        else if (const std::int16_t nGiven = TakeGivenQuickerMateDepth(p->m_nId); nGiven >= 0)
             f.m_sQuickerMateDropped = L"The depth for quicker mate given at the last run (" +
                                       std::to_wstring(nGiven / 2 + 1) +
                                       L") is not kept: an empty field searches with the default depth.";
@@ -737,8 +742,7 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
 
 namespace {
 
-// The tooltips of the heuristics' boxes: the opening sentence of each (the texts are English in
-// every language).
+// The tooltips of the heuristics' boxes, whole (the texts are English in every language).
 struct TBoxTip {
     std::uint32_t m_nBits;
     const wchar_t* m_szText;
@@ -795,8 +799,18 @@ constexpr TBoxTip kBoxTips[] = {
     {SH_ZUGZWANG, L"This heuristics is for detection a specific type of zugwang positions."},
     {SH_CAPTUREKNIGHT,
      L"This heuristics should be set in positions when the prerequisite for checkmate is capturing a black knight."},
-    {SH_SEASNAKE, L"This heuristics is for a specific dual zugzwang position type (both white and black are in zugzwang) in "
-                  L"which black have a \"pendulum\" piece (a piece that has only two available squares)."},
+    {SH_SEASNAKE,
+     L"This heuristics is for a specific dual zugzwang position type (both white and black are in zugzwang) in which "
+     L"black have a \"pendulum\" piece (a piece that has only two available squares). Every other black man is frozen, "
+     L"and the white king walks up to the pendulum piece and loses a tempo on the way, so that black has to move it "
+     L"when it must not.\nThe engine looks for the pattern itself in problems of 8 moves and more (from 9 moves also "
+     L"after each white first move). To give it here: \"approach\" is the square the white king has to reach, \"turn "
+     L"back\" the square where it turns back to lose the tempo (may be empty); the two \"pendulum\" fields are the "
+     L"pendulum piece's square next to the approach square (the approachable one) and its other square; \"Only "
+     L"after\" lists white first moves (e.g. Kc4-b5, or c4b5) after which the pattern holds, empty for the position "
+     L"itself.\nExample: 1b2k3/8/3P1P2/2P5/2K5/8/5P2/8 in a long enough problem: the black bishop can only go "
+     L"between b8 and a7, and the white king has to reach a6 (approach a6, pendulum a7 and b8).\nThe heuristics only narrows and orders white's "
+     L"moves in the passes with heuristics: a key found under it is proved by the search like any other."},
     {SH_FINDFORCEDMATE, L"This heuristics lets considerably speed up analysis by reducing number of moves by white: only "
                         L"moves that check and/or cause a mate threat are considered."},
 };

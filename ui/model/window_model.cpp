@@ -86,7 +86,9 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
         bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
     const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
     m_bFileReadStopped = false;
-    OpenProblemFile(&sPath, false);
+    // Unsaved problems a stop signal kept come back in place of the file named, on Yes.
+    const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet();
+    if (!bUnsavedOpened) OpenProblemFile(&sPath, false);
     MainWindowState& state = WindowState();
     state.ClearHistory();
     if (const TChessProblem* p = CurrentProblem()) state.PushHistory(p->m_nId);
@@ -95,7 +97,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     // The start's own summary: a second instance's warning first (when the option puts it in the
     // status line), then the number of problems and the file's hints.
     // A read the user stopped keeps the line that says so.
-    if (!bResume && !m_bFileReadStopped && !OpenCollection().Problems().empty()) {
+    if (!bResume && !bUnsavedOpened && !m_bFileReadStopped && !OpenCollection().Problems().empty()) {
         const bool bWarn = m_bSecondInstanceLine;
         SetStatus(std::function<std::wstring()>([bWarn] {
             const std::wstring sSummary = OpenedFileSummaryText();

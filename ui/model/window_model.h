@@ -30,6 +30,7 @@
 #include "solving/regression.h"
 #include "solving/solve_run.h"
 #include "ui/model/autosave.h"
+#include "ui/model/unsaved_recovery.h"
 #include "ui/model/edit_history.h"
 #include "ui/model/move_list.h"
 #include "problem/variant_commands.h"
@@ -187,6 +188,10 @@ public:
     // last call, said in the status line (each once, several in one line). Called by the
     // window's timer on its own thread; the writers may fail on any thread.
     void SayWriteFailures();
+    // From the window's construction until OpenAtStart has ended: the notes wait for the start's
+    // own status line (a box shown before the open, and the timer that runs meanwhile, must not
+    // have them said and then replaced).
+    void HoldWriteFailuresForStart() noexcept { m_bHoldWriteFailures = true; }
     // After a change of the window's language: the status line said again in the new one, when
     // what it shows is still what the model last said there.
     void RetranslateStatus();
@@ -574,6 +579,14 @@ public:
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a
     // start with TRunStart::m_bResumesAnalysis.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // The quit a stop signal asks for cannot ask the user: the open collection's unsaved problems
+    // (what a save would write) are kept in this process's set of unsaved problems, offered at the
+    // next start. Runs have ended by then (Shutdown). The path kept, empty when nothing was unsaved
+    // or the set could not be written (the failure in sError).
+    std::filesystem::path KeepUnsavedForNextStart(std::string& sError);
+    // From now on the program is ending without asking: a question answered meanwhile decides
+    // nothing it cannot take back (a kept set of unsaved problems stays).
+    void SetQuittingWithoutAsking() noexcept { m_bQuittingWithoutAsking = true; }
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
     // The register file of the current problem's start position under its default name:
@@ -583,6 +596,10 @@ public:
 private:
     // OpenAtStart's steps, its notes of unwritten files held.
     bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery);
+    // The unsaved problems a stop signal kept: offered, and on Yes opened as unsaved changes of
+    // their file (then true); No deletes them.
+    bool OfferUnsavedSet();
+    void OpenUnsavedSet(const TUnsavedSet& set);
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);
@@ -690,6 +707,7 @@ private:
     platform::TRect m_rDescription{120, 0, 595, 30};
     platform::TRect m_rProblemNumber{31, 0, 60, 30};
     TAutoSavePaths m_autoSave;
+    bool m_bQuittingWithoutAsking = false;
     std::optional<tables::TTableFolders> m_tableFolders;
     // This window set the tables of its runs up; a table job drops them (it may rewrite the files).
     bool m_bUsesTables = false;

@@ -200,6 +200,7 @@ TEST_F(DefaultRoadTest, WhatTheDialogWasGivenIsNotCarriedIntoTheNextRun) {
     }
     // Ctrl+F5: the box opens as the detection left it, and the dropped depth is named.
     m_pModel->TakeBackAllMoves();
+    view.m_bCancel = true;
     ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
     Finish(*m_pModel);
     ASSERT_EQ(view.m_nAsked, 2);
@@ -208,6 +209,14 @@ TEST_F(DefaultRoadTest, WhatTheDialogWasGivenIsNotCarriedIntoTheNextRun) {
     EXPECT_TRUE(view.m_asked.m_sQuickerMateDepth.empty());
     EXPECT_NE(view.m_asked.m_sQuickerMateDropped.find(L"(7)"), std::wstring::npos)
         << platform::WideToUtf8(view.m_asked.m_sQuickerMateDropped);
+    // That dialog was cancelled: the next Ctrl+F5 says nothing more of a depth the run before it
+    // already dropped and named.
+    m_pModel->TakeBackAllMoves();
+    view.m_bCancel = false;
+    ASSERT_TRUE(m_pModel->StartSolving(false, TBruteForceMode::Off, true));
+    Finish(*m_pModel);
+    ASSERT_EQ(view.m_nAsked, 3);
+    EXPECT_TRUE(view.m_asked.m_sQuickerMateDropped.empty()) << platform::WideToUtf8(view.m_asked.m_sQuickerMateDropped);
     m_pModel.reset();  // before the view goes
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "model_fixture.h"
 
 namespace tarnwick::ui::test {
@@ -66,6 +69,21 @@ TEST_F(EditHistoryTest, ShiftLosesMenThatOnlyUndoBringsBack) {
     EXPECT_FALSE(m_pModel->History().CanUndo());
     ASSERT_TRUE(m_pModel->RedoEdit());
     EXPECT_EQ(StartPlacement(), "1k6/8/8/8/8/8/8/1K6");
+}
+
+// A shift does not rewrite the Answer the user wrote: a save keeps it as written (it named the
+// squares of the position before the shift; rewritten it named empty squares and a capture of
+// White's own king).
+TEST_F(EditHistoryTest, AShiftedPositionIsSavedWithItsAnswerAsWritten) {
+    Open("1 #2\n{\n\tDescription: pr26: two keys, one mating at once\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n"
+         "\tAnswer:  Ka6-b6,  Ne8-c7\n}\n");
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    EXPECT_EQ(m_pModel->StatusText(), L"Shifted off the board: ph6 (Ctrl+Z puts back the position before the shift)");
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    std::ifstream in(m_dir / "test.cp");
+    const std::string sFile((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(sFile.find("\tFEN: 1k3N2/1P6/1K6/8/8/8/8/8\n"), std::string::npos) << sFile;
+    EXPECT_NE(sFile.find("\tAnswer:  Ka6-b6,  Ne8-c7\n"), std::string::npos) << sFile;
 }
 
 TEST_F(EditHistoryTest, UndoRestoresBoardStipulationDescriptionAndTags) {

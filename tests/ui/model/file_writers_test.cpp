@@ -37,6 +37,7 @@
 #include "ui/model/autosave.h"
 #include "ui/model/launchers.h"
 #include "ui/model/problem_search.h"
+#include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 #include "ui/model/tmpreg_files.h"
 
@@ -339,6 +340,28 @@ TEST_F(FileWritersTest, TheStartSaysItsLogCouldNotBeWrittenAfterAnErrorBox) {
     m_pPrompt->SetSink(nullptr);
     ASSERT_FALSE(m_pPrompt->History().empty()) << "the start showed no box";
     const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(sStatus.find("Cannot write " + (m_dir / "program.log").string() + ": it is a folder, not a file"),
+              std::string::npos)
+        << sStatus;
+}
+
+// The same with a box before the open: a notice of the options file (or the second instance's
+// warning) waits for its answer while the window's timer runs, and the start's status line that
+// follows still ends with the note.
+TEST_F(FileWritersTest, TheStartSaysItsLogCouldNotBeWrittenAfterANoticeBeforeTheOpen) {
+    fs::create_directory(m_dir / "program.log");
+    platform::ForgetReportedWriteFailures();
+    const platform::TScopedLogPath log(m_dir / "program.log");
+    platform::WriteLog("Program opened (test)");
+    const fs::path file = m_dir / "problems.cp";
+    std::ofstream(file) << "1 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    m_pModel->HoldWriteFailuresForStart();
+    m_pPrompt->SetSink([this](std::wstring_view) { m_pModel->SayWriteFailures(); });
+    ShowHeldNotices({{L"Unrecognizable value", L"Warning", platform::TPromptButtons::Ok, platform::TPromptIcon::Warning}});
+    m_pPrompt->SetSink(nullptr);
+    (void)m_pModel->OpenAtStart(platform::Utf8ToWide(file.string()), false);
+    const std::string sStatus = platform::WideToUtf8(m_pModel->StatusText());
+    EXPECT_NE(sStatus.find("problems in this file: 1"), std::string::npos) << sStatus;
     EXPECT_NE(sStatus.find("Cannot write " + (m_dir / "program.log").string() + ": it is a folder, not a file"),
               std::string::npos)
         << sStatus;

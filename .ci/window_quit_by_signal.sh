@@ -1,0 +1,131 @@
+#!/usr/bin/env bash
+# The real window ended by the signals a logout or a service stop sends (SIGTERM, SIGHUP): a quit
+# that cannot ask. Run in a built checkout, with DISPLAY naming an X display that has a window
+# manager:
+#   DISPLAY=:N bash .ci/window_quit_by_signal.sh [build/release/ui/tarnwick]
+# 1. A changed problem, a long run going on and the quit's question about the changes open:
+#    SIGTERM ends the window at once with status 0, the log says the close, the user's file is
+#    as it was and the change is kept in a set of its own.
+# 2. The next start asks about that set before its window comes up; Yes opens the change as an
+#    unsaved change of the user's file, a save writes it there, and the set is gone.
+# 3. SIGTERM with nothing unsaved keeps nothing; SIGHUP with a change keeps it, and No at the
+#    next start deletes the set and opens the file given, unchanged.
+# 4. A run's autosave is moved aside by SIGTERM as by a quit: the next start reports no forced
+#    close (about a minute and a half: the autosave is due after one).
+set -euo pipefail
+source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
+binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
+work=$(mktemp -d)
+pid=""
+cleanup() {
+  [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "window quit by a signal: $*" >&2
+  wmctrl -l >&2 || true
+  [ -f "$work/files/zevudUDA.log" ] && tail -8 "$work/files/zevudUDA.log" >&2
+  [ -f "$work/window.log" ] && tail -5 "$work/window.log" >&2
+  exit 1
+}
+mkdir -p "$work/home" "$work/run" "$work/files"
+chmod 700 "$work/run"
+# Problem 1 is searched far longer than the test waits (no mate in 9, nothing on the g and h files,
+# so a shift to the right keeps every man); problem 2 is short.
+printf '1 #9\n{\n\tFEN: 8/pp1p4/rrbQ4/kp1n4/1p6/8/P1N5/K7\n}\n\n2 #3\n{\n\tFEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8\n}\n' \
+  > "$work/files/long.cp"
+cp "$work/files/long.cp" "$work/long.orig"
+cd "$work/files"
+set_dir="$work/files/SavedTmpRegisterData"
+shifted="FEN: 8/1pp1p3/1rrbQ3/1kp1n3/2p5/8/1P1N4/1K6"
+
+start_window() {
+  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$binary" long.cp >> "$work/window.log" 2>&1 &
+  pid=$!
+}
+# Sends signal $1 and waits up to 15 s for the window to end; its status must be 0.
+end_by() {
+  local status=0 i
+  kill -"$1" "$pid"
+  for ((i = 0; i < 150; ++i)); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  kill -0 "$pid" 2>/dev/null && fail "the window still runs 15 s after SIG$1"
+  wait "$pid" || status=$?
+  pid=""
+  [ "$status" -eq 0 ] || fail "the window ended with status $status after SIG$1, not as a quit"
+}
+log_has() { grep -q "$1" zevudUDA.log || fail "the log has no line \"$1\""; }
+kept_sets() { ls "$set_dir"/Unsaved-*.cp 2>/dev/null | wc -l; }
+
+# 1. Shift, solve, ask to quit, then SIGTERM.
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up"
+xdotool windowactivate --sync "$main" key ctrl+r
+sleep 0.5
+xdotool windowactivate --sync "$main" key F5
+# A long problem on several threads: the engine's question about the thread count.
+if question=$(wait_window "^Question$" 50); then xdotool windowactivate --sync "$question" key Return; fi
+sleep 1
+xdotool windowactivate --sync "$main" key alt+F4
+wait_window "^Question$" 100 >/dev/null || fail "Alt+F4 on a changed problem asked nothing"
+first=$pid
+end_by TERM
+log_has "$first: SIGTERM: the program closes without asking"
+log_has "$first: Unsaved changes kept for the next start in .*Unsaved-$first.cp"
+log_has "$first: Program close ("
+cmp -s long.cp "$work/long.orig" || fail "the quit wrote the user's file"
+[ -f "$set_dir/Unsaved-$first.ini" ] || fail "no set of unsaved problems beside $set_dir/Unsaved-$first.cp"
+grep -q "$shifted" "$set_dir/Unsaved-$first.cp" || fail "the kept problems do not hold the shifted position"
+[ -f "$set_dir/AutoSave.tmpReg" ] && fail "the stopped run left its autosave behind"
+
+# 2. The offer at the next start; Yes, then a save.
+start_window
+box=$(wait_window "^Question$" 200) || fail "no question about the kept problems"
+xdotool search --name "Tarnwick - " >/dev/null 2>&1 && fail "the main window opened its file before the question"
+[ -n "${TARNWICK_SCREENSHOT_DIR:-}" ] && import -window root "$TARNWICK_SCREENSHOT_DIR/unsaved_offer.png" 2>/dev/null || true
+xdotool windowactivate --sync "$box" key y
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "Yes did not open long.cp"
+[ "$(kept_sets)" = 0 ] || fail "the opened set is still there"
+cmp -s long.cp "$work/long.orig" || fail "opening the kept problems wrote the user's file"
+xdotool windowactivate --sync "$main" key ctrl+s
+for ((i = 0; i < 50; ++i)); do grep -q "$shifted" long.cp && break; sleep 0.1; done
+grep -q "$shifted" long.cp || fail "a save after Yes did not write the kept change into long.cp"
+grep -q "FEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8" long.cp || fail "the save lost problem 2"
+
+# 3. Nothing unsaved: nothing kept. Then a change, SIGHUP, and No.
+end_by TERM
+[ "$(kept_sets)" = 0 ] || fail "SIGTERM with nothing unsaved kept a set"
+cp long.cp "$work/long.saved"
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up for the third start"
+xdotool windowactivate --sync "$main" key ctrl+r
+sleep 0.5
+end_by HUP
+log_has "SIGHUP: the program closes without asking"
+[ "$(kept_sets)" = 1 ] || fail "SIGHUP with a change kept no set"
+start_window
+box=$(wait_window "^Question$" 200) || fail "no question after SIGHUP"
+xdotool windowactivate --sync "$box" key n
+wait_window "Tarnwick - long.cp" 200 >/dev/null || fail "No did not open the given file"
+[ "$(kept_sets)" = 0 ] || fail "No left the set"
+cmp -s long.cp "$work/long.saved" || fail "No changed the user's file"
+end_by TERM
+
+# 4. A run long enough for an autosave (due after a minute, with a register small enough to fill),
+#    then SIGTERM: the set is moved aside as at a quit, and the next start reports no forced close.
+printf '[chess]\nAutoSaveMinutes=1\nMaxMemRatioForTempReg=1\n' > options.ini
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up for the autosave run"
+xdotool windowactivate --sync "$main" key F5
+if question=$(wait_window "^Question$" 50); then xdotool windowactivate --sync "$question" key Return; fi
+for ((i = 0; i < 6000; ++i)); do [ -f "$set_dir/AutoSave.tmpReg" ] && break; sleep 0.1; done
+[ -f "$set_dir/AutoSave.tmpReg" ] || fail "no autosave within ten minutes of solving"
+sleep 1
+end_by TERM
+[ -f "$set_dir/AutoSave.tmpReg" ] && fail "SIGTERM left the run's autosave in place"
+[ -f "$set_dir/AutoSave.tmpReg.BAK" ] || fail "the autosave was not moved aside"
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the start after SIGTERM did not open long.cp"
+xdotool search --name "^Information$" >/dev/null 2>&1 && fail "the start after SIGTERM reported a forced close"
+end_by TERM
+echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported"
