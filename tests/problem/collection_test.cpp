@@ -117,6 +117,34 @@ TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndStaysOpen) {
     EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);
 }
 
+// A file of which nothing reads (binary bytes, stray lines, a broken problem) opens as one without
+// problems: the summary says none could be read, the window's own two kings are not counted, and
+// no save writes them, in the file or under a new name, while the file's text goes back as it was.
+TEST_F(CollectionTest, AFileOfWhichNothingReadsGetsNoProblemTheUserNeverMade) {
+    const std::string sText = "\x88\xE3lb\xCF\n-8\n7 #2 { FEN: 8/8/8/8/8/8/8/8X }\n\x01\x02 binary\n";
+    const std::wstring sPath = Write("binary.cp", sText);
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u) << "the window shows its own problem";
+    const std::wstring sSummary = OpenedFileSummaryText();
+    EXPECT_TRUE(sSummary.starts_with(L"No problem could be read from the opened file")) << sSummary;
+    EXPECT_EQ(sSummary.find(L"contains 1"), std::wstring::npos) << sSummary;
+    EXPECT_EQ(FileProblemCount(), 0u);
+
+    const std::wstring sTarget = (m_dir / "saved_as.cp").wstring();
+    platform::HeadlessFileDialog().PushAnswer(sTarget);
+    ASSERT_EQ(SaveProblemFileAs(), TSaveResult::Saved);
+    const std::string sSaved = Read(sTarget);
+    EXPECT_EQ(sSaved.find("4k3/8/8/8/8/8/8/4K3"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("7 #2 { FEN: 8/8/8/8/8/8/8/8X }"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("-8"), std::string::npos) << sSaved;
+
+    // Once the user makes it a problem of their own, it is one of the file.
+    CurrentProblem()->m_sDescription = L"mine";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sTarget).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
+    EXPECT_EQ(FileProblemCount(), 1u);
+}
+
 TEST_F(CollectionTest, NewFileWritesTheTemplateButNeverReplacesAFileUnasked) {
     const std::wstring sNew = (m_dir / "new.cp").wstring();
     platform::HeadlessFileDialog().PushAnswer(sNew);
@@ -385,7 +413,8 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     ASSERT_EQ(OpenCollection().Problems().size(), 1u);
     EXPECT_NE(OpenCollection().Find(8), nullptr);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
-    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"));
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"No problem could be read from the opened file (1 that cannot be read"))
+        << platform::WideToUtf8(m_window.m_sStatus);
 }
 
 // A variant name broken over two lines: the problem cannot be read, and the rest of its block
@@ -540,9 +569,13 @@ TEST_F(CollectionTest, DamagedCopiesOfTheSamplesLoseNoProblem) {
             EXPECT_EQ(Questions().size(), nAsked);
         }
         if (report.m_vSkipped.size() != 0) {
-            EXPECT_NE(m_window.m_sStatus.find(L" and " + std::to_wstring(report.m_vSkipped.size()) + L" that cannot be read"),
-                      std::wstring::npos) << platform::WideToUtf8(m_window.m_sStatus);
+            const std::wstring sCount = std::to_wstring(report.m_vSkipped.size());
+            const std::wstring sCountSaid = FileProblemCount() == 0 ? L" (" + sCount + L" that cannot be read"
+                                                               : L" and " + sCount + L" that cannot be read";
+            EXPECT_NE(m_window.m_sStatus.find(sCountSaid), std::wstring::npos) << platform::WideToUtf8(m_window.m_sStatus);
         }
+        // The window's own problem of a file of which nothing reads is not the file's.
+        const std::size_t nFileProblems = FileProblemCount();
 
         // A problem added, then the save.
         std::optional<std::int32_t> nAdded = coll.NumberAboveTheFile();
@@ -560,7 +593,7 @@ TEST_F(CollectionTest, DamagedCopiesOfTheSamplesLoseNoProblem) {
         TProblemMap again;
         TProblemReadReport againReport;
         ASSERT_NO_THROW(ReadProblemText(sSaved, again, false, &againReport));
-        EXPECT_EQ(again.size(), coll.Problems().size());
+        EXPECT_EQ(again.size(), nFileProblems + (nAdded ? 1 : 0));
         EXPECT_EQ(againReport.m_vSkipped.size(), report.m_vSkipped.size());
         if (nAdded) {
             EXPECT_TRUE(again.contains(*nAdded)) << sSaved;
@@ -585,7 +618,8 @@ TEST_F(CollectionTest, AnAppendTakesNoNumberInUse) {
 }
 
 // A file none of whose problems reads, the highest number among them: the window's default
-// problem takes the lowest number no unread problem holds, and a save keeps them all.
+// problem takes the lowest number no unread problem holds, and a save keeps them all, without
+// that problem until the user changes it.
 TEST_F(CollectionTest, TheDefaultProblemOfAnUnreadFileTakesTheLowestFreeNumberWhenNoneIsLeftAbove) {
     const std::string sTop = "2147483647 #Z { FEN: " + KingsAt(2) + " }";
     const std::string sOne = "1 #Z { FEN: " + KingsAt(3) + " }";
@@ -604,7 +638,10 @@ TEST_F(CollectionTest, TheDefaultProblemOfAnUnreadFileTakesTheLowestFreeNumberWh
     const std::string sSaved = Read(sPath);
     EXPECT_NE(sSaved.find(sOne), std::string::npos) << sSaved;
     EXPECT_NE(sSaved.find(sTop), std::string::npos) << sSaved;
-    EXPECT_NE(sSaved.find("\n2 #"), std::string::npos) << sSaved;
+    EXPECT_EQ(sSaved.find("\n2 #"), std::string::npos) << sSaved;
+    CurrentProblem()->m_sDescription = L"mine";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find("\n2 #"), std::string::npos) << Read(sPath);
 }
 
 TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {

@@ -149,7 +149,8 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
 
     // A file none of whose problems reads leaves the window's default problem; the bad problem
     // keeps its number and the default one takes the next. The file stays open: the status line
-    // counts its unread problem and Ctrl+S writes into it, the bad problem kept.
+    // says nothing could be read and counts its unread problem; Ctrl+S writes into it, the bad
+    // problem kept, and the default problem only once the user changed it.
     const QByteArray sNone = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}";
     const QString sNonePath = OpenText("none.cp", sNone + "\n");
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
@@ -157,7 +158,8 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QVERIFY(OpenCollection().Find(2));
     QCOMPARE(OpenCollection().UnreadProblems().size(), std::size_t(1));
     QVERIFY(QString::fromStdWString(LastPrompt().m_sText).contains(QStringLiteral("problem 1, line ")));
-    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"),
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(
+                 L"No problem could be read from the opened file (1 that cannot be read are kept as the file holds them)"),
              qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
     dialog.Reset();
     platform::SetFileDialog(&dialog);
@@ -167,6 +169,24 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QVERIFY(dialog.Requests().empty());
     QVERIFY(FileBytes(sNonePath).contains("Description: the default problem"));
     QVERIFY(FileBytes(sNonePath).contains(sNone.mid(int(sizeof("UTF-8\n\n")) - 1)));
+
+    // Bytes of another kind of file: nothing reads, the window's two kings are not counted as the
+    // file's, and Save As writes the bytes back without them.
+    QByteArray sBinary;
+    for (int i = 0; i < 4096; ++i) sBinary += char((i * 7919 + 13) % 251 + 1);
+    const QString sBinaryPath = OpenText("binary.bin", sBinary);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    const std::wstring sStatus = m_pWindow->Model().StatusText();
+    QVERIFY2(sStatus.starts_with(L"No problem could be read from the opened file") && sStatus.find(L"contains 1") == std::wstring::npos,
+             qPrintable(QString::fromStdWString(sStatus)));
+    const QString sBinaryCopy = m_dir.filePath(QStringLiteral("binary_copy.cp"));
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(sBinaryCopy.toStdWString());
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QVERIFY2(!FileBytes(sBinaryCopy).contains("4k3/8/8/8/8/8/8/4K3"), FileBytes(sBinaryCopy).constData());
+    QVERIFY(!sBinaryPath.isEmpty());
 }
 
 // Save As onto another existing file asks first: No leaves that file byte for byte and the window
