@@ -76,17 +76,18 @@ std::pair<std::string, bool> Normalized(const std::string& s) {
     return {std::move(sNormal), bWhole};
 }
 
+// Where the text after the mark that says UTF-8 (a byte-order mark, blanks and "UTF-8") starts: 0
+// without one.
+std::size_t AfterEncodingMark(const std::string& s) {
+    std::size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t nAfterBom = i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.compare(i, 5, "UTF-8") == 0 ? i + 5 : nAfterBom;
+}
+
 std::string AsRead(const std::string& s) {
     auto [sNormal, bUtf8] = Normalized(s);
     return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
-}
-
-// The text with every run of line ends made one.
-std::string WithoutBlankLines(const std::string& s) {
-    std::string sOut;
-    for (const char c : s)
-        if (c != '\n' || sOut.empty() || sOut.back() != '\n') sOut += c;
-    return sOut;
 }
 
 // A file without the mark whose bytes are not all UTF-8: each problem is decoded alone (UTF-8
@@ -188,7 +189,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             if (!u.m_bHeadClauses) fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
     } else if (!bNoNumberLeft) {
         const std::string sInput = AsRead(sRaw);
-        std::size_t nAt = 0, nPreviousStart = std::string::npos;
+        // The texts are looked for after the encoding mark: an unread "UTF-8" is a line of its own.
+        std::size_t nAt = AfterEncodingMark(sInput), nPreviousStart = std::string::npos;
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
             // A text that runs to the file's end is its tail: a problem before it may begin with the
@@ -198,10 +200,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
             // Two texts side by side go back as they stood, with what was between them.
             if (nPreviousStart != std::string::npos && HoldsNoProblem(sInput.substr(nAt, nFound - nAt)))
-                // Known: a save may put a blank line between two stray lines that stood side by
-                // side; the texts and their order are what is checked here.
-                fuzz::Check(WithoutBlankLines(sSaved).find(WithoutBlankLines(
-                                sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart))) != std::string::npos,
+                fuzz::Check(sSaved.find(sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart)) !=
+                                std::string::npos,
                             "a save broke a stretch of unread texts apart");
             nPreviousStart = nFound;
             nAt = nFound + u.m_sText.size();
