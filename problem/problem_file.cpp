@@ -1080,6 +1080,16 @@ private:
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
         TUnreadProblem unread{KeptTextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        // A no-break space at an end of a text decoded from the code page is a blank to the read
+        // of the UTF-8 the save writes: it is layout there, as it is in a file in UTF-8, so that
+        // the text reads back as itself.
+        if (m_bUnmarked) {
+            std::string& sKept = unread.m_sText;
+            const char* const pKept = sKept.c_str();
+            const char* const pBegin = SkipLexerBlanks(pKept);
+            const char* const pEnd = std::max(pBegin, SkipLexerBlanksBack(pKept, pKept + sKept.size()));
+            sKept = std::string(pBegin, pEnd);
+        }
         if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
