@@ -23,6 +23,7 @@
 #include "problem/fen_check.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 
@@ -299,7 +300,8 @@ std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 // nTotal: how many there are, the report naming only the first of a great many.
 void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines, std::size_t nTotal) {
     constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + W(vLines[i]);
+    // The reader says them in English (as the command line prints them): the window says them in its language.
+    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + ReadReportLineText(vLines[i], GetLanguageIndex());
     if (nTotal > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(nTotal - std::min(kShown, vLines.size()));

@@ -208,6 +208,42 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
         << platform::WideToUtf8(said.m_sText);
 }
 
+// The report of an open speaks the window's language, its lines too (the place, the reason, what
+// the read did); the file's own words in them stay as the file has them.
+TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
+    const std::string sFile = "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + "2 #2 { FEN: 8/8/8/8/8/8/8/8 }\nstray words\n" +
+                              ProblemText(1, 2, KingsAt(2));
+    const struct {
+        int m_nLanguage;
+        std::vector<std::wstring> m_vSaid;
+    } aRows[] = {
+        {kLanguageEnglish,
+         {L"problem 2, line 7: Illegal number of kings.", L"line 8: text outside any problem: Problem number expected. Found: stray",
+          L"repeats the number of an earlier problem: kept as problem 3"}},
+        {kLanguagePolish,
+         {L"problem 2, wiersz 7: Niedozwolona liczba króli.",
+          L"wiersz 8: tekst poza problemami: Oczekiwano numeru problemu. Znaleziono: stray (zachowany bez zmian)",
+          L"powtarza numer wcześniejszego problemu: zachowany jako problem 3"}},
+        {kLanguageUkrainian,
+         {L"проблема 2, рядок 7: Неприпустима кількість королів.",
+          L"рядок 8: текст поза проблемами: Очікувався номер проблеми. Знайдено: stray (збережено без змін)",
+          L"повторює номер попередньої проблеми: збережено як проблему 3"}},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(Write("report.cp", sFile));
+        const std::wstring sReport = LastText();
+        for (const std::wstring& sSaid : row.m_vSaid)
+            EXPECT_NE(sReport.find(sSaid), std::wstring::npos) << platform::WideToUtf8(sSaid) << "\n--- in\n"
+                                                               << platform::WideToUtf8(sReport);
+        if (row.m_nLanguage != kLanguageEnglish) {
+            EXPECT_EQ(sReport.find(L"line "), std::wstring::npos) << platform::WideToUtf8(sReport);
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {
     for (int nCount : {9, 10}) {
         std::string s = "UTF-8\n";
