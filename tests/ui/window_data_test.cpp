@@ -58,6 +58,7 @@ private slots:
     void ARegressionRunEndsWithItsCounts();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
+    void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
@@ -483,6 +484,30 @@ void TWindowDataTest::ARegressionRunKeepsItsPlaceAndTheUsersChanges() {
 // Ctrl+V over a problem with its Answer, variants, tags, sort indications, options and
 // description. Another position keeps none of them (only what a pasted problem text brings); the
 // same position, or a move list, keeps them all; the paste's undo gives them back.
+// Ctrl+C of a problem with option words, through the clipboard, and Ctrl+V of it onto a problem of
+// another length: the options and the stipulation come with it, the status line names both, and
+// the copy left nothing out to say.
+void TWindowDataTest::ACopiedProblemPastesBackWithItsOptionsAndLength() {
+    QVERIFY(!OpenText("options.cp", "UTF-8\n\n1 #3 AllSolutions StopOnDual\n{\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n").isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    QApplication::clipboard()->clear();
+    model.SetStatusText(L"");
+    m_pWindow->RunCommand(kCmdCopy);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.startsWith(QStringLiteral("1 #3 AllSolutions StopOnDual\n")), qPrintable(sCopied));
+    QVERIFY2(model.StatusText().find(L"Copied without") == std::wstring::npos, qPrintable(QString::fromStdWString(model.StatusText())));
+
+    QVERIFY(!OpenText("other.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n").isEmpty());
+    QApplication::clipboard()->setText(sCopied);
+    m_pWindow->RunCommand(kCmdPaste);
+    const TChessProblem* p = CurrentProblem();
+    QVERIFY(p);
+    QCOMPARE(p->m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    QCOMPARE(p->GetMoveCount(), 3);
+    QVERIFY2(model.StatusText().find(L"Pasted: stipulation #3 (was #2), options: AllSolutions StopOnDual") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
     const QByteArray sFile =
         "UTF-8\n\n1 #2 AllSolutions StopOnDual THREADS 3\n//#TAGS\n//#Zugzwang\n//!VARIANTS\n"
