@@ -23,6 +23,7 @@
 #include "problem/fen_check.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 
@@ -299,7 +300,8 @@ std::wstring W(const std::string& s) { return platform::Utf8ToWide(s); }
 // nTotal: how many there are, the report naming only the first of a great many.
 void AppendFirstLines(std::wstring& s, const std::vector<std::string>& vLines, std::size_t nTotal) {
     constexpr std::size_t kShown = 20;
-    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + W(vLines[i]);
+    // The reader says them in English (as the command line prints them): the window says them in its language.
+    for (std::size_t i = 0; i < vLines.size() && i < kShown; ++i) s += L"\n" + ReadReportLineText(vLines[i], GetLanguageIndex());
     if (nTotal > kShown)
         s += L"\n" + SelectLangText(L"... i inne: ", L"... and more: ", L"... та інші: ") +
              std::to_wstring(nTotal - std::min(kShown, vLines.size()));
@@ -1197,14 +1199,11 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     if (coll.Problems().empty()) {
         AddDefaultProblem(false);
         // A file read without problems stays the open file, with what it knows of its comments:
-        // a save asks about them as for any file. One whose problems could not be read gets
-        // them written back with the default problem; for an empty file (or one of comments
-        // only) that problem is the window's own, written only once changed. A file that could
-        // not be read leaves no file open.
-        if (!bRead)
-            coll.SetFileName(L"");
-        else if (coll.UnreadProblems().empty())
-            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
+        // a save asks about them as for any file, and writes back the text it could not read.
+        // The problem shown is the window's own, not the file's: no save writes it until the
+        // user changes it. A file that could not be read leaves no file open.
+        if (!bRead) coll.SetFileName(L"");
+        state.m_nPlaceholderProblem = state.m_nCurrentProblem;
     }
     RebuildTagIndex();
 }
@@ -1270,9 +1269,10 @@ bool ReloadProblemFile() {
         // The count is the file's, as an open gives it: without the window's default problem.
         const std::wstring sSummary = OpenedFileSummaryText();
         state.m_nPlaceholderProblem.reset();
-        if (coll.Problems().empty())
+        if (coll.Problems().empty()) {
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
-        else
+            state.m_nPlaceholderProblem = state.m_nCurrentProblem;
+        } else
             ShowFirstProblem(true);
         window.SetStatusText(sSummary);
         ShowReadReport(report);
@@ -1608,19 +1608,44 @@ std::wstring AskSaveFileName(const std::wstring& sExtension) {
     return platform::GetFileDialog().Ask(DialogRequest(sExtension, true));
 }
 
+std::size_t FileProblemCount() {
+    const ProblemCollection& coll = OpenCollection();
+    std::size_t n = coll.Problems().size();
+    if (const std::optional<std::int32_t> nPlaceholder = WindowState().m_nPlaceholderProblem;
+        nPlaceholder && coll.Find(*nPlaceholder)) {
+        const TChessProblem* p = CurrentProblem();
+        const bool bChanged = p && p->m_nId == *nPlaceholder && IsCurrentProblemModified();
+        if (!bChanged && n > 0) --n;
+    }
+    return n;
+}
+
 std::wstring OpenedFileSummaryText() {
-    const std::size_t n = OpenCollection().Problems().size();
-    std::wstring s = SelectLangText(L"Otwarty plik zawiera ", L"The opened file contains ",
-                                    L"Відкритий файл містить ") +
-                     std::to_wstring(n) +
-                     SelectLangText(L" problem(ów) szachowy(ch)", L" chess problem(s)",
-                                    L" шахових проблем(и)");
-    // The problems it could not read are the file's too: a save writes them back.
-    if (const std::size_t nUnread = OpenCollection().UnreadProblemCount(); nUnread != 0) {
-        const std::wstring sUnread = std::to_wstring(nUnread);
-        s += SelectLangText(L" oraz " + sUnread + L", których nie można odczytać",
-                            L" and " + sUnread + L" that cannot be read",
-                            L" і " + sUnread + L", які не вдалося прочитати");
+    const std::size_t n = FileProblemCount();
+    const std::size_t nUnread = OpenCollection().UnreadProblemCount();
+    std::wstring s;
+    if (n == 0 && !OpenCollection().UnreadProblems().empty()) {
+        // Bytes of another kind of file, or problems that all fail: nothing of it is a problem.
+        s = SelectLangText(L"Z otwartego pliku nie można odczytać żadnego problemu",
+                           L"No problem could be read from the opened file",
+                           L"З відкритого файлу не вдалося прочитати жодної проблеми");
+        if (nUnread != 0) {
+            const std::wstring sUnread = std::to_wstring(nUnread);
+            s += SelectLangText(L" (" + sUnread + L" nieczytelnych zachowano tak, jak zapisano je w pliku)",
+                                L" (" + sUnread + L" that cannot be read are kept as the file holds them)",
+                                L" (" + sUnread + L", які не вдалося прочитати, збережено так, як їх містить файл)");
+        }
+    } else {
+        s = SelectLangText(L"Otwarty plik zawiera ", L"The opened file contains ", L"Відкритий файл містить ") +
+            std::to_wstring(n) +
+            SelectLangText(L" problem(ów) szachowy(ch)", L" chess problem(s)", L" шахових проблем(и)");
+        // The problems it could not read are the file's too: a save writes them back.
+        if (nUnread != 0) {
+            const std::wstring sUnread = std::to_wstring(nUnread);
+            s += SelectLangText(L" oraz " + sUnread + L", których nie można odczytać",
+                                L" and " + sUnread + L" that cannot be read",
+                                L" і " + sUnread + L", які не вдалося прочитати");
+        }
     }
     if (n < 10)
         s += SelectLangText(

@@ -294,6 +294,9 @@ bool CheckOpenFileForOutsideChange();
 [[nodiscard]] std::wstring AskOpenFileName(const std::wstring& sExtension);
 [[nodiscard]] std::wstring AskSaveFileName(const std::wstring& sExtension);
 
+// The problems of the open file: the window's own problem of a file without any is not one of
+// them until the user changes it.
+[[nodiscard]] std::size_t FileProblemCount();
 [[nodiscard]] std::wstring OpenedFileSummaryText();
 [[nodiscard]] std::wstring GetDefaultProblemFilePath();
 [[nodiscard]] std::wstring GetSampleProblemFilePath();

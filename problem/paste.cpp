@@ -8,6 +8,7 @@
 #include <climits>
 #include <cwchar>
 #include <cwctype>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "core/types.h"
 #include "problem/lexer.h"
 #include "problem/problem_file.h"
+#include "problem/problem_file_data.h"
 #include "problem/sort_indications.h"
 #include "problem/theme_tags.h"
 #include "problem/variant.h"
@@ -403,7 +405,7 @@ bool BeginsAsPastedProblemText(std::string_view sTextIn) {
         const std::string sMoves = ReadIdentifier(p);
         if (sMoves.find_first_not_of("0123456789") != std::string::npos) return false;
         const std::string t = ReadToken(p, true, true);
-        return t == "{" || t.starts_with("//");
+        return t == "{" || t.starts_with("//") || IsProblemOptionWord(t);
     } catch (...) {
         return false;
     }
@@ -415,7 +417,7 @@ bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
 }
 
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops,
-                                    bool* pAnswerRead) {
+                                    bool* pAnswerRead, bool* pOptionsRead) {
     const std::string sText(sTextIn);  // private, zero-terminated
     TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -429,6 +431,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
     std::wstring sDescription;
 
     bool bAnswerRead = false;
+    bool bOptionsRead = false;
     const TChessboard savedNode = node;
     try {
         std::memset(node.m_board, 0, sizeof node.m_board);
@@ -445,6 +448,14 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         node.m_nMoves = node.m_nRootMoves = nPlies;
 
         std::string t = ReadToken(pCursor, true, bProblem);
+        // The option words of a file's header ("#2 AllSolutions StopOnDual"), read as the file's
+        // reader reads them, into a record of their own until the whole text is accepted.
+        std::unique_ptr<TChessProblem> pOptions;
+        while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !t.starts_with("//@") && IsProblemOptionWord(t)) {
+            if (!pOptions) pOptions = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
+            ReadProblemOptionWord(*pOptions, t, pCursor);
+            t = ReadToken(pCursor, true, bProblem);
+        }
         auto nextSpecial = [&] { return CutAtCarriageReturn(NextToken(pCursor, true, true)); };
         if (bProblem && t == "//#TAGS") {
             for (t = nextSpecial(); t.starts_with("//#"); t = nextSpecial())
@@ -533,6 +544,10 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
             pProblem->m_mapVariants.swap(mapVariants);
             pProblem->m_FileSortIndications = sortIndications;
             for (const std::wstring& sTag : pProblem->m_setTags) TagIndex().insert(sTag);
+            if (pOptions) {
+                TakeHeaderOptions(*pProblem, TProblemFileData::Of(*pOptions));
+                bOptionsRead = true;
+            }
             if (oAnswer) {
                 bAnswerRead = true;
                 pProblem->m_vAnswer = std::move(*oAnswer);
@@ -546,6 +561,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
     }
     if (pDrops) *pDrops = drops;
     if (pAnswerRead) *pAnswerRead = bAnswerRead;
+    if (pOptionsRead) *pOptionsRead = bOptionsRead;
     return sDescription;
 }
 

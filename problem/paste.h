@@ -32,11 +32,14 @@ struct TPastedFenDrops;
 // A whole FEN after "FEN:" (as other programs copy it) gives its placement; what its other
 // fields said that the problem does not keep is told in pDrops.
 // pAnswerRead, when given, is set when the text held an answer line (the problem then holds it).
+// Option words after the stipulation are read as a file's header has them: the problem then
+// holds those words and values in place of its own, and pOptionsRead is set.
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr,
-                                    bool* pAnswerRead = nullptr);
+                                    bool* pAnswerRead = nullptr, bool* pOptionsRead = nullptr);
 
-// The text starts as a pasted problem does: "#", a number and then "{" or a special line. Such a
-// text that fails is reported with the parser's message, not read as an award description.
+// The text starts as a pasted problem does: "#", a number and then "{", a special line or an
+// option word. Such a text that fails is reported with the parser's message, not read as an award
+// description.
 [[nodiscard]] bool BeginsAsPastedProblemText(std::string_view sText);
 
 [[nodiscard]] TAwardInfo ParseAwardText(std::wstring_view sText);

@@ -167,8 +167,10 @@ void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, 
     }
 }
 
-// The option words of the header, one step of the option loop. t is upper case.
-void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) {
+}  // namespace
+
+// The option words of the header, one step of the option loop.
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) {
     const std::string t = ToUpper(sWord);
     auto readValue = [&] { return ReadToken(p, true); };
     auto readGuiCount = [&] {
@@ -249,7 +251,17 @@ void ReadOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) 
     }
 }
 
-}  // namespace
+bool IsProblemOptionWord(std::string_view sWord) {
+    static constexpr std::string_view kWords[] = {
+        "NOMIRROR", "ALLSOLUTIONS", "THREADS", "STOPONDUAL", "STOPON3SOL", "STOPON4SOL", "MIRRORONLY",
+        "USEMAINVARIANTASSORTINDICATIONS", "SCHEDULERLEVELS", "NOGLOBREG", "GLOBREGMB", "GUICHECKBESTDEFENCEANDAUX",
+        "GUICHECKBESTDEFENCE", "GUICHECK", "SAFEMODE", "ONLYIFAVAIL", "REQUIRES", "ALLSOLUTIONSREQUIRES",
+        "REQUIRESSYZYGY", "ALLSOLUTIONSREQUIRESSYZYGY", "USEPREDEFINEDSETTINGS", "HYBRIDBRUTEFORCE", "BRUTEFORCE",
+        "STOPRELAXHEURISTICSONFIRSTSOLUTION", "LICHESSLEVELS"};
+    const std::string t = ToUpper(std::string(sWord));
+    return std::find(std::begin(kWords), std::end(kWords), t) != std::end(kWords) ||
+           FindSpecialHeuristicBit(t).has_value();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Parser
@@ -363,7 +375,7 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         t = ReadToken(p, true, true);
     }
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
-        ReadOptionWord(P, t, p);
+        ReadProblemOptionWord(P, t, p);
         t = ReadToken(p, true, true);
     }
     return t;
@@ -1068,6 +1080,16 @@ private:
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
         TUnreadProblem unread{KeptTextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        // A no-break space at an end of a text decoded from the code page is a blank to the read
+        // of the UTF-8 the save writes: it is layout there, as it is in a file in UTF-8, so that
+        // the text reads back as itself.
+        if (m_bUnmarked) {
+            std::string& sKept = unread.m_sText;
+            const char* const pKept = sKept.c_str();
+            const char* const pBegin = SkipLexerBlanks(pKept);
+            const char* const pEnd = std::max(pBegin, SkipLexerBlanksBack(pKept, pKept + sKept.size()));
+            sKept = std::string(pBegin, pEnd);
+        }
         if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
@@ -1407,14 +1429,9 @@ std::string ListMoveText(const TChessboard& board, const TMove& move) {
 
 }  // namespace
 
-std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
-    std::string s = "\n";
+std::string OptionWordsText(const TChessProblem& P) {
+    std::string s;
     const std::uint32_t o = P.m_nOptions;
-    switch (P.GetKind()) {
-    case ProblemKind::Mate: s += std::to_string(P.m_nId) + " #" + std::to_string((P.m_nPlies + 1) / 2); break;
-    case ProblemKind::Selfmate: s += std::to_string(P.m_nId) + " s#" + std::to_string(P.m_nPlies / 2); break;
-    default: s += std::to_string(P.m_nId) + " "; break;
-    }
     // The option words in the reader's table order; every one the reader accepts.
     auto word = [&](bool b, const char* sz) {
         if (b) s += sz;
@@ -1459,6 +1476,18 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
         s += GetSpecialHeuristicName(nBit);
         s += sText == "OFF" ? " OFF" : " (" + sText + ")";
     }
+    return s;
+}
+
+std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
+    std::string s = "\n";
+    const std::uint32_t o = P.m_nOptions;
+    switch (P.GetKind()) {
+    case ProblemKind::Mate: s += std::to_string(P.m_nId) + " #" + std::to_string((P.m_nPlies + 1) / 2); break;
+    case ProblemKind::Selfmate: s += std::to_string(P.m_nId) + " s#" + std::to_string(P.m_nPlies / 2); break;
+    default: s += std::to_string(P.m_nId) + " "; break;
+    }
+    s += OptionWordsText(P);
     s += "\n";
     s += platform::WideToUtf8(TagsToText(P));
     s += platform::WideToUtf8(VariantsToText(P.m_mapVariants, 1, bComments));
@@ -1775,9 +1804,12 @@ std::wstring DescriptionForLaterNode(const std::wstring& sDescription, int nPlie
 
 std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants, std::uint8_t nNameFlags,
                            bool bTags) {
-    std::wstring s = L"#" + std::to_wstring(node.m_nMoves / 2 + 1) + L"\n";
-    if (bTags) s += TagsToText(P);
     const bool bRoot = node.m_nMoves == node.m_nRootMoves;
+    // The option words go with the problem's own position, as the file's header has them: a
+    // paste reads them back. A later position is another problem.
+    std::wstring s = L"#" + std::to_wstring(node.m_nMoves / 2 + 1) +
+                     (bRoot ? platform::Utf8ToWide(OptionWordsText(P)) : std::wstring()) + L"\n";
+    if (bTags) s += TagsToText(P);
     if (bVariants && bRoot) {
         s += VariantsToText(P.m_mapVariants, nNameFlags);
         if (!P.m_FileSortIndications.IsEmpty())

@@ -41,6 +41,14 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 // and the "}" that ends the block, as a file holds them. A pasted problem text reads its answer so.
 void ReadAnswerList(TMoveList& list, const char*& p);
 
+// One option word of a problem's header (the word read, its value read from p as the file's
+// reader reads it) into P; throws the reader's message for a word that is none.
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p);
+// The word is one of the header's option words (any case), or the name of a special heuristic.
+[[nodiscard]] bool IsProblemOptionWord(std::string_view sWord);
+// The header's option words of P as the writer writes them, each with a blank before it.
+[[nodiscard]] std::string OptionWordsText(const TChessProblem& P);
+
 // A problem keeps only the placement (castling follows from the board): a field read with it
 // that says something the placement cannot is refused (a std::string), not dropped.
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant);
@@ -186,8 +194,9 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 [[nodiscard]] std::wstring VariantsToText(const TVariantMap& mapVariants, std::uint8_t nNameFlags, bool bComments = true);
 // The characters of the description a problem text keeps (the file keeps it whole).
 inline constexpr std::size_t kProblemTextDescriptionChars = 512;
-// The problem text of a node of P (clipboard): "#n", tags, variants, block with description
-// (prefixed "After k move(s): " for a later node) and FEN.
+// The problem text of a node of P (clipboard): "#n" (with the option words at P's own
+// position), tags, variants, block with description (prefixed "After k move(s): " for a later
+// node) and FEN.
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
                                          std::uint8_t nNameFlags, bool bTags);
 

@@ -44,6 +44,18 @@ void TProblemFileData::ApplyTo(TChessProblem& problem) const {
     problem.m_FileSortIndications = m_FileSortIndications;
 }
 
+void TakeHeaderOptions(TChessProblem& problem, const TProblemFileData& from) {
+    TProblemFileData d = from;
+    const TProblemFileData kept = TProblemFileData::Of(problem);
+    constexpr std::uint32_t kLists = OPT_ANSWER | OPT_EXPECTEDSORTWHITEMOVES | OPT_EXPECTEDSORTWHITEMOVESONLY;
+    d.m_nOptions = (from.m_nOptions & ~kLists) | (kept.m_nOptions & kLists);
+    d.m_vAnswer = kept.m_vAnswer;
+    d.m_vAnswerTexts = kept.m_vAnswerTexts;
+    d.m_vExpectedSortWhiteMoves = kept.m_vExpectedSortWhiteMoves;
+    d.m_FileSortIndications = kept.m_FileSortIndications;
+    d.ApplyTo(problem);
+}
+
 void ForgetFileData(TChessProblem& problem) { TProblemFileData{}.ApplyTo(problem); }
 
 }  // namespace tarnwick

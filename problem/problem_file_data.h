@@ -37,6 +37,9 @@ struct TProblemFileData {
     [[nodiscard]] static TProblemFileData Of(const TChessProblem& problem);
     void ApplyTo(TChessProblem& problem) const;
 };
+// Gives the problem the option words of a header and their values as they stand in `from`; its
+// lists of moves (answer, expected order) and sort indications stay.
+void TakeHeaderOptions(TChessProblem& problem, const TProblemFileData& from);
 // Sets the problem's file data to that of a problem read without any (a fresh record's).
 void ForgetFileData(TChessProblem& problem);
 

@@ -3,11 +3,14 @@
 // same fields under the same numbers, every unread text as it was read, every header read or
 // named, no number both read and held by an unread text; what was not read written back byte for
 // byte (line ends aside), a stretch of unread texts whole; and a second save equals the first.
+// A file without the mark whose bytes are not all UTF-8 is decoded problem by problem: its save is
+// UTF-8, and each unread text is the file's text as it stood or in its Windows-1250 reading.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -76,17 +79,27 @@ std::pair<std::string, bool> Normalized(const std::string& s) {
     return {std::move(sNormal), bWhole};
 }
 
+// The bytes the reader reads of a file: a UTF-16 one (by its byte-order mark) as its UTF-8 form,
+// marked as UTF-8; any other as it is.
+std::string TextTheReaderTakes(std::string s) {
+    const bool bLittle = s.starts_with("\xFF\xFE"), bBig = s.starts_with("\xFE\xFF");
+    if ((!bLittle && !bBig) || s.size() % 2 != 0 || s.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return s;
+    const std::optional<std::string> os = platform::TryAnsiToUtf8(std::string_view(s).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE");
+    return os ? "\xEF\xBB\xBF" + *os : s;
+}
+
+// Where the text after the mark that says UTF-8 (a byte-order mark, blanks and "UTF-8") starts: 0
+// without one.
+std::size_t AfterEncodingMark(const std::string& s) {
+    std::size_t i = s.starts_with("\xEF\xBB\xBF") ? 3 : 0;
+    const std::size_t nAfterBom = i;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+    return s.compare(i, 5, "UTF-8") == 0 ? i + 5 : nAfterBom;
+}
+
 std::string AsRead(const std::string& s) {
     auto [sNormal, bUtf8] = Normalized(s);
     return bUtf8 ? sNormal : platform::AnsiToUtf8(sNormal);
-}
-
-// The text with every run of line ends made one.
-std::string WithoutBlankLines(const std::string& s) {
-    std::string sOut;
-    for (const char c : s)
-        if (c != '\n' || sOut.empty() || sOut.back() != '\n') sOut += c;
-    return sOut;
 }
 
 // A file without the mark whose bytes are not all UTF-8: each problem is decoded alone (UTF-8
@@ -118,11 +131,6 @@ std::size_t UnreadProblemCount(const TOpened& o) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSize) {
     if (nSize > 1 << 16) return 0;
-    // A file whose bytes are not all UTF-8 is decoded problem by problem (or, under the mark, has
-    // its bad problems refused one by one) and saved as UTF-8: the byte-for-byte properties below
-    // do not hold for it, and the ones that do are not written yet (tests/problem/
-    // file_shapes_test.cpp covers those files).
-    if (!platform::IsValidUtf8(std::string_view(reinterpret_cast<const char*>(pData), nSize))) return -1;
     static const fuzz::TScratchFile file("problems.cp");
     static const fuzz::TScratchFile backup("problems.cp.BAK");
     file.Write(pData, nSize);
@@ -154,9 +162,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
                 << (u.m_bToEnd ? " to end" : "") << "\n" << u.m_sText << "\n";
     };
     if (bDump) dumpUnread(first, "fuzz_first_unread.txt");
+    const std::string sRaw = TextTheReaderTakes(std::string(reinterpret_cast<const char*>(pData), nSize));
+    // Known: a Windows-1250 no-break space inside the text of a problem that cannot be read is a
+    // letter to the read of the file's bytes and a blank to the read of the UTF-8 a save writes, so
+    // such a text may be split otherwise once saved. Its texts are still written back whole, and
+    // the properties of the read problems hold.
+    bool bSplitsOtherwise = false;
+    if (DecodedProblemByProblem(sRaw))
+        for (const TUnreadProblem& u : first.m_report.m_vUnread)
+            bSplitsOtherwise = bSplitsOtherwise || u.m_sText.find("\xC2\xA0") != std::string::npos;
     // Each unread text reads back alone whatever follows it: here a problem after it, which is
     // read (a problem without stipulation, so that no head clause of the file applies to it).
-    if (!bNoNumberLeft) {
+    if (!bNoNumberLeft && !bSplitsOtherwise) {
         std::string sHead;
         for (const TUnreadProblem& u : first.m_report.m_vUnread)
             if (u.m_bHeadClauses) sHead = u.m_sText + "\n";
@@ -181,14 +198,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (bDump) std::ofstream("fuzz_first_save.cp", std::ios::binary) << sSaved;
     // What was not read is the file's text, byte for byte (line ends aside), in the file's order,
     // and the save writes it so: a stretch of unread texts whole, no line broken or added in it.
-    const std::string sRaw(reinterpret_cast<const char*>(pData), nSize);
-    if (!bNoNumberLeft && DecodedProblemByProblem(sRaw)) {
-        // Each unread text is still written back whole.
-        for (const TUnreadProblem& u : first.m_report.m_vUnread)
-            if (!u.m_bHeadClauses) fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+    if (DecodedProblemByProblem(sRaw)) {
+        // Decoded problem by problem, saved as UTF-8 under its mark: the save is UTF-8 throughout,
+        // and each unread text is the file's text in one of the two readings (as it stood where
+        // its bytes are UTF-8, else Windows-1250 byte by byte). (Its place is not looked for: a
+        // text in one reading may also stand, as other bytes, in the other.)
+        fuzz::Check(platform::IsValidUtf8(sSaved), "the save of a file without the mark is not UTF-8");
+        const std::string sInput = Normalized(sRaw).first;
+        const std::string sAsCodePage = platform::AnsiToUtf8(sInput);
+        for (const TUnreadProblem& u : first.m_report.m_vUnread) {
+            if (u.m_bHeadClauses) continue;
+            fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+            fuzz::Check(bNoNumberLeft || sInput.find(u.m_sText) != std::string::npos ||
+                            sAsCodePage.find(u.m_sText) != std::string::npos,
+                        "an unread text is neither the file's text as it stood nor its Windows-1250 reading");
+        }
     } else if (!bNoNumberLeft) {
         const std::string sInput = AsRead(sRaw);
-        std::size_t nAt = 0, nPreviousStart = std::string::npos;
+        // The texts are looked for after the encoding mark: an unread "UTF-8" is a line of its own.
+        std::size_t nAt = AfterEncodingMark(sInput), nPreviousStart = std::string::npos;
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
             // A text that runs to the file's end is its tail: a problem before it may begin with the
@@ -198,10 +226,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
             fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
             // Two texts side by side go back as they stood, with what was between them.
             if (nPreviousStart != std::string::npos && HoldsNoProblem(sInput.substr(nAt, nFound - nAt)))
-                // Known: a save may put a blank line between two stray lines that stood side by
-                // side; the texts and their order are what is checked here.
-                fuzz::Check(WithoutBlankLines(sSaved).find(WithoutBlankLines(
-                                sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart))) != std::string::npos,
+                fuzz::Check(sSaved.find(sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart)) !=
+                                std::string::npos,
                             "a save broke a stretch of unread texts apart");
             nPreviousStart = nFound;
             nAt = nFound + u.m_sText.size();
@@ -229,9 +255,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     if (DecodedProblemByProblem(sRaw))
         for (std::string& sText : vFirstUnread)
             if (!platform::IsValidUtf8(sText)) sText = platform::AnsiToUtf8(sText);
-    fuzz::Check(UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
-    fuzz::Check(UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
-    fuzz::Check(second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
+    fuzz::Check(bSplitsOtherwise || UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
+    fuzz::Check(bSplitsOtherwise || UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
+    fuzz::Check(bSplitsOtherwise || second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),
                 "a save changed the number of problems named as unread");
 
     WriteProblemFile(file.Path().wstring(), second.m_map, second.m_report.m_vUnread);

@@ -117,6 +117,34 @@ TEST_F(CollectionTest, OpenEmptyFileGivesTheTwoKingsProblemAndStaysOpen) {
     EXPECT_EQ(m_window.m_sTitle, L"Tarnwick - " + sTarget);
 }
 
+// A file of which nothing reads (binary bytes, stray lines, a broken problem) opens as one without
+// problems: the summary says none could be read, the window's own two kings are not counted, and
+// no save writes them, in the file or under a new name, while the file's text goes back as it was.
+TEST_F(CollectionTest, AFileOfWhichNothingReadsGetsNoProblemTheUserNeverMade) {
+    const std::string sText = "\x88\xE3lb\xCF\n-8\n7 #2 { FEN: 8/8/8/8/8/8/8/8X }\n\x01\x02 binary\n";
+    const std::wstring sPath = Write("binary.cp", sText);
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u) << "the window shows its own problem";
+    const std::wstring sSummary = OpenedFileSummaryText();
+    EXPECT_TRUE(sSummary.starts_with(L"No problem could be read from the opened file")) << sSummary;
+    EXPECT_EQ(sSummary.find(L"contains 1"), std::wstring::npos) << sSummary;
+    EXPECT_EQ(FileProblemCount(), 0u);
+
+    const std::wstring sTarget = (m_dir / "saved_as.cp").wstring();
+    platform::HeadlessFileDialog().PushAnswer(sTarget);
+    ASSERT_EQ(SaveProblemFileAs(), TSaveResult::Saved);
+    const std::string sSaved = Read(sTarget);
+    EXPECT_EQ(sSaved.find("4k3/8/8/8/8/8/8/4K3"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("7 #2 { FEN: 8/8/8/8/8/8/8/8X }"), std::string::npos) << sSaved;
+    EXPECT_NE(sSaved.find("-8"), std::string::npos) << sSaved;
+
+    // Once the user makes it a problem of their own, it is one of the file.
+    CurrentProblem()->m_sDescription = L"mine";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sTarget).find("4k3/8/8/8/8/8/8/4K3"), std::string::npos);
+    EXPECT_EQ(FileProblemCount(), 1u);
+}
+
 TEST_F(CollectionTest, NewFileWritesTheTemplateButNeverReplacesAFileUnasked) {
     const std::wstring sNew = (m_dir / "new.cp").wstring();
     platform::HeadlessFileDialog().PushAnswer(sNew);
@@ -178,6 +206,42 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
     EXPECT_NE(said.m_sText.find(L"Problems read as Windows-1250 (their text is not UTF-8):\nproblem 1, line 2"),
               std::wstring::npos)
         << platform::WideToUtf8(said.m_sText);
+}
+
+// The report of an open speaks the window's language, its lines too (the place, the reason, what
+// the read did); the file's own words in them stay as the file has them.
+TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
+    const std::string sFile = "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + "2 #2 { FEN: 8/8/8/8/8/8/8/8 }\nstray words\n" +
+                              ProblemText(1, 2, KingsAt(2));
+    const struct {
+        int m_nLanguage;
+        std::vector<std::wstring> m_vSaid;
+    } aRows[] = {
+        {kLanguageEnglish,
+         {L"problem 2, line 7: Illegal number of kings.", L"line 8: text outside any problem: Problem number expected. Found: stray",
+          L"repeats the number of an earlier problem: kept as problem 3"}},
+        {kLanguagePolish,
+         {L"problem 2, wiersz 7: Niedozwolona liczba króli.",
+          L"wiersz 8: tekst poza problemami: Oczekiwano numeru problemu. Znaleziono: stray (zachowany bez zmian)",
+          L"powtarza numer wcześniejszego problemu: zachowany jako problem 3"}},
+        {kLanguageUkrainian,
+         {L"проблема 2, рядок 7: Неприпустима кількість королів.",
+          L"рядок 8: текст поза проблемами: Очікувався номер проблеми. Знайдено: stray (збережено без змін)",
+          L"повторює номер попередньої проблеми: збережено як проблему 3"}},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(Write("report.cp", sFile));
+        const std::wstring sReport = LastText();
+        for (const std::wstring& sSaid : row.m_vSaid)
+            EXPECT_NE(sReport.find(sSaid), std::wstring::npos) << platform::WideToUtf8(sSaid) << "\n--- in\n"
+                                                               << platform::WideToUtf8(sReport);
+        if (row.m_nLanguage != kLanguageEnglish) {
+            EXPECT_EQ(sReport.find(L"line "), std::wstring::npos) << platform::WideToUtf8(sReport);
+        }
+    }
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {
@@ -385,7 +449,8 @@ TEST_F(CollectionTest, AnUnreadProblemKeepsItsNumberAndOutlivesAReload) {
     ASSERT_EQ(OpenCollection().Problems().size(), 1u);
     EXPECT_NE(OpenCollection().Find(8), nullptr);
     EXPECT_EQ(WindowState().m_nCurrentProblem, 8);
-    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"));
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"No problem could be read from the opened file (1 that cannot be read"))
+        << platform::WideToUtf8(m_window.m_sStatus);
 }
 
 // A variant name broken over two lines: the problem cannot be read, and the rest of its block
@@ -540,9 +605,13 @@ TEST_F(CollectionTest, DamagedCopiesOfTheSamplesLoseNoProblem) {
             EXPECT_EQ(Questions().size(), nAsked);
         }
         if (report.m_vSkipped.size() != 0) {
-            EXPECT_NE(m_window.m_sStatus.find(L" and " + std::to_wstring(report.m_vSkipped.size()) + L" that cannot be read"),
-                      std::wstring::npos) << platform::WideToUtf8(m_window.m_sStatus);
+            const std::wstring sCount = std::to_wstring(report.m_vSkipped.size());
+            const std::wstring sCountSaid = FileProblemCount() == 0 ? L" (" + sCount + L" that cannot be read"
+                                                               : L" and " + sCount + L" that cannot be read";
+            EXPECT_NE(m_window.m_sStatus.find(sCountSaid), std::wstring::npos) << platform::WideToUtf8(m_window.m_sStatus);
         }
+        // The window's own problem of a file of which nothing reads is not the file's.
+        const std::size_t nFileProblems = FileProblemCount();
 
         // A problem added, then the save.
         std::optional<std::int32_t> nAdded = coll.NumberAboveTheFile();
@@ -560,7 +629,7 @@ TEST_F(CollectionTest, DamagedCopiesOfTheSamplesLoseNoProblem) {
         TProblemMap again;
         TProblemReadReport againReport;
         ASSERT_NO_THROW(ReadProblemText(sSaved, again, false, &againReport));
-        EXPECT_EQ(again.size(), coll.Problems().size());
+        EXPECT_EQ(again.size(), nFileProblems + (nAdded ? 1 : 0));
         EXPECT_EQ(againReport.m_vSkipped.size(), report.m_vSkipped.size());
         if (nAdded) {
             EXPECT_TRUE(again.contains(*nAdded)) << sSaved;
@@ -585,7 +654,8 @@ TEST_F(CollectionTest, AnAppendTakesNoNumberInUse) {
 }
 
 // A file none of whose problems reads, the highest number among them: the window's default
-// problem takes the lowest number no unread problem holds, and a save keeps them all.
+// problem takes the lowest number no unread problem holds, and a save keeps them all, without
+// that problem until the user changes it.
 TEST_F(CollectionTest, TheDefaultProblemOfAnUnreadFileTakesTheLowestFreeNumberWhenNoneIsLeftAbove) {
     const std::string sTop = "2147483647 #Z { FEN: " + KingsAt(2) + " }";
     const std::string sOne = "1 #Z { FEN: " + KingsAt(3) + " }";
@@ -604,7 +674,10 @@ TEST_F(CollectionTest, TheDefaultProblemOfAnUnreadFileTakesTheLowestFreeNumberWh
     const std::string sSaved = Read(sPath);
     EXPECT_NE(sSaved.find(sOne), std::string::npos) << sSaved;
     EXPECT_NE(sSaved.find(sTop), std::string::npos) << sSaved;
-    EXPECT_NE(sSaved.find("\n2 #"), std::string::npos) << sSaved;
+    EXPECT_EQ(sSaved.find("\n2 #"), std::string::npos) << sSaved;
+    CurrentProblem()->m_sDescription = L"mine";
+    ASSERT_EQ(SaveCurrentProblem(), TSaveResult::Saved);
+    EXPECT_NE(Read(sPath).find("\n2 #"), std::string::npos) << Read(sPath);
 }
 
 TEST_F(CollectionTest, AppendNumbersNewProblemsAfterTheLargestAndReportsStipulationDifferences) {

@@ -9,7 +9,9 @@
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "core/types.h"
+#include "platform/text.h"
 #include "problem/chess_problem.h"
+#include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 
@@ -99,6 +101,38 @@ TEST_F(PasteTest, TheFileFormOfAProblemPastesWithItsAnswer) {
               "Hyphen expected to separate correct answer elements");
     EXPECT_TRUE(m_problem.m_vAnswer.m_moves.empty());
     EXPECT_EQ(BoardPlacement(Node()), "8/3Q4/5k2/8/8/3PB1P1/8/K2B4") << "the board of the paste before";
+}
+
+// The option words of a file's header paste as the file reader reads them, in place of the
+// problem's own; the problem text a copy makes carries them, so a copy pastes back whole. A
+// failure after them (a bad block) leaves the problem's options as they were.
+TEST_F(PasteTest, HeaderOptionWordsPasteAndACopyCarriesThem) {
+    m_problem.m_nOptions = OPT_NOMIRROR;
+    bool bOptions = false;
+    (void)ParsePastedProblemText(Node(), std::string("#2 AllSolutions StopOnDual THREADS 4^2 SH_KEEPKINGONTHEEDGE OFF\n{\nFEN: ") +
+                                             kPlacement + "\n}\n",
+                                 nullptr, nullptr, &bOptions);
+    EXPECT_TRUE(bOptions);
+    EXPECT_EQ(m_problem.m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    EXPECT_EQ(m_problem.m_nThreadsOption, 4);
+    EXPECT_EQ(m_problem.m_nLevelsOption, 2);
+    EXPECT_EQ(m_problem.m_mapHeuristicOptions.size(), 1u);
+    EXPECT_EQ(m_problem.m_nPlies, 3);
+    EXPECT_TRUE(BeginsAsPastedProblemText("#2 StopOnDual {"));
+
+    // Copied and pasted into another problem, they come back as they were.
+    const std::wstring sCopy = ProblemToText(m_problem, Node(), true, 0, true);
+    EXPECT_TRUE(sCopy.starts_with(L"#2 AllSolutions THREADS 4^2 StopOnDual SH_KEEPKINGONTHEEDGE OFF\n")) << sCopy;
+    TChessProblem other;
+    (void)ParsePastedProblemText(*other.m_pPosition, platform::WideToUtf8(sCopy));
+    EXPECT_EQ(OptionWordsText(other), OptionWordsText(m_problem));
+
+    // A word that is no option fails as the reader fails on it; a bad block after good words
+    // changes no option.
+    EXPECT_EQ(PasteError(Node(), "#2 AllSolutions Bogus { FEN: 8/8/8/8/8/8/8/K1k5 }"), "Opening bracket expected.");
+    EXPECT_EQ(PasteError(Node(), "#2 StopOn3Sol { FEN: 8/8 }"), "chess:Illegal number of kings.");
+    EXPECT_EQ(m_problem.m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    EXPECT_EQ(PasteError(Node(), "#2 THREADS"), "Unexpected end of file.");
 }
 
 TEST_F(PasteTest, FenProblemSetsPliesOfNodeAndProblem) {

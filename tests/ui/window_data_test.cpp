@@ -58,6 +58,7 @@ private slots:
     void ARegressionRunEndsWithItsCounts();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
+    void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
@@ -149,7 +150,8 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
 
     // A file none of whose problems reads leaves the window's default problem; the bad problem
     // keeps its number and the default one takes the next. The file stays open: the status line
-    // counts its unread problem and Ctrl+S writes into it, the bad problem kept.
+    // says nothing could be read and counts its unread problem; Ctrl+S writes into it, the bad
+    // problem kept, and the default problem only once the user changed it.
     const QByteArray sNone = "UTF-8\n\n1 #2\n{\n\tFEN: k7/8/K7/8/8/8/8/6Kk\n}";
     const QString sNonePath = OpenText("none.cp", sNone + "\n");
     QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
@@ -157,7 +159,8 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QVERIFY(OpenCollection().Find(2));
     QCOMPARE(OpenCollection().UnreadProblems().size(), std::size_t(1));
     QVERIFY(QString::fromStdWString(LastPrompt().m_sText).contains(QStringLiteral("problem 1, line ")));
-    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The opened file contains 0 chess problem(s) and 1 that cannot be read"),
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(
+                 L"No problem could be read from the opened file (1 that cannot be read are kept as the file holds them)"),
              qPrintable(QString::fromStdWString(m_pWindow->Model().StatusText())));
     dialog.Reset();
     platform::SetFileDialog(&dialog);
@@ -167,6 +170,24 @@ void TWindowDataTest::AFileWithABadProblemKeepsItThroughEverySave() {
     QVERIFY(dialog.Requests().empty());
     QVERIFY(FileBytes(sNonePath).contains("Description: the default problem"));
     QVERIFY(FileBytes(sNonePath).contains(sNone.mid(int(sizeof("UTF-8\n\n")) - 1)));
+
+    // Bytes of another kind of file: nothing reads, the window's two kings are not counted as the
+    // file's, and Save As writes the bytes back without them.
+    QByteArray sBinary;
+    for (int i = 0; i < 4096; ++i) sBinary += char((i * 7919 + 13) % 251 + 1);
+    const QString sBinaryPath = OpenText("binary.bin", sBinary);
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    const std::wstring sStatus = m_pWindow->Model().StatusText();
+    QVERIFY2(sStatus.starts_with(L"No problem could be read from the opened file") && sStatus.find(L"contains 1") == std::wstring::npos,
+             qPrintable(QString::fromStdWString(sStatus)));
+    const QString sBinaryCopy = m_dir.filePath(QStringLiteral("binary_copy.cp"));
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(sBinaryCopy.toStdWString());
+    m_pWindow->RunCommand(kCmdSaveAs);
+    platform::SetFileDialog(nullptr);
+    QVERIFY2(!FileBytes(sBinaryCopy).contains("4k3/8/8/8/8/8/8/4K3"), FileBytes(sBinaryCopy).constData());
+    QVERIFY(!sBinaryPath.isEmpty());
 }
 
 // Save As onto another existing file asks first: No leaves that file byte for byte and the window
@@ -463,6 +484,30 @@ void TWindowDataTest::ARegressionRunKeepsItsPlaceAndTheUsersChanges() {
 // Ctrl+V over a problem with its Answer, variants, tags, sort indications, options and
 // description. Another position keeps none of them (only what a pasted problem text brings); the
 // same position, or a move list, keeps them all; the paste's undo gives them back.
+// Ctrl+C of a problem with option words, through the clipboard, and Ctrl+V of it onto a problem of
+// another length: the options and the stipulation come with it, the status line names both, and
+// the copy left nothing out to say.
+void TWindowDataTest::ACopiedProblemPastesBackWithItsOptionsAndLength() {
+    QVERIFY(!OpenText("options.cp", "UTF-8\n\n1 #3 AllSolutions StopOnDual\n{\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n").isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    QApplication::clipboard()->clear();
+    model.SetStatusText(L"");
+    m_pWindow->RunCommand(kCmdCopy);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.startsWith(QStringLiteral("1 #3 AllSolutions StopOnDual\n")), qPrintable(sCopied));
+    QVERIFY2(model.StatusText().find(L"Copied without") == std::wstring::npos, qPrintable(QString::fromStdWString(model.StatusText())));
+
+    QVERIFY(!OpenText("other.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n").isEmpty());
+    QApplication::clipboard()->setText(sCopied);
+    m_pWindow->RunCommand(kCmdPaste);
+    const TChessProblem* p = CurrentProblem();
+    QVERIFY(p);
+    QCOMPARE(p->m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    QCOMPARE(p->GetMoveCount(), 3);
+    QVERIFY2(model.StatusText().find(L"Pasted: stipulation #3 (was #2), options: AllSolutions StopOnDual") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
     const QByteArray sFile =
         "UTF-8\n\n1 #2 AllSolutions StopOnDual THREADS 3\n//#TAGS\n//#Zugzwang\n//!VARIANTS\n"

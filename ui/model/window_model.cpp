@@ -103,9 +103,11 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
             const std::wstring sSummary = OpenedFileSummaryText();
             const std::size_t nEnd = sSummary.find(L'\n');
             std::wstring s = bWarn ? Text(TText::SecondInstanceStatus) + L"\n" : std::wstring();
-            s += Text(TText::ProblemsInThisFile) + std::to_wstring(OpenCollection().Problems().size());
-            // A file with problems it could not read says so in its own line.
-            if (OpenCollection().UnreadProblemCount() != 0) s += L"\n" + sSummary.substr(0, nEnd);
+            s += Text(TText::ProblemsInThisFile) + std::to_wstring(FileProblemCount());
+            // A file with problems it could not read (or of which nothing reads) says so in its own line.
+            if (OpenCollection().UnreadProblemCount() != 0 ||
+                (FileProblemCount() == 0 && !OpenCollection().UnreadProblems().empty()))
+                s += L"\n" + sSummary.substr(0, nEnd);
             if (nEnd != std::wstring::npos) s += sSummary.substr(nEnd);
             return s;
         }));

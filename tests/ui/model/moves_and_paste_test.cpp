@@ -175,7 +175,7 @@ TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
     EXPECT_EQ(StartPlacement(), "7k/8/8/8/8/8/8/K5R1");
     ASSERT_EQ(CurrentProblem()->m_vAnswer.m_moves.size(), 1u);
     EXPECT_TRUE(CurrentProblem()->m_nOptions & OPT_ANSWER);
-    EXPECT_NE(m_pModel->StatusText().find(L"Pasted: description, answer"), std::wstring::npos)
+    EXPECT_NE(m_pModel->StatusText().find(L"Pasted: stipulation #3 (was #2), description, answer"), std::wstring::npos)
         << platform::WideToUtf8(m_pModel->StatusText());
 
     const std::size_t nPrompts = m_pPrompt->History().size();
@@ -192,6 +192,36 @@ TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
     const std::wstring sCopy = m_pModel->PositionCopyText(true, true);
     EXPECT_EQ(sCopy.find(L"Answer"), std::wstring::npos);
     EXPECT_EQ(m_pModel->StatusText(), L"Copied without: the answer, the description after 512 characters (600)");
+}
+
+// A block as a file holds it, its header's option words included, pastes as the file reader
+// reads it: the options taken, and the note names them and the stipulation it changed. Ctrl+C
+// copies them, and what it copies pastes back to the same problem, leaving nothing out. An award
+// heading that gives another length says so too.
+TEST_F(PasteTest, OptionWordsAndTheStipulationPasteAndAreNamed) {
+    ASSERT_TRUE(m_pModel->PasteText(L"1 #3 AllSolutions StopOnDual\n{\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n", false))
+        << platform::WideToUtf8(m_pPrompt->History().empty() ? L"" : m_pPrompt->History().back().m_sText);
+    const TChessProblem& p = *CurrentProblem();
+    EXPECT_EQ(p.m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    EXPECT_EQ(p.GetMoveCount(), 3);
+    EXPECT_NE(m_pModel->StatusText().find(L"Pasted: stipulation #3 (was #2), options: AllSolutions StopOnDual"),
+              std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
+
+    m_pModel->SetStatusText(L"");
+    const std::wstring sCopy = m_pModel->PositionCopyText(true, true);
+    EXPECT_TRUE(sCopy.starts_with(L"1 #3 AllSolutions StopOnDual\n")) << platform::WideToUtf8(sCopy);
+    EXPECT_EQ(m_pModel->StatusText(), L"") << "nothing is left out";
+    Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8", "Other"));
+    ASSERT_TRUE(m_pModel->PasteText(sCopy, false));
+    EXPECT_EQ(CurrentProblem()->m_nOptions, std::uint32_t(OPT_ALLSOLUTIONS | OPT_STOPONDUAL));
+    EXPECT_EQ(CurrentProblem()->GetMoveCount(), 3);
+
+    // An award heading of another length: the stipulation it changed is named.
+    ASSERT_TRUE(m_pModel->PasteText(L"Smith, John\n#2\n7k/8/8/8/8/8/8/K5R1", false));
+    EXPECT_EQ(CurrentProblem()->GetMoveCount(), 2);
+    EXPECT_NE(m_pModel->StatusText().find(L"stipulation #2 (was #3)"), std::wstring::npos)
+        << platform::WideToUtf8(m_pModel->StatusText());
 }
 
 // "#n" makes the problem a mate in n whatever it was; the undo gives the old kind back.

@@ -12,6 +12,7 @@
 #include "problem/options.h"
 #include "problem/paste.h"
 #include "problem/problem_file.h"
+#include "problem/problem_file_data.h"
 #include "problem/text_utils.h"
 #include "solving/notation.h"
 #include "solving/user_moves.h"
@@ -158,6 +159,9 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
     std::vector<std::wstring> vLeftOut;
     if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty())
         vLeftOut.push_back(SelectLangText(L"rozwiązania", L"the answer", L"розв'язку"));
+    // The option words are the problem's position's: a later position is copied without them.
+    if (const std::string sWords = OptionWordsText(*p); !sWords.empty() && node.m_nMoves != node.m_nRootMoves)
+        vLeftOut.push_back(SelectLangText(L"opcji", L"the options", L"опцій") + L" (" + Widen(sWords.substr(1)) + L")");
     if (const std::size_t nWhole = p->m_sDescription.size(); nWhole > kProblemTextDescriptionChars)
         vLeftOut.push_back(SelectLangText(L"opisu po ", L"the description after ", L"опису після ") +
                            std::to_wstring(kProblemTextDescriptionChars) +
@@ -239,6 +243,7 @@ struct TPasteRead {
     bool m_bCastlingChanged = false;      // the mirror moved a king from or to its castling square
     bool m_bVariantsUnmirrored = false;   // a pasted variant could not be mirrored (a castling)
     bool m_bAnswerRead = false;           // a problem text's answer line
+    bool m_bOptionsRead = false;          // a problem text's option words
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -257,7 +262,8 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
             sProblem.find_first_not_of("0123456789") == nBlankHash)
             sProblem = sProblem.substr(nBlankHash + 1);
         try {
-            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead);
+            read.m_sDescription =
+                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
@@ -302,9 +308,34 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
     return true;
 }
 
-// "Pasted: description, tags, answer" for the texts a paste changed; empty when it changed none.
-std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& before, bool bAnswerRead) {
+// "#3", "s#2": the stipulation as the file's header writes it.
+std::wstring StipulationText(std::uint8_t nKind, std::uint16_t nPlies) {
+    switch (ProblemKind(nKind)) {
+    case ProblemKind::Mate: return L"#" + std::to_wstring((nPlies + 1) / 2);
+    case ProblemKind::Selfmate: return L"s#" + std::to_wstring(nPlies / 2);
+    default: return SelectLangText(L"bez warunku", L"no stipulation", L"без умови");
+    }
+}
+
+// What the problem was before a paste, beside its snapshot: what the note compares.
+struct TBeforePaste {
+    std::uint8_t m_nKind = 1;
+    std::uint16_t m_nPlies = 3;
+    std::string m_sOptionWords;
+};
+
+// "Pasted: stipulation #2 (was #3), description, tags, answer" for what a paste changed besides
+// the men; empty when it changed none of it.
+std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& before, const TBeforePaste& was,
+                             bool bAnswerRead) {
     std::vector<std::wstring> vChanged;
+    if (p.m_nKind != was.m_nKind || p.m_nPlies != was.m_nPlies)
+        vChanged.push_back(SelectLangText(L"warunek ", L"stipulation ", L"умова ") + StipulationText(p.m_nKind, p.m_nPlies) +
+                           SelectLangText(L" (było ", L" (was ", L" (було ") + StipulationText(was.m_nKind, was.m_nPlies) +
+                           L")");
+    if (const std::string sWords = OptionWordsText(p); sWords != was.m_sOptionWords)
+        vChanged.push_back(SelectLangText(L"opcje: ", L"options: ", L"опції: ") +
+                           (sWords.empty() ? SelectLangText(L"brak", L"none", L"немає") : Widen(sWords.substr(1))));
     if (p.m_sDescription != before.m_sDescription)
         vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
     if (p.m_setTags != before.m_setTags) vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
@@ -356,6 +387,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // data too: another position drops them.
     const TPositionSnapshot before = TPositionSnapshot::Of(*p, true);
     const std::uint8_t nKindBefore = p->m_nKind;
+    const TBeforePaste was{p->m_nKind, p->m_nPlies, OptionWordsText(*p)};
     const std::vector<TRedoEntry> vRedoBefore = m_line.RedoList();
     const std::vector<TMove> vLineBefore = m_line.Line();
     m_history.Push(before);
@@ -394,8 +426,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         // pasted text says of the new one stays.
         TSortIndications pastedIndications = p->m_FileSortIndications;
         TMoveList pastedAnswer = p->m_vAnswer;
+        const TProblemFileData pastedOptions = TProblemFileData::Of(*p);
         ForgetFileData(*p);
         if (read.m_eReader == TPasteReader::ProblemText) {
+            if (read.m_bOptionsRead) TakeHeaderOptions(*p, pastedOptions);
             p->m_FileSortIndications = std::move(pastedIndications);
             if (read.m_bAnswerRead) {
                 p->m_vAnswer = std::move(pastedAnswer);
@@ -421,7 +455,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // problem text may replace the description the user wrote. (A position alone takes the old
     // position's texts away with it, as a new board does.)
     if (const std::wstring sChanged =
-            read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, read.m_bAnswerRead);
+            read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, was, read.m_bAnswerRead);
         !sChanged.empty())
         SetStatus(StatusText() + L"   " + sChanged);
     if (bMirror) (void)PresentMainVariant();

@@ -1,0 +1,168 @@
+#include "problem/read_report_text.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <vector>
+
+#include "platform/text.h"
+
+namespace tarnwick {
+
+namespace {
+
+// A text of the reader or the lexer with its Polish and Ukrainian forms. The texts are parts of
+// lines: what the file said (a word, a token, a number) stands between them as it is.
+struct TReportPhrase {
+    std::wstring_view m_sEnglish, m_sPolish, m_sUkrainian;
+};
+
+constexpr TReportPhrase kPhrases[] = {
+    // where in the file, and what the read did
+    {L", line ", L", wiersz ", L", рядок "},
+    {L" at line ", L" w wierszu ", L" у рядку "},
+    {L"text outside any problem: ", L"tekst poza problemami: ", L"текст поза проблемами: "},
+    {L" (kept as it stands)", L" (zachowany bez zmian)", L" (збережено без змін)"},
+    {L" (skipped)", L" (pominięty)", L" (пропущено)"},
+    {L"inside the unread text of problem ", L"w nieodczytanym tekście problemu ", L"у непрочитаному тексті проблеми "},
+    {L"inside the unread text of line ", L"w nieodczytanym tekście wiersza ", L"у непрочитаному тексті рядка "},
+    {L"the comment opened at line ", L"komentarz otwarty w wierszu ", L"коментар, відкритий у рядку "},
+    {L" is not closed", L" nie jest zamknięty", L" не закрито"},
+    {L" repeats the number of an earlier problem", L" powtarza numer wcześniejszego problemu",
+     L" повторює номер попередньої проблеми"},
+    {L" repeats the number of a problem that cannot be read", L" powtarza numer problemu, którego nie można odczytać",
+     L" повторює номер проблеми, яку не вдалося прочитати"},
+    {L" has the number of a problem", L" ma numer problemu", L" має номер проблеми"},
+    {L" that cannot be read", L", którego nie można odczytać", L", яку не вдалося прочитати"},
+    {L": kept as problem ", L": zachowany jako problem ", L": збережено як проблему "},
+    {L" and no higher number is free", L" i nie ma wolnego wyższego numeru", L" і немає вільного вищого номера"},
+    {L"read as Windows-1250: its text is not UTF-8", L"odczytany jako Windows-1250: jego tekst nie jest w UTF-8",
+     L"прочитано як Windows-1250: її текст не в UTF-8"},
+    {L"variant \"", L"wariant \"", L"варіант \""},
+    {L"\" is named twice: the later one is kept as \"", L"\" występuje dwukrotnie: późniejszy zachowano jako \"",
+     L"\" названо двічі: пізніший збережено як \""},
+    {L"Unexpected zero byte in the file.", L"Nieoczekiwany bajt zerowy w pliku.", L"Неочікуваний нульовий байт у файлі."},
+    {L"a line is longer than ", L"wiersz jest dłuższy niż ", L"рядок довший за "},
+    {L" bytes", L" bajtów", L" байтів"},
+    {L" is not UTF-8, as the file's mark says its text is.", L" nie jest w UTF-8, choć znacznik pliku podaje UTF-8.",
+     L" не в UTF-8, хоча позначка файлу вказує UTF-8."},
+    // the reader's messages
+    {L"Opening bracket expected { or unrecognized option encountered: ",
+     L"Oczekiwano nawiasu otwierającego { lub napotkano nieznaną opcję: ",
+     L"Очікувалася відкривна дужка { або трапилася невідома опція: "},
+    {L"Opening bracket expected.", L"Oczekiwano nawiasu otwierającego.", L"Очікувалася відкривна дужка."},
+    {L"Closing bracket expected.", L"Oczekiwano nawiasu zamykającego.", L"Очікувалася закривна дужка."},
+    {L"Improper FEN code", L"Niepoprawny kod FEN", L"Неправильний код FEN"},
+    {L"Unexpected end of file before comment closed.", L"Nieoczekiwany koniec pliku przed zamknięciem komentarza.",
+     L"Неочікуваний кінець файлу до закриття коментаря."},
+    {L"Unexpected end of file.", L"Nieoczekiwany koniec pliku.", L"Неочікуваний кінець файлу."},
+    {L"Alphanumeric identifier expected. Found: ", L"Oczekiwano identyfikatora alfanumerycznego. Znaleziono: ",
+     L"Очікувався буквено-цифровий ідентифікатор. Знайдено: "},
+    {L"Problem number expected. Found: ", L"Oczekiwano numeru problemu. Znaleziono: ",
+     L"Очікувався номер проблеми. Знайдено: "},
+    {L"Problem number out of range: ", L"Numer problemu poza zakresem: ", L"Номер проблеми поза діапазоном: "},
+    {L"Stipulation is not a number of moves: ", L"Warunek nie jest liczbą posunięć: ", L"Умова не є кількістю ходів: "},
+    {L"Stipulation out of range: ", L"Warunek poza zakresem: ", L"Умова поза діапазоном: "},
+    {L" (at least 1 move)", L" (co najmniej 1 posunięcie)", L" (щонайменше 1 хід)"},
+    {L" (at most ", L" (najwyżej ", L" (щонайбільше "},
+    {L" plies)", L" półruchów)", L" півходів)"},
+    {L"Colon ':' expected after description identifier.", L"Oczekiwano dwukropka ':' po identyfikatorze opisu.",
+     L"Очікувалася двокрапка ':' після ідентифікатора опису."},
+    {L"Colon ':' expected after FEN identifier.", L"Oczekiwano dwukropka ':' po identyfikatorze FEN.",
+     L"Очікувалася двокрапка ':' після ідентифікатора FEN."},
+    {L"Colon ':' expected after white figures identifier.", L"Oczekiwano dwukropka ':' po identyfikatorze białych bierek.",
+     L"Очікувалася двокрапка ':' після ідентифікатора білих фігур."},
+    {L"Colon expected after black figures identifier.", L"Oczekiwano dwukropka po identyfikatorze czarnych bierek.",
+     L"Очікувалася двокрапка після ідентифікатора чорних фігур."},
+    {L"Colon expected after Moves section start.", L"Oczekiwano dwukropka po początku sekcji Moves.",
+     L"Очікувалася двокрапка після початку розділу Moves."},
+    {L"Colon expected after correct answer identifier.", L"Oczekiwano dwukropka po identyfikatorze rozwiązania.",
+     L"Очікувалася двокрапка після ідентифікатора розв'язку."},
+    {L"White figures identifier expected (W, WH or WHITE).",
+     L"Oczekiwano identyfikatora białych bierek (W, WH lub WHITE).",
+     L"Очікувався ідентифікатор білих фігур (W, WH або WHITE)."},
+    {L"Black figures identifier expected (B, BL or BLACK).",
+     L"Oczekiwano identyfikatora czarnych bierek (B, BL lub BLACK).",
+     L"Очікувався ідентифікатор чорних фігур (B, BL або BLACK)."},
+    {L"White figure specification is invalid: ", L"Niepoprawny opis białej bierki: ", L"Неправильний опис білої фігури: "},
+    {L"Black figure specification is invalid: ", L"Niepoprawny opis czarnej bierki: ", L"Неправильний опис чорної фігури: "},
+    {L"White figure position is invalid: ", L"Niepoprawne pole białej bierki: ", L"Неправильне поле білої фігури: "},
+    {L"Black figure position is invalid: ", L"Niepoprawne pole czarnej bierki: ", L"Неправильне поле чорної фігури: "},
+    {L" already occupied.", L" jest już zajęte.", L" вже зайняте."},
+    {L"Square ", L"Pole ", L"Поле "},
+    {L"Invalid correct answer ('from' element): ", L"Niepoprawne rozwiązanie (pole 'skąd'): ",
+     L"Неправильний розв'язок (поле 'звідки'): "},
+    {L"Invalid correct answer ('to' element): ", L"Niepoprawne rozwiązanie (pole 'dokąd'): ",
+     L"Неправильний розв'язок (поле 'куди'): "},
+    {L"Invalid correct answer: ", L"Niepoprawne rozwiązanie: ", L"Неправильний розв'язок: "},
+    {L"Hyphen expected to separate correct answer elements", L"Oczekiwano łącznika między polami rozwiązania",
+     L"Очікувався дефіс між полями розв'язку"},
+    {L"Comma should separate various solutions of the problem, but encountered: ",
+     L"Rozwiązania problemu powinien rozdzielać przecinek, a napotkano: ",
+     L"Розв'язки проблеми має розділяти кома, а трапилося: "},
+    {L"Unrecognizable option: ", L"Nierozpoznana opcja: ", L"Нерозпізнана опція: "},
+    {L"Unexpected lexem after ", L"Nieoczekiwany leksem po ", L"Неочікувана лексема після "},
+    {L" (expected opening bracket or OFF)", L" (oczekiwano nawiasu otwierającego lub OFF)",
+     L" (очікувалася відкривна дужка або OFF)"},
+    {L"Invalid lexem encountered: ", L"Napotkano niepoprawny leksem: ", L"Трапилася неправильна лексема: "},
+    {L"Unexpected lexem (slash).", L"Nieoczekiwany leksem (ukośnik).", L"Неочікувана лексема (скісна риска)."},
+    // the position's faults
+    {L"Illegal number of kings.", L"Niedozwolona liczba króli.", L"Неприпустима кількість королів."},
+    {L"Both kings attacked.", L"Oba króle są atakowane.", L"Обидва королі під ударом."},
+    {L"Pawns cannot occupy 1st nor 8th line of the chessboard.", L"Piony nie mogą stać na 1. ani 8. linii szachownicy.",
+     L"Пішаки не можуть стояти на 1-й чи 8-й горизонталі шахівниці."},
+};
+
+// The phrases longest first: a phrase that holds a shorter one is taken whole.
+const std::vector<const TReportPhrase*>& PhrasesLongestFirst() {
+    static const std::vector<const TReportPhrase*> s_v = [] {
+        std::vector<const TReportPhrase*> v;
+        for (const TReportPhrase& phrase : kPhrases) v.push_back(&phrase);
+        std::stable_sort(v.begin(), v.end(), [](const TReportPhrase* a, const TReportPhrase* b) {
+            return a->m_sEnglish.size() > b->m_sEnglish.size();
+        });
+        return v;
+    }();
+    return s_v;
+}
+
+}  // namespace
+
+std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
+    const std::wstring sEnglish = platform::Utf8ToWide(sLine);
+    if (nLanguage != 0 && nLanguage != 2) return sEnglish;
+    auto form = [nLanguage](const TReportPhrase& p) { return nLanguage == 0 ? p.m_sPolish : p.m_sUkrainian; };
+    std::wstring s;
+    std::size_t i = 0;
+    // The place the line starts with: "problem 5, line 23: ", "problem 5 at line 3 ...", "line 7: ".
+    auto startsWithNumberAfter = [&](std::wstring_view sWord) {
+        if (sEnglish.compare(0, sWord.size(), sWord) != 0) return false;
+        std::size_t j = sWord.size();
+        if (j < sEnglish.size() && sEnglish[j] == L'-') ++j;
+        return j < sEnglish.size() && sEnglish[j] >= L'0' && sEnglish[j] <= L'9';
+    };
+    if (startsWithNumberAfter(L"problem ")) {
+        s = nLanguage == 0 ? L"problem " : L"проблема ";
+        i = 8;
+    } else if (startsWithNumberAfter(L"line ")) {
+        s = nLanguage == 0 ? L"wiersz " : L"рядок ";
+        i = 5;
+    }
+    const std::vector<const TReportPhrase*>& vPhrases = PhrasesLongestFirst();
+    while (i < sEnglish.size()) {
+        const TReportPhrase* pFound = nullptr;
+        for (const TReportPhrase* p : vPhrases)
+            if (sEnglish.compare(i, p->m_sEnglish.size(), p->m_sEnglish) == 0) {
+                pFound = p;
+                break;
+            }
+        if (pFound) {
+            s += form(*pFound);
+            i += pFound->m_sEnglish.size();
+        } else {
+            s += sEnglish[i++];
+        }
+    }
+    return s;
+}
+
+}  // namespace tarnwick
