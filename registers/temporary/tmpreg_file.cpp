@@ -59,6 +59,9 @@ struct TTexts {
     const char* m_pCutHolds;
     const char* m_pCutWrites;
     const char* m_pCutAsk;
+    // A save stopped by the user: the path between the two.
+    const char* m_pStopped;
+    const char* m_pStoppedEnd;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -67,19 +70,22 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
      "\nZapisano ", " z ", " wyników.", "Rejestr nie został zapisany do pliku ",
      "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
-     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?"},
+     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
+     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
      "\nWritten: ", " of ", " results.", "The register was not written to ",
      "The file ", " holds ", " results.\nThis save would write only ",
-     " of them.\n\nReplace it with the smaller file and lose the others?"},
+     " of them.\n\nReplace it with the smaller file and lose the others?",
+     "The save was stopped. The file ", " was left as it was."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
      "\nЗаписано ", " з ", " результатів.", "Реєстр не записано у файл ",
      "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
-     " з них.\n\nЗамінити файл меншим і втратити решту?"},
+     " з них.\n\nЗамінити файл меншим і втратити решту?",
+     "Запис зупинено. Файл ", " залишився таким, яким був."},
 }};
 
 const TTexts& Texts() {
@@ -713,6 +719,27 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         for (int i = 0; i < 8; ++i) aTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
         file.write(reinterpret_cast<const char*>(aTrailer + 16), 8);
     };
+    std::string sError;
+    bool bStopAsked = false;
+    // A stop leaves the file as it was: asked while the records are buffered, after they are
+    // written, and again after the question of a cut, which may have waited long for its answer.
+    const auto fnStoppedHere = [&] {
+        if (!fnStop || !fnStop()) return false;
+        pTarget->Replacement().Discard();
+        sError = "the writing was stopped";
+        bStopAsked = true;
+        return true;
+    };
+    const auto fnNotSaved = [&]() -> std::uint8_t {
+        // Also for a save refused before the rename: the count says what it would have written.
+        if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
+        if (psError != nullptr) *psError = sError;
+        // A stop the user asked for is no error: the file is as it was, and that is what is said.
+        if (!bAutoSave)
+            Inform(bStopAsked ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
+                              : texts.m_pWriteError + path.string() + " (" + sError + ")");
+        return 0;
+    };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
     if (bCompress) {
@@ -727,6 +754,10 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                 std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
         } catch (const std::bad_alloc&) {
             bPacked = false;
+        } catch (const std::runtime_error&) {
+            // A stop while the records are buffered fails their stream; anything else is an error.
+            if (!fnStoppedHere()) throw;
+            return fnNotSaved();
         }
         if (!bPacked) {
             nResult = 255;
@@ -739,8 +770,6 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     // A prepared target was judged before the work and is replaced only when it is still the
     // file that was judged, when no stop came and when the save does not cut it.
-    std::string sError;
-
     const auto fnWrite = [&](std::ostream& out) {
         if (bPacked)
             out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
@@ -749,23 +778,16 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         return static_cast<bool>(out);
     };
     bool bSaved = false;
-    if (pTarget->Replacement().Write(fnWrite, sError)) {
-        if (fnStop && fnStop()) {
-            pTarget->Replacement().Discard();
-            sError = "the writing was stopped";
+    if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
+        if (fnStoppedHere()) {
         } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
             pTarget->Replacement().Discard();
-        } else {
+        } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }
     }
-    // Also for a save refused before the rename: the count says what it would have written.
+    if (!bSaved) return fnNotSaved();
     if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
-    if (!bSaved) {
-        if (psError != nullptr) *psError = sError;
-        if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
-        return 0;
-    }
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
         if (bStopped) {

@@ -281,6 +281,42 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
 
+// A stop asked for while the records are written, plain or buffered for packing, fails the save:
+// the register file it was to replace keeps its bytes, nothing is left beside it, and the user is
+// told that the save stopped, not that writing failed.
+TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
+    const auto aBoards = test::DistinctBoards(40'000, 3);
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    test::TTempDir dir("stopped");
+    const std::filesystem::path file = dir.Path() / "kept.tmpReg";
+    TAggregatedTemporaryChessboardRegister small;
+    small.SetHashSize(0x400, true);
+    small.StoreResult(3, b, true, 0, 0, 1);
+    ASSERT_EQ(SaveTempRegisterToFile(small, 3, file, false, true, 10), 1);
+    const auto fnBytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sBefore = fnBytes();
+    for (const bool bCompress : {false, true}) {
+        SCOPED_TRACE(bCompress ? "packed" : "plain");
+        int nAsked = 0;
+        std::string sError;
+        const std::size_t nPrompts = m_pPrompt->History().size();
+        EXPECT_EQ(SaveTempRegisterToFile(reg, 7, file, bCompress, false, 10, &sError, true, nullptr,
+                                         [&] { return ++nAsked >= 1; }),
+                  0);
+        EXPECT_EQ(sError, "the writing was stopped");
+        EXPECT_EQ(fnBytes(), sBefore);
+        const auto aHistory = m_pPrompt->History();
+        ASSERT_EQ(aHistory.size(), nPrompts + 1);
+        EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
+                  "The save was stopped. The file " + file.string() + " was left as it was.");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path(), file);
+    }
+}
+
 // A register loaded from a file and saved again writes back what it read: the main store's
 // records, mates and no-mates, kept as claims, come back as they came, counted with the results
 // at every step, and a save from the loaded register gives the file it was loaded from.
