@@ -828,13 +828,29 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
-    if (nHashSize == 0) {
+    std::uint64_t nMainRecords = 0;
+    for (const TParsedItem& item : aItems) nMainRecords += item.m_nKey == 0 ? 1 : 0;
+    if (nHashSize == 0 && bKeepMates) {
+        // A copy is never searched: its main store takes the table the claims would (dense), so
+        // that it holds under a limit what any register saved under that limit held.
+        nHashSize = ClaimBucketsFor(nMainRecords);
+    } else if (nHashSize == 0) {
         // The file's longest search is the depth of the solve that wrote it.
         std::uint16_t nLongest = 1;
         for (const TParsedItem& item : aItems) nLongest = std::max({nLongest, item.m_nMate, item.m_nNoMate});
         nHashSize = RegisterBucketsForPlies(nLongest, RegisterSettings().m_nTempRegMemoryLimitMB.load());
     }
     SetHashSize(nHashSize, true);
+    if (!bKeepMates && nMainRecords != 0) PrepareClaims(nMainRecords);
+    // The copy's main store makes room as the claims do (see StoreClaim).
+    std::uint32_t nMainCompacted = 0;
+    const auto fnRoomInMain = [&] {
+        if (HasRoomForLoad(false)) return true;
+        const std::uint32_t nIn = MainElementsIn();
+        if (nIn == nMainCompacted) return false;
+        nMainCompacted = nIn;
+        return CompactMainStore() != 0 && HasRoomForLoad(false);
+    };
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
     std::uint64_t nNotKept = 0;
@@ -860,7 +876,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         // file just gave (nobody keeps them yet), then cut the shortest searches of the file,
         // which is what leaving out the rest of the file does at no cost. Once the register is
         // full, every further record is counted as not kept.
-        bool bKept = HasRoomForLoad(item.m_nKey != 0) && (v > 3 || StoresShortResults());
+        // A claim asks for its room itself (StoreClaim makes room among the claims first).
+        const bool bClaim = item.m_nKey == 0 && !bKeepMates;
+        bool bKept = (bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true))) &&
+                     (v > 3 || StoresShortResults());
         if (!bKept) {
         } else if (item.m_nKey != 0) {
             // Answers only as a doubtful result (a no-mate) or a hint of the reply ordering (a
@@ -881,6 +900,9 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
+    // The solve that follows starts with the claims in the room of their items alone.
+    if (!bKeepMates) (void)CompactClaims();
+    else (void)CompactMainStore();
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);
