@@ -21,6 +21,7 @@
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "window_fixture.h"
+#include "window_work_helpers.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -31,54 +32,6 @@ using platform::TPromptAnswer;
 namespace {
 
 constexpr std::size_t kResults = 20'000;
-
-// kResults distinct positions of two kings and a White man, each a no-mate of 3 plies.
-void FillRegister(TAggregatedTemporaryChessboardRegister& reg) {
-    reg.SetHashSize(0x4000, true);
-    std::size_t nStored = 0;
-    for (int k = 0; k < 64 && nStored < kResults; ++k)
-        for (int K = 0; K < 64 && nStored < kResults; ++K)
-            for (int q = 0; q < 64 && nStored < kResults; ++q) {
-                if (k == K || q == k || q == K) continue;
-                TBoard64 board{};
-                board[std::size_t(K)] = 0x41;
-                board[std::size_t(k)] = 0x81;
-                board[std::size_t(q)] = 0x50;
-                reg.StoreResult(3, board, false, 0, 0, 1);
-                ++nStored;
-            }
-}
-
-// Counts the paints of the main window's widgets that come while a register file is worked on.
-class TPaintsDuringWork final : public QObject {
-public:
-    explicit TPaintsDuringWork(TMainWindow& window) : m_window(window) {}
-    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
-        if (pEvent->type() == QEvent::Paint && m_window.Model().IsRegisterFileWorkGoing())
-            if (auto* p = qobject_cast<QWidget*>(pObject); p && (p == &m_window || m_window.isAncestorOf(p))) ++m_nPaints;
-        return false;
-    }
-    int m_nPaints = 0;
-
-private:
-    TMainWindow& m_window;
-};
-
-QProgressDialog* ShownProgress() {
-    for (QWidget* p : QApplication::topLevelWidgets())
-        if (auto* pProgress = qobject_cast<QProgressDialog*>(p);
-            pProgress && pProgress->isVisible() && pProgress->objectName() == QStringLiteral("RegisterFileProgress"))
-            return pProgress;
-    return nullptr;
-}
-
-// The box's one button, Stop, clicked.
-void ClickStop(QProgressDialog& progress) {
-    const auto vButtons = progress.findChildren<QAbstractButton*>();
-    QCOMPARE(vButtons.size(), qsizetype(1));
-    QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
-    vButtons.front()->click();
-}
 
 // Files of the folder whose name starts with a dot: the temporary files of a replacement.
 int HiddenFiles(const fs::path& dir) {
@@ -122,7 +75,7 @@ private:
 void TWindowRegisterFileWorkTest::init() {
     InitWindow(TPromptAnswer::Ok);
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
-    FillRegister(Register());
+    FillRegister(Register(), kResults);
     m_saved = Dir() / "whole.tmpReg";
     fs::remove(m_saved);
     QVERIFY(m_pWindow->Model().SaveTempRegisterFile(m_saved, 10, false));
@@ -140,7 +93,7 @@ bool TWindowRegisterFileWorkTest::WhileShown(const std::function<void()>& fnWork
     QTimer poll;
     poll.setInterval(20);
     connect(&poll, &QTimer::timeout, this, [&] {
-        QProgressDialog* p = ShownProgress();
+        QProgressDialog* p = ShownProgress(QStringLiteral("RegisterFileProgress"));
         if (!p || bCalled) return;
         bCalled = true;
         fnWhileShown(*p);
@@ -164,7 +117,7 @@ void TWindowRegisterFileWorkTest::AStoppedSaveLeavesItsFileAndTheWindowPaintsMea
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     });
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
-    TPaintsDuringWork paints(*m_pWindow);
+    TPaintsWhile paints(*m_pWindow, [this] { return m_pWindow->Model().IsRegisterFileWorkGoing(); });
     qApp->installEventFilter(&paints);
     bool bSaved = true;
     const bool bShown = WhileShown([&] { bSaved = m_pWindow->Model().SaveTempRegisterFile(m_saved, 1, false); },
@@ -185,7 +138,7 @@ void TWindowRegisterFileWorkTest::AStoppedSaveLeavesItsFileAndTheWindowPaintsMea
     QCOMPARE(HiddenFiles(Dir()), 0);
     QVERIFY(!m_pWindow->Model().IsRegisterFileWorkGoing());
     QVERIFY(m_pWindow->IsEnabled(kCmdSaveTmpReg));
-    QVERIFY(ShownProgress() == nullptr);
+    QVERIFY(ShownProgress(QStringLiteral("RegisterFileProgress")) == nullptr);
 }
 
 // Stop while the file is read: nothing of it was stored, and the message says so.
@@ -217,7 +170,7 @@ void TWindowRegisterFileWorkTest::AWholeLoadShowsItsProgressAndLoadsEverything()
                                    });
     QVERIFY(bShown);
     QVERIFY(bLoaded);
-    QVERIFY(ShownProgress() == nullptr);
+    QVERIFY(ShownProgress(QStringLiteral("RegisterFileProgress")) == nullptr);
     QVERIFY2(LastText().find("Total number of positions: " + std::to_string(kResults)) != std::string::npos,
              LastText().c_str());
     QCOMPARE(Register().ElementsIn(), std::uint32_t(kResults));
