@@ -150,6 +150,11 @@ void SetReadStopHook(std::function<bool()> fnStopped) {
     g_fnReadStop = std::move(fnStopped);
 }
 
+std::function<bool()> ReadStopHook() {
+    std::lock_guard lock(g_stopHookMutex);
+    return g_fnReadStop;
+}
+
 std::string LastErrorText(const std::string& sFallback) {
     const int nError = errno;
     return nError != 0 ? ErrnoText(nError) : sFallback;

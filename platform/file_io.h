@@ -30,6 +30,8 @@ inline constexpr std::size_t kNoLineLimit = ~std::size_t{0};
 // The process-wide question "was a stop asked for?" that every whole-file read asks between
 // chunks, so that a stop signal ends a long read. Installed once at start-up; empty: never.
 void SetReadStopHook(std::function<bool()> fnStopped);
+// The hook installed now (empty: none), for a caller that adds a stop of its own for a while.
+[[nodiscard]] std::function<bool()> ReadStopHook();
 // The same question for work on what was read (unpacking, parsing): false when no hook is set.
 [[nodiscard]] bool IsReadStopRequested();
 

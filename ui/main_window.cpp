@@ -640,8 +640,10 @@ public:
         }
         // A native window hands its events on to its widgets, which are sorted out here.
         if (pObject->isWindowType()) return false;
+        // A question the work asks (a save that would cut a file) or the close asks is answered.
+        const QWidget* pModal = QApplication::activeModalWidget();
         for (const QObject* p = pObject; p; p = p->parent())
-            if (p == m_pAllowed) return false;
+            if (p == m_pAllowed || (pModal != nullptr && p == pModal)) return false;
         return true;
     }
 
@@ -651,20 +653,18 @@ private:
 
 }  // namespace
 
-void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                               const std::atomic<std::size_t>& nRead) {
+// A work on another thread (a file read, a register saved or loaded): the window paints, its
+// input waits, and after a second a progress box with a Stop shows; a close of the window stops
+// the work and closes once it has ended. fnUpdate renews the box every tick (and first sets it up).
+void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
+                                      const QString& sObjectName, const QString& sTitle,
+                                      const std::function<void(QProgressDialog&)>& fnUpdate,
+                                      const std::function<void()>& fnTick) {
     TInputOnlyFor filter;
     qApp->installEventFilter(&filter);
     QElapsedTimer shown;
     shown.start();
-    // A read of more than a second shows its progress, with a Stop that leaves the open file.
     std::unique_ptr<QProgressDialog> pProgress;
-    const auto fnLabel = [&nRead] {
-        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
-        return Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
-                                L"Opening file...\nProblems read: " + sCount,
-                                L"Відкриття файлу...\nПрочитано задач: " + sCount));
-    };
     QEventLoop loop;
     QTimer tick;
     tick.setInterval(50);
@@ -674,11 +674,11 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
             loop.quit();
             return;
         }
-        if (m_pView->IsStartupScreenShown()) m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+        if (fnTick) fnTick();
         if (!pProgress && shown.elapsed() >= 1000) {
             pProgress = std::make_unique<QProgressDialog>(this);
-            pProgress->setObjectName(QStringLiteral("FileReadProgress"));
-            pProgress->setWindowTitle(Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")));
+            pProgress->setObjectName(sObjectName);
+            pProgress->setWindowTitle(sTitle);
             pProgress->setCancelButtonText(Q(SelectLangText(L"Zatrzymaj", L"Stop", L"Зупинити")));
             pProgress->setRange(0, 0);
             pProgress->setAutoClose(false);
@@ -686,17 +686,17 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
             pProgress->setMinimumDuration(0);
             connect(pProgress.get(), &QProgressDialog::canceled, &loop, [&bStop] { bStop = true; });
             filter.Allow(pProgress.get());
-            pProgress->setLabelText(fnLabel());
+            fnUpdate(*pProgress);
             pProgress->show();
         } else if (pProgress) {
-            pProgress->setLabelText(bStop ? Q(SelectLangText(L"Zatrzymywanie...", L"Stopping...", L"Зупинка..."))
-                                          : fnLabel());
+            if (bStop) pProgress->setLabelText(Q(SelectLangText(L"Zatrzymywanie...", L"Stopping...", L"Зупинка...")));
+            else fnUpdate(*pProgress);
         }
     });
     tick.start();
     if (!bDone.load(std::memory_order_acquire)) loop.exec();
     tick.stop();
-    // A loop left early (the application is quitting) stops the read and waits for its end.
+    // A loop left early (the application is quitting) stops the work and waits for its end.
     if (!bDone.load(std::memory_order_acquire)) bStop = true;
     IWindowView::PumpUntil(bDone, {});
     pProgress.reset();
@@ -705,6 +705,46 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
         m_bCloseAfterRead = false;
         QTimer::singleShot(0, this, [this] { close(); });
     }
+}
+
+void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
+                               const std::atomic<std::size_t>& nRead) {
+    // A read of more than a second shows its progress, with a Stop that leaves the open file.
+    const auto fnUpdate = [&nRead](QProgressDialog& progress) {
+        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
+        progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
+                                               L"Opening file...\nProblems read: " + sCount,
+                                               L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+    };
+    PumpWithProgressBox(bDone, bStop, QStringLiteral("FileReadProgress"),
+                        Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")), fnUpdate, [&] {
+                            if (m_pView->IsStartupScreenShown())
+                                m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+                        });
+}
+
+void TMainWindow::PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, bool bSave,
+                                       const std::atomic<std::uint64_t>& nMiB, std::uint64_t nMiBTotal) {
+    // A save counts the MiB it has written against what it may write; a load shows that it runs.
+    const auto fnUpdate = [&nMiB, bSave, nMiBTotal](QProgressDialog& progress) {
+        if (!bSave) {
+            progress.setLabelText(Q(SelectLangText(L"Wczytywanie pliku rejestru...", L"Loading register file...",
+                                                   L"Завантаження файлу реєстру...")));
+            return;
+        }
+        const std::uint64_t nDone = nMiB.load(std::memory_order_relaxed);
+        const int nMax = int(std::min<std::uint64_t>(nMiBTotal, 1u << 30));
+        if (nMax > 0 && progress.maximum() != nMax) progress.setRange(0, nMax);
+        if (nMax > 0) progress.setValue(int(std::min<std::uint64_t>(nDone, std::uint64_t(nMax))));
+        const std::wstring sDone = std::to_wstring(nDone);
+        progress.setLabelText(Q(SelectLangText(L"Zapisywanie pliku rejestru...\nZapisano MiB: " + sDone,
+                                               L"Saving register file...\nMiB written: " + sDone,
+                                               L"Запис файлу реєстру...\nЗаписано МіБ: " + sDone)));
+    };
+    PumpWithProgressBox(bDone, bStop, QStringLiteral("RegisterFileProgress"),
+                        Q(bSave ? SelectLangText(L"Zapis rejestru", L"Saving register", L"Запис реєстру")
+                                : SelectLangText(L"Wczytywanie rejestru", L"Loading register", L"Завантаження реєстру")),
+                        fnUpdate, {});
 }
 
 bool TMainWindow::AskHeuristics(TChessProblem& /*problem*/, TChessboard& node) {
@@ -900,6 +940,19 @@ void TMainWindow::QuitWithoutAsking(const std::string& sWhy) {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* pEvent) {
+    // A register file being saved or loaded is asked about: Yes stops it (a save leaves its file as
+    // it was) and the window closes once it has ended, with the questions of any close.
+    if (m_pModel->IsRegisterFileWorkGoing()) {
+        if (!m_bCloseAfterRead &&
+            platform::AskUser(SelectLangText(L"Trwa zapis lub wczytywanie pliku rejestru. Zatrzymać je i zamknąć program?",
+                                             L"A register file is being saved or loaded. Stop it and quit?",
+                                             L"Триває запис або завантаження файлу реєстру. Зупинити і вийти?"),
+                              Text(TText::Question), platform::TPromptButtons::YesNo,
+                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes)
+            m_bCloseAfterRead = true;
+        pEvent->ignore();
+        return;
+    }
     // A file being read is stopped first (the open file stays as it was); the window closes as
     // soon as the read has ended.
     if (m_pModel->IsReadingFile()) {

@@ -30,6 +30,7 @@ class QAction;
 class QMenu;
 class QSystemTrayIcon;
 class QCheckBox;
+class QProgressDialog;
 
 namespace tarnwick::ui {
 
@@ -67,6 +68,8 @@ public:
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
                       const std::atomic<std::size_t>& nRead) override;
+    void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, bool bSave,
+                              const std::atomic<std::uint64_t>& nMiB, std::uint64_t nMiBTotal) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
@@ -173,9 +176,13 @@ private:
     TRemoteNoticesFetch m_notices;
     TLongestMateBrowse m_longestMates;
     bool m_bPanelEnlarged = false;
-    // The window was closed while a file was read: the read stops, then the window closes.
+    // The window was closed while a file was read (or a register file saved or loaded): the work
+    // stops, then the window closes.
     bool m_bCloseAfterRead = false;
     bool m_bQuitWithoutAsking = false;
+    void PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, const QString& sObjectName,
+                             const QString& sTitle, const std::function<void(QProgressDialog&)>& fnUpdate,
+                             const std::function<void()>& fnTick);
     bool m_bScreenWatched = false;
     bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;

@@ -440,6 +440,34 @@ bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterC
     return true;
 }
 
+std::uint64_t TRegisterCombinedMap::ShrinkVectorsToFit() noexcept {
+    auto& pools = TRegisterItemPools::Instance();
+    std::uint64_t nFreed = 0;
+    const std::uint32_t nWalk = m_bHasVectors.load(std::memory_order_acquire) ? m_nBuckets : 0;
+    for (std::uint32_t b = 0; b < nWalk; ++b) {
+        TBucketLock bucket(*this, b);
+        if ((bucket.m_nValue & kPointerMask) == 0 || !IsVector(bucket.m_nValue)) continue;
+        TRegisterItemVector& vec = *StorageOf<TRegisterItemVector>(bucket.m_nValue);
+        const std::uint64_t nFit = std::max<std::uint64_t>(kItemUnitItems, vec.m_nCount);
+        if (vec.m_nCapacity <= nFit || vec.m_nCount == 0) continue;
+        const std::uint64_t nOld = StorageBytesOfItemArray(vec.m_nCapacity), nNew = StorageBytesOfItemArray(nFit);
+        if (nNew >= nOld) continue;
+        TRegisterCombinedMapItem* pItems = nullptr;
+        try {
+            pItems = pools.AllocateItemArray(nFit);
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        std::memcpy(static_cast<void*>(pItems), vec.m_pItems, vec.m_nCount * sizeof(TRegisterCombinedMapItem));
+        pools.ReleaseItemArray(vec.m_pItems, vec.m_nCapacity);
+        vec.m_pItems = pItems;
+        vec.m_nCapacity = nFit;
+        nFreed += nOld - nNew;
+    }
+    if (nFreed != 0) AddBytes(-static_cast<std::int64_t>(nFreed));
+    return nFreed;
+}
+
 void TRegisterCombinedMap::ForEachVectorCapacity(const std::function<void(std::uint64_t)>& fn) const {
     auto& self = const_cast<TRegisterCombinedMap&>(*this);
     const std::uint32_t nWalk = m_bHasVectors.load(std::memory_order_acquire) ? m_nBuckets : 0;

@@ -105,6 +105,11 @@ public:
 
     // Visits every item, each bucket under its spin byte. fn(item) returns false to stop.
     bool ForEachItem(const std::function<bool(const TRegisterCombinedMapItem&)>& fn) const;
+    // Gives every vector bucket the room of its items alone (at least one unit of 16), for a map
+    // filled once and then read (the claims of a loaded file): a vector grown by doubling holds
+    // a third more than its items on average. The caller holds the map alone. Returns the
+    // storage bytes freed; a vector whose smaller array cannot be had keeps its room.
+    std::uint64_t ShrinkVectorsToFit() noexcept;
     // Adds the capacity of every vector bucket to the histogram callback.
     void ForEachVectorCapacity(const std::function<void(std::uint64_t)>& fn) const;
 

@@ -49,6 +49,19 @@ inline constexpr std::uint32_t kDefaultTempRegMemoryLimitMB = 384;  // until the
     return 0x400000;
 }
 
+// The bucket count of the claims of a loaded file of nRecords main-store records: a table of
+// its own, never the solve's, about 64 to 128 of them a bucket. In the table of a solve of eight
+// moves or more (0x80000 buckets and up) the claims of a file of a million results lay one or two
+// to a block of 560 bytes, and a file saved under a memory limit did not load whole under the
+// same limit; sorted vectors of their items alone (CompactClaims) take about 69 bytes a claim,
+// less than any register of the results that were saved takes.
+inline constexpr std::uint64_t kClaimsPerBucket = 64;
+[[nodiscard]] constexpr std::uint32_t ClaimBucketsFor(std::uint64_t nRecords) noexcept {
+    std::uint32_t n = 1;
+    while (n < 0x400000 && std::uint64_t(n) * 2 * kClaimsPerBucket <= nRecords) n *= 2;
+    return n;
+}
+
 struct TRegisterBudget {
     std::uint64_t m_nMemoryBudget = 0;  // bytes
     std::uint64_t m_nUsableMemory = 0;  // bytes

@@ -554,13 +554,40 @@ bool TAggregatedTemporaryChessboardRegister::StoreLoadedSubResult(std::uint16_t 
     return true;
 }
 
+void TAggregatedTemporaryChessboardRegister::PrepareClaims(std::uint64_t nRecords) {
+    CExclusiveLockGuard guard(m_lock);
+    if (m_pClaims) return;
+    m_pClaims = NewSubRegister(ClaimBucketsFor(nRecords));
+    // Not one of the doubtful results: counted in m_nClaims, never cut with them.
+    m_pClaims->m_pOwner = nullptr;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::CompactClaims() {
+    CExclusiveLockGuard guard(m_lock);
+    if (!m_pClaims) return 0;
+    CExclusiveLockGuard mapGuard(m_pClaims->m_mapLock);
+    const std::uint64_t nFreed = m_pClaims->m_map.ShrinkVectorsToFit();
+    m_nClaimsCompacted.store(m_nClaims.load());
+    return nFreed;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::CompactMainStore() {
+    CExclusiveLockGuard mapGuard(m_mapLock);
+    return m_map.ShrinkVectorsToFit();
+}
+
 bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board) {
-    if (!HasRoomForLoad(false)) return false;
+    if (!HasRoomForLoad(false)) {
+        // The vectors of the claims grow by doubling: given the room of their items alone, they
+        // make room for more, as long as claims were stored since they last were.
+        const std::uint32_t nClaims = m_nClaims.load();
+        if (nClaims == 0 || nClaims == m_nClaimsCompacted.load() || CompactClaims() == 0 || !HasRoomForLoad(false))
+            return false;
+    }
     try {
         CExclusiveLockGuard guard(m_lock);
         if (!m_pClaims) {
             m_pClaims = NewSubRegister();
-            // Not one of the doubtful results: counted in m_nClaims, never cut with them.
             m_pClaims->m_pOwner = nullptr;
         }
         TSubRegister& claims = *m_pClaims;
@@ -606,10 +633,10 @@ void TAggregatedTemporaryChessboardRegister::KeepSubRegister(std::uint32_t nHeur
 }
 
 std::unique_ptr<TAggregatedTemporaryChessboardRegister::TSubRegister>
-TAggregatedTemporaryChessboardRegister::NewSubRegister() {
+TAggregatedTemporaryChessboardRegister::NewSubRegister(std::uint32_t nBuckets) {
     auto pSub = std::make_unique<TSubRegister>();
     pSub->m_map.AlsoCountBytesIn(&m_nSubRegisterBytes);
-    const std::uint32_t nHash = m_nHashSize.load();
+    const std::uint32_t nHash = nBuckets != 0 ? nBuckets : m_nHashSize.load();
     pSub->m_map.Resize(nHash != 0 ? nHash : 0x4000, false);
     pSub->m_pOwner = this;
     return pSub;
@@ -779,6 +806,7 @@ void TAggregatedTemporaryChessboardRegister::Clear(std::int8_t nMode, bool bQuie
     }
     if (nMode == 0) {
         m_nClaims.store(0);
+        m_nClaimsCompacted.store(0);
         m_bUncheckedRecords.store(false, std::memory_order_relaxed);
         m_nNotKeptAtLoad.store(0, std::memory_order_relaxed);
         m_nReadAtLoad.store(0, std::memory_order_relaxed);
@@ -790,11 +818,8 @@ void TAggregatedTemporaryChessboardRegister::SetHashSize(std::uint32_t nCount, b
     CExclusiveLockGuard guard(m_lock);
     ResizeMap(nCount, bKeep);
     for (auto& [nKey, pSub] : m_subRegisters) pSub->ResizeMap(nCount, bKeep);
-    if (m_pClaims) {
-        m_pClaims->ResizeMap(nCount, true);
-        // A table that could not be rehashed comes back empty.
-        m_nClaims.store(m_pClaims->m_nMapElements.Load());
-    }
+    // The claims keep the table sized for them (PrepareClaims): rehashed into the solve's, they
+    // took up to eight times their bytes, and the solve's clean-up cut what the load had kept.
 }
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::DoubtfulStorageBytes() const {
@@ -838,6 +863,7 @@ void TAggregatedTemporaryChessboardRegister::SwapResults(TAggregatedTemporaryChe
     std::swap(m_pClaims, other.m_pClaims);
     m_bHasClaims.store(other.m_bHasClaims.exchange(m_bHasClaims.load()));
     m_nClaims.store(other.m_nClaims.exchange(m_nClaims.load()));
+    m_nClaimsCompacted.store(other.m_nClaimsCompacted.exchange(m_nClaimsCompacted.load()));
     for (auto* pReg : {this, &other})
         if (pReg->m_pClaims) pReg->m_pClaims->m_map.AlsoCountBytesIn(&pReg->m_nSubRegisterBytes);
     // The sub-registers follow their counts: removals from one of them are counted against the

@@ -207,6 +207,14 @@ public:
     // StoreLoadedResult does). No clean-up is run: false, nothing stored, when the register is
     // full.
     bool StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board);
+    // Before the claims of a file of nRecords main-store records are stored: their store gets a
+    // table of its own, sized for them (see ClaimBucketsFor), when none is held yet.
+    void PrepareClaims(std::uint64_t nRecords);
+    // Gives the claims' vectors the room of their items alone (the load ends with it, and makes
+    // room with it when the register is full). Returns the storage bytes freed.
+    std::uint64_t CompactClaims();
+    // The same for the main store, of a register no search uses (the copy of a file).
+    std::uint64_t CompactMainStore();
     // Some claim is held: the searches ask IsClaimedNoMate only then (one relaxed load).
     [[nodiscard]] bool HasClaims() const noexcept { return m_bHasClaims.load(std::memory_order_relaxed); }
     // A file claimed that White has no mate within n plies here. A hint for the order of the
@@ -374,7 +382,8 @@ private:
     [[nodiscard]] bool StopOfAllThreadsRequested() const noexcept;
     void AutoSaveIfDue();
     // A sub-register with its table, counted in this register.
-    [[nodiscard]] std::unique_ptr<TSubRegister> NewSubRegister();
+    // nBuckets 0: the table of the register's size.
+    [[nodiscard]] std::unique_ptr<TSubRegister> NewSubRegister(std::uint32_t nBuckets = 0);
     // Under m_lock held exclusive: a kept key loses one keep (false); otherwise, when the key's
     // sub-register holds results, it is swapped for pFresh (an empty one made before the lock)
     // and handed back in pFresh, counted out of this register (true). nRemoved: its results.
@@ -397,6 +406,8 @@ private:
     std::atomic<bool> m_bHasClaims{false};
     // The claims held (the items of m_pClaims), read by ElementsIn without the lock.
     std::atomic<std::uint32_t> m_nClaims{0};
+    // The claims held after their last compaction (CompactClaims).
+    std::atomic<std::uint32_t> m_nClaimsCompacted{0};
     std::atomic<std::uint64_t> m_nNotKeptAtLoad{0};
     std::atomic<std::uint64_t> m_nReadAtLoad{0};
     // The store of loaded records: under the budget, without a clean-up (see LoadBytes).

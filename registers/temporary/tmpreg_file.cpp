@@ -59,6 +59,9 @@ struct TTexts {
     const char* m_pCutHolds;
     const char* m_pCutWrites;
     const char* m_pCutAsk;
+    // A save stopped by the user: the path between the two.
+    const char* m_pStopped;
+    const char* m_pStoppedEnd;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -67,19 +70,22 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
      "\nZapisano ", " z ", " wyników.", "Rejestr nie został zapisany do pliku ",
      "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
-     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?"},
+     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
+     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
      "\nWritten: ", " of ", " results.", "The register was not written to ",
      "The file ", " holds ", " results.\nThis save would write only ",
-     " of them.\n\nReplace it with the smaller file and lose the others?"},
+     " of them.\n\nReplace it with the smaller file and lose the others?",
+     "The save was stopped. The file ", " was left as it was."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
      "\nЗаписано ", " з ", " результатів.", "Реєстр не записано у файл ",
      "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
-     " з них.\n\nЗамінити файл меншим і втратити решту?"},
+     " з них.\n\nЗамінити файл меншим і втратити решту?",
+     "Запис зупинено. Файл ", " залишився таким, яким був."},
 }};
 
 const TTexts& Texts() {
@@ -713,6 +719,27 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         for (int i = 0; i < 8; ++i) aTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
         file.write(reinterpret_cast<const char*>(aTrailer + 16), 8);
     };
+    std::string sError;
+    bool bStopAsked = false;
+    // A stop leaves the file as it was: asked while the records are buffered, after they are
+    // written, and again after the question of a cut, which may have waited long for its answer.
+    const auto fnStoppedHere = [&] {
+        if (!fnStop || !fnStop()) return false;
+        pTarget->Replacement().Discard();
+        sError = "the writing was stopped";
+        bStopAsked = true;
+        return true;
+    };
+    const auto fnNotSaved = [&]() -> std::uint8_t {
+        // Also for a save refused before the rename: the count says what it would have written.
+        if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
+        if (psError != nullptr) *psError = sError;
+        // A stop the user asked for is no error: the file is as it was, and that is what is said.
+        if (!bAutoSave)
+            Inform(bStopAsked ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
+                              : texts.m_pWriteError + path.string() + " (" + sError + ")");
+        return 0;
+    };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
     if (bCompress) {
@@ -727,6 +754,10 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                 std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
         } catch (const std::bad_alloc&) {
             bPacked = false;
+        } catch (const std::runtime_error&) {
+            // A stop while the records are buffered fails their stream; anything else is an error.
+            if (!fnStoppedHere()) throw;
+            return fnNotSaved();
         }
         if (!bPacked) {
             nResult = 255;
@@ -739,8 +770,6 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // Written beside the target and renamed over it: a failed save leaves the previous file.
     // A prepared target was judged before the work and is replaced only when it is still the
     // file that was judged, when no stop came and when the save does not cut it.
-    std::string sError;
-
     const auto fnWrite = [&](std::ostream& out) {
         if (bPacked)
             out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
@@ -749,23 +778,16 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         return static_cast<bool>(out);
     };
     bool bSaved = false;
-    if (pTarget->Replacement().Write(fnWrite, sError)) {
-        if (fnStop && fnStop()) {
-            pTarget->Replacement().Discard();
-            sError = "the writing was stopped";
+    if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
+        if (fnStoppedHere()) {
         } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
             pTarget->Replacement().Discard();
-        } else {
+        } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }
     }
-    // Also for a save refused before the rename: the count says what it would have written.
+    if (!bSaved) return fnNotSaved();
     if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
-    if (!bSaved) {
-        if (psError != nullptr) *psError = sError;
-        if (!bAutoSave) Inform(texts.m_pWriteError + path.string() + " (" + sError + ")");
-        return 0;
-    }
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
         if (bStopped) {
@@ -806,13 +828,29 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
-    if (nHashSize == 0) {
+    std::uint64_t nMainRecords = 0;
+    for (const TParsedItem& item : aItems) nMainRecords += item.m_nKey == 0 ? 1 : 0;
+    if (nHashSize == 0 && bKeepMates) {
+        // A copy is never searched: its main store takes the table the claims would (dense), so
+        // that it holds under a limit what any register saved under that limit held.
+        nHashSize = ClaimBucketsFor(nMainRecords);
+    } else if (nHashSize == 0) {
         // The file's longest search is the depth of the solve that wrote it.
         std::uint16_t nLongest = 1;
         for (const TParsedItem& item : aItems) nLongest = std::max({nLongest, item.m_nMate, item.m_nNoMate});
         nHashSize = RegisterBucketsForPlies(nLongest, RegisterSettings().m_nTempRegMemoryLimitMB.load());
     }
     SetHashSize(nHashSize, true);
+    if (!bKeepMates && nMainRecords != 0) PrepareClaims(nMainRecords);
+    // The copy's main store makes room as the claims do (see StoreClaim).
+    std::uint32_t nMainCompacted = 0;
+    const auto fnRoomInMain = [&] {
+        if (HasRoomForLoad(false)) return true;
+        const std::uint32_t nIn = MainElementsIn();
+        if (nIn == nMainCompacted) return false;
+        nMainCompacted = nIn;
+        return CompactMainStore() != 0 && HasRoomForLoad(false);
+    };
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
     std::uint64_t nNotKept = 0;
@@ -838,7 +876,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         // file just gave (nobody keeps them yet), then cut the shortest searches of the file,
         // which is what leaving out the rest of the file does at no cost. Once the register is
         // full, every further record is counted as not kept.
-        bool bKept = HasRoomForLoad(item.m_nKey != 0) && (v > 3 || StoresShortResults());
+        // A claim asks for its room itself (StoreClaim makes room among the claims first).
+        const bool bClaim = item.m_nKey == 0 && !bKeepMates;
+        bool bKept = (bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true))) &&
+                     (v > 3 || StoresShortResults());
         if (!bKept) {
         } else if (item.m_nKey != 0) {
             // Answers only as a doubtful result (a no-mate) or a hint of the reply ordering (a
@@ -859,6 +900,9 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
+    // The solve that follows starts with the claims in the room of their items alone.
+    if (!bKeepMates) (void)CompactClaims();
+    else (void)CompactMainStore();
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);

@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "problem/collection.h"
 #include "window_fixture.h"
+#include "window_work_helpers.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -30,35 +31,6 @@ namespace {
 // answer takes a millisecond, so that the read lasts seconds on any machine (its progress shows
 // after one).
 constexpr int kLargeCount = 200000;
-
-// Counts the paints of the main window's widgets that come while a file is read.
-class TPaintsWhileReading final : public QObject {
-public:
-    explicit TPaintsWhileReading(TMainWindow& window) : m_window(window) {}
-    bool eventFilter(QObject* pObject, QEvent* pEvent) override {
-        if (pEvent->type() == QEvent::Paint && m_window.Model().IsReadingFile())
-            if (auto* p = qobject_cast<QWidget*>(pObject); p && (p == &m_window || m_window.isAncestorOf(p))) ++m_nPaints;
-        return false;
-    }
-    int m_nPaints = 0;
-
-private:
-    TMainWindow& m_window;
-};
-
-// The box's one button, Stop, clicked.
-void ClickStop(QProgressDialog& progress) {
-    const auto vButtons = progress.findChildren<QAbstractButton*>();
-    QCOMPARE(vButtons.size(), qsizetype(1));
-    QCOMPARE(vButtons.front()->text(), QStringLiteral("Stop"));
-    vButtons.front()->click();
-}
-
-QProgressDialog* ShownProgress() {
-    for (QWidget* p : QApplication::topLevelWidgets())
-        if (auto* pProgress = qobject_cast<QProgressDialog*>(p); pProgress && pProgress->isVisible()) return pProgress;
-    return nullptr;
-}
 
 }  // namespace
 
@@ -135,7 +107,7 @@ bool TWindowFileReadTest::OpenLarge(const std::function<void(QProgressDialog&)>&
 }
 
 void TWindowFileReadTest::StopLeavesTheOpenFileAndTheWindowPaintsMeanwhile() {
-    TPaintsWhileReading paints(*m_pWindow);
+    TPaintsWhile paints(*m_pWindow, [this] { return m_pWindow->Model().IsReadingFile(); });
     qApp->installEventFilter(&paints);
     bool bOpenRefused = false;
     const bool bShown = OpenLarge([&](QProgressDialog& progress) {

@@ -21,6 +21,7 @@
 #include "ui/model/commands.h"
 #include "ui/qt_platform.h"
 #include "window_fixture.h"
+#include "window_work_helpers.h"
 
 using namespace tarnwick;
 using namespace tarnwick::ui;
@@ -31,24 +32,6 @@ using platform::TPromptAnswer;
 namespace {
 
 constexpr std::size_t kResults = 20'000;
-
-// kResults distinct positions of two kings and a White man, each a no-mate of 3 plies (what a #2
-// writes to a file).
-void FillRegister(TAggregatedTemporaryChessboardRegister& reg) {
-    reg.SetHashSize(0x4000, true);
-    std::size_t nStored = 0;
-    for (int k = 0; k < 64 && nStored < kResults; ++k)
-        for (int K = 0; K < 64 && nStored < kResults; ++K)
-            for (int q = 0; q < 64 && nStored < kResults; ++q) {
-                if (k == K || q == k || q == K) continue;
-                TBoard64 board{};
-                board[std::size_t(K)] = 0x41;
-                board[std::size_t(k)] = 0x81;
-                board[std::size_t(q)] = 0x50;
-                reg.StoreResult(3, board, false, 0, 0, 1);
-                ++nStored;
-            }
-}
 
 std::uint64_t ResultsIn(const fs::path& path) {
     std::uint64_t n = 0;
@@ -83,7 +66,7 @@ private:
 // answer to any question would have been Ok; the message names the file and why.
 void TWindowRegisterSaveTest::ARegisterGoesOverNoOtherFile() {
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
-    FillRegister(Register());
+    FillRegister(Register(), kResults);
     const fs::path problemFile = Dir() / "open.cp", notes = Dir() / "notes.txt";
     std::ofstream(notes) << "my notes\n";
     const QByteArray sProblem = FileBytes(problemFile);
@@ -112,7 +95,7 @@ void TWindowRegisterSaveTest::ARegisterGoesOverNoOtherFile() {
 // Yes replaces it.
 void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
-    FillRegister(Register());
+    FillRegister(Register(), kResults);
     TWindowModel& model = m_pWindow->Model();
     const std::uint64_t nFit = (1u << 20) / kTmpRegItemBytes;
     const fs::path part = Dir() / "part.tmpReg", whole = Dir() / "whole.tmpReg";

@@ -57,6 +57,7 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         return r;
     }
     r.m_bLoaded = true;
+    r.m_nItems = stats.m_nItems;
     r.m_sText = (bClean ? Text(TText::TmpRegFileRead, nLanguage)
                         : Text(TText::TmpRegFileReadWithErrors, nLanguage)) +
                 sPath;

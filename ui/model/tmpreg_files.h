@@ -26,6 +26,7 @@ struct TTmpRegLoadReport {
     bool m_bShow = false;       // a message is due (never for a clean silent load)
     bool m_bWarning = false;    // invalid positions: the warning icon
     std::wstring m_sText;
+    std::uint64_t m_nItems = 0;  // the file's records read into the register
 };
 // Loads the file into the problem's register (its bucket count by the problem's plies and the
 // register budget) and builds the message. Nothing is shown here.

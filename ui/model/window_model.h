@@ -77,6 +77,12 @@ public:
                               const std::atomic<std::size_t>& /*nRead*/) {
         PumpUntil(bDone, {});
     }
+    // The same while a register file is saved (bSave) or loaded on another thread: nMiB counts
+    // the MiB written so far, of about nMiBTotal (0: not known).
+    virtual void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& /*bStop*/, bool /*bSave*/,
+                                      const std::atomic<std::uint64_t>& /*nMiB*/, std::uint64_t /*nMiBTotal*/) {
+        PumpUntil(bDone, {});
+    }
     // A change to another problem of the file began: the list area goes back to the moves.
     virtual void NavigationStarted() {}
     // The solver thread of problem nProblemId's run ended: the window calls
@@ -414,7 +420,9 @@ public:
     void ShowAnalysisSettings() const;
     // Register files of the shown problem. Loading refuses while it is solved; saving while its
     // run goes on unpaused (CanSaveTempRegister tells the user). An existing file is overwritten
-    // only when the user agrees.
+    // only when the user agrees. Both run beside the window, which paints meanwhile, with a
+    // progress box whose Stop leaves the file (a save) or the register (a load that had not begun
+    // to store) as it was; a load stopped later says how much of the file the register holds.
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
     bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
@@ -501,6 +509,9 @@ public:
     [[nodiscard]] bool IsFindingProblems() const noexcept { return m_bFindingProblems.load(); }
     // A file being opened is read (RunFileRead).
     [[nodiscard]] bool IsReadingFile() const noexcept { return m_bReadingFile; }
+    // A register file is saved or loaded beside the window (RunRegisterFileWork); the window's
+    // commands wait meanwhile, as during a read.
+    [[nodiscard]] bool IsRegisterFileWorkGoing() const noexcept { return m_bRegisterFileWork; }
     void StopFindingProblems() noexcept { m_bFindingProblems = false; }
     // Before the current problem is left while it is solved: asks whether to stop the run (false:
     // Cancel, stay). While the question is open IsAskingToStopRun() is true.
@@ -738,6 +749,13 @@ private:
     std::atomic<bool> m_bFindingProblems{false};
     bool m_bReadingFile = false;
     bool m_bFileReadStopped = false;   // the last read was stopped by the user
+    bool m_bRegisterFileWork = false;
+    // Runs fnWork (a save or a load of a register file) on another thread while the window goes on
+    // painting with a progress box and its Stop (bStop); nMiB is the work's count for the box.
+    // True when the user stopped it.
+    bool RunRegisterFileWork(bool bSave, std::uint64_t nMiBTotal,
+                             const std::function<void(const std::atomic<bool>& bStop,
+                                                      std::atomic<std::uint64_t>& nMiB)>& fnWork);
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };

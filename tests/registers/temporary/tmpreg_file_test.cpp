@@ -76,6 +76,32 @@ TBytes SaveToBytes(const TAggregatedTemporaryChessboardRegister& reg, std::uint1
     return TBytes(s.begin(), s.end());
 }
 
+// A record stream with the items of each group in order of their bytes: a store writes its items
+// in the order of its own table, which a register loaded from the stream need not share.
+TBytes GroupsSorted(const TBytes& aStream) {
+    TBytes aOut;
+    std::vector<TBytes> aGroup;
+    const auto fnFlush = [&] {
+        std::sort(aGroup.begin(), aGroup.end());
+        for (const TBytes& a : aGroup) aOut.insert(aOut.end(), a.begin(), a.end());
+        aGroup.clear();
+    };
+    for (std::size_t i = 0; i < aStream.size();) {
+        const bool bHeader = aStream.size() - i >= 4 && aStream[i] == 0xFF && aStream[i + 1] == 0xFF &&
+                             aStream[i + 2] == 0xFF && aStream[i + 3] == 0xFF;
+        const std::size_t n = std::min(aStream.size() - i, bHeader ? kTmpRegHeaderBytes : kTmpRegItemBytes);
+        if (bHeader) {
+            fnFlush();
+            aOut.insert(aOut.end(), aStream.begin() + std::ptrdiff_t(i), aStream.begin() + std::ptrdiff_t(i + n));
+        } else {
+            aGroup.emplace_back(aStream.begin() + std::ptrdiff_t(i), aStream.begin() + std::ptrdiff_t(i + n));
+        }
+        i += n;
+    }
+    fnFlush();
+    return aOut;
+}
+
 void LoadBytes(TAggregatedTemporaryChessboardRegister& reg, const TBytes& aBytes, TTmpRegLoadStats* pStats = nullptr) {
     std::istringstream in(std::string(aBytes.begin(), aBytes.end()), std::ios::binary);
     reg.Load(in, 0x400, aBytes.size(), pStats);
@@ -281,6 +307,84 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
 
+// A register filled to its memory limit and saved loads whole under the same limit: as the claims
+// of a solve of a two-mover and of an eight-mover (the tables their solves have) or of the
+// register command, and as a copy. Filled in the table of an eight-mover's solve, its results lay
+// one or two to a block, and as claims in that table beside an empty main store the load kept a
+// part. A register filled in a two-mover's table, dense, loads whole as claims too.
+TEST_F(TmpRegFile, AFileSavedAtItsLimitLoadsWholeUnderThatLimit) {
+    constexpr std::uint64_t kPhysical = std::uint64_t{16} << 30;
+    for (const std::uint32_t nSavedIn : {0x80000u, 0x4000u}) {
+        SCOPED_TRACE("saved from a table of " + std::to_string(nSavedIn) + " buckets");
+        constexpr std::uint32_t kLimitMB = 48;
+        TAggregatedTemporaryChessboardRegister full;
+        full.SetRegisterSizeLimit(kPhysical, kLimitMB);
+        full.SetHashSize(nSavedIn, true);
+        const auto aBoards = test::DistinctBoards(nSavedIn == 0x4000u ? 800'000 : 200'000, 17);
+        std::size_t nStored = 0;
+        for (; nStored < aBoards.size() && !full.IsFull(); ++nStored)
+            full.StoreResult(static_cast<std::uint16_t>(nStored % 3 == 0 ? 15 : 13), aBoards[nStored], false, 0, 0, 1);
+        ASSERT_TRUE(full.IsFull()) << nStored;
+        const TBytes aFile = SaveToBytes(full, 15);
+        const std::uint32_t nHeld = full.ElementsIn();
+        // 0: the table the file's own depth gives (the register command, the copy).
+        for (const std::uint32_t nBuckets : {0u, 0x4000u, 0x80000u}) {
+            for (const bool bCopy : {false, true}) {
+                if (bCopy && nBuckets != 0) continue;
+                SCOPED_TRACE(std::to_string(nBuckets) + (bCopy ? " copy" : " claims"));
+                TAggregatedTemporaryChessboardRegister loaded;
+                loaded.SetRegisterSizeLimit(kPhysical, kLimitMB);
+                TTmpRegLoadStats stats;
+                loaded.LoadBytes(aFile, nBuckets, &stats, {}, bCopy);
+                EXPECT_EQ(stats.m_nItems, nHeld);
+                EXPECT_EQ(stats.m_nNotKept, 0u);
+                EXPECT_EQ(loaded.ElementsIn(), nHeld);
+                // The last store may pass the limit by what one bucket takes.
+                EXPECT_LE(loaded.StorageBytes(), StorageByteLimit(loaded.UsableMemory()) + 2 * kStorageBytesOfBlock);
+                if (!bCopy) {
+                    EXPECT_EQ(loaded.ClaimsIn(), nHeld);
+                }
+            }
+        }
+    }
+}
+
+// A stop asked for while the records are written, plain or buffered for packing, fails the save:
+// the register file it was to replace keeps its bytes, nothing is left beside it, and the user is
+// told that the save stopped, not that writing failed.
+TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
+    const auto aBoards = test::DistinctBoards(40'000, 3);
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    test::TTempDir dir("stopped");
+    const std::filesystem::path file = dir.Path() / "kept.tmpReg";
+    TAggregatedTemporaryChessboardRegister small;
+    small.SetHashSize(0x400, true);
+    small.StoreResult(3, b, true, 0, 0, 1);
+    ASSERT_EQ(SaveTempRegisterToFile(small, 3, file, false, true, 10), 1);
+    const auto fnBytes = [&] {
+        std::ifstream in(file, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string sBefore = fnBytes();
+    for (const bool bCompress : {false, true}) {
+        SCOPED_TRACE(bCompress ? "packed" : "plain");
+        int nAsked = 0;
+        std::string sError;
+        const std::size_t nPrompts = m_pPrompt->History().size();
+        EXPECT_EQ(SaveTempRegisterToFile(reg, 7, file, bCompress, false, 10, &sError, true, nullptr,
+                                         [&] { return ++nAsked >= 1; }),
+                  0);
+        EXPECT_EQ(sError, "the writing was stopped");
+        EXPECT_EQ(fnBytes(), sBefore);
+        const auto aHistory = m_pPrompt->History();
+        ASSERT_EQ(aHistory.size(), nPrompts + 1);
+        EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
+                  "The save was stopped. The file " + file.string() + " was left as it was.");
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+            EXPECT_EQ(entry.path(), file);
+    }
+}
+
 // A register loaded from a file and saved again writes back what it read: the main store's
 // records, mates and no-mates, kept as claims, come back as they came, counted with the results
 // at every step, and a save from the loaded register gives the file it was loaded from.
@@ -307,13 +411,15 @@ TEST_F(TmpRegFile, ARegisterLoadedAndSavedAgainKeepsWhatItHeld) {
     EXPECT_EQ(loaded.ClaimsIn(), 200u);
     EXPECT_EQ(loaded.ElementsIn(), 400u) << "the claims are counted with the results";
     EXPECT_EQ(loaded.MainElementsIn(), 0u) << "and are none of them";
-    EXPECT_EQ(SaveToBytes(loaded, 13), aFirst);
+    // The claims have a table of their own: each group comes back whole, its items in that
+    // table's order.
+    EXPECT_EQ(GroupsSorted(SaveToBytes(loaded, 13)), GroupsSorted(aFirst));
     // Cleared and loaded again: the same once more.
     loaded.Clear(0, true);
     EXPECT_EQ(loaded.ElementsIn(), 0u);
     LoadBytes(loaded, aFirst);
     EXPECT_EQ(loaded.ElementsIn(), 400u);
-    EXPECT_EQ(SaveToBytes(loaded, 13), aFirst);
+    EXPECT_EQ(GroupsSorted(SaveToBytes(loaded, 13)), GroupsSorted(aFirst));
 }
 
 // A solve after the load stores its own results beside the claims: the save writes one record a

@@ -67,8 +67,8 @@ TEST_F(TmpRegFilesTest, TheLoadMessageTellsWhatWasRead) {
 // register could not keep, with the warning icon, and the next save says what it lacks.
 TEST_F(TmpRegFilesTest, TheLoadMessageSaysWhatTheRegisterCouldNotKeep) {
     Open(ProblemBlock(1, 3, "k3N3/P7/K6p/8/8/8/8/8"));
-    // Some 3,300 boards: a White rook and a Black knight moved over the empty squares of the start
-    // board. Each takes a bucket of its own in the table of a 5-ply problem: the bytes bind.
+    // 12,000 boards: a White rook, a Black knight and a Black bishop moved over the empty squares
+    // of the start board, more than the 7,973 results the register may hold.
     const std::filesystem::path path = m_dir / "large.tmpReg";
     int nWritten = 0;
     {
@@ -76,18 +76,20 @@ TEST_F(TmpRegFilesTest, TheLoadMessageSaysWhatTheRegisterCouldNotKeep) {
         const std::uint8_t aHeader[12] = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
         out.write(reinterpret_cast<const char*>(aHeader), sizeof aHeader);
         const std::uint8_t* pStart = CurrentProblem()->GetPosition()->m_board;
-        for (int a = 0; a < 64; ++a)
-            for (int b = 0; b < 64; ++b) {
-                if (a == b || pStart[a] != 0 || pStart[b] != 0) continue;
-                std::uint8_t aItem[68] = {};
-                const std::uint16_t nNoMate = 5;
-                std::memcpy(aItem + 2, &nNoMate, 2);
-                std::memcpy(aItem + 4, pStart, 64);
-                aItem[4 + a] = 0x48;
-                aItem[4 + b] = 0x88;
-                out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
-                ++nWritten;
-            }
+        for (int a = 0; a < 64 && nWritten < 12000; ++a)
+            for (int b = 0; b < 64 && nWritten < 12000; ++b)
+                for (int c = 0; c < 64 && nWritten < 12000; ++c) {
+                    if (a == b || a == c || b == c || pStart[a] != 0 || pStart[b] != 0 || pStart[c] != 0) continue;
+                    std::uint8_t aItem[68] = {};
+                    const std::uint16_t nNoMate = 5;
+                    std::memcpy(aItem + 2, &nNoMate, 2);
+                    std::memcpy(aItem + 4, pStart, 64);
+                    aItem[4 + a] = 0x48;
+                    aItem[4 + b] = 0x88;
+                    aItem[4 + c] = 0x84;
+                    out.write(reinterpret_cast<const char*>(aItem), sizeof aItem);
+                    ++nWritten;
+                }
     }
     TAggregatedTemporaryChessboardRegister* pRegister = CurrentProblem()->EnsureTempRegister();
     ASSERT_NE(pRegister, nullptr);

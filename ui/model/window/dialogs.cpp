@@ -2,11 +2,14 @@
 #include "ui/model/window_model.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "core/chessboard_id.h"
 
 #include "engine/search/main/search_engine.h"
 #include "engine/threads/processor_counts.h"
+#include "platform/file_io.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
 #include "problem/options.h"
@@ -19,6 +22,37 @@ namespace tarnwick::ui {
 
 // ---- register files -----------------------------------------------------------------------------
 
+bool TWindowModel::RunRegisterFileWork(
+    bool bSave, std::uint64_t nMiBTotal,
+    const std::function<void(const std::atomic<bool>& bStop, std::atomic<std::uint64_t>& nMiB)>& fnWork) {
+    std::atomic<bool> bStop{false}, bDone{false};
+    std::atomic<std::uint64_t> nMiB{0};
+    // The window takes no command meanwhile, as while a file is read: the problem and its
+    // register stay the ones the work began with.
+    const bool bWasReading = m_bReadingFile;
+    m_bReadingFile = true;
+    m_bRegisterFileWork = true;
+    UpdateMenuState();
+    std::thread worker([&] {
+        try {
+            fnWork(bStop, nMiB);
+        } catch (...) {
+            // The work reports its own failures; nothing may escape its thread.
+        }
+        bDone.store(true, std::memory_order_release);
+    });
+    if (m_pView) {
+        m_pView->PumpRegisterFileWork(bDone, bStop, bSave, nMiB, nMiBTotal);
+    } else {
+        while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    worker.join();
+    m_bRegisterFileWork = false;
+    m_bReadingFile = bWasReading;
+    UpdateMenuState();
+    return bStop.load();
+}
+
 bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
     TChessProblem* p = CurrentProblem();
     if (!p) return false;
@@ -26,10 +60,37 @@ bool TWindowModel::LoadTempRegisterFile(const std::filesystem::path& path) {
         Inform(Text(TText::AnalysisIsPending));
         return false;
     }
+    if (m_bRegisterFileWork) return false;
     SetStatus(Text(TText::LoadingFile));
     DispatchPendingMessages();
-    const TTmpRegLoadReport r = LoadTempRegisterReport(*p, path, false);
+    TTmpRegLoadReport r;
+    // The reader asks the process's read stop between its steps; the box's Stop is that stop
+    // while the file loads.
+    const bool bStopped = RunRegisterFileWork(false, 0, [&](const std::atomic<bool>& bStop, std::atomic<std::uint64_t>&) {
+        const std::function<bool()> fnBefore = platform::ReadStopHook();
+        platform::SetReadStopHook([&bStop, fnBefore] { return (fnBefore && fnBefore()) || bStop.load(std::memory_order_relaxed); });
+        r = LoadTempRegisterReport(*p, path, false);
+        platform::SetReadStopHook(fnBefore);
+    });
     SetStatus(L"");
+    if (bStopped) {
+        // Refused before it stored anything, the register is as it was; stopped while it stored,
+        // it holds the part read so far, which is said.
+        r.m_bShow = true;
+        r.m_bWarning = true;
+        r.m_sText = r.m_bLoaded ? SelectLangText(L"Wczytywanie zostało zatrzymane. Rejestr zawiera wyniki wczytane z pliku " +
+                                                     path.wstring() + L" przed zatrzymaniem: " +
+                                                     std::to_wstring(r.m_nItems) + L".",
+                                                 L"The loading was stopped. The register holds the results of " +
+                                                     path.wstring() + L" read before the stop: " +
+                                                     std::to_wstring(r.m_nItems) + L".",
+                                                 L"Завантаження зупинено. Реєстр містить результати з файлу " +
+                                                     path.wstring() + L", прочитані до зупинки: " +
+                                                     std::to_wstring(r.m_nItems) + L".")
+                                : SelectLangText(L"Wczytywanie zostało zatrzymane. Rejestr pozostał taki, jaki był.",
+                                                 L"The loading was stopped. The register was left as it was.",
+                                                 L"Завантаження зупинено. Реєстр залишився таким, яким був.");
+    }
     if (r.m_bShow)
         (void)platform::AskUser(r.m_sText, Text(TText::Information), TPromptButtons::Ok,
                                 r.m_bWarning ? TPromptIcon::Warning : TPromptIcon::Information);
@@ -87,8 +148,22 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
     });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
-    return SaveTempRegisterToFile(*pRegister, p->GetPosition()->m_nRootMoves, path, bCompress, false,
-                                  std::uint32_t(std::max(1, nSizeLimitMB)), nullptr, true, &target) != 0;
+    const std::uint32_t nLimitMB = std::uint32_t(std::max(1, nSizeLimitMB));
+    // The bar's end: the records of every result, within the size (five times it while a packed
+    // save buffers them).
+    const std::uint64_t nRecordMiB = (std::uint64_t(pRegister->ElementsIn()) * kTmpRegItemBytes >> 20) + 1;
+    const std::uint64_t nMiBTotal = std::min<std::uint64_t>(nRecordMiB, std::uint64_t(nLimitMB) * (bCompress ? 5 : 1));
+    std::uint8_t nResult = 0;
+    const std::uint16_t nPlies = p->GetPosition()->m_nRootMoves;
+    (void)RunRegisterFileWork(true, nMiBTotal, [&](const std::atomic<bool>& bStop, std::atomic<std::uint64_t>& nMiB) {
+        // Asked after every MiB written: the count for the bar, the Stop for the save.
+        const auto fnStop = [&] {
+            nMiB.fetch_add(1, std::memory_order_relaxed);
+            return bStop.load(std::memory_order_relaxed);
+        };
+        nResult = SaveTempRegisterToFile(*pRegister, nPlies, path, bCompress, false, nLimitMB, nullptr, true, &target, fnStop);
+    });
+    return nResult != 0;
 }
 
 // ---- options dialog ---------------------------------------------------------------------------
