@@ -943,6 +943,8 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
     // A register file being saved or loaded is asked about: Yes stops it (a save leaves its file as
     // it was) and the window closes once it has ended, with the questions of any close.
     if (m_pModel->IsRegisterFileWorkGoing()) {
+        // A stop signal's quit cannot ask: it stops the work as a Yes would.
+        if (m_bQuitWithoutAsking) m_bCloseAfterRead = true;
         if (!m_bCloseAfterRead &&
             platform::AskUser(SelectLangText(L"Trwa zapis lub wczytywanie pliku rejestru. Zatrzymać je i zamknąć program?",
                                              L"A register file is being saved or loaded. Stop it and quit?",
