@@ -857,10 +857,15 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         RunCommand(kCmdSolve);
         return;
     }
-    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off (nothing
-    // found yet): the navigation then says that no problem matches.
+    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off. Off only
+    // because nothing was found yet, the navigation says that no problem matches; off for any
+    // other reason (a regression run, a file being read), the key does nothing, as the menu.
     if (pEvent->key() == Qt::Key_F3 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        m_pModel->GoToFoundProblem((pEvent->modifiers() & Qt::ShiftModifier) ? TFindStep::Previous : TFindStep::Next);
+        const bool bBackwards = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+        TMenuContext c = MenuContext();
+        c.m_bHasFound = true;
+        if (IsCommandEnabled(bBackwards ? kCmdFindPrevious : kCmdFindNext, c))
+            m_pModel->GoToFoundProblem(bBackwards ? TFindStep::Previous : TFindStep::Next);
         return;
     }
     QMainWindow::keyPressEvent(pEvent);
