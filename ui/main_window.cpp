@@ -466,13 +466,18 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     // user made larger keeps its size both ways.
     m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
     const QWidget* pClient = centralWidget();
-    // The user's height: the one from before the panel grew, or more when the user has made the
-    // window taller since (a screen too small for the growth took some of it back).
-    const int nUserHeight = std::max(kClientHeight, bWasEnlarged ? std::max(m_nUserClientHeight, pClient->height() - m_nPanelAddedHeight)
-                                                                 : pClient->height());
+    // The user's height: the one from before the panel grew (a screen too small for the growth
+    // may have taken some of it back), or the window's own once the user has made it taller than
+    // the panel left it: that size is the user's, and the panel has added nothing to it.
+    const int nClient = pClient->height();
+    const bool bUserGrewIt = bWasEnlarged && nClient > m_nPanelClientHeight;
+    const int nUserHeight = std::max(kClientHeight, bWasEnlarged && !bUserGrewIt
+                                                        ? std::max(m_nUserClientHeight, nClient - m_nPanelAddedHeight)
+                                                        : nClient);
     const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, kClientHeight + m_nPanelGrowth) : nUserHeight;
     m_nUserClientHeight = nUserHeight;
     m_nPanelAddedHeight = nHeight - nUserHeight;
+    m_nPanelClientHeight = nHeight;
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();

@@ -174,6 +174,7 @@ private:
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
     int m_nUserClientHeight = 0;   // the client height the user gave, before the enlarged panel grew it
     int m_nPanelAddedHeight = 0;   // what the enlarged panel added to it
+    int m_nPanelClientHeight = 0;   // the client height the panel's last fit asked for
 };
 
 }  // namespace tarnwick::ui

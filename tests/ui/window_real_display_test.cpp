@@ -92,6 +92,8 @@ private slots:
     void TheFirstWidthShowsEveryMenu();
     void TheProblemListIsAsWideAsItsDescriptions();
     void TheAboutWindowIsWholeOnTheScreen();
+    void APanelClickKeepsTheSizeTheUserGave_data();
+    void APanelClickKeepsTheSizeTheUserGave();
 
 private:
     // Opens a problem file; a question about the changes left before is answered No.
@@ -302,6 +304,46 @@ void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
                             .arg(area.width())
                             .arg(area.height())));
     pAbout->close();
+}
+
+// The window starts with the panel enlarged; made larger by the user afterwards, it keeps the
+// user's size through clicks on the panel, in either mode (the click that brought the panel back
+// took the panel's growth off the user's size: 1200x900 became 1200x818).
+void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave_data() {
+    QTest::addColumn<bool>("settingPosition");
+    QTest::newRow("position setting") << true;
+    QTest::newRow("normal") << false;
+}
+
+void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
+    QFETCH(bool, settingPosition);
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    if (settingPosition) m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(model.IsSettingPosition(), settingPosition);
+    QTest::qWait(300);
+    const QSize before = m_pWindow->size();
+    m_pWindow->RunCommand(kCmdEnlargePanel);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    QTest::qWait(300);
+    const QSize grown = m_pWindow->size();
+    // As large as the screen leaves room for, and no smaller than the grown window.
+    const QRect area = m_pWindow->screen()->availableGeometry();
+    const QSize larger = grown.expandedTo(QSize(std::min(area.width() - 60, 1200), std::min(area.height() - 80, 900)));
+    m_pWindow->resize(larger);
+    QTRY_COMPARE(m_pWindow->size(), larger);
+    // A screen too small for a taller window (1024x600): only the width is the user's, and the
+    // panel gives back the height it took.
+    const QSize back = larger.height() > grown.height() ? larger : QSize(larger.width(), before.height());
+    TBoardView& view = m_pWindow->View();
+    for (int i = 0; i < 2; ++i) {
+        const TRect panel = view.PanelRect();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        QCOMPARE(m_pWindow->IsPanelEnlarged(), i != 0);
+        QTest::qWait(300);
+        QCOMPARE(m_pWindow->size(), i == 0 ? back : larger);
+    }
+    QCOMPARE(model.IsSettingPosition(), settingPosition);
 }
 
 int main(int argc, char** argv) {
