@@ -199,10 +199,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
     resize(sizeHint());
-    // The first width shows every menu of the menu bar in the language chosen (a long language
-    // pushed the last ones into the bar's overflow button); FitToScreen keeps it on the screen.
-    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
-    FitToScreen();
+    FitWidthToMenuBar();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
@@ -340,6 +337,11 @@ void TMainWindow::FitToScreen() {
     const int nWant = width() - pClient->width() + m_pView->minimumWidth() + pClient->verticalScrollBar()->sizeHint().width() +
                       2 * pClient->frameWidth();
     if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
+}
+
+void TMainWindow::FitWidthToMenuBar() {
+    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
+    FitToScreen();
 }
 
 void TMainWindow::showEvent(QShowEvent* pEvent) {

@@ -127,6 +127,9 @@ private:
     // Keeps the window within its screen's available area (at the start and when it moves to
     // another screen); the client area scrolls what does not fit.
     void FitToScreen();
+    // Widens the window to its menu bar (within the screen): a longer language would push the
+    // last menus into the bar's overflow button. It never narrows the window.
+    void FitWidthToMenuBar();
     // The groups of RunCommand: true when the group knew the command.
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);

@@ -90,6 +90,8 @@ private slots:
     void TheKeysFoundAreWholeUnderTheMoveList();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
+    void ALanguageSwitchShowsEveryMenu_data();
+    void ALanguageSwitchShowsEveryMenu();
     void TheProblemListIsAsWideAsItsDescriptions();
     void TheAboutWindowIsWholeOnTheScreen();
     void APanelClickKeepsTheSizeTheUserGave_data();
@@ -265,6 +267,31 @@ void TRealDisplayTest::TheFirstWidthShowsEveryMenu() {
     QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
     for (QAction* pMenu : pBar->actions())
         QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
+}
+
+// A switch to a longer language in a window of the smallest width widens it as far as its new
+// menu bar (in Ukrainian the Language menu went into the overflow button), within the screen.
+void TRealDisplayTest::ALanguageSwitchShowsEveryMenu_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("Polish") << int(kCmdPolish);
+    QTest::newRow("Ukrainian") << int(kCmdUkrainian);
+}
+
+void TRealDisplayTest::ALanguageSwitchShowsEveryMenu() {
+    QFETCH(int, command);
+    QMenuBar* pBar = m_pWindow->menuBar();
+    m_pWindow->resize(kClientWidth, m_pWindow->height());
+    QTRY_COMPARE(m_pWindow->width(), kClientWidth);
+    const int nHeight = m_pWindow->height();
+    m_pWindow->RunCommand(std::uint16_t(command));
+    QTest::qWait(300);
+    SetLanguageIndex(kLanguageEnglish);   // for the next tests (the window keeps its texts)
+    const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
+    for (QAction* pMenu : pBar->actions())
+        QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
+    QCOMPARE(m_pWindow->height(), nHeight);
+    QVERIFY(m_pWindow->screen()->availableGeometry().contains(m_pWindow->frameGeometry()));
 }
 
 // Ctrl+Shift+G: the list of problems opens as wide as its longest description (within the
