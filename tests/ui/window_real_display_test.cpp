@@ -2,6 +2,9 @@
 // under openbox, the suite on the offscreen platform. The window's own message boxes answer here
 // (no headless prompt), and keys and the mouse go through the widgets as a user's would.
 #include <QAbstractItemView>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,7 +17,9 @@
 #include <QTimer>
 
 #include "ui/board/board_view.h"
+#include "ui/board/paint_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/options_dialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -94,10 +99,20 @@ private slots:
     void ALanguageSwitchShowsEveryMenu();
     void TheProblemListIsAsWideAsItsDescriptions();
     void TheAboutWindowIsWholeOnTheScreen();
+    void TheSettingPanelKeepsClearOfItsFrame_data() { Languages(); }
+    void TheSettingPanelKeepsClearOfItsFrame();
+    void NoOptionsLabelTouchesAControl_data() { Languages(); }
+    void NoOptionsLabelTouchesAControl();
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
 
 private:
+    static void Languages() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Polish") << int(kLanguagePolish);
+        QTest::newRow("English") << int(kLanguageEnglish);
+        QTest::newRow("Ukrainian") << int(kLanguageUkrainian);
+    }
     // Opens a problem file; a question about the changes left before is answered No.
     void Open(const std::string& sText) {
         TBoxAnswerer answerer(QMessageBox::No);
@@ -331,6 +346,78 @@ void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
                             .arg(area.width())
                             .arg(area.height())));
     pAbout->close();
+}
+
+// The help panel of position setting: its title and its text keep a margin inside the dashed
+// frame in every language (the Ukrainian title ran into it). Within a few pixels of the frame
+// every pixel is the panel's own colour.
+void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
+    QFETCH(int, language);
+    // The panel is painted in the language of the moment: English again at the end, whatever
+    // the outcome.
+    struct TEnglishAgain {
+        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+    } englishAgain;
+    m_pWindow.reset();
+    SetLanguageIndex(language);
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    const QImage image = view.grab().toImage();
+    const QRect panel(435, 130, 176, 318);
+    const QRgb rgbPanel = kSettingPanel.rgb();
+    for (int y = panel.top() + 3; y <= panel.bottom() - 3; ++y)
+        for (const int x : {panel.left() + 3, panel.left() + 4, panel.left() + 5, panel.right() - 5, panel.right() - 4, panel.right() - 3})
+            QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+    for (int x = panel.left() + 3; x <= panel.right() - 3; ++x)
+        for (const int y : {panel.top() + 3, panel.bottom() - 3})
+            QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+}
+
+// The Options dialog in each language: no label touches a field, a box or a button beside it
+// (the autosave row's "every" and "size" ran into their fields).
+void TRealDisplayTest::NoOptionsLabelTouchesAControl() {
+    QFETCH(int, language);
+    SetLanguageIndex(language);
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    SetLanguageIndex(kLanguageEnglish);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::qWait(100);
+    QList<QWidget*> vControls;
+    for (QWidget* p : dialog.findChildren<QWidget*>())
+        if (p->isVisible() && (qobject_cast<QLabel*>(p) || qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractButton*>(p)))
+            vControls << p;
+    const auto Global = [](const QWidget* p) { return QRect(p->mapToGlobal(QPoint(0, 0)), p->size()); };
+    int nLabels = 0;
+    for (const QWidget* pLabel : vControls) {
+        const auto* pText = qobject_cast<const QLabel*>(pLabel);
+        if (!pText || pText->text().isEmpty()) continue;
+        ++nLabels;
+        const QRect rLabel = Global(pLabel);
+        // Where the text stands in the label: a short text at its left, else the whole width.
+        const int nText = std::min(rLabel.width(), pText->fontMetrics().horizontalAdvance(pText->text()));
+        const QRect rText(rLabel.left(), rLabel.top(), nText, rLabel.height());
+        for (const QWidget* pOther : vControls) {
+            if (pOther == pLabel || pOther->isAncestorOf(pLabel) || pLabel->isAncestorOf(pOther)) continue;
+            const QRect rOther = Global(pOther);
+            if (rOther.bottom() < rText.top() || rOther.top() > rText.bottom()) continue;
+            const int nGap = std::max(rOther.left() - rText.right(), rText.left() - rOther.right()) - 1;
+            QVERIFY2(nGap >= 3, qPrintable(QStringLiteral("\"%1\" is %2 px from \"%3\" (%4)")
+                                               .arg(pText->text())
+                                               .arg(nGap)
+                                               .arg(qobject_cast<const QLabel*>(pOther)       ? qobject_cast<const QLabel*>(pOther)->text()
+                                                    : qobject_cast<const QAbstractButton*>(pOther) ? qobject_cast<const QAbstractButton*>(pOther)->text()
+                                                                                                   : qobject_cast<const QLineEdit*>(pOther)->text())
+                                               .arg(QString::fromLatin1(pOther->metaObject()->className()))));
+        }
+    }
+    QVERIFY(nLabels > 10);
 }
 
 // The window starts with the panel enlarged; made larger by the user afterwards, it keeps the

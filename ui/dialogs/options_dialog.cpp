@@ -36,10 +36,15 @@ void Help(QWidget* p, TOptionsHelp e) {
     p->setToolTipDuration(32000);
 }
 
+// The room between the controls of one row: a label beside a field never touches its frame
+// (the layout's own spacing is none in some styles).
+constexpr int kRowSpacing = 6;
+
 // A row of radio buttons, one of them checked; the group reads back the index.
 QHBoxLayout* Radios(QButtonGroup* pGroup, std::initializer_list<std::wstring> aTexts, int nChecked,
                     std::initializer_list<TOptionsHelp> aHelp, QWidget* pParent) {
     auto* pRow = new QHBoxLayout;
+    pRow->setSpacing(kRowSpacing);
     int i = 0;
     auto itHelp = aHelp.begin();
     for (const std::wstring& s : aTexts) {
@@ -143,6 +148,7 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
     };
     auto Row = [](std::initializer_list<QWidget*> aWidgets) {
         auto* pRow = new QHBoxLayout;
+        pRow->setSpacing(kRowSpacing);
         for (QWidget* p : aWidgets) pRow->addWidget(p);
         pRow->addStretch();
         return pRow;
