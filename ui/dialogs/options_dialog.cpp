@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/system_info.h"
 #include "problem/options.h"
@@ -44,7 +45,6 @@ constexpr int kRowSpacing = 6;
 QHBoxLayout* Radios(QButtonGroup* pGroup, std::initializer_list<std::wstring> aTexts, int nChecked,
                     std::initializer_list<TOptionsHelp> aHelp, QWidget* pParent) {
     auto* pRow = new QHBoxLayout;
-    pRow->setSpacing(kRowSpacing);
     int i = 0;
     auto itHelp = aHelp.begin();
     for (const std::wstring& s : aTexts) {
@@ -134,14 +134,15 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
     auto* pGrid = new QGridLayout;
     pGrid->setColumnStretch(1, 1);
     pGrid->setVerticalSpacing(std::max(2, pGrid->verticalSpacing() / 2));
-    const int nLabelWidth = std::clamp(FittingDialogSize(parentWidget()).width() * 3 / 5, 240, 560);
     int nRow = 0;
+    std::vector<QLabel*> vLabels;
+    int nControls = 0;   // the widest row of controls
     auto AddRow = [&](const std::wstring& sLabel, QLayout* pControls) {
         auto* pLabel = new QLabel(Q(sLabel));
         pLabel->setWordWrap(true);
-        pLabel->setMinimumWidth(std::min(nLabelWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 4));
-        pLabel->setMaximumWidth(nLabelWidth);
+        vLabels.push_back(pLabel);
         pControls->setContentsMargins(0, 0, 0, 0);
+        nControls = std::max(nControls, pControls->sizeHint().width());
         pGrid->addWidget(pLabel, nRow, 0);
         pGrid->addLayout(pControls, nRow, 1);
         ++nRow;
@@ -189,6 +190,14 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
                   {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark}, this));
     AddRow(l.m_sAutoSave, Row({new QLabel(Q(l.m_sAutoSaveEvery)), m_pAutoSaveMinutes, new QLabel(Q(l.m_sAutoSaveSize)),
                                m_pAutoSaveMB, new QLabel(QStringLiteral("MB"))}));
+    // The labels take what the widest row of controls leaves of the screen (at most three
+    // fifths of it); a longer label wraps.
+    const int nScreen = FittingDialogSize(parentWidget()).width();
+    const int nLabelWidth = std::clamp(std::min(nScreen * 3 / 5, nScreen - nControls - 80), 200, 560);
+    for (QLabel* pLabel : vLabels) {
+        pLabel->setMinimumWidth(std::min(nLabelWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 4));
+        pLabel->setMaximumWidth(nLabelWidth);
+    }
     return pGrid;
 }
 
