@@ -323,11 +323,18 @@ void TMainWindow::OfferScalingWarning() {
     platform::WriteIniInt(OptionsFilePath(), L"chess", L"ScalingWarningDismissed", 1);
 }
 
-void TMainWindow::FitToScreen() {
+std::optional<QSize> TMainWindow::ScreenLimit() const {
     const QScreen* pScreen = screen();
-    if (!pScreen) return;
-    // As large as the client area wants at most, less the title bar and the frame.
-    const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
+    if (!pScreen) return std::nullopt;
+    // The screen's free area less the title bar and the frame.
+    return pScreen->availableGeometry().size() - QSize(16, 40);
+}
+
+void TMainWindow::FitToScreen() {
+    const std::optional<QSize> oLimit = ScreenLimit();
+    if (!oLimit) return;
+    // As large as the client area wants at most.
+    const QSize limit = *oLimit;
     if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
     // Cut in height, the client area scrolls up and down, and its bar takes room at the right:
     // the window grows by it where the screen is wide enough, so that no bar along the bottom
@@ -462,12 +469,18 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
         return false;
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
-    // The menu bar keeps its height: the client area takes the whole change, within the screen
-    // (the client area scrolls what does not fit). The window grows only as far as the panel
-    // needs beyond the size the user gave it, and gives back only what it grew by: a window the
-    // user made larger keeps its size both ways.
-    m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
+    // The menu bar keeps its height: the client area takes the whole change. The window grows
+    // only as far as the panel needs beyond the size the user gave it, and gives back only what
+    // it grew by: a window the user made larger keeps its size both ways.
     const QWidget* pClient = centralWidget();
+    // On a screen too low for the whole growth (1024x600) the panel takes the height the screen
+    // holds: the status area at the bottom stays whole in view, not scrolled off the screen. A
+    // screen too low for even the smallest client area scrolls it anyway: the panel grows whole.
+    const std::optional<QSize> oLimit = ScreenLimit();
+    const int nWanted = kClientHeight + m_nPanelGrowth;
+    const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
+    const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
+    m_pView->setMinimumSize(kClientWidth, nPanelClient);
     // The user's height: the one from before the panel grew (a screen too small for the growth
     // may have taken some of it back), or the window's own once the user has made it taller than
     // the panel left it: that size is the user's, and the panel has added nothing to it.
@@ -476,7 +489,7 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nUserHeight = std::max(kClientHeight, bWasEnlarged && !bUserGrewIt
                                                         ? std::max(m_nUserClientHeight, nClient - m_nPanelAddedHeight)
                                                         : nClient);
-    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, kClientHeight + m_nPanelGrowth) : nUserHeight;
+    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, nPanelClient) : nUserHeight;
     m_nUserClientHeight = nUserHeight;
     m_nPanelAddedHeight = nHeight - nUserHeight;
     m_nPanelClientHeight = nHeight;

@@ -2,6 +2,7 @@
 // under openbox, the suite on the offscreen platform. The window's own message boxes answer here
 // (no headless prompt), and keys and the mouse go through the widgets as a user's would.
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
@@ -103,6 +104,8 @@ private slots:
     void TheSettingPanelKeepsClearOfItsFrame();
     void NoOptionsLabelTouchesAControl_data() { Languages(); }
     void NoOptionsLabelTouchesAControl();
+    void TheStatusAreaIsWholeOnTheScreen_data() { Languages(); }
+    void TheStatusAreaIsWholeOnTheScreen();
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
 
@@ -418,6 +421,43 @@ void TRealDisplayTest::NoOptionsLabelTouchesAControl() {
         }
     }
     QVERIFY(nLabels > 10);
+}
+
+// The window as it starts (the panel enlarged, position setting on, the file's count in the
+// status area): the status area is whole on the screen in every language, neither scrolled out
+// of the client area nor cut (at 1024x600 the enlarged panel ran below the window's bottom).
+void TRealDisplayTest::TheStatusAreaIsWholeOnTheScreen() {
+    QFETCH(int, language);
+    struct TEnglishAgain {
+        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+    } englishAgain;
+    m_pWindow.reset();
+    SetLanguageIndex(language);
+    m_pWindow = std::make_unique<TMainWindow>();
+    m_pWindow->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    std::string sFile;
+    for (int i = 1; i <= 13; ++i) sFile += std::to_string(i) + " #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n\n";
+    Open(sFile);
+    if (!m_pWindow->IsPanelEnlarged()) m_pWindow->ToggleEnlargedProgressPanel(true);
+    m_pWindow->Model().EnterStartupPositionSetting();
+    m_pWindow->MenusChanged();
+    QTest::qWait(400);   // the window manager gives the window its new size
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QVERIFY(!view.PanelStatusText().isEmpty());
+    QVERIFY2(view.PanelTip().isEmpty(), qPrintable(QStringLiteral("cut: ") + view.PanelStatusText()));
+    const TRect panel = view.PanelRect();
+    const QRect rPanel(view.mapToGlobal(QPoint(panel.m_nLeft, panel.m_nTop)), QSize(panel.m_nWidth, panel.m_nHeight));
+    const auto* pClient = qobject_cast<const QAbstractScrollArea*>(m_pWindow->centralWidget());
+    QVERIFY(pClient);
+    const QRect rShown(pClient->viewport()->mapToGlobal(QPoint(0, 0)), pClient->viewport()->size());
+    const auto Text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    QVERIFY2(rShown.contains(rPanel), qPrintable(QStringLiteral("the panel at %1 in a client area at %2").arg(Text(rPanel), Text(rShown))));
+    const QRect area = m_pWindow->screen()->availableGeometry();
+    QVERIFY2(area.contains(rPanel), qPrintable(QStringLiteral("the panel at %1 on a screen of %2").arg(Text(rPanel), Text(area))));
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        m_pWindow->screen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) + QStringLiteral("/status-area-%1.png").arg(language));
 }
 
 // The window starts with the panel enlarged; made larger by the user afterwards, it keeps the
