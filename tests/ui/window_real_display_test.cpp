@@ -20,7 +20,11 @@
 #include "ui/board/board_view.h"
 #include "ui/board/paint_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
 #include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -102,8 +106,8 @@ private slots:
     void TheAboutWindowIsWholeOnTheScreen();
     void TheSettingPanelKeepsClearOfItsFrame_data() { Languages(); }
     void TheSettingPanelKeepsClearOfItsFrame();
-    void NoOptionsLabelTouchesAControl_data() { Languages(); }
-    void NoOptionsLabelTouchesAControl();
+    void NoDialogLabelTouchesAControl_data();
+    void NoDialogLabelTouchesAControl();
     void TheStatusAreaIsWholeOnTheScreen_data() { Languages(); }
     void TheStatusAreaIsWholeOnTheScreen();
     void APanelClickKeepsTheSizeTheUserGave_data();
@@ -382,21 +386,48 @@ void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
             QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
 }
 
-// The Options dialog in each language: no label touches a field, a box or a button beside it
-// (the autosave row's "every" and "size" ran into their fields).
-void TRealDisplayTest::NoOptionsLabelTouchesAControl() {
+// The dialogs in each language: no label touches a field, a box or a button beside it (the
+// Options autosave row's "every" and "size" ran into their fields).
+void TRealDisplayTest::NoDialogLabelTouchesAControl_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("language");
+    for (const char* szDialog : {"options", "find", "heuristics", "sort indications", "register save"})
+        for (const auto& [szLanguage, nLanguage] : {std::pair{"Polish", kLanguagePolish}, std::pair{"English", kLanguageEnglish},
+                                                    std::pair{"Ukrainian", kLanguageUkrainian}})
+            QTest::addRow("%s, %s", szDialog, szLanguage) << QString::fromLatin1(szDialog) << int(nLanguage);
+}
+
+void TRealDisplayTest::NoDialogLabelTouchesAControl() {
+    QFETCH(QString, dialog);
     QFETCH(int, language);
+    Open("1 #3\n{\n\tFEN: 6k1/8/5b2/2n5/8/8/1B6/3R2K1\n}\n");
+    struct TEnglishAgain {
+        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+    } englishAgain;
     SetLanguageIndex(language);
-    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
-    SetLanguageIndex(kLanguageEnglish);
-    dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    TSortIndications indications;
+    TChessboard board = *m_pWindow->Model().ShownPosition();
+    std::unique_ptr<QWidget> pDialog;
+    if (dialog == QLatin1String("options")) pDialog = std::make_unique<TOptionsDialog>(m_pWindow->Model(), m_pWindow.get());
+    else if (dialog == QLatin1String("find")) pDialog = std::make_unique<TFindDialog>(m_pWindow->Model(), m_pWindow.get());
+    else if (dialog == QLatin1String("heuristics"))
+        pDialog = std::make_unique<THeuristicsDialog>(board, m_pWindow.get());
+    else if (dialog == QLatin1String("sort indications"))
+        pDialog = std::make_unique<TSortIndicationsDialog>(indications, m_pWindow.get());
+    else pDialog = std::make_unique<TTmpRegSaveDialog>(m_pWindow.get());
+    pDialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog.get()));
     QTest::qWait(100);
     QList<QWidget*> vControls;
-    for (QWidget* p : dialog.findChildren<QWidget*>())
+    for (QWidget* p : pDialog->findChildren<QWidget*>())
         if (p->isVisible() && (qobject_cast<QLabel*>(p) || qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractButton*>(p)))
             vControls << p;
     const auto Global = [](const QWidget* p) { return QRect(p->mapToGlobal(QPoint(0, 0)), p->size()); };
+    const auto Name = [](const QWidget* p) {
+        if (const auto* pLabel = qobject_cast<const QLabel*>(p)) return pLabel->text();
+        if (const auto* pButton = qobject_cast<const QAbstractButton*>(p)) return pButton->text();
+        return qobject_cast<const QLineEdit*>(p)->text();
+    };
     int nLabels = 0;
     for (const QWidget* pLabel : vControls) {
         const auto* pText = qobject_cast<const QLabel*>(pLabel);
@@ -405,7 +436,8 @@ void TRealDisplayTest::NoOptionsLabelTouchesAControl() {
         const QRect rLabel = Global(pLabel);
         // Where the text stands in the label: a short text at its left, else the whole width.
         const int nText = std::min(rLabel.width(), pText->fontMetrics().horizontalAdvance(pText->text()));
-        const QRect rText(rLabel.left(), rLabel.top(), nText, rLabel.height());
+        const QRect rText((pText->alignment() & Qt::AlignRight) ? rLabel.right() + 1 - nText : rLabel.left(), rLabel.top(), nText,
+                          rLabel.height());
         for (const QWidget* pOther : vControls) {
             if (pOther == pLabel || pOther->isAncestorOf(pLabel) || pLabel->isAncestorOf(pOther)) continue;
             const QRect rOther = Global(pOther);
@@ -414,13 +446,10 @@ void TRealDisplayTest::NoOptionsLabelTouchesAControl() {
             QVERIFY2(nGap >= 3, qPrintable(QStringLiteral("\"%1\" is %2 px from \"%3\" (%4)")
                                                .arg(pText->text())
                                                .arg(nGap)
-                                               .arg(qobject_cast<const QLabel*>(pOther)       ? qobject_cast<const QLabel*>(pOther)->text()
-                                                    : qobject_cast<const QAbstractButton*>(pOther) ? qobject_cast<const QAbstractButton*>(pOther)->text()
-                                                                                                   : qobject_cast<const QLineEdit*>(pOther)->text())
-                                               .arg(QString::fromLatin1(pOther->metaObject()->className()))));
+                                               .arg(Name(pOther), QString::fromLatin1(pOther->metaObject()->className()))));
         }
     }
-    QVERIFY(nLabels > 10);
+    QVERIFY(nLabels > 0);
 }
 
 // The window as it starts (the panel enlarged, position setting on, the file's count in the
