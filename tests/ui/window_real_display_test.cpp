@@ -422,7 +422,13 @@ void TRealDisplayTest::NoDialogLabelTouchesAControl() {
     for (QWidget* p : pDialog->findChildren<QWidget*>())
         if (p->isVisible() && (qobject_cast<QLabel*>(p) || qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractButton*>(p)))
             vControls << p;
-    const auto Global = [](const QWidget* p) { return QRect(p->mapToGlobal(QPoint(0, 0)), p->size()); };
+    // What shows of a control: a part scrolled out of its area's view is not beside anything.
+    const auto Global = [](const QWidget* p) {
+        QRect r(p->mapToGlobal(QPoint(0, 0)), p->size());
+        for (const QWidget* pUp = p->parentWidget(); pUp; pUp = pUp->parentWidget())
+            r &= QRect(pUp->mapToGlobal(QPoint(0, 0)), pUp->size());
+        return r;
+    };
     const auto Name = [](const QWidget* p) {
         if (const auto* pLabel = qobject_cast<const QLabel*>(p)) return pLabel->text();
         if (const auto* pButton = qobject_cast<const QAbstractButton*>(p)) return pButton->text();
@@ -434,6 +440,7 @@ void TRealDisplayTest::NoDialogLabelTouchesAControl() {
         if (!pText || pText->text().isEmpty()) continue;
         ++nLabels;
         const QRect rLabel = Global(pLabel);
+        if (rLabel.isEmpty()) continue;
         // Where the text stands in the label: a short text at its left, else the whole width.
         const int nText = std::min(rLabel.width(), pText->fontMetrics().horizontalAdvance(pText->text()));
         const QRect rText((pText->alignment() & Qt::AlignRight) ? rLabel.right() + 1 - nText : rLabel.left(), rLabel.top(), nText,
@@ -441,7 +448,7 @@ void TRealDisplayTest::NoDialogLabelTouchesAControl() {
         for (const QWidget* pOther : vControls) {
             if (pOther == pLabel || pOther->isAncestorOf(pLabel) || pLabel->isAncestorOf(pOther)) continue;
             const QRect rOther = Global(pOther);
-            if (rOther.bottom() < rText.top() || rOther.top() > rText.bottom()) continue;
+            if (rOther.isEmpty() || rOther.bottom() < rText.top() || rOther.top() > rText.bottom()) continue;
             const int nGap = std::max(rOther.left() - rText.right(), rText.left() - rOther.right()) - 1;
             QVERIFY2(nGap >= 3, qPrintable(QStringLiteral("\"%1\" is %2 px from \"%3\" (%4)")
                                                .arg(pText->text())
