@@ -74,6 +74,15 @@ private:
     int m_nTicks = 0;
 };
 
+// The texts are those of the language of the moment: a test that sets another one has English
+// again at its end, whatever its outcome.
+struct TEnglishAgain {
+    TEnglishAgain() = default;
+    TEnglishAgain(const TEnglishAgain&) = delete;
+    TEnglishAgain& operator=(const TEnglishAgain&) = delete;
+    ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+};
+
 }  // namespace
 
 class TRealDisplayTest : public QObject, public TWindowFixture {
@@ -119,6 +128,14 @@ private:
         QTest::newRow("Polish") << int(kLanguagePolish);
         QTest::newRow("English") << int(kLanguageEnglish);
         QTest::newRow("Ukrainian") << int(kLanguageUkrainian);
+    }
+    // A new window in nLanguage, shown (the language stays set: a TEnglishAgain ends it).
+    void ShowWindowIn(int nLanguage) {
+        m_pWindow.reset();
+        SetLanguageIndex(nLanguage);
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
     }
     // Opens a problem file; a question about the changes left before is answered No.
     void Open(const std::string& sText) {
@@ -360,16 +377,9 @@ void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
 // every pixel is the panel's own colour.
 void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
     QFETCH(int, language);
-    // The panel is painted in the language of the moment: English again at the end, whatever
-    // the outcome.
-    struct TEnglishAgain {
-        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
-    } englishAgain;
-    m_pWindow.reset();
-    SetLanguageIndex(language);
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
     Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
     m_pWindow->RunCommand(kCmdPositionSetting);
     QVERIFY(m_pWindow->Model().IsSettingPosition());
@@ -401,9 +411,7 @@ void TRealDisplayTest::NoDialogLabelTouchesAControl() {
     QFETCH(QString, dialog);
     QFETCH(int, language);
     Open("1 #3\n{\n\tFEN: 6k1/8/5b2/2n5/8/8/1B6/3R2K1\n}\n");
-    struct TEnglishAgain {
-        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
-    } englishAgain;
+    const TEnglishAgain englishAgain;
     SetLanguageIndex(language);
     TSortIndications indications;
     TChessboard board = *m_pWindow->Model().ShownPosition();
@@ -464,14 +472,9 @@ void TRealDisplayTest::NoDialogLabelTouchesAControl() {
 // of the client area nor cut (at 1024x600 the enlarged panel ran below the window's bottom).
 void TRealDisplayTest::TheStatusAreaIsWholeOnTheScreen() {
     QFETCH(int, language);
-    struct TEnglishAgain {
-        ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
-    } englishAgain;
-    m_pWindow.reset();
-    SetLanguageIndex(language);
-    m_pWindow = std::make_unique<TMainWindow>();
-    m_pWindow->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
     std::string sFile;
     for (int i = 1; i <= 13; ++i) sFile += std::to_string(i) + " #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n\n";
     Open(sFile);
