@@ -200,10 +200,7 @@ TMainWindow::TMainWindow() : m_pModel(std::make_unique<TWindowModel>(this)) {
     BuildMenus();
     setWindowTitle(QStringLiteral("Tarnwick"));
     resize(sizeHint());
-    // The first width shows every menu of the menu bar in the language chosen (a long language
-    // pushed the last ones into the bar's overflow button); FitToScreen keeps it on the screen.
-    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
-    FitToScreen();
+    FitWidthToMenuBar();
     m_progressTimer.setInterval(500);   // the progress panel refreshes at most twice a second
     connect(&m_progressTimer, &QTimer::timeout, this, [this] {
         if (m_pModel->SolveState() == TSolveState::Idle && !m_pModel->IsRegressionRunActive()) m_progressTimer.stop();
@@ -327,11 +324,18 @@ void TMainWindow::OfferScalingWarning() {
     platform::WriteIniInt(OptionsFilePath(), L"chess", L"ScalingWarningDismissed", 1);
 }
 
-void TMainWindow::FitToScreen() {
+std::optional<QSize> TMainWindow::ScreenLimit() const {
     const QScreen* pScreen = screen();
-    if (!pScreen) return;
-    // As large as the client area wants at most, less the title bar and the frame.
-    const QSize limit = pScreen->availableGeometry().size() - QSize(16, 40);
+    if (!pScreen) return std::nullopt;
+    // The screen's free area less the title bar and the frame.
+    return pScreen->availableGeometry().size() - QSize(16, 40);
+}
+
+void TMainWindow::FitToScreen() {
+    const std::optional<QSize> oLimit = ScreenLimit();
+    if (!oLimit) return;
+    // As large as the client area wants at most.
+    const QSize limit = *oLimit;
     if (width() > limit.width() || height() > limit.height()) resize(size().boundedTo(limit));
     // Cut in height, the client area scrolls up and down, and its bar takes room at the right:
     // the window grows by it where the screen is wide enough, so that no bar along the bottom
@@ -341,6 +345,11 @@ void TMainWindow::FitToScreen() {
     const int nWant = width() - pClient->width() + m_pView->minimumWidth() + pClient->verticalScrollBar()->sizeHint().width() +
                       2 * pClient->frameWidth();
     if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
+}
+
+void TMainWindow::FitWidthToMenuBar() {
+    if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
+    FitToScreen();
 }
 
 void TMainWindow::showEvent(QShowEvent* pEvent) {
@@ -461,19 +470,30 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
         return false;
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
-    // The menu bar keeps its height: the client area takes the whole change, within the screen
-    // (the client area scrolls what does not fit). The window grows only as far as the panel
-    // needs beyond the size the user gave it, and gives back only what it grew by: a window the
-    // user made larger keeps its size both ways.
-    m_pView->setMinimumSize(kClientWidth, kClientHeight + m_nPanelGrowth);
+    // The menu bar keeps its height: the client area takes the whole change. The window grows
+    // only as far as the panel needs beyond the size the user gave it, and gives back only what
+    // it grew by: a window the user made larger keeps its size both ways.
     const QWidget* pClient = centralWidget();
-    // The user's height: the one from before the panel grew, or more when the user has made the
-    // window taller since (a screen too small for the growth took some of it back).
-    const int nUserHeight = std::max(kClientHeight, bWasEnlarged ? std::max(m_nUserClientHeight, pClient->height() - m_nPanelAddedHeight)
-                                                                 : pClient->height());
-    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, kClientHeight + m_nPanelGrowth) : nUserHeight;
+    // On a screen too low for the whole growth (1024x600) the panel takes the height the screen
+    // holds: the status area at the bottom stays whole in view, not scrolled off the screen. A
+    // screen too low for even the smallest client area scrolls it anyway: the panel grows whole.
+    const std::optional<QSize> oLimit = ScreenLimit();
+    const int nWanted = kClientHeight + m_nPanelGrowth;
+    const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
+    const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
+    m_pView->setMinimumSize(kClientWidth, nPanelClient);
+    // The user's height: the one from before the panel grew (a screen too small for the growth
+    // may have taken some of it back), or the window's own once the user has made it taller than
+    // the panel left it: that size is the user's, and the panel has added nothing to it.
+    const int nClient = pClient->height();
+    const bool bUserGrewIt = bWasEnlarged && nClient > m_nPanelClientHeight;
+    const int nUserHeight = std::max(kClientHeight, bWasEnlarged && !bUserGrewIt
+                                                        ? std::max(m_nUserClientHeight, nClient - m_nPanelAddedHeight)
+                                                        : nClient);
+    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, nPanelClient) : nUserHeight;
     m_nUserClientHeight = nUserHeight;
     m_nPanelAddedHeight = nHeight - nUserHeight;
+    m_nPanelClientHeight = nHeight;
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();
@@ -898,10 +918,15 @@ void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
         RunCommand(kCmdSolve);
         return;
     }
-    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off (nothing
-    // found yet): the navigation then says that no problem matches.
+    // F3 and Shift+F3 reach here while the menu's find-next and find-previous are off. Off only
+    // because nothing was found yet, the navigation says that no problem matches; off for any
+    // other reason (a regression run, a file being read), the key does nothing, as the menu.
     if (pEvent->key() == Qt::Key_F3 && (pEvent->modifiers() & ~Qt::ShiftModifier) == Qt::NoModifier) {
-        m_pModel->GoToFoundProblem((pEvent->modifiers() & Qt::ShiftModifier) ? TFindStep::Previous : TFindStep::Next);
+        const bool bBackwards = (pEvent->modifiers() & Qt::ShiftModifier) != 0;
+        TMenuContext c = MenuContext();
+        c.m_bHasFound = true;
+        if (IsCommandEnabled(bBackwards ? kCmdFindPrevious : kCmdFindNext, c))
+            m_pModel->GoToFoundProblem(bBackwards ? TFindStep::Previous : TFindStep::Next);
         return;
     }
     QMainWindow::keyPressEvent(pEvent);

@@ -137,6 +137,11 @@ private:
     // Keeps the window within its screen's available area (at the start and when it moves to
     // another screen); the client area scrolls what does not fit.
     void FitToScreen();
+    // The largest size the window takes on its screen (none before it has one).
+    [[nodiscard]] std::optional<QSize> ScreenLimit() const;
+    // Widens the window to its menu bar (within the screen): a longer language would push the
+    // last menus into the bar's overflow button. It never narrows the window.
+    void FitWidthToMenuBar();
     // The groups of RunCommand: true when the group knew the command.
     bool RunFileCommand(std::uint16_t nId);
     bool RunPositionAndSolvingCommand(std::uint16_t nId);
@@ -189,6 +194,7 @@ private:
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
     int m_nUserClientHeight = 0;   // the client height the user gave, before the enlarged panel grew it
     int m_nPanelAddedHeight = 0;   // what the enlarged panel added to it
+    int m_nPanelClientHeight = 0;   // the client height the panel's last fit asked for
 };
 
 }  // namespace tarnwick::ui

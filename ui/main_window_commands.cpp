@@ -273,7 +273,10 @@ bool TMainWindow::RunRegisterHelpAndNavigationCommand(std::uint16_t nId) {
     case kCmdEnglish:
     case kCmdUkrainian: {
         const int nLanguage = nId == kCmdPolish ? kLanguagePolish : nId == kCmdEnglish ? kLanguageEnglish : kLanguageUkrainian;
-        if (model.SwitchLanguage(nLanguage)) ApplyLanguage();
+        if (model.SwitchLanguage(nLanguage)) {
+            ApplyLanguage();
+            FitWidthToMenuBar();   // as at the start: every menu of the new language in view
+        }
         break;
     }
     default: return false;

@@ -469,6 +469,19 @@ void TWindowDataTest::ARegressionRunKeepsItsPlaceAndTheUsersChanges() {
     QVERIFY(!model.GoToProblem(5, true, true));
     QCOMPARE(model.Problem()->m_nId, 4);
     QVERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
+    // Nor do their keys: each shortcut of those commands, pressed over the board, opens no box
+    // (F3 with nothing found said "No problem found") and leaves the problem shown.
+    const std::size_t nBeforeKeys = Prompts();
+    for (const std::uint16_t nCommand : {kCmdNext, kCmdPrevious, kCmdFirst, kCmdLast, kCmdNewProblem, kCmdFind, kCmdFindNext,
+                                         kCmdFindPrevious, kCmdSelectProblemNumber, kCmdSelectProblemFromList,
+                                         kCmdHistoryBack, kCmdHistoryForward})
+        for (const QKeySequence& key : m_pWindow->Action(nCommand)->shortcuts()) {
+            QTest::keySequence(&m_pWindow->View(), key);
+            QTest::qWait(20);
+            QVERIFY2(Prompts() == nBeforeKeys && model.Problem()->m_nId == 4,
+                     qPrintable(key.toString() + QStringLiteral(": ") + QString::fromStdWString(LastPrompt().m_sText)));
+        }
+    QVERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
 
     const std::size_t nPrompts = Prompts();
     m_pWindow->RunCommand(kCmdStop);

@@ -2,6 +2,10 @@
 // under openbox, the suite on the offscreen platform. The window's own message boxes answer here
 // (no headless prompt), and keys and the mouse go through the widgets as a user's would.
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QCheckBox>
+#include <QLabel>
+#include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -14,7 +18,13 @@
 #include <QTimer>
 
 #include "ui/board/board_view.h"
+#include "ui/board/paint_utils.h"
 #include "ui/dialogs/about_window.h"
+#include "ui/dialogs/find_dialog.h"
+#include "ui/dialogs/heuristics_dialog.h"
+#include "ui/dialogs/options_dialog.h"
+#include "ui/dialogs/sort_indications_dialog.h"
+#include "ui/dialogs/tmpreg_save_dialog.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,6 +74,15 @@ private:
     int m_nTicks = 0;
 };
 
+// The texts are those of the language of the moment: a test that sets another one has English
+// again at its end, whatever its outcome.
+struct TEnglishAgain {
+    TEnglishAgain() = default;
+    TEnglishAgain(const TEnglishAgain&) = delete;
+    TEnglishAgain& operator=(const TEnglishAgain&) = delete;
+    ~TEnglishAgain() { SetLanguageIndex(kLanguageEnglish); }
+};
+
 }  // namespace
 
 class TRealDisplayTest : public QObject, public TWindowFixture {
@@ -90,10 +109,34 @@ private slots:
     void TheKeysFoundAreWholeUnderTheMoveList();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
+    void ALanguageSwitchShowsEveryMenu_data();
+    void ALanguageSwitchShowsEveryMenu();
     void TheProblemListIsAsWideAsItsDescriptions();
     void TheAboutWindowIsWholeOnTheScreen();
+    void TheSettingPanelKeepsClearOfItsFrame_data() { Languages(); }
+    void TheSettingPanelKeepsClearOfItsFrame();
+    void NoDialogLabelTouchesAControl_data();
+    void NoDialogLabelTouchesAControl();
+    void TheStatusAreaIsWholeOnTheScreen_data() { Languages(); }
+    void TheStatusAreaIsWholeOnTheScreen();
+    void APanelClickKeepsTheSizeTheUserGave_data();
+    void APanelClickKeepsTheSizeTheUserGave();
 
 private:
+    static void Languages() {
+        QTest::addColumn<int>("language");
+        QTest::newRow("Polish") << int(kLanguagePolish);
+        QTest::newRow("English") << int(kLanguageEnglish);
+        QTest::newRow("Ukrainian") << int(kLanguageUkrainian);
+    }
+    // A new window in nLanguage, shown (the language stays set: a TEnglishAgain ends it).
+    void ShowWindowIn(int nLanguage) {
+        m_pWindow.reset();
+        SetLanguageIndex(nLanguage);
+        m_pWindow = std::make_unique<TMainWindow>();
+        m_pWindow->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_pWindow.get()));
+    }
     // Opens a problem file; a question about the changes left before is answered No.
     void Open(const std::string& sText) {
         TBoxAnswerer answerer(QMessageBox::No);
@@ -265,6 +308,31 @@ void TRealDisplayTest::TheFirstWidthShowsEveryMenu() {
         QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
 }
 
+// A switch to a longer language in a window of the smallest width widens it as far as its new
+// menu bar (in Ukrainian the Language menu went into the overflow button), within the screen.
+void TRealDisplayTest::ALanguageSwitchShowsEveryMenu_data() {
+    QTest::addColumn<int>("command");
+    QTest::newRow("Polish") << int(kCmdPolish);
+    QTest::newRow("Ukrainian") << int(kCmdUkrainian);
+}
+
+void TRealDisplayTest::ALanguageSwitchShowsEveryMenu() {
+    QFETCH(int, command);
+    QMenuBar* pBar = m_pWindow->menuBar();
+    m_pWindow->resize(kClientWidth, m_pWindow->height());
+    QTRY_COMPARE(m_pWindow->width(), kClientWidth);
+    const int nHeight = m_pWindow->height();
+    m_pWindow->RunCommand(std::uint16_t(command));
+    QTest::qWait(300);
+    SetLanguageIndex(kLanguageEnglish);   // for the next tests (the window keeps its texts)
+    const auto* pOverflow = pBar->findChild<QToolButton*>(QStringLiteral("qt_menubar_ext_button"));
+    QVERIFY2(!pOverflow || !pOverflow->isVisible(), "some menus are in the overflow button");
+    for (QAction* pMenu : pBar->actions())
+        QVERIFY2(pBar->rect().contains(pBar->actionGeometry(pMenu)), qPrintable(pMenu->text()));
+    QCOMPARE(m_pWindow->height(), nHeight);
+    QVERIFY(m_pWindow->screen()->availableGeometry().contains(m_pWindow->frameGeometry()));
+}
+
 // Ctrl+Shift+G: the list of problems opens as wide as its longest description (within the
 // screen), where the box over the board is narrow.
 void TRealDisplayTest::TheProblemListIsAsWideAsItsDescriptions() {
@@ -302,6 +370,173 @@ void TRealDisplayTest::TheAboutWindowIsWholeOnTheScreen() {
                             .arg(area.width())
                             .arg(area.height())));
     pAbout->close();
+}
+
+// The help panel of position setting: its title and its text keep a margin inside the dashed
+// frame in every language (the Ukrainian title ran into it). Within a few pixels of the frame
+// every pixel is the panel's own colour.
+void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    const QImage image = view.grab().toImage();
+    const QRect panel(435, 130, 176, 318);
+    const QRgb rgbPanel = kSettingPanel.rgb();
+    for (int y = panel.top() + 3; y <= panel.bottom() - 3; ++y)
+        for (const int x : {panel.left() + 3, panel.left() + 4, panel.left() + 5, panel.right() - 5, panel.right() - 4, panel.right() - 3})
+            QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+    for (int x = panel.left() + 3; x <= panel.right() - 3; ++x)
+        for (const int y : {panel.top() + 3, panel.bottom() - 3})
+            QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+}
+
+// The dialogs in each language: no label touches a field, a box or a button beside it (the
+// Options autosave row's "every" and "size" ran into their fields).
+void TRealDisplayTest::NoDialogLabelTouchesAControl_data() {
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<int>("language");
+    for (const char* szDialog : {"options", "find", "heuristics", "sort indications", "register save"})
+        for (const auto& [szLanguage, nLanguage] : {std::pair{"Polish", kLanguagePolish}, std::pair{"English", kLanguageEnglish},
+                                                    std::pair{"Ukrainian", kLanguageUkrainian}})
+            QTest::addRow("%s, %s", szDialog, szLanguage) << QString::fromLatin1(szDialog) << int(nLanguage);
+}
+
+void TRealDisplayTest::NoDialogLabelTouchesAControl() {
+    QFETCH(QString, dialog);
+    QFETCH(int, language);
+    Open("1 #3\n{\n\tFEN: 6k1/8/5b2/2n5/8/8/1B6/3R2K1\n}\n");
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    TSortIndications indications;
+    TChessboard board = *m_pWindow->Model().ShownPosition();
+    std::unique_ptr<QWidget> pDialog;
+    if (dialog == QLatin1String("options")) pDialog = std::make_unique<TOptionsDialog>(m_pWindow->Model(), m_pWindow.get());
+    else if (dialog == QLatin1String("find")) pDialog = std::make_unique<TFindDialog>(m_pWindow->Model(), m_pWindow.get());
+    else if (dialog == QLatin1String("heuristics"))
+        pDialog = std::make_unique<THeuristicsDialog>(board, m_pWindow.get());
+    else if (dialog == QLatin1String("sort indications"))
+        pDialog = std::make_unique<TSortIndicationsDialog>(indications, m_pWindow.get());
+    else pDialog = std::make_unique<TTmpRegSaveDialog>(m_pWindow.get());
+    pDialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(pDialog.get()));
+    QTest::qWait(100);
+    QList<QWidget*> vControls;
+    for (QWidget* p : pDialog->findChildren<QWidget*>())
+        if (p->isVisible() && (qobject_cast<QLabel*>(p) || qobject_cast<QLineEdit*>(p) || qobject_cast<QAbstractButton*>(p)))
+            vControls << p;
+    // What shows of a control: a part scrolled out of its area's view is not beside anything.
+    const auto Global = [](const QWidget* p) {
+        QRect r(p->mapToGlobal(QPoint(0, 0)), p->size());
+        for (const QWidget* pUp = p->parentWidget(); pUp; pUp = pUp->parentWidget())
+            r &= QRect(pUp->mapToGlobal(QPoint(0, 0)), pUp->size());
+        return r;
+    };
+    const auto Name = [](const QWidget* p) {
+        if (const auto* pLabel = qobject_cast<const QLabel*>(p)) return pLabel->text();
+        if (const auto* pButton = qobject_cast<const QAbstractButton*>(p)) return pButton->text();
+        return qobject_cast<const QLineEdit*>(p)->text();
+    };
+    int nLabels = 0;
+    for (const QWidget* pLabel : vControls) {
+        const auto* pText = qobject_cast<const QLabel*>(pLabel);
+        if (!pText || pText->text().isEmpty()) continue;
+        ++nLabels;
+        const QRect rLabel = Global(pLabel);
+        if (rLabel.isEmpty()) continue;
+        // Where the text stands in the label: a short text at its left, else the whole width.
+        const int nText = std::min(rLabel.width(), pText->fontMetrics().horizontalAdvance(pText->text()));
+        const QRect rText((pText->alignment() & Qt::AlignRight) ? rLabel.right() + 1 - nText : rLabel.left(), rLabel.top(), nText,
+                          rLabel.height());
+        for (const QWidget* pOther : vControls) {
+            if (pOther == pLabel || pOther->isAncestorOf(pLabel) || pLabel->isAncestorOf(pOther)) continue;
+            const QRect rOther = Global(pOther);
+            if (rOther.isEmpty() || rOther.bottom() < rText.top() || rOther.top() > rText.bottom()) continue;
+            const int nGap = std::max(rOther.left() - rText.right(), rText.left() - rOther.right()) - 1;
+            QVERIFY2(nGap >= 3, qPrintable(QStringLiteral("\"%1\" is %2 px from \"%3\" (%4)")
+                                               .arg(pText->text())
+                                               .arg(nGap)
+                                               .arg(Name(pOther), QString::fromLatin1(pOther->metaObject()->className()))));
+        }
+    }
+    QVERIFY(nLabels > 0);
+}
+
+// The window as it starts (the panel enlarged, position setting on, the file's count in the
+// status area): the status area is whole on the screen in every language, neither scrolled out
+// of the client area nor cut (at 1024x600 the enlarged panel ran below the window's bottom).
+void TRealDisplayTest::TheStatusAreaIsWholeOnTheScreen() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
+    std::string sFile;
+    for (int i = 1; i <= 13; ++i) sFile += std::to_string(i) + " #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n\n";
+    Open(sFile);
+    if (!m_pWindow->IsPanelEnlarged()) m_pWindow->ToggleEnlargedProgressPanel(true);
+    m_pWindow->Model().EnterStartupPositionSetting();
+    m_pWindow->MenusChanged();
+    QTest::qWait(400);   // the window manager gives the window its new size
+    TBoardView& view = m_pWindow->View();
+    view.repaint();
+    QVERIFY(!view.PanelStatusText().isEmpty());
+    QVERIFY2(view.PanelTip().isEmpty(), qPrintable(QStringLiteral("cut: ") + view.PanelStatusText()));
+    const TRect panel = view.PanelRect();
+    const QRect rPanel(view.mapToGlobal(QPoint(panel.m_nLeft, panel.m_nTop)), QSize(panel.m_nWidth, panel.m_nHeight));
+    const auto* pClient = qobject_cast<const QAbstractScrollArea*>(m_pWindow->centralWidget());
+    QVERIFY(pClient);
+    const QRect rShown(pClient->viewport()->mapToGlobal(QPoint(0, 0)), pClient->viewport()->size());
+    const auto Text = [](const QRect& r) { return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height()); };
+    QVERIFY2(rShown.contains(rPanel), qPrintable(QStringLiteral("the panel at %1 in a client area at %2").arg(Text(rPanel), Text(rShown))));
+    const QRect area = m_pWindow->screen()->availableGeometry();
+    QVERIFY2(area.contains(rPanel), qPrintable(QStringLiteral("the panel at %1 on a screen of %2").arg(Text(rPanel), Text(area))));
+    if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+        m_pWindow->screen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) + QStringLiteral("/status-area-%1.png").arg(language));
+}
+
+// The window starts with the panel enlarged; made larger by the user afterwards, it keeps the
+// user's size through clicks on the panel, in either mode (the click that brought the panel back
+// took the panel's growth off the user's size: 1200x900 became 1200x818).
+void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave_data() {
+    QTest::addColumn<bool>("settingPosition");
+    QTest::newRow("position setting") << true;
+    QTest::newRow("normal") << false;
+}
+
+void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
+    QFETCH(bool, settingPosition);
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    if (settingPosition) m_pWindow->RunCommand(kCmdPositionSetting);
+    QCOMPARE(model.IsSettingPosition(), settingPosition);
+    QTest::qWait(300);
+    const QSize before = m_pWindow->size();
+    m_pWindow->RunCommand(kCmdEnlargePanel);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    QTest::qWait(300);
+    const QSize grown = m_pWindow->size();
+    // As large as the screen leaves room for, and no smaller than the grown window.
+    const QRect area = m_pWindow->screen()->availableGeometry();
+    const QSize larger = grown.expandedTo(QSize(std::min(area.width() - 60, 1200), std::min(area.height() - 80, 900)));
+    m_pWindow->resize(larger);
+    QTRY_COMPARE(m_pWindow->size(), larger);
+    // A screen too small for a taller window (1024x600): only the width is the user's, and the
+    // panel gives back the height it took.
+    const QSize back = larger.height() > grown.height() ? larger : QSize(larger.width(), before.height());
+    TBoardView& view = m_pWindow->View();
+    for (int i = 0; i < 2; ++i) {
+        const TRect panel = view.PanelRect();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        QCOMPARE(m_pWindow->IsPanelEnlarged(), i != 0);
+        QTest::qWait(300);
+        QCOMPARE(m_pWindow->size(), i == 0 ? back : larger);
+    }
+    QCOMPARE(model.IsSettingPosition(), settingPosition);
 }
 
 int main(int argc, char** argv) {

@@ -1,6 +1,7 @@
 // The window on the offscreen platform: what it paints, mouse and keys on the board, the
 // clipboard, the language switch, questions from other threads and closing during a solve.
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QElapsedTimer>
@@ -1507,7 +1508,8 @@ void TWindowTest::GameWithoutStipulationFromTheInitialPosition() {
 }
 
 // The View menu's enlarged progress panel: the client area grows by 82, 152 or 402 pixels by the
-// plies at the root, follows a change of the stipulation, and goes back to its smallest height.
+// plies at the root (within what the screen holds), follows a change of the stipulation, and goes
+// back to its smallest height.
 void TWindowTest::EnlargedProgressPanelFollowsTheStipulation() {
     TWindowModel& model = m_pWindow->Model();
     TBoardView& view = m_pWindow->View();
@@ -1521,12 +1523,20 @@ void TWindowTest::EnlargedProgressPanelFollowsTheStipulation() {
         int m_nPlies;   // the stipulation set
         int m_nGrowth;
     } aCases[] = {{59, 82}, {61, 152}, {127, 152}, {129, 402}, {61, 152}, {3, 82}};
+    const auto* pClient = qobject_cast<const QAbstractScrollArea*>(m_pWindow->centralWidget());
+    QVERIFY(pClient);
     m_pWindow->RunCommand(kCmdPositionSetting);
     for (const auto& c : aCases) {
         QVERIFY(model.ChangeStipulation((c.m_nPlies - int(model.ShownPosition()->m_nRootMoves)) / 2));
         m_pWindow->MenusChanged();
         QCOMPARE(int(model.ShownPosition()->m_nRootMoves), c.m_nPlies);
-        QTRY_COMPARE(view.height(), kClientHeight + c.m_nGrowth);
+        // A screen too low for the growth: the panel takes what the screen holds, and the
+        // client area shows it whole (nothing scrolls).
+        QTRY_VERIFY2(view.height() == kClientHeight + c.m_nGrowth ||
+                         (view.height() < kClientHeight + c.m_nGrowth && view.height() > kClientHeight &&
+                          view.height() == pClient->viewport()->height() &&
+                          m_pWindow->screen()->availableGeometry().contains(m_pWindow->frameGeometry())),
+                     qPrintable(QStringLiteral("%1 plies: the view %2 high").arg(c.m_nPlies).arg(view.height())));
     }
     m_pWindow->RunCommand(kCmdPositionSetting);
     m_pWindow->RunCommand(kCmdEnlargePanel);

@@ -286,11 +286,18 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
             QFont font(QStringLiteral("DejaVu Sans"));
             font.setPixelSize(11);
             painter.setFont(font);
+            // The title and the help keep clear of the frame in every language: a title too
+            // long for one line (Ukrainian) wraps, and the help starts below it.
+            constexpr int kMargin = 8;
+            constexpr auto kFlags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+            const QRect rTitle = panel.adjusted(kMargin, 6, -kMargin, -kMargin);
+            const QString sTitle = Q(Text(TText::PositionSettingMode));
+            const int nTitleBottom = painter.boundingRect(rTitle, kFlags, sTitle).bottom();
             painter.setPen(QColor(50, 117, 255));
-            painter.drawText(panel.adjusted(4, 6, -4, -4), Qt::AlignHCenter | Qt::AlignTop, Q(Text(TText::PositionSettingMode)));
+            painter.drawText(rTitle, kFlags, sTitle);
             painter.setPen(QColor(50, 117, 168));
-            painter.drawText(panel.adjusted(6, 30, -6, -4), Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
-                             Q(Text(TText::PositionSettingHelp)));
+            painter.drawText(QRect(rTitle.left(), nTitleBottom + 11, rTitle.width(), panel.bottom() - kMargin - nTitleBottom - 11),
+                             kFlags, Q(Text(TText::PositionSettingHelp)));
         }
     } else {
         QFont font(QStringLiteral("DejaVu Sans"));

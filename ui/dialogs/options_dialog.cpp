@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/system_info.h"
 #include "problem/options.h"
@@ -35,6 +36,10 @@ void Help(QWidget* p, TOptionsHelp e) {
                   Q(OptionsHelpText(e)).toHtmlEscaped() + QStringLiteral("</p>"));
     p->setToolTipDuration(32000);
 }
+
+// The room between the controls of one row: a label beside a field never touches its frame
+// (the layout's own spacing is none in some styles).
+constexpr int kRowSpacing = 6;
 
 // A row of radio buttons, one of them checked; the group reads back the index.
 QHBoxLayout* Radios(QButtonGroup* pGroup, std::initializer_list<std::wstring> aTexts, int nChecked,
@@ -129,20 +134,22 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
     auto* pGrid = new QGridLayout;
     pGrid->setColumnStretch(1, 1);
     pGrid->setVerticalSpacing(std::max(2, pGrid->verticalSpacing() / 2));
-    const int nLabelWidth = std::clamp(FittingDialogSize(parentWidget()).width() * 3 / 5, 240, 560);
     int nRow = 0;
+    std::vector<QLabel*> vLabels;
+    int nControls = 0;   // the widest row of controls
     auto AddRow = [&](const std::wstring& sLabel, QLayout* pControls) {
         auto* pLabel = new QLabel(Q(sLabel));
         pLabel->setWordWrap(true);
-        pLabel->setMinimumWidth(std::min(nLabelWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 4));
-        pLabel->setMaximumWidth(nLabelWidth);
+        vLabels.push_back(pLabel);
         pControls->setContentsMargins(0, 0, 0, 0);
+        nControls = std::max(nControls, pControls->sizeHint().width());
         pGrid->addWidget(pLabel, nRow, 0);
         pGrid->addLayout(pControls, nRow, 1);
         ++nRow;
     };
     auto Row = [](std::initializer_list<QWidget*> aWidgets) {
         auto* pRow = new QHBoxLayout;
+        pRow->setSpacing(kRowSpacing);
         for (QWidget* p : aWidgets) pRow->addWidget(p);
         pRow->addStretch();
         return pRow;
@@ -183,6 +190,14 @@ QGridLayout* TOptionsDialog::LayOutRows(const TOptionsLabels& l, const TOptionsF
                   {TOptionsHelp::UsePredefinedNo, TOptionsHelp::UsePredefinedYes, TOptionsHelp::UsePredefinedMark}, this));
     AddRow(l.m_sAutoSave, Row({new QLabel(Q(l.m_sAutoSaveEvery)), m_pAutoSaveMinutes, new QLabel(Q(l.m_sAutoSaveSize)),
                                m_pAutoSaveMB, new QLabel(QStringLiteral("MB"))}));
+    // The labels take what the widest row of controls leaves of the screen (at most three
+    // fifths of it); a longer label wraps.
+    const int nScreen = FittingDialogSize(parentWidget()).width();
+    const int nLabelWidth = std::clamp(std::min(nScreen * 3 / 5, nScreen - nControls - 80), 200, 560);
+    for (QLabel* pLabel : vLabels) {
+        pLabel->setMinimumWidth(std::min(nLabelWidth, pLabel->fontMetrics().horizontalAdvance(pLabel->text()) + 4));
+        pLabel->setMaximumWidth(nLabelWidth);
+    }
     return pGrid;
 }
 
