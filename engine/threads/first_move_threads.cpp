@@ -637,7 +637,7 @@ struct TFirstMoveJob::TMoveLoop {
         m_bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
                            !(m_bShortSearch && !m_bFirstKeyEnds && m_job.m_pSplitRun != nullptr);
         // With the moves log on, each worker writes its own file (named by its thread number).
-        m_bLogMoves = Options().m_bLogMoves;
+        m_bLogMoves = Options().m_bLogMoves && !m_problem.m_bNoMovesLog;
         // Searches under heuristics of this worker are followed by a pass without them.
         m_bHeuristicPassFollowed = m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
         m_bMarkSearches = std::size_t(m_nMe) < m_root.m_aSearchesAtWork.size();

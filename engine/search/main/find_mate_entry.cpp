@@ -1011,7 +1011,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         TChessboard& m_node;
         ~TNodeCountFlush() { FlushNodeCount(m_node); }
     } flushCounts{node};
-    const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
+    const TMovesLogCharge movesLog(data, Options().m_bLogMoves && !node.m_pProblem->m_bNoMovesLog);
     // Declared last: the node gets its bishop back before the log closes and the counts flush.
     TEntrySearch s(node, data, movesLog, nPlies, pSolutions, options.m_bMayHandOver, options.m_bFreshRegister,
                    options.m_bPrepareOnly, options.m_bReportEnd, options.m_ucFirstPass);
