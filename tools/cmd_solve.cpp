@@ -248,7 +248,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
         outcome.m_eCompletion = TSearchCompletion::Stopped;
-    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur);
+    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
     std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);

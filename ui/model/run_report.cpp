@@ -55,9 +55,9 @@ static std::wstring StoredAnswerWords(const TStoredAnswer& stored) {
                         Text(TText::VersionWord));
 }
 
-static std::wstring HeuristicsWords(std::uint32_t uHeur) {
+static std::wstring HeuristicsWords(std::uint32_t uHeur, std::uint8_t ucEdgeForm) {
     return Text(TText::HeuristicsWord) +
-           (uHeur == 0 ? Text(TText::HeuristicsNone) : Widen(SpecialHeuristicsText(uHeur)));
+           (uHeur == 0 ? Text(TText::HeuristicsNone) : Widen(SpecialHeuristicsText(uHeur, ucEdgeForm)));
 }
 
 namespace {
@@ -163,7 +163,7 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
     } else {
         sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // The special heuristics the run started under (chosen at the root), as the command line names them.
-        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
     }
     // A start position's key and a later position's first mating move have their threats.
     if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
