@@ -163,7 +163,8 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
     } else {
         sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // The special heuristics the run started under (chosen at the root), as the command line names them.
-        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed)
+            sStatus += HeuristicsWords(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
     }
     // A start position's key and a later position's first mating move have their threats.
     if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
