@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/prompt.h"
 #include "problem/heuristic_options.h"
+#include "problem/impossible_position.h"
 #include "problem/text_utils.h"
 #include "solving/defence_ranking.h"
 #include "solving/notation.h"
@@ -291,6 +292,9 @@ TRunReport ReportOfRun(const TSolveRun& run, const TChessProblem& solved) {
         platform::WriteLog("Tables: %s", sNote);
         report.m_vNotes.push_back(std::move(sNote));
     }
+    // A position no game reaches keeps its answer; the result line says it cannot arise.
+    if (std::string sNote = ImpossibilityNote(FindImpossibility(report.m_root), GetLanguageIndex()); !sNote.empty())
+        report.m_vNotes.push_back(std::move(sNote));
     report.m_threats = run.Threats();
     report.m_bFromTables = run.AnsweredFromTables();
     report.m_bRegisterKeys = run.HadRegisterKeys();
