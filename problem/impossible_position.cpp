@@ -106,15 +106,15 @@ std::string ImpossibilityNote(TImpossibility e, int nLanguage) {
     switch (e) {
     case TImpossibility::None: return {};
     case TImpossibility::WhitePromotedMen:
-        sWhy = SelectLangText(nLanguage, L"białe mają więcej figur z promocji, niż brakuje im pionków",
-                              L"White has more promoted men than it has pawns missing",
-                              L"білі мають більше перетворених фігур, ніж їм бракує пішаків");
+    case TImpossibility::BlackPromotedMen: {
+        const bool bWhite = e == TImpossibility::WhitePromotedMen;
+        sWhy = SelectLangText(nLanguage, bWhite ? L"białe" : L"czarne", bWhite ? L"White" : L"Black",
+                              bWhite ? L"білі" : L"чорні") +
+               SelectLangText(nLanguage, L" mają więcej figur z promocji, niż brakuje im pionków",
+                              L" has more promoted men than it has pawns missing",
+                              L" мають більше перетворених фігур, ніж їм бракує пішаків");
         break;
-    case TImpossibility::BlackPromotedMen:
-        sWhy = SelectLangText(nLanguage, L"czarne mają więcej figur z promocji, niż brakuje im pionków",
-                              L"Black has more promoted men than it has pawns missing",
-                              L"чорні мають більше перетворених фігур, ніж їм бракує пішаків");
-        break;
+    }
     case TImpossibility::TripleCheck:
         sWhy = SelectLangText(nLanguage, L"król jest szachowany przez trzy bierki naraz",
                               L"the king is checked by three men at once",
