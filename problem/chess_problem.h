@@ -416,6 +416,9 @@ public:
     std::uint8_t m_nSchedulerLevels = 6;
     std::uint8_t m_bCustomScheduler = 1;
     std::uint8_t m_bDefenceRun = 0;
+    // The searches of this problem write no moves log whatever LogMoves says: a search the program
+    // makes on a problem of its own for a side question (the threat) is no part of the run's trace.
+    std::uint8_t m_bNoMovesLog = 0;
     // A best-defence run wants one refutation: its search ends at the first one proved.
     std::uint8_t m_bDefenceSingleSolution = 0;
     std::int16_t m_nDefencePlies = 0;

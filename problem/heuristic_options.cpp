@@ -40,11 +40,17 @@ std::string_view GetSpecialHeuristicName(std::uint32_t nBit) noexcept {
     return "...";
 }
 
-std::string SpecialHeuristicsText(std::uint32_t uHeur) {
+std::string SpecialHeuristicsText(std::uint32_t uHeur, std::uint8_t ucEdgeForm) {
     if (uHeur == 0) return "none";
     std::string s;
-    for (std::uint32_t nBit = 0; nBit < 32; ++nBit)
-        if (uHeur & (1u << nBit)) s += (s.empty() ? "" : " ") + std::string(GetSpecialHeuristicName(1u << nBit));
+    for (std::uint32_t nBit = 0; nBit < 32; ++nBit) {
+        if (!(uHeur & (1u << nBit))) continue;
+        std::string sName(GetSpecialHeuristicName(1u << nBit));
+        // The strict form restricts far more than the plain one: a reader must see which ran.
+        if ((1u << nBit) == SH_KEEPKINGONTHEEDGE && ucEdgeForm != 0)
+            sName = ucEdgeForm == 2 ? "SH_DONTLETKINGMOVE(excptns)" : "SH_DONTLETKINGMOVE";
+        s += (s.empty() ? "" : " ") + sName;
+    }
     return s;
 }
 

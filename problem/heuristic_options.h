@@ -21,8 +21,10 @@ class TChessProblem;
 // The name of one bit; "..." for an unnamed bit or any other value.
 [[nodiscard]] std::string_view GetSpecialHeuristicName(std::uint32_t nBit) noexcept;
 // The names of the set bits of uHeur from the lowest, blank-separated; "none" for 0. The line
-// "heuristics: ..." of the command line and the window's result line show it.
-[[nodiscard]] std::string SpecialHeuristicsText(std::uint32_t uHeur);
+// "heuristics: ..." of the command line and the window's result line show it. ucEdgeForm names
+// the strict forms of SH_KEEPKINGONTHEEDGE as the heuristic texts do: 1 "SH_DONTLETKINGMOVE",
+// 2 "SH_DONTLETKINGMOVE(excptns)" (0 the plain name).
+[[nodiscard]] std::string SpecialHeuristicsText(std::uint32_t uHeur, std::uint8_t ucEdgeForm = 0);
 // The bit of the first name equal to sName without regard to case; nullopt when none.
 [[nodiscard]] std::optional<std::uint32_t> FindSpecialHeuristicBit(std::string_view sName) noexcept;
 

@@ -134,6 +134,7 @@ TLadderOutcome SolveByDepthLadder(TChessProblem& problem, const TSolveRequest& r
         out.m_fSeconds += o.m_fSeconds;
         out.m_nNodes += o.m_nNodes;
         out.m_uRootHeur = o.m_uRootHeur;
+        out.m_ucRootEdgeForm = o.m_ucRootEdgeForm;
         for (const TMove& k : o.m_vKeys) {
             const auto it = std::find_if(out.m_vKeys.begin(), out.m_vKeys.end(), [&](const TMove& m) { return IsSameMove(m, k); });
             if (it == out.m_vKeys.end()) {

@@ -205,6 +205,8 @@ std::optional<TSolveOutcome> TReplyMates::SearchPosition(const TChessboard& posi
     ov.m_nNoHeuristics = 1;
     ov.m_nNoDetection = 1;
     s.m_problem.Run().m_pRunOverride = &ov;
+    // A trial answers the ranking's question; the moves log is the defence run's own trace.
+    s.m_problem.m_bNoMovesLog = 1;
     // Two keys say that the mate is not unique: the search may end there.
     if (bTwoAreEnough)
         s.m_problem.m_nOptions |= OPT_STOPONDUAL;

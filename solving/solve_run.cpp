@@ -94,6 +94,8 @@ bool TSolveRun::StartPosition(TChessProblem& subject, std::unique_ptr<TPositionP
     m_registerKeys = {};
     m_registerReplies = {};
     m_pPosition = std::move(pWork);
+    // The run is the shown problem's: its moves log carries that problem's number.
+    m_pPosition->m_problem.m_nId = subject.m_nId;
     return Launch(subject, m_pPosition->m_problem, eKind, request, std::move(fnDone));
 }
 

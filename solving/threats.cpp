@@ -37,6 +37,9 @@ std::vector<TMove> MatingMoves(const std::string& sFen, int nMoves, const std::a
     TRootHistory history;
     std::string sError;
     if (!SetUpProblemFromFen(problem, history, sFen, nMoves, sError)) return {};
+    // The run the user asked for writes the moves log; this side search would add a file of a
+    // problem nobody solved (its id is 0) to the folder.
+    problem.m_bNoMovesLog = 1;
     if (pStop && pStop->load()) return {};
     // A stop asked for while the search runs reaches it through the problem's run control.
     const TSolveOutcome outcome = SolveProblemStoppable(problem, TSolveRequest{true, 1}, pStop);

@@ -64,6 +64,7 @@
 #include "problem/chess_problem.h"
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
+#include "problem/impossible_position.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
@@ -189,6 +190,13 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     return a;
 }
 
+// A position no game reaches is solved all the same: the note says so beside the others.
+void NoteImpossiblePosition(const TChessProblem& problem) {
+    if (const TChessboard* pRoot = problem.GetPosition())
+        if (const std::string s = ImpossibilityNote(FindImpossibility(*pRoot), kLanguageEnglish); !s.empty())
+            std::cout << "  note: " << s << '\n';
+}
+
 // Prepares the problem's run with its settings and prints them: the FEN check's note, the
 // thread count, and the settings that take no effect yet. Returns the thread count.
 int AnnounceRun(TChessProblem& problem, std::optional<long long> onThreads) {
@@ -197,6 +205,7 @@ int AnnounceRun(TChessProblem& problem, std::optional<long long> onThreads) {
     std::cout << "  threads: " << plan.m_nThreads << '\n';
     if (!plan.m_sNotInEffect.empty()) std::cout << "  not in effect yet: " << plan.m_sNotInEffect << '\n';
     for (const std::string& s : plan.m_vNotes) std::cout << "  note: " << s << '\n';
+    NoteImpossiblePosition(problem);
     return plan.m_nThreads;
 }
 
@@ -248,7 +257,7 @@ bool PrintOutcome(const TChessProblem& problem, TSolveOutcome outcome, const std
     if (outcome.m_eCompletion == TSearchCompletion::Failed) std::cout << "  error: " << outcome.m_sError << '\n';
     if (!sCutShort.empty() && outcome.m_eCompletion != TSearchCompletion::Failed)
         outcome.m_eCompletion = TSearchCompletion::Stopped;
-    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur);
+    std::cout << "heuristics: " << SpecialHeuristicsText(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
     std::cout << "\nkeys:";
     if (outcome.m_vKeys.empty()) std::cout << " none";
     for (const TMove& m : outcome.m_vKeys) std::cout << ' ' << MoveToLongAlgebraic(m);
@@ -511,7 +520,9 @@ int RunDefence(const TSolveArgs& a) {
             if (szText) std::cout << "  refutation: " << szText << '\n' << std::flush;
         };
         TStopOnInterrupt guard(problem);
-        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
+        std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
+        NoteImpossiblePosition(problem);
+        std::cout << std::flush;
         const auto tStart = std::chrono::steady_clock::now();
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);

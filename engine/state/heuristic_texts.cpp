@@ -130,6 +130,11 @@ std::string FormatSpecialHeuristicParams(std::uint32_t nBit, const TChessboard* 
     return s;
 }
 
+std::uint8_t EdgeHeuristicForm(std::uint32_t uHeur, const TSearchStatePlain& td) noexcept {
+    if (!(uHeur & SH_KEEPKINGONTHEEDGE) || !td.m_bStrictKingOnEdge) return 0;
+    return td.m_bAlmostStrictKingOnEdge ? 2 : 1;
+}
+
 std::string FormatSpecialHeuristics(const TChessboard& node, bool bQuickMode) {
     std::set<std::uint32_t> setBits;
     CollectSpecialHeuristicBits(node.Heur, setBits);

@@ -12,6 +12,8 @@
 
 namespace tarnwick {
 
+struct TSearchStatePlain;
+
 // Empties the set and inserts every bit present in uFlags (iteration gives them in ascending order).
 void CollectSpecialHeuristicBits(TSpecialHeuristicFlags uFlags, std::set<std::uint32_t>& setBits);
 
@@ -24,5 +26,9 @@ void CollectSpecialHeuristicBits(TSpecialHeuristicFlags uFlags, std::set<std::ui
 // and SafeMode off " QuickMode" follows; " (CannotApplyDLFUDynamically)" when the guard list may
 // not be applied dynamically.
 [[nodiscard]] std::string FormatSpecialHeuristics(const TChessboard& node, bool bQuickMode);
+
+// The form of SH_KEEPKINGONTHEEDGE in uHeur under the thread's settings, as the names-only texts
+// need it (SpecialHeuristicsText): 0 absent or plain, 1 strict, 2 strict with exceptions.
+[[nodiscard]] std::uint8_t EdgeHeuristicForm(std::uint32_t uHeur, const TSearchStatePlain& td) noexcept;
 
 }  // namespace tarnwick

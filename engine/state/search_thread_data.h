@@ -259,6 +259,7 @@ struct TSearchStatePlain {
     std::uint32_t m_uFFMSavedHeur = 0;
     std::uint8_t m_bNoForcingMoveSplit = 0;  // blocks the forcing-move hand-over of the entry
     std::uint32_t m_uRootHeur = 0;           // Heur of the root as FindMateEntry last set it
+    std::uint8_t m_ucRootEdgeForm = 0;       // the edge heuristic's form in it (EdgeHeuristicForm)
     // Heuristics the detection chose at the root but keeps from the search until the passes that
     // carry them exist; the root's set is reported with them.
     std::uint32_t m_uHeldBackHeur = 0;

@@ -24,6 +24,7 @@
 #include "engine/search/main/engine_run.h"
 #include "engine/search/main/find_mate_entry.h"
 #include "engine/state/heur_params.h"
+#include "engine/state/heuristic_texts.h"
 #include "engine/search/run/moves_logger.h"
 #include "engine/search/node/node_predicates.h"
 #include "engine/search/modes/one_colour_mode.h"
@@ -124,6 +125,7 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
     const std::int32_t nThread = td.m_nThreadNumber;
     const std::uint8_t ucBudget = td.m_ucThreadBudget;
     const std::uint32_t uRootHeur = td.m_uRootHeur;
+    const std::uint8_t ucRootEdgeForm = td.m_ucRootEdgeForm;
     const auto nProgressTotal = problem.Run().m_nProgressTotal;
     td.m_bSecondPass = 0;
     td.m_bRelaxHeuristics = 0;
@@ -141,6 +143,7 @@ void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, cons
         td.m_nThreadNumber = nThread;
         td.m_ucThreadBudget = ucBudget;
         td.m_uRootHeur = uRootHeur;
+        td.m_ucRootEdgeForm = ucRootEdgeForm;
         problem.Run().m_nProgressTotal = nProgressTotal;
     }};
     (void)FindMateEntry(&node, nPlies, &keys);
@@ -637,7 +640,7 @@ struct TFirstMoveJob::TMoveLoop {
         m_bSameMoveTwice = Options().m_bLetAnalyzeTheSameMoveInTwoThreads &&
                            !(m_bShortSearch && !m_bFirstKeyEnds && m_job.m_pSplitRun != nullptr);
         // With the moves log on, each worker writes its own file (named by its thread number).
-        m_bLogMoves = Options().m_bLogMoves;
+        m_bLogMoves = Options().m_bLogMoves && !m_problem.m_bNoMovesLog;
         // Searches under heuristics of this worker are followed by a pass without them.
         m_bHeuristicPassFollowed = m_td.m_bSecondPass && !StopsAtFirstSolution(m_problem);
         m_bMarkSearches = std::size_t(m_nMe) < m_root.m_aSearchesAtWork.size();
@@ -1360,7 +1363,9 @@ struct TDriverRun {
     // run may set, and the pass total of the progress.
     void SettleRootHeuristicsAndPassTotal() {
         m_td.m_uRootHeur = m_node.Heur | m_td.m_uHeldBackHeur;
+        m_td.m_ucRootEdgeForm = EdgeHeuristicForm(m_td.m_uRootHeur, m_td);
         m_outcome.m_uRootHeur = m_td.m_uRootHeur;
+        m_outcome.m_ucRootEdgeForm = m_td.m_ucRootEdgeForm;
         if (m_problem.Run().m_pRunOverride && m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves != 0 &&
             m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves != -1) {
             const int d = m_problem.Run().m_pRunOverride->m_nLFQMDepthMoves;
@@ -1915,6 +1920,7 @@ void SearchMateWithThreads(TChessProblem& problem, const TSolveRequest& request,
         SolveWithFirstMoveThreads(root, nPlies, solutions, request.m_bAllowThreadProposal, nullptr);
     outcome.m_eCompletion = run.m_eCompletion;
     outcome.m_uRootHeur = run.m_uRootHeur;
+    outcome.m_ucRootEdgeForm = run.m_ucRootEdgeForm;
     outcome.m_sError = run.m_sError;
     // A thread-count proposal searched nothing: never read as a finished run.
     if (run.m_cResult < 0 && run.m_eCompletion == TSearchCompletion::Complete) {

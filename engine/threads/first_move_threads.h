@@ -178,6 +178,7 @@ struct TFirstMoveThreadsOutcome {
     TSearchCompletion m_eCompletion = TSearchCompletion::Complete;
     std::string m_sError;
     std::uint32_t m_uRootHeur = 0;  // the special heuristics chosen at the root (0: none)
+    std::uint8_t m_ucRootEdgeForm = 0;  // the edge heuristic's form among them (EdgeHeuristicForm)
 };
 
 // The time limit of a run in seconds, -1 none (the value of interactive solving): the default of

@@ -24,6 +24,7 @@
 #include "solving/user_moves.h"
 #include "tests/support/directmates.h"
 #include "tests/support/fen_root.h"
+#include "tests/support/moves_log_directory.h"
 #include "tests/support/reference_solver.h"
 
 namespace tarnwick {
@@ -223,6 +224,43 @@ TEST(SolveRun, LaterPositionsAndBestDefenceSearchTheirOwnProblem) {
     TRootHistory history;
     ASSERT_TRUE(SetUpProblemFromFen(source, history, "k3N3/P7/1K6/7p/8/8/8/8 w - - 0 1", 1, sError));
     EXPECT_FALSE(MakePositionProblem(*source.GetPosition(), 0, sError)) << "no plies left";
+}
+
+// With the moves log on, a run writes its problem's log and nothing else: the threat named after
+// the key, and the trials and threats that rank a best defence's longest replies, are searched
+// without a log of their own; the best defence of a position on the board logs as its problem.
+TEST(SolveRun, WithTheMovesLogOnARunWritesItsProblemsLogAlone) {
+    InstallSearchEngine();
+    const test::TMovesLogDirectory dir("run_logs");
+    TChessProblem problem;
+    TRootHistory history;
+    std::string sError;
+    // The key Kc6-b6 threatens Rh1-h8 mate.
+    ASSERT_TRUE(SetUpProblemFromFen(problem, history, "k7/8/2K5/8/8/8/8/7R w - - 0 1", 2, sError)) << sError;
+    problem.m_nId = 7;
+    {
+        TSolveRun run;
+        ASSERT_TRUE(run.Start(problem, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete);
+        ASSERT_FALSE(run.Threats().empty());
+    }
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"MovesLogger_problem7_thread0.log"}));
+    // A lost position's longest defences, ranked by trials: Ra8-a4 first, the promotions after it.
+    TChessProblem source;
+    TRootHistory sourceHistory;
+    ASSERT_TRUE(SetUpDefenceFromFen(source, sourceHistory, "r3k3/2Qp3R/1p6/1b6/3Kp3/8/5p2/8 b - - 0 1", 3, sError))
+        << sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 6, sError);
+    ASSERT_TRUE(pWork) << sError;
+    {
+        TSolveRun run;
+        ASSERT_TRUE(run.StartPosition(problem, std::move(pWork), TRunKind::BestDefence, TSolveRequest{true, 1}, nullptr));
+        run.Join();
+        ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << run.Outcome().m_sError;
+        ASSERT_EQ(run.LongestDefence().m_vBest.size(), 3u);
+    }
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"MovesLogger_problem7_thread0.log"}));
 }
 
 // What the engine is told about the run: a position reached on the board is solved as a later

@@ -2,6 +2,7 @@
 // a search writes there; the old directory and option are put back after.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,6 +38,13 @@ public:
             std::ifstream in(entry.path());
             for (std::string s; std::getline(in, s);) v.push_back(s);
         }
+        return v;
+    }
+    // The names of the files in the directory, sorted.
+    [[nodiscard]] std::vector<std::string> FileNames() const {
+        std::vector<std::string> v;
+        for (const auto& entry : std::filesystem::directory_iterator(m_dir)) v.push_back(entry.path().filename().string());
+        std::sort(v.begin(), v.end());
         return v;
     }
 

@@ -8,6 +8,7 @@
 #include "platform/log.h"
 #include "platform/prompt.h"
 #include "problem/heuristic_options.h"
+#include "problem/impossible_position.h"
 #include "problem/text_utils.h"
 #include "solving/defence_ranking.h"
 #include "solving/notation.h"
@@ -55,9 +56,9 @@ static std::wstring StoredAnswerWords(const TStoredAnswer& stored) {
                         Text(TText::VersionWord));
 }
 
-static std::wstring HeuristicsWords(std::uint32_t uHeur) {
+static std::wstring HeuristicsWords(std::uint32_t uHeur, std::uint8_t ucEdgeForm) {
     return Text(TText::HeuristicsWord) +
-           (uHeur == 0 ? Text(TText::HeuristicsNone) : Widen(SpecialHeuristicsText(uHeur)));
+           (uHeur == 0 ? Text(TText::HeuristicsNone) : Widen(SpecialHeuristicsText(uHeur, ucEdgeForm)));
 }
 
 namespace {
@@ -163,7 +164,8 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
     } else {
         sStatus += ElapsedTimeWords(std::uint64_t(std::llround(std::max(0.0, outcome.m_fSeconds) * 1000.0)));
         // The special heuristics the run started under (chosen at the root), as the command line names them.
-        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed) sStatus += HeuristicsWords(outcome.m_uRootHeur);
+        if (!bPositionRun && outcome.m_eCompletion != TSearchCompletion::Failed)
+            sStatus += HeuristicsWords(outcome.m_uRootHeur, outcome.m_ucRootEdgeForm);
     }
     // A start position's key and a later position's first mating move have their threats.
     if (!bPositionRun || r.m_eKind == TRunKind::LaterPosition)
@@ -290,6 +292,9 @@ TRunReport ReportOfRun(const TSolveRun& run, const TChessProblem& solved) {
         platform::WriteLog("Tables: %s", sNote);
         report.m_vNotes.push_back(std::move(sNote));
     }
+    // A position no game reaches keeps its answer; the result line says it cannot arise.
+    if (std::string sNote = ImpossibilityNote(FindImpossibility(report.m_root), GetLanguageIndex()); !sNote.empty())
+        report.m_vNotes.push_back(std::move(sNote));
     report.m_threats = run.Threats();
     report.m_bFromTables = run.AnsweredFromTables();
     report.m_bRegisterKeys = run.HadRegisterKeys();

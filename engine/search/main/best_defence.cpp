@@ -514,7 +514,7 @@ bool RunDefencePasses(TChessProblem& problem, const TChessProblem& source, TBest
         ~TLogClose() {
             if (m_bOn) CloseMovesLogger(m_data);
         }
-    } logClose{data, Options().m_bLogMoves != 0};
+    } logClose{data, Options().m_bLogMoves && !problem.m_bNoMovesLog};
     auto SearchRoot = [&] {
         data.m_State.ResetPlyTables();
         td.m_nBestDefencePly = pRoot->m_nMoves;

@@ -15,6 +15,7 @@
 #include "engine/search/shortcuts/diagonal_rook_shortcut.h"
 #include "engine/search/main/find_mate.h"
 #include "engine/state/heur_params.h"
+#include "engine/state/heuristic_texts.h"
 #include "engine/state/move_lists.h"
 #include "engine/search/node/node_predicates.h"
 #include "engine/search/run/moves_logger.h"
@@ -554,6 +555,7 @@ void SetUpRootShortcuts(TEntrySearch& s) {
     // the queen's triangle moves first while the root still shows it.
     MoveZugzwangTriangleMovesToFront(node, s.m_pMoves, s.m_nCount);
     td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+    td.m_ucRootEdgeForm = EdgeHeuristicForm(td.m_uRootHeur, td);
     // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
     // relaxation gives the saved set back when the pass ends.
     (void)SwitchToKeepKingWithinExtEdge(node);
@@ -1011,7 +1013,7 @@ TFindMateEntryResult FindMateEntry(TChessboard* pNode, std::int32_t nPlies, TMov
         TChessboard& m_node;
         ~TNodeCountFlush() { FlushNodeCount(m_node); }
     } flushCounts{node};
-    const TMovesLogCharge movesLog(data, Options().m_bLogMoves);
+    const TMovesLogCharge movesLog(data, Options().m_bLogMoves && !node.m_pProblem->m_bNoMovesLog);
     // Declared last: the node gets its bishop back before the log closes and the counts flush.
     TEntrySearch s(node, data, movesLog, nPlies, pSolutions, options.m_bMayHandOver, options.m_bFreshRegister,
                    options.m_bPrepareOnly, options.m_bReportEnd, options.m_ucFirstPass);

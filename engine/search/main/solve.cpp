@@ -221,6 +221,7 @@ void SearchMateInOneThread(TChessProblem& problem, TMoveList& solutions, TSolveO
     }
     outcome.m_eCompletion = entry.m_eCompletion;
     outcome.m_uRootHeur = ThreadState(*pRoot).m_uRootHeur;
+    outcome.m_ucRootEdgeForm = ThreadState(*pRoot).m_ucRootEdgeForm;
 }
 
 std::string MoveToLongAlgebraic(const TMove& move) { return MoveCoordinates(move); }

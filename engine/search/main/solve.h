@@ -39,6 +39,7 @@ struct TSolveOutcome {
     double m_fSeconds = 0.0;
     std::uint64_t m_nNodes = 0;
     std::uint32_t m_uRootHeur = 0; // the special heuristics chosen at the root (0: none)
+    std::uint8_t m_ucRootEdgeForm = 0;  // the edge heuristic's form among them (EdgeHeuristicForm)
     int m_nProposedThreads = 0;    // the thread count the engine asked for; nothing was searched
     // Nothing was searched by design (a brute-force problem in a regression run): no key found,
     // and none ruled out either.

@@ -107,7 +107,8 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     EXPECT_EQ(sStatus.rfind("Kg8-h7", 0), 0u) << sStatus;
     const std::size_t nAt = sStatus.find(" heuristics: ");
     ASSERT_NE(nAt, std::string::npos) << sStatus;
-    EXPECT_NE(sStatus.find("SH_KEEPKINGONTHEEDGE", nAt), std::string::npos) << sStatus;
+    // The edge heuristic in the strict form the detection chose, named apart from the plain one.
+    EXPECT_EQ(sStatus.find("SH_DONTLETKINGMOVE(excptns)", nAt), nAt + 13) << sStatus;
 
     TRecordingView view;
     ShowDialogsIn(view);
@@ -116,7 +117,8 @@ TEST_F(DefaultRoadTest, ResultLineAndHeuristicsDialogShowTheDetectedSet) {
     Finish(*m_pModel);
     EXPECT_EQ(view.m_nAsked, 1);
     EXPECT_NE(view.m_uAskedHeur & SH_KEEPKINGONTHEEDGE, 0u) << SpecialHeuristicsText(view.m_uAskedHeur);
-    EXPECT_NE(platform::WideToUtf8(m_pModel->StatusText()).find(" heuristics: " + SpecialHeuristicsText(view.m_uAskedHeur)),
+    // The dialog kept the strict form with exceptions.
+    EXPECT_NE(platform::WideToUtf8(m_pModel->StatusText()).find(" heuristics: " + SpecialHeuristicsText(view.m_uAskedHeur, 2)),
               std::string::npos)
         << platform::WideToUtf8(m_pModel->StatusText());
     // A mate in two is searched without special heuristics: Ctrl+F5 solves it at once, as the

@@ -141,6 +141,22 @@ TEST_F(RunReportsTest, TheResultBoxesOfARun) {
 
 // Every run of a start position leaves its line in the program log: the position, the
 // stipulation, how it searched, and what it found.
+// A position no game reaches (two dark-squared bishops beside eight pawns) keeps its key; the
+// result line adds that it cannot arise. A position a game reaches gets no such words.
+TEST_F(RunReportsTest, AnImpossiblePositionIsSolvedAndSaidToBeSo) {
+    const std::wstring sNote = L"the position cannot arise in a game: White has more promoted men than it has pawns missing";
+    Open(ProblemBlock(1, 1, "7k/1R6/6K1/8/8/8/PPPPPPPP/B1B5"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    const std::wstring sStatus = m_pModel->StatusText();
+    EXPECT_EQ(sStatus.rfind(L"Rb7-b8", 0), 0u) << platform::WideToUtf8(sStatus);
+    EXPECT_NE(sStatus.find(sNote), std::wstring::npos) << platform::WideToUtf8(sStatus);
+    Open(ProblemBlock(1, 1, "7k/1R6/6K1/8/8/8/PPPPPPPP/2B2B2"));
+    ASSERT_TRUE(m_pModel->StartSolving(false));
+    Finish();
+    EXPECT_EQ(m_pModel->StatusText().find(L"cannot arise"), std::wstring::npos) << platform::WideToUtf8(m_pModel->StatusText());
+}
+
 TEST_F(RunReportsTest, TheProgramLogKeepsEachRunsResult) {
     const platform::TScopedLogPath log(m_dir / "program.log");
     Open(ProblemBlock(1, 2, "k3N3/P7/K6p/8/8/8/8/8"));

@@ -1,0 +1,32 @@
+// Positions that no game can reach, found by what the board alone proves: more promoted men than
+// a side's missing pawns could have become, and checks that no single move can give. Such a
+// position is still solved as given; the programs only say that it cannot arise. Only plain
+// proofs count: a position a retrograde analysis would be needed to refute passes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace tarnwick {
+
+struct TChessboard;
+
+enum class TImpossibility : std::uint8_t {
+    None,
+    WhitePromotedMen,       // White's pieces beyond the set, plus its pawns, exceed eight
+    BlackPromotedMen,
+    TripleCheck,            // three or more men check the king of the side to move
+    DoubleCheckWithoutLine, // two checkers, neither a rook, bishop or queen (none was discovered)
+    DoubleCheckByBishops,   // a bishop's move cannot discover another bishop's check
+    DoubleCheckAlongOneLine // two checks from both sides along one line
+};
+
+// The first reason the node's board cannot arise in a game (the side to move's king is the one a
+// check is looked for on), or None.
+[[nodiscard]] TImpossibility FindImpossibility(const TChessboard& node) noexcept;
+
+// "the position cannot arise in a game: <why>; it is solved as given" in the language
+// (0 Polish, 2 Ukrainian, else English), as UTF-8. Empty for None.
+[[nodiscard]] std::string ImpossibilityNote(TImpossibility e, int nLanguage);
+
+}  // namespace tarnwick

@@ -1,0 +1,59 @@
+// Positions no game reaches, as the board alone proves it; and the near cases that a game does
+// reach, which must pass.
+#include "problem/impossible_position.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+
+#include "core/chessboard.h"
+#include "core/fen.h"
+
+namespace tarnwick {
+namespace {
+
+TEST(ImpossiblePosition, TheBoardAloneProvesIt) {
+    const struct {
+        const char* m_szFen;
+        TImpossibility m_e;
+    } aRows[] = {
+        // Promoted men: every bishop beyond one per square colour, with eight pawns on.
+        {"4k3/8/8/8/8/8/PPPPPPPP/BBBBKBBB w - - 0 1", TImpossibility::WhitePromotedMen},
+        {"bbbbkbbb/pppppppp/8/8/8/8/8/4K3 w - - 0 1", TImpossibility::BlackPromotedMen},
+        {"4k3/8/8/8/8/8/PPPPPPPP/B1B1K3 w - - 0 1", TImpossibility::WhitePromotedMen},   // two dark bishops
+        {"4k3/8/8/8/8/8/PPPPPPPP/2B1KB2 w - - 0 1", TImpossibility::None},               // one of each colour
+        {"4k3/8/8/8/8/8/PPPPPPP1/QQ2K3 w - - 0 1", TImpossibility::None},                // one pawn became a queen
+        {"4k3/8/8/8/8/8/PPPPPPP1/QQQ1K3 w - - 0 1", TImpossibility::WhitePromotedMen},
+        // Checks no single move gives.
+        {"4k3/8/3N4/1B6/8/8/8/4RK2 b - - 0 1", TImpossibility::TripleCheck},
+        {"R2k3R/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckAlongOneLine},
+        {"4k3/8/8/8/8/8/8/r3K2r w - - 0 1", TImpossibility::DoubleCheckAlongOneLine},   // the side to move's king
+        {"k7/2N5/1N6/8/8/8/8/4K3 b - - 0 1", TImpossibility::DoubleCheckWithoutLine},
+        {"8/8/8/3k4/4P3/2N5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckWithoutLine},
+        {"8/2B5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::DoubleCheckByBishops},
+        // Double checks a move gives: a pawn taking on e8 and promoting to a rook opens the f-file;
+        // a knight's move opens the long diagonal; a queen leaves one diagonal for the other.
+        {"4Rk2/8/8/8/8/8/8/5RK1 b - - 0 1", TImpossibility::None},
+        {"7k/5N2/8/8/8/8/8/B3K3 b - - 0 1", TImpossibility::None},
+        {"8/2Q5/8/4k3/8/2B5/8/4K3 b - - 0 1", TImpossibility::None},
+        {"R3k3/8/8/8/8/8/8/4K3 b - - 0 1", TImpossibility::None},
+    };
+    for (const auto& r : aRows) {
+        TChessboard node{};
+        bool bCastling = false, bEnPassant = false;
+        ASSERT_TRUE(ParseFEN(node, r.m_szFen, bCastling, bEnPassant)) << r.m_szFen;
+        // The side to move is the parity of the plies left, as a problem's root holds it.
+        node.m_nMoves = std::string_view(r.m_szFen).find(" w ") != std::string_view::npos ? 3 : 2;
+        EXPECT_EQ(FindImpossibility(node), r.m_e) << r.m_szFen;
+    }
+}
+
+TEST(ImpossiblePosition, TheNoteSaysTheAnswerStands) {
+    EXPECT_EQ(ImpossibilityNote(TImpossibility::None, 1), "");
+    EXPECT_EQ(ImpossibilityNote(TImpossibility::DoubleCheckAlongOneLine, 1),
+              "the position cannot arise in a game: no move gives the king's double check; it is solved as given");
+    EXPECT_NE(ImpossibilityNote(TImpossibility::BlackPromotedMen, 0).find("czarne"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tarnwick
