@@ -633,6 +633,8 @@ bool MayWriteOpenCollection() {
             const std::wstring sFile = TextOfPath(file);
             if (CommentDropsAgreed().contains(sFile)) break;
             const std::wstring sCount = std::to_wstring(coll.DroppedComments());
+            // Yes loses the comments for good (the .BAK aside): Enter keeps them.
+            const platform::TSafeDefault safe;
             if (ShowMessage(
                     SelectLangText(L"Plik " + sName + L" zawiera komentarze (// lub /* */), których program nie "
                                        L"zapisuje: " + sCount + L".\nZapis zapisze problemy bez nich.\n\n"

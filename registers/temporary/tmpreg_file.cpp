@@ -735,9 +735,11 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
         if (psError != nullptr) *psError = sError;
         // A stop the user asked for is no error: the file is as it was, and that is what is said.
+        // A cut the user refused is no error either: the fuller file stays, and why is said.
         if (!bAutoSave)
-            Inform(bStopAsked ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
-                              : texts.m_pWriteError + path.string() + " (" + sError + ")");
+            Inform(bStopAsked                             ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
+                   : pTarget != nullptr && pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
+                                                         : texts.m_pWriteError + path.string() + " (" + sError + ")");
         return 0;
     };
     std::vector<std::uint8_t> aPacked;

@@ -117,6 +117,10 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
              platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText).c_str());
     QVERIFY(m_pPrompt->History()[nBefore + 1].m_bSafeDefault);
     QCOMPARE(FileBytes(whole), sWhole);
+    // The No is the user's answer, not a failure: what follows says the file stayed, and why.
+    const std::string sAfter = LastText();
+    QVERIFY2(sAfter.starts_with("The register was not written to " + whole.string() + ": it holds "), sAfter.c_str());
+    QVERIFY2(sAfter.find("Error") == std::string::npos, sAfter.c_str());
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
     QCOMPARE(ResultsIn(whole), nFit);

@@ -419,6 +419,7 @@ void TWindowSaveTest::CommentsAreDroppedOnlyAfterAQuestion() {
                                                               L"not write back: 4.")),
                  qPrintable(sQuestion));
         QVERIFY2(sQuestion.contains(QStringLiteral("save under another name (Save As)")), qPrintable(sQuestion));
+        QVERIFY(m_pPrompt->History().back().m_bSafeDefault);  // Enter keeps the comments
         VerifyLinkKept(link);
         if (eAnswer == TPromptAnswer::No) {
             QCOMPARE(FileBytes(real), sText);
