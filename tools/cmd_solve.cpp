@@ -492,6 +492,21 @@ std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
     }
 }
 
+// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
+// same placement (a problem file, the window's paste): it keeps every castling its men allow and
+// opens no en passant capture, where the command line takes the fields as given.
+void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
+    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
+    if (!sWithheld.empty())
+        std::cerr << "note: the FEN withholds castling " << sWithheld
+                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
+                     "window's paste keeps it, allows it)\n";
+    if (vFields.size() > 3 && vFields[3] != "-")
+        std::cerr << "note: the FEN opens en passant on " << vFields[3]
+                  << "; solved with it (a problem of this placement opens none)\n";
+}
+
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
 int RunDefence(const TSolveArgs& a) {
     TChessProblem problem;
@@ -501,6 +516,8 @@ int RunDefence(const TSolveArgs& a) {
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
+    // The best defence takes the fields as the keys' solve does, and says so in the same words.
+    NoteFieldsAProblemWouldNotKeep(*problem.GetPosition(), a.m_sFen);
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
@@ -591,21 +608,6 @@ int RunDefence(const TSolveArgs& a) {
         std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
     std::cout << '\n' << std::flush;
     EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
-}
-
-// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
-// same placement (a problem file, the window's paste): it keeps every castling its men allow and
-// opens no en passant capture, where the command line takes the fields as given.
-void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
-    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
-    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
-    if (!sWithheld.empty())
-        std::cerr << "note: the FEN withholds castling " << sWithheld
-                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
-                     "window's paste keeps it, allows it)\n";
-    if (vFields.size() > 3 && vFields[3] != "-")
-        std::cerr << "note: the FEN opens en passant on " << vFields[3]
-                  << "; solved with it (a problem of this placement opens none)\n";
 }
 
 // --fen with --mate: the one position's keys.
