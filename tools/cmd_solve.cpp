@@ -522,6 +522,9 @@ int RunDefence(const TSolveArgs& a) {
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
+    // The status line's seconds are the whole run's: the tables, the register, the search and
+    // the ranking of the longest defences.
+    const auto tStart = std::chrono::steady_clock::now();
     {
         TScopedDriverRun run(problem);
         run.Run().m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
@@ -529,12 +532,10 @@ int RunDefence(const TSolveArgs& a) {
         };
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n' << std::flush;
-        const auto tStart = std::chrono::steady_clock::now();
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);
         if (fromTables) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
-            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromTables->m_bRefuted) {
                 outcome.m_vRefutations = fromTables->m_vMoves;
                 if (!a.m_bAll) outcome.m_vRefutations.resize(1);
@@ -544,7 +545,6 @@ int RunDefence(const TSolveArgs& a) {
             }
         } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
-            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
                 outcome.m_ucResult = RESULT_NO_MATE;
@@ -601,9 +601,12 @@ int RunDefence(const TSolveArgs& a) {
                                                                        : "undecided";
         std::cout << "\nresult: " << szVerdict;
     }
+    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     char sz[64];
     std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
     std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
+    if (outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0)
+        std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
     if (outcome.m_eCompletion == TSearchCompletion::Complete && !bLoaded)
         std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
     std::cout << '\n' << std::flush;
