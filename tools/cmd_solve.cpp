@@ -537,8 +537,8 @@ int RunDefence(const TSolveArgs& a) {
         if (fromTables) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             if (fromTables->m_bRefuted) {
+                // Every refutation, as the search names them.
                 outcome.m_vRefutations = fromTables->m_vMoves;
-                if (!a.m_bAll) outcome.m_vRefutations.resize(1);
                 outcome.m_ucResult = RESULT_NO_MATE;
             } else {
                 outcome.m_ucResult = RESULT_MATE;
