@@ -151,7 +151,8 @@ TEST_F(SolvingWithTables, ARefutedPositionNamesOneRefutationUnlessAllAreAsked) {
         ASSERT_TRUE(m_pModel->StartSolving(bAll));
         Finish();
         vRuns.push_back(platform::WideToUtf8(m_pModel->StatusText()));
-        EXPECT_TRUE(FromTables(m_pModel->StatusText())) << vRuns.back();
+        // The word of the stored defences is not the tables'.
+        EXPECT_FALSE(FromTables(m_pModel->StatusText())) << vRuns.back();
     }
     // Kd1-d2, Kd1-e2 and Kd1-e1 all escape a mate in two after 1.Rc8.
     const std::string sRefuted = platform::WideToUtf8(Text(TText::RefutationsFound));
