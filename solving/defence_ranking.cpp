@@ -209,14 +209,20 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
     // search worked on most would make the move played depend on how the lengths were found
     // (the tables find them without a search).
     if (vRecords.size() > 1) {
+        // The queen promotion goes before an under-promotion of the same pawn move only when the
+        // two are worth the same: one after which White's only mate is the threat stays behind
+        // " | ", however the promotion is made.
         const std::uint8_t ucKind = vRecords.front().m_move.PromotionKind() & FIG_KIND_MASK;
         if (ucKind != 0 && ucKind != FIG_QUEEN) {
+            const bool bThreat = vRecords.front().m_bThreat;
             std::vector<TMove> vMoves;
-            for (const TDefenceRecord& r : vRecords) vMoves.push_back(r.m_move);
+            for (const TDefenceRecord& r : vRecords)
+                if (r.m_bThreat == bThreat) vMoves.push_back(r.m_move);
             PreferQueenPromotion(vMoves);
             // Only the first and one queen promotion change places: the flags follow their moves.
             for (std::size_t i = 1; i < vRecords.size(); ++i)
-                if (IsSameMove(vRecords[i].m_move, vMoves.front())) std::swap(vRecords.front(), vRecords[i]);
+                if (vRecords[i].m_bThreat == bThreat && IsSameMove(vRecords[i].m_move, vMoves.front()))
+                    std::swap(vRecords.front(), vRecords[i]);
         }
     }
     longest.m_vBest.clear();
