@@ -289,7 +289,10 @@ std::optional<TPastedFenDrops> ReadPastedFenDrops(const TChessboard& board, std:
 
 }  // namespace
 
-std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sText) {
+std::optional<TPastedFenDrops> ReadPastedFEN(TChessboard& node, std::string_view sTextIn) {
+    // A FEN copied from a table may be separated by tabs: its fields are the same.
+    std::string sText(sTextIn);
+    std::replace(sText.begin(), sText.end(), '\t', ' ');
     const std::vector<std::string_view> vFields = SplitFENFields(sText);
     if (vFields.empty()) return std::nullopt;
     const TChessboard savedNode = node;

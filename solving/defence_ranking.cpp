@@ -63,12 +63,6 @@ bool LosesTooFast(const TChessboard& after, int nPlies, int nStage) {
     return false;
 }
 
-bool MoveLess(const TMove& a, const TMove& b) noexcept {
-    if (a.m_from != b.m_from) return a.m_from < b.m_from;
-    if (a.m_to != b.m_to) return a.m_to < b.m_to;
-    return (a.PromotionKind() & FIG_KIND_MASK) < (b.PromotionKind() & FIG_KIND_MASK);
-}
-
 }  // namespace
 
 bool IsDualFreeAfterMove(const TChessboard& node, const TMove& move, int nPlies, const TMatingMovesSearch& fnSearch,
@@ -183,8 +177,7 @@ bool RanksDefencesAt(int nPlies, bool bAllSolutions) noexcept {
 }
 
 void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool bAllSolutions,
-                         const std::map<std::uint32_t, std::uint64_t>& firstMoveWork, const TMatingMovesSearch& fnSearch,
-                         const std::atomic<bool>* pStop) {
+                         const TMatingMovesSearch& fnSearch, const std::atomic<bool>* pStop) {
     if (!RanksDefencesAt(int(node.m_nMoves), bAllSolutions) || !longest.m_bComplete || longest.m_nMateMoves <= 0 ||
         longest.m_vBest.empty())
         return;
@@ -212,29 +205,24 @@ void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool
     }
     std::vector<TDefenceRecord>& vRecords = trials.m_vRecords;
     if (!trials.m_chosen || vRecords.empty()) return;
+    // Of the best that avoid the threat, the first in generation order is played: what the
+    // search worked on most would make the move played depend on how the lengths were found
+    // (the tables find them without a search).
     if (vRecords.size() > 1) {
-        // Of the best that avoid the threat, the one the defence search worked on most is played.
-        std::optional<std::size_t> most;
-        std::uint64_t nMostWork = 0;
-        for (std::size_t i = 0; i < vRecords.size(); ++i) {
-            if (vRecords[i].m_bThreat) continue;
-            const auto it = firstMoveWork.find(std::bit_cast<std::uint32_t>(vRecords[i].m_move));
-            if (it == firstMoveWork.end()) continue;
-            if (!most || it->second > nMostWork ||
-                (it->second == nMostWork && MoveLess(vRecords[i].m_move, vRecords[*most].m_move))) {
-                most = i;
-                nMostWork = it->second;
-            }
-        }
-        if (most && *most != 0) std::swap(vRecords.front(), vRecords[*most]);
+        // The queen promotion goes before an under-promotion of the same pawn move only when the
+        // two are worth the same: one after which White's only mate is the threat stays behind
+        // " | ", however the promotion is made.
         const std::uint8_t ucKind = vRecords.front().m_move.PromotionKind() & FIG_KIND_MASK;
         if (ucKind != 0 && ucKind != FIG_QUEEN) {
+            const bool bThreat = vRecords.front().m_bThreat;
             std::vector<TMove> vMoves;
-            for (const TDefenceRecord& r : vRecords) vMoves.push_back(r.m_move);
+            for (const TDefenceRecord& r : vRecords)
+                if (r.m_bThreat == bThreat) vMoves.push_back(r.m_move);
             PreferQueenPromotion(vMoves);
             // Only the first and one queen promotion change places: the flags follow their moves.
             for (std::size_t i = 1; i < vRecords.size(); ++i)
-                if (IsSameMove(vRecords[i].m_move, vMoves.front())) std::swap(vRecords.front(), vRecords[i]);
+                if (vRecords[i].m_bThreat == bThreat && IsSameMove(vRecords[i].m_move, vMoves.front()))
+                    std::swap(vRecords.front(), vRecords[i]);
         }
     }
     longest.m_vBest.clear();
@@ -252,7 +240,7 @@ TLongestDefence ChooseLostPositionDefence(TChessProblem& defence, const TChessbo
     return longest;
 }
 
-void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TReplyMates& mates,
+void RankLostPositionDefence(TChessProblem& /*defence*/, const TChessboard& node, TReplyMates& mates,
                              TLongestDefence& longest, bool bAllSolutions, const std::atomic<bool>* pStop,
                              const std::function<void()>& fnTrials) {
     if (longest.m_bComplete && longest.m_nMateMoves > 0 && longest.m_nLegalReplies > 1)
@@ -263,12 +251,7 @@ void RankLostPositionDefence(TChessProblem& defence, const TChessboard& node, TR
         return;
     }
     if (fnTrials) fnTrials();
-    std::map<std::uint32_t, std::uint64_t> work;
-    {
-        std::lock_guard lock(defence.m_csProblem);
-        work = defence.m_mapFirstMoveStats;
-    }
-    RankLongestDefences(node, longest, bAllSolutions, work,
+    RankLongestDefences(node, longest, bAllSolutions,
                         [&mates](const TChessboard& position, int nPlies, bool bTwoAreEnough) {
                             return mates.MatingMoves(position, nPlies, bTwoAreEnough);
                         },

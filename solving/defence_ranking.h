@@ -77,14 +77,13 @@ struct TTrialFailed {};
 [[nodiscard]] bool RanksDefencesAt(int nPlies, bool bAllSolutions) noexcept;
 
 // Ranks the longest defences of a lost position at node (Black to move) in place: longest's
-// m_vBest becomes the equally best of the trials, the one to play first and those after which
-// White's only mate is the threat after m_nSeparator. The first-move work of the defence search
-// (move -> nodes) names which of the best avoiding the threat is played: the one worked on
-// most. Nothing changes when the position is not ranked or the trials chose nothing; a trial
-// stopped or failed leaves the order as it was and says so (m_eRanking).
+// m_vBest becomes the equally best of the trials in generation order, those after which White's
+// only mate is the threat after m_nSeparator; the first is played (a queen promotion before an
+// under-promotion of the same pawn move). The order depends on the position alone, not on how
+// the lengths were found. Nothing changes when the position is not ranked or the trials chose
+// nothing; a trial stopped or failed leaves the order as it was and says so (m_eRanking).
 void RankLongestDefences(const TChessboard& node, TLongestDefence& longest, bool bAllSolutions,
-                         const std::map<std::uint32_t, std::uint64_t>& firstMoveWork, const TMatingMovesSearch& fnSearch,
-                         const std::atomic<bool>* pStop);
+                         const TMatingMovesSearch& fnSearch, const std::atomic<bool>* pStop);
 
 // Every reply at node is mated (defence, the problem the defence search ran on, proved it, or the
 // register did): the replies that hold out longest (on what mates knows of them), the one reply

@@ -501,6 +501,21 @@ std::optional<TTableDefence> DefenceOfTables(const TChessProblem& problem) {
     }
 }
 
+// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
+// same placement (a problem file, the window's paste): it keeps every castling its men allow and
+// opens no en passant capture, where the command line takes the fields as given.
+void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
+    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
+    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
+    if (!sWithheld.empty())
+        std::cerr << "note: the FEN withholds castling " << sWithheld
+                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
+                     "window's paste keeps it, allows it)\n";
+    if (vFields.size() > 3 && vFields[3] != "-")
+        std::cerr << "note: the FEN opens en passant on " << vFields[3]
+                  << "; solved with it (a problem of this placement opens none)\n";
+}
+
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
 int RunDefence(const TSolveArgs& a) {
     TChessProblem problem;
@@ -510,10 +525,15 @@ int RunDefence(const TSolveArgs& a) {
         std::cerr << "error: " << sError << '\n';
         return kExitFailed;
     }
+    // The best defence takes the fields as the keys' solve does, and says so in the same words.
+    NoteFieldsAProblemWouldNotKeep(*problem.GetPosition(), a.m_sFen);
     const bool bLoaded = PrepareRegister(problem, a.m_Register);
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
+    // The status line's seconds are the whole run's: the tables, the register, the search and
+    // the ranking of the longest defences.
+    const auto tStart = std::chrono::steady_clock::now();
     {
         TScopedDriverRun run(problem);
         run.Run().m_fnSolutions = [](std::uint32_t, const char* szText, std::uint32_t, const wchar_t*) {
@@ -523,22 +543,19 @@ int RunDefence(const TSolveArgs& a) {
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
         NoteImpossiblePosition(problem);
         std::cout << std::flush;
-        const auto tStart = std::chrono::steady_clock::now();
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);
         if (fromTables) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
-            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromTables->m_bRefuted) {
+                // Every refutation, as the search names them.
                 outcome.m_vRefutations = fromTables->m_vMoves;
-                if (!a.m_bAll) outcome.m_vRefutations.resize(1);
                 outcome.m_ucResult = RESULT_NO_MATE;
             } else {
                 outcome.m_ucResult = RESULT_MATE;
             }
         } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
-            outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
                 outcome.m_ucResult = RESULT_NO_MATE;
@@ -595,28 +612,16 @@ int RunDefence(const TSolveArgs& a) {
                                                                        : "undecided";
         std::cout << "\nresult: " << szVerdict;
     }
+    outcome.m_fSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
     char sz[64];
     std::snprintf(sz, sizeof sz, "%.3f", outcome.m_fSeconds);
     std::cout << "\nstatus: " << CompletionName(outcome.m_eCompletion) << ' ' << sz;
+    if (outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0)
+        std::cout << " (" << StopSignalName(StopSignalCaught()) << ")";
     if (outcome.m_eCompletion == TSearchCompletion::Complete && !bLoaded)
         std::cout << " (" << FileFailureText(a.m_Register, bLoaded, true) << ")";
     std::cout << '\n' << std::flush;
     EndProgramNow("solve", outcome.m_eCompletion == TSearchCompletion::Complete && bLoaded ? kExitOk : kExitFailed);
-}
-
-// What the FEN's castling and en-passant fields make this solve differ in from a problem of the
-// same placement (a problem file, the window's paste): it keeps every castling its men allow and
-// opens no en passant capture, where the command line takes the fields as given.
-void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sFen) {
-    const std::vector<std::string_view> vFields = SplitFENFields(sFen);
-    const std::string sWithheld = vFields.size() > 2 ? WithheldCastlingLetters(root, vFields[2]) : std::string();
-    if (!sWithheld.empty())
-        std::cerr << "note: the FEN withholds castling " << sWithheld
-                  << " that the board allows; solved without it (a problem of this placement, as a file or the "
-                     "window's paste keeps it, allows it)\n";
-    if (vFields.size() > 3 && vFields[3] != "-")
-        std::cerr << "note: the FEN opens en passant on " << vFields[3]
-                  << "; solved with it (a problem of this placement opens none)\n";
 }
 
 // --fen with --mate: the one position's keys.

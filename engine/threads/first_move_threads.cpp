@@ -104,7 +104,7 @@ struct TWorkerCounters {
 
 void CallSolutionsCallback(TChessProblem& problem, const TChessboard& node, const TMove& move) {
     if (!problem.Run().m_fnSolutions) return;
-    const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
+    const bool bCapture = IsCaptureOnBoard(node.m_board, move);  // en passant too
     const std::string sText = MoveToText(move, node.m_board[move.m_from & 63], bCapture);
     problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(move), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());

@@ -263,6 +263,8 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         {"4k3/8/8/8/8/8/8/R3K3 w Q - 0 1", true, false, false},
         {"4k3/8/8/8/8/8/8/R3K3 w KQkq - 0 1", true, false, false},
         {"r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", true, true, false, "Qk"},
+        // Fields separated by tabs, as a table copies them, read as blanks do.
+        {"4k3/8/8/8/8/8/8/R3K3\tw\t-\t-\t0\t1", true, true, false, "Q"},
         {"4k3/8/8/8/4Pp2/8/8/4K3 b - e3 0 1", true, true, true},
         {"4k3/8/8/8/8/8/8/R3K3 b Q - 0 1", true, false, true},
         // White in check with Black to move: with White to move the check is White's to meet.
@@ -277,7 +279,7 @@ TEST_F(PasteTest, AFenSaysWhatItDropsAndBlackToMoveInCheckIsRefused) {
         const std::optional<TPastedFenDrops> drops = ReadPastedFEN(node, row.m_szFen);
         ASSERT_EQ(drops.has_value(), row.m_bRead);
         if (!drops) continue;
-        EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find(' ')));
+        EXPECT_EQ(BoardPlacement(node), std::string(row.m_szFen).substr(0, std::string(row.m_szFen).find_first_of(" \t")));
         EXPECT_EQ(drops->m_bCastlingOrEnPassant, row.m_bCastlingOrEnPassant);
         EXPECT_EQ(drops->m_sCastlingKept, row.m_szKept);
         EXPECT_EQ(drops->m_bBlackToMove, row.m_bBlackToMove);

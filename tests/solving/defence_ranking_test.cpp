@@ -106,7 +106,7 @@ TEST(DefenceTrials, AStopEndsTheTrialsAndTheRankingKeepsTheLongest) {
     longest.m_vBest = {Mv("a8a7"), Mv("a8b7"), Mv("a8b8")};
     longest.m_nMateMoves = 2;
     longest.m_bComplete = true;
-    RankLongestDefences(k.Node(), longest, false, {}, TableSearch({{"a8b8", {Mv("a1a2")}}}), &bStop);
+    RankLongestDefences(k.Node(), longest, false, TableSearch({{"a8b8", {Mv("a1a2")}}}), &bStop);
     EXPECT_FALSE(longest.m_bRanked);
     EXPECT_EQ(longest.m_vBest.size(), 3u);
     EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Stopped);
@@ -136,7 +136,7 @@ TEST(DefenceTrials, AFailedTrialFailsTheRanking) {
         longest.m_vBest = {Mv("a8a7"), Mv("a8b7"), Mv("a8b8")};
         longest.m_nMateMoves = nMoves;
         longest.m_bComplete = true;
-        RankLongestDefences(k.Node(), longest, false, {}, fn, nullptr);
+        RankLongestDefences(k.Node(), longest, false, fn, nullptr);
         EXPECT_FALSE(longest.m_bRanked);
         EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Failed);
         EXPECT_EQ(longest.m_vBest.size(), 3u);
@@ -144,23 +144,20 @@ TEST(DefenceTrials, AFailedTrialFailsTheRanking) {
     EXPECT_GT(nCalls, 0);
 }
 
-// Of equally good defences the one the defence search worked on most is played (the smaller move
-// on a tie); the trials run only for positions of at most 8 plies, or 10 with every solution asked.
-TEST(DefenceTrials, TheRankingPlaysTheDefenceWorkedOnMost) {
+// Of equally good defences the first in generation order is played, however the lengths were
+// found; the trials run only for positions of at most 8 plies, or 10 with every solution asked.
+TEST(DefenceTrials, TheRankingPlaysTheFirstOfTheBest) {
     TKingsOnly k(2);
     TLongestDefence longest;
-    longest.m_vBest = {Mv("a8a7"), Mv("a8b7"), Mv("a8b8")};
+    longest.m_vBest = {Mv("a8b7"), Mv("a8a7"), Mv("a8b8")};
     longest.m_nMateMoves = 2;
     longest.m_bComplete = true;
-    const std::map<std::uint32_t, std::uint64_t> work{{std::bit_cast<std::uint32_t>(Mv("a8a7")), 10},
-                                                       {std::bit_cast<std::uint32_t>(Mv("a8b7")), 50},
-                                                       {std::bit_cast<std::uint32_t>(Mv("a8b8")), 50}};
     const TMove w = Mv("a1a2");
-    RankLongestDefences(k.Node(), longest, false, work, TableSearch({{"a8a7", {w}}, {"a8b7", {w}}, {"a8b8", {w}}}), nullptr);
+    RankLongestDefences(k.Node(), longest, false, TableSearch({{"a8a7", {w}}, {"a8b7", {w}}, {"a8b8", {w}}}), nullptr);
     ASSERT_TRUE(longest.m_bRanked);
     std::vector<std::string> v;
     for (const TMove& m : longest.m_vBest) v.push_back(MoveToLongAlgebraic(m));
-    EXPECT_EQ(v, (std::vector<std::string>{"a8b7", "a8a7", "a8b8"}));
+    EXPECT_EQ(v, (std::vector<std::string>{"a8a7", "a8b7", "a8b8"}));
     EXPECT_EQ(longest.m_nSeparator, 3u) << "no threat here";
     EXPECT_TRUE(IsSameMove(DefencesInReportOrder(longest).front(), longest.m_vBest.front()));
     for (const auto& [nPlies, bAll, bRanks] :

@@ -271,7 +271,17 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"perft, en passant with Black to move", {}, {"perft", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "1"}, 0, {"7"}, {}},
         // The best defence after White's double step f2-f4+: Black's only reply is g4xf3 e.p.
         {"--defence, the en-passant capture refutes the mate in one", {},
-         {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "1", "--defence"}, 0, {"refutations: g4f3", "result: no mate"}, {}},
+         {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "1", "--defence"}, 0,
+         {"  refutation: g4:f3", "refutations: g4f3", "result: no mate"}, {}},
+        // After h2-h1N White's only mate is Kb1-c1, after h2-h1Q only the threat Rg4-f4: the
+        // knight promotion is named before " | ", the queen promotion after it.
+        {"--defence, an under-promotion that avoids the threat stays before the bar", {},
+         {"solve", "--fen", "4b3/2N1P2n/3p2pP/n2N1kP1/3B2R1/7B/7p/1Kb5 b - - 0 1", "--mate", "4", "--defence"}, 0,
+         {"...\nbest defence: h2h1n | c1d2 c1f4 h2h1q ", "result: mate"}, {}},
+        // The castling a FEN withholds is said as for the keys' solve, and the FEN's fields hold.
+        {"--defence, a withheld castling is noted", {},
+         {"solve", "--fen", "r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "--mate", "1", "--defence"}, 0, {"result: no mate"},
+         {"note: the FEN withholds castling Kq that the board allows; solved without it"}},
         {"--defence, White mates in two after the capture", {},
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "2", "--defence"}, 0, {"refutations: none", "result: mate"}, {}},
         {"--defence, en passant without the pawn", {}, {"solve", "--fen", kDoubleStep + " e3 0 1", "--mate", "2", "--defence"},

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Ctrl-C as a solve starts: the run ends as "status: stopped" (exit 1), every time, never as a
+# Ctrl-C as a solve starts: the run ends as "status: stopped SECONDS (interrupted)" (exit 1), every time, never as a
 # finished search, a killed process or a run that goes on.
 # usage: interrupt_at_start.sh CLI THREADS DELAY RUNS [defence]
 #   DELAY: seconds between the problem's announcement and SIGINT (sleep(1) syntax).
@@ -45,7 +45,7 @@ while [ "$i" -lt "$runs" ]; do
     done
     wait "$pid"
     rc=$?
-    if [ "$rc" -ne 1 ] || ! grep -q '^status: stopped ' "$tmp/out" || ! grep -Eq '^(keys|refutations): none$' "$tmp/out"; then
+    if [ "$rc" -ne 1 ] || ! grep -Eq '^status: stopped [0-9.]+ \(interrupted\)$' "$tmp/out" || ! grep -Eq '^(keys|refutations): none$' "$tmp/out"; then
         echo "run $i (threads $threads, delay $delay): exit $rc"; cat "$tmp/out" "$tmp/err"; exit 1
     fi
 done

@@ -339,6 +339,16 @@ void TWindowTest::PasteFenFromClipboard() {
     // The copy of the FEN gives the pasted placement back.
     m_pWindow->RunCommand(kCmdCopyFen);
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("8/8/8/8/8/2k5/8/K2Q4"));
+    // Fields separated by tabs, as a table copies a FEN, read as blanks do, the withheld
+    // castling noted.
+    const std::size_t nSaid = m_pPrompt->History().size();
+    QApplication::clipboard()->setText(QStringLiteral("8/8/8/8/4R3/6k1/8/4K2R\tw\t-\t-\t0\t1"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(start.m_board[Sq("e4")], WHITE_ROOK);
+    QCOMPARE(start.m_board[Sq("g3")], BLACK_KING);
+    QVERIFY(SeeSquare(Image(), Sq("e4"), false) == TSeen::White);
+    QCOMPARE(m_pPrompt->History().size(), nSaid + 1);
+    QVERIFY(m_pPrompt->History().back().m_sText.ends_with(L"K"));
 }
 
 // Ctrl+V of a problem text as other programs copy it (a whole FEN after "FEN:"): the board and the

@@ -172,7 +172,9 @@ void AddStatusTail(const TRunReport& r, std::wstring& sStatus) {
         sStatus += Widen(ThreatsText(r.m_threats, true, GetLanguageIndex()));
     if (!r.m_sStoredRefused.empty()) sStatus += L" \u2014 " + Widen(r.m_sStoredRefused);
     for (const std::string& sNote : r.m_vNotes) sStatus += L" \u2014 " + Widen(sNote);
-    if (bPositionRun && r.m_bFromTables)
+    // A later position the tables settle says so; for a best defence the word means the
+    // problem's stored defences, which the tables are not.
+    if (bPositionRun && r.m_bFromTables && r.m_eKind != TRunKind::BestDefence)
         sStatus += Text(TText::FromRegisterWord);
 }
 

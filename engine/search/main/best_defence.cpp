@@ -69,7 +69,7 @@ void ReportRefutingReply(TChessProblem& problem, const TChessboard& node, const 
     }
     if (!problem.Run().m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[reply.m_from & 63];
-    const bool bCapture = reply.m_from != reply.m_to && node.m_board[reply.m_to & 63] != EMPTY;
+    const bool bCapture = IsCaptureOnBoard(node.m_board, reply);  // en passant too
     const std::string sText = MoveToText(reply, ucMover, bCapture);
     problem.Run().m_fnSolutions(std::bit_cast<std::uint32_t>(reply), sText.c_str(), std::uint32_t(problem.m_nId),
                           problem.m_sDescription.c_str());

@@ -91,7 +91,7 @@ void ReportSolution(TChessProblem& problem, const TChessboard& node, const TMove
     problem.AddSolutionMove(move);
     if (!problem.Run().m_fnSolutions) return;
     const std::uint8_t ucMover = node.m_board[move.m_from & 63];
-    const bool bCapture = node.m_board[move.m_to & 63] != EMPTY;
+    const bool bCapture = IsCaptureOnBoard(node.m_board, move);  // en passant too
     const std::string sText = MoveToText(move, ucMover, bCapture);
     problem.Run().m_fnSolutions(PackMove(move), sText.c_str(), std::uint32_t(problem.m_nId),
                           bWithDescription ? problem.m_sDescription.c_str() : nullptr);

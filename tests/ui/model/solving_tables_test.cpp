@@ -140,6 +140,29 @@ TEST_F(SolvingWithTables, TheMatesBeyondThePliesFollowTheKeys) {
 }
 
 // A refuted position answered from the tables names one refutation, as a search does, and every
+// F5 on Black to move after 1.Qg1-g5 (KQK, mate in four more): the tables and the search name the
+// same defences in the same order and play the same one.
+TEST_F(SolvingWithTables, ADefenceIsNamedAndPlayedAlikeWithAndWithoutTheTables) {
+    Open(ProblemBlock(2, 5, "8/8/3k4/1K6/8/8/8/6Q1"));
+    std::vector<std::wstring> vNamed;
+    std::vector<TMove> vPlayed;
+    for (const std::uint8_t nRatio : {std::uint8_t(20), std::uint8_t(0)}) {
+        Options().m_nMaxMemRatioForPrecalculatedData = nRatio;
+        m_pModel->TakeBackAllMoves();
+        ASSERT_EQ(m_pModel->PlayUserMove(MakeMove(Sq("g1"), Sq("g5"))), TUserMoveResult::Made);
+        ASSERT_TRUE(m_pModel->StartSolving(false));
+        Finish();
+        const std::wstring s = m_pModel->StatusText();
+        // The names up to the run's time, which differs.
+        vNamed.push_back(s.substr(0, s.find(L" (")));
+        ASSERT_EQ(m_pModel->Line().Line().size(), 2u) << platform::WideToUtf8(s);
+        vPlayed.push_back(m_pModel->Line().Line().back());
+    }
+    EXPECT_EQ(vNamed[0], vNamed[1]) << platform::WideToUtf8(vNamed[0]) << "\n" << platform::WideToUtf8(vNamed[1]);
+    EXPECT_NE(vNamed[0].find(L"Equivalent moves: "), std::wstring::npos) << platform::WideToUtf8(vNamed[0]);
+    EXPECT_TRUE(IsSameMove(vPlayed[0], vPlayed[1]));
+}
+
 // one when all are asked for (the one named alone first).
 TEST_F(SolvingWithTables, ARefutedPositionNamesOneRefutationUnlessAllAreAsked) {
     Options().m_nMaxMemRatioForPrecalculatedData = 20;
@@ -151,7 +174,8 @@ TEST_F(SolvingWithTables, ARefutedPositionNamesOneRefutationUnlessAllAreAsked) {
         ASSERT_TRUE(m_pModel->StartSolving(bAll));
         Finish();
         vRuns.push_back(platform::WideToUtf8(m_pModel->StatusText()));
-        EXPECT_TRUE(FromTables(m_pModel->StatusText())) << vRuns.back();
+        // The word of the stored defences is not the tables'.
+        EXPECT_FALSE(FromTables(m_pModel->StatusText())) << vRuns.back();
     }
     // Kd1-d2, Kd1-e2 and Kd1-e1 all escape a mate in two after 1.Rc8.
     const std::string sRefuted = platform::WideToUtf8(Text(TText::RefutationsFound));
