@@ -196,9 +196,14 @@ std::vector<TOptionsFileFinding> CheckOptionsText(std::string_view sText) {
         // takes a value it refuses as the key's default; THREADS is the driver's.
         if (!bNumeric || !SameName(sKey, kThreadsKey)) continue;
         const std::optional<long long> on = WholeNumber(sValue);
-        if (!on) aFindings.push_back({nLine, "the value of THREADS is not a whole number: " + Quoted(sValue), true, true});
+        // A refused value leaves the run on its default, one thread (the command line's --threads
+        // still wins), and the warning says so as the other keys' warnings do.
+        if (!on)
+            aFindings.push_back(
+                {nLine, "the value of THREADS is not a whole number: " + Quoted(sValue) + ": 1 is used", true, true});
         else if (*on < 0 || *on > kMaxThreads)
-            aFindings.push_back({nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue), true, true});
+            aFindings.push_back(
+                {nLine, "THREADS must be 0 (one per physical core) to 255: " + Quoted(sValue) + ": 1 is used", true, true});
     }
     return aFindings;
 }

@@ -252,8 +252,10 @@ int RunTables(std::span<const std::string_view> aArgs) {
         return kExitOk;
     }
     if (args.m_sVerb == "longest") return RunLongest(args, map);
+    // Every stop signal the other commands take stops a generation or a check alike.
     std::signal(SIGINT, OnTablesInterrupt);
     std::signal(SIGTERM, OnTablesInterrupt);
+    std::signal(SIGHUP, OnTablesInterrupt);
     // A file-size limit (ulimit -f) then fails a write like a full disk, which is said, rather
     // than ending the process.
     std::signal(SIGXFSZ, SIG_IGN);

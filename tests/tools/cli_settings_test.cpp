@@ -87,7 +87,7 @@ const std::vector<TDriverCase>& DriverCases() {
         // options.ini (a word or a fraction once ended the run).
         {"NamedFileThreadsOutOfRange", {{"bad.ini", "[chess]\nTHREADS=300\n"}, {"p.cp", kTwoMover}},
          "solve p.cp --options bad.ini", 0, {"\n  threads: 1\n", "\nstatus: complete "},
-         {"warning: options file 'bad.ini' line 2: THREADS must be 0"}, {}, {}},
+         {"warning: options file 'bad.ini' line 2: THREADS must be 0 (one per physical core) to 255: '300': 1 is used"}, {}, {}},
         {"NamedFileWordForNumber", {{"bad.ini", "[chess]\nQuickMode=1\nLogMoves=yes\n"}, {"p.cp", kTwoMover}},
          "read p.cp --options bad.ini", 0, {"problem 2: #2 "},
          {"warning: options file 'bad.ini': LogMoves is 0 (off) or 1 (on), not yes: it stays off."}, {}, {}},

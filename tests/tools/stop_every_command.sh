@@ -19,7 +19,7 @@ stopped() {
     rm -f "$tmp/out" "$tmp/err"
     "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
-    case $signal in TERM) reason=terminated ;; *) reason=interrupted ;; esac
+    case $signal in TERM) reason=terminated ;; HUP) reason=hangup ;; *) reason=interrupted ;; esac
     await_handler "$pid" "$signal" "$*: no handler for SIG$signal after 10 s"
     sleep 0.3
     kill -"$signal" "$pid"
@@ -32,7 +32,8 @@ stopped() {
     fi
 }
 
-for signal in INT TERM; do
+for signal in INT TERM HUP; do
+    stopped "$signal" "generating RB" tables generate RB --dir "$tmp/tables-$signal" --threads 2
     stopped "$signal" "counting perft 9" perft "$start" 9
     stopped "$signal" "counting perft 9" perft "$start" 9 --divide
     stopped "$signal" "loading $tmp/big.tmpReg" register load "$tmp/big.tmpReg"
