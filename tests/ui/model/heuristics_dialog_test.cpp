@@ -558,12 +558,22 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
     EXPECT_EQ(again.m_sSeaSnakePendulum1, L"E7");
     EXPECT_EQ(again.m_sSeaSnakePendulum2, L"f6");
     EXPECT_EQ(again.m_sSeaSnakeOnlyAfter, L"Rd1-d8 Kg1-h2");
-    // With the key moves kept the box cannot drop the heuristic; without moves the pattern is
-    // worked out from the squares given, which stay.
+    // The box unchecked (moves shown from an earlier reading): the heuristic is dropped with its
+    // moves, the passes no longer name it, and the forced-mate pass it excluded is taken.
     THeuristicsFields h = again;
     h.m_nHeur &= ~SH_SEASNAKE;
     ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
-    EXPECT_TRUE(node.Heur & SH_SEASNAKE);
+    EXPECT_FALSE(node.Heur & SH_SEASNAKE);
+    EXPECT_EQ(t.m_nSeaSnakeKeyMoves, 0);
+    EXPECT_EQ(PutSeaSnakeFirstMovesInFront(node, vRoot.data(), int(vRoot.size())), 0);
+    EXPECT_EQ(FillHeuristicsFields(node).m_sSeaSnakeOnlyAfter, L"");
+    EXPECT_EQ(HeuristicPassSummary(node).find(L"SH_SEASNAKE("), std::wstring::npos) << platform::WideToUtf8(HeuristicPassSummary(node));
+    THeuristicsFields withForcedMate = h;
+    withForcedMate.m_nHeur |= SH_FINDFORCEDMATE;
+    ASSERT_FALSE(ReadHeuristicsFields(withForcedMate, node, kLanguageEnglish));
+    EXPECT_EQ(node.Heur & (SH_FINDFORCEDMATE | SH_SEASNAKE), SH_FINDFORCEDMATE);
+    ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
+    // Checked again without moves: the pattern is worked out from the squares given, which stay.
     h.m_nHeur |= SH_SEASNAKE;
     h.m_sSeaSnakeOnlyAfter = L"";
     h.m_sSeaSnakeTurnBack = L"g5";
