@@ -625,7 +625,7 @@ std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChess
         const std::wstring sTyped = Trim(f.m_sZugzwangMoves);
         // A checked box names the positions to return to: with none typed it would turn the
         // search on with nothing to look for.
-        if (sTyped.empty()) return Text(TText::HeurInvalidZugzwangMove, nL);
+        if (sTyped.empty()) return Text(TText::HeurZugzwangMovesEmpty, nL);
         const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
         if (sTyped != sStored) {
             t.m_oZugzwang.emplace();

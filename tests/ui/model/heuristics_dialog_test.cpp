@@ -628,15 +628,17 @@ TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
         EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
     }
     // A move that does not read: the fault is named and the moves set before stay as they were.
-    // A checked box with the field emptied names nothing to return to: refused the same way.
+    // A checked box with the field emptied names nothing to return to: refused, saying so.
+    constexpr const wchar_t* kEmpty = L"SH_ZUGZWANG: the field of moves is empty. Type the White moves after which the "
+                                      L"zugzwang position returns, or uncheck the heuristic.";
     const struct {
         const wchar_t* m_szTyped;
         const wchar_t* m_szMessage;
     } aRefused[] = {{L"Rd1-d9", L"Invalid move for SH_ZUGZWANG: Rd1-d9"},
                     {L"Rd1-d7 Kg1-g3", L"Invalid move for SH_ZUGZWANG: Kg1-g3"},
                     {L"Rd1xd7", L"Invalid move for SH_ZUGZWANG: Rd1xd7"},
-                    {L"", L"Invalid move for SH_ZUGZWANG"},
-                    {L"   ", L"Invalid move for SH_ZUGZWANG"}};
+                    {L"", kEmpty},
+                    {L"   ", kEmpty}};
     for (const auto& [sz, szMessage] : aRefused) {
         g.m_sZugzwangMoves = sz;
         const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);
