@@ -12,13 +12,16 @@
 #    next start deletes the set and opens the file given, unchanged.
 # 4. A run's autosave is moved aside by SIGTERM as by a quit: the next start reports no forced
 #    close (about a minute and a half: the autosave is due after one).
+# 5. SIGTERM while a second instance's note is up ends that instance as a quit, with status 0.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
 work=$(mktemp -d)
 pid=""
+other=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  [ -n "$other" ] && kill -KILL "$other" 2>/dev/null || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -128,4 +131,20 @@ start_window
 main=$(wait_window "Tarnwick - long.cp" 200) || fail "the start after SIGTERM did not open long.cp"
 xdotool search --name "^Information$" >/dev/null 2>&1 && fail "the start after SIGTERM reported a forced close"
 end_by TERM
-echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported"
+
+# 5. A second window in the same home, SIGTERM while its note about not being the first instance
+#    is up: it ends with status 0 and the log says why and the close; the first goes on.
+start_window
+other=$pid
+wait_window "Tarnwick - long.cp" 200 >/dev/null || fail "the first window did not come up for the second instance"
+start_window
+second=$pid
+wait_window "^Information$" 200 >/dev/null || fail "the second instance showed no note"
+end_by TERM
+log_has "$second: SIGTERM: the program closes without asking"
+log_has "$second: Program close ("
+kill -0 "$other" 2>/dev/null || fail "the first window ended with the second"
+pid=$other
+other=""
+end_by TERM
+echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported; SIGTERM during the second instance's note closed it as a quit"

@@ -51,6 +51,16 @@ int main(int argc, char** argv) {
     // shown before the file opens.
     window.Model().HoldWriteFailuresForStart();
     window.Model().SetAutoSaveBase(baseFolder);
+    // A stop signal (a logout, a service stop, Ctrl+C in a terminal) is a quit that cannot ask:
+    // runs stop as at a quit, unsaved problems are kept for the next start, the close is logged.
+    // Taken from before the first box, so that a signal while one is up ends the program as well.
+    const ui::TStopSignals stopSignals([&window](int nSignal) {
+        window.QuitWithoutAsking(std::string(ui::TStopSignals::Name(nSignal)) + ": the program closes without asking");
+    });
+    const auto fnClose = [&sProgram] {
+        TRegisterItemPools::Instance().StopPreallocators();
+        platform::WriteLog("Program close (%s)", sProgram);
+    };
     if (instanceLock.IsSecondInstance()) {
         if (Options().m_nWarnAboutSecondInstanceOfProgram > 1)
             platform::AskUser(ui::Text(ui::TText::SecondInstanceNote), ui::Text(ui::TText::Information),
@@ -58,11 +68,12 @@ int main(int argc, char** argv) {
         else if (Options().m_nWarnAboutSecondInstanceOfProgram == 1)
             window.Model().SetSecondInstanceLine(true);
     }
-    // A stop signal (a logout, a service stop, Ctrl+C in a terminal) is a quit that cannot ask:
-    // runs stop as at a quit, unsaved problems are kept for the next start, the close is logged.
-    const ui::TStopSignals stopSignals([&window](int nSignal) {
-        window.QuitWithoutAsking(std::string(ui::TStopSignals::Name(nSignal)) + ": the program closes without asking");
-    });
+    // A stop signal while the second instance's note was up: no file is open yet, nothing runs,
+    // so nothing is left to do but the close.
+    if (window.IsQuittingWithoutAsking()) {
+        fnClose();
+        return 0;
+    }
     window.show();
     // Off unless the options file names the notices server; never holds the window.
     window.StartRemoteNotices();
@@ -83,7 +94,6 @@ int main(int argc, char** argv) {
         window.MenusChanged();
     });
     const int nExit = QApplication::exec();
-    TRegisterItemPools::Instance().StopPreallocators();
-    platform::WriteLog("Program close (%s)", sProgram);
+    fnClose();
     return nExit;
 }

@@ -392,10 +392,10 @@ void TDialogsTest::HeuristicsDialogWritesTheRootOnOkAndStaysOpenOnBadInput() {
     dialog.m_pZugzwangMoves->setText(QStringLiteral("Rd1-d9"));
     QVERIFY(!dialog.Submit());
     QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG: Rd1-d9"));
-    // Checked with the field emptied: nothing to return to, refused the same way.
+    // Checked with the field emptied: nothing to return to, refused with a word that the field is empty.
     dialog.m_pZugzwangMoves->clear();
     QVERIFY(!dialog.Submit());
-    QCOMPARE(QString::fromStdWString(pPrompt->History().back().m_sText), QStringLiteral("Invalid move for SH_ZUGZWANG"));
+    QVERIFY(QString::fromStdWString(pPrompt->History().back().m_sText).startsWith(QStringLiteral("SH_ZUGZWANG: the field of moves is empty.")));
     dialog.m_mapBoxes.at(SH_ZUGZWANG)->setChecked(false);
     dialog.m_mapBoxes.at(SH_KEYLINE)->setChecked(true);
     // "Show" refuses the same fields with the same message, and lists the passes once they read.

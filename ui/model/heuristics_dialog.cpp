@@ -378,6 +378,7 @@ struct TTypedHeuristics {
     std::array<std::uint8_t, 4> m_aucSnake{255, 255, 255, 255};
     std::vector<TMove> m_vOnlyAfter;
     bool m_bSnakeTyped = false;
+    bool m_bSnakeDropped = false;
     std::optional<TFirstMoveIndications> m_oZugzwang;
     std::int16_t m_nLFQM = -1;
 };
@@ -558,11 +559,12 @@ bool IsSeaSnakeRetyped(const TChessboard& node, const TTypedHeuristics& t) {
 }
 
 // The sea snake as typed: the approach and both pendulum squares required, the turn-back
-// square and the moves optional. A root whose pattern the key-move search found keeps the bit.
+// square and the moves optional. An unchecked box drops the heuristic with its first moves,
+// whoever set them (the detection, an earlier Show or OK): they would still lead the root.
 std::optional<std::wstring> ReadSeaSnake(const THeuristicsFields& f, const TChessboard& node, int nL,
                                          TTypedHeuristics& t) {
     t.m_vSnakeBefore = SeaSnakeKeyMoves(node);
-    if (!t.m_vSnakeBefore.empty()) t.m_nHeur = (t.m_nHeur & ~SH_SEASNAKE) | (node.Heur & SH_SEASNAKE);
+    if (!(f.m_nHeur & SH_SEASNAKE)) t.m_bSnakeDropped = !t.m_vSnakeBefore.empty();
     if (f.m_nHeur & SH_SEASNAKE) {
         const struct {
             const std::wstring* m_ps;
@@ -623,7 +625,7 @@ std::optional<std::wstring> ReadZugzwangMoves(const THeuristicsFields& f, TChess
         const std::wstring sTyped = Trim(f.m_sZugzwangMoves);
         // A checked box names the positions to return to: with none typed it would turn the
         // search on with nothing to look for.
-        if (sTyped.empty()) return Text(TText::HeurInvalidZugzwangMove, nL);
+        if (sTyped.empty()) return Text(TText::HeurZugzwangMovesEmpty, nL);
         const std::wstring sStored = JoinedMoves(node, ZugzwangMoves(p));
         if (sTyped != sStored) {
             t.m_oZugzwang.emplace();
@@ -734,6 +736,7 @@ std::optional<std::wstring> ReadHeuristicsFields(const THeuristicsFields& f, TCh
     node.Heur = t.m_nHeur;
     if (node.m_pSearchData) WriteSearchState(f, node, t, nHeurBefore);
     if (t.m_bSnakeTyped && node.m_pSearchData) ApplyGivenSeaSnake(node, t.m_aucSnake, t.m_vOnlyAfter);
+    if (t.m_bSnakeDropped && node.m_pSearchData) ThreadState(node).m_nSeaSnakeKeyMoves = 0;
     WriteProblemFields(p, t);
     node.HeurParams = node.m_pSearchData ? ComputeHeurParams(node) : 0;
     if (node.Heur == 0) node.m_ucSearchType = 2;

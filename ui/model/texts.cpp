@@ -1037,6 +1037,12 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"This is the first position of the longest mate",
      L"Це перша позиція найдовшого мату"},
     {TableCheckFilesHead, L"Sprawdzone pliki:", L"Files checked:", L"Перевірені файли:"},
+    {HeurZugzwangMovesEmpty,
+     L"SH_ZUGZWANG: pole ruchów jest puste. Wpisz ruchy białych, po których pozycja zugzwangu powraca, albo wyłącz tę heurystykę.",
+     L"SH_ZUGZWANG: the field of moves is empty. Type the White moves after which the zugzwang position returns, or "
+     L"uncheck the heuristic.",
+     L"SH_ZUGZWANG: поле ходів порожнє. Введіть ходи білих, після яких позиція цугцвангу повертається, або вимкніть "
+     L"цю евристику."},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -131,6 +131,7 @@ enum class TText : std::uint16_t {
     HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
+    HeurZugzwangMovesEmpty,
     Count
 };
 

@@ -6,7 +6,8 @@
 // ended by one logout keep two):
 //   Unsaved-<pid>.cp    the problems, as a save of the window would have written them
 //   Unsaved-<pid>.ini   section "Unsaved": File (the problem file they belong to, empty for none),
-//                       Problems (how many of them were changed), Current (the number of the
+//                       Problems (how many problems the set holds), Changed (how many of them
+//                       have changes; -1 or absent: not known), Current (the number of the
 //                       problem shown), Whole (1: the set stands for the whole file, not only the
 //                       shown problem), ProcessId
 // The problems are written first, then the ini: a set without its ini is no set. Both are
@@ -24,14 +25,15 @@ struct TUnsavedSet {
     std::filesystem::path m_problems;
     std::filesystem::path m_ini;
     std::wstring m_sFile;           // the problem file the problems belong to ("" for none)
-    int m_nChanged = 0;             // problems with changes
+    int m_nProblems = 0;            // problems the set holds
+    int m_nChanged = -1;            // problems with changes (-1: not known)
     std::int32_t m_nCurrent = -1;   // the problem that was shown
     bool m_bWhole = false;          // every problem of the set replaces the file's
 };
 
 // Keeps the problem-file text sText as this process's set. False with the reason in sError.
 bool WriteUnsavedSet(const std::filesystem::path& folder, const std::wstring& sFile, const std::string& sText,
-                     int nChanged, std::int32_t nCurrent, bool bWhole, std::string& sError);
+                     int nProblems, int nChanged, std::int32_t nCurrent, bool bWhole, std::string& sError);
 
 // Where WriteUnsavedSet keeps this process's problems.
 [[nodiscard]] std::filesystem::path UnsavedSetProblemsOfThisProcess(const std::filesystem::path& folder);

@@ -558,12 +558,22 @@ TEST(HeuristicsDialog, SeaSnakeSquaresAndMovesAreReadIntoTheRoot) {
     EXPECT_EQ(again.m_sSeaSnakePendulum1, L"E7");
     EXPECT_EQ(again.m_sSeaSnakePendulum2, L"f6");
     EXPECT_EQ(again.m_sSeaSnakeOnlyAfter, L"Rd1-d8 Kg1-h2");
-    // With the key moves kept the box cannot drop the heuristic; without moves the pattern is
-    // worked out from the squares given, which stay.
+    // The box unchecked (moves shown from an earlier reading): the heuristic is dropped with its
+    // moves, the passes no longer name it, and the forced-mate pass it excluded is taken.
     THeuristicsFields h = again;
     h.m_nHeur &= ~SH_SEASNAKE;
     ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
-    EXPECT_TRUE(node.Heur & SH_SEASNAKE);
+    EXPECT_FALSE(node.Heur & SH_SEASNAKE);
+    EXPECT_EQ(t.m_nSeaSnakeKeyMoves, 0);
+    EXPECT_EQ(PutSeaSnakeFirstMovesInFront(node, vRoot.data(), int(vRoot.size())), 0);
+    EXPECT_EQ(FillHeuristicsFields(node).m_sSeaSnakeOnlyAfter, L"");
+    EXPECT_EQ(HeuristicPassSummary(node).find(L"SH_SEASNAKE("), std::wstring::npos) << platform::WideToUtf8(HeuristicPassSummary(node));
+    THeuristicsFields withForcedMate = h;
+    withForcedMate.m_nHeur |= SH_FINDFORCEDMATE;
+    ASSERT_FALSE(ReadHeuristicsFields(withForcedMate, node, kLanguageEnglish));
+    EXPECT_EQ(node.Heur & (SH_FINDFORCEDMATE | SH_SEASNAKE), SH_FINDFORCEDMATE);
+    ASSERT_FALSE(ReadHeuristicsFields(h, node, kLanguageEnglish));
+    // Checked again without moves: the pattern is worked out from the squares given, which stay.
     h.m_nHeur |= SH_SEASNAKE;
     h.m_sSeaSnakeOnlyAfter = L"";
     h.m_sSeaSnakeTurnBack = L"g5";
@@ -618,15 +628,17 @@ TEST(HeuristicsDialog, ZugzwangMovesStoreThePositionsToReturnTo) {
         EXPECT_EQ(FillHeuristicsFields(node).m_sZugzwangMoves, L"Rd1-d7 Kg1-f2") << platform::WideToUtf8(sz);
     }
     // A move that does not read: the fault is named and the moves set before stay as they were.
-    // A checked box with the field emptied names nothing to return to: refused the same way.
+    // A checked box with the field emptied names nothing to return to: refused, saying so.
+    constexpr const wchar_t* kEmpty = L"SH_ZUGZWANG: the field of moves is empty. Type the White moves after which the "
+                                      L"zugzwang position returns, or uncheck the heuristic.";
     const struct {
         const wchar_t* m_szTyped;
         const wchar_t* m_szMessage;
     } aRefused[] = {{L"Rd1-d9", L"Invalid move for SH_ZUGZWANG: Rd1-d9"},
                     {L"Rd1-d7 Kg1-g3", L"Invalid move for SH_ZUGZWANG: Kg1-g3"},
                     {L"Rd1xd7", L"Invalid move for SH_ZUGZWANG: Rd1xd7"},
-                    {L"", L"Invalid move for SH_ZUGZWANG"},
-                    {L"   ", L"Invalid move for SH_ZUGZWANG"}};
+                    {L"", kEmpty},
+                    {L"   ", kEmpty}};
     for (const auto& [sz, szMessage] : aRefused) {
         g.m_sZugzwangMoves = sz;
         const auto sMessage = ReadHeuristicsFields(g, node, kLanguageEnglish);

@@ -51,13 +51,15 @@ TEST_F(UnsavedRecoveryTest, AChangedProblemComesBackAsAnUnsavedEditOfItsFile) {
     EXPECT_EQ(set->m_sFile, File());
     EXPECT_EQ(set->m_nChanged, 1);
     EXPECT_EQ(set->m_nCurrent, 1);
+    EXPECT_EQ(UnsavedSetOpenedText(*set).rfind(L"The unsaved changes of problem 1 of " + File() + L", kept", 0), 0u)
+        << platform::WideToUtf8(UnsavedSetOpenedText(*set));
     EXPECT_FALSE(set->m_bWhole);
     const std::string sBefore = FileText(m_dir / "test.cp");
 
     StartAgain(platform::TPromptAnswer::Yes);
     bool bAsked = false;
     for (const auto& r : m_pPrompt->History())
-        bAsked = bAsked || r.m_sText.find(L"The changed problems (1) of file\n" + File() + L"\nwere kept in file\n" +
+        bAsked = bAsked || r.m_sText.find(L"The changed problem of file\n" + File() + L"\nwas kept in file\n" +
                                           kept.wstring()) != std::wstring::npos;
     EXPECT_TRUE(bAsked) << "the offer names the file, the count and where they were kept";
     EXPECT_EQ(OpenCollection().Path(), File());
@@ -80,7 +82,12 @@ TEST_F(UnsavedRecoveryTest, ProblemsTheFileNoLongerHoldsComeBackWhole) {
     const std::optional<TUnsavedSet> set = FindUnsavedSet(Folder());
     ASSERT_TRUE(set);
     EXPECT_TRUE(set->m_bWhole);
-    EXPECT_EQ(set->m_nChanged, 2);
+    EXPECT_EQ(set->m_nProblems, 2);
+    EXPECT_EQ(set->m_nChanged, -1) << "which of them differ from the file is not known";
+    EXPECT_NE(UnsavedSetQuestion(*set).find(L"The file's 2 problems, with the unsaved changes, of\n" + File() +
+                                            L"\nwere kept in file\n"),
+              std::wstring::npos)
+        << platform::WideToUtf8(UnsavedSetQuestion(*set));
 
     StartAgain(platform::TPromptAnswer::Yes);
     EXPECT_EQ(OpenCollection().Path(), File());
@@ -92,6 +99,39 @@ TEST_F(UnsavedRecoveryTest, ProblemsTheFileNoLongerHoldsComeBackWhole) {
     const std::string sSaved = FileText(m_dir / "test.cp");
     EXPECT_NE(sSaved.find("FEN: k3N3/P7/K6p/8/8/8/8/8"), std::string::npos) << sSaved;
     EXPECT_NE(sSaved.find("FEN: B1R5/3p4/2bp4/4k3/2P3K1/2P2B2/5R2/8"), std::string::npos) << sSaved;
+}
+
+// A new problem makes the set the whole file: the offer and the status line say that the file's
+// problems were kept and that one of them changed, not that all of them did, in each language.
+TEST_F(UnsavedRecoveryTest, AWholeFileKeptForOneNewProblemSaysHowManyChanged) {
+    Open(kTwoProblems);
+    ASSERT_TRUE(m_pModel->CreateNewProblem(false, false));
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    std::string sError;
+    ASSERT_FALSE(m_pModel->KeepUnsavedForNextStart(sError).empty()) << sError;
+    const std::optional<TUnsavedSet> set = FindUnsavedSet(Folder());
+    ASSERT_TRUE(set);
+    EXPECT_TRUE(set->m_bWhole);
+    EXPECT_EQ(set->m_nProblems, 3);
+    EXPECT_EQ(set->m_nChanged, 1);
+    const struct {
+        int m_nLanguage;
+        std::wstring m_sAsked;
+        std::wstring m_sOpened;
+    } rows[] = {
+        {kLanguageEnglish, L"The file's 3 problems, with the unsaved changes (1 changed), of\n" + File() + L"\nwere kept",
+         L"The file's 3 problems of " + File() + L", with the unsaved changes (1 changed), kept when"},
+        {kLanguagePolish, L"Wszystkie problemy pliku (3), z niezapisanymi zmianami (zmienione: 1),\n" + File(),
+         L"Wszystkie problemy (3) pliku " + File() + L", z niezapisanymi zmianami (zmienione: 1), zachowane"},
+        {kLanguageUkrainian, L"Усі проблеми файлу (3), з незбереженими змінами (змінені: 1),\n" + File(),
+         L"Усі проблеми (3) файлу " + File() + L", з незбереженими змінами (змінені: 1), збережені"},
+    };
+    for (const auto& r : rows) {
+        SetLanguageIndex(r.m_nLanguage);
+        EXPECT_NE(UnsavedSetQuestion(*set).find(r.m_sAsked), std::wstring::npos) << platform::WideToUtf8(UnsavedSetQuestion(*set));
+        EXPECT_EQ(UnsavedSetOpenedText(*set).rfind(r.m_sOpened, 0), 0u) << platform::WideToUtf8(UnsavedSetOpenedText(*set));
+    }
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 // Nothing unsaved keeps nothing; No deletes the set and opens the file given; a No the quit gave

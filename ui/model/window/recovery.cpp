@@ -35,8 +35,13 @@ std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError)
     // Only the shown problem can hold changes the file lacks, unless the file no longer holds
     // the window's problems or the problem is one the file never had: then the set is the file.
     const bool bWhole = coll.DiffersFromFile() || bOwnProblem || coll.Path().empty();
-    const int nChanged = bWhole ? int(std::max<std::size_t>(1, nProblems)) : 1;
-    if (!WriteUnsavedSet(m_autoSave.m_folder, coll.Path(), sText, nChanged, p ? p->m_nId : -1, bWhole, sError)) return {};
+    // How many of them changed is known while the file still holds the others as they are: only
+    // the shown problem then differs. A file that differs, or none, leaves it unknown.
+    const bool bOnlyShownChanged = !coll.DiffersFromFile() && !coll.Path().empty();
+    const int nChanged = bOnlyShownChanged ? 1 : -1;
+    if (!WriteUnsavedSet(m_autoSave.m_folder, coll.Path(), sText, int(std::max<std::size_t>(1, nProblems)), nChanged,
+                         p ? p->m_nId : -1, bWhole, sError))
+        return {};
     return UnsavedSetProblemsOfThisProcess(m_autoSave.m_folder);
 }
 
