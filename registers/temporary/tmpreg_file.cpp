@@ -431,25 +431,19 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
     // The register's own budget, else the one the settings give a register of this machine.
     std::uint64_t nUsable = UsableMemory();
-    std::uint64_t nMaxElements = MaxElements();
-    if (nUsable == 0) {
-        const TRegisterBudget budget =
-            ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
-        nUsable = budget.m_nUsableMemory;
-        nMaxElements = budget.m_nMaxElements;
-    }
+    if (nUsable == 0)
+        nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
+                      .m_nUsableMemory;
     const std::uint64_t nLimit = StorageByteLimit(nUsable);
     if (nLimit == 0) return std::uint64_t{1} << 32;
-    // No more is unpacked than the register can take of it: one result per record while it has
-    // room, and while the unpacked text, its parsed records and the results taken from them are
-    // held at once, all within the budget. A large budget alone let a small container name
-    // gigabytes that were unpacked only to be dropped.
-    const std::uint64_t nRoom = nMaxElements > ElementsIn() ? nMaxElements - ElementsIn() : 0;
-    const std::uint64_t nHeld = nUsable / (kBytesPerRegisterResult + kTmpRegItemBytes + sizeof(TParsedItem));
-    const std::uint64_t nRecords = std::min(nRoom, nHeld);
-    // Each record may come with a header of its own; the lead and the trailer besides.
-    const std::uint64_t nBytes = nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
-    return std::min(nLimit, nBytes);
+    // As much as a register of this budget can write: every result it holds (its own, the claims
+    // of a load and the doubtful ones) takes at least a whole item of its storage, and each record
+    // may come with a header of its own; the lead and the trailer besides. Less refused what a
+    // save under the same budget had written (a file of a full register), and the register's room
+    // is no bound either: a file may repeat what the register already holds. No more is unpacked,
+    // so a small container naming gigabytes is refused before they are made.
+    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
+    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {

@@ -20,6 +20,7 @@
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tables/lz4_codec.h"
+#include "tables/lz4_files.h"
 #include "register_test_support.h"
 
 namespace tarnwick {
@@ -325,13 +326,19 @@ TEST_F(TmpRegFile, AFileSavedAtItsLimitLoadsWholeUnderThatLimit) {
         for (; nStored < aBoards.size() && !full.IsFull(); ++nStored)
             full.StoreResult(static_cast<std::uint16_t>(nStored % 3 == 0 ? 15 : 13), aBoards[nStored], false, 0, 0, 1);
         ASSERT_TRUE(full.IsFull()) << nStored;
-        const TBytes aFile = SaveToBytes(full, 15);
+        const TBytes aPlain = SaveToBytes(full, 15);
+        // Packed as a save packs it: the bound on what a packed file may unpack to must let
+        // through what a full register of the same budget writes.
+        TBytes aPacked;
+        ASSERT_TRUE(tables::PackLZ4Buffer(aPlain, aPacked));
         const std::uint32_t nHeld = full.ElementsIn();
         // 0: the table the file's own depth gives (the register command, the copy).
         for (const std::uint32_t nBuckets : {0u, 0x4000u, 0x80000u}) {
-            for (const bool bCopy : {false, true}) {
+            for (const int nForm : {0, 1, 2}) {
+                const bool bCopy = nForm == 1;
                 if (bCopy && nBuckets != 0) continue;
-                SCOPED_TRACE(std::to_string(nBuckets) + (bCopy ? " copy" : " claims"));
+                const TBytes& aFile = nForm == 2 ? aPacked : aPlain;
+                SCOPED_TRACE(std::to_string(nBuckets) + (bCopy ? " copy" : " claims") + (nForm == 2 ? ", packed" : ""));
                 TAggregatedTemporaryChessboardRegister loaded;
                 loaded.SetRegisterSizeLimit(kPhysical, kLimitMB);
                 TTmpRegLoadStats stats;
@@ -719,22 +726,19 @@ TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
     EXPECT_EQ(stopped.ClaimsIn(), 0u);
 }
 
-// A large budget alone does not let a small container unpack: no more is unpacked than the
-// register can take of it, a result per record, with the unpacked text and its parsed records
-// held beside the results.
-TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCanTake) {
+// A small container does not unpack to more than a register of the budget could have written:
+// a record for every item its storage can hold, each with a header of its own at most.
+TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCouldHaveWritten) {
     TBytes aStream = Header(0);
     const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(10) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+    while (aStream.size() < (std::size_t(20) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
     TBytes aPacked;
     ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
     TAggregatedTemporaryChessboardRegister reg20;
-    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: room for 159,000 results
-    const std::uint64_t nRecords = aStream.size() / kTmpRegItemBytes;
-    ASSERT_GT(StorageByteLimit(reg20.UsableMemory()), aStream.size());  // the budget alone allowed it
+    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: about 13.8 MB of storage
+    const std::uint64_t nHoldable = StorageByteLimit(reg20.UsableMemory()) / kTmpRegItemBytes;
+    EXPECT_GE(reg20.LoadableBytes(), nHoldable * kTmpRegItemBytes);
     EXPECT_LT(reg20.LoadableBytes(), aStream.size());
-    EXPECT_LT(reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes), reg20.MaxElements());
-    EXPECT_GT(nRecords, reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes));
     EXPECT_THROW(reg20.LoadBytes(aPacked, 0x400, nullptr), TRegisterFileError);
     EXPECT_EQ(reg20.ClaimsIn(), 0u);
 }
