@@ -308,6 +308,54 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
 
+// A save for a problem shorter than some results writes the lengths the problem can use and
+// says, packed or plain, how many it wrote of how many and why; a save that writes all says
+// neither.
+TEST_F(TmpRegFile, ASaveThatLeavesOutLongerResultsSaysHowMany) {
+    const auto aBoards = test::DistinctBoards(3'000, 5);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(i < 1'000 ? 3 : i < 2'500 ? 13 : 5), aBoards[i], false, 0, 0, 1);
+    reg.StoreSubRegisterResult(15, test::DistinctBoards(1, 99)[0], kHeur, kParams);
+    test::TTempDir dir("longer");
+    struct TCase {
+        std::uint16_t nPlies;
+        bool bCompress;
+        const wchar_t* pCounts;  // null: no counts said
+        const wchar_t* pLonger;
+    };
+    const TCase aCases[] = {
+        {3, true, L"\nWritten: 1000 of 3001 results.", L"(more than 3 plies) are not written: 2001."},
+        {4, false, L"\nWritten: 1000 of 3001 results.", L"(more than 3 plies) are not written: 2001."},
+        {6, false, L"\nWritten: 1500 of 3001 results.", L"(more than 5 plies) are not written: 1501."},
+        {13, true, L"\nWritten: 3000 of 3001 results.", L"(more than 13 plies) are not written: 1."},
+        {15, false, nullptr, nullptr},
+    };
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE(std::to_string(c.nPlies) + (c.bCompress ? " packed" : " plain"));
+        const auto file = dir.Path() / ("p" + std::to_string(c.nPlies) + ".tmpReg");
+        const std::size_t nBefore = m_pPrompt->History().size();
+        std::uint64_t nWritten = 0;
+        EXPECT_NE(SaveTempRegisterToFile(reg, c.nPlies, file, c.bCompress, false, 1000, nullptr, true, nullptr, {},
+                                         &nWritten),
+                  0);
+        const auto aHistory = m_pPrompt->History();
+        ASSERT_EQ(aHistory.size(), nBefore + 1);
+        const std::wstring& sText = aHistory.back().m_sText;
+        if (c.pCounts == nullptr) {
+            EXPECT_EQ(sText.find(L"Written:"), std::wstring::npos) << platform::WideToUtf8(sText);
+            EXPECT_EQ(nWritten, 3001u);
+            continue;
+        }
+        EXPECT_NE(sText.find(c.pCounts), std::wstring::npos) << platform::WideToUtf8(sText);
+        EXPECT_NE(sText.find(c.pLonger), std::wstring::npos) << platform::WideToUtf8(sText);
+        EXPECT_EQ(RegisterResultsLongerThan(reg, c.nPlies) + nWritten, 3001u);
+        TAggregatedTemporaryChessboardRegister loaded;
+        TTmpRegLoadStats stats;
+        EXPECT_TRUE(LoadTempRegisterFromFile(loaded, file, 0x400, &stats));
+        EXPECT_EQ(stats.m_nItems, nWritten);
+    }
+}
+
 // A register filled to its memory limit and saved loads whole under the same limit: as the claims
 // of a solve of a two-mover and of an eight-mover (the tables their solves have) or of the
 // register command, and as a copy. Filled in the table of an eight-mover's solve, its results lay
