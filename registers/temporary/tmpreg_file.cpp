@@ -878,6 +878,12 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         nMainCompacted = nIn;
         return CompactMainStore() != 0 && HasRoomForLoad(false);
     };
+    const auto fnHeld = [this](std::int64_t nKey, const std::uint8_t* pBoard) {
+        std::uint32_t nCounts = 0;
+        if (nKey == 0) return ReadCounts(pBoard, nCounts);
+        const TSubRegister* pSub = SubRegister(nKey);
+        return pSub != nullptr && pSub->ReadCounts(pBoard, nCounts);
+    };
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
     std::uint64_t nNotKept = 0;
@@ -905,8 +911,11 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         // full, every further record is counted as not kept.
         // A claim asks for its room itself (StoreClaim makes room among the claims first).
         const bool bClaim = item.m_nKey == 0 && !bKeepMates;
-        bool bKept = (bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true))) &&
-                     (v > 3 || StoresShortResults());
+        bool bRoom = bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true));
+        // A board the register already holds takes no room: its record merges into the result
+        // there, so a file loaded again over itself loses nothing.
+        if (!bRoom) bRoom = fnHeld(item.m_nKey, pBoard);
+        bool bKept = bRoom && (v > 3 || StoresShortResults());
         if (!bKept) {
         } else if (item.m_nKey != 0) {
             // Answers only as a doubtful result (a no-mate) or a hint of the reply ordering (a
@@ -921,6 +930,11 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
             // recomputed over the damage) could hide one. In a solve it is a claim that only
             // orders the replies; the search proves every result itself.
             bKept = StoreClaim(item.m_nMate, item.m_nNoMate, board);
+            // A full register that holds a result for the board as good as the record loses
+            // nothing by leaving the claim out: a save writes the result with it.
+            std::uint32_t nHeld = 0;
+            if (!bKept && ReadCounts(pBoard, nHeld))
+                bKept = MergeClaim(nHeld, PackCounts(item.m_nMate, item.m_nNoMate)) == nHeld;
             if (bKept && item.m_nMate != 0) ++stats.m_nMainMateNotTaken;
             if (bKept && item.m_nNoMate != 0) ++stats.m_nMainNoMateClaimed;
         }

@@ -404,6 +404,48 @@ TEST_F(TmpRegFile, AFileSavedAtItsLimitLoadsWholeUnderThatLimit) {
     }
 }
 
+// A file loaded into a full register that already holds its boards loses nothing: each record
+// merges into the claim or result held for its board, as a claim, as a copy, and over the results
+// of the register that wrote it. A board it does not hold is the only one that can be not kept.
+TEST_F(TmpRegFile, ALoadIntoAFullRegisterCountsOnlyWhatIsMissing) {
+    constexpr std::uint64_t kPhysical = std::uint64_t{16} << 30;
+    constexpr std::uint32_t kLimitMB = 4;
+    const auto aBoards = test::DistinctBoards(120'000, 23);
+    TAggregatedTemporaryChessboardRegister writer;
+    writer.SetRegisterSizeLimit(kPhysical, kLimitMB);
+    writer.SetHashSize(0x4000, true);
+    std::size_t nStored = 0;
+    for (; nStored < aBoards.size() && !writer.IsFull(); ++nStored) writer.StoreResult(13, aBoards[nStored], false, 0, 0, 1);
+    ASSERT_TRUE(writer.IsFull());
+    const TBytes aFile = SaveToBytes(writer, 13);
+    const std::uint64_t nRecords = writer.ElementsIn();
+    // One record the full registers below do not hold.
+    const TBytes aWithNew = Concat({aFile, Item(0, 13, aBoards.back())});
+    for (const int nCase : {0, 1, 2}) {
+        const bool bCopy = nCase == 1;
+        SCOPED_TRACE(nCase == 0 ? "claims" : nCase == 1 ? "copy" : "over the writer's results");
+        TAggregatedTemporaryChessboardRegister own;
+        own.SetRegisterSizeLimit(kPhysical, kLimitMB);
+        TAggregatedTemporaryChessboardRegister& target = nCase == 2 ? writer : own;
+        if (nCase != 2) {
+            // A copy takes the table its records give (0), as the register command loads it.
+            target.LoadBytes(aFile, bCopy ? 0 : 0x4000, nullptr, {}, bCopy);
+            ASSERT_EQ(target.NotKeptAtLoad(), 0u);
+            // Filled up with results of its own, as a solve after the load would.
+            for (std::size_t i = nStored; i + 1 < aBoards.size() && !target.IsFull(); ++i)
+                target.StoreResult(11, aBoards[i], false, 0, 0, 1);
+            ASSERT_TRUE(target.IsFull());
+        }
+        TTmpRegLoadStats stats;
+        target.LoadBytes(aWithNew, bCopy ? 0 : 0x4000, &stats, {}, bCopy);
+        EXPECT_EQ(stats.m_nItems, nRecords + 1);
+        // A copy makes room by compacting its store (the new board may fit); the others do not.
+        if (bCopy) EXPECT_LE(stats.m_nNotKept, 1u);
+        else EXPECT_EQ(stats.m_nNotKept, 1u);
+        EXPECT_EQ(target.NotKeptAtLoad(), stats.m_nNotKept);
+    }
+}
+
 // A stop asked for while the records are written, plain or buffered for packing, fails the save:
 // the register file it was to replace keeps its bytes, nothing is left beside it, and the user is
 // told that the save stopped, not that writing failed.
