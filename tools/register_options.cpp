@@ -175,18 +175,30 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
             if (pRegister->HoldsUncheckedRecords())
                 std::cerr << "note: " << options.m_sSave << " is written without a check: it holds records of a file "
                              "that had none\n";
-            // Fewer results out than were read in is a failure that says the whole difference: what
-            // the load could not keep and what the register's clean-up dropped during the solve.
+            // Fewer results out than were read in is a failure that says the whole difference, each
+            // cause apart: what the load could not keep, what is longer than the problem (a save
+            // writes the lengths the problem can use) and what the register's clean-up dropped
+            // during the solve.
             const std::uint64_t nRead = pRegister->ReadAtLoad(), nNotKept = pRegister->NotKeptAtLoad();
+            const std::uint16_t nPlies = problem.GetPosition()->m_nRootMoves;
+            const std::uint64_t nLonger = RegisterResultsLongerThan(*pRegister, nPlies);
             if (nNotKept != 0 || nWritten < nRead) {
                 std::string s = options.m_sSave + " holds " + std::to_string(nWritten) + " results, " +
                                 std::to_string(nRead) + " were loaded";
                 if (nNotKept != 0) s += "; " + std::to_string(nNotKept) + " of those were not kept at the load";
-                if (nWritten + nNotKept < nRead)
-                    s += "; at least " + std::to_string(nRead - nNotKept - nWritten) +
+                if (nLonger != 0)
+                    s += "; " + std::to_string(nLonger) + " are longer than the problem (more than " +
+                         std::to_string((nPlies & 1) != 0 ? nPlies : nPlies - 1) + " plies) and are not written";
+                const bool bDropped = nWritten + nNotKept + nLonger < nRead;
+                if (bDropped)
+                    s += "; at least " + std::to_string(nRead - nNotKept - nLonger - nWritten) +
                          " more were dropped by the register's clean-up during the solve";
-                std::cerr << "error: " << s << " (the memory limit, MaxMemRatioForTempReg="
-                          << unsigned(Options().m_nMaxMemRatioForTempReg) << ", keeps the longest searches)\n";
+                std::cerr << "error: " << s;
+                // The memory limit is named only where it is a cause.
+                if (nNotKept != 0 || bDropped)
+                    std::cerr << " (the memory limit, MaxMemRatioForTempReg="
+                              << unsigned(Options().m_nMaxMemRatioForTempReg) << ", keeps the longest searches)";
+                std::cerr << '\n';
                 options.m_sSaveShortfall = s;
                 bOk = false;
             }

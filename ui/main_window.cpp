@@ -43,6 +43,7 @@
 #include <cstring>
 
 #include "tables/global_register.h"
+#include "ui/caption_width.h"
 #include "problem/collection.h"
 #include "problem/fen_check.h"
 #include "platform/log.h"
@@ -699,6 +700,9 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
             pProgress = std::make_unique<QProgressDialog>(this);
             pProgress->setObjectName(sObjectName);
             pProgress->setWindowTitle(sTitle);
+            // Its label may be narrower than its caption ("Saving register" beside the icon and
+            // the buttons of the title bar).
+            pProgress->setMinimumWidth(WidthForCaption(*pProgress, sTitle));
             pProgress->setCancelButtonText(Q(SelectLangText(L"Zatrzymaj", L"Stop", L"Зупинити")));
             pProgress->setRange(0, 0);
             pProgress->setAutoClose(false);

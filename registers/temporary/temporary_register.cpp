@@ -577,16 +577,17 @@ std::uint64_t TAggregatedTemporaryChessboardRegister::CompactMainStore() {
 }
 
 bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board) {
-    if (!HasRoomForLoad(false)) {
+    bool bRoom = HasRoomForLoad(false);
+    if (!bRoom) {
         // The vectors of the claims grow by doubling: given the room of their items alone, they
         // make room for more, as long as claims were stored since they last were.
         const std::uint32_t nClaims = m_nClaims.load();
-        if (nClaims == 0 || nClaims == m_nClaimsCompacted.load() || CompactClaims() == 0 || !HasRoomForLoad(false))
-            return false;
+        bRoom = nClaims != 0 && nClaims != m_nClaimsCompacted.load() && CompactClaims() != 0 && HasRoomForLoad(false);
     }
     try {
         CExclusiveLockGuard guard(m_lock);
         if (!m_pClaims) {
+            if (!bRoom) return false;
             m_pClaims = NewSubRegister();
             m_pClaims->m_pOwner = nullptr;
         }
@@ -594,7 +595,10 @@ bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std
         CSharedLockGuard mapGuard(claims.m_mapLock);
         TRegisterCombinedMap::TBucketLock bucket(claims.m_map, ComputeChessboardHash(board.data()));
         bool bInserted = false;
-        std::uint32_t* pCounts = bucket.FindOrInsert(board.data(), bInserted);
+        // A full register still takes the claim of a board it holds: merged in place, it needs no
+        // room, and a file loaded again over itself loses nothing.
+        std::uint32_t* pCounts = bRoom ? bucket.FindOrInsert(board.data(), bInserted) : bucket.Find(board.data());
+        if (pCounts == nullptr) return false;
         std::uint16_t nM = MateCount(*pCounts), nN = NoMateCount(*pCounts);
         if (nMate != 0 && (nM == 0 || nMate < nM)) nM = nMate;
         nN = std::max(nN, nNoMate);

@@ -52,6 +52,11 @@ struct TTexts {
     const char* m_pWrittenOf;
     const char* m_pOf;
     const char* m_pWrittenEnd;
+    // Results longer than the problem, which a save leaves out: the longest length written, then
+    // the count.
+    const char* m_pLonger;
+    const char* m_pLongerPlies;
+    const char* m_pLongerEnd;
     // A path that is no register file (or cannot take one); the reason follows.
     const char* m_pNotWrittenOver;
     // The question before a save that cuts a register file: path, held, written.
@@ -68,21 +73,24 @@ constexpr std::array<TTexts, 3> kTexts{{
     {"Plik utworzony: ", "\n\nW zadanym rozmiarze pliku zmieściły się pozycje od #", " do #", "Błąd otwarcia pliku ",
      "Błąd zapisu do pliku ", "Informacja",
      "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
-     "\nZapisano ", " z ", " wyników.", "Rejestr nie został zapisany do pliku ",
+     "\nZapisano ", " z ", " wyników.",
+     "\nWyniki dłuższe niż zadanie (ponad ", " półruchów) nie są zapisywane: ", ".", "Rejestr nie został zapisany do pliku ",
      "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
      ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
-     "\nWritten: ", " of ", " results.", "The register was not written to ",
+     "\nWritten: ", " of ", " results.",
+     "\nResults longer than the problem (more than ", " plies) are not written: ", ".", "The register was not written to ",
      "The file ", " holds ", " results.\nThis save would write only ",
      " of them.\n\nReplace it with the smaller file and lose the others?",
      "The save was stopped. The file ", " was left as it was."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
-     "\nЗаписано ", " з ", " результатів.", "Реєстр не записано у файл ",
+     "\nЗаписано ", " з ", " результатів.",
+     "\nРезультати, довші за задачу (понад ", " півходів), не записуються: ", ".", "Реєстр не записано у файл ",
      "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
      " з них.\n\nЗамінити файл меншим і втратити решту?",
      "Запис зупинено. Файл ", " залишився таким, яким був."},
@@ -109,11 +117,13 @@ void WriteHeader(std::ostream& out, std::int64_t nKey) {
 // The items of one store whose larger count is n; false when the limit stopped the writing.
 // fnCounts, when given, gives the counts to write for an item (0: the item is not written).
 bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uint64_t nLimit, std::uint64_t& nWritten,
-                    std::uint16_t n, const std::function<std::uint32_t(const TRegisterCombinedMapItem&)>& fnCounts = {}) {
+                    std::uint16_t n, std::uint16_t nUpTo,
+                    const std::function<std::uint32_t(const TRegisterCombinedMapItem&)>& fnCounts = {}) {
     return map.ForEachItem([&](const TRegisterCombinedMapItem& item) {
         const std::uint32_t nCounts = fnCounts ? fnCounts(item) : item.m_nCounts;
         const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
-        if (std::max(nMate, nNoMate) != n) return true;
+        const std::uint16_t nLength = std::max(nMate, nNoMate);
+        if (nLength < n || nLength > nUpTo) return true;
         std::uint8_t a[kTmpRegItemBytes];
         a[0] = static_cast<std::uint8_t>(nMate);
         a[1] = static_cast<std::uint8_t>(nMate >> 8);
@@ -431,25 +441,19 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
     // The register's own budget, else the one the settings give a register of this machine.
     std::uint64_t nUsable = UsableMemory();
-    std::uint64_t nMaxElements = MaxElements();
-    if (nUsable == 0) {
-        const TRegisterBudget budget =
-            ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load());
-        nUsable = budget.m_nUsableMemory;
-        nMaxElements = budget.m_nMaxElements;
-    }
+    if (nUsable == 0)
+        nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
+                      .m_nUsableMemory;
     const std::uint64_t nLimit = StorageByteLimit(nUsable);
     if (nLimit == 0) return std::uint64_t{1} << 32;
-    // No more is unpacked than the register can take of it: one result per record while it has
-    // room, and while the unpacked text, its parsed records and the results taken from them are
-    // held at once, all within the budget. A large budget alone let a small container name
-    // gigabytes that were unpacked only to be dropped.
-    const std::uint64_t nRoom = nMaxElements > ElementsIn() ? nMaxElements - ElementsIn() : 0;
-    const std::uint64_t nHeld = nUsable / (kBytesPerRegisterResult + kTmpRegItemBytes + sizeof(TParsedItem));
-    const std::uint64_t nRecords = std::min(nRoom, nHeld);
-    // Each record may come with a header of its own; the lead and the trailer besides.
-    const std::uint64_t nBytes = nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
-    return std::min(nLimit, nBytes);
+    // As much as a register of this budget can write: every result it holds (its own, the claims
+    // of a load and the doubtful ones) takes at least a whole item of its storage, and each record
+    // may come with a header of its own; the lead and the trailer besides. Less refused what a
+    // save under the same budget had written (a file of a full register), and the register's room
+    // is no bound either: a file may repeat what the register already holds. No more is unpacked,
+    // so a small container naming gigabytes is refused before they are made.
+    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
+    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
@@ -591,7 +595,8 @@ std::mutex g_saveWalk;
 }  // namespace
 
 bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::uint64_t nLimit, std::uint64_t& nWritten,
-                                                       std::uint16_t n) const {
+                                                       std::uint16_t n, std::uint16_t nUpTo) const {
+    nUpTo = std::max(n, nUpTo);
     std::lock_guard walk(g_saveWalk);
     WriteHeader(out, 0);
     {
@@ -607,7 +612,7 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
         }
         CSharedLockGuard mapGuard(m_mapLock);
         if (pClaims == nullptr) {
-            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n)) return false;
+            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n, nUpTo)) return false;
         } else {
             // Both map locks are held for both walks: a bucket is read without taking its map's
             // lock again.
@@ -623,11 +628,11 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
                 const std::uint32_t nClaim = fnFind(pClaims->m_map, item.m_board);
                 return nClaim != 0 ? MergeClaim(item.m_nCounts, nClaim) : item.m_nCounts;
             };
-            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n, fnMerged)) return false;
+            if (!SaveStoreItems(out, m_map, nLimit, nWritten, n, nUpTo, fnMerged)) return false;
             const auto fnClaimOnly = [&](const TRegisterCombinedMapItem& item) {
                 return fnFind(m_map, item.m_board) != 0 ? 0u : item.m_nCounts;
             };
-            if (!SaveStoreItems(out, pClaims->m_map, nLimit, nWritten, n, fnClaimOnly)) return false;
+            if (!SaveStoreItems(out, pClaims->m_map, nLimit, nWritten, n, nUpTo, fnClaimOnly)) return false;
         }
     }
     CSharedLockGuard guard(m_lock);
@@ -637,7 +642,7 @@ bool TAggregatedTemporaryChessboardRegister::SaveExact(std::ostream& out, std::u
         if (nKey == 0) continue;
         WriteHeader(out, nKey);
         CSharedLockGuard mapGuard(pSub->m_mapLock);
-        if (!SaveStoreItems(out, pSub->m_map, nLimit, nWritten, n)) return false;
+        if (!SaveStoreItems(out, pSub->m_map, nLimit, nWritten, n, nUpTo)) return false;
     }
     return true;
 }
@@ -659,7 +664,20 @@ std::uint64_t SavableResults(const TAggregatedTemporaryChessboardRegister& reg, 
         (void)reg.SaveExact(out, std::numeric_limits<std::uint64_t>::max(), nWritten, static_cast<std::uint16_t>(n));
     return nWritten / kTmpRegItemBytes;
 }
+
+int LargestSavedLength(std::uint16_t nProblemPlies) { return (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1; }
 }  // namespace
+
+std::uint64_t RegisterResultsLongerThan(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies) {
+    const int nLargest = LargestSavedLength(nProblemPlies);
+    if (nLargest >= std::numeric_limits<std::uint16_t>::max()) return 0;
+    TDiscardStreamBuf discard;
+    std::ostream out(&discard);
+    std::uint64_t nWritten = 0;
+    (void)reg.SaveExact(out, std::numeric_limits<std::uint64_t>::max(), nWritten,
+                        static_cast<std::uint16_t>(std::max(nLargest + 1, 1)), std::numeric_limits<std::uint16_t>::max());
+    return nWritten / kTmpRegItemBytes;
+}
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
@@ -686,7 +704,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     std::uint8_t nResult = 1;
     bool bStopped = false;
     std::uint16_t nLast = 0;
-    const int nLargest = (nProblemPlies & 1) != 0 ? nProblemPlies : nProblemPlies - 1;
+    const int nLargest = LargestSavedLength(nProblemPlies);
     // Writes the records of the largest stipulation first until the limit is reached, framed by
     // the lead and the trailer with the check of everything written.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
@@ -792,11 +810,18 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bAutoSave) {
         std::string sText = texts.m_pCreated + path.string();
-        if (bStopped) {
+        if (bStopped)
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
-            // The range alone reads as if everything fitted: the counts say how much was left out.
-            sText += texts.m_pWrittenOf + std::to_string(nItemsWritten) + texts.m_pOf +
-                     std::to_string(SavableResults(reg, nLargest)) + texts.m_pWrittenEnd;
+        // "File created" alone reads as if everything was written: whenever results were left
+        // out (the size limit, or lengths the problem cannot use), the counts say how many.
+        const std::uint64_t nLonger = RegisterResultsLongerThan(reg, nProblemPlies);
+        if (bStopped || nLonger != 0) {
+            const std::uint64_t nHeld = (bStopped ? SavableResults(reg, nLargest) : nItemsWritten) + nLonger;
+            sText += texts.m_pWrittenOf + std::to_string(nItemsWritten) + texts.m_pOf + std::to_string(nHeld) +
+                     texts.m_pWrittenEnd;
+            if (nLonger != 0)
+                sText += texts.m_pLonger + std::to_string(nLargest) + texts.m_pLongerPlies + std::to_string(nLonger) +
+                         texts.m_pLongerEnd;
         }
         if (const std::uint64_t nNotKept = reg.NotKeptAtLoad(); nNotKept != 0)
             sText += texts.m_pNotKept + std::to_string(nNotKept) + texts.m_pNotKeptEnd;
@@ -853,6 +878,12 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         nMainCompacted = nIn;
         return CompactMainStore() != 0 && HasRoomForLoad(false);
     };
+    const auto fnHeld = [this](std::int64_t nKey, const std::uint8_t* pBoard) {
+        std::uint32_t nCounts = 0;
+        if (nKey == 0) return ReadCounts(pBoard, nCounts);
+        const TSubRegister* pSub = SubRegister(nKey);
+        return pSub != nullptr && pSub->ReadCounts(pBoard, nCounts);
+    };
     TTmpRegLoadStats stats;
     if (pStats != nullptr) stats = *pStats;
     std::uint64_t nNotKept = 0;
@@ -880,8 +911,11 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         // full, every further record is counted as not kept.
         // A claim asks for its room itself (StoreClaim makes room among the claims first).
         const bool bClaim = item.m_nKey == 0 && !bKeepMates;
-        bool bKept = (bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true))) &&
-                     (v > 3 || StoresShortResults());
+        bool bRoom = bClaim || (item.m_nKey == 0 ? fnRoomInMain() : HasRoomForLoad(true));
+        // A board the register already holds takes no room: its record merges into the result
+        // there, so a file loaded again over itself loses nothing.
+        if (!bRoom) bRoom = fnHeld(item.m_nKey, pBoard);
+        bool bKept = bRoom && (v > 3 || StoresShortResults());
         if (!bKept) {
         } else if (item.m_nKey != 0) {
             // Answers only as a doubtful result (a no-mate) or a hint of the reply ordering (a
@@ -896,6 +930,11 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
             // recomputed over the damage) could hide one. In a solve it is a claim that only
             // orders the replies; the search proves every result itself.
             bKept = StoreClaim(item.m_nMate, item.m_nNoMate, board);
+            // A full register that holds a result for the board as good as the record loses
+            // nothing by leaving the claim out: a save writes the result with it.
+            std::uint32_t nHeld = 0;
+            if (!bKept && ReadCounts(pBoard, nHeld))
+                bKept = MergeClaim(nHeld, PackCounts(item.m_nMate, item.m_nNoMate)) == nHeld;
             if (bKept && item.m_nMate != 0) ++stats.m_nMainMateNotTaken;
             if (bKept && item.m_nNoMate != 0) ++stats.m_nMainNoMateClaimed;
         }

@@ -129,12 +129,19 @@ private:
 // autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB written and before the file is replaced:
 // true fails the save, the file left as it was. *pnItemsWritten, when given, receives the
 // number of records of results written. The message of a save also says when the register could
-// not keep part of a file loaded into it (NotKeptAtLoad).
+// not keep part of a file loaded into it (NotKeptAtLoad), and how many of how many results it
+// wrote when it left some out (the size limit, or results longer than the problem).
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
                                     TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {},
                                     std::uint64_t* pnItemsWritten = nullptr);
+
+// The results of the register that a save for a problem of nProblemPlies plies leaves out because
+// they are longer than the problem: a save writes the lengths the problem can use, its own and
+// below, and a register loaded from a deeper analysis holds more.
+[[nodiscard]] std::uint64_t RegisterResultsLongerThan(const TAggregatedTemporaryChessboardRegister& reg,
+                                                      std::uint16_t nProblemPlies);
 
 // The window's texts, in the user's language, of a save refused before it began (why: the
 // reason, as Prepare gives it) and of the question before a save that cuts a register file.

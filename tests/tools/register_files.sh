@@ -79,6 +79,15 @@ kept=$(sed -n 's/^  results: \([0-9]*\) .*/\1/p' out)
 grep -q "^error: small.tmpReg holds $kept of the $held results of deep6.tmpReg; $((held - kept)) did not fit in --mb 1$" err ||
     fail "the copy that left results out did not say so"
 
+# A save for a shorter problem writes the lengths that problem can use: what it leaves out is
+# named as longer than the problem, not as dropped by the clean-up, and the run exits 1.
+expect 1 solve --options r6.ini --fen "$deep" --mate 2 --register-load deep6.tmpReg --register-save short.tmpReg
+written=$(sed -n 's/^register: \([0-9]*\) results written to short.tmpReg$/\1/p' err)
+[ -n "$written" ] || fail "the short save did not say what it wrote"
+grep -q "^error: short.tmpReg holds $written results, $held were loaded; $((held - written)) are longer than the problem (more than 3 plies) and are not written$" err ||
+    fail "the short save did not name the results longer than the problem"
+grep -q "clean-up" err && fail "the short save blamed the clean-up"
+
 # One register, one file: with a problem file the problem is named.
 printf 'x\n' >p.cp
 expect 2 solve p.cp --register-save x.tmpReg

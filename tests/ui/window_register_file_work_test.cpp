@@ -20,6 +20,7 @@
 #include "platform/text.h"
 #include "registers/temporary/temporary_register.h"
 #include "registers/temporary/tmpreg_file.h"
+#include "ui/caption_width.h"
 #include "window_fixture.h"
 #include "window_work_helpers.h"
 
@@ -123,6 +124,9 @@ void TWindowRegisterFileWorkTest::AStoppedSaveLeavesItsFileAndTheWindowPaintsMea
     const bool bShown = WhileShown([&] { bSaved = m_pWindow->Model().SaveTempRegisterFile(m_saved, 1, false); },
                                    [&](QProgressDialog& progress) {
                                        QCOMPARE(progress.windowTitle(), QStringLiteral("Saving register"));
+                                       // Wide enough for its caption beside the title bar's icon
+                                       // and buttons: a narrower box showed "Saving...gister".
+                                       QVERIFY(progress.width() >= WidthForCaption(progress, progress.windowTitle()));
                                        QVERIFY(progress.labelText().startsWith(QStringLiteral("Saving register file...")));
                                        QVERIFY(!m_pWindow->IsEnabled(kCmdSaveTmpReg));
                                        m_pWindow->update();

@@ -1,8 +1,6 @@
 #include "ui/dialogs/tmpreg_save_dialog.h"
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QFontMetrics>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,6 +9,7 @@
 
 #include "platform/prompt.h"
 #include "problem/text_utils.h"
+#include "ui/caption_width.h"
 #include "ui/model/texts.h"
 #include "ui/model/tmpreg_files.h"
 
@@ -33,11 +32,8 @@ TTmpRegSaveDialog::TTmpRegSaveDialog(QWidget* pParent) : QDialog(pParent) {
     pLayout->addLayout(pRow);
     pLayout->addWidget(m_pCompress);
     pLayout->addWidget(pButtons);
-    // The caption is longer than the fields: the title bar, with its icon and its buttons beside
-    // the text, would cut it short.
-    const QString sTitle = windowTitle();
-    setMinimumWidth(QFontMetrics(QApplication::font("QWorkspaceTitleBar")).horizontalAdvance(sTitle) +
-                    fontMetrics().horizontalAdvance(sTitle) / 4 + 160);
+    // The caption is longer than the fields.
+    setMinimumWidth(WidthForCaption(*this, windowTitle()));
 }
 
 bool TTmpRegSaveDialog::Submit() {

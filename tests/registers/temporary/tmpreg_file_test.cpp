@@ -20,6 +20,7 @@
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "tables/lz4_codec.h"
+#include "tables/lz4_files.h"
 #include "register_test_support.h"
 
 namespace tarnwick {
@@ -307,6 +308,54 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
 }
 
+// A save for a problem shorter than some results writes the lengths the problem can use and
+// says, packed or plain, how many it wrote of how many and why; a save that writes all says
+// neither.
+TEST_F(TmpRegFile, ASaveThatLeavesOutLongerResultsSaysHowMany) {
+    const auto aBoards = test::DistinctBoards(3'000, 5);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        reg.StoreResult(static_cast<std::uint16_t>(i < 1'000 ? 3 : i < 2'500 ? 13 : 5), aBoards[i], false, 0, 0, 1);
+    reg.StoreSubRegisterResult(15, test::DistinctBoards(1, 99)[0], kHeur, kParams);
+    test::TTempDir dir("longer");
+    struct TCase {
+        std::uint16_t nPlies;
+        bool bCompress;
+        const wchar_t* pCounts;  // null: no counts said
+        const wchar_t* pLonger;
+    };
+    const TCase aCases[] = {
+        {3, true, L"\nWritten: 1000 of 3001 results.", L"(more than 3 plies) are not written: 2001."},
+        {4, false, L"\nWritten: 1000 of 3001 results.", L"(more than 3 plies) are not written: 2001."},
+        {6, false, L"\nWritten: 1500 of 3001 results.", L"(more than 5 plies) are not written: 1501."},
+        {13, true, L"\nWritten: 3000 of 3001 results.", L"(more than 13 plies) are not written: 1."},
+        {15, false, nullptr, nullptr},
+    };
+    for (const TCase& c : aCases) {
+        SCOPED_TRACE(std::to_string(c.nPlies) + (c.bCompress ? " packed" : " plain"));
+        const auto file = dir.Path() / ("p" + std::to_string(c.nPlies) + ".tmpReg");
+        const std::size_t nBefore = m_pPrompt->History().size();
+        std::uint64_t nWritten = 0;
+        EXPECT_NE(SaveTempRegisterToFile(reg, c.nPlies, file, c.bCompress, false, 1000, nullptr, true, nullptr, {},
+                                         &nWritten),
+                  0);
+        const auto aHistory = m_pPrompt->History();
+        ASSERT_EQ(aHistory.size(), nBefore + 1);
+        const std::wstring& sText = aHistory.back().m_sText;
+        if (c.pCounts == nullptr) {
+            EXPECT_EQ(sText.find(L"Written:"), std::wstring::npos) << platform::WideToUtf8(sText);
+            EXPECT_EQ(nWritten, 3001u);
+            continue;
+        }
+        EXPECT_NE(sText.find(c.pCounts), std::wstring::npos) << platform::WideToUtf8(sText);
+        EXPECT_NE(sText.find(c.pLonger), std::wstring::npos) << platform::WideToUtf8(sText);
+        EXPECT_EQ(RegisterResultsLongerThan(reg, c.nPlies) + nWritten, 3001u);
+        TAggregatedTemporaryChessboardRegister loaded;
+        TTmpRegLoadStats stats;
+        EXPECT_TRUE(LoadTempRegisterFromFile(loaded, file, 0x400, &stats));
+        EXPECT_EQ(stats.m_nItems, nWritten);
+    }
+}
+
 // A register filled to its memory limit and saved loads whole under the same limit: as the claims
 // of a solve of a two-mover and of an eight-mover (the tables their solves have) or of the
 // register command, and as a copy. Filled in the table of an eight-mover's solve, its results lay
@@ -325,13 +374,19 @@ TEST_F(TmpRegFile, AFileSavedAtItsLimitLoadsWholeUnderThatLimit) {
         for (; nStored < aBoards.size() && !full.IsFull(); ++nStored)
             full.StoreResult(static_cast<std::uint16_t>(nStored % 3 == 0 ? 15 : 13), aBoards[nStored], false, 0, 0, 1);
         ASSERT_TRUE(full.IsFull()) << nStored;
-        const TBytes aFile = SaveToBytes(full, 15);
+        const TBytes aPlain = SaveToBytes(full, 15);
+        // Packed as a save packs it: the bound on what a packed file may unpack to must let
+        // through what a full register of the same budget writes.
+        TBytes aPacked;
+        ASSERT_TRUE(tables::PackLZ4Buffer(aPlain, aPacked));
         const std::uint32_t nHeld = full.ElementsIn();
         // 0: the table the file's own depth gives (the register command, the copy).
         for (const std::uint32_t nBuckets : {0u, 0x4000u, 0x80000u}) {
-            for (const bool bCopy : {false, true}) {
+            for (const int nForm : {0, 1, 2}) {
+                const bool bCopy = nForm == 1;
                 if (bCopy && nBuckets != 0) continue;
-                SCOPED_TRACE(std::to_string(nBuckets) + (bCopy ? " copy" : " claims"));
+                const TBytes& aFile = nForm == 2 ? aPacked : aPlain;
+                SCOPED_TRACE(std::to_string(nBuckets) + (bCopy ? " copy" : " claims") + (nForm == 2 ? ", packed" : ""));
                 TAggregatedTemporaryChessboardRegister loaded;
                 loaded.SetRegisterSizeLimit(kPhysical, kLimitMB);
                 TTmpRegLoadStats stats;
@@ -346,6 +401,48 @@ TEST_F(TmpRegFile, AFileSavedAtItsLimitLoadsWholeUnderThatLimit) {
                 }
             }
         }
+    }
+}
+
+// A file loaded into a full register that already holds its boards loses nothing: each record
+// merges into the claim or result held for its board, as a claim, as a copy, and over the results
+// of the register that wrote it. A board it does not hold is the only one that can be not kept.
+TEST_F(TmpRegFile, ALoadIntoAFullRegisterCountsOnlyWhatIsMissing) {
+    constexpr std::uint64_t kPhysical = std::uint64_t{16} << 30;
+    constexpr std::uint32_t kLimitMB = 4;
+    const auto aBoards = test::DistinctBoards(120'000, 23);
+    TAggregatedTemporaryChessboardRegister writer;
+    writer.SetRegisterSizeLimit(kPhysical, kLimitMB);
+    writer.SetHashSize(0x4000, true);
+    std::size_t nStored = 0;
+    for (; nStored < aBoards.size() && !writer.IsFull(); ++nStored) writer.StoreResult(13, aBoards[nStored], false, 0, 0, 1);
+    ASSERT_TRUE(writer.IsFull());
+    const TBytes aFile = SaveToBytes(writer, 13);
+    const std::uint64_t nRecords = writer.ElementsIn();
+    // One record the full registers below do not hold.
+    const TBytes aWithNew = Concat({aFile, Item(0, 13, aBoards.back())});
+    for (const int nCase : {0, 1, 2}) {
+        const bool bCopy = nCase == 1;
+        SCOPED_TRACE(nCase == 0 ? "claims" : nCase == 1 ? "copy" : "over the writer's results");
+        TAggregatedTemporaryChessboardRegister own;
+        own.SetRegisterSizeLimit(kPhysical, kLimitMB);
+        TAggregatedTemporaryChessboardRegister& target = nCase == 2 ? writer : own;
+        if (nCase != 2) {
+            // A copy takes the table its records give (0), as the register command loads it.
+            target.LoadBytes(aFile, bCopy ? 0 : 0x4000, nullptr, {}, bCopy);
+            ASSERT_EQ(target.NotKeptAtLoad(), 0u);
+            // Filled up with results of its own, as a solve after the load would.
+            for (std::size_t i = nStored; i + 1 < aBoards.size() && !target.IsFull(); ++i)
+                target.StoreResult(11, aBoards[i], false, 0, 0, 1);
+            ASSERT_TRUE(target.IsFull());
+        }
+        TTmpRegLoadStats stats;
+        target.LoadBytes(aWithNew, bCopy ? 0 : 0x4000, &stats, {}, bCopy);
+        EXPECT_EQ(stats.m_nItems, nRecords + 1);
+        // A copy makes room by compacting its store (the new board may fit); the others do not.
+        if (bCopy) EXPECT_LE(stats.m_nNotKept, 1u);
+        else EXPECT_EQ(stats.m_nNotKept, 1u);
+        EXPECT_EQ(target.NotKeptAtLoad(), stats.m_nNotKept);
     }
 }
 
@@ -719,22 +816,19 @@ TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
     EXPECT_EQ(stopped.ClaimsIn(), 0u);
 }
 
-// A large budget alone does not let a small container unpack: no more is unpacked than the
-// register can take of it, a result per record, with the unpacked text and its parsed records
-// held beside the results.
-TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCanTake) {
+// A small container does not unpack to more than a register of the budget could have written:
+// a record for every item its storage can hold, each with a header of its own at most.
+TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCouldHaveWritten) {
     TBytes aStream = Header(0);
     const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(10) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+    while (aStream.size() < (std::size_t(20) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
     TBytes aPacked;
     ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
     TAggregatedTemporaryChessboardRegister reg20;
-    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: room for 159,000 results
-    const std::uint64_t nRecords = aStream.size() / kTmpRegItemBytes;
-    ASSERT_GT(StorageByteLimit(reg20.UsableMemory()), aStream.size());  // the budget alone allowed it
+    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: about 13.8 MB of storage
+    const std::uint64_t nHoldable = StorageByteLimit(reg20.UsableMemory()) / kTmpRegItemBytes;
+    EXPECT_GE(reg20.LoadableBytes(), nHoldable * kTmpRegItemBytes);
     EXPECT_LT(reg20.LoadableBytes(), aStream.size());
-    EXPECT_LT(reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes), reg20.MaxElements());
-    EXPECT_GT(nRecords, reg20.LoadableBytes() / (kTmpRegItemBytes + kTmpRegHeaderBytes));
     EXPECT_THROW(reg20.LoadBytes(aPacked, 0x400, nullptr), TRegisterFileError);
     EXPECT_EQ(reg20.ClaimsIn(), 0u);
 }
