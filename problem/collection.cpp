@@ -1097,7 +1097,9 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     ProblemCollection& coll = OpenCollection();
 
     if (!SettleRunningSearches(true)) return;
-    if (AskToSaveChangesWith(false, true, true) != kGoOn) return;
+    // "No" only means "don't save them now": the edits stay until the new file replaces the
+    // collection, so an open that is cancelled, stopped or fails leaves them as they were.
+    if (AskToSaveChangesWith(false, false, true) != kGoOn) return;
 
     std::wstring sPath;
     if (pPath)
