@@ -1169,6 +1169,8 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     coll.Clear();
     state.m_nCurrentProblem.reset();
     state.m_bCurrentIsNew = false;
+    // The old file's own problem is gone with it: the new file's count leaves out only its own.
+    state.m_nPlaceholderProblem.reset();
     state.m_vLastFindResults.clear();
     TagIndex().clear();
 
@@ -1199,7 +1201,6 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
                                                        L"Помилка відкриття файлу"));
     }
 
-    state.m_nPlaceholderProblem.reset();
     if (coll.Problems().empty()) {
         AddDefaultProblem(false);
         // A file read without problems stays the open file, with what it knows of its comments:
@@ -1270,9 +1271,10 @@ bool ReloadProblemFile() {
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
         NoteFileRead(choice, report);
-        // The count is the file's, as an open gives it: without the window's default problem.
-        const std::wstring sSummary = OpenedFileSummaryText();
+        // The count is the file's, as an open gives it: without the window's default problem
+        // (the one the file had before the reload is gone with its problems).
         state.m_nPlaceholderProblem.reset();
+        const std::wstring sSummary = OpenedFileSummaryText();
         if (coll.Problems().empty()) {
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
             state.m_nPlaceholderProblem = state.m_nCurrentProblem;

@@ -244,6 +244,26 @@ TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
     SetLanguageIndex(kLanguageEnglish);
 }
 
+// After a file that read nothing (the window showed its own problem 1), the next file's count,
+// by an open or by a reload of that file changed outside, is all of its problems, its 1 included.
+TEST_F(CollectionTest, TheCountAfterAFileThatReadNothingHoldsEveryProblem) {
+    const std::string sThree = "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2)) +
+                               ProblemText(3, 2, KingsAt(3));
+    const std::string sBinary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x10\0\0\x03", 16);
+    Open(Write("binary.cp", sBinary));
+    ASSERT_TRUE(OpenCollection().Problems().contains(1));
+    Open(Write("three.cp", sThree));
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 3 chess problem(s)")) << platform::WideToUtf8(m_window.m_sStatus);
+
+    const std::wstring sPath = Write("changed.cp", sBinary);
+    Open(sPath);
+    ASSERT_TRUE(OpenCollection().Problems().contains(1));
+    (void)Write("changed.cp", sThree);
+    ASSERT_TRUE(ReloadProblemFile());
+    EXPECT_EQ(OpenCollection().Problems().size(), 3u);
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 3 chess problem(s)")) << platform::WideToUtf8(m_window.m_sStatus);
+}
+
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {
     for (int nCount : {9, 10}) {
         std::string s = "UTF-8\n";
