@@ -850,12 +850,39 @@ bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data()
 // the mark dropped: a lexer of bytes would meet a zero byte after each ASCII letter. The text is
 // then read as one that says UTF-8 (bUtf16 set). Text that is not valid UTF-16, and UTF-32, are
 // refused by name: a read of their bytes as narrow text would give nothing but faults.
-std::string FromUtf16(std::string sText, bool& bUtf16) {
+// A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
+// byte beside nearly every other one over the start of the text, on the side of the byte order.
+// True for little-endian, false for big-endian; none for any other text.
+std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
+    constexpr std::size_t kLooked = 64 * 1024, kFewestPairs = 4;
+    const std::size_t nPairs = std::min(sText.size(), kLooked) / 2;
+    if (nPairs < kFewestPairs) return std::nullopt;
+    std::size_t nLittle = 0, nBig = 0;
+    for (std::size_t i = 0; i < nPairs; ++i) {
+        const bool bFirstZero = sText[2 * i] == '\0', bSecondZero = sText[2 * i + 1] == '\0';
+        if (bSecondZero && !bFirstZero) ++nLittle;
+        else if (bFirstZero && !bSecondZero) ++nBig;
+    }
+    if (nLittle * 10 > nPairs * 9) return true;
+    if (nBig * 10 > nPairs * 9) return false;
+    return std::nullopt;
+}
+
+std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle) {
     bUtf16 = false;
     if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
         throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
     const bool bLittle = StartsWith(sText, "\xFF\xFE"), bBig = StartsWith(sText, "\xFE\xFF");
-    if (!bLittle && !bBig) return sText;
+    if (!bLittle && !bBig) {
+        // Without a mark only text that decodes whole is taken as UTF-16; any other stays bytes.
+        const std::optional<bool> obLittle = sText.size() % 2 == 0 ? UnmarkedUtf16Order(sText) : std::nullopt;
+        if (!obLittle) return sText;
+        std::optional<std::string> osUtf8 = platform::TryAnsiToUtf8(sText, *obLittle ? "UTF-16LE" : "UTF-16BE");
+        if (!osUtf8) return sText;
+        bUtf16 = true;
+        if (pUnmarkedLittle) *pUnmarkedLittle = obLittle;
+        return std::move(*osUtf8);
+    }
     std::optional<std::string> osUtf8 =
         sText.size() % 2 == 0 ? platform::TryAnsiToUtf8(std::string_view(sText).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE")
                               : std::nullopt;
@@ -1171,7 +1198,14 @@ template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber, FnText&& fnText) {
     bool bUtf16 = false;
-    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16));
+    std::optional<bool> obUnmarkedLittle;
+    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16, &obUnmarkedLittle));
+    if (obUnmarkedLittle) {
+        const std::string sWarning = std::string("the file has no mark, yet its text is UTF-16 (") +
+                                     (*obUnmarkedLittle ? "little" : "big") + "-endian): read as UTF-16";
+        const bool bNamed = !pReport || pReport->AddWarning(sWarning);
+        if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
+    }
     bool bMarkedUtf8 = false;
     const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
     bMarkedUtf8 = bMarkedUtf8 || bUtf16;
