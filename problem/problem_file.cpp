@@ -1059,11 +1059,14 @@ public:
     void SetUnmarked() noexcept { m_bUnmarked = true; }
 
 private:
-    // As the file holds it; a save writes it under the UTF-8 mark, so a text of an unmarked file
-    // that is not UTF-8 goes in its UTF-8 form (the same characters), as its read problems do.
-    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo) const {
+    // As the file holds it; a save writes it under the UTF-8 mark, so a problem's text of an
+    // unmarked file that is not UTF-8 goes in its UTF-8 form (the same characters), as its read
+    // problems do: mended in an editor, it reads. Text that holds no problem (a stray line, the
+    // bytes of a file that is no problem file) goes back byte for byte: decoded it would only
+    // grow, by up to a half of what it was.
+    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo, bool bProblemText) const {
         std::string s = TextOf(pFrom, pTo);
-        return m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
+        return bProblemText && m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
     }
 
     // The text of [pFrom, pTo) with its zero bytes back.
@@ -1106,18 +1109,20 @@ private:
         // Its comments go back into the file with it, and so do those before it, up to the text
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
-        TUnreadProblem unread{KeptTextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        const bool bProblemText = nProblems != 0;
+        TUnreadProblem unread{KeptTextOf(pFrom, pTo, bProblemText), nId, m_nLastKept, std::move(vInnerIds), nProblems,
+                              bToEnd};
         // A no-break space at an end of a text decoded from the code page is a blank to the read
         // of the UTF-8 the save writes: it is layout there, as it is in a file in UTF-8, so that
         // the text reads back as itself.
-        if (m_bUnmarked) {
+        if (m_bUnmarked && bProblemText) {
             std::string& sKept = unread.m_sText;
             const char* const pKept = sKept.c_str();
             const char* const pBegin = SkipLexerBlanks(pKept);
             const char* const pEnd = std::max(pBegin, SkipLexerBlanksBack(pKept, pKept + sKept.size()));
             sKept = std::string(pBegin, pEnd);
         }
-        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom);
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom, bProblemText);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
     }
@@ -1723,9 +1728,16 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText,
 
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
-    for (std::size_t i = 0; i < vFiles.size(); ++i)
-        if (std::string sError; !WriteFileKeepingBackup(vFiles[i], ProblemFileText(map, i == 0, vUnread), sError))
+    constexpr std::size_t kMaxReadBytes = platform::TReadLimits{}.m_nMaxBytes;
+    for (std::size_t i = 0; i < vFiles.size(); ++i) {
+        const std::string sText = ProblemFileText(map, i == 0, vUnread);
+        // A file the reader would refuse is not written: the one there stays as it was.
+        if (sText.size() > kMaxReadBytes)
+            throw L"the text to write is " + std::to_wstring(sText.size()) + L" bytes, more than the " +
+                std::to_wstring(kMaxReadBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
+        if (std::string sError; !WriteFileKeepingBackup(vFiles[i], sText, sError))
             throw L"Error opening file: " + vFiles[i] + L" (" + platform::Utf8ToWide(sError) + L")";
+    }
 }
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
