@@ -393,6 +393,8 @@ bool CatchReadError(F&& fn, std::wstring& sError) {
     } catch (const std::exception& e) {
         sError = W(e.what());
     }
+    // The reader says it in English, as the command line prints it; the box speaks the window's language.
+    sError = ReadErrorText(sError, GetLanguageIndex());
     return false;
 }
 
@@ -716,7 +718,7 @@ TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
         } catch (...) {
         }
         ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file", L"Помилка запису у файл") +
-                        (sWhy.empty() ? L"" : L"\n" + sWhy),
+                        (sWhy.empty() ? L"" : L"\n" + ReadErrorText(sWhy, GetLanguageIndex())),
                     CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
         return TSaveResult::Failed;
     }

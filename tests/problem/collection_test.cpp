@@ -16,6 +16,7 @@
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "tests/problem/open_file_fixture.h"
@@ -206,6 +207,39 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
     EXPECT_NE(said.m_sText.find(L"Problems read as Windows-1250 (their text is not UTF-8):\nproblem 1, line 2"),
               std::wstring::npos)
         << platform::WideToUtf8(said.m_sText);
+}
+
+// A file refused as a whole, a problem with a letter that is no man's, and a failure to open
+// are said in the window's language; the file's name in them stays as it is.
+TEST_F(CollectionTest, RefusalsAndFigureLettersSpeakTheWindowsLanguage) {
+    const std::wstring sBadUtf16 = Write("bad16.cp", std::string("\xFF\xFE" "1\0 \0#", 5));
+    const std::wstring sBadLetter = Write("letter.cp", "UTF-8\n1 #2\n{\n\tWhite: Xa1 Ke1\n\tBlack: Ke8\n}\n" +
+                                                          ProblemText(2, 2, KingsAt(2)));
+    const struct {
+        int m_nLanguage;
+        std::wstring m_sRefusal, m_sLetter;
+    } aRows[] = {
+        {kLanguagePolish, L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.\n"
+                          L"podczas wczytywania pliku " + sBadUtf16,
+         L"Nieznana litera bierki: X"},
+        {kLanguageUkrainian, L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16.\n"
+                             L"під час завантаження файлу " + sBadUtf16,
+         L"Невідома літера фігури: X"},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(sBadUtf16);
+        EXPECT_EQ(LastText(), row.m_sRefusal);
+        Open(sBadLetter);
+        EXPECT_NE(LastText().find(row.m_sLetter), std::wstring::npos) << platform::WideToUtf8(LastText());
+        EXPECT_EQ(LastText().find(L"Unknown"), std::wstring::npos);
+        // The reason a file does not open is translated between its name and the parentheses.
+        EXPECT_EQ(ReadErrorText(L"Error opening file: /a (b).cp (the file is larger than 268435456 bytes)", row.m_nLanguage),
+                  SelectLangText(L"Błąd otwarcia pliku: /a (b).cp (plik jest większy niż 268435456 bajtów)", L"",
+                                 L"Помилка відкриття файлу: /a (b).cp (файл більший за 268435456 байтів)"));
+    }
+    SetLanguageIndex(kLanguageEnglish);
 }
 
 // The report of an open speaks the window's language, its lines too (the place, the reason, what
