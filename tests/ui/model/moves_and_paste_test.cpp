@@ -206,6 +206,14 @@ TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
     EXPECT_EQ(CurrentProblem()->m_sDescription, L"Pasted");
     ASSERT_EQ(m_pPrompt->History().size(), nPrompts + 1);
     EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"nothing was changed"), std::wstring::npos);
+    // A year in parentheses in a sentence names no award either.
+    EXPECT_FALSE(m_pModel->PasteText(L"Meeting (2024) at noon", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"Pasted");
+    ASSERT_EQ(m_pPrompt->History().size(), nPrompts + 2);
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"nothing was changed"), std::wstring::npos);
+    // Beside an author line it is the award's year.
+    ASSERT_TRUE(m_pModel->PasteText(L"x\nSmith, John\nMeeting (2024)", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"John Smith, 2024");
     // An author line is still an award heading's.
     ASSERT_TRUE(m_pModel->PasteText(L"x\nSmith, John\n7k/8/8/8/8/8/8/K5R1", false));
     EXPECT_EQ(CurrentProblem()->m_sDescription, L"John Smith");
