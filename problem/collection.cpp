@@ -393,6 +393,8 @@ bool CatchReadError(F&& fn, std::wstring& sError) {
     } catch (const std::exception& e) {
         sError = W(e.what());
     }
+    // The reader says it in English, as the command line prints it; the box speaks the window's language.
+    sError = ReadErrorText(sError, GetLanguageIndex());
     return false;
 }
 
@@ -716,7 +718,7 @@ TSaveResult WriteAndSnapshot(bool bLeaveUntouchedNew = false) {
         } catch (...) {
         }
         ShowMessage(SelectLangText(L"Błąd zapisu do pliku", L"Error writing to file", L"Помилка запису у файл") +
-                        (sWhy.empty() ? L"" : L"\n" + sWhy),
+                        (sWhy.empty() ? L"" : L"\n" + ReadErrorText(sWhy, GetLanguageIndex())),
                     CaptionError(), TPromptButtons::Ok, TPromptIcon::Warning);
         return TSaveResult::Failed;
     }
@@ -1097,7 +1099,9 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     ProblemCollection& coll = OpenCollection();
 
     if (!SettleRunningSearches(true)) return;
-    if (AskToSaveChangesWith(false, true, true) != kGoOn) return;
+    // "No" only means "don't save them now": the edits stay until the new file replaces the
+    // collection, so an open that is cancelled, stopped or fails leaves them as they were.
+    if (AskToSaveChangesWith(false, false, true) != kGoOn) return;
 
     std::wstring sPath;
     if (pPath)
@@ -1167,6 +1171,8 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
     coll.Clear();
     state.m_nCurrentProblem.reset();
     state.m_bCurrentIsNew = false;
+    // The old file's own problem is gone with it: the new file's count leaves out only its own.
+    state.m_nPlaceholderProblem.reset();
     state.m_vLastFindResults.clear();
     TagIndex().clear();
 
@@ -1197,7 +1203,6 @@ void OpenProblemFile(const std::wstring* pPath, bool bNewFile) {
                                                        L"Помилка відкриття файлу"));
     }
 
-    state.m_nPlaceholderProblem.reset();
     if (coll.Problems().empty()) {
         AddDefaultProblem(false);
         // A file read without problems stays the open file, with what it knows of its comments:
@@ -1268,9 +1273,10 @@ bool ReloadProblemFile() {
         coll.SetFileName(sPath);
         coll.SetUnreadProblems(std::move(report.m_vUnread));
         NoteFileRead(choice, report);
-        // The count is the file's, as an open gives it: without the window's default problem.
-        const std::wstring sSummary = OpenedFileSummaryText();
+        // The count is the file's, as an open gives it: without the window's default problem
+        // (the one the file had before the reload is gone with its problems).
         state.m_nPlaceholderProblem.reset();
+        const std::wstring sSummary = OpenedFileSummaryText();
         if (coll.Problems().empty()) {
             AddDefaultProblem(true);   // the file's problems are all unread: kept, as an open keeps them
             state.m_nPlaceholderProblem = state.m_nCurrentProblem;

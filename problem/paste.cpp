@@ -81,8 +81,8 @@ bool HasDigit(std::wstring_view s) {
 }
 
 // The year of an award line ("Magazine 1999", "Magazine 5. 1998 (2001)"): true when the line
-// gave it.
-bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
+// gave it. bInParentheses: the year is the line's only one and stands in parentheses.
+bool ReadYear(std::wstring_view sLine, TAwardInfo& info, bool& bInParentheses) {
     // c: the year candidate, s: the second candidate after it (kNoYearCandidate: none).
     std::size_t c = kNoYearCandidate;
     std::size_t s = kNoYearCandidate;
@@ -115,6 +115,7 @@ bool ReadYear(std::wstring_view sLine, TAwardInfo& info) {
                     }
                 if (IsYear(y2) && (cBefore == L'.' || cBefore == L'-')) nYear = y2;
             }
+            bInParentheses = nYear == y && c > 0 && sLine[c - 1] == L'(';
             info.m_nYear = nYear;
             info.m_bRecognized = true;
             return true;
@@ -214,6 +215,7 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
     std::vector<std::wstring> vLines;
     SplitStringW(sText, vLines, L"\n");
     bool bPFirst = false;
+    bool bYearInParentheses = false;
     for (std::size_t i = 0; i < vLines.size(); ++i) {
         std::wstring sLine = TrimW(TrimW(TrimW(TrimW(vLines[i], L'\r'), L' '), L'\t'), L'>');
 
@@ -245,7 +247,7 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
             info.m_bRecognized = true;
             continue;
         }
-        if (ReadYear(sLine, info)) continue;
+        if (ReadYear(sLine, info, bYearInParentheses)) continue;
 
         if (bPFirst) {
             if (sLine.find(L' ') != std::wstring::npos && !HasDigit(sLine)) {
@@ -266,6 +268,13 @@ TAwardInfo ParseAwardText(std::wstring_view sText) {
                 info.m_bRecognized = true;
             }
         }
+    }
+    // A year in parentheses belongs to an award's source line only beside the heading's other
+    // parts: alone ("Meeting (2024) at noon") it is a sentence's, and the text names no award.
+    if (bYearInParentheses && info.m_sFEN.empty() && info.m_sAuthors.empty() && info.m_sReferences.empty() &&
+        info.m_nPrize == 0 && info.m_nStipulationMoves == 0) {
+        info.m_nYear = 0;
+        info.m_bRecognized = false;
     }
     return info;
 }

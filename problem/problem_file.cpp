@@ -850,12 +850,39 @@ bool IsUtf8Text(std::string_view s) noexcept { return !FirstByteNotUtf8(s.data()
 // the mark dropped: a lexer of bytes would meet a zero byte after each ASCII letter. The text is
 // then read as one that says UTF-8 (bUtf16 set). Text that is not valid UTF-16, and UTF-32, are
 // refused by name: a read of their bytes as narrow text would give nothing but faults.
-std::string FromUtf16(std::string sText, bool& bUtf16) {
+// A text without a mark whose bytes are plainly UTF-16 (what a script's "UTF-16" writes): a zero
+// byte beside nearly every other one over the start of the text, on the side of the byte order.
+// True for little-endian, false for big-endian; none for any other text.
+std::optional<bool> UnmarkedUtf16Order(std::string_view sText) noexcept {
+    constexpr std::size_t kLooked = 64 * 1024, kFewestPairs = 4;
+    const std::size_t nPairs = std::min(sText.size(), kLooked) / 2;
+    if (nPairs < kFewestPairs) return std::nullopt;
+    std::size_t nLittle = 0, nBig = 0;
+    for (std::size_t i = 0; i < nPairs; ++i) {
+        const bool bFirstZero = sText[2 * i] == '\0', bSecondZero = sText[2 * i + 1] == '\0';
+        if (bSecondZero && !bFirstZero) ++nLittle;
+        else if (bFirstZero && !bSecondZero) ++nBig;
+    }
+    if (nLittle * 10 > nPairs * 9) return true;
+    if (nBig * 10 > nPairs * 9) return false;
+    return std::nullopt;
+}
+
+std::string FromUtf16(std::string sText, bool& bUtf16, std::optional<bool>* pUnmarkedLittle) {
     bUtf16 = false;
     if (StartsWith(sText, std::string_view("\xFF\xFE\0\0", 4)) || StartsWith(sText, std::string_view("\0\0\xFE\xFF", 4)))
         throw std::string("The file is UTF-32 text, which is not read: save it as UTF-8.");
     const bool bLittle = StartsWith(sText, "\xFF\xFE"), bBig = StartsWith(sText, "\xFE\xFF");
-    if (!bLittle && !bBig) return sText;
+    if (!bLittle && !bBig) {
+        // Without a mark only text that decodes whole is taken as UTF-16; any other stays bytes.
+        const std::optional<bool> obLittle = sText.size() % 2 == 0 ? UnmarkedUtf16Order(sText) : std::nullopt;
+        if (!obLittle) return sText;
+        std::optional<std::string> osUtf8 = platform::TryAnsiToUtf8(sText, *obLittle ? "UTF-16LE" : "UTF-16BE");
+        if (!osUtf8) return sText;
+        bUtf16 = true;
+        if (pUnmarkedLittle) *pUnmarkedLittle = obLittle;
+        return std::move(*osUtf8);
+    }
     std::optional<std::string> osUtf8 =
         sText.size() % 2 == 0 ? platform::TryAnsiToUtf8(std::string_view(sText).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE")
                               : std::nullopt;
@@ -1032,11 +1059,14 @@ public:
     void SetUnmarked() noexcept { m_bUnmarked = true; }
 
 private:
-    // As the file holds it; a save writes it under the UTF-8 mark, so a text of an unmarked file
-    // that is not UTF-8 goes in its UTF-8 form (the same characters), as its read problems do.
-    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo) const {
+    // As the file holds it; a save writes it under the UTF-8 mark, so a problem's text of an
+    // unmarked file that is not UTF-8 goes in its UTF-8 form (the same characters), as its read
+    // problems do: mended in an editor, it reads. Text that holds no problem (a stray line, the
+    // bytes of a file that is no problem file) goes back byte for byte: decoded it would only
+    // grow, by up to a half of what it was.
+    [[nodiscard]] std::string KeptTextOf(const char* pFrom, const char* pTo, bool bProblemText) const {
         std::string s = TextOf(pFrom, pTo);
-        return m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
+        return bProblemText && m_bUnmarked && !IsUtf8Text(s) ? platform::AnsiToUtf8(s) : s;
     }
 
     // The text of [pFrom, pTo) with its zero bytes back.
@@ -1079,18 +1109,20 @@ private:
         // Its comments go back into the file with it, and so do those before it, up to the text
         // kept before it.
         ForgetNotedComments(m_pLastUnreadEnd ? m_pLastUnreadEnd : pFrom, pTo);
-        TUnreadProblem unread{KeptTextOf(pFrom, pTo), nId, m_nLastKept, std::move(vInnerIds), nProblems, bToEnd};
+        const bool bProblemText = nProblems != 0;
+        TUnreadProblem unread{KeptTextOf(pFrom, pTo, bProblemText), nId, m_nLastKept, std::move(vInnerIds), nProblems,
+                              bToEnd};
         // A no-break space at an end of a text decoded from the code page is a blank to the read
         // of the UTF-8 the save writes: it is layout there, as it is in a file in UTF-8, so that
         // the text reads back as itself.
-        if (m_bUnmarked) {
+        if (m_bUnmarked && bProblemText) {
             std::string& sKept = unread.m_sText;
             const char* const pKept = sKept.c_str();
             const char* const pBegin = SkipLexerBlanks(pKept);
             const char* const pEnd = std::max(pBegin, SkipLexerBlanksBack(pKept, pKept + sKept.size()));
             sKept = std::string(pBegin, pEnd);
         }
-        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom);
+        if (m_pLastUnreadEnd) unread.m_osAfterPrevious = KeptTextOf(m_pLastUnreadEnd, pFrom, bProblemText);
         m_pReport->m_vUnread.push_back(std::move(unread));
         m_pLastUnreadEnd = pTo;
     }
@@ -1171,7 +1203,14 @@ template <typename TMap, typename FnKeep, typename FnRenumber, typename FnText>
 void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadReport* pReport, FnKeep&& fnKeep,
                       FnRenumber&& fnRenumber, FnText&& fnText) {
     bool bUtf16 = false;
-    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16));
+    std::optional<bool> obUnmarkedLittle;
+    std::string sNormal = TextModeLines(FromUtf16(std::move(sText), bUtf16, &obUnmarkedLittle));
+    if (obUnmarkedLittle) {
+        const std::string sWarning = std::string("the file has no mark, yet its text is UTF-16 (") +
+                                     (*obUnmarkedLittle ? "little" : "big") + "-endian): read as UTF-16";
+        const bool bNamed = !pReport || pReport->AddWarning(sWarning);
+        if (bConsole && bNamed) std::printf("WARNING: %s.\n", sWarning.c_str());
+    }
     bool bMarkedUtf8 = false;
     const char* p = AfterEncodingMark(sNormal, bMarkedUtf8);
     bMarkedUtf8 = bMarkedUtf8 || bUtf16;
@@ -1689,9 +1728,16 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText,
 
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
-    for (std::size_t i = 0; i < vFiles.size(); ++i)
-        if (std::string sError; !WriteFileKeepingBackup(vFiles[i], ProblemFileText(map, i == 0, vUnread), sError))
+    constexpr std::size_t kMaxReadBytes = platform::TReadLimits{}.m_nMaxBytes;
+    for (std::size_t i = 0; i < vFiles.size(); ++i) {
+        const std::string sText = ProblemFileText(map, i == 0, vUnread);
+        // A file the reader would refuse is not written: the one there stays as it was.
+        if (sText.size() > kMaxReadBytes)
+            throw L"the text to write is " + std::to_wstring(sText.size()) + L" bytes, more than the " +
+                std::to_wstring(kMaxReadBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
+        if (std::string sError; !WriteFileKeepingBackup(vFiles[i], sText, sError))
             throw L"Error opening file: " + vFiles[i] + L" (" + platform::Utf8ToWide(sError) + L")";
+    }
 }
 
 bool CreateNewProblemFile(const std::wstring& sName, int nMode) {

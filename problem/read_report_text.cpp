@@ -37,6 +37,12 @@ constexpr TReportPhrase kPhrases[] = {
     {L" and no higher number is free", L" i nie ma wolnego wyższego numeru", L" і немає вільного вищого номера"},
     {L"read as Windows-1250: its text is not UTF-8", L"odczytany jako Windows-1250: jego tekst nie jest w UTF-8",
      L"прочитано як Windows-1250: її текст не в UTF-8"},
+    {L"the file has no mark, yet its text is UTF-16 (little-endian): read as UTF-16",
+     L"plik nie ma znacznika, ale jego tekst jest w UTF-16 (little-endian): odczytany jako UTF-16",
+     L"файл не має позначки, але його текст в UTF-16 (little-endian): прочитано як UTF-16"},
+    {L"the file has no mark, yet its text is UTF-16 (big-endian): read as UTF-16",
+     L"plik nie ma znacznika, ale jego tekst jest w UTF-16 (big-endian): odczytany jako UTF-16",
+     L"файл не має позначки, але його текст в UTF-16 (big-endian): прочитано як UTF-16"},
     {L"variant \"", L"wariant \"", L"варіант \""},
     {L"\" is named twice: the later one is kept as \"", L"\" występuje dwukrotnie: późniejszy zachowano jako \"",
      L"\" названо двічі: пізніший збережено як \""},
@@ -46,6 +52,22 @@ constexpr TReportPhrase kPhrases[] = {
     {L" is not UTF-8, as the file's mark says its text is.", L" nie jest w UTF-8, choć znacznik pliku podaje UTF-8.",
      L" не в UTF-8, хоча позначка файлу вказує UTF-8."},
     // the reader's messages
+    {L"The file starts with the mark of UTF-16 text (little-endian) but is not valid UTF-16.",
+     L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.",
+     L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16."},
+    {L"The file starts with the mark of UTF-16 text (big-endian) but is not valid UTF-16.",
+     L"Plik zaczyna się znacznikiem tekstu UTF-16 (big-endian), ale nie jest poprawnym UTF-16.",
+     L"Файл починається позначкою тексту UTF-16 (big-endian), але не є коректним UTF-16."},
+    {L"The file is UTF-32 text, which is not read: save it as UTF-8.",
+     L"Plik jest tekstem UTF-32, którego program nie czyta: zapisz go jako UTF-8.",
+     L"Файл є текстом UTF-32, який програма не читає: збережіть його як UTF-8."},
+    {L"the file is larger than ", L"plik jest większy niż ", L"файл більший за "},
+    {L"the text to write is ", L"tekst do zapisania ma ", L"текст для запису має "},
+    {L" bytes, more than the ", L" bajtów, więcej niż ", L" байтів, більше ніж "},
+    {L" bytes a problem file may hold: the file was not changed",
+     L" bajtów, które może mieć plik problemów: pliku nie zmieniono",
+     L" байтів, які може мати файл проблем: файл не змінено"},
+    {L"Unknown figure letter: ", L"Nieznana litera bierki: ", L"Невідома літера фігури: "},
     {L"Opening bracket expected { or unrecognized option encountered: ",
      L"Oczekiwano nawiasu otwierającego { lub napotkano nieznaną opcję: ",
      L"Очікувалася відкривна дужка { або трапилася невідома опція: "},
@@ -163,6 +185,31 @@ std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
         }
     }
     return s;
+}
+
+std::wstring ReadErrorText(std::wstring_view sError, int nLanguage) {
+    if (nLanguage != 0 && nLanguage != 2) return std::wstring(sError);
+    auto translated = [nLanguage](std::wstring_view s) {
+        return ReadReportLineText(platform::WideToUtf8(std::wstring(s)), nLanguage);
+    };
+    // The file's name after the message, as the reader adds it.
+    constexpr std::wstring_view kWhen = L"\nwhen loading file ";
+    if (const std::size_t nWhen = sError.rfind(kWhen); nWhen != std::wstring_view::npos)
+        return translated(sError.substr(0, nWhen)) +
+               (nLanguage == 0 ? L"\npodczas wczytywania pliku " : L"\nпід час завантаження файлу ") +
+               std::wstring(sError.substr(nWhen + kWhen.size()));
+    // A file that cannot be opened: its name, then the reason in parentheses.
+    constexpr std::wstring_view kOpening = L"Error opening file: ";
+    if (sError.starts_with(kOpening) && sError.ends_with(L")")) {
+        if (const std::size_t nReason = sError.rfind(L" ("); nReason != std::wstring_view::npos && nReason > kOpening.size())
+            return (nLanguage == 0 ? L"Błąd otwarcia pliku: " : L"Помилка відкриття файлу: ") +
+                   std::wstring(sError.substr(kOpening.size(), nReason - kOpening.size())) + L" (" +
+                   translated(sError.substr(nReason + 2, sError.size() - nReason - 3)) + L")";
+    }
+    // A save refused: the message, then the file's name on a line of its own.
+    if (const std::size_t nLine = sError.rfind(L'\n'); nLine != std::wstring_view::npos)
+        return translated(sError.substr(0, nLine)) + std::wstring(sError.substr(nLine));
+    return translated(sError);
 }
 
 }  // namespace tarnwick

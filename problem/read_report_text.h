@@ -10,5 +10,8 @@ namespace tarnwick {
 
 // The line in the language of that index (0 Polish, 1 English, 2 Ukrainian); UTF-8 in.
 [[nodiscard]] std::wstring ReadReportLineText(std::string_view sLine, int nLanguage);
+// A read's or a save's failure (what the reader or the writer throws) in that language: the file's
+// name in it stays as it is.
+[[nodiscard]] std::wstring ReadErrorText(std::wstring_view sError, int nLanguage);
 
 }  // namespace tarnwick

@@ -3,8 +3,9 @@
 // same fields under the same numbers, every unread text as it was read, every header read or
 // named, no number both read and held by an unread text; what was not read written back byte for
 // byte (line ends aside), a stretch of unread texts whole; and a second save equals the first.
-// A file without the mark whose bytes are not all UTF-8 is decoded problem by problem: its save is
-// UTF-8, and each unread text is the file's text as it stood or in its Windows-1250 reading.
+// A file without the mark whose bytes are not all UTF-8 is decoded problem by problem: its saved
+// problems are UTF-8, each unread problem's text is the file's text as it stood or in its
+// Windows-1250 reading, and an unread text that holds no problem goes back as it stood.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -79,11 +80,32 @@ std::pair<std::string, bool> Normalized(const std::string& s) {
     return {std::move(sNormal), bWhole};
 }
 
-// The bytes the reader reads of a file: a UTF-16 one (by its byte-order mark) as its UTF-8 form,
-// marked as UTF-8; any other as it is.
+// Whether a text without a mark is plainly UTF-16: over nine in ten of the byte pairs of its first
+// 64 KiB (four at least) hold one zero, on the same side. True: little-endian.
+std::optional<bool> UnmarkedUtf16(const std::string& s) {
+    const std::size_t nPairs = std::min<std::size_t>(s.size(), 1 << 16) / 2;
+    if (nPairs < 4 || s.size() % 2 != 0) return std::nullopt;
+    std::size_t nLittle = 0, nBig = 0;
+    for (std::size_t i = 0; i < nPairs; ++i) {
+        nLittle += s[2 * i] != '\0' && s[2 * i + 1] == '\0' ? 1 : 0;
+        nBig += s[2 * i] == '\0' && s[2 * i + 1] != '\0' ? 1 : 0;
+    }
+    if (nLittle * 10 > nPairs * 9) return true;
+    if (nBig * 10 > nPairs * 9) return false;
+    return std::nullopt;
+}
+
+// The bytes the reader reads of a file: a UTF-16 one (by its byte-order mark, or plainly so
+// without one) as its UTF-8 form, marked as UTF-8; any other as it is.
 std::string TextTheReaderTakes(std::string s) {
     const bool bLittle = s.starts_with("\xFF\xFE"), bBig = s.starts_with("\xFE\xFF");
-    if ((!bLittle && !bBig) || s.size() % 2 != 0 || s.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return s;
+    if (!bLittle && !bBig) {
+        const std::optional<bool> obLittle = UnmarkedUtf16(s);
+        if (!obLittle) return s;
+        const std::optional<std::string> os = platform::TryAnsiToUtf8(s, *obLittle ? "UTF-16LE" : "UTF-16BE");
+        return os ? "\xEF\xBB\xBF" + *os : s;
+    }
+    if (s.size() % 2 != 0 || s.starts_with(std::string_view("\xFF\xFE\0\0", 4))) return s;
     const std::optional<std::string> os = platform::TryAnsiToUtf8(std::string_view(s).substr(2), bLittle ? "UTF-16LE" : "UTF-16BE");
     return os ? "\xEF\xBB\xBF" + *os : s;
 }
@@ -199,16 +221,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
     // What was not read is the file's text, byte for byte (line ends aside), in the file's order,
     // and the save writes it so: a stretch of unread texts whole, no line broken or added in it.
     if (DecodedProblemByProblem(sRaw)) {
-        // Decoded problem by problem, saved as UTF-8 under its mark: the save is UTF-8 throughout,
-        // and each unread text is the file's text in one of the two readings (as it stood where
-        // its bytes are UTF-8, else Windows-1250 byte by byte). (Its place is not looked for: a
-        // text in one reading may also stand, as other bytes, in the other.)
-        fuzz::Check(platform::IsValidUtf8(sSaved), "the save of a file without the mark is not UTF-8");
+        // Decoded problem by problem, saved under the UTF-8 mark: each unread problem's text is the
+        // file's text in one of the two readings (as it stood where its bytes are UTF-8, else
+        // Windows-1250 byte by byte), and UTF-8; a text that holds no problem is the file's text
+        // as it stood. (Its place is not looked for: a text in one reading may also stand, as
+        // other bytes, in the other.)
         const std::string sInput = Normalized(sRaw).first;
         const std::string sAsCodePage = platform::AnsiToUtf8(sInput);
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
             fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+            if (u.m_nProblems == 0) {
+                fuzz::Check(sInput.find(u.m_sText) != std::string::npos,
+                            "an unread text that holds no problem is not the file's text as it stood");
+                continue;
+            }
+            fuzz::Check(platform::IsValidUtf8(u.m_sText), "an unread problem of a file without the mark is not UTF-8");
             fuzz::Check(bNoNumberLeft || sInput.find(u.m_sText) != std::string::npos ||
                             sAsCodePage.find(u.m_sText) != std::string::npos,
                         "an unread text is neither the file's text as it stood nor its Windows-1250 reading");
@@ -249,12 +277,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         fuzz::Check(IsSameProblemRecord(*p, *it->second, &sField),
                     "problem " + std::to_string(nId) + " reads back with another " + sField);
     }
-    // A save writes UTF-8: in a file decoded problem by problem, an unread text whose bytes are not
-    // UTF-8 comes back as its Windows-1250 reading, every character kept.
-    std::vector<std::string> vFirstUnread = UnreadTexts(first);
-    if (DecodedProblemByProblem(sRaw))
-        for (std::string& sText : vFirstUnread)
-            if (!platform::IsValidUtf8(sText)) sText = platform::AnsiToUtf8(sText);
+    // The unread texts come back as they were read: in a file decoded problem by problem, that of
+    // an unread problem is already its Windows-1250 reading, and one that holds none its bytes.
+    const std::vector<std::string> vFirstUnread = UnreadTexts(first);
     fuzz::Check(bSplitsOtherwise || UnreadTexts(second) == vFirstUnread, "an unread text changed in a save");
     fuzz::Check(bSplitsOtherwise || UnreadNumbers(second) == setUnread, "a save changed the numbers of the unread texts");
     fuzz::Check(bSplitsOtherwise || second.m_report.m_vSkipped.size() == first.m_report.m_vSkipped.size(),

@@ -16,6 +16,7 @@
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
 #include "platform/text.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
 #include "tests/problem/open_file_fixture.h"
@@ -208,6 +209,39 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
         << platform::WideToUtf8(said.m_sText);
 }
 
+// A file refused as a whole, a problem with a letter that is no man's, and a failure to open
+// are said in the window's language; the file's name in them stays as it is.
+TEST_F(CollectionTest, RefusalsAndFigureLettersSpeakTheWindowsLanguage) {
+    const std::wstring sBadUtf16 = Write("bad16.cp", std::string("\xFF\xFE" "1\0 \0#", 5));
+    const std::wstring sBadLetter = Write("letter.cp", "UTF-8\n1 #2\n{\n\tWhite: Xa1 Ke1\n\tBlack: Ke8\n}\n" +
+                                                          ProblemText(2, 2, KingsAt(2)));
+    const struct {
+        int m_nLanguage;
+        std::wstring m_sRefusal, m_sLetter;
+    } aRows[] = {
+        {kLanguagePolish, L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.\n"
+                          L"podczas wczytywania pliku " + sBadUtf16,
+         L"Nieznana litera bierki: X"},
+        {kLanguageUkrainian, L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16.\n"
+                             L"під час завантаження файлу " + sBadUtf16,
+         L"Невідома літера фігури: X"},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(sBadUtf16);
+        EXPECT_EQ(LastText(), row.m_sRefusal);
+        Open(sBadLetter);
+        EXPECT_NE(LastText().find(row.m_sLetter), std::wstring::npos) << platform::WideToUtf8(LastText());
+        EXPECT_EQ(LastText().find(L"Unknown"), std::wstring::npos);
+        // The reason a file does not open is translated between its name and the parentheses.
+        EXPECT_EQ(ReadErrorText(L"Error opening file: /a (b).cp (the file is larger than 268435456 bytes)", row.m_nLanguage),
+                  SelectLangText(L"Błąd otwarcia pliku: /a (b).cp (plik jest większy niż 268435456 bajtów)", L"",
+                                 L"Помилка відкриття файлу: /a (b).cp (файл більший за 268435456 байтів)"));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 // The report of an open speaks the window's language, its lines too (the place, the reason, what
 // the read did); the file's own words in them stay as the file has them.
 TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
@@ -242,6 +276,26 @@ TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
         }
     }
     SetLanguageIndex(kLanguageEnglish);
+}
+
+// After a file that read nothing (the window showed its own problem 1), the next file's count,
+// by an open or by a reload of that file changed outside, is all of its problems, its 1 included.
+TEST_F(CollectionTest, TheCountAfterAFileThatReadNothingHoldsEveryProblem) {
+    const std::string sThree = "UTF-8\n" + ProblemText(1, 2, KingsAt(1)) + ProblemText(2, 2, KingsAt(2)) +
+                               ProblemText(3, 2, KingsAt(3));
+    const std::string sBinary("\x7f" "ELF\x02\x01\x01\0\0\0\xff\xfe\x10\0\0\x03", 16);
+    Open(Write("binary.cp", sBinary));
+    ASSERT_TRUE(OpenCollection().Problems().contains(1));
+    Open(Write("three.cp", sThree));
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 3 chess problem(s)")) << platform::WideToUtf8(m_window.m_sStatus);
+
+    const std::wstring sPath = Write("changed.cp", sBinary);
+    Open(sPath);
+    ASSERT_TRUE(OpenCollection().Problems().contains(1));
+    (void)Write("changed.cp", sThree);
+    ASSERT_TRUE(ReloadProblemFile());
+    EXPECT_EQ(OpenCollection().Problems().size(), 3u);
+    EXPECT_TRUE(m_window.m_sStatus.starts_with(L"The opened file contains 3 chess problem(s)")) << platform::WideToUtf8(m_window.m_sStatus);
 }
 
 TEST_F(CollectionTest, SummaryHintDependsOnTheProblemCount) {

@@ -87,7 +87,13 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
         std::map<std::int32_t, std::string> m_mapDescriptions;  // the problems read, by number
         std::string m_sSaid;                                    // a line of the report
         std::string m_sKept;                                    // the save holds it as written
+        bool m_bBytesKept = false;  // the save holds text that is not UTF-8, as the file had it
     };
+    // Bytes of no problem file (what a program's binary holds), none of it UTF-8 as a whole.
+    std::string sBinary;
+    for (int i = 0; i < 3000; ++i) sBinary += char((i * 131 + i / 7) % 256);
+    for (char& c : sBinary)
+        if (c == '\0' || c == '\r' || c == '/' || (c >= '0' && c <= '9')) c = '\xF3';
     const TRow aRows[] = {
         {"lone carriage returns and a line over a mebibyte", sCrLines, {{1, kPolishUtf8}, {3, "three"}},
          "problem 2, line 9: a line is longer than 1048576 bytes", "Description: " + sLongLine + "\n"},
@@ -102,9 +108,15 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
          Utf16("UTF-8\r\n" + Problem(1, kPolishUtf8) + "\r\n" + Problem(2, kLodzUtf8), true),
          {{1, kPolishUtf8}, {2, kLodzUtf8}}, "", ""},
         {"UTF-16, big-endian", Utf16(Problem(1, kPolishUtf8), false), {{1, kPolishUtf8}}, "", ""},
+        {"UTF-16 without its mark, little-endian, a bad problem kept as text",
+         Utf16(Problem(1, kPolishUtf8) + "\r\n" + Problem(2, kLodzUtf8, kBadFen), true).substr(2), {{1, kPolishUtf8}},
+         "the file has no mark, yet its text is UTF-16 (little-endian): read as UTF-16", "Description: " + kLodzUtf8},
+        {"UTF-16 without its mark, big-endian", Utf16("UTF-8\n" + Problem(1, kPolishUtf8), false).substr(2),
+         {{1, kPolishUtf8}}, "the file has no mark, yet its text is UTF-16 (big-endian)", ""},
         {"a variant renamed is named at its own line",
          "UTF-8\n1 #2\n//!VARIANTS\n//!{x} Bd1-h5\n//!{x} Bd1-f3\n//!ENDVARIANTS\n{\n" + kFen + "}\n", {{1, ""}},
          "problem 1, line 5: variant \"x\" is named twice", ""},
+        {"bytes of no problem file go back as they were", sBinary, {}, "text outside any problem", sBinary, true},
         {"three hundred bad problems", sManyBad, {{301, "good"}}, "problem 100, line 400:", Problem(300, "", kBadFen)},
     };
     for (const TRow& row : aRows) {
@@ -125,7 +137,9 @@ TEST_F(FileShapes, SaveAsKeepsEveryTextOfEveryShape) {
 
         WriteProblemFile(Name("out.cp"), first.m_map, first.m_report.m_vUnread);
         const std::string sSaved = Bytes("out.cp");
-        EXPECT_TRUE(platform::IsValidUtf8(sSaved)) << "a save writes one encoding";
+        if (!row.m_bBytesKept) {
+            EXPECT_TRUE(platform::IsValidUtf8(sSaved)) << "a save writes one encoding";
+        }
         if (!row.m_sKept.empty()) {
             EXPECT_NE(sSaved.find(row.m_sKept), std::string::npos);
         }

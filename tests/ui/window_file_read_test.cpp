@@ -3,6 +3,7 @@
 // during the read, leaves the open file as it was, and a read to its end opens the new file. The
 // CI runs it on an X server with a window manager (a real progress box); the suite offscreen.
 #include <QAbstractButton>
+#include <QLineEdit>
 #include <QApplication>
 #include <QProgressDialog>
 #include <QRegularExpression>
@@ -47,6 +48,7 @@ private slots:
     void AReadToItsEndOpensTheNewFile();
     void AStartStoppedSaysSo();
     void ClosingTheWindowDuringTheReadStopsItAndCloses();
+    void AStoppedOpenKeepsTheEditsTheUserDidNotSave();
 
 private:
     // Opens the large file; fnWhileShown runs once on the window's thread when the progress box
@@ -155,6 +157,34 @@ void TWindowFileReadTest::ClosingTheWindowDuringTheReadStopsItAndCloses() {
     QVERIFY2(bShown, "the read showed no progress");
     ExpectSmallFileOpen();
     QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 5000);
+}
+
+// "Don't save the changes now" before an open that is then stopped: the collection stays exactly
+// as it was, the edit included, still unsaved (a save writes it).
+void TWindowFileReadTest::AStoppedOpenKeepsTheEditsTheUserDidNotSave() {
+    TWindowModel& model = m_pWindow->Model();
+    const platform::TRect rDescription = model.DescriptionStripRect();
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {},
+                      QPoint((rDescription.m_nLeft + rDescription.m_nRight) / 2, 15));
+    QVERIFY(model.IsDescriptionEditOpen());
+    auto* pEdit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(pEdit);
+    QTest::keyClicks(pEdit, QStringLiteral("kept edit"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    QTRY_VERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"kept edit"));
+    const std::size_t nPrompts = Prompts();
+    const bool bShown = OpenLarge([](QProgressDialog& progress) { ClickStop(progress); });
+    QVERIFY2(bShown, "the read showed no progress");
+    // The save question was asked and answered No.
+    QCOMPARE(Prompts(), nPrompts + 1);
+    QCOMPARE(LastPrompt().m_eAnswer, platform::TPromptAnswer::No);
+    ExpectSmallFileOpen();
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"kept edit"));
+    QVERIFY(IsCollectionUnsaved());
+    // Its edit history is the one it had: an undo takes the edit back.
+    QVERIFY(model.UndoEdit());
+    QCOMPARE(model.Problem()->m_sDescription, std::wstring());
 }
 
 QTEST_MAIN(TWindowFileReadTest)

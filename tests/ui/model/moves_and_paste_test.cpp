@@ -165,6 +165,29 @@ TEST_F(PasteTest, AFailedProblemTextIsSaidAndChangesNothing) {
     }
 }
 
+// The reader's reason for a failed paste is said in the window's language.
+TEST_F(PasteTest, AFailedPasteIsSaidInTheWindowsLanguage) {
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szText;
+        const wchar_t* m_szSaid;
+    } aRows[] = {
+        {kLanguagePolish, L"#2 { W: Xa1 Ke1 B: Ke8 }", L"Nieznana litera bierki: X"},
+        {kLanguageUkrainian, L"#2 { W: Xa1 Ke1 B: Ke8 }", L"Невідома літера фігури: X"},
+        {kLanguagePolish, L"#2 { W: Ke1 B: Ke8", L"Nieoczekiwany koniec pliku."},
+        {kLanguageUkrainian, L"#2 { W: Ke1 B: Ke8", L"Неочікуваний кінець файлу."},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(platform::WideToUtf8(row.m_szText));
+        SetLanguageIndex(row.m_nLanguage);
+        EXPECT_FALSE(m_pModel->PasteText(row.m_szText, false));
+        ASSERT_FALSE(m_pPrompt->History().empty());
+        const std::wstring sSaid = m_pPrompt->History().back().m_sText;
+        EXPECT_NE(sSaid.find(row.m_szSaid), std::wstring::npos) << platform::WideToUtf8(sSaid);
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 // A paste says which of the problem's texts it changed: a problem block as a file holds it, its
 // answer line included. Text that names no position, award, author or source changes nothing and
 // says so. A copy says what the problem text leaves out.
@@ -183,6 +206,14 @@ TEST_F(PasteTest, APasteSaysWhatItChangedAndACopyWhatItLeftOut) {
     EXPECT_EQ(CurrentProblem()->m_sDescription, L"Pasted");
     ASSERT_EQ(m_pPrompt->History().size(), nPrompts + 1);
     EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"nothing was changed"), std::wstring::npos);
+    // A year in parentheses in a sentence names no award either.
+    EXPECT_FALSE(m_pModel->PasteText(L"Meeting (2024) at noon", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"Pasted");
+    ASSERT_EQ(m_pPrompt->History().size(), nPrompts + 2);
+    EXPECT_NE(m_pPrompt->History().back().m_sText.find(L"nothing was changed"), std::wstring::npos);
+    // Beside an author line it is the award's year.
+    ASSERT_TRUE(m_pModel->PasteText(L"x\nSmith, John\nMeeting (2024)", false));
+    EXPECT_EQ(CurrentProblem()->m_sDescription, L"John Smith, 2024");
     // An author line is still an award heading's.
     ASSERT_TRUE(m_pModel->PasteText(L"x\nSmith, John\n7k/8/8/8/8/8/8/K5R1", false));
     EXPECT_EQ(CurrentProblem()->m_sDescription, L"John Smith");

@@ -13,6 +13,7 @@
 #include "problem/paste.h"
 #include "problem/problem_file.h"
 #include "problem/problem_file_data.h"
+#include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "solving/notation.h"
 #include "solving/user_moves.h"
@@ -413,7 +414,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         m_line.SetRedoList(vRedoBefore);
         StoreLineInProblem();
         // A text that began as a move list is said as one: its move that cannot be played.
-        const std::wstring sWhy = !sMovesFailure.empty() ? sMovesFailure : pFailure ? ExceptionText(pFailure) : std::wstring{};
+        // The reader's own message in the window's language (a move list's is already in it).
+        const std::wstring sWhy = !sMovesFailure.empty() ? sMovesFailure
+                                  : pFailure ? ReadErrorText(ExceptionText(pFailure), GetLanguageIndex())
+                                             : std::wstring{};
         m_sStatus.clear();
         Repaint();
         platform::AskUser(Text(TText::OperationFailedColon) + sWhy, Text(TText::Information), TPromptButtons::Ok,
