@@ -245,13 +245,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* pData, std::size_t nSi
         const std::string sInput = AsRead(sRaw);
         // The texts are looked for after the encoding mark: an unread "UTF-8" is a line of its own.
         std::size_t nAt = AfterEncodingMark(sInput), nPreviousStart = std::string::npos;
+        // A text that stands more than once from where the last one was found may be a piece of a
+        // problem that was read (a lone "{" after a problem closed on its own line, and the same
+        // brace in the next problem's head): its place is not known, and from there on each text is
+        // only looked for, not placed.
+        bool bPlaced = true;
         for (const TUnreadProblem& u : first.m_report.m_vUnread) {
             if (u.m_bHeadClauses) continue;
+            fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+            if (!bPlaced) {
+                fuzz::Check(sInput.find(u.m_sText) != std::string::npos, "an unread text is not the file's text as it stood");
+                continue;
+            }
             // A text that runs to the file's end is its tail: a problem before it may begin with the
             // same lines (the tail is such a problem cut short), and the first match would be that.
             const std::size_t nFound = u.m_bToEnd ? sInput.rfind(u.m_sText) : sInput.find(u.m_sText, nAt);
             fuzz::Check(nFound != std::string::npos && nFound >= nAt, "an unread text is not the file's text as it stood");
-            fuzz::Check(sSaved.find(u.m_sText) != std::string::npos, "a save changed an unread text");
+            if (!u.m_bToEnd && sInput.find(u.m_sText, nFound + 1) != std::string::npos) {
+                bPlaced = false;
+                continue;
+            }
             // Two texts side by side go back as they stood, with what was between them.
             if (nPreviousStart != std::string::npos && HoldsNoProblem(sInput.substr(nAt, nFound - nAt)))
                 fuzz::Check(sSaved.find(sInput.substr(nPreviousStart, nFound + u.m_sText.size() - nPreviousStart)) !=
