@@ -26,6 +26,8 @@ std::optional<bool> MatesWithin(const TChessboard& child, int nMoves, const std:
     std::string sError;
     // The FEN carries castling and en-passant rights as the line left them.
     if (!SetUpProblemFromFen(problem, history, GetFENString(child, false), nMoves, sError)) return std::nullopt;
+    // A probe of the run that asked, not a run of its own: it writes no moves log.
+    problem.m_bNoMovesLog = 1;
     const TSolveOutcome outcome = SolveProblemStoppable(problem, TSolveRequest{false, 1}, pStop, pNodes);
     if (outcome.m_eCompletion != TSearchCompletion::Complete) return std::nullopt;
     return !outcome.m_vKeys.empty();

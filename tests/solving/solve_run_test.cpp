@@ -15,6 +15,7 @@
 #include "engine/search/main/best_defence.h"
 #include "engine/search/run/progress.h"
 #include "engine/search/main/search_engine.h"
+#include "solving/longest_defence.h"
 #include "solving/progress_snapshot.h"
 #include "solving/regression.h"
 #include "registers/temporary/temporary_register.h"
@@ -260,6 +261,12 @@ TEST(SolveRun, WithTheMovesLogOnARunWritesItsProblemsLogAlone) {
         ASSERT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Complete) << run.Outcome().m_sError;
         ASSERT_EQ(run.LongestDefence().m_vBest.size(), 3u);
     }
+    EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"MovesLogger_problem7_thread0.log"}));
+    // The probe the register's answer and the short-mate checks ask writes none either.
+    TChessProblem probe;
+    TRootHistory probeHistory;
+    ASSERT_TRUE(SetUpProblemFromFen(probe, probeHistory, "k7/8/1K6/8/8/8/8/7R w - - 0 1", 1, sError)) << sError;
+    EXPECT_EQ(MatesWithin(*probe.GetPosition(), 1, nullptr, nullptr), std::optional<bool>(true));
     EXPECT_EQ(dir.FileNames(), (std::vector<std::string>{"MovesLogger_problem7_thread0.log"}));
 }
 
