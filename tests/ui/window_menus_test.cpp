@@ -96,6 +96,16 @@ private slots:
 
 private:
     void WriteFile(const QString& sName, const char* szText);
+    // Opens the file written and starts its regression run (no mirrored passes).
+    void StartRegressionRun(const QString& sName, const char* szText) {
+        WriteFile(sName, szText);
+        m_pWindow->OpenFile(m_dir.filePath(sName));
+        TWindowModel& model = m_pWindow->Model();
+        model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
+        m_pPrompt->Script({platform::TPromptAnswer::No});
+        m_pWindow->RunCommand(kCmdRegression);
+        QVERIFY(model.IsRegressionRunActive());
+    }
 
 };
 
@@ -253,14 +263,10 @@ void TWindowMenusTest::ASecondInstanceGetsTheProgressRowsPosition() {
 }
 
 void TWindowMenusTest::DuringARegressionRunTheLanguageStaysAndClosingAsks() {
-    WriteFile(QStringLiteral("long.cp"), "UTF-8\n1 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n"
-                                         "2 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
-    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("long.cp")));
+    StartRegressionRun(QStringLiteral("long.cp"), "UTF-8\n1 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n"
+                                                  "2 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
+    if (QTest::currentTestFailed()) return;
     TWindowModel& model = m_pWindow->Model();
-    model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
-    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
-    m_pWindow->RunCommand(kCmdRegression);
-    QVERIFY(model.IsRegressionRunActive());
     m_pWindow->RunCommand(kCmdPolish);
     QCOMPARE(GetLanguageIndex(), kLanguageEnglish);
     QVERIFY(Asked(*m_pPrompt, TText::LanguageDuringRegression));
@@ -284,14 +290,10 @@ void TWindowMenusTest::DuringARegressionRunTheLanguageStaysAndClosingAsks() {
 // opened by mouse between two problems).
 void TWindowMenusTest::DuringARegressionRunTheMouseShowsNoOtherProblem() {
     // Its first problem runs far longer than the clicks take.
-    WriteFile(QStringLiteral("endless.cp"), "UTF-8\n1 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n"
-                                            "2 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n");
-    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("endless.cp")));
+    StartRegressionRun(QStringLiteral("endless.cp"), "UTF-8\n1 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n"
+                                                     "2 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n");
+    if (QTest::currentTestFailed()) return;
     TWindowModel& model = m_pWindow->Model();
-    model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
-    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
-    m_pWindow->RunCommand(kCmdRegression);
-    QVERIFY(model.IsRegressionRunActive());
     TBoardView& view = m_pWindow->View();
     view.repaint();   // the number's field and the spinner are placed as they are drawn
     const TChessProblem* pShown = model.Problem();

@@ -143,6 +143,15 @@ private:
         TBoxAnswerer answerer(QMessageBox::No);
         OpenText(sText);
     }
+    // The window's size before and after the panel was enlarged (from its small size).
+    std::pair<QSize, QSize> EnlargePanel() {
+        QTest::qWait(300);
+        const QSize before = m_pWindow->size();
+        m_pWindow->RunCommand(kCmdEnlargePanel);
+        [&] { QVERIFY(m_pWindow->IsPanelEnlarged()); }();
+        QTest::qWait(300);
+        return {before, m_pWindow->size()};
+    }
     // The variant-name box, open and with the keyboard.
     QComboBox* VariantBox() {
         QComboBox* pBox = nullptr;
@@ -515,12 +524,8 @@ void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
     TWindowModel& model = m_pWindow->Model();
     if (settingPosition) m_pWindow->RunCommand(kCmdPositionSetting);
     QCOMPARE(model.IsSettingPosition(), settingPosition);
-    QTest::qWait(300);
-    const QSize before = m_pWindow->size();
-    m_pWindow->RunCommand(kCmdEnlargePanel);
-    QVERIFY(m_pWindow->IsPanelEnlarged());
-    QTest::qWait(300);
-    const QSize grown = m_pWindow->size();
+    const auto [before, grown] = EnlargePanel();
+    if (QTest::currentTestFailed()) return;
     // As large as the screen leaves room for, and no smaller than the grown window.
     const QRect area = m_pWindow->screen()->availableGeometry();
     const QSize larger = grown.expandedTo(QSize(std::min(area.width() - 60, 1200), std::min(area.height() - 80, 900)));
@@ -546,12 +551,8 @@ void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
 // click brought back 600).
 void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
     Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
-    QTest::qWait(300);
-    const QSize before = m_pWindow->size();
-    m_pWindow->RunCommand(kCmdEnlargePanel);
-    QVERIFY(m_pWindow->IsPanelEnlarged());
-    QTest::qWait(300);
-    const QSize grown = m_pWindow->size();
+    const auto [before, grown] = EnlargePanel();
+    if (QTest::currentTestFailed()) return;
     if (grown.height() < before.height() + 40) QSKIP("the screen is too low for the enlarged panel to grow");
     const int nWidth = std::min(m_pWindow->screen()->availableGeometry().width() - 60, 900);
     TBoardView& view = m_pWindow->View();
