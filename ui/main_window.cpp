@@ -362,6 +362,13 @@ void TMainWindow::showEvent(QShowEvent* pEvent) {
     FitToScreen();
 }
 
+void TMainWindow::resizeEvent(QResizeEvent* pEvent) {
+    QMainWindow::resizeEvent(pEvent);
+    // A height the panel did not ask for is the user's: the panel's clicks come back to it.
+    if (const QWidget* pClient = centralWidget(); pClient && isVisible() && pClient->height() != m_nPanelClientHeight)
+        m_nUserClientHeight = pClient->height();
+}
+
 void TMainWindow::changeEvent(QEvent* pEvent) {
     QMainWindow::changeEvent(pEvent);
     // Another window taking the focus ends an open editor as a click elsewhere does: what was
@@ -464,7 +471,6 @@ void TMainWindow::BuildMenus() {
 }
 
 bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
-    const bool bWasEnlarged = m_bPanelEnlarged;
     if (bToggle)
         m_bPanelEnlarged = !m_bPanelEnlarged;
     else if (!m_bPanelEnlarged)
@@ -472,8 +478,7 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const TChessboard* pShown = m_pModel->ShownPosition();
     m_nPanelGrowth = m_bPanelEnlarged ? EnlargedPanelGrowth(pShown ? int(pShown->m_nRootMoves) : 0) : 0;
     // The menu bar keeps its height: the client area takes the whole change. The window grows
-    // only as far as the panel needs beyond the size the user gave it, and gives back only what
-    // it grew by: a window the user made larger keeps its size both ways.
+    // only as far as the panel needs beyond the size the user gave it, and comes back to that size.
     const QWidget* pClient = centralWidget();
     // On a screen too low for the whole growth (1024x600) the panel takes the height the screen
     // holds: the status area at the bottom stays whole in view, not scrolled off the screen. A
@@ -483,17 +488,10 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
     const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
     m_pView->setMinimumSize(kClientWidth, nPanelClient);
-    // The user's height: the one from before the panel grew (a screen too small for the growth
-    // may have taken some of it back), or the window's own once the user has made it taller than
-    // the panel left it: that size is the user's, and the panel has added nothing to it.
-    const int nClient = pClient->height();
-    const bool bUserGrewIt = bWasEnlarged && nClient > m_nPanelClientHeight;
-    const int nUserHeight = std::max(kClientHeight, bWasEnlarged && !bUserGrewIt
-                                                        ? std::max(m_nUserClientHeight, nClient - m_nPanelAddedHeight)
-                                                        : nClient);
-    const int nHeight = m_bPanelEnlarged ? std::max(nUserHeight, nPanelClient) : nUserHeight;
-    m_nUserClientHeight = nUserHeight;
-    m_nPanelAddedHeight = nHeight - nUserHeight;
+    // The height the user (or the window manager) last gave the window, never one the panel made:
+    // a click grows the window as far as the panel needs and never leaves it lower than that.
+    if (m_nUserClientHeight <= 0) m_nUserClientHeight = m_nPanelClientHeight > 0 ? kClientHeight : std::max(pClient->height(), kClientHeight);
+    const int nHeight = std::max({m_nUserClientHeight, kClientHeight, m_bPanelEnlarged ? nPanelClient : 0});
     m_nPanelClientHeight = nHeight;
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);

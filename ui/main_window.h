@@ -130,6 +130,7 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void keyPressEvent(QKeyEvent* pEvent) override;
     void changeEvent(QEvent* pEvent) override;
+    void resizeEvent(QResizeEvent* pEvent) override;
     void showEvent(QShowEvent* pEvent) override;
 
 private:
@@ -192,8 +193,7 @@ private:
     bool m_bScalingWarningShown = false;
     std::filesystem::path m_newInstanceProgram, m_newInstanceBase;
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
-    int m_nUserClientHeight = 0;   // the client height the user gave, before the enlarged panel grew it
-    int m_nPanelAddedHeight = 0;   // what the enlarged panel added to it
+    int m_nUserClientHeight = 0;   // the client height the user or the window manager last gave
     int m_nPanelClientHeight = 0;   // the client height the panel's last fit asked for
 };
 

@@ -28,6 +28,7 @@
 #include "problem/options.h"
 #include "problem/text_utils.h"
 #include "problem/variant.h"
+#include "ui/board/board_view.h"
 #include "ui/main_window.h"
 #include "registers/temporary/chessboard_register.h"
 #include "solving/solved_record.h"
@@ -73,6 +74,7 @@ private slots:
     void TheMainVariantIsShownOnArrivalAndAfterUndo();
     void ASecondInstanceGetsTheProgressRowsPosition();
     void DuringARegressionRunTheLanguageStaysAndClosingAsks();
+    void DuringARegressionRunTheMouseShowsNoOtherProblem();
     void TheStipulationByTenAndTheProblemBoxesByKeyboard();
     void TheRegisterUnderItsDefaultName();
     void TheAffinityItemsFollowTheProcess();
@@ -94,6 +96,16 @@ private slots:
 
 private:
     void WriteFile(const QString& sName, const char* szText);
+    // Opens the file written and starts its regression run (no mirrored passes).
+    void StartRegressionRun(const QString& sName, const char* szText) {
+        WriteFile(sName, szText);
+        m_pWindow->OpenFile(m_dir.filePath(sName));
+        TWindowModel& model = m_pWindow->Model();
+        model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
+        m_pPrompt->Script({platform::TPromptAnswer::No});
+        m_pWindow->RunCommand(kCmdRegression);
+        QVERIFY(model.IsRegressionRunActive());
+    }
 
 };
 
@@ -251,14 +263,10 @@ void TWindowMenusTest::ASecondInstanceGetsTheProgressRowsPosition() {
 }
 
 void TWindowMenusTest::DuringARegressionRunTheLanguageStaysAndClosingAsks() {
-    WriteFile(QStringLiteral("long.cp"), "UTF-8\n1 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n"
-                                         "2 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
-    m_pWindow->OpenFile(m_dir.filePath(QStringLiteral("long.cp")));
+    StartRegressionRun(QStringLiteral("long.cp"), "UTF-8\n1 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n"
+                                                  "2 #5 { FEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8 }\n");
+    if (QTest::currentTestFailed()) return;
     TWindowModel& model = m_pWindow->Model();
-    model.SetRegressionLogPath(std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log");
-    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
-    m_pWindow->RunCommand(kCmdRegression);
-    QVERIFY(model.IsRegressionRunActive());
     m_pWindow->RunCommand(kCmdPolish);
     QCOMPARE(GetLanguageIndex(), kLanguageEnglish);
     QVERIFY(Asked(*m_pPrompt, TText::LanguageDuringRegression));
@@ -275,6 +283,51 @@ void TWindowMenusTest::DuringARegressionRunTheLanguageStaysAndClosingAsks() {
     QVERIFY(m_pWindow->close());
     QVERIFY(!model.IsRegressionRunActive());
     QCOMPARE(model.GetRunningSearchCount(), std::size_t(0));
+}
+
+// A regression run shows its problems one after another: a click on the problem number (either
+// button), its arrows or the stipulation spinner is refused as its command is (the problem box
+// opened by mouse between two problems).
+void TWindowMenusTest::DuringARegressionRunTheMouseShowsNoOtherProblem() {
+    // Its first problem runs far longer than the clicks take.
+    StartRegressionRun(QStringLiteral("endless.cp"), "UTF-8\n1 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n"
+                                                     "2 #10 { FEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3 }\n");
+    if (QTest::currentTestFailed()) return;
+    TWindowModel& model = m_pWindow->Model();
+    TBoardView& view = m_pWindow->View();
+    view.repaint();   // the number's field and the spinner are placed as they are drawn
+    const TChessProblem* pShown = model.Problem();
+    const std::uint16_t nPlies = CurrentProblem()->m_nPlies;
+    const platform::TRect rNumber = model.ProblemNumberFieldRect();
+    const TRect rArrows = view.ArrowsRect();
+    QVERIFY(rNumber.m_nRight > rNumber.m_nLeft && rArrows.m_nWidth > 0);
+    const QPoint number((rNumber.m_nLeft + rNumber.m_nRight) / 2, 15);
+    const struct {
+        const char* szWhere;
+        QPoint at;
+        Qt::MouseButton eButton;
+    } aClicks[] = {
+        {"number", number, Qt::LeftButton},
+        {"number, right button", number, Qt::RightButton},
+        {"spinner up", QPoint(rArrows.m_nLeft + rArrows.m_nWidth / 2, rArrows.m_nTop + 3), Qt::LeftButton},
+        {"spinner down, right button", QPoint(rArrows.m_nLeft + rArrows.m_nWidth / 2, rArrows.m_nTop + rArrows.m_nHeight - 3),
+         Qt::RightButton},
+        {"previous", QPoint(kPreviousButton.m_nLeft + 10, 10), Qt::LeftButton},
+        {"next", QPoint(kNextButton.m_nLeft + 10, 10), Qt::LeftButton},
+    };
+    for (const auto& click : aClicks) {
+        QTest::mouseClick(&view, click.eButton, Qt::NoModifier, click.at);
+        QTest::qWait(50);
+        QVERIFY2(WindowState().m_pProblemBox == nullptr, click.szWhere);
+        QVERIFY2(model.IsRegressionRunActive() && model.Problem() == pShown, click.szWhere);
+        QVERIFY2(CurrentProblem()->m_nPlies == nPlies, click.szWhere);
+    }
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    // Once it has ended the number opens the box again.
+    QTest::mouseClick(&view, Qt::LeftButton, Qt::NoModifier, number);
+    QTRY_VERIFY(WindowState().m_pProblemBox != nullptr);
+    model.CloseBoxes();
 }
 
 void TWindowMenusTest::TheStipulationByTenAndTheProblemBoxesByKeyboard() {

@@ -121,6 +121,7 @@ private slots:
     void TheStatusAreaIsWholeOnTheScreen();
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
+    void APanelClickComesBackToTheLastUserSize();
 
 private:
     static void Languages() {
@@ -141,6 +142,15 @@ private:
     void Open(const std::string& sText) {
         TBoxAnswerer answerer(QMessageBox::No);
         OpenText(sText);
+    }
+    // The window's size before and after the panel was enlarged (from its small size).
+    std::pair<QSize, QSize> EnlargePanel() {
+        QTest::qWait(300);
+        const QSize before = m_pWindow->size();
+        m_pWindow->RunCommand(kCmdEnlargePanel);
+        [&] { QVERIFY(m_pWindow->IsPanelEnlarged()); }();
+        QTest::qWait(300);
+        return {before, m_pWindow->size()};
     }
     // The variant-name box, open and with the keyboard.
     QComboBox* VariantBox() {
@@ -514,12 +524,8 @@ void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
     TWindowModel& model = m_pWindow->Model();
     if (settingPosition) m_pWindow->RunCommand(kCmdPositionSetting);
     QCOMPARE(model.IsSettingPosition(), settingPosition);
-    QTest::qWait(300);
-    const QSize before = m_pWindow->size();
-    m_pWindow->RunCommand(kCmdEnlargePanel);
-    QVERIFY(m_pWindow->IsPanelEnlarged());
-    QTest::qWait(300);
-    const QSize grown = m_pWindow->size();
+    const auto [before, grown] = EnlargePanel();
+    if (QTest::currentTestFailed()) return;
     // As large as the screen leaves room for, and no smaller than the grown window.
     const QRect area = m_pWindow->screen()->availableGeometry();
     const QSize larger = grown.expandedTo(QSize(std::min(area.width() - 60, 1200), std::min(area.height() - 80, 900)));
@@ -537,6 +543,31 @@ void TRealDisplayTest::APanelClickKeepsTheSizeTheUserGave() {
         QCOMPARE(m_pWindow->size(), i == 0 ? back : larger);
     }
     QCOMPARE(model.IsSettingPosition(), settingPosition);
+}
+
+// The window starts with the panel enlarged; the user then gives it one height after another, each
+// lower than the enlarged panel's: every click comes back to the last of them, and none leaves
+// the window lower (900x580 became 900x524 and never 580 again; after 700x600 then 700x580 a
+// click brought back 600).
+void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
+    Open("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n");
+    const auto [before, grown] = EnlargePanel();
+    if (QTest::currentTestFailed()) return;
+    if (grown.height() < before.height() + 40) QSKIP("the screen is too low for the enlarged panel to grow");
+    const int nWidth = std::min(m_pWindow->screen()->availableGeometry().width() - 60, 900);
+    TBoardView& view = m_pWindow->View();
+    // Between the two panels' heights, then just under the enlarged one, then under the small one.
+    for (const int nUserHeight : {grown.height() - 26, grown.height() - 6, before.height() - 30}) {
+        const QSize user(nWidth, nUserHeight);
+        m_pWindow->resize(user);
+        QTRY_COMPARE(m_pWindow->size(), user);
+        for (int i = 0; i < 3; ++i) {
+            const TRect panel = view.PanelRect();
+            QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+            const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
+            QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(nUserHeight, nLeast)));
+        }
+    }
 }
 
 int main(int argc, char** argv) {

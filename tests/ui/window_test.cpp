@@ -150,6 +150,7 @@ private slots:
     void ThePanelSaysPausedAndACancelledOpenSaysStopped();
     void F5BesideABackgroundRunSolvesTheShownProblem();
     void LanguageSwitchSaysTheStatusAndQtsButtonsAnew();
+    void LanguageSwitchSaysAStalemateAndTheKeysFoundAnew();
     void AStoppedFindSaysHowFarItCame();
     void AStoppedRegressionRunEndsWithItsSummary();
     void TheStartButtonDoesWhatItShowedAtThePress();
@@ -2131,6 +2132,40 @@ void TWindowTest::TheQuestionToStopARunClosesWhenTheRunEnds() {
     QVERIFY(OpenTopLevel<QMessageBox>() == nullptr);
     QVERIFY(model.SolveState() == TSolveState::Idle);
     QVERIFY(model.Problem()->m_nId != nSolved);
+}
+
+// The status after a move (a stalemate, F5 on it) and the keys found under the move list, with
+// their mate marks, are said again in the language switched to (they stayed in the old one until
+// the next move or the next solve).
+void TWindowTest::LanguageSwitchSaysAStalemateAndTheKeysFoundAnew() {
+    OpenWritten(*m_pWindow, m_dir.filePath(QStringLiteral("languages.cp")),
+                "1 #2 { FEN: k7/8/1K6/8/8/8/8/2Q5 }\n"
+                "2 #1 { FEN: k7/8/2K5/8/8/8/8/1Q6 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const auto Status = [&] { return QString::fromStdWString(model.StatusText()); };
+    m_pWindow->RunCommand(kCmdPolish);
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("c1"), Sq("c7"))), TUserMoveResult::Made);
+    QCOMPARE(Status(), QStringLiteral("Pat"));
+    m_pWindow->RunCommand(kCmdEnglish);
+    QCOMPARE(Status(), QStringLiteral("Stalemate"));
+    // F5 on the stalemate says it, and says it again after a switch.
+    m_pWindow->RunCommand(kCmdSolve);
+    QCOMPARE(Status(), QStringLiteral("Stalemate"));
+    m_pWindow->RunCommand(kCmdUkrainian);
+    QCOMPARE(Status(), QStringLiteral("Пат"));
+
+    model.TakeBackAllMoves();
+    m_pWindow->RunCommand(kCmdNext);
+    QCOMPARE(model.Problem()->m_nId, 2);
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && !model.SolutionTexts().empty(), 60000);
+    const std::pair<std::uint16_t, const char*> aKeys[] = {
+        {kCmdPolish, "Qb1-b7x mat idealny"}, {kCmdEnglish, "Qb1-b7x ideal mate"}, {kCmdUkrainian, "Qb1-b7x ідеальний мат"}};
+    for (const auto& [nCommand, szKey] : aKeys) {
+        m_pWindow->RunCommand(nCommand);
+        QCOMPARE(model.SolutionTexts(), std::vector<std::string>{szKey});
+    }
+    m_pWindow->RunCommand(kCmdEnglish);
 }
 
 #include "window_test.moc"

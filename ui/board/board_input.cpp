@@ -292,7 +292,8 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
     ResetDrag();
     const bool bSolving = model.IsSolvingCurrentProblem();
     switch (eZone) {
-    case TBoardZone::ProblemNumber: model.OpenProblemBox(true); return;   // the list with the descriptions
+    // The list with the descriptions; like the arrows, refused where its command is (a regression run).
+    case TBoardZone::ProblemNumber: m_window.RunCommand(kCmdSelectProblemFromList); return;
     case TBoardZone::StartButton: {
         // While the shown problem is solved, its main variant walked or a variant presented,
         // the right button pauses it (with Ctrl only the peeked engine thread); otherwise it
@@ -332,7 +333,7 @@ void TBoardView::ReleaseRightButton(const QMouseEvent& event, TBoardZone eZone, 
             m_window.ProgressMenu()->popup(mapToGlobal(pt));
         }
         return;
-    case TBoardZone::StipulationArrows: model.ChangeStipulation(y < 15 ? 10 : -10); return;
+    case TBoardZone::StipulationArrows: m_window.RunCommand(y < 15 ? kCmdStipulationPlus10 : kCmdStipulationMinus10); return;
     case TBoardZone::BoardOrList: {
         const std::optional<int> onSquare = SquareAtPoint(x, y, model.IsRotated());
         if (onSquare && model.IsSettingPosition() && !bSolving) model.RemoveStartMan(*onSquare);
@@ -422,11 +423,10 @@ void TBoardView::ReleaseLeftButton(const QMouseEvent& event, TBoardZone eZone, T
     case TBoardZone::StartButton: ReleaseStartButton(event, ePress); return;
     case TBoardZone::PreviousArrow: m_window.RunCommand(kCmdPrevious); return;
     case TBoardZone::NextArrow: m_window.RunCommand(kCmdNext); return;
-    case TBoardZone::StipulationArrows:
-        model.ChangeStipulation(y < 15 ? 1 : -1);
-        m_window.MenusChanged();
-        return;
-    case TBoardZone::ProblemNumber: model.OpenProblemBox(); return;
+    // The number and the spinner act as their commands, refused where those are (a regression
+    // run shows its problems one after another: a box opened between two would lose its place).
+    case TBoardZone::StipulationArrows: m_window.RunCommand(y < 15 ? kCmdStipulationPlus : kCmdStipulationMinus); return;
+    case TBoardZone::ProblemNumber: m_window.RunCommand(kCmdSelectProblemNumber); return;
     case TBoardZone::Link:
         // A link opens in the browser, only through the opener that checks and encodes it.
         if (const std::string* pUrl = LinkAt(x, y); pUrl && !OpenLink(*pUrl)) ReportNoBrowser(*pUrl);

@@ -53,6 +53,11 @@ TSolutionRecord& TWindowRuns::NewSolutions(std::int32_t nId) {
     return r;
 }
 
+void TWindowRuns::RemakeSolutionTexts() {
+    for (auto& [nId, record] : m_solutions)
+        if (record.m_fnTexts) record.m_vTexts = record.m_fnTexts();
+}
+
 void TWindowRuns::KeepSolutionsOf(std::int32_t nKeptId) {
     std::erase_if(m_solutions, [&](const auto& kv) { return kv.first != nKeptId && !Of(kv.first); });
 }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -46,6 +47,8 @@ struct TWindowRun {
 // searched, none for the start itself).
 struct TSolutionRecord {
     std::vector<std::string> m_vTexts;
+    // Makes m_vTexts again in the language of the moment (their marks are words: " ideal mate").
+    std::function<std::vector<std::string>()> m_fnTexts;
     const TChessProblem* m_pProblem = nullptr;
     std::array<std::uint8_t, 64> m_aBoard{};
     std::uint16_t m_nPlies = 0;
@@ -77,6 +80,8 @@ public:
     TSolutionRecord& NewSolutions(std::int32_t nId);
     // Only nKeptId's keys stay, and those of problems whose runs are still held.
     void KeepSolutionsOf(std::int32_t nKeptId);
+    // Every problem's keys said again in the language of the moment.
+    void RemakeSolutionTexts();
 
     // The runs themselves, by problem id.
     [[nodiscard]] TMap::iterator begin() noexcept { return m_runs.begin(); }

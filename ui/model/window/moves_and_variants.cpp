@@ -68,7 +68,8 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
     }
     StoreLineInProblem();
     const TChessboard& shown = m_line.Shown();
-    std::wstring sThreat;
+    // The status is said again in the new language after a switch.
+    std::function<std::wstring()> fnThreat;
     // After a White move of a mate problem the status names the threat, when one is found
     // quickly (the window does not wait long for it).
     if (!shown.WhiteToMove() && p->GetKind() == ProblemKind::Mate && !IsStalemated(shown)) {
@@ -85,11 +86,14 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
         }
         bDone = true;
         timer.join();
-        sThreat = Widen(ThreatsText(threats, false, GetLanguageIndex()));
+        if (!threats.empty()) fnThreat = [threats] { return Widen(ThreatsText(threats, false, GetLanguageIndex())); };
     }
-    SetStatus(!sThreat.empty() ? sThreat
-              : shown.WhiteToMove() ? StatusAfterBlackMoveFromStores(shown)
-                                    : StatusAfterWhiteMove(shown));
+    if (fnThreat && !fnThreat().empty())
+        SetStatus(std::move(fnThreat));
+    else if (shown.WhiteToMove())
+        SetStatus(StatusAfterBlackMoveFromStores(shown));
+    else
+        SetStatus(std::function<std::wstring()>([after = shown] { return StatusAfterWhiteMove(after); }));
     UpdateMenuState();
     return e;
 }

@@ -257,7 +257,7 @@ bool TWindowModel::StartSolving(const TRunStart& start) {
     if (*eKind == TRunKind::BestDefence) {
         TChessboard after = shown;
         if (IsBlackStalemated(after)) {
-            SetStatus(Text(TText::Stalemate));
+            SetStatus(Said(TText::Stalemate));
             InformWithCaption(Text(TText::NoValidMoveFound), Text(TText::Information));
             return false;
         }
@@ -745,14 +745,17 @@ void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
     end.m_bRelaxationOff = entry.m_bRelaxationOff;
     end.m_bPassWithoutHeuristicsOff = entry.m_bPassWithoutHeuristicsOff;
     // A stored answer is no solution found: it is said, not listed or played.
-    RecordSolutionProblem(*pSolved, report.m_bPositionRun ? entry.m_vRunLine : std::vector<TMove>{}).m_vTexts =
-        report.m_stored ? std::vector<std::string>{} : KeyTexts(report);
+    const auto pReport = std::make_shared<const TRunReport>(report);
+    TSolutionRecord& solutions = RecordSolutionProblem(*pSolved, report.m_bPositionRun ? entry.m_vRunLine : std::vector<TMove>{});
+    if (!report.m_stored) {
+        solutions.m_fnTexts = [pReport] { return KeyTexts(*pReport); };
+        solutions.m_vTexts = solutions.m_fnTexts();
+    }
     LogRunResult(report, *pSolved, entry.m_run.m_settings, end);
     bool bPlayed = false;
     if (bCurrent) {
         // The result stands in the status line before any box about it opens. (Said again in the
         // new language after a switch.)
-        const auto pReport = std::make_shared<const TRunReport>(report);
         SetStatus([pReport] { return RunStatus(*pReport).m_sText; });
         Repaint();
         if (!bQuitting) ShowShownRunBox(report, *pSolved, end, vDefence);

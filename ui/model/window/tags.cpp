@@ -54,6 +54,7 @@ bool TWindowModel::SwitchLanguage(int nLanguage) {
     (void)MoveMainVariantName(WindowState().m_Snapshot.m_mapVariants, sMainBefore, MainVariantName(nLanguage));
     RenameMainVariantForLanguage(WindowState().m_Snapshot.m_mapVariants, nLanguage);
     TranslateTagsToLanguage(nLanguage);
+    m_runs.RemakeSolutionTexts();
     UpdateMenuState();
     return true;
 }
