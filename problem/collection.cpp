@@ -337,7 +337,7 @@ std::wstring SkippedProblemsText(const TProblemReadReport& report, bool bKept) {
 // got), and the text that stands outside any problem. Empty when there is nothing to say.
 std::wstring ReadReportText(const TProblemReadReport& report) {
     std::wstring s = SkippedProblemsText(report, true);
-    std::vector<std::string> vRenumbered, vOutside, vVariants, vCodePage;
+    std::vector<std::string> vRenumbered, vOutside, vVariants, vCodePage, vOther;
     for (const std::string& sWarning : report.m_vWarnings) {
         if (sWarning.find(": text outside any problem: ") != std::string::npos)
             vOutside.push_back(sWarning);
@@ -345,8 +345,10 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
             vCodePage.push_back(sWarning);
         else if (sWarning.find("\" is named twice: ") != std::string::npos)
             vVariants.push_back(sWarning);
-        else
+        else if (sWarning.find(": kept as problem ") != std::string::npos)
             vRenumbered.push_back(sWarning);
+        else
+            vOther.push_back(sWarning);  // what the read did with the whole file (its encoding)
     }
     auto section = [&](const std::vector<std::string>& vLines, const std::wstring& sHeading) {
         if (vLines.empty()) return;
@@ -365,6 +367,7 @@ std::wstring ReadReportText(const TProblemReadReport& report) {
     section(vCodePage, SelectLangText(L"Problemy odczytane jako Windows-1250 (ich tekst nie jest w UTF-8):",
                                       L"Problems read as Windows-1250 (their text is not UTF-8):",
                                       L"Проблеми, прочитані як Windows-1250 (їхній текст не в UTF-8):"));
+    section(vOther, SelectLangText(L"Uwagi:", L"Notes:", L"Примітки:"));
     if (report.m_nWarnings > report.m_vWarnings.size())
         s += L"\n\n" + SelectLangText(L"Pozostałe ostrzeżenia: ", L"Further warnings: ", L"Інші попередження: ") +
              std::to_wstring(report.m_nWarnings - report.m_vWarnings.size());

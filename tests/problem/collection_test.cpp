@@ -527,6 +527,21 @@ TEST_F(CollectionTest, AStretchThatCannotBeReadIsNamedAndSavedAsItStood) {
     EXPECT_NE(Read(sPath).find("\n" + sStretch + "\n"), std::string::npos) << Read(sPath);
 }
 
+// A UTF-16 file without its mark is read, and the window says how, under a heading of its own:
+// no problem number changed.
+TEST_F(CollectionTest, AMarklessUtf16FileIsSaidUnderItsOwnHeading) {
+    std::string sBytes;
+    for (const char c : "1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n" + std::string())
+        sBytes += std::string{c, '\0'};
+    const std::wstring sPath = Write("wide.cp", sBytes);
+    Open(sPath);
+    ASSERT_EQ(OpenCollection().Problems().size(), 1u);
+    const std::wstring sReport = LastText();
+    EXPECT_NE(sReport.find(L"Notes:\n"), std::wstring::npos) << sReport;
+    EXPECT_NE(sReport.find(L"read as UTF-16"), std::wstring::npos) << sReport;
+    EXPECT_EQ(sReport.find(L"Problem numbers changed:"), std::wstring::npos) << sReport;
+}
+
 // The window opens a file with a zero byte in one problem and two variants of one name: the others
 // are read, the report names both under their headings, and a save writes the zero byte back.
 TEST_F(CollectionTest, AZeroByteAndARepeatedVariantNameAreNamedAndKept) {
