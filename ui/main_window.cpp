@@ -364,8 +364,14 @@ void TMainWindow::showEvent(QShowEvent* pEvent) {
 
 void TMainWindow::resizeEvent(QResizeEvent* pEvent) {
     QMainWindow::resizeEvent(pEvent);
-    // A height the panel did not ask for is the user's: the panel's clicks come back to it.
-    if (const QWidget* pClient = centralWidget(); pClient && isVisible() && pClient->height() != m_nPanelClientHeight)
+    // A height the panel did not ask for is the user's: the panel's clicks come back to it. The
+    // panel's own resize (and the window manager's answers to it) come within moments of its fit;
+    // the same height given by the user later is the user's all the same.
+    // A change of width alone (a language switch widening the window) gives no height.
+    if (pEvent->size().height() == pEvent->oldSize().height()) return;
+    const bool bPanelsOwn = m_panelFitClock.isValid() && m_panelFitClock.elapsed() < 1000;
+    if (const QWidget* pClient = centralWidget();
+        pClient && isVisible() && (pClient->height() != m_nPanelClientHeight || !bPanelsOwn))
         m_nUserClientHeight = pClient->height();
 }
 
@@ -493,6 +499,7 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     if (m_nUserClientHeight <= 0) m_nUserClientHeight = m_nPanelClientHeight > 0 ? kClientHeight : std::max(pClient->height(), kClientHeight);
     const int nHeight = std::max({m_nUserClientHeight, kClientHeight, m_bPanelEnlarged ? nPanelClient : 0});
     m_nPanelClientHeight = nHeight;
+    m_panelFitClock.start();
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();

@@ -195,6 +195,7 @@ private:
     int m_nPanelGrowth = 0;   // the growth the enlarged panel was last fitted to
     int m_nUserClientHeight = 0;   // the client height the user or the window manager last gave
     int m_nPanelClientHeight = 0;   // the client height the panel's last fit asked for
+    QElapsedTimer m_panelFitClock;  // since the panel's last fit: its own resizes come soon after it
 };
 
 }  // namespace tarnwick::ui

@@ -568,6 +568,25 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
             QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(nUserHeight, nLeast)));
         }
     }
+    // A height the user gives later is theirs, though the panel once made the same one: another
+    // height first, then the panel's last, a while after its last fit.
+    if (m_pWindow->IsPanelEnlarged()) {
+        const TRect panel = view.PanelRect();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        QTRY_VERIFY(!m_pWindow->IsPanelEnlarged());
+    }
+    QTest::qWait(1200);
+    const QSize last = m_pWindow->size();
+    m_pWindow->resize(nWidth, last.height() + 20);
+    QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, last.height() + 20));
+    m_pWindow->resize(last);
+    QTRY_COMPARE(m_pWindow->size(), last);
+    for (int i = 0; i < 2; ++i) {
+        const TRect panel = view.PanelRect();
+        QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(panel.m_nLeft + panel.m_nWidth / 2, panel.m_nTop + panel.m_nHeight - 6));
+        const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
+        QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(last.height(), nLeast)));
+    }
 }
 
 int main(int argc, char** argv) {
