@@ -26,7 +26,9 @@ late() {
     signal="$1" last="$2" want="$3"
     shift 3
     rm -f "$tmp/out" "$tmp/err"
-    stdbuf -oL "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
+    # stdbuf preloads its library ahead of a sanitizer build's runtime, which that runtime refuses
+    # unless told the order is known.
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" stdbuf -oL "$cli" "$@" >"$tmp/out" 2>"$tmp/err" &
     pid=$!
     waited=0
     until grep -Eq "$last" "$tmp/out" 2>/dev/null; do
