@@ -351,6 +351,30 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     return s;
 }
 
+// Another position: what the problem said of the old one goes with it, and only what the
+// pasted text says of the new one stays.
+void KeepWhatThePasteSaysOfTheNewPosition(TChessProblem& problem, const TPasteRead& read) {
+    TSortIndications pastedIndications = problem.m_FileSortIndications;
+    TMoveList pastedAnswer = problem.m_vAnswer;
+    const TProblemFileData pastedOptions = TProblemFileData::Of(problem);
+    ForgetFileData(problem);
+    if (read.m_eReader == TPasteReader::ProblemText) {
+        if (read.m_bOptionsRead) TakeHeaderOptions(problem, pastedOptions);
+        problem.m_FileSortIndications = std::move(pastedIndications);
+        if (read.m_bAnswerRead) {
+            problem.m_vAnswer = std::move(pastedAnswer);
+            problem.m_nOptions |= OPT_ANSWER;
+        }
+    } else {
+        problem.m_mapVariants.clear();
+        problem.m_setTags = read.m_setAwardTags;
+    }
+    if (read.m_eReader == TPasteReader::Award)
+        problem.m_sDescription = read.m_sAwardDescription;
+    else if (read.m_sDescription.empty())
+        problem.m_sDescription.clear();
+}
+
 }  // namespace
 
 bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
@@ -426,27 +450,7 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     }
     if (!read.m_sDescription.empty()) p->m_sDescription = read.m_sDescription;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
-        // Another position: what the problem said of the old one goes with it, and only what the
-        // pasted text says of the new one stays.
-        TSortIndications pastedIndications = p->m_FileSortIndications;
-        TMoveList pastedAnswer = p->m_vAnswer;
-        const TProblemFileData pastedOptions = TProblemFileData::Of(*p);
-        ForgetFileData(*p);
-        if (read.m_eReader == TPasteReader::ProblemText) {
-            if (read.m_bOptionsRead) TakeHeaderOptions(*p, pastedOptions);
-            p->m_FileSortIndications = std::move(pastedIndications);
-            if (read.m_bAnswerRead) {
-                p->m_vAnswer = std::move(pastedAnswer);
-                p->m_nOptions |= OPT_ANSWER;
-            }
-        } else {
-            p->m_mapVariants.clear();
-            p->m_setTags = read.m_setAwardTags;
-        }
-        if (read.m_eReader == TPasteReader::Award)
-            p->m_sDescription = read.m_sAwardDescription;
-        else if (read.m_sDescription.empty())
-            p->m_sDescription.clear();
+        KeepWhatThePasteSaysOfTheNewPosition(*p, read);
     }
     try {
         start.InitFromBoard(true);
