@@ -122,6 +122,7 @@ private slots:
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
     void APanelClickComesBackToTheLastUserSize();
+    void AProblemCannotBeChangedDuringARegressionRun();
 
 private:
     static void Languages() {
@@ -593,6 +594,40 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TRealDisplayTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A regression run puts each problem back as the file holds it when it moves on: while it solves
+// one, a click on the description opens no editor and the tag commands are off, the status line
+// saying why, so that nothing typed is dropped unsaid; the file stays byte for byte, nothing to save.
+void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
+    OpenText("1 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+             "2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n",
+             "regress.cp");
+    const QByteArray sBefore = FileBytes(Dir() / "regress.cp");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetRegressionLogPath(Dir() / "RegressionTest.log");
+    model.SetFirstMoveThreadCount(1);
+    {
+        TBoxAnswerer noMirrors(QMessageBox::No);
+        m_pWindow->RunCommand(kCmdRegression);
+    }
+    QTRY_VERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(300, 15));   // the description strip
+    QTest::qWait(300);
+    QVERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QString::fromStdWString(Text(TText::EditDuringRegression)));
+    m_pWindow->MenusChanged();
+    for (const std::uint16_t nId : {kCmdAddTag, kCmdRemoveTag, kCmdCommentLastMove, kCmdUndo, kCmdPaste})
+        QVERIFY2(!m_pWindow->Action(nId)->isEnabled(), qPrintable(QString::number(nId)));
+    m_pWindow->RunCommand(kCmdAddTag);   // as its key or the panel's button
+    QTest::qWait(300);
+    const auto* pTagBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kTagBoxId));
+    QVERIFY(!pTagBox || !pTagBox->isVisible());
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY(!IsCurrentProblemModified());
+    QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+    QCOMPARE(FileBytes(Dir() / "regress.cp"), sBefore);
 }
 
 #include "window_real_display_test.moc"

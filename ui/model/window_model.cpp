@@ -295,7 +295,18 @@ void TWindowModel::ToggleRotation() {
     Repaint();
 }
 
-bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
+// A pass of a regression run holds its problem from its first run to its last check, the
+// moments between the runs too (the judgement of a variant's move, the next run's start).
+bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem() || m_regression.m_current.has_value(); }
+
+bool TWindowModel::RefuseEditDuringRegression() {
+    // Each problem the run reaches is put back as the file holds it when the run moves on: an
+    // edit made meanwhile would be dropped unsaid, so none is taken.
+    if (!IsRegressionRunActive() && !m_regression.m_current) return false;
+    SetStatus([] { return Text(TText::EditDuringRegression); });
+    Repaint();
+    return true;
+}
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
                                                                    const std::vector<TMove>& vLine) {

@@ -620,6 +620,8 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
+    // True (and said in the status line) while a regression run holds the problems.
+    bool RefuseEditDuringRegression();
     bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();

@@ -320,6 +320,9 @@ bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNam
 
 void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
     if (!CurrentProblem() || !m_bHasPosition) return;
+    if ((eCommand == TVariantCommand::Save || eCommand == TVariantCommand::Remove || eCommand == TVariantCommand::Rename) &&
+        RefuseEditDuringRegression())
+        return;
     CloseBoxes();
     MainWindowState& state = WindowState();
     state.m_nPendingVariantCommand = int(eCommand);

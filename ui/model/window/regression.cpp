@@ -31,7 +31,11 @@ bool TWindowModel::StartRegressionRun(bool bQuick) {
         return false;
     }
     // The run shows every problem in turn and drops changes without asking as it goes: the
-    // shown problem's changes are asked about first, as a step to another problem asks.
+    // shown problem's changes are asked about first, as a step to another problem asks (what
+    // an open editor holds is one of them), and none is taken while the run goes on.
+    if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
+    if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+    CloseBoxes();
     if (AskToSaveChanges(false) == kCancelled) return false;
     const TPromptAnswer e =
         Ask(TText::RegressionQuestion, TText::Question, TPromptButtons::YesNoCancel, TPromptIcon::Question);
