@@ -535,8 +535,14 @@ TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
                  vCases[i].szVariant + "\n//!ENDVARIANTS\n{ FEN: " + vCases[i].szFen + " }\n";
     OpenText(sFile);
     m_pPrompt->Script({platform::TPromptAnswer::Yes});   // mirrored passes too
+    const bool bShowMainVariant = Options().m_bShowMainVariant;
+    Options().m_bShowMainVariant = true;   // shown on arrival at a problem, but not by the run
     ASSERT_TRUE(m_pModel->StartRegressionRun(false));
     RunToEnd();
+    Options().m_bShowMainVariant = bShowMainVariant;
+    // The run asks its one question and no other: a variant with a move that is none (Ka1-b1)
+    // opens no box that would hold the run until someone answers it.
+    EXPECT_EQ(m_pPrompt->History().size(), 1u) << platform::WideToUtf8(m_pPrompt->History().back().m_sText);
     const std::string sLog = Log();
     int nPassed = 0, nFailed = 0;
     for (std::size_t i = 0; i < vCases.size(); ++i) {
