@@ -116,9 +116,11 @@ std::string AnswerText(const TChessProblem& problem, const TMove& m) {
 }  // namespace
 
 std::string RegressionCheckFailure(bool bDefence, const TChessboard& before, const TMove& expected,
-                                   const TMove& found) {
-    std::string sExpected = MoveToText(expected, 0, false);
-    if (expected.m_from < 64 && expected.m_to < 64)
+                                   const TMove& found, std::string_view sExpectedAsWritten) {
+    // A move from a square without a man is quoted as the variant wrote it: the board has no
+    // man's letter to give it.
+    std::string sExpected(sExpectedAsWritten);
+    if (expected.m_from < 64 && expected.m_to < 64 && (before.m_board[expected.m_from] != 0 || sExpected.empty()))
         sExpected = MoveToText(expected, before.m_board[expected.m_from], before.m_board[expected.m_to] != 0);
     const std::string sFound = found.m_from < 64 && found.m_to < 64 ? MoveWithMover(before, found) : std::string("none");
     return std::string(bDefence ? "Error in best defence:" : "Error in auxMate:") + "\n\nexpected " + sExpected +

@@ -61,9 +61,10 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 // Why a main-variant check failed: the move the variant expects from `before` and the move the
 // run played there ("Error in best defence:\n\nexpected ...\nfound ...\n" for a Black move,
 // "Error in auxMate: ..." for White's follow-up). The expected move is written as the board
-// before it reads it (no en-passant capture), the found one as it was played.
+// before it reads it (no en-passant capture), or as the variant wrote it (sExpectedAsWritten)
+// when no man stands on its square; the found one as it was played.
 [[nodiscard]] std::string RegressionCheckFailure(bool bDefence, const TChessboard& before, const TMove& expected,
-                                                 const TMove& found);
+                                                 const TMove& found, std::string_view sExpectedAsWritten = {});
 
 // ---- the checks of the main variant after the key ----
 // A problem with GuiCheck n (or GuiCheckBestDefence n) follows its main variant from the key: the

@@ -11,11 +11,16 @@ TVariantJudgeJob::TVariantJudgeJob(std::string sFen, int nPliesLeft, const TMove
               m_result = {};   // undecided
           }
           m_bDone.store(true, std::memory_order_release);
-          if (fnDone) fnDone();
+          // A job being stopped tells nobody: its owner (and the window) may be going.
+          const std::lock_guard lock(m_doneMutex);
+          if (fnDone && !m_bStop.load()) fnDone();
       }) {}
 
 TVariantJudgeJob::~TVariantJudgeJob() {
-    m_bStop.store(true);
+    {
+        const std::lock_guard lock(m_doneMutex);
+        m_bStop.store(true);
+    }
     if (m_thread.joinable()) m_thread.join();
 }
 

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,6 +43,7 @@ public:
 private:
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bDone{false};
+    std::mutex m_doneMutex;   // the stop and the call of fnDone, one at a time
     TVariantMoveJudgement m_result;
     std::thread m_thread;
 };

@@ -520,6 +520,9 @@ TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
          "Error in best defence:\n\nexpected Kh1-g1\nfound Kh1-h2\n"},
         {"GuiCheckBestDefenceAndAux", szKing, "Kd2-c2 Ka1-a2 Rh7-h1", "Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
          "Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},
+        // A move from an empty square is quoted as the variant wrote it (no letter of the board's).
+        {"GuiCheck", szKing, "Kd2-c2 Kb1-a2 Rh7-a7", "Error in best defence:\n\nexpected Kb1-a2\nfound Ka1-a2\n",
+         "Error in best defence:\n\nexpected Kg1-h2\nfound Kh1-h2\n"},
         // Defences alone: the round after the defence compares White's next move.
         {"GuiCheckBestDefence", szKing, "Kd2-c2 Ka1-a2 Rh7-h1", "Error in auxMate:\n\nexpected Rh7-h1\nfound Rh7-a7\n",
          "Error in auxMate:\n\nexpected Ra7-a1\nfound Ra7-h7\n"},

@@ -296,7 +296,8 @@ void TWindowModel::ContinueAfterVariantJudge() {
     const TMove played = m_line.Line().size() == nBefore + 1 ? m_line.Line().back() : MakeMove(64, 64);
     if (j.m_eVerdict == TVariantMoveVerdict::Failed) {
         // Odd places of the variant are Black's defences, even ones White's moves.
-        const std::string sWhy = RegressionCheckFailure(k % 2 == 1, m_line.Node(nBefore), expected, played);
+        const std::string sWhy =
+            RegressionCheckFailure(k % 2 == 1, m_line.Node(nBefore), expected, played, pMain->GetMoves()[k].m_sText);
         (void)m_regression.Log(RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sWhy));
         m_regression.m_passVerdict = TRegressionVerdict::Failed;
         EndRegressionPass(problem, true);
