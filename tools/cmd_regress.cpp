@@ -1,7 +1,8 @@
-// tarnwick-cli regress FILE.cp: solves every problem of a file (all keys) and compares the keys
-// with its Answer field (or its main variant's first move), with the verdict and the counts of
-// the window's regression run; one line per problem and "N passed, M failed" (exit 1 when any
-// failed or was not run).
+// tarnwick-cli regress FILE.cp: solves every problem of a file and compares the keys with its
+// Answer field (or its main variant's first move), and follows the main variant after the key
+// where the problem asks for it (GuiCheck), with the verdict and the counts of the window's
+// regression run; one line per problem and "N passed, M failed" (exit 1 when any failed or was
+// not run).
 // The engine's default road solves them; --plain takes the plain exhaustive search.
 #include <algorithm>
 #include <cstdio>
@@ -262,7 +263,8 @@ int RunRegress(std::span<const std::string_view> aArgs) {
 
 const TCommandRegistration s_registration{TCommand{
     "regress", "tarnwick-cli regress FILE.cp [--plain]",
-    "solve every problem of a file and compare the keys with its Answer field", RunRegress}};
+    "solve every problem of a file and compare the keys with its Answer field (and its main variant)",
+    RunRegress}};
 
 }  // namespace
 }  // namespace tarnwick::cli
