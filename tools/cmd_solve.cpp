@@ -430,28 +430,6 @@ void SetUpRun(const TSolveArgs& a) {
     }
 }
 
-// Runs fnWork with a flag a stop signal raises while it works.
-template <typename TWork>
-auto WithStopSignalFlag(TWork fnWork) {
-    std::atomic<bool> bStop{false};
-    std::atomic<bool> bDone{false};
-    std::thread watcher([&] {
-        while (!bDone.load()) {
-            if (StopSignalCaught() != 0) bStop.store(true);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    struct TJoin {
-        std::atomic<bool>& m_bDone;
-        std::thread& m_watcher;
-        ~TJoin() {
-            m_bDone.store(true);
-            m_watcher.join();
-        }
-    } join{bDone, watcher};
-    return fnWork(bStop);
-}
-
 // The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
 // as the window gives it, without the search; nothing when it does not decide every reply.
 // A stop signal ends its look.

@@ -263,6 +263,21 @@ TEST_F(CliTest, RunsOfTheDriver) {
           "problem 3: passed (keys a7f2, ", "problem 4: failed (keys a7f2, expected a7a8 (the main variant's first move), ",
           "problem 5: passed (keys a6b6, ", "2 passed, 2 failed, 1 without an expected result"},
          {}},
+        // The main variant is followed after its key, as the window's run follows it: a defence as
+        // long as the best passes, one that is no longest defence fails and says why; an Answer
+        // that names a man not on its square fails and says so.
+        {"regress follows the main variant and reads the Answer's letters",
+         {{"v.cp", "UTF-8\n1 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "2 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-b2 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "3 #2 { FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 Answer: Bg3-g8 }\n"}},
+         {"regress", "{dir}/v.cp"}, 1,
+         {"problem 1: passed (keys g3g8, the main variant's 2 moves after the key, ",
+          "problem 2: failed (keys g3g8; the main variant's defence b1b2 is no legal move there, ",
+          "problem 3: failed (Answer Bg3-g8 names a bishop on g3, where a White queen stands; keys g3g8, expected g3g8, ",
+          "1 passed, 2 failed"},
+         {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
          {"Black is in check with White to move"}},

@@ -416,7 +416,7 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     std::ostringstream sLog;
     sLog << in.rdbuf();
     for (const char* sz : {"] Test #1 M0 ok (", "] Prob.#2 M0 Rh1-h8 (", "] Test #3 M0 failed:",
-                           "Requires clause not satisfied", "] Test #5 M0 ok (", "Error in best defence"})
+                           "Requires clause not satisfied", "] Test #5 M0 failed: Error in best defence"})
         QVERIFY2(sLog.str().find(sz) != std::string::npos, sLog.str().c_str());
     QCOMPARE(QString::fromStdWString(model.StatusText()),
              QStringLiteral("Regression test finished: 1 passed, 2 failed, 1 not solved, 1 without an expected result"));

@@ -122,6 +122,8 @@ private slots:
     void APanelClickKeepsTheSizeTheUserGave_data();
     void APanelClickKeepsTheSizeTheUserGave();
     void APanelClickComesBackToTheLastUserSize();
+    void AProblemCannotBeChangedDuringARegressionRun();
+    void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
 
 private:
     static void Languages() {
@@ -593,6 +595,87 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     TRealDisplayTest test;
     return QTest::qExec(&test, argc, argv);
+}
+
+// A regression run puts each problem back as the file holds it when it moves on: while it solves
+// one, a click on the description opens no editor and the tag commands are off, the status line
+// saying why, so that nothing typed is dropped unsaid; the file stays byte for byte, nothing to save.
+void TRealDisplayTest::AProblemCannotBeChangedDuringARegressionRun() {
+    OpenText("1 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n"
+             "2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n",
+             "regress.cp");
+    const QByteArray sBefore = FileBytes(Dir() / "regress.cp");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetRegressionLogPath(Dir() / "RegressionTest.log");
+    model.SetFirstMoveThreadCount(1);
+    {
+        TBoxAnswerer noMirrors(QMessageBox::No);
+        m_pWindow->RunCommand(kCmdRegression);
+    }
+    QTRY_VERIFY(model.IsRegressionRunActive() && model.IsSolvingCurrentProblem());
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(300, 15));   // the description strip
+    QTest::qWait(300);
+    QVERIFY(!model.IsDescriptionEditOpen());
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QString::fromStdWString(Text(TText::EditDuringRegression)));
+    m_pWindow->MenusChanged();
+    for (const std::uint16_t nId : {kCmdAddTag, kCmdRemoveTag, kCmdCommentLastMove, kCmdUndo, kCmdPaste})
+        QVERIFY2(!m_pWindow->Action(nId)->isEnabled(), qPrintable(QString::number(nId)));
+    m_pWindow->RunCommand(kCmdAddTag);   // as its key or the panel's button
+    QTest::qWait(300);
+    const auto* pTagBox = m_pWindow->View().findChild<QComboBox*>(QStringLiteral("inlineControl%1").arg(kTagBoxId));
+    QVERIFY(!pTagBox || !pTagBox->isVisible());
+    m_pWindow->RunCommand(kCmdStop);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive() && model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY(!IsCurrentProblemModified());
+    QVERIFY(!m_pWindow->Action(kCmdSave)->isEnabled());
+    QCOMPARE(FileBytes(Dir() / "regress.cp"), sBefore);
+}
+
+// A solved problem shows the keys its run proved under the move list whenever the user comes back
+// to it, in a window in Ukrainian: after a new problem (Ctrl+N) saved on the way back, and after a
+// run that ended while another problem was shown. That run says so once, in a box whose caption
+// and text are both Ukrainian.
+void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
+    const TEnglishAgain english;
+    ShowWindowIn(kLanguageUkrainian);
+    OpenText("1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n"
+             "3 #6 AllSolutions\n{\n\tFEN: 3R2Kn/Q4NpR/3p1b2/1N1Bp3/Pkr1p3/5n2/P7/8\n}\n",
+             "keys.cp");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(2);
+    TBoardView& view = m_pWindow->View();
+    const auto KeysShown = [&] {
+        view.repaint();
+        return !model.SolutionTexts().empty() && !view.KeysLineRect().isEmpty();
+    };
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && KeysShown(), 60000);
+    m_pWindow->RunCommand(kCmdNewProblem);
+    QVERIFY(model.Problem()->m_nId != 1);
+    {
+        TBoxAnswerer save(QMessageBox::Yes);   // the new problem is saved on the way back
+        m_pWindow->RunCommand(kCmdFirst);
+    }
+    QCOMPARE(model.Problem()->m_nId, 1);
+    QVERIFY2(KeysShown(), "after Ctrl+N and a save");
+
+    QVERIFY(model.GoToProblem(3, true, true));
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    TBoxAnswerer answerer(QMessageBox::No);   // the run goes on behind problem 2
+    QVERIFY(model.GoToProblem(2, true, true));
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveStateOf(3) == TSolveState::Idle && answerer.Texts().size() >= 2, 120000);
+    QTest::qWait(500);
+    const QStringList vTexts = answerer.Texts();
+    QCOMPARE(vTexts.size(), 2);   // the question to stop the run, then the run's end
+    const QString sSolutions = QString::fromStdWString(Text(TText::SolutionsFoundOfProblem, kLanguageUkrainian));
+    QVERIFY2(vTexts.back().startsWith(QStringLiteral("9") + sSolutions + QStringLiteral("3: ")), qPrintable(vTexts.back()));
+    QVERIFY(model.GoToProblem(1, true, true));
+    QVERIFY(model.GoToProblem(3, true, true));
+    QVERIFY2(KeysShown(), "after a run that ended behind another problem");
+    QCOMPARE(model.SolutionTexts().size(), std::size_t(9));
+    QTest::qWait(300);
+    QCOMPARE(answerer.Texts().size(), 2);   // said once
 }
 
 #include "window_real_display_test.moc"

@@ -450,24 +450,24 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
         // A run stopped before its end (by the user, who then went on to another problem) is
         // neither "completed" nor a "no solution": its box says it was stopped, with what it had
         // found, as its own status line would. (A limit of keys that ended it is a completion.)
+        // The problem by its number, and its description after ". " when it has one.
+        const std::wstring sDescription = pSolved->GetDescription();
+        const std::wstring sProblem = sDescription.empty() ? sId : sId + L". " + sDescription;
         if (bStoppedEarly) {
-            InformWithCaption(sId + L". " + pSolved->GetDescription() + L": " + sStatus,
-                              sThread + sId +
-                                  Text(TText::ThreadStoppedWord));
+            InformWithCaption(sProblem + L": " + sStatus, sThread + sId + Text(TText::ThreadStoppedWord));
         } else {
-            std::wstring sText;
-            if (!outcome.m_vKeys.empty()) {
-                std::string sKeys;
-                for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
-                sText = std::to_wstring(outcome.m_vKeys.size()) + L" solution(s) found of the problem " + sId + L". " +
-                        pSolved->GetDescription() + L": " + Widen(sKeys);
-            } else {
-                sText = Text(TText::NoSolutionOfProblem) +
-                        sId + L". " + pSolved->GetDescription();
-            }
-            if (!bPositionRun) LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(sText));
-            InformWithCaption(sText, sThread + sId +
-                                         Text(TText::ThreadCompletedWord));
+            std::string sKeys;
+            for (const TMove& m : outcome.m_vKeys) sKeys += (sKeys.empty() ? "" : ", ") + GuiMoveText(root, m);
+            // The box in the window's language, the program log in English as its other lines.
+            const auto Said = [&](int nLanguage) {
+                return outcome.m_vKeys.empty()
+                           ? Text(TText::NoSolutionOfProblem, nLanguage) + sProblem
+                           : std::to_wstring(outcome.m_vKeys.size()) + Text(TText::SolutionsFoundOfProblem, nLanguage) +
+                                 sProblem + L": " + Widen(sKeys);
+            };
+            if (!bPositionRun)
+                LogEngineResult(root, int(pSolved->m_nPlies), settings, false, platform::WideToUtf8(Said(kLanguageEnglish)));
+            InformWithCaption(Said(GetLanguageIndex()), sThread + sId + Text(TText::ThreadCompletedWord));
         }
     }
 }

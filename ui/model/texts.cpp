@@ -1043,6 +1043,14 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"uncheck the heuristic.",
      L"SH_ZUGZWANG: поле ходів порожнє. Введіть ходи білих, після яких позиція цугцвангу повертається, або вимкніть "
      L"цю евристику."},
+    {RegressionJudgingVariantMove, L"Test regresyjny: czy posunięcie wariantu głównego jest równie dobre: ",
+     L"Regression test: is the main variant's move as good: ",
+     L"Регресійний тест: чи хід основного варіанту такий самий добрий: "},
+    {EditDuringRegression, L"W trakcie testu regresyjnego problemu nie można zmieniać: najpierw zatrzymaj test.",
+     L"The problem cannot be changed during regression test: stop the test first.",
+     L"Під час регресійного тесту проблему не можна змінювати: спершу зупиніть тест."},
+    {SolutionsFoundOfProblem, L" rozwiązanie(a) znalezione w problemie ", L" solution(s) found of the problem ",
+     L" розв'язок(ки) знайдено в проблемі "},
 }};
 
 constexpr bool RowsInIdOrder() {

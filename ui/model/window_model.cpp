@@ -295,28 +295,39 @@ void TWindowModel::ToggleRotation() {
     Repaint();
 }
 
-bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem(); }
+// A pass of a regression run holds its problem from its first run to its last check, the
+// moments between the runs too (the judgement of a variant's move, the next run's start).
+bool TWindowModel::AnalysisPending() const { return IsSolvingCurrentProblem() || m_regression.m_current.has_value(); }
+
+bool TWindowModel::RefuseEditDuringRegression() {
+    // Each problem the run reaches is put back as the file holds it when the run moves on: an
+    // edit made meanwhile would be dropped unsaid, so none is taken.
+    if (!IsRegressionRunActive() && !m_regression.m_current) return false;
+    SetStatus([] { return Text(TText::EditDuringRegression); });
+    Repaint();
+    return true;
+}
 
 TWindowModel::TSolutionRecord& TWindowModel::RecordSolutionProblem(const TChessProblem& problem,
                                                                    const std::vector<TMove>& vLine) {
     TSolutionRecord& r = m_runs.NewSolutions(problem.m_nId);
     r.m_vLine = vLine;
-    r.m_pProblem = &problem;
     if (const TChessboard* pStart = problem.GetPosition()) std::memcpy(r.m_aBoard.data(), pStart->m_board, 64);
+    r.m_nKind = problem.m_nKind;
     r.m_nPlies = problem.m_nPlies;
     return r;
 }
 
 const std::vector<std::string>& TWindowModel::SolutionTexts() const noexcept {
-    // The keys stay with what they were found for: another file's problem of the same number, a
-    // pasted or edited start position, or another stipulation shows none.
+    // The keys stay with what they were found for: a pasted or edited start position, another
+    // stipulation or kind shows none (another file's problem of the number, of another position).
     static const std::vector<std::string> s_vNone;
     const TChessProblem* p = CurrentProblem();
     const TChessboard* pStart = p ? p->GetPosition() : nullptr;
     const TSolutionRecord* pRecord = p ? m_runs.SolutionsOf(p->m_nId) : nullptr;
     if (!pStart || !pRecord) return s_vNone;
     const TSolutionRecord& r = *pRecord;
-    if (p != r.m_pProblem || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
+    if (p->m_nKind != r.m_nKind || p->m_nPlies != r.m_nPlies || std::memcmp(pStart->m_board, r.m_aBoard.data(), 64) != 0)
         return s_vNone;
     // A later position's keys go with the line they were found on: shown while the board's line
     // passes through that position, not after other moves were played instead.

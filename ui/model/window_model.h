@@ -620,6 +620,8 @@ private:
     void StoreLineInProblem();
     void AfterProblemChange();
     bool AnalysisPending() const;
+    // True (and said in the status line) while a regression run holds the problems.
+    bool RefuseEditDuringRegression();
     bool StartPositionRun(TChessProblem& problem, TRunKind eKind, const TRunStart& start);
     void AdvanceRegression();
     void EndRegression();
@@ -710,9 +712,15 @@ private:
     using TRequirementVerdict = TRegressionSession::TRequirementVerdict;
     using TRegressionStep = TRegressionSession::TStep;
     TRequirementVerdict CheckRegressionRequirements(TChessProblem& problem);
-    bool ContinueRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
-    bool StartRegressionCheckRun(TRegressionStep eStep);
-    bool ShownMoveIsVariantMove(const TVariant& variant, std::size_t nIndex);
+    // The end of a regression pass (counted, or cut short by a stop), and the next one.
+    void EndRegressionPass(TChessProblem& problem, bool bRegressionStillOn);
+    // The checks of the main variant after a key that passed: the first started (true), each
+    // check's run ended, the judgement of a move the run played otherwise, the next started (true).
+    bool BeginRegressionChecks(TChessProblem& problem, const TSolveOutcome& outcome);
+    bool StartNextRegressionCheck(TChessProblem& problem);
+    void FinishRegressionCheck(TChessProblem& problem, const TSolveOutcome& outcome, bool bRegressionStillOn);
+    void ContinueAfterVariantJudge();
+    void SayRegressionCheckUndecided(const TChessProblem& problem, const std::string& sWhy);
     // The options accepted during runs, applied once none runs.
     void ApplyPendingOptions();
     platform::TRect m_rDescription{120, 0, 595, 30};

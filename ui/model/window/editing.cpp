@@ -20,7 +20,7 @@ namespace tarnwick::ui {
 bool TWindowModel::IsDescriptionEditOpen() const { return WindowState().m_pDescriptionEdit != nullptr; }
 
 void TWindowModel::BeginDescriptionEditing() {
-    if (!CurrentProblem() || IsDescriptionEditOpen()) return;
+    if (!CurrentProblem() || IsDescriptionEditOpen() || RefuseEditDuringRegression()) return;
     CloseBoxes();
     BeginDescriptionEdit();
 }

@@ -272,6 +272,9 @@ bool TWindowModel::ShowMainVariant() {
 bool TWindowModel::PresentMainVariant(bool bForce) {
     const TChessProblem* p = CurrentProblem();
     if (!Options().m_bShowMainVariant || !p || !m_bHasPosition || AnalysisPending()) return false;
+    // A regression run shows each problem to solve it: no replay waits on it, and a box about a
+    // variant that cannot be played would hold the run until someone answered it.
+    if (IsRegressionRunActive()) return false;
     if (!bForce && (!m_line.AtStart() || !m_line.RedoList().empty())) return false;
     const TVariant* pMain = p->FindMainVariant(GetLanguageIndex());
     if (!pMain || pMain->GetMoves().empty()) return false;
@@ -320,6 +323,9 @@ bool TWindowModel::IsVariantBoxOpen() const { return WindowState().m_pVariantNam
 
 void TWindowModel::OpenVariantBox(TVariantCommand eCommand) {
     if (!CurrentProblem() || !m_bHasPosition) return;
+    if ((eCommand == TVariantCommand::Save || eCommand == TVariantCommand::Remove || eCommand == TVariantCommand::Rename) &&
+        RefuseEditDuringRegression())
+        return;
     CloseBoxes();
     MainWindowState& state = WindowState();
     state.m_nPendingVariantCommand = int(eCommand);

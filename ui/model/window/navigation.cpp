@@ -106,10 +106,8 @@ void TWindowModel::AfterProblemChange() {
     m_ucPalettePiece = 0;
     CopyProblemToEditor();
     SyncShownLine();
-    // The keys of a problem left are forgotten; those of the problem shown, and those still to
-    // come from runs going on, stay.
-    if (const TChessProblem* p = CurrentProblem())
-        m_runs.KeepSolutionsOf(p->m_nId);
+    // The keys each problem's last run proved stay with it: shown whenever the user comes back
+    // to it while its position and stipulation are the ones they were proved for.
     FollowShownRunProgress();
     KeepEngineDataWithinBudget(false);
     (void)state;

@@ -699,6 +699,8 @@ bool TWindowModel::ResumeSolving() {
 
 
 void TWindowModel::OnSolveFinished() {
+    // A regression pass waiting for the judgement of a variant's move goes on once it has come.
+    ContinueAfterVariantJudge();
     // Every run that has ended, in the order of its problems.
     std::vector<std::int32_t> vEnded;
     for (const auto& [nId, pRun] : m_runs)
@@ -707,6 +709,7 @@ void TWindowModel::OnSolveFinished() {
 }
 
 void TWindowModel::OnSolveFinished(std::int32_t nSolvedId) {
+    ContinueAfterVariantJudge();
     // The run leaves the set of runs before anything is reported: what the report starts next
     // (the walk's next run, a regression's next pass) is a run of its own.
     const std::unique_ptr<TWindowRun> pEntry = TakeEndedRun(nSolvedId);
