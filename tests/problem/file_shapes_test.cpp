@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -212,27 +213,32 @@ TEST_F(FileShapes, AFileNearTheLimitSavesWhatASaveAddsAndReadsBack) {
         ASSERT_EQ(sText.size(), kFileBytes);
         Write("in.cp", sText);
     }
-    std::string sSaved;
+    // What the save wrote, by its size and a hash (the test holds no more copies than it must).
+    const auto saved = [this] {
+        const std::string s = Bytes("in.cp");
+        return std::pair(s.size(), std::hash<std::string>{}(s));
+    };
+    std::pair<std::size_t, std::size_t> written;
     {
         TRead r;
         Read("in.cp", r);
         ASSERT_EQ(r.m_map.size(), std::size_t(kProblems));
         r.m_map.at(7)->m_sDescription = L"edited";
         WriteProblemFile(Name("in.cp"), r.m_map, r.m_report.m_vUnread);
-        sSaved = Bytes("in.cp");
-        EXPECT_GT(sSaved.size(), std::size_t(256) << 20) << "the save added less than the test means to show";
-        EXPECT_LE(sSaved.size(), kMaxProblemFileBytes);
     }
+    written = saved();
+    EXPECT_GT(written.first, std::size_t(256) << 20) << "the save added less than the test means to show";
+    EXPECT_LE(written.first, kMaxProblemFileBytes);
     {
         TRead back;
         Read("in.cp", back);
         EXPECT_EQ(back.m_map.size(), std::size_t(kProblems));
         EXPECT_EQ(back.Description(7), "edited");
         // Over the limit: refused, the file as it was.
-        back.m_report.m_vUnread.back().m_sText += std::string(kMaxProblemFileBytes - sSaved.size() + 1, 'z');
+        back.m_report.m_vUnread.back().m_sText += std::string(kMaxProblemFileBytes - written.first + 1, 'z');
         EXPECT_THROW(WriteProblemFile(Name("in.cp"), back.m_map, back.m_report.m_vUnread), std::wstring);
     }
-    EXPECT_EQ(Bytes("in.cp"), sSaved);
+    EXPECT_EQ(saved(), written);
 }
 
 }  // namespace

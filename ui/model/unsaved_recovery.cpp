@@ -42,6 +42,16 @@ std::wstring UnescapeLine(const std::wstring& s) {
     return out;
 }
 
+// A file named relative to the working folder of the set's writer, as this process names it: in
+// another working folder, the writer's folder goes before it.
+std::wstring InWorkingFolderOf(const std::filesystem::path& ini, const std::wstring& sName) {
+    const std::filesystem::path folder = platform::PathOf(UnescapeLine(platform::ReadIniString(ini, kSection, L"Folder")));
+    if (sName.empty() || !platform::PathOf(sName).is_relative() || !folder.is_absolute()) return sName;
+    std::error_code ec;
+    if (folder == std::filesystem::current_path(ec)) return sName;
+    return platform::PathFromBytes((folder / platform::PathOf(sName)).string());
+}
+
 // A 64-bit value of the ini (a size, a time); nDefault when missing or not a number.
 std::int64_t ReadIniInt64(const std::filesystem::path& ini, const std::wstring& sKey, std::int64_t nDefault) {
     const std::optional<std::wstring> os = platform::FindIniValue(ini, kSection, sKey);
@@ -76,7 +86,7 @@ std::optional<std::vector<TKeptFileState>> ReadSeenKeys(const std::filesystem::p
         const std::optional<std::wstring> osName = platform::FindIniValue(ini, kSection, n);
         if (!osName) return std::nullopt;
         TKeptFileState f;
-        f.m_sName = UnescapeLine(*osName);
+        f.m_sName = InWorkingFolderOf(ini, UnescapeLine(*osName));
         f.m_bExists = platform::ReadIniInt(ini, kSection, n + L"Exists", 0) != 0;
         f.m_nSize = std::uint64_t(std::max<std::int64_t>(0, ReadIniInt64(ini, n + L"Size", 0)));
         f.m_nModifiedNs = ReadIniInt64(ini, n + L"Time", 0);
@@ -157,6 +167,10 @@ bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set
                        "\nCurrent=" + std::to_string(set.m_nCurrent) + "\nWhole=" + (set.m_bWhole ? "1" : "0") +
                        "\nNew=" + (set.m_bNew ? "1" : "0") +
                        "\nProcessId=" + std::to_string(platform::GetCurrentProcessId()) + "\n";
+    // A file named relative to the working folder: a start in another folder (a set in the user's
+    // data folder is found from any) takes it from this one.
+    std::filesystem::path working = std::filesystem::current_path(ec);
+    if (!ec) sIni += "Folder=\"" + EscapeLine(platform::WideToUtf8(platform::PathFromBytes(working.string()))) + "\"\n";
     if (set.m_ovFiles) sIni += SeenKeys(*set.m_ovFiles);
     if (!set.m_mapPositions.empty()) sIni += "Positions=" + PositionsValue(set.m_mapPositions) + "\n";
     if (platform::WriteFileReplacing(path.replace_extension(".ini"), sIni, sError)) return true;
@@ -188,7 +202,7 @@ std::optional<TUnsavedSet> FindUnsavedSet(const std::vector<std::filesystem::pat
     set.m_ini = vInis.front().second;
     set.m_problems = set.m_ini;
     set.m_problems.replace_extension(".cp");
-    set.m_sFile = UnescapeLine(platform::ReadIniString(set.m_ini, kSection, L"File"));
+    set.m_sFile = InWorkingFolderOf(set.m_ini, UnescapeLine(platform::ReadIniString(set.m_ini, kSection, L"File")));
     set.m_nProblems = std::max(1, platform::ReadIniInt(set.m_ini, kSection, L"Problems", 1));
     set.m_nCurrent = platform::ReadIniInt(set.m_ini, kSection, L"Current", -1);
     set.m_bWhole = platform::ReadIniInt(set.m_ini, kSection, L"Whole", 1) != 0;

@@ -16,7 +16,8 @@
 //                       Seen (how many files a save writes) and for each, numbered from 0,
 //                       SeenN (its name), SeenNExists, SeenNSize, SeenNTime (nanoseconds),
 //                       SeenNDigest (SHA-256 of its bytes) and SeenNChanged (it held what the
-//                       window had not read): the file as it was at the signal; Positions
+//                       window had not read): the file as it was at the signal; Folder (the
+//                       working folder then, which a relative File is taken from); Positions
 //                       ("<number> <placement>" by commas): the start positions of kept problems
 //                       that no read takes (a position half set up), which the .cp holds as the
 //                       two kings on their home squares so that the rest of the problem reads.

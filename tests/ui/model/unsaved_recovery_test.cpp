@@ -148,7 +148,7 @@ TEST_F(UnsavedRecoveryTest, ANewProblemIsKeptAloneAndAddedToTheFileAsItIsThen) {
     EXPECT_EQ(CurrentProblem()->m_nId, 6) << "numbered above the file as it is now";
     EXPECT_EQ(StartPlacement(), "5k2/8/8/8/8/8/8/5K2");
     EXPECT_TRUE(IsCurrentProblemModified());
-    EXPECT_NE(m_pModel->StatusText().find(L"The file has changed since they were kept"), std::wstring::npos)
+    EXPECT_NE(m_pModel->StatusText().find(L"The file has changed since the changes were kept"), std::wstring::npos)
         << platform::WideToUtf8(m_pModel->StatusText());
 
     // The save asks first; No (the default) leaves the file as the other program left it.
@@ -373,6 +373,30 @@ TEST_F(UnsavedRecoveryTest, AWorkingFolderThatCannotBeWrittenKeepsThemInTheUserF
     EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
     EXPECT_NE(sError.find((m_dir / "SavedTmpRegisterData").string()), std::string::npos) << sError;
     EXPECT_NE(sError.find(user.string()), std::string::npos) << sError;
+}
+
+// A set kept for a file named relative to the working folder, found by a start in another folder
+// (a set in the user's data folder is found from any): the file is the one of the folder it was
+// kept in, for the offer and for the comparison with what it held then.
+TEST_F(UnsavedRecoveryTest, AFileNamedInAnotherWorkingFolderIsThatFolders) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::create_directories(m_dir / "elsewhere");
+    std::filesystem::current_path(m_dir);
+    TUnsavedSet kept;
+    kept.m_sFile = L"test.cp";
+    kept.m_ovFiles = std::vector<TKeptFileState>{KeptFileStateOf(L"test.cp", false)};
+    std::string sError;
+    const bool bWritten = WriteUnsavedSet(Folder(), kept, "UTF-8\n", sError);
+    const std::optional<TUnsavedSet> here = FindUnsavedSet(Folder());
+    std::filesystem::current_path(m_dir / "elsewhere");
+    const std::optional<TUnsavedSet> there = FindUnsavedSet(Folder());
+    std::filesystem::current_path(before);
+    ASSERT_TRUE(bWritten) << sError;
+    ASSERT_TRUE(here && there);
+    EXPECT_EQ(here->m_sFile, L"test.cp");
+    EXPECT_EQ(there->m_sFile, File());
+    ASSERT_TRUE(there->m_ovFiles && there->m_ovFiles->size() == 1u);
+    EXPECT_EQ(there->m_ovFiles->front().m_sName, File());
 }
 
 // A set that does not read (here larger than any problem file may be) is said once with where

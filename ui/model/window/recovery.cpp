@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/fen.h"
+#include "platform/log.h"
 #include "platform/text.h"
 #include "problem/problem_file.h"
 #include "problem/problem_file_data.h"
@@ -93,8 +94,12 @@ std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError)
     // What an open editor holds is part of the problem, as Enter would keep it.
     if (IsDescriptionEditOpen()) EndDescriptionEditing(false);
     if (IsMoveCommentEditOpen()) EndMoveCommentEditing(false);
+    if (!IsCollectionUnsaved()) return {};
     // Changes the user chose not to save stay unsaved: nothing keeps them for later.
-    if (!IsCollectionUnsaved() || AreUnsavedChangesDeclined()) return {};
+    if (AreUnsavedChangesDeclined()) {
+        platform::WriteLog("Unsaved changes not kept: the user chose not to save them");
+        return {};
+    }
     ProblemCollection& coll = OpenCollection();
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
@@ -208,9 +213,10 @@ bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {
             CopyProblemToEditor();
         }
     }
-    if (NoteFilesChangedSinceKept(set)) sNote += SelectLangText(L"\nPlik zmienił się od ich zachowania: zapis zapyta, zanim go zastąpi.",
-                                                                L"\nThe file has changed since they were kept: a save asks before it replaces it.",
-                                                                L"\nФайл змінився відтоді, як їх збережено: збереження запитає, перш ніж замінити його.");
+    if (NoteFilesChangedSinceKept(set))
+        sNote += SelectLangText(L"\nPlik zmienił się od zachowania zmian: zapis zapyta, zanim go zastąpi.",
+                                L"\nThe file has changed since the changes were kept: a save asks before it replaces it.",
+                                L"\nФайл змінився відтоді, як зміни збережено: збереження запитає, перш ніж замінити його.");
     RemoveUnsavedSet(set);
     SetStatus([set, sNote] { return UnsavedSetOpenedText(set) + sNote; });
     UpdateMenuState();
