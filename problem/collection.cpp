@@ -49,6 +49,7 @@ ProblemCollection::ProblemCollection(ProblemCollection&& other) noexcept
       m_sFileName(std::move(other.m_sFileName)),
       m_vUnread(std::exchange(other.m_vUnread, {})),
       m_mapKnown(std::exchange(other.m_mapKnown, {})),
+      m_setChangedSinceKept(std::exchange(other.m_setChangedSinceKept, {})),
       m_nDroppedComments(std::exchange(other.m_nDroppedComments, 0)),
       m_commentsFile(std::exchange(other.m_commentsFile, {})),
       m_sFileRead(std::exchange(other.m_sFileRead, {})),
@@ -71,6 +72,7 @@ ProblemCollection& ProblemCollection::operator=(ProblemCollection&& other) noexc
     m_sFileName = std::move(other.m_sFileName);
     m_vUnread = std::exchange(other.m_vUnread, {});
     m_mapKnown = std::exchange(other.m_mapKnown, {});
+    m_setChangedSinceKept = std::exchange(other.m_setChangedSinceKept, {});
     m_nDroppedComments = std::exchange(other.m_nDroppedComments, 0);
     m_commentsFile = std::exchange(other.m_commentsFile, {});
     m_sFileRead = std::exchange(other.m_sFileRead, {});
@@ -132,12 +134,19 @@ void ProblemCollection::SetFileName(const std::wstring& sPath) {
 
 void ProblemCollection::RememberFiles() {
     m_mapKnown.clear();
+    m_setChangedSinceKept.clear();
     if (m_sPath.empty()) return;
     for (const std::wstring& sName : CommentFormatFilesToWrite(m_sPath))
         m_mapKnown[sName] = platform::StampOf(platform::PathOf(sName));
 }
 
 void ProblemCollection::ForgetFile(const std::wstring& sName) { m_mapKnown.erase(sName); }
+
+void ProblemCollection::MarkChangedSinceKept(const std::wstring& sName) {
+    // No file there now has the stamp of no file: the save's check finds it changed.
+    m_mapKnown[sName] = platform::TFileStamp{};
+    m_setChangedSinceKept.insert(sName);
+}
 
 std::vector<std::wstring> ProblemCollection::FilesChangedOutside() const {
     std::vector<std::wstring> v;
@@ -429,6 +438,7 @@ void ClearPerFileState(bool bTagIndexToo) {
     CloseSidePanelBoxes();
     GetProblemWindow().ClearForwardLists();
     state.ClearHistory();
+    state.m_oDeclined.reset();
     state.m_vLastFindResults.clear();
     if (bTagIndexToo) TagIndex().clear();
 }
@@ -536,6 +546,7 @@ void WriteOpenCollection() {
     coll.RememberFiles();
     coll.SetDroppedComments(0, {});
     coll.SetDiffersFromFile(false);
+    WindowState().m_oDeclined.reset();
 }
 
 // The files whose dropped comments the user has agreed to, by the file written: asked once per
@@ -551,23 +562,9 @@ std::set<std::wstring>& CommentDropsAgreed() {
 std::vector<std::pair<std::int32_t, std::string>> ProblemsNoReadTakesBack(ProblemCollection& coll) {
     std::vector<std::pair<std::int32_t, std::string>> vRefused;
     std::lock_guard lock(coll.Mutex());
-    for (const auto& [nId, p] : coll.Problems()) {
-        const TChessboard* pStart = p ? p->GetPosition() : nullptr;
-        if (!pStart) continue;
-        // The read's own check, on a copy: the window's problem keeps its derived state.
-        auto pCopy = std::make_unique<TChessboard>();
-        std::memcpy(pCopy->m_board, pStart->m_board, 64);
-        pCopy->m_nMoves = pCopy->m_nRootMoves = pStart->m_nRootMoves;
-        try {
-            pCopy->InitFromBoard(true);
-        } catch (const ChessException& e) {
-            vRefused.emplace_back(p->m_nId, e.GetText());
-        } catch (const std::exception& e) {
-            vRefused.emplace_back(p->m_nId, e.what());
-        } catch (const std::string& sWhy) {
-            vRefused.emplace_back(p->m_nId, sWhy);
-        }
-    }
+    for (const auto& [nId, p] : coll.Problems())
+        if (p)
+            if (std::optional<std::string> osWhy = WhyReadRefusesPosition(*p)) vRefused.emplace_back(p->m_nId, std::move(*osWhy));
     return vRefused;
 }
 
@@ -605,7 +602,17 @@ bool MayWriteOpenCollection() {
     if (!MayWriteUnreadablePositions(coll)) return false;
     for (const std::wstring& sName : coll.FilesChangedOutside()) {
         const std::wstring sText =
-            coll.IsKnownFile(sName)
+            coll.IsChangedSinceKept(sName)
+                ? SelectLangText(L"Plik " + sName +
+                                     L" został zmieniony, odkąd niezapisane zmiany okna zachowano przy zamknięciu "
+                                     L"sygnałem (albo nie wiadomo, jaki był wtedy).\n\n",
+                                 L"File " + sName +
+                                     L" has changed since the window's unsaved changes were kept when a stop signal "
+                                     L"closed the program (or what it held then is not known).\n\n",
+                                 L"Файл " + sName +
+                                     L" змінено відтоді, як незбережені зміни вікна збережено під час закриття "
+                                     L"сигналом (або невідомо, що він тоді містив).\n\n")
+            : coll.IsKnownFile(sName)
                 ? SelectLangText(L"Plik " + sName +
                                      L" został zmieniony poza programem, odkąd okno go odczytało lub zapisało.\n\n",
                                  L"File " + sName +
@@ -802,28 +809,51 @@ TSaveResult SaveAsImpl() {
 
 }  // namespace
 
+std::optional<std::string> WhyReadRefusesPosition(const TChessProblem& problem) {
+    const TChessboard* pStart = problem.GetPosition();
+    if (!pStart) return std::nullopt;
+    // The read's own check, on a copy: the window's problem keeps its derived state.
+    auto pCopy = std::make_unique<TChessboard>();
+    std::memcpy(pCopy->m_board, pStart->m_board, 64);
+    pCopy->m_nMoves = pCopy->m_nRootMoves = pStart->m_nRootMoves;
+    try {
+        pCopy->InitFromBoard(true);
+    } catch (const ChessException& e) {
+        return e.GetText();
+    } catch (const std::exception& e) {
+        return std::string(e.what());
+    } catch (const std::string& sWhy) {
+        return sWhy;
+    }
+    return std::nullopt;
+}
+
 // ------------------------------------------------------------------------------------------------
 // Snapshot and unsaved changes.
+
+TProblemSnapshot SnapshotOf(const TChessProblem& problem) {
+    TProblemSnapshot snap;
+    snap.m_nPlies = problem.m_nPlies;
+    snap.m_nKind = problem.m_nKind;
+    snap.m_sDescription = problem.m_sDescription;
+    snap.m_aStartBoard = StartBoard(problem);
+    if (problem.m_pShownNode) {
+        std::array<std::uint8_t, 64> a{};
+        std::memcpy(a.data(), problem.m_pShownNode->m_board, 64);
+        snap.m_aShownBoard = a;
+    }
+    snap.m_mapVariants = problem.m_mapVariants;
+    snap.m_SortIndications = problem.m_FileSortIndications;
+    snap.m_setTags = problem.m_setTags;
+    snap.m_FileData = TProblemFileData::Of(problem);
+    return snap;
+}
 
 void CopyProblemToEditor() {
     MainWindowState& state = WindowState();
     const TChessProblem* p = CurrentProblem();
     if (!p) return;
-    TProblemSnapshot snap;
-    snap.m_nPlies = p->m_nPlies;
-    snap.m_nKind = p->m_nKind;
-    snap.m_sDescription = p->m_sDescription;
-    snap.m_aStartBoard = StartBoard(*p);
-    if (p->m_pShownNode) {
-        std::array<std::uint8_t, 64> a{};
-        std::memcpy(a.data(), p->m_pShownNode->m_board, 64);
-        snap.m_aShownBoard = a;
-    }
-    snap.m_mapVariants = p->m_mapVariants;
-    snap.m_SortIndications = p->m_FileSortIndications;
-    snap.m_setTags = p->m_setTags;
-    snap.m_FileData = TProblemFileData::Of(*p);
-    state.m_Snapshot = std::move(snap);
+    state.m_Snapshot = SnapshotOf(*p);
     state.m_setEditingTags = p->m_setTags;
 }
 
@@ -849,8 +879,11 @@ bool SortIndicationsDiffer(const TSortIndications& a, const TSortIndications& b)
 
 bool IsCurrentProblemModified() {
     const TChessProblem* p = CurrentProblem();
-    if (!p) return false;
-    const TProblemSnapshot& s = WindowState().m_Snapshot;
+    return p && DiffersFromSnapshot(*p, WindowState().m_Snapshot);
+}
+
+bool DiffersFromSnapshot(const TChessProblem& problem, const TProblemSnapshot& s) {
+    const TChessProblem* p = &problem;
     // The stipulation in plies: also tells a selfmate from a mate of the same move count.
     if (p->m_nPlies != s.m_nPlies) return true;
     if (p->m_nKind != s.m_nKind) return true;
@@ -870,6 +903,16 @@ bool IsCurrentProblemModified() {
 }
 
 bool IsCollectionUnsaved() { return IsCurrentProblemModified() || OpenCollection().DiffersFromFile(); }
+
+bool AreUnsavedChangesDeclined() {
+    const std::optional<MainWindowState::TDeclinedChanges>& oDeclined = WindowState().m_oDeclined;
+    if (!oDeclined) return false;
+    const ProblemCollection& coll = OpenCollection();
+    if (coll.Path() != oDeclined->m_sPath || (coll.DiffersFromFile() && !oDeclined->m_bFileDiffers)) return false;
+    if (!IsCurrentProblemModified()) return true;
+    const TChessProblem* p = CurrentProblem();
+    return p && p->m_nId == oDeclined->m_nProblem && !DiffersFromSnapshot(*p, oDeclined->m_problem);
+}
 
 bool RevertCurrentProblem() {
     MainWindowState& state = WindowState();
@@ -956,8 +999,17 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
     }
     case TPromptAnswer::No: {
         // The file stays as it is. A search may still run on the problem until the program
-        // ends: its position is not touched.
-        if (!bRevertOnNo) return kGoOn;
+        // ends: its position is not touched. The changes stay shown (an open that does not
+        // happen leaves them), declined: a quit by a stop signal does not keep them for later.
+        if (!bRevertOnNo) {
+            // Only a No the user gave: the one a regression run gives in their place decides nothing.
+            if (state.m_bRegressionRunActive) return kGoOn;
+            const TChessProblem* p = CurrentProblem();
+            state.m_oDeclined = MainWindowState::TDeclinedChanges{
+                OpenCollection().Path(), p ? p->m_nId : 0, p ? SnapshotOf(*p) : TProblemSnapshot{},
+                OpenCollection().DiffersFromFile()};
+            return kGoOn;
+        }
         if (TChessProblem* p = CurrentProblem()) GetProblemWindow().ClearForwardList(p->m_nId);
         const bool bDropped = RevertCurrentProblem();
         GetProblemWindow().Repaint();

@@ -1417,8 +1417,7 @@ void ReadProblemFileWith(const std::wstring& sNameIn, bool bCreate, const TProbl
         // No line limit here: a line too long for a problem skips only that problem (the reader
         // names it), and a file whose lines end in a lone carriage return is one "line" to a
         // count of line feeds.
-        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError, {platform::TReadLimits{}.m_nMaxBytes,
-                                                                        platform::kNoLineLimit});
+        bOpenFailed = !platform::ReadWholeFile(path, sText, sOpenError, {kMaxProblemFileBytes, platform::kNoLineLimit});
         if (!bOpenFailed) fnRead(std::move(sText));
     } catch (const std::wstring& s) {
         throw s + L"\nwhen loading file " + sName;
@@ -1728,13 +1727,12 @@ bool WriteFileKeepingBackup(const std::wstring& sName, const std::string& sText,
 
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread) {
     const std::vector<std::wstring> vFiles = CommentFormatFilesToWrite(sName);
-    constexpr std::size_t kMaxReadBytes = platform::TReadLimits{}.m_nMaxBytes;
     for (std::size_t i = 0; i < vFiles.size(); ++i) {
         const std::string sText = ProblemFileText(map, i == 0, vUnread);
         // A file the reader would refuse is not written: the one there stays as it was.
-        if (sText.size() > kMaxReadBytes)
+        if (sText.size() > kMaxProblemFileBytes)
             throw L"the text to write is " + std::to_wstring(sText.size()) + L" bytes, more than the " +
-                std::to_wstring(kMaxReadBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
+                std::to_wstring(kMaxProblemFileBytes) + L" bytes a problem file may hold: the file was not changed\n" + vFiles[i];
         if (std::string sError; !WriteFileKeepingBackup(vFiles[i], sText, sError))
             throw L"Error opening file: " + vFiles[i] + L" (" + platform::Utf8ToWide(sError) + L")";
     }

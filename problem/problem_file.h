@@ -171,6 +171,11 @@ void ReadProblemTextAsTexts(std::string sText, TProblemTextMap& map, TProblemRea
 // that is a symbolic link writes the file it names (the backup beside that file).
 void WriteProblemFile(const std::wstring& sName, const TProblemMap& map, const TUnreadProblems& vUnread = {});
 
+// The largest problem file the reader takes, in both programs, and the largest text a save
+// writes, so that every file a save writes reads back. A file of up to 256 MiB has room in it for
+// what a save adds to what it read (a blank line between problems, one field to a line).
+inline constexpr std::size_t kMaxProblemFileBytes = std::size_t(288) << 20;
+
 // Appends "x" to the name unless it ends with one (bAppend), or removes one trailing "x".
 void SetCommentFormatSuffix(std::wstring& sName, bool bAppend);
 // The files a write under the name makes: the name, or while CommentCompatibilityMode is on the

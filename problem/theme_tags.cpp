@@ -193,7 +193,7 @@ bool LoadTagsFromFile() {
     if (sPath.empty()) return false;
     // Only a regular file is read: a FIFO or device never holds the program.
     std::string sText, sError;
-    if (!platform::ReadWholeFile(platform::PathOf(sPath), sText, sError, {std::size_t(256) << 20, platform::kNoLineLimit})) {
+    if (!platform::ReadWholeFile(platform::PathOf(sPath), sText, sError, {kMaxProblemFileBytes, platform::kNoLineLimit})) {
         ShowMessage(SelectLangText(L"Błąd odczytu pliku.", L"Error reading file.",
                                    L"Помилка читання файлу."),
                     SelectLangText(L"Informacja", L"Information", L"Інформація"),

@@ -41,6 +41,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iostream>
 
 #include "tables/global_register.h"
 #include "ui/caption_width.h"
@@ -1001,12 +1002,21 @@ void TMainWindow::closeEvent(QCloseEvent* pEvent) {
         // then what a save would have written is kept where the next start finds it.
         m_pModel->EndRegressionNow();
         m_pModel->Shutdown();
+        // Said on the standard error as well: the log may not be writable either, and whoever
+        // sent the signal from a terminal learns where the changes went.
         std::string sError;
         const std::filesystem::path kept = m_pModel->KeepUnsavedForNextStart(sError);
-        if (!kept.empty())
+        if (!kept.empty()) {
             platform::WriteLog("Unsaved changes kept for the next start in %s", kept.string());
-        else if (!sError.empty())
-            platform::WriteLog("Unsaved changes could not be kept: %s", sError);
+            std::cerr << "tarnwick: unsaved changes kept for the next start in " << kept.string() << std::endl;
+        } else if (!sError.empty()) {
+            const std::string sFile = OpenCollection().Path().empty() ? std::string("the window")
+                                                                      : platform::WideToUtf8(OpenCollection().Path());
+            const std::string sLost = "the unsaved changes of " + sFile + " could not be kept and are lost: " + sError;
+            platform::WriteLog("Unsaved changes could not be kept: %s", sLost);
+            std::cerr << "tarnwick: " << sLost << std::endl;
+            m_bUnsavedLost = true;
+        }
         pEvent->accept();
         return;
     }

@@ -125,6 +125,9 @@ public:
     // both). sWhy: the log line that says what asked for the quit.
     void QuitWithoutAsking(const std::string& sWhy);
     [[nodiscard]] bool IsQuittingWithoutAsking() const noexcept { return m_bQuitWithoutAsking; }
+    // The program's exit status after the window closed: 1 when a quit by a stop signal lost
+    // unsaved changes it could not keep, else 0.
+    [[nodiscard]] int ExitStatus() const noexcept { return m_bUnsavedLost ? 1 : 0; }
 
 protected:
     void closeEvent(QCloseEvent* pEvent) override;
@@ -186,6 +189,7 @@ private:
     // stops, then the window closes.
     bool m_bCloseAfterRead = false;
     bool m_bQuitWithoutAsking = false;
+    bool m_bUnsavedLost = false;
     void PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, const QString& sObjectName,
                              const QString& sTitle, const std::function<void(QProgressDialog&)>& fnUpdate,
                              const std::function<void()>& fnTick);

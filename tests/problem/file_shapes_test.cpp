@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 
@@ -194,6 +195,50 @@ TEST_F(FileShapes, UnreadableUnicodeFormsAreRefusedByName) {
             EXPECT_NE(s.find("when loading file"), std::string::npos) << s;
         }
     }
+}
+
+// A file just under 256 MiB whose problems stand without blank lines between them (another tool
+// wrote it): the save after an edit adds a blank line to each, and still fits the one limit the
+// reader and the writer share, so it is written and reads back. A text over that limit is not
+// written, and the file stays as it was.
+TEST_F(FileShapes, AFileNearTheLimitSavesWhatASaveAddsAndReadsBack) {
+    constexpr std::size_t kFileBytes = 268'415'456;   // 20,000 bytes under 256 MiB
+    constexpr int kProblems = 100'000;
+    {
+        std::string sText = "UTF-8\n";
+        for (int i = 1; i <= kProblems; ++i) sText += Problem(i, "");
+        const std::string sLine = "note " + std::string(994, 'x') + "\n";
+        while (sText.size() + sLine.size() <= kFileBytes) sText += sLine;
+        sText += std::string(kFileBytes - sText.size() - 1, 'y') + "\n";
+        ASSERT_EQ(sText.size(), kFileBytes);
+        Write("in.cp", sText);
+    }
+    // What the save wrote, by its size and a hash (the test holds no more copies than it must).
+    const auto saved = [this] {
+        const std::string s = Bytes("in.cp");
+        return std::pair(s.size(), std::hash<std::string>{}(s));
+    };
+    std::pair<std::size_t, std::size_t> written;
+    {
+        TRead r;
+        Read("in.cp", r);
+        ASSERT_EQ(r.m_map.size(), std::size_t(kProblems));
+        r.m_map.at(7)->m_sDescription = L"edited";
+        WriteProblemFile(Name("in.cp"), r.m_map, r.m_report.m_vUnread);
+    }
+    written = saved();
+    EXPECT_GT(written.first, std::size_t(256) << 20) << "the save added less than the test means to show";
+    EXPECT_LE(written.first, kMaxProblemFileBytes);
+    {
+        TRead back;
+        Read("in.cp", back);
+        EXPECT_EQ(back.m_map.size(), std::size_t(kProblems));
+        EXPECT_EQ(back.Description(7), "edited");
+        // Over the limit: refused, the file as it was.
+        back.m_report.m_vUnread.back().m_sText += std::string(kMaxProblemFileBytes - written.first + 1, 'z');
+        EXPECT_THROW(WriteProblemFile(Name("in.cp"), back.m_map, back.m_report.m_vUnread), std::wstring);
+    }
+    EXPECT_EQ(saved(), written);
 }
 
 }  // namespace

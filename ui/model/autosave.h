@@ -23,6 +23,9 @@ namespace tarnwick::ui {
 
 struct TAutoSavePaths {
     std::filesystem::path m_folder;
+    // The user's data folder: the changes a stop signal keeps go there when m_folder cannot take
+    // them (no autosave goes there).
+    std::filesystem::path m_userDataFolder = {};
     [[nodiscard]] std::filesystem::path Register() const { return m_folder / "AutoSave.tmpReg"; }
     [[nodiscard]] std::filesystem::path Ini() const { return m_folder / "AutoSave.tmpReg.ini"; }
     [[nodiscard]] std::filesystem::path Problem() const { return m_folder / "AutoSave.cp"; }

@@ -54,7 +54,9 @@ void InstallAutoSaveHooks() {
 TWindowModel::TWindowModel(IWindowView* pView) : m_pView(pView) {}
 
 void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
+    const std::filesystem::path userDataFolder = m_autoSave.m_userDataFolder;
     m_autoSave = AutoSavePathsIn(baseFolder);
+    m_autoSave.m_userDataFolder = userDataFolder;
     {
         std::lock_guard lock(g_autoSaveMutex);
         g_autoSavePaths = m_autoSave;

@@ -585,6 +585,10 @@ public:
     // The folder the autosave set lives under (its SavedTmpRegisterData subfolder); the window's
     // runs save into it from now on.
     void SetAutoSaveBase(const std::filesystem::path& baseFolder);
+    // Where the changes a stop signal keeps go when that folder cannot be written (a read-only
+    // working folder), and where the start looks for them as well: the user's data folder. None
+    // unless set.
+    void SetUserDataFolder(const std::filesystem::path& folder) { m_autoSave.m_userDataFolder = folder; }
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a
@@ -610,7 +614,15 @@ private:
     // The unsaved problems a stop signal kept: offered, and on Yes opened as unsaved changes of
     // their file (then true); No deletes them.
     bool OfferUnsavedSet();
-    void OpenUnsavedSet(const TUnsavedSet& set);
+    // False when the set did not open (it is set aside and said, unless the user stopped its read).
+    bool OpenUnsavedSet(const TUnsavedSet& set);
+    // A kept change put on its file as the file is now: on the problem it changed, or as a new
+    // problem; with no file to put it on, the kept problem alone.
+    enum class TOpenedChange : std::uint8_t { OnFile, FileGone, FileUnread, Stopped };
+    TOpenedChange OpenChangeOnItsFile(const TUnsavedSet& set, const TChessProblem& kept);
+    // The files of the save that are not what they were when the set was kept are asked about
+    // before a save replaces them. True when there is such a file.
+    bool NoteFilesChangedSinceKept(const TUnsavedSet& set);
     // Writes a run-control request for nSelector (kPeekedThreadSelector: the peeked thread, which
     // must still run, or every thread when none is peeked); fnWrite gets the engine's selector.
     bool WriteRunRequest(std::int32_t nSelector, const std::function<bool(std::int32_t)>& fnWrite);

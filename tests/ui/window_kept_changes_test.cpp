@@ -1,0 +1,184 @@
+// The window ended by a stop signal (the one a logout sends) with unsaved changes, and the next
+// start that opens them again: they come back on the file as it is then, a save asks before it
+// replaces a file changed since, and a position half set up comes back on the board. The signal is
+// raised in the process and reaches the window through its own handler; the user's moves are the
+// keys and the drags of the real window. The CI runs it on an X server with a window manager; the
+// suite offscreen.
+#include <QApplication>
+#include <QTest>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "core/fen.h"
+#include "platform/log.h"
+#include "platform/text.h"
+#include "problem/collection.h"
+#include "ui/model/unsaved_recovery.h"
+#include "ui/stop_signals.h"
+#include "window_fixture.h"
+
+using namespace tarnwick;
+using namespace tarnwick::ui;
+using namespace tarnwick::ui::test;
+using platform::TPromptAnswer;
+
+namespace {
+
+// The centre of a square on the board of the window's view (not turned).
+QPoint SquarePoint(const char* sz) { return {(sz[0] - 'a') * 50 + 25, 30 + (7 - (sz[1] - '1')) * 50 + 25}; }
+
+}  // namespace
+
+class TWindowKeptChangesTest : public QObject, protected TWindowFixture {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup() { CleanupWindow(TPromptAnswer::No); }
+
+    void ANewProblemComesBackOnTheFileAsItIsAndTheSaveAsksFirst();
+    void AKingTakenOffTheBoardComesBackToBeCorrected();
+
+private:
+    // SIGTERM as a logout sends it, through the window's own handler: the window closes.
+    void EndBySignal();
+    // The next start: the offer is answered Yes; the window opens the kept changes.
+    void StartAgainWithYes();
+    [[nodiscard]] QByteArray SampleBytes() const { return FileBytes(Dir() / "sample.cp"); }
+    std::unique_ptr<platform::TScopedLogPath> m_pLog;
+};
+
+void TWindowKeptChangesTest::initTestCase() {
+    InitFixture();
+    m_pLog = std::make_unique<platform::TScopedLogPath>(Dir() / "zevudUDA.log");
+}
+
+void TWindowKeptChangesTest::init() {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir() / "SavedTmpRegisterData", ec);
+    InitWindow();
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    OpenSampleCopy();
+}
+
+void TWindowKeptChangesTest::EndBySignal() {
+    TMainWindow* pWindow = m_pWindow.get();
+    const TStopSignals stopSignals([pWindow](int nSignal) {
+        pWindow->QuitWithoutAsking(std::string(TStopSignals::Name(nSignal)) + ": the program closes without asking");
+    });
+    QVERIFY(stopSignals.IsInstalled());
+    QVERIFY(std::raise(SIGTERM) == 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+    QCOMPARE(m_pWindow->ExitStatus(), 0);
+    QVERIFY2(FindUnsavedSet(m_pWindow->Model().AutoSavePaths().m_folder).has_value(), "the signal kept nothing");
+    m_pWindow.reset();
+}
+
+void TWindowKeptChangesTest::StartAgainWithYes() {
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    (void)m_pWindow->OpenAtStart(platform::Utf8ToWide((Dir() / "sample.cp").string()), true);
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide((Dir() / "sample.cp").string()));
+    QVERIFY2(!FindUnsavedSet(Dir() / "SavedTmpRegisterData").has_value(), "the opened set is still offered");
+}
+
+// Ctrl+N, the White king dragged, SIGTERM; another program adds a problem to the file; at the
+// next start Yes brings the new problem back as a new problem of the file as it is now (the added
+// one still there), Ctrl+S asks before it replaces the file changed since, and No leaves it as the
+// other program left it. Then Yes writes both.
+void TWindowKeptChangesTest::ANewProblemComesBackOnTheFileAsItIsAndTheSaveAsksFirst() {
+    const std::size_t nProblems = OpenCollection().Problems().size();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_N, Qt::ControlModifier);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    const std::int32_t nNew = m_pWindow->Model().Problem()->m_nId;
+    TBoardView& view = m_pWindow->View();
+    QTest::mousePress(&view, Qt::LeftButton, {}, SquarePoint("e1"));
+    QTest::mouseMove(&view, SquarePoint("e2"));
+    QTest::mouseMove(&view, SquarePoint("d2"));
+    QTest::mouseRelease(&view, Qt::LeftButton, {}, SquarePoint("d2"));
+    QCOMPARE(int(m_pWindow->Model().Problem()->GetPosition()->m_board[Sq("d2")]), int(WHITE_KING));
+    EndBySignal();
+
+    const QByteArray sAdded = "\n500 #1\n{\n\tDescription: added outside\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    QVERIFY(WriteBytes(Dir() / "sample.cp", sAdded, true));
+    const QByteArray sOutside = SampleBytes();
+    StartAgainWithYes();
+    QCOMPARE(OpenCollection().Problems().size(), nProblems + 2);
+    QVERIFY(OpenCollection().Find(500) != nullptr);
+    const TChessProblem* p = m_pWindow->Model().Problem();
+    QVERIFY(p != nullptr);
+    QVERIFY2(p->m_nId > 500, "the kept problem did not come back as a new one, above the file's numbers");
+    QVERIFY(nNew < 500);
+    QCOMPARE(int(p->GetPosition()->m_board[Sq("d2")]), int(WHITE_KING));
+    QCOMPARE(int(p->GetPosition()->m_board[Sq("e1")]), 0);
+
+    const std::size_t nBefore = Prompts();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(Prompts() > nBefore, "Ctrl+S asked nothing");
+    QVERIFY2(LastPrompt().m_sText.find(L"has changed since the window's unsaved changes were kept") != std::wstring::npos,
+             platform::WideToUtf8(LastPrompt().m_sText).c_str());
+    QCOMPARE(SampleBytes(), sOutside);
+
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    const QByteArray sSaved = SampleBytes();
+    QVERIFY(sSaved.contains("Description: added outside"));
+    QVERIFY(sSaved.contains("FEN: 4k3/8/8/8/8/8/3K4/8"));
+    QVERIFY(!IsCollectionUnsaved());
+}
+
+// In position setting the Black king is taken off the board (a right click), SIGTERM; at the next
+// start the problem is the file's own problem again with that position on the board (not a text
+// the board can no longer show), Ctrl+S asks before it writes a position no read takes, and No
+// leaves the file as it was. The king put back, the save goes through.
+void TWindowKeptChangesTest::AKingTakenOffTheBoardComesBackToBeCorrected() {
+    m_pWindow->RunCommand(kCmdPositionSetting);
+    QVERIFY(m_pWindow->Model().IsSettingPosition());
+    const std::int32_t nId = m_pWindow->Model().Problem()->m_nId;
+    const TChessboard& start = *m_pWindow->Model().Problem()->GetPosition();
+    int nBlackKing = -1;
+    for (int sq = 0; sq < 64; ++sq)
+        if (start.m_board[sq] == BLACK_KING) nBlackKing = sq;
+    QVERIFY(nBlackKing >= 0);
+    const std::string sPlacement = GetFENString(start, true);
+    const char szSquare[3] = {char('a' + nBlackKing % 8), char('1' + nBlackKing / 8), 0};
+    QTest::mouseClick(&m_pWindow->View(), Qt::RightButton, {}, SquarePoint(szSquare));
+    QCOMPARE(int(start.m_board[nBlackKing]), 0);
+    const QByteArray sBefore = SampleBytes();
+    EndBySignal();
+
+    StartAgainWithYes();
+    const TChessProblem* p = m_pWindow->Model().Problem();
+    QVERIFY(p != nullptr);
+    QCOMPARE(p->m_nId, nId);
+    QCOMPARE(int(p->GetPosition()->m_board[nBlackKing]), 0);
+    QCOMPARE(int(m_pWindow->Model().ShownPosition()->m_board[nBlackKing]), 0);
+    QVERIFY2(OpenCollection().UnreadProblems().empty(), "the kept problem came back as text the board cannot show");
+    const std::size_t nBefore = Prompts();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY2(Prompts() > nBefore, "Ctrl+S wrote a position no read takes without asking");
+    QVERIFY2(LastPrompt().m_sText.find(L"A read of the file refuses the position of:\nproblem " + std::to_wstring(nId)) !=
+                 std::wstring::npos,
+             platform::WideToUtf8(LastPrompt().m_sText).c_str());
+    QCOMPARE(SampleBytes(), sBefore);
+
+    // The window starts in position setting: a left click puts the king picked from the palette
+    // (Black king: the palette's first man below y 57) back.
+    if (!m_pWindow->Model().IsSettingPosition()) m_pWindow->RunCommand(kCmdPositionSetting);
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, QPoint(430 + 16, 80));
+    QTest::mouseClick(&m_pWindow->View(), Qt::LeftButton, {}, SquarePoint(szSquare));
+    QCOMPARE(int(p->GetPosition()->m_board[nBlackKing]), int(BLACK_KING));
+    m_pPrompt->SetFixedAnswer(TPromptAnswer::Yes);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(!IsCollectionUnsaved());
+    QVERIFY(SampleBytes().contains(QByteArray::fromStdString("FEN: " + sPlacement + "\n")));
+}
+
+QTEST_MAIN(TWindowKeptChangesTest)
+#include "window_kept_changes_test.moc"
