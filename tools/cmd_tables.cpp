@@ -28,11 +28,12 @@
 namespace tarnwick::cli {
 namespace {
 
-// The generators poll a flag of their own; the signal that set it names the stop.
+// The generators poll a flag of their own; the first signal that set it names the stop.
 std::atomic<bool> s_bStop{false};
 std::atomic<int> s_nStopSignal{0};
 void OnTablesInterrupt(int nSignal) {
-    s_nStopSignal = nSignal;
+    int nNone = 0;
+    (void)s_nStopSignal.compare_exchange_strong(nNone, nSignal);
     s_bStop = true;
 }
 
