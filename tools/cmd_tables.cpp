@@ -257,9 +257,6 @@ int RunTables(std::span<const std::string_view> aArgs) {
     std::signal(SIGINT, OnTablesInterrupt);
     std::signal(SIGTERM, OnTablesInterrupt);
     std::signal(SIGHUP, OnTablesInterrupt);
-    // A file-size limit (ulimit -f) then fails a write like a full disk, which is said, rather
-    // than ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
     if (args.m_bNoMove) return RunNoMove(args, map);

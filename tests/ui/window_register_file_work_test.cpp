@@ -11,6 +11,9 @@
 #include <QTimer>
 
 #include <sched.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include <chrono>
 #include <filesystem>
@@ -110,6 +113,7 @@ private slots:
     void ClosingTheWindowDuringALoadAsksThenStopsItAndCloses();
     void APackedSaveStopsAtOnceWhileItPacks_data();
     void APackedSaveStopsAtOnceWhileItPacks();
+    void UnderAFileSizeLimitASaveFailsAndSaysSoInABox();
 
 private:
     TAggregatedTemporaryChessboardRegister& Register() { return *m_pWindow->Model().Problem()->EnsureTempRegister(); }
@@ -325,6 +329,41 @@ void TWindowRegisterFileWorkTest::APackedSaveStopsAtOnceWhileItPacks() {
         if (m_pPrompt->History()[i].m_sText.find(L"The save was stopped") != std::wstring::npos) ++nAfter;
     QCOMPARE(nAfter, std::size_t(0));
     QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+}
+
+// Under a file-size limit (ulimit -f, a full quota) a save fails as any write error does, said in
+// a box with the file and the reason, and changes nothing: the register file and the problem file
+// keep their bytes and nothing is left beside them. The window's start ignores the limit's signal
+// (it would end the window); so does the test, as the window's start does.
+void TWindowRegisterFileWorkTest::UnderAFileSizeLimitASaveFailsAndSaysSoInABox() {
+    const auto fnBefore = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit before{};
+    QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+    const QByteArray sRegister = FileBytes(m_saved), sProblems = FileBytes(Dir() / "open.cp");
+    m_pWindow->Model().Problem()->m_sDescription = L"not written";
+    std::vector<std::wstring> vTexts;
+    {
+        rlimit small = before;
+        small.rlim_cur = 32;
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        for (const bool bPacked : {true, false}) {
+            QVERIFY(!m_pWindow->Model().SaveTempRegisterFile(m_saved, 10, bPacked));
+            vTexts.push_back(LastPrompt().m_sText);
+        }
+        m_pWindow->RunCommand(kCmdSave);
+        vTexts.push_back(LastPrompt().m_sText);
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+    }
+    std::signal(SIGXFSZ, fnBefore);
+    for (std::size_t i = 0; i < vTexts.size(); ++i) {
+        const std::string sText = platform::WideToUtf8(vTexts[i]);
+        QVERIFY2(sText.starts_with("Error writing to file"), sText.c_str());
+        QVERIFY2(sText.find(i < 2 ? m_saved.string() : (Dir() / "open.cp").string()) != std::string::npos, sText.c_str());
+        QVERIFY2(sText.find("File too large") != std::string::npos, sText.c_str());
+    }
+    QCOMPARE(FileBytes(m_saved), sRegister);
+    QCOMPARE(FileBytes(Dir() / "open.cp"), sProblems);
+    QCOMPARE(HiddenFiles(Dir()), 0);
 }
 
 QTEST_MAIN(TWindowRegisterFileWorkTest)
