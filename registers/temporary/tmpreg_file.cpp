@@ -502,20 +502,27 @@ std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint
            std::to_string(nWritten) + texts.m_pCutAsk;
 }
 
-bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError) {
+bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError,
+                              const std::function<bool()>& fnStop) {
     nResults = 0;
     std::vector<std::uint8_t> aData;
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const std::uint64_t nMaxBytes = nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32;
+    // Not the process's read stop: only the caller's own (the save's) ends the count.
+    const std::function<bool()> fnStopped = fnStop ? fnStop : [] { return false; };
     try {
-        // Counted whole even after a stop: the save that asks, which a stop does not end, needs it.
-        const auto fnNever = [] { return false; };
         if (!platform::ReadWholeFile(path, aData, sError,
-                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnNever))
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnStopped))
             return false;
         bool bLead = false;
-        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnNever, bLead).size();
+        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnStopped, bLead).size();
     } catch (const TRegisterFileError& e) {
+        // A count the stop ended is no count.
+        if (fnStopped()) {
+            sError = "the count was stopped";
+            nResults = 0;
+            return false;
+        }
         // No load takes anything of it (damaged, cut short): it holds nothing a user could keep.
         sError = e.Detail();
         nResults = 0;
@@ -560,7 +567,7 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     return TReady::Ready;
 }
 
-bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy) {
+bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop) {
     m_nHeld = 0;
     if (!m_bReplaces || m_bCutsAllowed) return true;
     // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
@@ -570,7 +577,7 @@ bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sW
         return true;
     // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
     std::string sError;
-    if (!CountRegisterFileResults(m_file, m_nHeld, sError)) {
+    if (!CountRegisterFileResults(m_file, m_nHeld, sError, fnStop)) {
         // What cannot be counted may hold more than the save: it stays.
         m_bCutRefused = true;
         sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
@@ -856,8 +863,9 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     bool bSaved = false;
     if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
         if (fnStoppedHere()) {
-        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
-            pTarget->Replacement().Discard();
+        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError, fnStop)) {
+            // The count of what the file holds stops too: then it is the stop that is said.
+            if (!fnStoppedHere()) pTarget->Replacement().Discard();
         } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }

@@ -91,7 +91,8 @@ public:
     void AllowCuts() noexcept { m_bCutsAllowed = true; }
     // Asked after the register is written to the temporary file, before the rename: false, with
     // the counts in sWhy, when nWritten results would cut the file and the cut is not allowed.
-    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy);
+    // fnStop, when set, ends the count of what the file holds (false: the file stays).
+    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop = {});
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
     [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
@@ -112,9 +113,10 @@ private:
 
 // The results a register file holds, as a load reads them (every record, before any budget); a
 // file no load takes (damaged, cut short) holds 0, its cause in sError. False with the cause
-// when the file cannot be read whole.
+// when the file cannot be read whole, or when fnStop (asked as the file is read and its records
+// are counted; the process's read stop is not) ended the count.
 [[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
-                                            std::string& sError);
+                                            std::string& sError, const std::function<bool()>& fnStop = {});
 
 // What a save has done so far: the MiB of records written (to the file, or to memory before
 // they are packed), then, for a packed save, the MiB of them packed.

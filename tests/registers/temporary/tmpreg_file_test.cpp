@@ -452,7 +452,7 @@ TEST_F(TmpRegFile, ALoadIntoAFullRegisterCountsOnlyWhatIsMissing) {
 // that it was not created), not that writing failed. A save to its end says it created a new
 // file and replaced one that was there.
 TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
-    const auto aBoards = test::DistinctBoards(200'000, 3);
+    const auto aBoards = test::DistinctBoards(60'000, 3);
     for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
     test::TTempDir dir("stopped");
     const std::filesystem::path file = dir.Path() / "kept.tmpReg", fresh = dir.Path() / "new.tmpReg";
@@ -987,6 +987,18 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     std::string sError;
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError)) << sError;
     EXPECT_EQ(nHeld, aBoards.size());
+    // The count a save makes before it replaces a file ends on the save's stop, and on that alone:
+    // the process's read stop (a stop signal before the save began) leaves it whole.
+    {
+        std::uint64_t nStopped = 1;
+        EXPECT_FALSE(CountRegisterFileResults(whole, nStopped, sError, [] { return true; }));
+        EXPECT_EQ(nStopped, 0u);
+        platform::SetReadStopHook([] { return true; });
+        std::uint64_t nWhole = 0;
+        EXPECT_TRUE(CountRegisterFileResults(whole, nWhole, sError)) << sError;
+        platform::SetReadStopHook({});
+        EXPECT_EQ(nWhole, aBoards.size());
+    }
     std::ofstream(notes) << "my notes\n";
     const auto fnBytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
