@@ -57,7 +57,13 @@ THeadlessPrompt::THeadlessPrompt(TPromptAnswer eFixedAnswer)
 
 namespace {
 thread_local int t_nSafeDefaults = 0;
+thread_local const std::atomic<bool>* t_pbQuietNotices = nullptr;
 }  // namespace
+
+TQuietNoticesWhile::TQuietNoticesWhile(const std::atomic<bool>& bQuiet) noexcept : m_pbPrevious(t_pbQuietNotices) {
+    t_pbQuietNotices = &bQuiet;
+}
+TQuietNoticesWhile::~TQuietNoticesWhile() { t_pbQuietNotices = m_pbPrevious; }
 
 TSafeDefault::TSafeDefault() noexcept { ++t_nSafeDefaults; }
 TSafeDefault::~TSafeDefault() { --t_nSafeDefaults; }
@@ -118,6 +124,10 @@ std::shared_ptr<IPrompt> GetPrompt() {
 
 TPromptAnswer AskUser(std::wstring_view sText, std::wstring_view sCaption, TPromptButtons eButtons,
                       TPromptIcon eIcon) {
+    if (eButtons == TPromptButtons::Ok && t_pbQuietNotices != nullptr && t_pbQuietNotices->load()) {
+        WriteLog(FormatRecord({std::wstring(sText), std::wstring(sCaption), eButtons, eIcon, TPromptAnswer::Ok}));
+        return TPromptAnswer::Ok;
+    }
     return GetPrompt()->Ask(sText, sCaption, eButtons, eIcon);
 }
 

@@ -5,6 +5,7 @@
 // THeadlessPrompt until the window installs its own with SetPrompt.
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -95,6 +96,20 @@ public:
     TSafeDefault& operator=(const TSafeDefault&) = delete;
 };
 [[nodiscard]] bool SafeDefaultAsked() noexcept;
+
+// Within its scope, a notice (a box with Ok alone) asked on this thread while bQuiet is set is
+// not shown: it goes to the program log and is answered Ok. Questions are asked as ever. For
+// work a confirmed quit has stopped, whose account must not hold the quit up.
+class TQuietNoticesWhile {
+public:
+    explicit TQuietNoticesWhile(const std::atomic<bool>& bQuiet) noexcept;
+    ~TQuietNoticesWhile();
+    TQuietNoticesWhile(const TQuietNoticesWhile&) = delete;
+    TQuietNoticesWhile& operator=(const TQuietNoticesWhile&) = delete;
+
+private:
+    const std::atomic<bool>* m_pbPrevious;
+};
 
 // The process-wide prompt. SetPrompt(nullptr) restores a fresh headless one.
 void SetPrompt(std::shared_ptr<IPrompt> pPrompt);

@@ -746,15 +746,16 @@ private:
 // The copies of a written data file, made from a read-only mapping of it.
 bool WriteCopiesOfFile(const std::filesystem::path& dataFile, const std::string& sPosType, std::uint64_t nBytes,
                        std::uint32_t nWidth, std::uint32_t nFlags, bool bCombination, TTableCopies eCopies,
-                       std::string& sError) {
+                       std::string& sError, const std::atomic<bool>* pbStop) {
     if (eCopies == TTableCopies::None || nBytes == 0)
-        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError);
+        return WriteRandomAccessCopies(dataFile, sPosType, {}, nWidth, nFlags, bCombination, eCopies, sError, pbStop);
     TReadOnlyMapping mapping;
     if (!mapping.Map(dataFile, nBytes)) {
         sError = "cannot read back \"" + dataFile.string() + "\"";
         return false;
     }
-    return WriteRandomAccessCopies(dataFile, sPosType, mapping.Bytes(), nWidth, nFlags, bCombination, eCopies, sError);
+    return WriteRandomAccessCopies(dataFile, sPosType, mapping.Bytes(), nWidth, nFlags, bCombination, eCopies, sError,
+                                   pbStop);
 }
 
 std::filesystem::path WithSuffix(std::filesystem::path path, const char* pSuffix) {
@@ -842,7 +843,7 @@ bool HasCopy(const std::filesystem::path& copy) {
 // manifest and before its copies were done left them missing or without manifests; they are
 // made again from the data file once its manifest holds. Stale temporaries go either way.
 bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::string& sPosType, TTableCopies eCopies,
-                         std::string& sError) {
+                         std::string& sError, const std::atomic<bool>* pbStop) {
     RemoveStaleTemporaries(dataFile);
     const bool bMissing = (WantsLz4Copy(eCopies, sPosType) && !HasCopy(Lz4CopyOf(dataFile))) ||
                           (WantsPackedLzwCopy(eCopies, sPosType) && !HasCopy(PackedLzwCopyOf(dataFile)));
@@ -854,7 +855,7 @@ bool RemakeMissingCopies(const std::filesystem::path& dataFile, const std::strin
     if (!oManifest) return false;
     const auto oLayout = TIndexLayout::Create(sPosType, (nFlags & kFlagCombination) != 0);
     return WriteCopiesOfFile(dataFile, sPosType, oManifest->m_nSize, oManifest->m_nWidth, oManifest->m_nFlags,
-                             oLayout && oLayout->UsesCombinationMapping(), eCopies, sError);
+                             oLayout && oLayout->UsesCombinationMapping(), eCopies, sError, pbStop);
 }
 
 // The plain data files of the type that have a manifest beside them (whether it holds is
@@ -1232,6 +1233,13 @@ bool VerifyContinuedTable(TGeneration& g) {
     return true;
 }
 
+// A copy the stop ended: the table stands (its data file and manifest are written) and the next
+// run makes the copy (RemakeMissingCopies); the run says it was stopped. Always false.
+bool CopiesStopped(TGeneration& g) {
+    if (g.m_options.m_pbStop && g.m_options.m_pbStop->load()) g.m_result.m_bStopped = true;
+    return false;
+}
+
 // The data file first, then its manifest, then the run's working files: a run broken in
 // between leaves a table that is not used until it is verified, or made anew. Then the copies,
 // and the register takes the values.
@@ -1252,15 +1260,17 @@ bool WriteFinishedTable(TGeneration& g) {
     if (g.m_bStreamed) {
         // The copies read the written file through a mapping, so its pages stay the kernel's.
         if (!WriteCopiesOfFile(files.m_dataFile, g.m_sPosType, nCount * g.m_nWidth, g.m_nWidth, g.m_nFlags,
-                               g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
-            return false;
+                               g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError,
+                               g.m_options.m_pbStop))
+            return CopiesStopped(g);
         // Entered as a load within the map's budget would take it: in memory when there is
         // room, otherwise read in place.
         if (!g.m_pRegister->LoadFile(files.m_dataFile, g.m_map.LoadPolicy(), result.m_sError)) return false;
     } else {
         if (!WriteRandomAccessCopies(files.m_dataFile, g.m_sPosType, g.m_aBytes, g.m_nWidth, g.m_nFlags,
-                                     g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError))
-            return false;
+                                     g.m_layout.UsesCombinationMapping(), g.m_options.m_eCopies, result.m_sError,
+                                     g.m_options.m_pbStop))
+            return CopiesStopped(g);
         g.m_pRegister->AttachValues(std::move(g.m_aBytes), files.m_dataFile);
     }
     return true;
@@ -1373,7 +1383,8 @@ TGeneratorResult GeneratePrecalculatedData(TGlobalRegisterMap& map, std::string_
                     (std::filesystem::exists(files.m_levelFile, ec) || std::filesystem::exists(files.m_marker, ec)) &&
                     CheckPlainTableManifest(path, s, sWhy))
                     RemoveRunFiles(files);
-                if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError)) {
+                if (!RemakeMissingCopies(path, s, options.m_eCopies, result.m_sError, options.m_pbStop)) {
+                    if (options.m_pbStop && options.m_pbStop->load()) result.m_bStopped = true;
                     result.m_sError = s + ": " + result.m_sError;
                     result.m_dSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - tStart).count();
                     return result;
@@ -1559,7 +1570,7 @@ TVerifyResult VerifyPrecalculatedData(TGlobalRegisterMap& map, std::string_view 
     }
     // Copies a killed generation never finished are made from the verified data file.
     for (const auto& path : PlainFilesWithManifests(map.Folders(), *oPosType))
-        if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError)) return result;
+        if (!RemakeMissingCopies(path, *oPosType, options.m_eCopies, result.m_sError, options.m_pbStop)) return result;
     result.m_bOk = true;
     return result;
 }

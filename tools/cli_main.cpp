@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <exception>
 #include <iostream>
 #include <optional>
@@ -84,6 +85,9 @@ int RunCommand(const TCommand& command, std::span<const std::string_view> aRest,
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said with
+    // the file and why, instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string_view> aArgs(argv + 1, argv + argc);
     // "--options FILE" may stand anywhere: it names the settings file of the whole run.
     std::optional<std::string> osOptionsFile;

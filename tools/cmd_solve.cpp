@@ -386,6 +386,7 @@ int RunSolveFile(const TSolveArgs& a, TSolveRequest request) {
         const bool bSignalStop = outcome.m_eCompletion == TSearchCompletion::Stopped && StopSignalCaught() != 0;
         const bool bComplete =
             PrintOutcome(problem, outcome, sCutShort, sStopReason, FileFailureText(a.m_Register, bLoaded, bFinished));
+        SayRegisterSaveStopped(a.m_Register);
         ++(bSignalStop ? nNotRun : bComplete && bRegisterOk ? nComplete : nIncomplete);
         // Nothing of a finished problem is needed again; after a stop signal no other problem
         // runs, and its memory goes back with the process (EndProgramNow).
@@ -629,11 +630,10 @@ int RunSolveFen(const TSolveArgs& a, TSolveRequest request) {
     }
     const bool bFinished = FinishRegister(problem, outcome, a.m_Register);
     const bool bRegisterOk = bFinished && bLoaded;
+    const bool bComplete = PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished));
+    SayRegisterSaveStopped(a.m_Register);
     // Everything is printed and saved: the register is not emptied block by block.
-    EndProgramNow("solve", PrintOutcome(problem, outcome, {}, {}, FileFailureText(a.m_Register, bLoaded, bFinished)) &&
-                                   bRegisterOk
-                               ? kExitOk
-                               : kExitFailed);
+    EndProgramNow("solve", bComplete && bRegisterOk ? kExitOk : kExitFailed);
 }
 
 int RunSolve(std::span<const std::string_view> aArgs) {

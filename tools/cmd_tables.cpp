@@ -28,11 +28,12 @@
 namespace tarnwick::cli {
 namespace {
 
-// The generators poll a flag of their own; the signal that set it names the stop.
+// The generators poll a flag of their own; the first signal that set it names the stop.
 std::atomic<bool> s_bStop{false};
 std::atomic<int> s_nStopSignal{0};
 void OnTablesInterrupt(int nSignal) {
-    s_nStopSignal = nSignal;
+    int nNone = 0;
+    (void)s_nStopSignal.compare_exchange_strong(nNone, nSignal);
     s_bStop = true;
 }
 
@@ -256,9 +257,6 @@ int RunTables(std::span<const std::string_view> aArgs) {
     std::signal(SIGINT, OnTablesInterrupt);
     std::signal(SIGTERM, OnTablesInterrupt);
     std::signal(SIGHUP, OnTablesInterrupt);
-    // A file-size limit (ulimit -f) then fails a write like a full disk, which is said, rather
-    // than ending the process.
-    std::signal(SIGXFSZ, SIG_IGN);
     tables::SetLongReadStop([] { return s_bStop.load(); });
     if (!args.m_sFen.empty()) return RunCustom(args);
     if (args.m_bNoMove) return RunNoMove(args, map);

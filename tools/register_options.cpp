@@ -166,10 +166,16 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
             bAllowed = PrepareRegisterTarget(options.m_sSave, {}, lateTarget);
         }
         std::uint64_t nWritten = 0;
+        // A stop signal that comes while the file is written ends the write (the file left as it
+        // was); the one that stopped the solve, before it, does not: what a stopped solve found is
+        // saved.
+        const std::uint64_t nSignalsBefore = StopSignalsCaught();
+        const auto fnStop = [nSignalsBefore] { return StopSignalsCaught() != nSignalsBefore; };
         const bool bWritten = bAllowed && pRegister &&
                               SaveTempRegisterToFile(*pRegister, problem.GetPosition()->m_nRootMoves, pTarget->File(),
                                                      false, true, std::numeric_limits<std::uint32_t>::max(), &sWhy,
-                                                     true, pTarget, {}, &nWritten) != 0;
+                                                     true, pTarget, fnStop, &nWritten) != 0;
+        options.m_bSaveStopped = !bWritten && bAllowed && pRegister && fnStop();
         if (bWritten) {
             std::cerr << "register: " << nWritten << " results written to " << options.m_sSave << '\n';
             if (pRegister->HoldsUncheckedRecords())
@@ -203,7 +209,10 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 bOk = false;
             }
         } else {
-            if (bAllowed && pTarget->CutRefused()) {
+            if (options.m_bSaveStopped) {
+                // No error: the stop is said on standard output once the run's outcome is.
+                options.m_sSaveShortfall = options.m_sSave + " was left as it was: its writing was stopped";
+            } else if (bAllowed && pTarget->CutRefused()) {
                 options.m_sSaveShortfall = options.m_sSave + " was left as it was";
                 std::cerr << "error: " << options.m_sSave << " was left as it was: " << CutRefusalReason(sWhy)
                           << " (--register-cut replaces it with the smaller register)\n";
@@ -232,6 +241,11 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         }
     }
     return bOk;
+}
+
+void SayRegisterSaveStopped(const TRegisterOptions& options) {
+    if (options.m_bSaveStopped)
+        std::cout << "stopped (" << StopSignalName(StopSignalCaught()) << ") while writing " << options.m_sSave << '\n';
 }
 
 void SetAutoSaveFolderBesideProgram() {

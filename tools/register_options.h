@@ -35,6 +35,8 @@ struct TRegisterOptions {
     // a save refused because it would cut m_sSave. Set by PrepareRegister and FinishRegister.
     mutable std::string m_sLoadShortfall;
     mutable std::string m_sSaveShortfall;
+    // A stop signal came while m_sSave was written: the write ended, the file is as it was.
+    mutable bool m_bSaveStopped = false;
 };
 
 // When aArgs[i] is one of the register flags: takes it and its value, if it has one (i moves
@@ -82,6 +84,10 @@ void EndIfLoadStopped(std::string_view sCommand, const std::string& sFile);
 // message) when a file could not be written, or the register file is refused (judged again: the
 // file may have changed during the solve, or while it was written).
 [[nodiscard]] bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const TRegisterOptions& options);
+
+// After the outcome of a run whose register write a stop signal ended (m_bSaveStopped): the stop
+// line on standard output, "stopped (interrupted) while writing FILE". Nothing otherwise.
+void SayRegisterSaveStopped(const TRegisterOptions& options);
 
 // "<folder of the executable>/SavedTmpRegisterData": where a long solve autosaves its register.
 void SetAutoSaveFolderBesideProgram();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QTimer>
 
+#include <csignal>
 #include <filesystem>
 
 #include "platform/log.h"
@@ -24,6 +25,9 @@
 
 int main(int argc, char** argv) {
     using namespace tarnwick;
+    // A file-size limit (ulimit -f, a full quota) fails a write as a full disk does, said in a
+    // box, instead of ending the window.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tarnwick"));
 

@@ -68,8 +68,7 @@ public:
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
                       const std::atomic<std::size_t>& nRead) override;
-    void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, bool bSave,
-                              const std::atomic<std::uint64_t>& nMiB, std::uint64_t nMiBTotal) override;
+    void PumpRegisterFileWork(TRegisterFileWork& work) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;
     void NavigationStarted() override { m_pView->ShowMovesTab(); }
@@ -190,6 +189,7 @@ private:
     bool m_bCloseAfterRead = false;
     bool m_bQuitWithoutAsking = false;
     bool m_bUnsavedLost = false;
+    TRegisterFileWork* m_pRegisterWork = nullptr;  // the register file's work under way, if any
     void PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomic<bool>& bStop, const QString& sObjectName,
                              const QString& sTitle, const std::function<void(QProgressDialog&)>& fnUpdate,
                              const std::function<void()>& fnTick);

@@ -233,7 +233,11 @@ private:
 // and are remembered, so that the driver ends the whole run and reports it as stopped. A second
 // call keeps a signal caught since the first.
 void CatchStopSignals();
-// The last stop signal caught since CatchStopSignals, 0 when none.
+// The first stop signal caught since CatchStopSignals, 0 when none: it names the stop, whatever
+// came after it.
 [[nodiscard]] int StopSignalCaught() noexcept;
+// How many stop signals were caught since CatchStopSignals: work that begins after a stop (the
+// write of what a stopped solve found) is stopped by a signal that comes after it began.
+[[nodiscard]] std::uint64_t StopSignalsCaught() noexcept;
 
 }  // namespace tarnwick

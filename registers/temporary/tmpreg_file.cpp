@@ -64,9 +64,14 @@ struct TTexts {
     const char* m_pCutHolds;
     const char* m_pCutWrites;
     const char* m_pCutAsk;
-    // A save stopped by the user: the path between the two.
+    // A save stopped by the user: the path between the two; of a file that was there, and of a
+    // new one, which was not made.
     const char* m_pStopped;
     const char* m_pStoppedEnd;
+    const char* m_pStoppedNew;
+    const char* m_pStoppedNewEnd;
+    // A save over a register file that was there: the path follows.
+    const char* m_pReplaced;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -77,7 +82,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nWyniki dłuższe niż zadanie (ponad ", " półruchów) nie są zapisywane: ", ".", "Rejestr nie został zapisany do pliku ",
      "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
      ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
-     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
+     "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
+     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: "},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
@@ -85,7 +91,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nResults longer than the problem (more than ", " plies) are not written: ", ".", "The register was not written to ",
      "The file ", " holds ", " results.\nThis save would write only ",
      " of them.\n\nReplace it with the smaller file and lose the others?",
-     "The save was stopped. The file ", " was left as it was."},
+     "The save was stopped. The file ", " was left as it was.",
+     "The save was stopped. The file ", " was not created.", "File replaced: "},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
@@ -93,7 +100,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nРезультати, довші за задачу (понад ", " півходів), не записуються: ", ".", "Реєстр не записано у файл ",
      "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
      " з них.\n\nЗамінити файл меншим і втратити решту?",
-     "Запис зупинено. Файл ", " залишився таким, яким був."},
+     "Запис зупинено. Файл ", " залишився таким, яким був.",
+     "Запис зупинено. Файл ", " не створено.", "Замінений файл: "},
 }};
 
 const TTexts& Texts() {
@@ -158,8 +166,8 @@ struct TParsedItem {
     std::size_t m_nBoardOffset;
 };
 
-// Passes every byte on to the file and keeps the CRC of what went through. A stop (fnStop,
-// asked after every MiB) fails the stream, and with it the write.
+// Passes every byte on to the file and keeps the CRC of what went through. fnEachMiB is called
+// after every MiB: true (a stop) fails the stream, and with it the write.
 class TCrcStreamBuf final : public std::streambuf {
 public:
     TCrcStreamBuf(std::streambuf* pTarget, const std::function<bool()>& fnStop) noexcept
@@ -494,20 +502,27 @@ std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint
            std::to_string(nWritten) + texts.m_pCutAsk;
 }
 
-bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError) {
+bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError,
+                              const std::function<bool()>& fnStop) {
     nResults = 0;
     std::vector<std::uint8_t> aData;
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const std::uint64_t nMaxBytes = nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32;
+    // Not the process's read stop: only the caller's own (the save's) ends the count.
+    const std::function<bool()> fnStopped = fnStop ? fnStop : [] { return false; };
     try {
-        // Counted whole even after a stop: the save that asks, which a stop does not end, needs it.
-        const auto fnNever = [] { return false; };
         if (!platform::ReadWholeFile(path, aData, sError,
-                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnNever))
+                                     static_cast<std::size_t>(std::min<std::uint64_t>(nMaxBytes, SIZE_MAX / 2)), fnStopped))
             return false;
         bool bLead = false;
-        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnNever, bLead).size();
+        nResults = ParseRegisterBytes(aData, nMaxBytes, {}, fnStopped, bLead).size();
     } catch (const TRegisterFileError& e) {
+        // A count the stop ended is no count.
+        if (fnStopped()) {
+            sError = "the count was stopped";
+            nResults = 0;
+            return false;
+        }
         // No load takes anything of it (damaged, cut short): it holds nothing a user could keep.
         sError = e.Detail();
         nResults = 0;
@@ -552,7 +567,7 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     return TReady::Ready;
 }
 
-bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy) {
+bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop) {
     m_nHeld = 0;
     if (!m_bReplaces || m_bCutsAllowed) return true;
     // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
@@ -562,7 +577,7 @@ bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sW
         return true;
     // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
     std::string sError;
-    if (!CountRegisterFileResults(m_file, m_nHeld, sError)) {
+    if (!CountRegisterFileResults(m_file, m_nHeld, sError, fnStop)) {
         // What cannot be counted may hold more than the save: it stays.
         m_bCutRefused = true;
         sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
@@ -679,11 +694,44 @@ std::uint64_t RegisterResultsLongerThan(const TAggregatedTemporaryChessboardRegi
     return nWritten / kTmpRegItemBytes;
 }
 
+namespace {
+// The records of a packed save, packed block by block: a stop ends the packing within moments.
+// The bar counts the MiB packed after the MiB buffered.
+tables::TPackEnd PackSaveRecords(std::string_view sRecords, std::vector<std::uint8_t>& aPacked,
+                                 const std::function<bool()>& fnStop,
+                                 const std::function<void(const TRegisterSaveProgress&)>& fnProgress,
+                                 std::uint64_t nMiBBuffered) {
+    std::function<void(std::uint64_t)> fnPacked;
+    if (fnProgress)
+        fnPacked = [&](std::uint64_t nBytes) { fnProgress({nMiBBuffered, nBytes >> 20}); };
+    try {
+        return tables::PackLZ4Blocks(std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()),
+                                     aPacked, 0, fnStop, fnPacked);
+    } catch (const std::bad_alloc&) {
+        aPacked = {};
+        return tables::TPackEnd::Failed;
+    }
+}
+
+// Writes the packed container a MiB at a time, asking the stop between them.
+bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, const std::function<bool()>& fnStop) {
+    for (std::size_t nAt = 0; nAt < spPacked.size();) {
+        if (fnStop && nAt != 0 && fnStop()) return false;
+        const std::size_t n = std::min<std::size_t>(spPacked.size() - nAt, std::size_t{1} << 20);
+        out.write(reinterpret_cast<const char*>(spPacked.data() + nAt), static_cast<std::streamsize>(n));
+        if (!out) return false;
+        nAt += n;
+    }
+    return static_cast<bool>(out);
+}
+}  // namespace
+
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError, bool bWithCheck,
                                     TRegisterFileTarget* pTarget, const std::function<bool()>& fnStop,
-                                    std::uint64_t* pnItemsWritten) {
+                                    std::uint64_t* pnItemsWritten,
+                                    const std::function<void(const TRegisterSaveProgress&)>& fnProgress) {
     const TTexts& texts = Texts();
     // Judged before any work, as a prepared target was: a file that is no register file is
     // never written over.
@@ -705,10 +753,18 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     bool bStopped = false;
     std::uint16_t nLast = 0;
     const int nLargest = LargestSavedLength(nProblemPlies);
+    // Every MiB of records written (to the file, or to memory before packing) is told to the
+    // progress and asks the stop.
+    std::uint64_t nMiBWritten = 0;
+    const std::function<bool()> fnEachMiB = [&] {
+        ++nMiBWritten;
+        if (fnProgress) fnProgress({nMiBWritten, 0});
+        return fnStop && fnStop();
+    };
     // Writes the records of the largest stipulation first until the limit is reached, framed by
     // the lead and the trailer with the check of everything written.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
-        TCrcStreamBuf crc(file.rdbuf(), fnStop);
+        TCrcStreamBuf crc(file.rdbuf(), fnEachMiB);
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
@@ -739,49 +795,58 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     };
     std::string sError;
     bool bStopAsked = false;
-    // A stop leaves the file as it was: asked while the records are buffered, after they are
-    // written, and again after the question of a cut, which may have waited long for its answer.
-    const auto fnStoppedHere = [&] {
-        if (!fnStop || !fnStop()) return false;
+    // A stop leaves the file as it was: the temporary file goes, and that is what is said.
+    const auto fnTakeStop = [&] {
         pTarget->Replacement().Discard();
         sError = "the writing was stopped";
         bStopAsked = true;
         return true;
     };
+    // Asked while the records are buffered, packed and written, and again after the question of a
+    // cut, which may have waited long for its answer.
+    const auto fnStoppedHere = [&] { return fnStop && fnStop() && fnTakeStop(); };
     const auto fnNotSaved = [&]() -> std::uint8_t {
         // Also for a save refused before the rename: the count says what it would have written.
         if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
         if (psError != nullptr) *psError = sError;
-        // A stop the user asked for is no error: the file is as it was, and that is what is said.
-        // A cut the user refused is no error either: the fuller file stays, and why is said.
+        // A stop the user asked for is no error: the file is as it was (or, a new one, was never
+        // made), and that is what is said. A cut the user refused is no error either: the fuller
+        // file stays, and why is said.
         if (!bAutoSave)
-            Inform(bStopAsked                             ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
-                   : pTarget != nullptr && pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
-                                                         : texts.m_pWriteError + path.string() + " (" + sError + ")");
+            Inform(bStopAsked ? (pTarget->Replaces() ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
+                                                     : texts.m_pStoppedNew + path.string() + texts.m_pStoppedNewEnd)
+                   : pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
+                                           : texts.m_pWriteError + path.string() + " (" + sError + ")");
         return 0;
     };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
     if (bCompress) {
         // The records go to memory first, up to five times the size limit (what packing is
-        // expected to bring back under it), then into one packed container.
+        // expected to bring back under it), then into one packed container, block by block.
+        tables::TPackEnd ePack = tables::TPackEnd::Failed;
         try {
             std::ostringstream buffer;
             fnWriteRecords(buffer, std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
                                                            (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20));
             const std::string sRecords = std::move(buffer).str();
-            bPacked = tables::PackLZ4Buffer(
-                std::span(reinterpret_cast<const std::uint8_t*>(sRecords.data()), sRecords.size()), aPacked);
+            ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
         } catch (const std::bad_alloc&) {
-            bPacked = false;
+            ePack = tables::TPackEnd::Failed;
         } catch (const std::runtime_error&) {
             // A stop while the records are buffered fails their stream; anything else is an error.
             if (!fnStoppedHere()) throw;
             return fnNotSaved();
         }
+        if (ePack == tables::TPackEnd::Stopped) {
+            (void)fnTakeStop();
+            return fnNotSaved();
+        }
+        bPacked = ePack == tables::TPackEnd::Packed;
         if (!bPacked) {
             nResult = 255;
             bStopped = false;
+            nMiBWritten = 0;
             if (!bAutoSave)
                 platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
                                   platform::TPromptIcon::Information);
@@ -791,17 +856,16 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // A prepared target was judged before the work and is replaced only when it is still the
     // file that was judged, when no stop came and when the save does not cut it.
     const auto fnWrite = [&](std::ostream& out) {
-        if (bPacked)
-            out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
-        else
-            fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
+        if (bPacked) return WritePacked(out, aPacked, fnStop);
+        fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
         return static_cast<bool>(out);
     };
     bool bSaved = false;
     if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
         if (fnStoppedHere()) {
-        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError)) {
-            pTarget->Replacement().Discard();
+        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError, fnStop)) {
+            // The count of what the file holds stops too: then it is the stop that is said.
+            if (!fnStoppedHere()) pTarget->Replacement().Discard();
         } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }
@@ -809,7 +873,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     if (!bSaved) return fnNotSaved();
     if (pnItemsWritten != nullptr) *pnItemsWritten = nItemsWritten;
     if (!bAutoSave) {
-        std::string sText = texts.m_pCreated + path.string();
+        // A register file that was there is said to be replaced, not made.
+        std::string sText = (pTarget->Replaces() ? texts.m_pReplaced : texts.m_pCreated) + path.string();
         if (bStopped)
             sText += texts.m_pFitted + std::to_string((nProblemPlies + 1) / 2) + texts.m_pTo + std::to_string(nLast / 2 + 1) + ".";
         // "File created" alone reads as if everything was written: whenever results were left

@@ -79,6 +79,8 @@ public:
     // (Changed() then says so); see platform::TPendingReplacement::Commit.
     bool Commit(std::string& sError);
     [[nodiscard]] bool Changed() const noexcept { return m_bChanged; }
+    // A file of the name was there when the target was prepared: a save replaces it.
+    [[nodiscard]] bool Replaces() const noexcept { return m_bReplaces; }
 
     // A save that writes fewer results than the register file it replaces holds cuts that file:
     // refused unless the user asked for exactly that. fnMayCut (the held and the written count)
@@ -89,7 +91,8 @@ public:
     void AllowCuts() noexcept { m_bCutsAllowed = true; }
     // Asked after the register is written to the temporary file, before the rename: false, with
     // the counts in sWhy, when nWritten results would cut the file and the cut is not allowed.
-    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy);
+    // fnStop, when set, ends the count of what the file holds (false: the file stays).
+    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop = {});
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
     [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
@@ -110,9 +113,17 @@ private:
 
 // The results a register file holds, as a load reads them (every record, before any budget); a
 // file no load takes (damaged, cut short) holds 0, its cause in sError. False with the cause
-// when the file cannot be read whole.
+// when the file cannot be read whole, or when fnStop (asked as the file is read and its records
+// are counted; the process's read stop is not) ended the count.
 [[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
-                                            std::string& sError);
+                                            std::string& sError, const std::function<bool()>& fnStop = {});
+
+// What a save has done so far: the MiB of records written (to the file, or to memory before
+// they are packed), then, for a packed save, the MiB of them packed.
+struct TRegisterSaveProgress {
+    std::uint64_t m_nMiBWritten = 0;
+    std::uint64_t m_nMiBPacked = 0;
+};
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
@@ -126,16 +137,20 @@ private:
 // register goes to its temporary file and replaces the file only when it is still the one
 // judged and the save does not cut it (MayReplaceWith). Without one the path is judged here the
 // same way: a file that is no register file is never written over (a cut is allowed to an
-// autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB written and before the file is replaced:
-// true fails the save, the file left as it was. *pnItemsWritten, when given, receives the
-// number of records of results written. The message of a save also says when the register could
-// not keep part of a file loaded into it (NotKeptAtLoad), and how many of how many results it
-// wrote when it left some out (the size limit, or results longer than the problem).
+// autosave alone, which replaces its own file). fnStop, when set, is asked after every MiB
+// written, every few milliseconds while the records are packed, and before the file is
+// replaced: true fails the save within moments, the file left as it was and the temporary file
+// removed. *pnItemsWritten, when given, receives the number of records of results written;
+// fnProgress, when set, is told after every MiB written or packed (on the saving thread) what
+// the save has done. The message of a save also says when the register could not keep part of
+// a file loaded into it (NotKeptAtLoad), and how many of how many results it wrote when it left
+// some out (the size limit, or results longer than the problem).
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
                                     std::uint32_t nSizeLimitMB, std::string* psError = nullptr, bool bWithCheck = true,
                                     TRegisterFileTarget* pTarget = nullptr, const std::function<bool()>& fnStop = {},
-                                    std::uint64_t* pnItemsWritten = nullptr);
+                                    std::uint64_t* pnItemsWritten = nullptr,
+                                    const std::function<void(const TRegisterSaveProgress&)>& fnProgress = {});
 
 // The results of the register that a save for a problem of nProblemPlies plies leaves out because
 // they are longer than the problem: a save writes the lengths the problem can use, its own and

@@ -785,12 +785,9 @@ TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
     }
 }
 
-// register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
-// its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
-// The delays after the handlers are set, shares of a whole copy, reach the read, the parse, the
-// storing and the write.
-TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
-    // About 40 MB of distinct results, no mate in 1 ply each: a copy of a second or more.
+// About 40 MB of distinct results, no mate in 1 ply each, as an older version wrote them (no
+// check): a copy of a second or more.
+std::string ManyNoMateRecords() {
     std::string sBig("\xFF\xFF\xFF\xFF\0\0\0\0\0\0\0\0", 12);
     std::mt19937_64 rng(80);
     static constexpr char aMen[] = {'\x44', '\x48', '\x4C', '\x50', '\x84', '\x88', '\x8C', '\x90'};
@@ -805,8 +802,15 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             if (const auto sq = rng() % 64; pBoard[sq] == 0) pBoard[sq] = aMen[rng() % 8];
         sBig.append(aItem, sizeof aItem);
     }
-    const fs::path from = Write("big.tmpReg", sBig);
-    sBig.clear();
+    return sBig;
+}
+
+// register save stops as a solve does: on SIGINT or SIGTERM, while it reads its input or writes
+// its copy, it says so and exits 1; the target keeps its old contents and no temporary file stays.
+// The delays after the handlers are set, shares of a whole copy, reach the read, the parse, the
+// storing and the write.
+TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
+    const fs::path from = Write("big.tmpReg", ManyNoMateRecords());
     const std::string sOld = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
     const fs::path target = Write("target.tmpReg", sOld);
     // The handlers are set (the signal is caught, not fatal) before the signal is sent.
@@ -867,6 +871,73 @@ TEST_F(CliTest, AStopSignalEndsARegisterCopy) {
             EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << sWhen;
         }
     }
+}
+
+// A stop signal while a solve's register is written (the solve done, its key proved) ends the
+// write: the status line says the solve was complete and why the command fails all the same, the
+// stop line after it names the first signal (one more during the write does not rename it), exit
+// 1, the register file keeps its bytes and no temporary file stays. The signal that stops a solve
+// comes before the write: what the stopped solve found is written.
+TEST_F(CliTest, AStopSignalWhileASolvesRegisterIsWrittenEndsTheWrite) {
+    const fs::path from = Write("big.tmpReg", ManyNoMateRecords());
+    const std::string sOld = Contents(fs::path(TARNWICK_SOURCE_DIR) / "tests/data/registers/cp54.tmpReg");
+    const fs::path target = Write("target.tmpReg", sOld);
+    const std::string sPart = "." + target.filename().string() + ".tarnwick-part.";
+    // The write has begun once its temporary file (made before the solve) holds a byte.
+    const auto Writing = [&] {
+        for (const auto& entry : fs::directory_iterator(m_dir)) {
+            std::error_code ec;
+            if (entry.path().filename().string().starts_with(sPart) && fs::file_size(entry.path(), ec) > 0 && !ec)
+                return true;
+        }
+        return false;
+    };
+    struct TRow {
+        int m_nFirst, m_nSecond;
+        const char* m_pName;
+    };
+    for (const TRow& row : {TRow{SIGINT, SIGTERM, "interrupted"}, TRow{SIGTERM, SIGINT, "terminated"},
+                            TRow{SIGHUP, 0, "hangup"}}) {
+        SCOPED_TRACE(row.m_pName);
+        bool bSent = false;
+        const TRun run = Run({"solve", "--fen", "k6n/1R6/2K5/8/8/5p2/8/n6b w - - 0 1", "--mate", "5", "--register-load",
+                              from.string(), "--register-save", target.string()},
+                             {}, [&](pid_t pid, const fs::path&) {
+                                 const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+                                 while (!Writing() && ::kill(pid, 0) == 0 && std::chrono::steady_clock::now() < tEnd)
+                                     std::this_thread::sleep_for(std::chrono::microseconds(500));
+                                 if (!Writing()) return;
+                                 bSent = ::kill(pid, row.m_nFirst) == 0;
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                 if (row.m_nSecond != 0) ::kill(pid, row.m_nSecond);
+                             });
+        ASSERT_TRUE(bSent) << "the write was never seen under way\n" << run.m_sOut << run.m_sErr;
+        EXPECT_EQ(run.m_nExit, 1) << run.m_sOut << run.m_sErr;
+        EXPECT_TRUE(HasLine(run.m_sOut, "keys: c6c7")) << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find("\nstatus: complete "), std::string::npos) << run.m_sOut;
+        EXPECT_NE(run.m_sOut.find("(" + target.string() + " was left as it was: its writing was stopped)\n"),
+                  std::string::npos)
+            << run.m_sOut;
+        EXPECT_TRUE(HasLine(run.m_sOut, std::string("stopped (") + row.m_pName + ") while writing " + target.string()))
+            << run.m_sOut;
+        EXPECT_EQ(run.m_sErr.find("error:"), std::string::npos) << run.m_sErr;
+        EXPECT_EQ(Contents(target), sOld);
+        EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{});
+    }
+    // Stopped while it searches, a solve writes its register all the same.
+    fs::remove(target);
+    const TRun stopped = Run({"solve", "--fen", kLong + " w - - 0 1", "--mate", "6", "--plain", "--register-save",
+                              target.string()},
+                             {}, [&](pid_t pid, const fs::path& out) {
+                                 ASSERT_TRUE(WaitForOutput(out, "problem: #6"));
+                                 std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                                 ::kill(pid, SIGINT);
+                             });
+    EXPECT_EQ(stopped.m_nExit, 1);
+    EXPECT_NE(stopped.m_sOut.find("\nstatus: stopped "), std::string::npos) << stopped.m_sOut;
+    EXPECT_EQ(stopped.m_sOut.find("while writing"), std::string::npos) << stopped.m_sOut;
+    EXPECT_NE(stopped.m_sErr.find(" results written to " + target.string() + "\n"), std::string::npos) << stopped.m_sErr;
+    EXPECT_EQ(Run({"register", "load", target.string()}).m_nExit, 0);
 }
 
 // Problems read for a long run hold no engine memory until they are solved.

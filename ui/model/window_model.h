@@ -53,6 +53,24 @@ inline constexpr int kMoveCommentEditId = 505;
 inline constexpr int kDescriptionEditId = 500;
 
 // What the model asks of the window it sits in. All calls come on the window's thread.
+// A register file saved or loaded beside the window (TWindowModel::RunRegisterFileWork): what
+// the work and the window's progress box share.
+struct TRegisterFileWork {
+    std::atomic<bool> m_bDone{false};
+    // The box's Stop, or a quit: the work ends within moments.
+    std::atomic<bool> m_bStop{false};
+    // Set before m_bStop when a quit the user confirmed stops the work: its account is then not
+    // shown in a box that would hold the quit up (it goes to the log).
+    std::atomic<bool> m_bQuiet{false};
+    // A save: the MiB of records written (to the file, or to memory before they are packed) and,
+    // for a packed save, the MiB packed, each of about m_nMiBTotal (0: not known).
+    std::atomic<std::uint64_t> m_nMiBWritten{0};
+    std::atomic<std::uint64_t> m_nMiBPacked{0};
+    bool m_bSave = false;
+    bool m_bPacked = false;
+    std::uint64_t m_nMiBTotal = 0;
+};
+
 class IWindowView {
 public:
     virtual ~IWindowView() = default;
@@ -77,12 +95,8 @@ public:
                               const std::atomic<std::size_t>& /*nRead*/) {
         PumpUntil(bDone, {});
     }
-    // The same while a register file is saved (bSave) or loaded on another thread: nMiB counts
-    // the MiB written so far, of about nMiBTotal (0: not known).
-    virtual void PumpRegisterFileWork(const std::atomic<bool>& bDone, std::atomic<bool>& /*bStop*/, bool /*bSave*/,
-                                      const std::atomic<std::uint64_t>& /*nMiB*/, std::uint64_t /*nMiBTotal*/) {
-        PumpUntil(bDone, {});
-    }
+    // The same while a register file is saved or loaded on another thread (see TRegisterFileWork).
+    virtual void PumpRegisterFileWork(TRegisterFileWork& work) { PumpUntil(work.m_bDone, {}); }
     // A change to another problem of the file began: the list area goes back to the moves.
     virtual void NavigationStarted() {}
     // The solver thread of problem nProblemId's run ended: the window calls
@@ -770,12 +784,11 @@ private:
     bool m_bReadingFile = false;
     bool m_bFileReadStopped = false;   // the last read was stopped by the user
     bool m_bRegisterFileWork = false;
-    // Runs fnWork (a save or a load of a register file) on another thread while the window goes on
-    // painting with a progress box and its Stop (bStop); nMiB is the work's count for the box.
-    // True when the user stopped it.
-    bool RunRegisterFileWork(bool bSave, std::uint64_t nMiBTotal,
-                             const std::function<void(const std::atomic<bool>& bStop,
-                                                      std::atomic<std::uint64_t>& nMiB)>& fnWork);
+    // Runs fnWork (a save or a load of a register file, as work says) on another thread while the
+    // window goes on painting with a progress box and its Stop (work.m_bStop), and the work counts
+    // what it has done for the box. True when the user stopped it. A box the work asks for after
+    // a confirmed quit stopped it is not shown (work.m_bQuiet).
+    bool RunRegisterFileWork(TRegisterFileWork& work, const std::function<void(TRegisterFileWork& work)>& fnWork);
     std::vector<TVariantMenuItem> m_vVariantsMenu;
     bool m_bPresenting = false;
 };

@@ -446,14 +446,16 @@ TEST_F(TmpRegFile, ALoadIntoAFullRegisterCountsOnlyWhatIsMissing) {
     }
 }
 
-// A stop asked for while the records are written, plain or buffered for packing, fails the save:
-// the register file it was to replace keeps its bytes, nothing is left beside it, and the user is
-// told that the save stopped, not that writing failed.
+// A stop asked for while the records are written, plain, buffered for packing or being packed,
+// fails the save: the register file it was to replace keeps its bytes, a new one is not made,
+// nothing is left beside either, and the user is told that the save stopped (and of a new file,
+// that it was not created), not that writing failed. A save to its end says it created a new
+// file and replaced one that was there.
 TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
-    const auto aBoards = test::DistinctBoards(40'000, 3);
+    const auto aBoards = test::DistinctBoards(60'000, 3);
     for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
     test::TTempDir dir("stopped");
-    const std::filesystem::path file = dir.Path() / "kept.tmpReg";
+    const std::filesystem::path file = dir.Path() / "kept.tmpReg", fresh = dir.Path() / "new.tmpReg";
     TAggregatedTemporaryChessboardRegister small;
     small.SetHashSize(0x400, true);
     small.StoreResult(3, b, true, 0, 0, 1);
@@ -463,22 +465,40 @@ TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
         return std::string(std::istreambuf_iterator<char>(in), {});
     };
     const std::string sBefore = fnBytes();
-    for (const bool bCompress : {false, true}) {
-        SCOPED_TRACE(bCompress ? "packed" : "plain");
-        int nAsked = 0;
-        std::string sError;
-        const std::size_t nPrompts = m_pPrompt->History().size();
-        EXPECT_EQ(SaveTempRegisterToFile(reg, 7, file, bCompress, false, 10, &sError, true, nullptr,
-                                         [&] { return ++nAsked >= 1; }),
-                  0);
-        EXPECT_EQ(sError, "the writing was stopped");
-        EXPECT_EQ(fnBytes(), sBefore);
-        const auto aHistory = m_pPrompt->History();
-        ASSERT_EQ(aHistory.size(), nPrompts + 1);
-        EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
-                  "The save was stopped. The file " + file.string() + " was left as it was.");
-        for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
-            EXPECT_EQ(entry.path(), file);
+    enum class TWhen : std::uint8_t { Writing, Packing };
+    struct TCase {
+        const char* pName;
+        bool bCompress;
+        TWhen eWhen;
+    };
+    for (const TCase& c : {TCase{"plain", false, TWhen::Writing}, TCase{"buffered to pack", true, TWhen::Writing},
+                           TCase{"packing", true, TWhen::Packing}})
+        for (const bool bNew : {false, true}) {
+            SCOPED_TRACE(std::string(c.pName) + (bNew ? ", a new file" : ", a file that was there"));
+            const std::filesystem::path& target = bNew ? fresh : file;
+            bool bPacking = false;
+            std::string sError;
+            const std::size_t nPrompts = m_pPrompt->History().size();
+            EXPECT_EQ(SaveTempRegisterToFile(
+                          reg, 7, target, c.bCompress, false, 100, &sError, true, nullptr,
+                          [&] { return c.eWhen == TWhen::Writing || bPacking; }, nullptr,
+                          [&](const TRegisterSaveProgress& progress) { bPacking = progress.m_nMiBPacked >= 1; }),
+                      0);
+            EXPECT_EQ(sError, "the writing was stopped");
+            EXPECT_EQ(c.eWhen == TWhen::Packing, bPacking);
+            EXPECT_EQ(fnBytes(), sBefore);
+            EXPECT_FALSE(std::filesystem::exists(fresh));
+            const auto aHistory = m_pPrompt->History();
+            ASSERT_EQ(aHistory.size(), nPrompts + 1);
+            EXPECT_EQ(platform::WideToUtf8(aHistory.back().m_sText),
+                      bNew ? "The save was stopped. The file " + fresh.string() + " was not created."
+                           : "The save was stopped. The file " + file.string() + " was left as it was.");
+            for (const auto& entry : std::filesystem::directory_iterator(dir.Path()))
+                EXPECT_EQ(entry.path(), file);
+        }
+    for (const bool bNew : {true, false}) {
+        ASSERT_EQ(SaveTempRegisterToFile(reg, 7, fresh, true, false, 100), 1);
+        EXPECT_EQ(m_pPrompt->History().back().m_sText, (bNew ? L"File created: " : L"File replaced: ") + fresh.wstring());
     }
 }
 
@@ -967,6 +987,18 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     std::string sError;
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError)) << sError;
     EXPECT_EQ(nHeld, aBoards.size());
+    // The count a save makes before it replaces a file ends on the save's stop, and on that alone:
+    // the process's read stop (a stop signal before the save began) leaves it whole.
+    {
+        std::uint64_t nStopped = 1;
+        EXPECT_FALSE(CountRegisterFileResults(whole, nStopped, sError, [] { return true; }));
+        EXPECT_EQ(nStopped, 0u);
+        platform::SetReadStopHook([] { return true; });
+        std::uint64_t nWhole = 0;
+        EXPECT_TRUE(CountRegisterFileResults(whole, nWhole, sError)) << sError;
+        platform::SetReadStopHook({});
+        EXPECT_EQ(nWhole, aBoards.size());
+    }
     std::ofstream(notes) << "my notes\n";
     const auto fnBytes = [](const fs::path& path) {
         std::ifstream in(path, std::ios::binary);
