@@ -381,8 +381,8 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream. A
-        // container may name up to 256 times its own size: no more is unpacked than the caller
-        // can use (a register's budget), and a stop ends the unpacking.
+        // container may name up to 256 times its own size: no more is unpacked than any register
+        // of this machine could hold (the caller's bound), and a stop ends the unpacking.
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
@@ -438,22 +438,43 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
 
 }  // namespace
 
+namespace {
+// As many bytes of records as a register of nUsable bytes of usable memory can write: every
+// result it holds (its own, the claims of a load and the doubtful ones) takes at least a whole
+// item of its storage, and each record may come with a header of its own; the lead and the
+// trailer besides. 0 without a limit.
+std::uint64_t RecordBytesOfBudget(std::uint64_t nUsable) noexcept {
+    const std::uint64_t nLimit = StorageByteLimit(nUsable);
+    if (nLimit == 0) return 0;
+    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
+    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+}
+}  // namespace
+
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
     // The register's own budget, else the one the settings give a register of this machine.
     std::uint64_t nUsable = UsableMemory();
     if (nUsable == 0)
         nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
                       .m_nUsableMemory;
-    const std::uint64_t nLimit = StorageByteLimit(nUsable);
-    if (nLimit == 0) return std::uint64_t{1} << 32;
-    // As much as a register of this budget can write: every result it holds (its own, the claims
-    // of a load and the doubtful ones) takes at least a whole item of its storage, and each record
-    // may come with a header of its own; the lead and the trailer besides. Less refused what a
-    // save under the same budget had written (a file of a full register), and the register's room
-    // is no bound either: a file may repeat what the register already holds. No more is unpacked,
-    // so a small container naming gigabytes is refused before they are made.
-    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
-    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+    // Less refused what a save under the same budget had written (a file of a full register), and
+    // the register's room is no bound either: a file may repeat what the register already holds.
+    const std::uint64_t nBytes = RecordBytesOfBudget(nUsable);
+    return nBytes != 0 ? nBytes : std::uint64_t{1} << 32;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::UnpackableBytes() const noexcept {
+    // A file of a register of a larger share (saved at a higher MaxMemRatioForTempReg) is still a
+    // register file: it unpacks whole, is checked whole and loads as far as this register has
+    // room, its longest searches first, as its plain stream would. Only what no register of this
+    // machine could have held is refused unpacked, so that a small container naming gigabytes
+    // costs no more than its refusal. The machine's register, not this process's: an address-space
+    // limit bounds the memory of the unpacking (a file beyond it is refused as not fitting), not
+    // what a register file may be.
+    const std::uint64_t nLargestBudget =
+        std::uint64_t{ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), kLargestTempRegRatioPercent)} << 20;
+    const auto nLargestUsable = static_cast<std::uint64_t>(static_cast<double>(nLargestBudget) * kUsableMemoryShare);
+    return std::max(LoadableBytes(), RecordBytesOfBudget(nLargestUsable));
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
@@ -852,7 +873,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
     bool bLead = false;
-    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
+    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, UnpackableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
     std::uint64_t nMainRecords = 0;

@@ -775,39 +775,54 @@ TEST_F(TmpRegFile, FuzzedFilesAreAcceptedOrRefusedCleanly) {
     EXPECT_GT(nAccepted, 0u);
 }
 
-// A packed file of one record repeated unpacks to 256 times its size: no more than the register's
-// budget could hold is unpacked, and a stop ends the unpacking.
-TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
-    TBytes aStream = Header(0);
-    const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(6) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
-    TBytes aPacked;
-    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
-    ASSERT_LT(aPacked.size() * 100, aStream.size());
+// A packed file of one record repeated unpacks to 256 times its size: it is unpacked as far as
+// any register of this machine could hold (its largest share of the memory), a file beyond that
+// is refused before anything is unpacked, and a stop ends the unpacking.
+TEST_F(TmpRegFile, APackedFileUnpacksWithinTheLargestBudgetAndAStopEndsIt) {
+    const auto fnRepeated = [&](std::size_t nBytes) {
+        TBytes aStream = Header(0);
+        const TBytes aItem = Item(0, 7, b);
+        while (aStream.size() < nBytes) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
+        TBytes aPacked;
+        EXPECT_TRUE(tables::PackLZ4(aStream, aPacked));
+        EXPECT_LT(aPacked.size() * 100, aStream.size());
+        return aPacked;
+    };
+    // A machine of 64 MiB: its largest register (half of it) holds about 25 MB of records.
+    RegisterSettings().m_nPhysicalMemoryOverride.store(std::uint64_t{64} << 20);
+    struct TRestore {
+        ~TRestore() { RegisterSettings().m_nPhysicalMemoryOverride.store(0); }
+    } restore;
     TAggregatedTemporaryChessboardRegister small;
-    small.SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
-    ASSERT_LT(small.LoadableBytes(), aStream.size());
+    small.SetRegisterSizeLimit(std::uint64_t{64} << 20, 4);  // about 2.6 MiB of storage
+    const TBytes aSix = fnRepeated(std::size_t(6) << 20), aForty = fnRepeated(std::size_t(40) << 20);
+    ASSERT_LT(small.LoadableBytes(), std::size_t(6) << 20);
+    ASSERT_GT(small.UnpackableBytes(), std::size_t(6) << 20);
+    ASSERT_LT(small.UnpackableBytes(), std::size_t(40) << 20);
+    // Beyond this register's budget, within the largest: it loads, one claim for the one board.
+    TTmpRegLoadStats stats;
+    small.LoadBytes(aSix, 0x400, &stats);
+    EXPECT_EQ(small.ClaimsIn(), 1u);
+    EXPECT_TRUE(small.IsClaimedNoMate(7, b));
+    EXPECT_EQ(stats.m_nNotKept, 0u);
+    // Beyond what any register of the machine could hold: refused, nothing loaded.
+    TAggregatedTemporaryChessboardRegister bomb;
+    bomb.SetRegisterSizeLimit(std::uint64_t{64} << 20, 4);
     try {
-        small.LoadBytes(aPacked, 0x400, nullptr);
-        ADD_FAILURE() << "a file beyond the budget was unpacked";
+        bomb.LoadBytes(aForty, 0x400, nullptr);
+        ADD_FAILURE() << "a file beyond every budget was unpacked";
     } catch (const TRegisterFileError& e) {
-        EXPECT_NE(e.Detail().find("more than the " + std::to_string(small.LoadableBytes()) + " bytes allowed"),
+        EXPECT_NE(e.Detail().find("more than the " + std::to_string(bomb.UnpackableBytes()) + " bytes allowed"),
                   std::string::npos)
             << e.Detail();
     }
-    EXPECT_EQ(small.ClaimsIn(), 0u);
-    // Within the budget it loads: one claim for the one board.
-    TAggregatedTemporaryChessboardRegister large;
-    large.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
-    large.LoadBytes(aPacked, 0x400, nullptr);
-    EXPECT_EQ(large.ClaimsIn(), 1u);
-    EXPECT_TRUE(large.IsClaimedNoMate(7, b));
+    EXPECT_EQ(bomb.ClaimsIn(), 0u);
     // A stop asked for while it unpacks.
     platform::SetReadStopHook([] { return true; });
     TAggregatedTemporaryChessboardRegister stopped;
     stopped.SetRegisterSizeLimit(std::uint64_t{1} << 30, 64);
     try {
-        stopped.LoadBytes(aPacked, 0x400, nullptr);
+        stopped.LoadBytes(aSix, 0x400, nullptr);
         ADD_FAILURE() << "the stop was not served";
     } catch (const TRegisterFileError& e) {
         EXPECT_EQ(e.Detail(), "unpacking was stopped");
@@ -816,21 +831,52 @@ TEST_F(TmpRegFile, APackedFileUnpacksWithinTheBudgetAndAStopEndsIt) {
     EXPECT_EQ(stopped.ClaimsIn(), 0u);
 }
 
-// A small container does not unpack to more than a register of the budget could have written:
-// a record for every item its storage can hold, each with a header of its own at most.
-TEST_F(TmpRegFile, APackedFileUnpacksNoMoreThanTheRegisterCouldHaveWritten) {
-    TBytes aStream = Header(0);
-    const TBytes aItem = Item(0, 7, b);
-    while (aStream.size() < (std::size_t(20) << 20)) aStream.insert(aStream.end(), aItem.begin(), aItem.end());
-    TBytes aPacked;
-    ASSERT_TRUE(tables::PackLZ4(aStream, aPacked));
-    TAggregatedTemporaryChessboardRegister reg20;
-    reg20.SetRegisterSizeLimit(std::uint64_t{1} << 30, 20);  // 20 MiB: about 13.8 MB of storage
-    const std::uint64_t nHoldable = StorageByteLimit(reg20.UsableMemory()) / kTmpRegItemBytes;
-    EXPECT_GE(reg20.LoadableBytes(), nHoldable * kTmpRegItemBytes);
-    EXPECT_LT(reg20.LoadableBytes(), aStream.size());
-    EXPECT_THROW(reg20.LoadBytes(aPacked, 0x400, nullptr), TRegisterFileError);
-    EXPECT_EQ(reg20.ClaimsIn(), 0u);
+// A register file saved under a larger memory limit than the one that loads it: packed or plain,
+// checked or not, it loads the same part, its longest searches, and says how many results it
+// left out. A packed one was refused whole once its records passed what this register could hold.
+TEST_F(TmpRegFile, APackedFileBeyondTheBudgetLoadsInPartAsItsPlainStream) {
+    const auto aBoards = test::DistinctBoards(60'000, 41);
+    TBytes aStream;
+    const std::uint16_t aLengths[] = {9, 7, 5};
+    for (std::size_t nGroup = 0; nGroup < 3; ++nGroup) {
+        TBytes aGroup = Header(0);
+        for (std::size_t i = nGroup; i < aBoards.size(); i += 3) {
+            const TBytes aItem = Item(0, aLengths[nGroup], aBoards[i]);
+            aGroup.insert(aGroup.end(), aItem.begin(), aItem.end());
+        }
+        aStream.insert(aStream.end(), aGroup.begin(), aGroup.end());
+    }
+    for (const bool bChecked : {true, false}) {
+        const TBytes aPlain = bChecked ? Framed(aStream) : aStream;
+        TBytes aPacked;
+        ASSERT_TRUE(tables::PackLZ4(aPlain, aPacked));
+        const auto fnLoad = [&](const TBytes& aFile, TTmpRegLoadStats& stats) {
+            auto pReg = std::make_unique<TAggregatedTemporaryChessboardRegister>();
+            pReg->SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
+            pReg->LoadBytes(aFile, 0x400, &stats);
+            return pReg;
+        };
+        TTmpRegLoadStats plainStats, packedStats;
+        const auto pPlain = fnLoad(aPlain, plainStats);
+        ASSERT_LT(pPlain->LoadableBytes(), aPlain.size());
+        std::unique_ptr<TAggregatedTemporaryChessboardRegister> pPacked;
+        try {
+            pPacked = fnLoad(aPacked, packedStats);
+        } catch (const TRegisterFileError& e) {
+            FAIL() << "checked " << bChecked << ": refused (" << e.Detail() << ")";
+        }
+        EXPECT_EQ(packedStats.m_nItems, aBoards.size());
+        EXPECT_GT(packedStats.m_nNotKept, 0u);
+        EXPECT_LT(packedStats.m_nNotKept, aBoards.size() / 3 * 2);
+        EXPECT_EQ(packedStats.m_nNotKept, plainStats.m_nNotKept);
+        EXPECT_EQ(packedStats.m_bChecked, bChecked);
+        EXPECT_EQ(pPacked->NotKeptAtLoad(), packedStats.m_nNotKept);
+        EXPECT_EQ(ContentsOf(*pPacked, {}), ContentsOf(*pPlain, {}));
+        // The longest searches first: every result of 9 plies is kept.
+        for (std::size_t i = 0; i < aBoards.size(); i += 3) {
+            ASSERT_TRUE(pPacked->IsClaimedNoMate(9, aBoards[i])) << i;
+        }
+    }
 }
 
 // A save that cannot write (here: beyond the file-size limit, as a full disk) says why.
