@@ -51,6 +51,7 @@ private slots:
 
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
+    void ASaveKeepsTheResultsOfTheFileItReplaces();
     void TheFileDialogsOpenBesideTheOpenFile();
     void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
 
@@ -108,7 +109,7 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     QVERIFY(model.SaveTempRegisterFile(whole, 10, false));
     const QByteArray sWhole = FileBytes(whole);
     const std::string sQuestion = "The file " + whole.string() + " holds " + std::to_string(kResults) +
-                                  " results.\nThis save would write only " + std::to_string(nFit) + " of them.";
+                                  " results.\nThis save would lose " + std::to_string(kResults - nFit) + " of them.";
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
     std::size_t nBefore = Prompts();
     QVERIFY(!model.SaveTempRegisterFile(whole, 1, false));
@@ -124,6 +125,39 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
     QCOMPARE(ResultsIn(whole), nFit);
+}
+
+// A register file of plain results, then the window's register of more results, all under
+// heuristics, saved over it: the file keeps its plain results beside the register's, without a
+// question beyond the overwrite, and the message says how many it kept.
+void TWindowRegisterSaveTest::ASaveKeepsTheResultsOfTheFileItReplaces() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TAggregatedTemporaryChessboardRegister plain;
+    FillRegister(plain, 1000);
+    const fs::path file = Dir() / "kept.tmpReg";
+    QCOMPARE(SaveTempRegisterToFile(plain, 3, file, false, true, 10), std::uint8_t(1));
+    TAggregatedTemporaryChessboardRegister& reg = Register();
+    reg.SetHashSize(0x4000, true);
+    for (int k = 0; k < 32; ++k)
+        for (int K = 32; K < 64; ++K) {
+            TBoard64 board{};
+            board[std::size_t(K)] = 0x41;
+            board[std::size_t(k)] = 0x81;
+            reg.StoreResult(3, board, false, 0x10, 0x3, 1);
+        }
+    QVERIFY(reg.ElementsIn() > 1000);
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    const std::size_t nBefore = Prompts();
+    QVERIFY(m_pWindow->Model().SaveTempRegisterFile(file, 10, false));
+    QCOMPARE(Prompts(), nBefore + 2);  // the overwrite, then the message
+    QVERIFY2(LastText().find("\nResults of the replaced file kept beside the register's: 1000.") != std::string::npos,
+             LastText().c_str());
+    QCOMPARE(ResultsIn(file), std::uint64_t(1000 + 32 * 32));
+    TAggregatedTemporaryChessboardRegister back;
+    TTmpRegLoadStats stats;
+    QVERIFY(LoadTempRegisterFromFile(back, file, 0, &stats, true));
+    QCOMPARE(stats.m_nMainNoMate, std::uint64_t(1000));
+    QCOMPARE(stats.m_nSubNoMate, std::uint64_t(32 * 32));
 }
 
 // Open, Save As and the register's Load: each dialog starts in the open file's folder, not in the

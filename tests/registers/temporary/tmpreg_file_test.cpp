@@ -998,9 +998,9 @@ TEST_F(TmpRegFile, ARegisterReplacesOnlyARegisterFile) {
     }
 }
 
-// A save writes over no file but a register, and never leaves a register file it replaces with
-// fewer results than it held unless the user says so: the file keeps every byte otherwise. The
-// counts are taken before the rename; only the autosave, which replaces its own file, may cut.
+// A save writes over no file but a register, and never leaves a register file it replaces
+// without results it held unless the user says so: the file keeps every byte otherwise. The
+// file is judged before the rename; only the autosave, which replaces its own file, may cut.
 TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     namespace fs = std::filesystem;
     test::TTempDir dir("cut");
@@ -1068,12 +1068,12 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
             EXPECT_EQ(fnBytes(whole), sWhole) << c.m_szName;
             EXPECT_TRUE(target.CutRefused()) << c.m_szName;
             EXPECT_EQ(target.HeldResults(), aBoards.size()) << c.m_szName;
-            EXPECT_EQ(sWhy, "it holds 20000 results and this save would write " + std::to_string(nWritten) +
-                                " of them: it is left as it was")
+            EXPECT_EQ(sWhy, "it holds 20000 results and this save would lose " + std::to_string(aBoards.size() - nWritten) +
+                                " of them (no room for them beside the register's results): it is left as it was")
                 << c.m_szName;
         }
         if (c.m_obJudge) {
-            EXPECT_EQ(vAsked, (decltype(vAsked){{aBoards.size(), nWritten}})) << c.m_szName;
+            EXPECT_EQ(vAsked, (decltype(vAsked){{aBoards.size(), aBoards.size() - nWritten}})) << c.m_szName;
         }
         // No temporary file stays beside it.
         for (const auto& entry : fs::directory_iterator(dir.Path()))
@@ -1085,6 +1085,161 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     EXPECT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 1), 1);
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError));
     EXPECT_LT(nHeld, aBoards.size());
+}
+
+// A save over a register file is judged by what each of the file's records proves, not by the
+// totals: a mate is answered for by one as short, a no-mate by one as long, under the same
+// heuristics, and a no-mate under heuristics by one without them too, never the other way round.
+// What the save lacks is merged into it (into the save's record of the board, or as a record of
+// its own); what it contradicts goes only when the user allows it, and the file stays otherwise.
+TEST_F(TmpRegFile, ASaveOverARegisterFileKeepsWhatItProves) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("merge");
+    const auto aBoards = test::DistinctBoards(700, 77);
+    const std::int64_t k = SubRegisterKey(kHeur, kParams), k2 = SubRegisterKey(kHeur, kParams + 1);
+    struct TRecord {
+        std::int64_t m_nKey;
+        std::size_t m_nBoard;
+        std::uint16_t m_nMate, m_nNoMate;
+    };
+    using TRecords = std::vector<TRecord>;
+    // The file's bytes: longest first, each record behind a header of its key.
+    const auto fnFile = [&](TRecords a) {
+        std::stable_sort(a.begin(), a.end(), [](const TRecord& x, const TRecord& y) {
+            return std::max(x.m_nMate, x.m_nNoMate) > std::max(y.m_nMate, y.m_nNoMate);
+        });
+        TBytes aStream;
+        for (const TRecord& r : a) {
+            const TBytes aRecord = Concat({Header(r.m_nKey), Item(r.m_nMate, r.m_nNoMate, aBoards[r.m_nBoard])});
+            aStream.insert(aStream.end(), aRecord.begin(), aRecord.end());
+        }
+        return Framed(aStream);
+    };
+    const auto fnContents = [&](const TRecords& a) {
+        TContents contents;
+        for (const TRecord& r : a) contents[{r.m_nKey, aBoards[r.m_nBoard]}] = PackCounts(r.m_nMate, r.m_nNoMate);
+        return contents;
+    };
+    const auto fnStore = [&](TAggregatedTemporaryChessboardRegister& target, const TRecords& a) {
+        target.SetHashSize(0x400, true);
+        for (const TRecord& r : a) {
+            const auto nHeur = static_cast<std::uint32_t>(static_cast<std::uint64_t>(r.m_nKey));
+            const auto nParams = static_cast<std::uint32_t>(static_cast<std::uint64_t>(r.m_nKey) >> 32);
+            if (r.m_nKey != 0 && r.m_nMate != 0)
+                target.StoreSubRegisterResult(r.m_nMate, aBoards[r.m_nBoard], nHeur, nParams, false);
+            else if (r.m_nMate != 0)
+                target.StoreResult(r.m_nMate, aBoards[r.m_nBoard], true, 0, 0, 1);
+            if (r.m_nNoMate != 0) target.StoreResult(r.m_nNoMate, aBoards[r.m_nBoard], false, nHeur, nParams, 1);
+        }
+    };
+    // A register of many results under heuristics, more than a file of plain results holds.
+    TRecords aPlain, aForeign;
+    for (std::size_t i = 0; i < 300; ++i) aPlain.push_back({0, i, i % 3 == 0 ? std::uint16_t(7) : std::uint16_t(0), i % 3 == 0 ? std::uint16_t(0) : std::uint16_t(9)});
+    for (std::size_t i = 300; i < 700; ++i) aForeign.push_back({k, i, 0, 9});
+    TRecords aBoth = aPlain;
+    aBoth.insert(aBoth.end(), aForeign.begin(), aForeign.end());
+    // A stopped run of the same problem: a part of the file's results, and a few of its own.
+    TRecords aStopped(aPlain.begin(), aPlain.begin() + 200);
+    for (std::size_t i = 300; i < 420; ++i) aStopped.push_back({0, i, 0, 7});
+    TRecords aStoppedAfter = aStopped;
+    aStoppedAfter.insert(aStoppedAfter.end(), aPlain.begin() + 200, aPlain.end());
+
+    struct TCase {
+        const char* m_szName;
+        TRecords m_aFile;     // the register file saved over
+        TRecords m_aSave;     // the register saved
+        TRecords m_aAfter;    // the file after the save (empty: as it was)
+        std::uint64_t m_nMerged, m_nLost;
+        bool m_bUserAllows = false;
+    };
+    const TCase aCases[] = {
+        {"a foreign register of more results under heuristics", aPlain, aForeign, aBoth, 300, 0},
+        {"a stopped run of more results", aPlain, aStopped, aStoppedAfter, 100, 0},
+        {"a no-mate under heuristics, answered by one without", {{k, 0, 0, 7}}, {{0, 0, 0, 9}}, {{0, 0, 0, 9}}, 0, 0},
+        {"a no-mate without heuristics, not by one under them", {{0, 0, 0, 7}}, {{k, 0, 0, 9}},
+         {{k, 0, 0, 9}, {0, 0, 0, 7}}, 1, 0},
+        {"a no-mate under other heuristics", {{k, 0, 0, 7}}, {{k2, 0, 0, 9}}, {{k2, 0, 0, 9}, {k, 0, 0, 7}}, 1, 0},
+        {"a mate, answered by a shorter one", {{0, 1, 7, 0}}, {{0, 1, 5, 0}}, {{0, 1, 5, 0}}, 0, 0},
+        {"a mate, made the shorter one", {{0, 1, 5, 0}}, {{0, 1, 7, 0}}, {{0, 1, 5, 0}}, 1, 0},
+        {"a no-mate beside a mate", {{0, 2, 0, 5}}, {{0, 2, 9, 0}}, {{0, 2, 9, 5}}, 1, 0},
+        {"a no-mate, made the longer one", {{0, 3, 0, 9}}, {{0, 3, 0, 7}}, {{0, 3, 0, 9}}, 1, 0},
+        {"a mate under heuristics, the longer one kept", {{k, 1, 7, 0}}, {{k, 1, 5, 0}}, {{k, 1, 7, 0}}, 1, 0},
+        {"a no-mate the save's mate contradicts", {{0, 4, 0, 9}}, {{0, 4, 7, 0}}, {}, 0, 1},
+        {"the same, the user allows it", {{0, 4, 0, 9}}, {{0, 4, 7, 0}}, {{0, 4, 7, 0}}, 0, 1, true},
+    };
+    const fs::path path = dir.Path() / "kept.tmpReg";
+    for (const TCase& c : aCases) {
+        const TBytes aFile = fnFile(c.m_aFile);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(aFile.data()), static_cast<std::streamsize>(aFile.size()));
+        }
+        TAggregatedTemporaryChessboardRegister save;
+        fnStore(save, c.m_aSave);
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(path, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        std::uint64_t nAsked = 0;
+        target.JudgeCuts([&](std::uint64_t nHeld, std::uint64_t nLost) {
+            EXPECT_EQ(nHeld, c.m_aFile.size()) << c.m_szName;
+            nAsked = nLost;
+            return c.m_bUserAllows;
+        });
+        const bool bSaved = SaveTempRegisterToFile(save, 9, path, false, true, 10, &sWhy, true, &target) != 0;
+        EXPECT_EQ(bSaved, !c.m_aAfter.empty()) << c.m_szName << ": " << sWhy;
+        EXPECT_EQ(target.MergedResults(), c.m_nMerged) << c.m_szName;
+        EXPECT_EQ(target.LostResults(), c.m_nLost) << c.m_szName;
+        EXPECT_EQ(nAsked, c.m_nLost) << c.m_szName;
+        std::ifstream in(path, std::ios::binary);
+        const TBytes aNow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (c.m_aAfter.empty()) {
+            EXPECT_EQ(aNow, aFile) << c.m_szName;
+            EXPECT_TRUE(target.CutRefused()) << c.m_szName;
+            EXPECT_EQ(sWhy, "it holds 1 results and this save would lose 1 of them (the register's results of their "
+                            "positions say otherwise): it is left as it was")
+                << c.m_szName;
+            continue;
+        }
+        // Read back as a copy reads it: every result as the file gives it, checked.
+        TAggregatedTemporaryChessboardRegister copy;
+        TTmpRegLoadStats stats;
+        copy.LoadBytes(aNow, 0x400, &stats, {}, true);
+        EXPECT_TRUE(stats.m_bChecked) << c.m_szName;
+        EXPECT_EQ(stats.m_nItems, c.m_aAfter.size()) << c.m_szName;
+        EXPECT_EQ(ContentsOf(copy, {k, k2}), fnContents(c.m_aAfter)) << c.m_szName;
+    }
+}
+
+// The results merged in keep what their file says of them: those of a file without a check make
+// a file without one; a packed save stays packed with them.
+TEST_F(TmpRegFile, ResultsMergedFromAnUncheckedFileAreWrittenUnchecked) {
+    test::TTempDir dir("merge_unchecked");
+    const auto aBoards = test::DistinctBoards(40, 78);
+    TAggregatedTemporaryChessboardRegister older;
+    older.SetHashSize(0x400, true);
+    for (std::size_t i = 0; i < 20; ++i) older.StoreResult(7, aBoards[i], false, 0, 0, 1);
+    for (std::size_t i = 20; i < 40; ++i) reg.StoreResult(9, aBoards[i], false, 0, 0, 1);
+    const auto path = dir.Path() / "older.tmpReg";
+    for (const bool bFileChecked : {false, true}) {
+        ASSERT_EQ(SaveTempRegisterToFile(older, 9, path, false, true, 10, nullptr, bFileChecked), 1);
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(path, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        ASSERT_EQ(SaveTempRegisterToFile(reg, 9, path, true, true, 10, &sWhy, true, &target), 1) << sWhy;
+        EXPECT_EQ(target.MergedResults(), 20u);
+        EXPECT_EQ(target.MergedUnchecked(), !bFileChecked);
+        std::ifstream in(path, std::ios::binary);
+        const TBytes aNow((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_GE(aNow.size(), 4u);
+        EXPECT_TRUE(IsPackedRegisterTag(aNow.data()));
+        TAggregatedTemporaryChessboardRegister copy;
+        TTmpRegLoadStats stats;
+        copy.LoadBytes(aNow, 0x400, &stats, {}, true);
+        EXPECT_EQ(stats.m_bChecked, bFileChecked);
+        EXPECT_EQ(stats.m_nItems, 40u);
+        for (std::size_t i = 0; i < 40; ++i)
+            EXPECT_EQ(copy.FindResult(i < 20 ? 7 : 9, aBoards[i], 0, 0), kRegisterNoMate) << i;
+    }
 }
 
 // The check before a register is written over a file takes every file the loader takes: a
