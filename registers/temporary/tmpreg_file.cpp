@@ -224,12 +224,16 @@ constexpr std::uint16_t kMaxStoredPlies = 599;
 // Records between two looks at a stop while a file is parsed and stored.
 constexpr std::uint32_t kStopPollRecords = 1u << 16;
 
-void WriteLead(std::ostream& out) {
+}  // namespace
+
+void tmpreg::WriteLead(std::ostream& out) {
     std::uint8_t a[kTmpRegItemBytes] = {};
     a[66] = kLeadTag[0];
     a[67] = kLeadTag[1];
     out.write(reinterpret_cast<const char*>(a), sizeof a);
 }
+
+namespace {
 
 // A first record whose first 66 bytes are zero: the lead of a checked file, or the leading
 // record an older file may start with.
@@ -250,19 +254,12 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
 
 }  // namespace
 
-std::vector<std::uint8_t> tmpreg::FrameRecords(std::span<const std::uint8_t> spStream) {
-    std::vector<std::uint8_t> a(kTmpRegItemBytes + spStream.size() + kTrailerBytes, 0);
-    std::uint8_t* p = a.data();
-    p[66] = kLeadTag[0];
-    p[67] = kLeadTag[1];
-    if (!spStream.empty()) std::memcpy(p + kTmpRegItemBytes, spStream.data(), spStream.size());
-    std::uint8_t* pTrailer = p + kTmpRegItemBytes + spStream.size();
-    std::memset(pTrailer, 0xFF, 4);
-    std::memcpy(pTrailer + 4, kTrailerTag, sizeof kTrailerTag);
-    std::memset(pTrailer + 12, 0xFF, 4);
-    const std::uint64_t nCrc = Crc64(std::span(p, a.size() - 8));
-    for (int i = 0; i < 8; ++i) pTrailer[16 + i] = static_cast<std::uint8_t>(nCrc >> (8 * i));
-    return a;
+void tmpreg::AppendTrailer(std::string& sFile) {
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    sFile.append(reinterpret_cast<const char*>(kTrailerTag), sizeof kTrailerTag);
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    const std::uint64_t nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(sFile.data()), sFile.size()));
+    for (int i = 0; i < 8; ++i) sFile.push_back(static_cast<char>(static_cast<std::uint8_t>(nCrc >> (8 * i))));
 }
 
 namespace {
@@ -668,7 +665,11 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     }
     std::optional<TMergeOutcome> oOutcome;
     try {
-        oOutcome = MergeRegisterRecords(aFile, aFileItems, aSave, aSaveItems, {form.m_nStreamBytes, form.m_nRecords}, fnStop);
+        // The results taken in carry the check of their file: a file without one gives a merged
+        // file without one, as a register holding its records is saved.
+        const bool bChecked = form.m_bWithCheck && bSaveChecked && bFileChecked;
+        oOutcome = MergeRegisterRecords(aFile, aFileItems, aSave, aSaveItems,
+                                        {form.m_nStreamBytes, form.m_nRecords, bChecked}, fnStop);
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
@@ -679,18 +680,18 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     m_nMerged = oOutcome->m_nMerged;
     m_nLost = oOutcome->Lost();
     if (m_nMerged != 0) {
-        // The results taken in carry the check of their file: a file without one gives a merged
-        // file without one, as a register holding its records is saved.
-        const bool bCheck = form.m_bWithCheck && bSaveChecked && bFileChecked;
         m_bMergedUnchecked = bSaveChecked && !bFileChecked;
-        std::vector<std::uint8_t> aOut = bCheck ? FrameRecords(oOutcome->m_aStream) : std::move(oOutcome->m_aStream);
-        if (form.m_bPacked) {
-            // Unpacked when it cannot be packed: a plain file loads as well.
-            tables::TByteBuffer aPacked;
-            if (tables::PackLZ4Buffer(aOut, aPacked)) aOut = std::move(aPacked);
-        }
+        const std::string& sOut = oOutcome->m_sFile;
+        tables::TByteBuffer aPacked;
+        // Written plain when it cannot be packed: a plain file loads as well.
+        const bool bPack =
+            form.m_bPacked &&
+            tables::PackLZ4Buffer(std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked);
         const auto fnWrite = [&](std::ostream& out) {
-            out.write(reinterpret_cast<const char*>(aOut.data()), static_cast<std::streamsize>(aOut.size()));
+            if (bPack)
+                out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+            else
+                out.write(sOut.data(), static_cast<std::streamsize>(sOut.size()));
             return static_cast<bool>(out);
         };
         if (!m_replacement.Write(fnWrite, sError)) {

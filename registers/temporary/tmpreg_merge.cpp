@@ -41,10 +41,27 @@ public:
 
 private:
     static constexpr std::uint32_t kFree = std::numeric_limits<std::uint32_t>::max();
+    // The register's own board hash is a weighted sum that spreads boards over its buckets, not
+    // over millions of slots (neighbouring boards share sums): every byte is mixed in here.
+    [[nodiscard]] static std::uint64_t HashOf(std::int64_t nKey, const std::uint8_t* pBoard) noexcept {
+        const auto Mix = [](std::uint64_t n) {
+            n ^= n >> 30;
+            n *= 0xBF58476D1CE4E5B9ull;
+            n ^= n >> 27;
+            n *= 0x94D049BB133111EBull;
+            return n ^ (n >> 31);
+        };
+        std::uint64_t n = Mix(static_cast<std::uint64_t>(nKey));
+        for (int i = 0; i < 64; i += 8) {
+            std::uint64_t nWord = 0;
+            std::memcpy(&nWord, pBoard + i, 8);
+            n = Mix(n ^ nWord);
+        }
+        return n;
+    }
     [[nodiscard]] std::size_t SlotOf(const std::vector<TEntry>& aEntries, std::int64_t nKey,
                                      const std::uint8_t* pBoard) const noexcept {
-        const auto nKeyBits = static_cast<std::uint64_t>(nKey);
-        std::size_t i = (ComputeChessboardHash(pBoard) ^ static_cast<std::size_t>((nKeyBits ^ (nKeyBits >> 32)) * 0x9E3779B97F4A7C15ull)) & m_nMask;
+        std::size_t i = static_cast<std::size_t>(HashOf(nKey, pBoard)) & m_nMask;
         for (;; i = (i + 1) & m_nMask) {
             const std::uint32_t n = m_aSlots[i];
             if (n == kFree) return i;
@@ -84,9 +101,10 @@ std::uint32_t Folded(std::int64_t nKey, std::uint32_t nSaved, std::uint16_t nMat
     return std::max(MateCount(nCounts), NoMateCount(nCounts));
 }
 
-// The stream of the entries in the writer's order: for each length from the longest down, a
-// header of the main store and its items, then one for each key in order and its items.
-std::vector<std::uint8_t> StreamOf(const std::vector<TEntry>& aEntries) {
+// The file of the entries in the writer's order: for each length from the longest down, a header
+// of the main store and its items, then one for each key in order and its items; with the
+// check's lead and trailer around them when bChecked.
+std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked) {
     std::map<std::int64_t, std::map<std::uint16_t, std::vector<const TEntry*>, std::greater<>>> groups;
     std::uint16_t nLongest = 1;
     groups[0];
@@ -94,7 +112,13 @@ std::vector<std::uint8_t> StreamOf(const std::vector<TEntry>& aEntries) {
         groups[e.m_nKey][LengthOf(e.m_nCounts)].push_back(&e);
         nLongest = std::max(nLongest, LengthOf(e.m_nCounts));
     }
-    std::ostringstream out(std::ios::binary);
+    // Made in one piece of its size: a stream grown by doubling takes twice a large file for a while.
+    std::size_t nBytes = (bChecked ? kTmpRegItemBytes + kTrailerBytes : 0) + aEntries.size() * kTmpRegItemBytes +
+                         std::size_t((nLongest + 1u) / 2) * groups.size() * kTmpRegHeaderBytes;
+    std::string sBuffer;
+    sBuffer.reserve(nBytes);
+    std::ostringstream out(std::move(sBuffer), std::ios::binary);
+    if (bChecked) WriteLead(out);
     for (int n = nLongest | 1; n >= 1; n -= 2) {
         for (const auto& [nKey, byLength] : groups) {
             WriteHeader(out, nKey);
@@ -103,8 +127,9 @@ std::vector<std::uint8_t> StreamOf(const std::vector<TEntry>& aEntries) {
             for (const TEntry* p : it->second) WriteItem(out, MateCount(p->m_nCounts), NoMateCount(p->m_nCounts), p->m_pBoard);
         }
     }
-    const std::string s = std::move(out).str();
-    return std::vector<std::uint8_t>(s.begin(), s.end());
+    std::string sFile = std::move(out).str();
+    if (bChecked) AppendTrailer(sFile);
+    return sFile;
 }
 
 }  // namespace
@@ -177,7 +202,7 @@ std::optional<TMergeOutcome> MergeRegisterRecords(std::span<const std::uint8_t> 
         ++nRecords;
         ++outcome.m_nMerged;
     }
-    if (outcome.m_nMerged != 0) outcome.m_aStream = StreamOf(aEntries);
+    if (outcome.m_nMerged != 0) outcome.m_sFile = FileOf(aEntries, room.m_bChecked);
     return outcome;
 }
 

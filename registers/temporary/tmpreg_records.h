@@ -10,6 +10,7 @@
 #include <iosfwd>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace tarnwick::tmpreg {
@@ -38,19 +39,22 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
 void WriteHeader(std::ostream& out, std::int64_t nKey);
 void WriteItem(std::ostream& out, std::uint16_t nMate, std::uint16_t nNoMate, const std::uint8_t* pBoard);
 
-// The bytes of a checked file of the record stream: its lead, the stream, its trailer with the
-// CRC-64 of everything before the check.
-[[nodiscard]] std::vector<std::uint8_t> FrameRecords(std::span<const std::uint8_t> spStream);
+// The framing of a checked file: its lead (before the stream), and its trailer appended to the
+// file's bytes with the CRC-64 of every byte before the check.
+void WriteLead(std::ostream& out);
+void AppendTrailer(std::string& sFile);
 
 // A result of the main store written with the claim of its board folded in: the claim's longer
 // no-mate and its mate where they agree with the result, which wins where they do not.
 [[nodiscard]] std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept;
 
 // The room a save has for the results of the file it replaces: the most bytes of the record
-// stream (its headers, lead and trailer counted) and the most records.
+// stream (its headers, lead and trailer counted) and the most records; and whether the merged
+// file carries a check.
 struct TMergeRoom {
     std::uint64_t m_nStreamBytes = UINT64_MAX;
     std::uint64_t m_nRecords = UINT64_MAX;
+    bool m_bChecked = true;
 };
 
 // A save measured against the register file it replaces, record by record.
@@ -60,9 +64,10 @@ struct TMergeOutcome {
     std::uint64_t m_nMerged = 0;        // of the missing, merged into m_aStream
     std::uint64_t m_nNoRoom = 0;        // of the missing, left out: no room for them
     std::uint64_t m_nContradicted = 0;  // of the missing, left out: the save's result of the board says otherwise
-    // When some were merged: the save's records with them (an unframed stream), in the writer's
-    // order (longest searches first; in each length the main store, then the keys in order).
-    std::vector<std::uint8_t> m_aStream;
+    // When some were merged: the file of the save's records with them, in the writer's order
+    // (longest searches first; in each length the main store, then the keys in order), framed
+    // with its check when the room says so.
+    std::string m_sFile;
     [[nodiscard]] std::uint64_t Lost() const noexcept { return m_nNoRoom + m_nContradicted; }
 };
 
