@@ -73,6 +73,10 @@ struct TTexts {
     const char* m_pMergedEnd;
     const char* m_pLost;
     const char* m_pLostEnd;
+    // A save refused because it would lose results of the file: held, then lost, between these.
+    const char* m_pLossHolds;
+    const char* m_pLossWould;
+    const char* m_pLossEnd;
     // A save stopped by the user: the path between the two.
     const char* m_pStopped;
     const char* m_pStoppedEnd;
@@ -88,6 +92,7 @@ constexpr std::array<TTexts, 3> kTexts{{
      ".\n\nCzy zastąpić plik i utracić te wyniki?",
      "\nWyniki zastąpionego pliku zachowane obok wyników rejestru: ", ".",
      "\nWyniki zastąpionego pliku utracone: ", ".",
+     "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
@@ -98,6 +103,7 @@ constexpr std::array<TTexts, 3> kTexts{{
      " of them.\n\nReplace it and lose those results?",
      "\nResults of the replaced file kept beside the register's: ", ".",
      "\nResults of the replaced file lost: ", ".",
+     "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
@@ -108,6 +114,7 @@ constexpr std::array<TTexts, 3> kTexts{{
      " з них.\n\nЗамінити файл і втратити ці результати?",
      "\nРезультати заміненого файлу, збережені поряд із результатами реєстру: ", ".",
      "\nВтрачені результати заміненого файлу: ", ".",
+     "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був."},
 }};
 
@@ -882,10 +889,18 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         if (psError != nullptr) *psError = sError;
         // A stop the user asked for is no error: the file is as it was, and that is what is said.
         // A cut the user refused is no error either: the fuller file stays, and why is said.
-        if (!bAutoSave)
-            Inform(bStopAsked                             ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
-                   : pTarget != nullptr && pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
-                                                         : texts.m_pWriteError + path.string() + " (" + sError + ")");
+        if (bAutoSave) return 0;
+        const std::string sPath = path.string();
+        if (bStopAsked) {
+            Inform(texts.m_pStopped + sPath + texts.m_pStoppedEnd);
+        } else if (pTarget->CutRefused() && pTarget->LostResults() != 0) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + texts.m_pLossHolds + std::to_string(pTarget->HeldResults()) +
+                   texts.m_pLossWould + std::to_string(pTarget->LostResults()) + texts.m_pLossEnd);
+        } else if (pTarget->CutRefused()) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + sError);
+        } else {
+            Inform(texts.m_pWriteError + sPath + " (" + sError + ")");
+        }
         return 0;
     };
     std::vector<std::uint8_t> aPacked;
