@@ -119,13 +119,18 @@ std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked) {
     sBuffer.reserve(nBytes);
     std::ostringstream out(std::move(sBuffer), std::ios::binary);
     if (bChecked) WriteLead(out);
+    const auto fnGroup = [&](std::int64_t nKey, int n) {
+        WriteHeader(out, nKey);
+        const auto& byLength = groups[nKey];
+        const auto it = byLength.find(static_cast<std::uint16_t>(n));
+        if (it == byLength.end()) return;
+        for (const TEntry* p : it->second) WriteItem(out, MateCount(p->m_nCounts), NoMateCount(p->m_nCounts), p->m_pBoard);
+    };
     for (int n = nLongest | 1; n >= 1; n -= 2) {
-        for (const auto& [nKey, byLength] : groups) {
-            WriteHeader(out, nKey);
-            const auto it = byLength.find(static_cast<std::uint16_t>(n));
-            if (it == byLength.end()) continue;
-            for (const TEntry* p : it->second) WriteItem(out, MateCount(p->m_nCounts), NoMateCount(p->m_nCounts), p->m_pBoard);
-        }
+        // The main store first, as the writer puts it, then the keys in their order (some below 0).
+        fnGroup(0, n);
+        for (const auto& group : groups)
+            if (group.first != 0) fnGroup(group.first, n);
     }
     std::string sFile = std::move(out).str();
     if (bChecked) AppendTrailer(sFile);
