@@ -657,7 +657,8 @@ const TCommandRegistration s_registration{TCommand{
     "       tarnwick-cli solve --fen \"FEN\" --mate N [--all] [--threads T] [--online] [--plain] [--heuristics on|off] [--white-scorer on|off] [--special-scorer on|off] [--reply-scorers on|off] [--quicker-mates [on|off]] [--tables [on|off]] [--progress|--quiet]\n"
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F [--register-cut]] [--solved-db FOLDER]\n"
-    "  --register-cut: let --register-save replace F with a register of fewer results than F holds\n"
+    "  --register-save keeps F's results: those the register lacks are merged in as far as they fit;\n"
+    "  --register-cut: let it replace F all the same when some of them do not\n"
     "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
     "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
     "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",

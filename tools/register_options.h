@@ -26,7 +26,8 @@ struct TRegisterOptions {
     std::string m_sLoad;
     std::string m_sSave;
     std::string m_sSolvedDb;
-    // --register-cut: m_sSave may be replaced by a register of fewer results than it holds.
+    // --register-cut: m_sSave may be replaced by a save that loses results it holds (those that
+    // do not fit beside the register's).
     bool m_bCut = false;
     // The prepared target of m_sSave (PrepareRegisterTarget), written by FinishRegister.
     std::shared_ptr<TRegisterFileTarget> m_pSaveTarget;
@@ -58,6 +59,12 @@ void SayRegisterRefused(const std::string& sFile, const std::string& sWhy);
 // After a failed write to a prepared target: the refusal when another file took the name while
 // the register was written (that file stays), else "cannot write the register file FILE (WHY)".
 void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy);
+// The judge of --register-cut and --cut: a save keeps the results of the file it replaces as far
+// as they fit beside its own, and loses the rest.
+bool LoseWhatDoesNotFit(std::uint64_t nHeld, std::uint64_t nLost);
+// After a save over a register file: how many of the results it held were kept beside the
+// register's (merged in), and how many went because the cut was asked for (sCutFlag).
+void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std::string_view sCutFlag);
 // The reason of a save refused because it would cut its file (TRegisterFileTarget::CutRefused),
 // without the closing "it is left as it was" that the caller's own words say.
 [[nodiscard]] std::string CutRefusalReason(const std::string& sWhy);

@@ -18,6 +18,7 @@
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
 #include "registers/temporary/register_budget.h"
+#include "registers/temporary/tmpreg_records.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -26,6 +27,8 @@
 #include "tables/lz4_files.h"
 
 namespace tarnwick {
+
+using namespace tmpreg;
 
 namespace {
 
@@ -59,11 +62,21 @@ struct TTexts {
     const char* m_pLongerEnd;
     // A path that is no register file (or cannot take one); the reason follows.
     const char* m_pNotWrittenOver;
-    // The question before a save that cuts a register file: path, held, written.
+    // The question before a save that cuts a register file: path, held, lost.
     const char* m_pCutFile;
     const char* m_pCutHolds;
     const char* m_pCutWrites;
     const char* m_pCutAsk;
+    // The results of the file a save replaced that it kept beside the register's (merged), and
+    // those it lost once the user allowed it; the count between each pair.
+    const char* m_pMerged;
+    const char* m_pMergedEnd;
+    const char* m_pLost;
+    const char* m_pLostEnd;
+    // A save refused because it would lose results of the file: held, then lost, between these.
+    const char* m_pLossHolds;
+    const char* m_pLossWould;
+    const char* m_pLossEnd;
     // A save stopped by the user: the path between the two; of a file that was there, and of a
     // new one, which was not made.
     const char* m_pStopped;
@@ -80,8 +93,11 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nNie ma w nim pozycji wczytanych z pliku, których rejestr nie zmieścił w swojej pamięci: ", ".",
      "\nZapisano ", " z ", " wyników.",
      "\nWyniki dłuższe niż zadanie (ponad ", " półruchów) nie są zapisywane: ", ".", "Rejestr nie został zapisany do pliku ",
-     "Plik ", " zawiera wyników: ", ".\nTen zapis zmieściłby z nich tylko ",
-     ".\n\nCzy zastąpić plik mniejszym i utracić pozostałe wyniki?",
+     "Plik ", " zawiera wyników: ", ".\nTen zapis utraciłby z nich ",
+     ".\n\nCzy zastąpić plik i utracić te wyniki?",
+     "\nWyniki zastąpionego pliku zachowane obok wyników rejestru: ", ".",
+     "\nWyniki zastąpionego pliku utracone: ", ".",
+     "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
      "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: "},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
@@ -89,8 +105,11 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
      "\nWritten: ", " of ", " results.",
      "\nResults longer than the problem (more than ", " plies) are not written: ", ".", "The register was not written to ",
-     "The file ", " holds ", " results.\nThis save would write only ",
-     " of them.\n\nReplace it with the smaller file and lose the others?",
+     "The file ", " holds ", " results.\nThis save would lose ",
+     " of them.\n\nReplace it and lose those results?",
+     "\nResults of the replaced file kept beside the register's: ", ".",
+     "\nResults of the replaced file lost: ", ".",
+     "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was.",
      "The save was stopped. The file ", " was not created.", "File replaced: "},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
@@ -98,8 +117,11 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
      "\nЗаписано ", " з ", " результатів.",
      "\nРезультати, довші за задачу (понад ", " півходів), не записуються: ", ".", "Реєстр не записано у файл ",
-     "Файл ", " містить результатів: ", ".\nЦей запис вмістив би лише ",
-     " з них.\n\nЗамінити файл меншим і втратити решту?",
+     "Файл ", " містить результатів: ", ".\nЦей запис втратив би ",
+     " з них.\n\nЗамінити файл і втратити ці результати?",
+     "\nРезультати заміненого файлу, збережені поряд із результатами реєстру: ", ".",
+     "\nВтрачені результати заміненого файлу: ", ".",
+     "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був.",
      "Запис зупинено. Файл ", " не створено.", "Замінений файл: "},
 }};
@@ -114,13 +136,28 @@ void Inform(const std::string& sText) {
                       platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
 }
 
-void WriteHeader(std::ostream& out, std::int64_t nKey) {
+}  // namespace
+
+void tmpreg::WriteHeader(std::ostream& out, std::int64_t nKey) {
     std::uint8_t a[kTmpRegHeaderBytes];
     std::memset(a, 0xFF, 4);
     for (int i = 0; i < 8; ++i) a[4 + i] = static_cast<std::uint8_t>(static_cast<std::uint64_t>(nKey) >> (8 * i));
     out.write(reinterpret_cast<const char*>(a), sizeof a);
     if (!out) throw std::runtime_error(kErrorWritingRecords);
 }
+
+void tmpreg::WriteItem(std::ostream& out, std::uint16_t nMate, std::uint16_t nNoMate, const std::uint8_t* pBoard) {
+    std::uint8_t a[kTmpRegItemBytes];
+    a[0] = static_cast<std::uint8_t>(nMate);
+    a[1] = static_cast<std::uint8_t>(nMate >> 8);
+    a[2] = static_cast<std::uint8_t>(nNoMate);
+    a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
+    std::memcpy(a + 4, pBoard, 64);
+    out.write(reinterpret_cast<const char*>(a), sizeof a);
+    if (!out) throw std::runtime_error(kErrorWritingRecords);
+}
+
+namespace {
 
 // The items of one store whose larger count is n; false when the limit stopped the writing.
 // fnCounts, when given, gives the counts to write for an item (0: the item is not written).
@@ -132,14 +169,7 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
         const std::uint16_t nMate = MateCount(nCounts), nNoMate = NoMateCount(nCounts);
         const std::uint16_t nLength = std::max(nMate, nNoMate);
         if (nLength < n || nLength > nUpTo) return true;
-        std::uint8_t a[kTmpRegItemBytes];
-        a[0] = static_cast<std::uint8_t>(nMate);
-        a[1] = static_cast<std::uint8_t>(nMate >> 8);
-        a[2] = static_cast<std::uint8_t>(nNoMate);
-        a[3] = static_cast<std::uint8_t>(nNoMate >> 8);
-        std::memcpy(a + 4, item.m_board, 64);
-        out.write(reinterpret_cast<const char*>(a), sizeof a);
-        if (!out) throw std::runtime_error(kErrorWritingRecords);
+        WriteItem(out, nMate, nNoMate, item.m_board);
         nWritten += kTmpRegItemBytes;
         return nWritten + (kTmpRegItemBytes - 1) < nLimit;
     });
@@ -158,13 +188,6 @@ bool SaveStoreItems(std::ostream& out, const TRegisterCombinedMap& map, std::uin
     for (int i = 0; i < 8; ++i) n |= static_cast<std::uint64_t>(p[i]) << (8 * i);
     return static_cast<std::int64_t>(n);
 }
-
-struct TParsedItem {
-    std::int64_t m_nKey;
-    std::uint16_t m_nMate;
-    std::uint16_t m_nNoMate;
-    std::size_t m_nBoardOffset;
-};
 
 // Passes every byte on to the file and keeps the CRC of what went through. fnEachMiB is called
 // after every MiB: true (a stop) fails the stream, and with it the write.
@@ -211,18 +234,21 @@ private:
 //                   16      8   CRC-64 of every byte of the file before this field
 constexpr std::uint8_t kLeadTag[2] = {'T', 'W'};
 constexpr std::uint8_t kTrailerTag[8] = {'T', 'W', 'C', 'R', 'C', '6', '4', 0};
-constexpr std::size_t kTrailerBytes = 24;
 // Stipulations run to 300 moves: no count of a real search is larger.
 constexpr std::uint16_t kMaxStoredPlies = 599;
 // Records between two looks at a stop while a file is parsed and stored.
 constexpr std::uint32_t kStopPollRecords = 1u << 16;
 
-void WriteLead(std::ostream& out) {
+}  // namespace
+
+void tmpreg::WriteLead(std::ostream& out) {
     std::uint8_t a[kTmpRegItemBytes] = {};
     a[66] = kLeadTag[0];
     a[67] = kLeadTag[1];
     out.write(reinterpret_cast<const char*>(a), sizeof a);
 }
+
+namespace {
 
 // A first record whose first 66 bytes are zero: the lead of a checked file, or the leading
 // record an older file may start with.
@@ -240,6 +266,18 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
     return std::memcmp(p, "\xFF\xFF\xFF\xFF", 4) == 0 && std::memcmp(p + 4, kTrailerTag, 8) == 0 &&
            std::memcmp(p + 12, "\xFF\xFF\xFF\xFF", 4) == 0;
 }
+
+}  // namespace
+
+void tmpreg::AppendTrailer(std::string& sFile) {
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    sFile.append(reinterpret_cast<const char*>(kTrailerTag), sizeof kTrailerTag);
+    sFile.append("\xFF\xFF\xFF\xFF", 4);
+    const std::uint64_t nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(sFile.data()), sFile.size()));
+    for (int i = 0; i < 8; ++i) sFile.push_back(static_cast<char>(static_cast<std::uint8_t>(nCrc >> (8 * i))));
+}
+
+namespace {
 
 // Reads the record at nPos (before nEnd) as the loader takes it: a header makes its key the
 // current one, an item is checked and described in item. Returns the bytes of the record (a
@@ -379,18 +417,16 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
     return StreamReadsAsRegister(aHead, bWhole);
 }
 
-// The records of a register file's bytes, as the loader takes them: a packed file unpacked
-// (to no more than nMaxUnpacked bytes; aData then holds the stream), a checked file's check
-// verified, every record judged. bLead: the file carries a check. Throws TRegisterFileError for
-// a file the loader refuses.
-std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
+}  // namespace
+
+std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
                                             const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
                                             const std::function<bool()>& fnStop, bool& bLead) {
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream. A
-        // container may name up to 256 times its own size: no more is unpacked than the caller
-        // can use (a register's budget), and a stop ends the unpacking.
+        // container may name up to 256 times its own size: no more is unpacked than any register
+        // of this machine could hold (the caller's bound), and a stop ends the unpacking.
         std::vector<std::uint8_t> aUnpacked;
         std::string sWhy;
         try {
@@ -444,6 +480,17 @@ std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, st
     return aItems;
 }
 
+namespace {
+// As many bytes of records as a register of nUsable bytes of usable memory can write: every
+// result it holds (its own, the claims of a load and the doubtful ones) takes at least a whole
+// item of its storage, and each record may come with a header of its own; the lead and the
+// trailer besides. 0 without a limit.
+std::uint64_t RecordBytesOfBudget(std::uint64_t nUsable) noexcept {
+    const std::uint64_t nLimit = StorageByteLimit(nUsable);
+    if (nLimit == 0) return 0;
+    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
+    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+}
 }  // namespace
 
 std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noexcept {
@@ -452,16 +499,24 @@ std::uint64_t TAggregatedTemporaryChessboardRegister::LoadableBytes() const noex
     if (nUsable == 0)
         nUsable = ComputeRegisterBudget(RegisterPhysicalMemory(), RegisterSettings().m_nTempRegMemoryLimitMB.load())
                       .m_nUsableMemory;
-    const std::uint64_t nLimit = StorageByteLimit(nUsable);
-    if (nLimit == 0) return std::uint64_t{1} << 32;
-    // As much as a register of this budget can write: every result it holds (its own, the claims
-    // of a load and the doubtful ones) takes at least a whole item of its storage, and each record
-    // may come with a header of its own; the lead and the trailer besides. Less refused what a
-    // save under the same budget had written (a file of a full register), and the register's room
-    // is no bound either: a file may repeat what the register already holds. No more is unpacked,
-    // so a small container naming gigabytes is refused before they are made.
-    const std::uint64_t nRecords = nLimit / sizeof(TRegisterCombinedMapItem);
-    return nRecords * (kTmpRegItemBytes + kTmpRegHeaderBytes) + kTmpRegItemBytes + kTrailerBytes;
+    // Less refused what a save under the same budget had written (a file of a full register), and
+    // the register's room is no bound either: a file may repeat what the register already holds.
+    const std::uint64_t nBytes = RecordBytesOfBudget(nUsable);
+    return nBytes != 0 ? nBytes : std::uint64_t{1} << 32;
+}
+
+std::uint64_t TAggregatedTemporaryChessboardRegister::UnpackableBytes() const noexcept {
+    // A file of a register of a larger share (saved at a higher MaxMemRatioForTempReg) is still a
+    // register file: it unpacks whole, is checked whole and loads as far as this register has
+    // room, its longest searches first, as its plain stream would. Only what no register of this
+    // machine could have held is refused unpacked, so that a small container naming gigabytes
+    // costs no more than its refusal. The machine's register, not this process's: an address-space
+    // limit bounds the memory of the unpacking (a file beyond it is refused as not fitting), not
+    // what a register file may be.
+    const std::uint64_t nLargestBudget =
+        std::uint64_t{ComputeTempRegMemoryLimitMB(RegisterPhysicalMemory(), kLargestTempRegRatioPercent)} << 20;
+    const auto nLargestUsable = static_cast<std::uint64_t>(static_cast<double>(nLargestBudget) * kUsableMemoryShare);
+    return std::max(LoadableBytes(), RecordBytesOfBudget(nLargestUsable));
 }
 
 bool IsPackedRegisterTag(const std::uint8_t* p) noexcept {
@@ -496,10 +551,10 @@ std::string RegisterNotWrittenText(const std::filesystem::path& path, const std:
     return Texts().m_pNotWrittenOver + path.string() + ": " + sWhy;
 }
 
-std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nWritten) {
+std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
     const TTexts& texts = Texts();
     return texts.m_pCutFile + path.string() + texts.m_pCutHolds + std::to_string(nHeld) + texts.m_pCutWrites +
-           std::to_string(nWritten) + texts.m_pCutAsk;
+           std::to_string(nLost) + texts.m_pCutAsk;
 }
 
 bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults, std::string& sError,
@@ -567,36 +622,128 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
     return TReady::Ready;
 }
 
-bool TRegisterFileTarget::MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop) {
-    m_nHeld = 0;
+namespace {
+// Why a save over a register file is refused: how many of its results it would lose, and why.
+std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
+    std::string s = "it holds " + std::to_string(nHeld) + " results and this save would lose " +
+                    std::to_string(outcome.Lost()) + " of them";
+    const std::string sNoRoom = " no room for them beside the register's results";
+    const std::string sContradicted = " the register's results of their positions say otherwise";
+    if (outcome.m_nContradicted == 0) return s + " (" + sNoRoom.substr(1) + ")";
+    if (outcome.m_nNoRoom == 0) return s + " (" + sContradicted.substr(1) + ")";
+    return s + " (" + std::to_string(outcome.m_nNoRoom) + ":" + sNoRoom + "; " +
+           std::to_string(outcome.m_nContradicted) + ":" + sContradicted + ")";
+}
+}  // namespace
+
+bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy) {
+    m_nHeld = m_nMerged = m_nLost = 0;
+    m_bMergedUnchecked = false;
+    m_bCutRefused = false;
     if (!m_bReplaces || m_bCutsAllowed) return true;
-    // Another file in its place is the rename's to refuse (Commit), said as such: it is not counted.
+    // Another file in its place is the rename's to refuse (Commit), said as such: it is not read.
     struct stat st {};
     if (::stat(m_file.c_str(), &st) != 0 ||
         m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
         return true;
-    // Counted now, before the rename: the file as it is, which the rename checks is the one judged.
+    // Read now, before the rename: the file as it is, which the rename checks is the one judged.
+    // Whole even after a stop (the file is read as the save that asks needs it), never more than
+    // half the memory.
+    const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
+    const auto nMaxBytes = static_cast<std::size_t>(
+        std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
+    const auto fnNever = [] { return false; };
+    std::vector<std::uint8_t> aFile, aSave;
+    std::vector<TParsedItem> aFileItems, aSaveItems;
+    bool bFileChecked = false, bSaveChecked = false;
     std::string sError;
-    if (!CountRegisterFileResults(m_file, m_nHeld, sError, fnStop)) {
+    const auto fnCannotCount = [&](const std::string& sCause) {
         // What cannot be counted may hold more than the save: it stays.
         m_bCutRefused = true;
-        sWhy = "its results cannot be counted (" + sError + "): it is left as it was";
+        sWhy = "its results cannot be counted (" + sCause + "): it is left as it was";
+        return false;
+    };
+    if (!platform::ReadWholeFile(m_file, aFile, sError, nMaxBytes, fnStop)) {
+        if (fnStop && fnStop()) {
+            sWhy = "the writing was stopped";
+            return false;
+        }
+        return fnCannotCount(sError);
+    }
+    try {
+        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked);
+    } catch (const TRegisterFileError&) {
+        return true;  // no load takes anything of it (damaged, cut short): it holds nothing to keep
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the file does not fit in memory");
+    }
+    m_nHeld = aFileItems.size();
+    if (m_nHeld == 0) return true;
+    try {
+        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes)) {
+            sWhy = "the register written cannot be read back (" + sError + ")";
+            return false;
+        }
+        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnNever, bSaveChecked);
+    } catch (const TRegisterFileError& e) {
+        sWhy = "the register written does not read back (" + e.Detail() + ")";
+        return false;
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the files do not fit in memory together");
+    }
+    std::optional<TMergeOutcome> oOutcome;
+    try {
+        // The results taken in carry the check of their file: a file without one gives a merged
+        // file without one, as a register holding its records is saved.
+        const bool bChecked = form.m_bWithCheck && bSaveChecked && bFileChecked;
+        oOutcome = MergeRegisterRecords(aFile, aFileItems, aSave, aSaveItems,
+                                        {form.m_nStreamBytes, form.m_nRecords, bChecked}, fnStop);
+    } catch (const std::bad_alloc&) {
+        return fnCannotCount("the files do not fit in memory together");
+    }
+    if (!oOutcome) {
+        sWhy = "the writing was stopped";
         return false;
     }
-    if (nWritten >= m_nHeld) return true;
-    if (m_fnMayCut && m_fnMayCut(m_nHeld, nWritten)) return true;
+    m_nMerged = oOutcome->m_nMerged;
+    m_nLost = oOutcome->Lost();
+    if (m_nMerged != 0) {
+        m_bMergedUnchecked = bSaveChecked && !bFileChecked;
+        const std::string& sOut = oOutcome->m_sFile;
+        tables::TByteBuffer aPacked;
+        // Written plain when it cannot be packed: a plain file loads as well.
+        bool bPack = false;
+        if (form.m_bPacked) {
+            const auto ePack = tables::PackLZ4Blocks(
+                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
+            if (ePack == tables::TPackEnd::Stopped) {
+                sWhy = "the writing was stopped";
+                return false;
+            }
+            bPack = ePack == tables::TPackEnd::Packed;
+        }
+        const auto fnWrite = [&](std::ostream& out) {
+            if (bPack)
+                out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
+            else
+                out.write(sOut.data(), static_cast<std::streamsize>(sOut.size()));
+            return static_cast<bool>(out);
+        };
+        if (!m_replacement.Write(fnWrite, sError)) {
+            sWhy = sError;
+            return false;
+        }
+    }
+    if (m_nLost == 0) return true;
+    if (m_fnMayCut && m_fnMayCut(m_nHeld, m_nLost)) return true;
     m_bCutRefused = true;
-    sWhy = "it holds " + std::to_string(m_nHeld) + " results and this save would write " + std::to_string(nWritten) +
-           " of them: it is left as it was";
+    sWhy = LossText(m_nHeld, *oOutcome) + ": it is left as it was";
     return false;
 }
 
 bool TRegisterFileTarget::Commit(std::string& sError) { return m_replacement.Commit(m_bChanged, sError); }
 
-namespace {
-// A result of the main store written with the claim of its board folded in: the claim's longer
-// no-mate and its mate where they agree with the result, which wins where they do not.
-std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
+std::uint32_t tmpreg::MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
     std::uint16_t nMate = MateCount(nResult), nNoMate = NoMateCount(nResult);
     const std::uint16_t nClaimMate = MateCount(nClaim), nClaimNoMate = NoMateCount(nClaim);
     if (nClaimNoMate > nNoMate && (nMate == 0 || nClaimNoMate < nMate)) nNoMate = nClaimNoMate;
@@ -604,6 +751,7 @@ std::uint32_t MergeClaim(std::uint32_t nResult, std::uint32_t nClaim) noexcept {
     return PackCounts(nMate, nNoMate);
 }
 
+namespace {
 // One save walks the main store and the claims at once (a bucket of one held while a bucket of
 // the other is read): two saves at a time would take them in opposite orders.
 std::mutex g_saveWalk;
@@ -812,11 +960,19 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         // A stop the user asked for is no error: the file is as it was (or, a new one, was never
         // made), and that is what is said. A cut the user refused is no error either: the fuller
         // file stays, and why is said.
-        if (!bAutoSave)
-            Inform(bStopAsked ? (pTarget->Replaces() ? texts.m_pStopped + path.string() + texts.m_pStoppedEnd
-                                                     : texts.m_pStoppedNew + path.string() + texts.m_pStoppedNewEnd)
-                   : pTarget->CutRefused() ? texts.m_pNotWrittenOver + path.string() + ": " + sError
-                                           : texts.m_pWriteError + path.string() + " (" + sError + ")");
+        if (bAutoSave) return 0;
+        const std::string sPath = path.string();
+        if (bStopAsked) {
+            Inform(pTarget->Replaces() ? texts.m_pStopped + sPath + texts.m_pStoppedEnd
+                                       : texts.m_pStoppedNew + sPath + texts.m_pStoppedNewEnd);
+        } else if (pTarget->CutRefused() && pTarget->LostResults() != 0) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + texts.m_pLossHolds + std::to_string(pTarget->HeldResults()) +
+                   texts.m_pLossWould + std::to_string(pTarget->LostResults()) + texts.m_pLossEnd);
+        } else if (pTarget->CutRefused()) {
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + sError);
+        } else {
+            Inform(texts.m_pWriteError + sPath + " (" + sError + ")");
+        }
         return 0;
     };
     std::vector<std::uint8_t> aPacked;
@@ -860,12 +1016,21 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
         return static_cast<bool>(out);
     };
+    // The room of the file's results merged in: what the save may write, in the records a
+    // register of this budget holds.
+    TRegisterFileTarget::TSaveForm form;
+    form.m_nStreamBytes = bPacked ? std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
+                                                            (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20)
+                                  : static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    if (reg.MaxElements() != 0) form.m_nRecords = std::max<std::uint64_t>(reg.MaxElements(), nItemsWritten);
+    form.m_bPacked = bPacked;
+    form.m_bWithCheck = bWithCheck;
     bool bSaved = false;
     if (pTarget->Replacement().Write(fnWrite, sError) || (fnStop && fnStop())) {
         if (fnStoppedHere()) {
-        } else if (!pTarget->MayReplaceWith(nItemsWritten, sError, fnStop)) {
-            // The count of what the file holds stops too: then it is the stop that is said.
-            if (!fnStoppedHere()) pTarget->Replacement().Discard();
+        } else if (!pTarget->MayReplaceWith(form, fnStop, sError)) {
+            pTarget->Replacement().Discard();
+            (void)fnStoppedHere();  // a stop while the file's results were merged is said as a stop
         } else if (!fnStoppedHere()) {
             bSaved = pTarget->Commit(sError);
         }
@@ -890,6 +1055,10 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         }
         if (const std::uint64_t nNotKept = reg.NotKeptAtLoad(); nNotKept != 0)
             sText += texts.m_pNotKept + std::to_string(nNotKept) + texts.m_pNotKeptEnd;
+        if (const std::uint64_t nMerged = pTarget->MergedResults(); nMerged != 0)
+            sText += texts.m_pMerged + std::to_string(nMerged) + texts.m_pMergedEnd;
+        if (const std::uint64_t nLost = pTarget->LostResults(); nLost != 0)
+            sText += texts.m_pLost + std::to_string(nLost) + texts.m_pLostEnd;
         Inform(sText);
     }
     return bPacked ? 1 : nResult;
@@ -917,7 +1086,7 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
     // Everything is read and checked before the register is touched: a refused file changes
     // nothing.
     bool bLead = false;
-    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, LoadableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
+    const std::vector<TParsedItem> aItems = ParseRegisterBytes(aData, UnpackableBytes(), fnLogUnpacked, [] { return platform::IsReadStopRequested(); }, bLead);
     std::uint32_t nSincePoll = 0;
 
     std::uint64_t nMainRecords = 0;

@@ -82,20 +82,40 @@ public:
     // A file of the name was there when the target was prepared: a save replaces it.
     [[nodiscard]] bool Replaces() const noexcept { return m_bReplaces; }
 
-    // A save that writes fewer results than the register file it replaces holds cuts that file:
-    // refused unless the user asked for exactly that. fnMayCut (the held and the written count)
-    // says whether the user asks (a question, an option); AllowCuts lets every save cut (a file
-    // the program keeps for itself, the autosave).
-    using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nWritten)>;
+    // A save over a register file keeps what the file holds. Once the register is written to the
+    // temporary file, every result of the file is looked for in it, record by record, by what it
+    // proves (a mate as short, a no-mate as long, under the same heuristics; a no-mate without
+    // heuristics answers for one under them, never the other way round), not by their totals; the
+    // results the save lacks are merged into it as its room allows (the save's size, the
+    // register's memory). What would still go cuts the file: refused unless the user asked for
+    // exactly that. fnMayCut (the held count and the count that would go) says whether the user
+    // asks (a question, an option); AllowCuts lets every save replace the file without looking (a
+    // file the program keeps for itself, the autosave).
+    using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nLost)>;
     void JudgeCuts(TCutJudge fnMayCut) { m_fnMayCut = std::move(fnMayCut); }
     void AllowCuts() noexcept { m_bCutsAllowed = true; }
-    // Asked after the register is written to the temporary file, before the rename: false, with
-    // the counts in sWhy, when nWritten results would cut the file and the cut is not allowed.
-    // fnStop, when set, ends the count of what the file holds (false: the file stays).
-    bool MayReplaceWith(std::uint64_t nWritten, std::string& sWhy, const std::function<bool()>& fnStop = {});
+    // The room of the save for the file's results, and the form a merged file takes.
+    struct TSaveForm {
+        std::uint64_t m_nStreamBytes = UINT64_MAX;  // the record stream, headers and framing counted
+        std::uint64_t m_nRecords = UINT64_MAX;      // records in all
+        bool m_bPacked = false;                     // packed when the save was
+        bool m_bWithCheck = true;                   // and checked when the save and the file both were
+    };
+    // Asked after the register is written to the temporary file, before the rename: judges and
+    // merges as above (the temporary file is written again with the merged results). False, with
+    // the counts in sWhy and CutRefused set, when results of the file would still go and the cut
+    // is not allowed; false with the cause when the merged file cannot be written, or when fnStop
+    // (asked now and then) says stop.
+    bool MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy);
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
     [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
+    // After MayReplaceWith: the results of the file merged into the save, and those the save
+    // lost (with the cut allowed) or would have lost (refused).
+    [[nodiscard]] std::uint64_t MergedResults() const noexcept { return m_nMerged; }
+    [[nodiscard]] std::uint64_t LostResults() const noexcept { return m_nLost; }
+    // Results of a file without a check were merged: the file was written without one.
+    [[nodiscard]] bool MergedUnchecked() const noexcept { return m_bMergedUnchecked; }
 
 private:
     std::filesystem::path m_file;
@@ -105,6 +125,9 @@ private:
     using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
     TSeen m_seen{};
     std::uint64_t m_nHeld = 0;
+    std::uint64_t m_nMerged = 0;
+    std::uint64_t m_nLost = 0;
+    bool m_bMergedUnchecked = false;
     bool m_bChanged = false;
     bool m_bReplaces = false;  // a file of the name existed when it was prepared
     bool m_bCutsAllowed = false;
@@ -159,10 +182,11 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
                                                       std::uint16_t nProblemPlies);
 
 // The window's texts, in the user's language, of a save refused before it began (why: the
-// reason, as Prepare gives it) and of the question before a save that cuts a register file.
+// reason, as Prepare gives it) and of the question before a save that would lose nLost of the
+// nHeld results of a register file.
 [[nodiscard]] std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy);
 [[nodiscard]] std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld,
-                                                  std::uint64_t nWritten);
+                                                  std::uint64_t nLost);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -534,9 +534,10 @@ std::string ManyResults(std::size_t nResults) {
     return Checked(s);
 }
 
-// A save that would leave a register file with fewer results than it holds leaves it as it was,
-// says so and fails, by a copy within a size and by a solve; --cut and --register-cut ask for the
-// cut. A load that cannot keep every result fails too.
+// A save that would leave a register file without results it holds leaves it as it was, says
+// so and fails: a copy within a size that has no room for them. A save with room keeps them
+// beside its own (a solve over the file); --cut and --register-cut let a save lose them. A load
+// that cannot keep every result fails too.
 TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
     const std::string sBig = ManyResults(20'000);
     const fs::path big = Write("big.tmpReg", sBig);
@@ -544,24 +545,35 @@ TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
     const TRun cut = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1"});
     EXPECT_EQ(cut.m_nExit, 1) << cut.m_sErr;
     EXPECT_NE(cut.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results and this save "
-                              "would write " + std::to_string(nFit) + " of them"),
+                              "would lose " + std::to_string(20'000 - nFit) + " of them (no room for them beside the "
+                              "register's results) (--cut lets the copy lose them)"),
               std::string::npos)
         << cut.m_sErr;
     EXPECT_EQ(Contents(big), sBig);
     EXPECT_TRUE(TemporaryFiles(m_dir).empty());
 
+    // A solve of another problem (a #2 that stores nothing) has room for them all: they are kept
+    // beside its own.
     const TRun solve = Run({"solve", "--fen", kQuick + " w K - 0 1", "--mate", "2", "--register-save", big.string()});
-    EXPECT_EQ(solve.m_nExit, 1) << solve.m_sOut << solve.m_sErr;
-    EXPECT_NE(solve.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results"),
+    EXPECT_EQ(solve.m_nExit, 0) << solve.m_sOut << solve.m_sErr;
+    EXPECT_NE(solve.m_sErr.find("register: " + big.string() + " keeps 20000 results it held, merged beside the "
+                                "register's\n"),
               std::string::npos)
         << solve.m_sErr;
-    EXPECT_NE(solve.m_sOut.find(big.string() + " was left as it was"), std::string::npos) << solve.m_sOut;
-    EXPECT_EQ(Contents(big), sBig);
+    const TRun kept = Run({"register", "load", big.string()});
+    EXPECT_EQ(kept.m_nExit, 0) << kept.m_sErr;
+    EXPECT_TRUE(HasLine(kept.m_sOut, "  results: 20000 (0 mate, 20000 no mate; under heuristics 0 mate, 0 no mate)"))
+        << kept.m_sOut;
 
     // Asked for: written, and still said as a shortfall of the copy.
+    Write("big.tmpReg", sBig);
     const TRun asked = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1", "--cut"});
     EXPECT_EQ(asked.m_nExit, 1) << asked.m_sErr;
     EXPECT_NE(asked.m_sErr.find("holds " + std::to_string(nFit) + " of the 20000 results"), std::string::npos)
+        << asked.m_sErr;
+    EXPECT_NE(asked.m_sErr.find("register: " + big.string() + " lost " + std::to_string(20'000 - nFit) +
+                                " results it held (--cut)\n"),
+              std::string::npos)
         << asked.m_sErr;
     const TRun load = Run({"register", "load", big.string()});
     EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
@@ -573,6 +585,31 @@ TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
                                  big.string(), "--register-cut"});
     EXPECT_EQ(solveAsked.m_nExit, 0) << solveAsked.m_sOut << solveAsked.m_sErr;
     EXPECT_NE(Contents(big), sBig);
+}
+
+// The plain results of one problem and a default solve of another saved to the same file: the
+// second save holds more results, nearly all under heuristics, which prove nothing of the
+// first's. It keeps the first's results, each as it was, beside its own.
+TEST_F(CliTest, ASaveOverARegisterFileKeepsTheResultsItHeld) {
+    const fs::path file = m_dir / "F.tmpReg";
+    const auto fnResults = [&](const std::string& sLine) {
+        const TRun run = Run({"register", "load", file.string()});
+        EXPECT_EQ(run.m_nExit, 0) << run.m_sErr;
+        const std::size_t n = run.m_sOut.find(sLine);
+        return n == std::string::npos ? std::string() : run.m_sOut.substr(n, run.m_sOut.find('\n', n) - n);
+    };
+    const TRun plain = Run({"solve", "--fen", "6K1/6p1/8/R7/4P1k1/4P1P1/5BP1/8 w - - 0 1", "--mate", "5", "--plain",
+                            "--all", "--register-save", file.string()});
+    ASSERT_EQ(plain.m_nExit, 0) << plain.m_sErr;
+    EXPECT_EQ(fnResults("  results: "), "  results: 3844 (120 mate, 3743 no mate; under heuristics 0 mate, 0 no mate)");
+    const TRun other = Run({"solve", "--fen", "8/6p1/1P6/pP2p3/P1B1p1p1/1NP1P1K1/kPp5/1bB2R2 w - - 0 1", "--mate", "5",
+                            "--register-save", file.string()});
+    EXPECT_EQ(other.m_nExit, 0) << other.m_sErr;
+    EXPECT_NE(other.m_sErr.find("register: 4812 results written to " + file.string() + "\nregister: " + file.string() +
+                                " keeps 3844 results it held, merged beside the register's\n"),
+              std::string::npos)
+        << other.m_sErr;
+    EXPECT_EQ(fnResults("  results: "), "  results: 8656 (126 mate, 3745 no mate; under heuristics 26 mate, 4786 no mate)");
 }
 
 // A file is a register when it reads as one: the loader's rules on its first records (of what a
@@ -776,11 +813,11 @@ TEST_F(CliTest, ALinkToARegisterWritesTheRegisterItNames) {
         EXPECT_EQ(fs::read_symlink(link), "elsewhere/real.tmpReg") << vArgs[0];
         const TRun load = Run({"register", "load", real.string()});
         EXPECT_EQ(load.m_nExit, 0) << load.m_sErr;
-        // The solve wrote its own register (checked); the copy of an unchecked file is unchecked.
-        EXPECT_EQ(HasLine(load.m_sOut, "  check: matched"), bSolve) << load.m_sOut;
-        if (bSolve) {
-            EXPECT_NE(Contents(real), sOlder);
-        }
+        // The copy of an unchecked file is unchecked, and so is the solve's register (a #2 that
+        // stores nothing), which keeps the file's results beside its own.
+        EXPECT_TRUE(HasLine(load.m_sOut, "  check: none (written by an older version)")) << load.m_sOut;
+        EXPECT_TRUE(HasLine(load.m_sOut, "  results: 4750 (231 mate, 4521 no mate; under heuristics 0 mate, 0 no mate)"))
+            << load.m_sOut;
         EXPECT_EQ(TemporaryFiles(m_dir), std::vector<std::string>{}) << vArgs[0];
     }
 }

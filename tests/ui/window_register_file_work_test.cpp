@@ -174,7 +174,7 @@ void TWindowRegisterFileWorkTest::AStoppedSaveLeavesItsFileAndTheWindowPaintsMea
     const std::thread::id window = std::this_thread::get_id();
     bool bAskedBeside = false;
     m_pPrompt->SetSink([&](std::wstring_view sLine) {
-        if (sLine.find(L"This save would write only") == std::wstring_view::npos) return;
+        if (sLine.find(L"This save would lose") == std::wstring_view::npos) return;
         bAskedBeside = std::this_thread::get_id() != window;
         std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     });

@@ -1,6 +1,8 @@
 // The window on the offscreen platform, on where a register save may write: over no file but a
-// register (never the open problem file, never a text file), cutting a register file only after
-// the user says so, and a save within a size saying how many results it wrote of how many; the
+// register (never the open problem file, never a text file), keeping a register file's results
+// beside its own and cutting the file only after the user says so, and a save within a size
+// saying how many results it wrote of how many; a packed file beyond the register loading in
+// part as its plain one does; the
 // file dialogs open in the open file's folder; a question whose Yes replaces a user's file takes
 // No on Enter.
 #include <QApplication>
@@ -51,6 +53,8 @@ private slots:
 
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
+    void ASaveKeepsTheResultsOfTheFileItReplaces();
+    void APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne();
     void TheFileDialogsOpenBesideTheOpenFile();
     void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
 
@@ -108,7 +112,7 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     QVERIFY(model.SaveTempRegisterFile(whole, 10, false));
     const QByteArray sWhole = FileBytes(whole);
     const std::string sQuestion = "The file " + whole.string() + " holds " + std::to_string(kResults) +
-                                  " results.\nThis save would write only " + std::to_string(nFit) + " of them.";
+                                  " results.\nThis save would lose " + std::to_string(kResults - nFit) + " of them.";
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
     std::size_t nBefore = Prompts();
     QVERIFY(!model.SaveTempRegisterFile(whole, 1, false));
@@ -124,6 +128,65 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
     QVERIFY(model.SaveTempRegisterFile(whole, 1, false));
     QCOMPARE(ResultsIn(whole), nFit);
+}
+
+// A register file of plain results, then the window's register of more results, all under
+// heuristics, saved over it: the file keeps its plain results beside the register's, without a
+// question beyond the overwrite, and the message says how many it kept.
+void TWindowRegisterSaveTest::ASaveKeepsTheResultsOfTheFileItReplaces() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TAggregatedTemporaryChessboardRegister plain;
+    FillRegister(plain, 1000);
+    const fs::path file = Dir() / "kept.tmpReg";
+    QCOMPARE(SaveTempRegisterToFile(plain, 3, file, false, true, 10), std::uint8_t(1));
+    TAggregatedTemporaryChessboardRegister& reg = Register();
+    reg.SetHashSize(0x4000, true);
+    for (int k = 0; k < 32; ++k)
+        for (int K = 32; K < 64; ++K) {
+            TBoard64 board{};
+            board[std::size_t(K)] = 0x41;
+            board[std::size_t(k)] = 0x81;
+            reg.StoreResult(3, board, false, 0x10, 0x3, 1);
+        }
+    QVERIFY(reg.ElementsIn() > 1000);
+    m_pPrompt->Script({TPromptAnswer::Ok});
+    const std::size_t nBefore = Prompts();
+    QVERIFY(m_pWindow->Model().SaveTempRegisterFile(file, 10, false));
+    QCOMPARE(Prompts(), nBefore + 2);  // the overwrite, then the message
+    QVERIFY2(LastText().find("\nResults of the replaced file kept beside the register's: 1000.") != std::string::npos,
+             LastText().c_str());
+    QCOMPARE(ResultsIn(file), std::uint64_t(1000 + 32 * 32));
+    TAggregatedTemporaryChessboardRegister back;
+    TTmpRegLoadStats stats;
+    QVERIFY(LoadTempRegisterFromFile(back, file, 0, &stats, true));
+    QCOMPARE(stats.m_nMainNoMate, std::uint64_t(1000));
+    QCOMPARE(stats.m_nSubNoMate, std::uint64_t(32 * 32));
+}
+
+// A register file saved packed under a larger memory limit than the window's register has now:
+// the load takes what the register holds room for and says how many it left out, as the same
+// file saved plain does, where it once refused the packed one whole.
+void TWindowRegisterSaveTest::APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    FillRegister(Register(), 60'000);
+    TWindowModel& model = m_pWindow->Model();
+    const fs::path packed = Dir() / "packed.tmpReg", plain = Dir() / "plain.tmpReg";
+    QVERIFY(model.SaveTempRegisterFile(packed, 100, true));
+    QVERIFY(model.SaveTempRegisterFile(plain, 100, false));
+    std::string sNotKept[2];
+    for (const bool bPacked : {true, false}) {
+        Register().Clear(0, true);
+        Register().SetRegisterSizeLimit(std::uint64_t{1} << 30, 4);  // about 2.6 MiB of storage
+        QVERIFY(Register().LoadableBytes() < 60'000 * kTmpRegItemBytes);
+        QVERIFY2(model.LoadTempRegisterFile(bPacked ? packed : plain), LastText().c_str());
+        const std::string sText = LastText();
+        const std::string sNote = "NOTE: the register could not keep within its memory";
+        const std::size_t n = sText.find(sNote);
+        QVERIFY2(n != std::string::npos, sText.c_str());
+        QVERIFY(Register().ElementsIn() > 0);
+        sNotKept[bPacked ? 0 : 1] = sText.substr(n);
+    }
+    QCOMPARE(sNotKept[0], sNotKept[1]);
 }
 
 // Open, Save As and the register's Load: each dialog starts in the open file's folder, not in the

@@ -126,8 +126,8 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
     TChessProblem* p = CurrentProblem();
     if (!p || !CanSaveTempRegister()) return false;
     // The judgement of the command line, before the question: a register goes over no file but a
-    // register (the open problem file is named as such), and a smaller one cuts a register file
-    // only when the user says so.
+    // register (the open problem file is named as such), keeps the results of a register file it
+    // replaces as far as they fit beside its own, and loses the rest only when the user says so.
     std::error_code ec;
     std::string sWhy;
     TRegisterFileTarget target;
@@ -144,9 +144,9 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
     if (std::filesystem::exists(path, ec) &&
         Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
         return false;
-    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nWritten) {
+    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
         const platform::TSafeDefault safe;  // Enter keeps the fuller file
-        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nWritten)),
+        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
     });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
