@@ -132,6 +132,8 @@ enum class TText : std::uint16_t {
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     HeurZugzwangMovesEmpty,
+    // beside a percentage field of the options dialog, while the user types what OK will refuse
+    OptTypedTempRatioRefused, OptTypedPrecalcRatioRefused,
     Count
 };
 
