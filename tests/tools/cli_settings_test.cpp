@@ -56,6 +56,7 @@ struct TDriverCase {
     std::vector<std::string> m_aErr;      // each must occur in standard error
     std::vector<std::string> m_aAbsent;   // none may occur in standard output
     std::vector<std::string> m_aLeft;     // files that must be there, not empty, afterwards
+    std::vector<std::string> m_aErrAbsent = {};  // none may occur in standard error
 };
 
 void PrintTo(const TDriverCase& c, std::ostream* os) { *os << c.m_szName; }
@@ -144,7 +145,7 @@ const std::vector<TDriverCase>& DriverCases() {
         // The register's share: "+7" is a share as "THREADS=+3" is a count, and ten digits are a
         // share above the cap, cut (it was refused as no whole number, the default used).
         {"RatioWithASign", {{"options.ini", "[chess]\nMaxMemRatioForTempReg=+7\n"}, {"p.cp", kTwoMover}}, "read p.cp", 0,
-         {"1 problem read"}, {}, {}, {}},
+         {"1 problem read"}, {}, {}, {}, {"MaxMemRatioForTempReg"}},
         {"RatioOfTenDigitsIsCut", {{"options.ini", "[chess]\nMaxMemRatioForTempReg=9999999999\n"}, {"p.cp", kTwoMover}},
          "read p.cp", 0, {"1 problem read"},
          {"line 2: MaxMemRatioForTempReg (9999999999) is more than 50 percent of memory: 50 is used"}, {}, {}},
@@ -237,6 +238,7 @@ TEST_P(DriverCase, Runs) {
     for (const std::string& s : c.m_aOut) EXPECT_NE(sOut.find(s), std::string::npos) << "missing: " << s << "\n" << sOut;
     for (const std::string& s : c.m_aErr) EXPECT_NE(sErr.find(s), std::string::npos) << "missing: " << s << "\n" << sErr;
     for (const std::string& s : c.m_aAbsent) EXPECT_EQ(sOut.find(s), std::string::npos) << "present: " << s << "\n" << sOut;
+    for (const std::string& s : c.m_aErrAbsent) EXPECT_EQ(sErr.find(s), std::string::npos) << "present: " << s << "\n" << sErr;
     for (const std::string& s : c.m_aLeft) {
         std::error_code ec;
         EXPECT_GT(fs::file_size(dir / s, ec), 0u) << s << " missing or empty";
