@@ -1043,9 +1043,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"uncheck the heuristic.",
      L"SH_ZUGZWANG: поле ходів порожнє. Введіть ходи білих, після яких позиція цугцвангу повертається, або вимкніть "
      L"цю евристику."},
-    {OptTypedTempRatioRefused, L"OK odrzuci: liczba całkowita procent od 1 wzwyż",
-     L"OK refuses: a whole number of percent from 1 up", L"OK відхилить: ціле число відсотків від 1"},
-    {OptTypedPrecalcRatioRefused, L"OK odrzuci: od 0 do 100 %", L"OK refuses: 0 to 100 %", L"OK відхилить: від 0 до 100 %"},
+    {OptTypedTempRatioRefused, L"OK odrzuci (od 1 %)", L"OK refuses (from 1 %)", L"OK відхилить (від 1 %)"},
+    {OptTypedPrecalcRatioRefused, L"OK odrzuci (0-100 %)", L"OK refuses (0-100 %)", L"OK відхилить (0-100 %)"},
 }};
 
 constexpr bool RowsInIdOrder() {
