@@ -169,8 +169,40 @@ void ReadMoveList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, 
 
 }  // namespace
 
+namespace {
+
+// "THREADS n" or "THREADS n^levels": the count as every reader of a thread count takes it (0 for
+// one per physical core, up to the most a run takes; more is cut to that and said). A count the
+// reader does not take is said and left out, and so is a word without one ("THREADS {"), which
+// once swallowed the "{" of the block. A count cut is kept as written, so that a save writes it
+// back as the user wrote it.
+void ReadThreadsWord(TChessProblem& P, const char*& p, std::vector<std::string>* pNotes) {
+    const char* const pValue = p;
+    std::string v = ReadToken(p, true, true);
+    constexpr std::string_view kLeftOut = "it is left out (the run's thread count is used)";
+    if (v == "{" || v.starts_with("//") || IsProblemOptionWord(v)) {
+        p = pValue;
+        if (pNotes) pNotes->push_back("THREADS without a count: " + std::string(kLeftOut) + ".");
+        return;
+    }
+    auto note = [&](const TThreadCountReading& r, std::string_view sGiven) {
+        if (pNotes) pNotes->push_back(ThreadCountNotice("THREADS", sGiven, r, kLeftOut));
+    };
+    // The lexer gives a sign as a token of its own: "-5" is one value, not "-" and an option 5.
+    if ((v == "-" || v == "+") && *p >= '0' && *p <= '9') v += ReadToken(p, true);
+    const std::size_t nCaret = v.find('^');
+    const std::string_view sCount = std::string_view(v).substr(0, nCaret);
+    const TThreadCountReading r = ReadThreadCountText(sCount);
+    if (!r.TakenAsWritten()) note(r, sCount);
+    if (!r.m_onCount) return;
+    P.m_nThreadsOption = ToInt32(sCount);
+    if (nCaret != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(nCaret + 1));
+}
+
+}  // namespace
+
 // The option words of the header, one step of the option loop.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p) {
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p, std::vector<std::string>* pNotes) {
     const std::string t = ToUpper(sWord);
     auto readValue = [&] { return ReadToken(p, true); };
     auto readGuiCount = [&] {
@@ -186,11 +218,8 @@ void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const cha
     };
     if (t == "NOMIRROR") P.m_nOptions |= OPT_NOMIRROR;
     else if (t == "ALLSOLUTIONS") P.m_nOptions |= OPT_ALLSOLUTIONS;
-    else if (t == "THREADS") {
-        const std::string v = readValue();
-        P.m_nThreadsOption = ToInt32(v);
-        if (const std::size_t n = v.find('^'); n != std::string::npos) P.m_nLevelsOption = ToInt32(v.substr(n + 1));
-    } else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
+    else if (t == "THREADS") ReadThreadsWord(P, p, pNotes);
+    else if (t == "STOPONDUAL") P.m_nOptions |= OPT_STOPONDUAL;
     else if (t == "STOPON3SOL") P.m_nOptions |= OPT_STOPON3SOL;
     else if (t == "STOPON4SOL") P.m_nOptions |= OPT_STOPON4SOL;
     else if (t == "MIRRORONLY") P.m_nOptions |= OPT_MIRRORONLY;
@@ -331,7 +360,8 @@ namespace {
 // The problem's number, its stipulation with what the head clauses give that length, and its
 // option words. Returns the token after them. The number is stored first: a failure later
 // names the problem by it.
-std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults) {
+std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsMap& mapDefaults,
+                              std::vector<TReadNote>* pNotes) {
     {
         const std::string sId = ReadIdentifier(p);
         // Only a number starts a problem: a stray word ("FEN", "foo:") is no problem 0.
@@ -366,16 +396,21 @@ std::string ReadProblemHeader(TChessProblem& P, const char*& p, TDefaultOptionsM
         if (sMoves.empty() || sMoves.find_first_not_of("0123456789") != std::string::npos)
             throw std::string("Stipulation is not a number of moves: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") +
                 sMoves;
+        // Said in moves, as the user writes the stipulation (and as --mate takes it).
+        const int nMostMoves = eKind == ProblemKind::Selfmate ? (kMaxStipulationPlies - 1) / 2 : (kMaxStipulationPlies + 1) / 2;
         if (n < 1 || nPlies > kMaxStipulationPlies)
             throw std::string("Stipulation out of range: ") + (eKind == ProblemKind::Selfmate ? "s#" : "#") + sMoves +
-                (n < 1 ? std::string(" (at least 1 move)")
-                       : " (at most " + std::to_string(kMaxStipulationPlies) + " plies)");
+                (n < 1 ? std::string(" (at least 1 move)") : " (at most " + std::to_string(nMostMoves) + " moves)");
         P.m_nKind = std::uint8_t(eKind);
         P.SetPlies(std::uint16_t(nPlies));
         t = ReadToken(p, true, true);
     }
     while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !StartsWith(t, "//@")) {
-        ReadProblemOptionWord(P, t, p);
+        const char* const pWord = p;
+        std::vector<std::string> vWordNotes;
+        ReadProblemOptionWord(P, t, p, &vWordNotes);
+        if (pNotes)
+            for (std::string& sNote : vWordNotes) pNotes->push_back({pWord, std::move(sNote)});
         t = ReadToken(p, true, true);
     }
     return t;
@@ -529,7 +564,7 @@ void ReadExpectedMovesAndClose(TChessProblem& P, std::string sCurrent, const cha
 
 void ParseProblemAt(TChessProblem& P, const char*& p, bool bUtf8, TDefaultOptionsMap& mapDefaults,
                     std::vector<TReadNote>* pNotes) {
-    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults), p, bUtf8, pNotes);
+    const std::string t = ReadSpecialLines(P, ReadProblemHeader(P, p, mapDefaults, pNotes), p, bUtf8, pNotes);
     if (t != "{") throw std::string("Opening bracket expected.");
     const std::string w = ReadDescriptionLine(P, p, bUtf8);
     TChessboard& root = *P.GetPosition();
@@ -932,6 +967,9 @@ TLongLines LongLines(const std::string& sText) {
     return vLong;
 }
 
+// Why a problem holding such a line is not read.
+std::string LongLineMessage() { return "a line is longer than " + std::to_string(kMaxProblemLineBytes) + " bytes"; }
+
 // The start of the first long line that reaches into [pFrom, pTo) of the text at pText, or null.
 const char* LongLineIn(const TLongLines& v, const char* pText, const char* pFrom, const char* pTo) {
     const std::size_t nFrom = std::size_t(pFrom - pText), nTo = std::size_t(pTo - pText);
@@ -1250,15 +1288,24 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             return pProblem->m_nId != kNumberNotRead ? std::optional(pProblem->m_nId) : std::nullopt;
         };
         std::vector<TReadNote> vNotes;
+        // A problem that does not read is refused for the first cause the user can act on: a zero
+        // byte, else a line too long to be read (which one line of a problem can be as well as a
+        // description line), else what the parser found.
+        const auto fnSkipFailed = [&](const std::string& sMessage) {
+            const char* const pReadTo = std::max(p, pStart + 1);
+            if (const char* pZero = unread.ZeroByteIn(pStart, pReadTo))
+                return unread.SkipBadProblem(pStart, p, numberRead(), kZeroByteMessage, pZero);
+            if (const char* pLong = LongLineIn(vLongLines, sNormal.c_str(), pStart, pReadTo))
+                return unread.SkipBadProblem(pStart, p, numberRead(), LongLineMessage(), pLong);
+            return unread.SkipBadProblem(pStart, p, numberRead(), sMessage);
+        };
         try {
             ParseProblemAt(*pProblem, p, true, mapDefaults, &vNotes);
         } catch (const std::string& sMessage) {
-            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
-            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : sMessage, pZero);
+            p = fnSkipFailed(sMessage);
             continue;
         } catch (const ChessException& e) {
-            const char* pZero = unread.ZeroByteIn(pStart, std::max(p, pStart + 1));
-            p = unread.SkipBadProblem(pStart, p, numberRead(), pZero ? kZeroByteMessage : e.GetText(), pZero);
+            p = fnSkipFailed(e.GetText());
             continue;
         }
         // Read whole, yet not as written: a zero byte (in its description or a comment), or bytes
@@ -1268,8 +1315,7 @@ void ReadProblemsInto(std::string sText, TMap& map, bool bConsole, TProblemReadR
             continue;
         }
         if (const char* pLong = LongLineIn(vLongLines, sNormal.c_str(), pStart, p)) {
-            p = unread.SkipBadProblem(pStart, p, numberRead(),
-                                      "a line is longer than " + std::to_string(kMaxProblemLineBytes) + " bytes", pLong, p);
+            p = unread.SkipBadProblem(pStart, p, numberRead(), LongLineMessage(), pLong, p);
             continue;
         }
         const char* pBad = bCheckUtf8 ? FirstByteNotUtf8(pStart, p) : nullptr;

@@ -42,8 +42,10 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 void ReadAnswerList(TMoveList& list, const char*& p);
 
 // One option word of a problem's header (the word read, its value read from p as the file's
-// reader reads it) into P; throws the reader's message for a word that is none.
-void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p);
+// reader reads it) into P; throws the reader's message for a word that is none. pNotes, when
+// given, gains what the read says of a value it did not take as written (a thread count).
+void ReadProblemOptionWord(TChessProblem& P, const std::string& sWord, const char*& p,
+                           std::vector<std::string>* pNotes = nullptr);
 // The word is one of the header's option words (any case), or the name of a special heuristic.
 [[nodiscard]] bool IsProblemOptionWord(std::string_view sWord);
 // The header's option words of P as the writer writes them, each with a blank before it.

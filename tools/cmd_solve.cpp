@@ -65,6 +65,7 @@
 #include "problem/fen_check.h"
 #include "problem/heuristic_options.h"
 #include "problem/impossible_position.h"
+#include "problem/options.h"
 #include "problem/problem_file.h"
 #include "problem/text_utils.h"
 #include "registers/temporary/temporary_register.h"
@@ -120,8 +121,15 @@ std::optional<bool> TakeOptionalSwitch(std::span<const std::string_view> aArgs, 
 
 TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
     TSolveArgs a;
+    std::vector<std::string_view> vValued;  // the flags with a value given so far
     for (std::size_t i = 0; i < aArgs.size(); ++i) {
         const std::string_view s = aArgs[i];
+        // A value given twice is refused, not the last one taken without a word.
+        if (s == "--problem" || s == "--fen" || s == "--mate" || s == "--threads") {
+            if (std::find(vValued.begin(), vValued.end(), s) != vValued.end())
+                throw TUsageError{std::string(s) + " given twice"};
+            vValued.push_back(s);
+        }
         if (s == "--all") {
             a.m_bAll = true;
         } else if (s == "--defence") {
@@ -165,7 +173,8 @@ TSolveArgs ParseArgs(std::span<const std::string_view> aArgs) {
             if (v != "on" && v != "off") throw TUsageError{"--special-scorer takes on or off"};
             a.m_obSpecialScorer = v == "on";
         } else if (s == "--threads") {
-            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 1, kMaxFirstMoveThreads);
+            // The range of every reader of a thread count: 0 is one per physical core.
+            a.m_nThreads = ParseCount(TakeValue(aArgs, i), s, 0, kMaxThreadCount);
             a.m_bThreadsGiven = true;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
@@ -660,6 +669,8 @@ const TCommandRegistration s_registration{TCommand{
     "  --register-save keeps F's results: those the register lacks are merged in as far as they fit;\n"
     "  --register-cut: let it replace F all the same when some of them do not\n"
     "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
+    "  --threads T: first-move threads, 0 (one per physical core) to 64; without it the problem's THREADS, then\n"
+    "  THREADS= of options.ini, else 1\n"
     "  --plain: the plain exhaustive search, every layer below off; each layer's switch sets that layer alone\n"
     "  (by default every layer is on: special heuristics, the scorers of White's and Black's moves, quicker mates)",
     "solve directmates: keys in the program's notation, then 'keys:' and 'status:' lines",

@@ -910,8 +910,14 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         return fnStop && fnStop();
     };
     // Writes the records of the largest stipulation first until the limit is reached, framed by
-    // the lead and the trailer with the check of everything written.
+    // the lead and the trailer with the check of everything written. The limit is the whole
+    // file's: the lead, the trailer and every header a group may write (one for the main store
+    // and one per sub-register, in each group) come off it before the records.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
+        const std::uint64_t nGroups = static_cast<std::uint64_t>(std::max(nLargest + 1, 0) / 2);
+        const std::uint64_t nFraming = (bWithCheck ? kTmpRegItemBytes + kTrailerBytes : 0) +
+                                       nGroups * (1 + reg.SubRegisterCount()) * kTmpRegHeaderBytes;
+        nLimit = nLimit > nFraming ? nLimit - nFraming : 0;
         TCrcStreamBuf crc(file.rdbuf(), fnEachMiB);
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);

@@ -150,8 +150,8 @@ struct TRegisterSaveProgress {
 
 // Writes the register to the file: 1 written, 255 written without compression (compression
 // asked for but the records could not be buffered or packed), 0 failed. The size limit is
-// nSizeLimitMB MiB (with compression, the records buffered before packing may reach five times
-// that). In autosave mode no message is shown; otherwise the outcome is reported through the
+// nSizeLimitMB MiB for the whole file, its framing included (with compression, the records
+// buffered before packing may reach five times that). In autosave mode no message is shown; otherwise the outcome is reported through the
 // platform prompt, a failure with its cause; *psError, when given, receives the cause.
 // The file carries a check (see tmpreg_file.cpp) that the loader verifies; without bWithCheck
 // it is written as files were before checks (no lead, no trailer): the form of a copy of an

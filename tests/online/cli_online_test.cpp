@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <thread>
@@ -191,6 +192,36 @@ TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {
 
     // A link number that does not exist opens nothing.
     EXPECT_NE(RunCli("links links.cp --problem 1 --open 3", sEnv).find("error"), std::string::npos);
+
+    // A link not opened says why: no xdg-open, or one that finds no browser ("not opened: URL").
+    const std::string sNone = RunCli("links links.cp --problem 1 --open 1", "PATH=/nonexistent");
+    EXPECT_NE(sNone.find("xdg-open, which opens an address in the browser, is not installed"), std::string::npos) << sNone;
+    std::ofstream("bin/xdg-open", std::ios::trunc) << "#!/bin/sh\nexit 3\n";
+    const std::string sNoBrowser = RunCli("links links.cp --problem 1 --open 1", sEnv);
+    EXPECT_NE(sNoBrowser.find("xdg-open found no browser to open it with (exit status 3)"), std::string::npos) << sNoBrowser;
+}
+
+// A service that does not answer, or is not there, is said in the program's words, naming the
+// address; no "answer: none" on the standard output claims an answer (the network library's own
+// words, "Operation timed out after 8001 milliseconds", were said instead).
+TEST_F(TCliOnlineTest, TablebaseSaysWhyTheServiceGaveNoAnswer) {
+    TLoopbackTablebaseServer server;
+    server.SetResponder([](const std::string&) { return TCannedPage{200, "{}", 60000}; });
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const std::string sCommand =
+        "\"" + std::string(TARNWICK_CLI) + "\" tablebase 'k7/8/1K6/8/8/8/8/7R w - - 0 1' >out.txt 2>err.txt";
+    const int nStatus = std::system(sCommand.c_str());
+    EXPECT_TRUE(WIFEXITED(nStatus) && WEXITSTATUS(nStatus) == 1);
+    std::stringstream out, err;
+    out << std::ifstream("out.txt").rdbuf();
+    err << std::ifstream("err.txt").rdbuf();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "error: the online tablebase at " + server.BaseUrl() +
+                             " did not answer: no answer within 8 s (the server is silent or too slow)\n");
+    std::ofstream("options.ini", std::ios::trunc) << "[chess]\nOnlineTablebaseURL=http://127.0.0.1:9/\n";
+    const std::string sRefused = RunCli("tablebase 'k7/8/1K6/8/8/8/8/7R w - - 0 1'");
+    EXPECT_NE(sRefused.find("did not answer: no connection: nothing answers at that address and port"), std::string::npos)
+        << sRefused;
 }
 
 }  // namespace

@@ -278,6 +278,41 @@ TEST_F(CollectionTest, TheReadReportLinesSpeakTheWindowsLanguage) {
     SetLanguageIndex(kLanguageEnglish);
 }
 
+// A problem's thread count the reader cut or left out is said in the open report as the command
+// line says it, in the window's language (THREADS 300 ran 64 threads and THREADS abc a thread per
+// core, without a word); the problems are read.
+TEST_F(CollectionTest, TheOpenReportSaysAThreadCountNotTakenAsWritten) {
+    const std::string sFile = "UTF-8\n1 #2 THREADS 300 { FEN: " + KingsAt(1) + " }\n2 #2 THREADS abc { FEN: " + KingsAt(2) +
+                              " }\n";
+    const struct {
+        int m_nLanguage;
+        std::vector<std::wstring> m_vSaid;
+    } aRows[] = {
+        {kLanguageEnglish,
+         {L"problem 1, line 2: THREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is used.",
+          L"problem 2, line 3: THREADS is a whole number from 0 (one per physical core) to 64, not abc: it is left out "
+          L"(the run's thread count is used)."}},
+        {kLanguagePolish,
+         {L"problem 1, wiersz 2: THREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie 300: "
+          L"użyto 64.",
+          L"nie abc: pominięto (użyto liczby wątków uruchomienia)."}},
+        {kLanguageUkrainian,
+         {L"проблема 1, рядок 2: THREADS — ціле число від 0 (один потік на фізичне ядро) до 64, а не 300: використано 64.",
+          L"а не abc: пропущено (використано кількість потоків запуску)."}},
+    };
+    for (const auto& row : aRows) {
+        SCOPED_TRACE(row.m_nLanguage);
+        SetLanguageIndex(row.m_nLanguage);
+        Open(Write("threads.cp", sFile));
+        EXPECT_EQ(OpenCollection().Problems().size(), 2u);
+        const std::wstring sReport = LastText();
+        for (const std::wstring& sSaid : row.m_vSaid)
+            EXPECT_NE(sReport.find(sSaid), std::wstring::npos) << platform::WideToUtf8(sSaid) << "\n--- in\n"
+                                                               << platform::WideToUtf8(sReport);
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 // After a file that read nothing (the window showed its own problem 1), the next file's count,
 // by an open or by a reload of that file changed outside, is all of its problems, its 1 included.
 TEST_F(CollectionTest, TheCountAfterAFileThatReadNothingHoldsEveryProblem) {

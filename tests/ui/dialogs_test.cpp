@@ -112,10 +112,11 @@ void TDialogsTest::OptionsDialogStaysOpenOnBadInput() {
     TOptionsDialog dialog(model, nullptr);
     dialog.show();
     dialog.m_pScheduler->setText(QStringLiteral("3"));
-    dialog.m_pTempRatio->setText(QStringLiteral("101"));
+    // 0 gives the register no memory, and every start refuses it: so does OK.
+    dialog.m_pTempRatio->setText(QStringLiteral("0"));
     QVERIFY(!dialog.Submit(false));
     QVERIFY(dialog.isVisible());
-    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("101"));   // the entry stays for correction
+    QCOMPARE(dialog.m_pTempRatio->text(), QStringLiteral("0"));   // the entry stays for correction
     QCOMPARE(Options().m_nSchedulerLevels, before.m_nSchedulerLevels);
     const auto history = pPrompt->History();
     QCOMPARE(history.size(), std::size_t(1));
@@ -203,19 +204,28 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
                                   QStringLiteral("/") + QString::fromUtf8(r.m_szPicture);
             QVERIFY(dialog.grab().save(sPath));
         }
-        dialog.m_pTempRatio->setText(QStringLiteral("0"));
-        QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("0 MB"));
-        // What OK will do: a text it refuses (no number, above 100) is said so, not given an amount.
-        for (const char* sz : {"x", "150", "101"}) {
+        // What OK will do: a text it refuses is said so in the window's language, not given an
+        // amount; the register's share is refused from 0 down (every start refuses 0), the
+        // precalculated data's above 100.
+        const QString sTempRefused = QString::fromStdWString(Text(TText::OptTypedTempRatioRefused, r.m_nLanguage));
+        const QString sPrecalcRefused = QString::fromStdWString(Text(TText::OptTypedPrecalcRatioRefused, r.m_nLanguage));
+        for (const char* sz : {"x", "0", "-1"}) {
             dialog.m_pTempRatio->setText(QString::fromLatin1(sz));
-            QCOMPARE(dialog.m_pTempAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
-            dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
-            QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("OK refuses: 0 to 100 %"));
+            QCOMPARE(dialog.m_pTempAmount->text(), sTempRefused);
         }
-        // Past the register's cap the amount is the one the register will get.
+        dialog.m_pPrecalcRatio->setText(QStringLiteral("0"));
+        QCOMPARE(dialog.m_pPrecalcAmount->text(), QStringLiteral("0 MB"));
+        for (const char* sz : {"x", "150", "101"}) {
+            dialog.m_pPrecalcRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pPrecalcAmount->text(), sPrecalcRefused);
+        }
+        // Past the register's cap the amount is the one the register will get, as options.ini's
+        // reader cuts the share.
         const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
-        dialog.m_pTempRatio->setText(QStringLiteral("100"));
-        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+        for (const char* sz : {"100", "150", "9999999999"}) {
+            dialog.m_pTempRatio->setText(QString::fromLatin1(sz));
+            QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+        }
         dialog.m_pTempRatio->setText(QStringLiteral("80"));
         QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
         dialog.m_pPrecalcRatio->setText(QStringLiteral("80"));
@@ -719,7 +729,7 @@ void TDialogsTest::AShortMessageKeepsItsLongCaptionReadable() {
 }
 
 // The notices of a bad options file, read before the window has boxes, come up in the window's
-// own boxes once it is there, in the language the file names.
+// own boxes once it is there, in the language the file names, each naming the line it is about.
 void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() {
     {
         std::ofstream(m_dir / "options.ini", std::ios::trunc)
@@ -746,7 +756,9 @@ void TDialogsTest::TheStartsNoticesOfTheOptionsFileAreShownInTheUsersLanguage() 
     SetLanguageIndex(kLanguageEnglish);
     std::filesystem::remove(m_dir / "options.ini");
     QCOMPARE(vShown.size(), 3);
-    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
+    // The value's notice names its line, as the command line's does.
+    QVERIFY2(vShown[0].startsWith(QString::fromStdWString(
+                 L"Ostrze\u017cenie: options.ini, wiersz 6: Warto\u015b\u0107 parametru MaxMemRatioForTempReg (90)")),
              qPrintable(vShown[0]));
     QVERIFY2(vShown[1].startsWith(QString::fromStdWString(L"Ostrze\u017cenie: Warto\u015b\u0107 parametru AskForGlobalRegisterRecompression")),
              qPrintable(vShown[1]));

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QDialogButtonBox>
 #include <QTimer>
 
 #include "ui/board/board_view.h"
@@ -30,7 +31,12 @@
 #include <memory>
 #include <set>
 
+#include "platform/system_info.h"
 #include "problem/theme_tags.h"
+#include "ui/model/start_settings.h"
+#include "ui/model/texts.h"
+
+#include <sys/stat.h>
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -124,6 +130,9 @@ private slots:
     void APanelClickComesBackToTheLastUserSize();
     void AProblemCannotBeChangedDuringARegressionRun();
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
+    void AnOptionsFileThatIsAPipeIsSaidInABox();
 
 private:
     static void Languages() {
@@ -589,6 +598,64 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
         const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
         QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(last.height(), nLeast)));
     }
+}
+
+// The register's share typed into the Options dialog on the screen, by keyboard, as options.ini's
+// reader takes it: 0 is refused (OK once kept it, and every start then refused it), 150 is cut to
+// 50 and said (OK refused it, with "OK refuses: 0 to 100 %" in English in every language).
+void TRealDisplayTest::TheRegistersShareIsTakenAsTheOptionsFileTakesIt() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    const TOptions before = Options();
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* pOk = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    const auto Type = [&](const char* sz) {
+        dialog.m_pTempRatio->setFocus();
+        QTest::keyClick(dialog.m_pTempRatio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.m_pTempRatio, QString::fromLatin1(sz));
+    };
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    {
+        Type("0");
+        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(Text(TText::OptTypedTempRatioRefused, language)));
+        TBoxAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(pOk, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !answerer.Texts().isEmpty(); }, 5000));
+        QCOMPARE(answerer.Texts().front(), QString::fromStdWString(Text(TText::OptTempRatio, language)));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Options().m_nMaxMemRatioForTempReg, before.m_nMaxMemRatioForTempReg);
+    }
+    Type("150");
+    QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(pOk, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 50);
+    QVERIFY(!answerer.Texts().isEmpty());
+    QCOMPARE(answerer.Texts().front(),
+             QString::fromStdWString(TempRegRatioCutText(language, 150, L"\"" + Text(TText::OptLabelTempRatio, language) + L"\"")));
+    Options() = before;
+}
+
+// An options.ini that is a pipe: the window said nothing (the command line said it cannot be
+// read). The start's notice comes up in the window's box, at once (the pipe is never waited for).
+void TRealDisplayTest::AnOptionsFileThatIsAPipeIsSaidInABox() {
+    const std::filesystem::path path = OptionsFilePath();
+    std::filesystem::remove(path);
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    const TOptions before = Options();
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    std::filesystem::remove(path);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    ShowHeldNotices(vHeld);
+    Options() = before;
+    PublishOptionsToRegisters();
+    QCOMPARE(answerer.Texts().size(), qsizetype(1));
+    QCOMPARE(answerer.Texts().front(),
+             QStringLiteral("The file options.ini cannot be read (it is a pipe (FIFO), not a regular file): the defaults are used."));
 }
 
 int main(int argc, char** argv) {

@@ -101,9 +101,12 @@ void TWindowRegisterSaveTest::ACutIsAskedAndASizeLimitSaysWhatItLeftOut() {
     OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
     FillRegister(Register(), kResults);
     TWindowModel& model = m_pWindow->Model();
-    const std::uint64_t nFit = (1u << 20) / kTmpRegItemBytes;
+    // The size asked for is the whole file's: the lead (68 bytes), the trailer (24) and a header for
+    // each group of lengths (3 plies and 1) come off the MiB.
+    const std::uint64_t nFit = ((1u << 20) - 68 - 24 - 2 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
     const fs::path part = Dir() / "part.tmpReg", whole = Dir() / "whole.tmpReg";
     QVERIFY(model.SaveTempRegisterFile(part, 1, false));
+    QVERIFY(fs::file_size(part) <= 1u << 20);
     QVERIFY2(LastText().find("Positions that fitted in the required size start from #2 to #2.\nWritten: " +
                              std::to_string(nFit) + " of " + std::to_string(kResults) + " results.") != std::string::npos,
              LastText().c_str());

@@ -39,7 +39,14 @@ TLeading ReadLeading(const std::wstring& sField) {
 }
 
 // The most first-move threads a run takes.
-constexpr long long kMostThreads = 64;
+constexpr long long kMostThreads = kMaxThreadCount;
+
+// The precalculated data's share, 0 to 100 percent, as options.ini's reader takes a number.
+std::optional<long long> PrecalcRatioOfField(const std::wstring& sField) {
+    const std::optional<long long> on = ReadWholeNumberText(std::wstring_view(sField).substr(0, std::min<std::size_t>(sField.size(), 254)));
+    if (!on || *on < 0 || *on > 100) return std::nullopt;
+    return on;
+}
 
 // A level count in [nMin, nMax]; 0 only from a text that begins with "0".
 bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
@@ -102,17 +109,19 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
         c.m_bOk = false;
         return c;
     };
-    // 1, 2: the memory ratios.
-    const std::optional<std::uint32_t> nPrecalc = ReadDigitsField(f.m_sPrecalcRatio);
-    if (!nPrecalc || *nPrecalc > 100) return Refuse(Text(TText::OptPrecalcRatio));
-    o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(*nPrecalc);
-    o.m_nPrecalculatedDataBudget = std::uint64_t(*nPrecalc) * nPhysicalBytes / 100;
-    const std::optional<std::uint32_t> nTemp = ReadDigitsField(f.m_sTempRatio);
-    if (!nTemp || *nTemp > 100) return Refuse(Text(TText::OptTempRatio));
+    // 1, 2: the memory ratios, read as options.ini's reader reads them, so that what OK keeps
+    // every start takes back: the register's share from 1 up (0, which a start refuses, is
+    // refused), a larger share cut to its cap as the file's is (150 was refused here).
+    const std::optional<long long> onPrecalc = PrecalcRatioOfField(f.m_sPrecalcRatio);
+    if (!onPrecalc) return Refuse(Text(TText::OptPrecalcRatio));
+    o.m_nMaxMemRatioForPrecalculatedData = std::uint8_t(*onPrecalc);
+    o.m_nPrecalculatedDataBudget = std::uint64_t(*onPrecalc) * nPhysicalBytes / 100;
+    const TMemRatioReading temp = ReadMemRatioText(f.m_sTempRatio);
+    if (!temp.m_onRatio) return Refuse(Text(TText::OptTempRatio));
     // (the limit in MB follows when the set is applied, with the problems' registers)
-    o.m_nMaxMemRatioForTempReg = std::uint8_t(std::min<std::uint32_t>(*nTemp, kMaxTempRegRatioPercent));
-    if (*nTemp > kMaxTempRegRatioPercent)
-        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), *nTemp,
+    o.m_nMaxMemRatioForTempReg = *temp.m_onRatio;
+    if (temp.m_bCut)
+        c.m_vNotices.push_back({TempRegRatioCutText(GetLanguageIndex(), Trim(f.m_sTempRatio),
                                                     L"\"" + Text(TText::OptLabelTempRatio) + L"\""),
                                 false});
     // 3, 4: scheduler and online levels.
@@ -385,10 +394,15 @@ std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes
     return sz;
 }
 
-std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes) {
-    const std::optional<std::uint32_t> n = ReadDigitsField(sTyped);
-    if (!n || *n > 100) return L"OK refuses: 0 to 100 %";
-    return FormatMemoryAmount(std::min(*n, nCap), nPhysicalBytes, 0);
+std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes, int nLanguage) {
+    if (eField == TRatioField::TempRegister) {
+        const TMemRatioReading r = ReadMemRatioText(sTyped);
+        if (!r.m_onRatio) return Text(TText::OptTypedTempRatioRefused, nLanguage);
+        return FormatMemoryAmount(*r.m_onRatio, nPhysicalBytes, 0);
+    }
+    const std::optional<long long> on = PrecalcRatioOfField(sTyped);
+    if (!on) return Text(TText::OptTypedPrecalcRatioRefused, nLanguage);
+    return FormatMemoryAmount(*on, nPhysicalBytes, 0);
 }
 
 std::optional<std::wstring> SavedLevelsNote(int nLevelsBefore, int nLevelsSaved, bool bMachineSetsLevels, int nL) {

@@ -81,9 +81,11 @@ enum class TOptionsHelp {
 [[nodiscard]] std::wstring FormatMemoryAmount(long long nPercent, std::uint64_t nPhysicalBytes,
                                               std::uint64_t nCurrentBytes);
 // The amount beside a percentage field while the user types: what OK will do with the text, the
-// amount of the percentage it keeps (at most nCap) or, for a text OK refuses (no number, above
-// 100), that it refuses it.
-[[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, std::uint32_t nCap, std::uint64_t nPhysicalBytes);
+// amount of the percentage it keeps (the register's share cut to its cap, as options.ini's is)
+// or, for a text OK refuses, that it refuses it and what it takes, in the language.
+enum class TRatioField : std::uint8_t { TempRegister, PrecalculatedData };
+[[nodiscard]] std::wstring TypedMemoryAmount(const std::wstring& sTyped, TRatioField eField, std::uint64_t nPhysicalBytes,
+                                             int nLanguage);
 
 // The note on a thread count field that does not read as a number from 1 to 64: the text given
 // (trimmed, a long one cut) and the count used instead.

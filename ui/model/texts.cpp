@@ -1051,6 +1051,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Під час регресійного тесту проблему не можна змінювати: спершу зупиніть тест."},
     {SolutionsFoundOfProblem, L" rozwiązanie(a) znalezione w problemie ", L" solution(s) found of the problem ",
      L" розв'язок(ки) знайдено в проблемі "},
+    {OptTypedTempRatioRefused, L"OK odrzuci (od 1 %)", L"OK refuses (from 1 %)", L"OK відхилить (від 1 %)"},
+    {OptTypedPrecalcRatioRefused, L"OK odrzuci (0-100 %)", L"OK refuses (0-100 %)", L"OK відхилить (0-100 %)"},
 }};
 
 constexpr bool RowsInIdOrder() {

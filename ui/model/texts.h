@@ -133,6 +133,8 @@ enum class TText : std::uint16_t {
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     HeurZugzwangMovesEmpty,
     RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
+    // beside a percentage field of the options dialog, while the user types what OK will refuse
+    OptTypedTempRatioRefused, OptTypedPrecalcRatioRefused,
     Count
 };
 

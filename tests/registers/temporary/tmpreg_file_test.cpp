@@ -299,13 +299,15 @@ TEST_F(TmpRegFile, SizeLimitStopsTheWritingAndSaysWhatFitted) {
     ASSERT_EQ(aHistory.size(), 1u);
     EXPECT_NE(aHistory[0].m_sText.find(L"\n\nPositions that fitted in the required size start from #5 to #4."),
               std::wstring::npos);
-    // The range alone reads as if all fitted: the counts say how much was left out.
-    const std::uint64_t nWritten = (2u << 20) / kTmpRegItemBytes;
+    // The range alone reads as if all fitted: the counts say how much was left out. The limit is
+    // the whole file's: the lead (68 bytes), the trailer (24) and a header for each of the five
+    // groups of lengths (9, 7, 5, 3, 1 plies) come off it (they came on top, and a file asked to
+    // fit 2 MiB was larger).
+    const std::uint64_t nWritten = ((2u << 20) - 68 - 24 - 5 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
     EXPECT_NE(aHistory[0].m_sText.find(L"\nWritten: " + std::to_wstring(nWritten) + L" of 40000 results."),
               std::wstring::npos)
         << platform::WideToUtf8(aHistory[0].m_sText);
-    // The limit counts the items; the group headers, the lead and the trailer come on top.
-    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), (2u << 20) + 3 * kTmpRegHeaderBytes + 68 + 24);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "cut.tmpReg"), 2u << 20);
 }
 
 // A save for a problem shorter than some results writes the lengths the problem can use and
@@ -1092,7 +1094,8 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
         const std::uint8_t nSaved =
             SaveTempRegisterToFile(reg, 9, whole, false, true, 1, &sWhy, true, &target, {}, &nWritten);
         EXPECT_EQ(nSaved != 0, c.m_bReplaced) << c.m_szName << ": " << sWhy;
-        EXPECT_EQ(nWritten, (1u << 20) / kTmpRegItemBytes) << c.m_szName;
+        // Within the whole file's MiB: its lead, trailer and five group headers come off it.
+        EXPECT_EQ(nWritten, ((1u << 20) - 68 - 24 - 5 * kTmpRegHeaderBytes) / kTmpRegItemBytes) << c.m_szName;
         std::uint64_t nNow = 0;
         ASSERT_TRUE(CountRegisterFileResults(whole, nNow, sError)) << c.m_szName;
         EXPECT_EQ(nNow, c.m_bReplaced ? nWritten : aBoards.size()) << c.m_szName;
