@@ -61,6 +61,7 @@ public:
         TPromptIcon m_eIcon;
         TPromptAnswer m_eAnswer;
         bool m_bSafeDefault = false;  // asked within a TSafeDefault
+        TPromptAnswer m_eDefault = TPromptAnswer::Ok;   // the default button then (SafeDefaultAnswer)
     };
     using TSink = std::function<void(std::wstring_view sLine)>;
 
@@ -87,14 +88,22 @@ private:
 
 // Within its scope, a question asked on this thread offers its negative answer (No, else Cancel)
 // as the default button, the one Enter takes: for a question whose Yes replaces a user's data.
+// bCancelOverNo: a Yes/No/Cancel question offers Cancel instead, for a question whose No drops
+// the user's data as its Yes writes a loss (the one answer that changes nothing).
 class TSafeDefault {
 public:
-    TSafeDefault() noexcept;
+    explicit TSafeDefault(bool bCancelOverNo = false) noexcept;
     ~TSafeDefault();
     TSafeDefault(const TSafeDefault&) = delete;
     TSafeDefault& operator=(const TSafeDefault&) = delete;
+
+private:
+    bool m_bCancelOverNo;
 };
 [[nodiscard]] bool SafeDefaultAsked() noexcept;
+// The default button of a question with these buttons asked now on this thread: the safe one
+// within a TSafeDefault, else the affirmative.
+[[nodiscard]] TPromptAnswer SafeDefaultAnswer(TPromptButtons eButtons) noexcept;
 
 // The process-wide prompt. SetPrompt(nullptr) restores a fresh headless one.
 void SetPrompt(std::shared_ptr<IPrompt> pPrompt);

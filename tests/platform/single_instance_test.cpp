@@ -31,6 +31,39 @@ TEST(SingleInstance, FirstTakerHoldsTheLockAndLaterOnesAreSecond) {
     EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "the child took a lock the parent holds";
 }
 
+// The lock lasts while any instance runs: a third started after the first has quit, beside the
+// second, is a second instance too (it would write the online answers' cache as the first does).
+// Each open stands for a process of its own; a real one, forked, sees the same.
+TEST(SingleInstance, AThirdBesideTheSecondIsSecondOnceTheFirstHasQuit) {
+    test::TTempDir dir;
+    bool bSecond = true;
+    const int fdFirst = OpenSingleInstanceLock(dir.Path(), "TarnwickSingleInstance", bSecond);
+    ASSERT_GE(fdFirst, 0);
+    EXPECT_FALSE(bSecond);
+    const int fdSecond = OpenSingleInstanceLock(dir.Path(), "TarnwickSingleInstance", bSecond);
+    ASSERT_GE(fdSecond, 0) << "the second instance holds nothing";
+    EXPECT_TRUE(bSecond);
+    ::close(fdFirst);   // the first quits
+
+    const int fdThird = OpenSingleInstanceLock(dir.Path(), "TarnwickSingleInstance", bSecond);
+    EXPECT_TRUE(bSecond) << "the third took the place of the first beside the second";
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) _exit(TakeSingleInstanceLock(dir.Path(), "TarnwickSingleInstance") ? 1 : 0);
+    int nStatus = 0;
+    ASSERT_EQ(::waitpid(pid, &nStatus, 0), pid);
+    ASSERT_TRUE(WIFEXITED(nStatus));
+    EXPECT_EQ(WEXITSTATUS(nStatus), 0) << "a process started beside the second and the third was first";
+
+    // Once every instance has ended, the next is the first again.
+    ::close(fdSecond);
+    if (fdThird >= 0) ::close(fdThird);
+    const int fdAgain = OpenSingleInstanceLock(dir.Path(), "TarnwickSingleInstance", bSecond);
+    EXPECT_GE(fdAgain, 0);
+    EXPECT_FALSE(bSecond);
+    if (fdAgain >= 0) ::close(fdAgain);
+}
+
 TEST(SingleInstance, UnusableLockFileCountsAsFirstInstance) {
     test::TTempDir dir;
     EXPECT_TRUE(TakeSingleInstanceLock(dir.Path() / "no such folder", "TarnwickSingleInstance"));

@@ -133,6 +133,7 @@ enum class TText : std::uint16_t {
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     HeurZugzwangMovesEmpty,
     RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
+    HeurKeyLineEmpty, ShiftedOffBoard, NoProblemOfNumber, NotAProblemNumber, NoVariantNameTyped,
     Count
 };
 
