@@ -7,18 +7,15 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QMessageBox>
-#include <QPushButton>
-#include <QTimer>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "platform/file_dialog.h"
 #include "problem/collection.h"
 #include "problem/problem_file.h"
 #include "ui/board/board_view.h"
+#include "message_boxes.h"
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -29,50 +26,6 @@ namespace fs = std::filesystem;
 namespace {
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
-
-// Answers every message box that opens once it has been on the screen a few ticks: with the key
-// Enter where the keyboard is (the box's default button takes it, as for a user), or with the
-// button given. Keeps each box's text and the button Enter would take.
-class TBoxes : public QObject {
-public:
-    explicit TBoxes(QMessageBox::StandardButton eButton = QMessageBox::NoButton) : m_eButton(eButton) {
-        m_poll.setInterval(40);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
-        m_poll.start();
-    }
-    void Answer(QMessageBox::StandardButton eButton) { m_eButton = eButton; }
-    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
-    [[nodiscard]] const std::vector<QMessageBox::StandardButton>& Defaults() const { return m_vDefaults; }
-
-private:
-    void Tick() {
-        for (QWidget* p : QApplication::topLevelWidgets()) {
-            auto* pBox = qobject_cast<QMessageBox*>(p);
-            if (!pBox || !pBox->isVisible()) continue;
-            if (!m_setSeen.count(pBox)) {
-                m_setSeen.insert(pBox);
-                m_vTexts << pBox->text();
-                m_vDefaults.push_back(pBox->defaultButton() ? pBox->standardButton(pBox->defaultButton())
-                                                            : QMessageBox::NoButton);
-                m_nTicks = 0;
-            }
-            if (++m_nTicks < 5) return;
-            if (m_eButton == QMessageBox::NoButton) {
-                QWidget* pFocus = QApplication::focusWidget();
-                QTest::keyClick(pFocus && pBox->isAncestorOf(pFocus) ? pFocus : pBox, Qt::Key_Return);
-            } else if (QAbstractButton* pButton = pBox->button(m_eButton) ? pBox->button(m_eButton) : pBox->button(QMessageBox::Ok)) {
-                pButton->click();
-            }
-            return;
-        }
-    }
-    QMessageBox::StandardButton m_eButton;
-    QTimer m_poll;
-    std::set<const void*> m_setSeen;
-    QStringList m_vTexts;
-    std::vector<QMessageBox::StandardButton> m_vDefaults;
-    int m_nTicks = 0;
-};
 
 const QByteArray kOneRook = "UTF-8\n\n1 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
 const QByteArray kOtherFile = "UTF-8\n\n1 #2\n{\n\tDescription: the other file\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n";
@@ -93,7 +46,7 @@ private slots:
         platform::SetFileDialog(&platform::HeadlessFileDialog());
     }
     void cleanup() {
-        TBoxes boxes(QMessageBox::No);   // unsaved changes are not saved
+        TMessageBoxes boxes(QMessageBox::No);   // unsaved changes are not saved
         m_pWindow.reset();
         platform::SetFileDialog(nullptr);
         platform::SetPrompt(nullptr);
@@ -113,7 +66,7 @@ private:
     fs::path Open(const char* szName, const QByteArray& sBytes) {
         const fs::path path = Dir() / szName;
         [&] { QVERIFY(WriteBytes(path, sBytes)); }();
-        TBoxes boxes(QMessageBox::No);
+        TMessageBoxes boxes(QMessageBox::No);
         m_pWindow->OpenFile(Q(path));
         return path;
     }
@@ -172,7 +125,7 @@ void TWindowKeptStateTest::AnUndoNeverReachesAnotherFile() {
     QTRY_VERIFY(!IsCurrentProblemModified());
     QVERIFY(m_pWindow->IsEnabled(kCmdUndo));
 
-    TBoxes boxes(road == 4 ? QMessageBox::Yes : QMessageBox::No);
+    TMessageBoxes boxes(road == 4 ? QMessageBox::Yes : QMessageBox::No);
     platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
     switch (road) {
     case 0: m_pWindow->OpenFile(Q(b)); break;
@@ -214,14 +167,14 @@ void TWindowKeptStateTest::AFenPastedOverAProblemSaysWhatItDropped() {
     QCOMPARE(model.Problem()->m_sDescription.size(), sDescription.size());
     QApplication::clipboard()->setText(QStringLiteral("4k3/8/4K3/8/8/8/8/R6Q w - - 0 1"));
     {
-        TBoxes boxes;
+        TMessageBoxes boxes;
         Key(Qt::Key_V);
         QTRY_VERIFY(model.Problem()->m_sDescription.empty());
     }
     QVERIFY2(Status().contains(QStringLiteral("Dropped with the old position: description (100000 characters), Answer")),
              qPrintable(Status()));
 
-    TBoxes boxes;   // Enter
+    TMessageBoxes boxes;   // Enter
     Key(Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);   // the next problem
     QTRY_COMPARE(boxes.Texts().size(), qsizetype(1));
     QVERIFY2(boxes.Texts().front().contains(QStringLiteral("The save drops what the file holds of this problem: "
@@ -256,7 +209,7 @@ void TWindowKeptStateTest::EnterKeepsTheFileAQuestionWouldReplace() {
     QVERIFY(WriteBytes(other, "UTF-8\n\n1 #2\n{\n\tFEN: 7k/8/6K1/8/8/8/8/Q7\n}\n\n2 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n"));
     const QByteArray sOpen = FileBytes(open), sOther = FileBytes(other);
     platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
-    TBoxes boxes;   // Enter
+    TMessageBoxes boxes;   // Enter
     switch (question) {
     case 0:
         dialog.PushAnswer(other.wstring());
@@ -298,7 +251,7 @@ void TWindowKeptStateTest::NoToANewProblemsChangesStillOpensTheNumberBox() {
     QVERIFY(model.Problem()->m_nId == 2 && model.IsSettingPosition());
     PlaceQueenOnD1();
     if (QTest::currentTestFailed()) return;
-    TBoxes boxes(QMessageBox::No);
+    TMessageBoxes boxes(QMessageBox::No);
     Key(Qt::Key_G);
     QTRY_COMPARE(boxes.Texts().size(), qsizetype(1));
     QVERIFY(OpenBox(kProblemComboBoxId));
