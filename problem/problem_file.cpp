@@ -1798,6 +1798,8 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
                                    L"\u0438\u0439 \u0444\u0430\u0439\u043b?");
             const std::wstring sCaption =
                 SelectLangText(L"Pytanie", L"Question", L"\u041f\u0438\u0442\u0430\u043d\u043d\u044f");
+            // Yes empties the user's file (its text is left only in a .BAK): Enter keeps it.
+            const platform::TSafeDefault safe;
             if (platform::AskUser(sText, sCaption, platform::TPromptButtons::YesNo, platform::TPromptIcon::Question) !=
                 platform::TPromptAnswer::Yes)
                 return false;
@@ -1814,8 +1816,9 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode) {
         // Through a link, as every save of the file goes.
         std::string sError;
         std::filesystem::path target;
+        // A file replaced on the user's Yes is kept as a .BAK, as every save keeps the one it replaces.
         if (!platform::ResolveLinkTarget(platform::PathOf(sFile), target, sError) ||
-            !platform::WriteFileReplacing(target, sText, sError))
+            !platform::WriteFileReplacingWithBackup(target, sText, sError))
             bOk = false;
     }
     return bOk;

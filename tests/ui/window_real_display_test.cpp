@@ -33,6 +33,7 @@
 
 #include "platform/system_info.h"
 #include "problem/theme_tags.h"
+#include "message_boxes.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 
@@ -45,40 +46,8 @@ using namespace tarnwick::ui::test;
 
 namespace {
 
-// Answers every message box that opens with its eAnswer button (else its OK), after the box has
-// been on the screen a few ticks, and remembers the boxes' texts.
-class TBoxAnswerer : public QObject {
-public:
-    explicit TBoxAnswerer(QMessageBox::StandardButton eAnswer) : m_eAnswer(eAnswer) {
-        m_poll.setInterval(40);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
-        m_poll.start();
-    }
-    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
-
-private:
-    void Tick() {
-        for (QWidget* p : QApplication::topLevelWidgets()) {
-            auto* pBox = qobject_cast<QMessageBox*>(p);
-            if (!pBox || !pBox->isVisible()) continue;
-            if (!m_setSeen.count(pBox)) {
-                m_setSeen.insert(pBox);
-                m_vTexts << pBox->text();
-                m_nTicks = 0;
-            }
-            if (++m_nTicks < 5) return;
-            QAbstractButton* pButton = pBox->button(m_eAnswer);
-            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
-            if (pButton) pButton->click();
-            return;
-        }
-    }
-    QMessageBox::StandardButton m_eAnswer;
-    QTimer m_poll;
-    std::set<const void*> m_setSeen;
-    QStringList m_vTexts;
-    int m_nTicks = 0;
-};
+// Every message box that opens is answered with its eAnswer button (else its OK).
+using TBoxAnswerer = TMessageBoxes;
 
 // The texts are those of the language of the moment: a test that sets another one has English
 // again at its end, whatever its outcome.

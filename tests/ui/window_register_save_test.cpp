@@ -91,6 +91,7 @@ void TWindowRegisterSaveTest::ARegisterGoesOverNoOtherFile() {
     const std::size_t nBefore = Prompts();
     QVERIFY(model.SaveTempRegisterFile(reg, 10, true));
     QCOMPARE(m_pPrompt->History()[nBefore].m_sText, std::wstring(L"The file already exists. Do you want to overwrite it?"));
+    QVERIFY(m_pPrompt->History()[nBefore].m_bSafeDefault);   // Enter keeps the file
     QCOMPARE(ResultsIn(reg), std::uint64_t(kResults));
 }
 

@@ -1053,6 +1053,23 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L" розв'язок(ки) знайдено в проблемі "},
     {OptTypedTempRatioRefused, L"OK odrzuci (od 1 %)", L"OK refuses (from 1 %)", L"OK відхилить (від 1 %)"},
     {OptTypedPrecalcRatioRefused, L"OK odrzuci (0-100 %)", L"OK refuses (0-100 %)", L"OK відхилить (0-100 %)"},
+    {HeurKeyLineEmpty,
+     L"Niepoprawna Key line: pole jest puste. Wpisz kolumnę linii kluczowej (literę od A do H) albo wyłącz tę heurystykę.",
+     L"Invalid field Key line: the field is empty. Type the file of the key line (a letter from A to H), or uncheck the "
+     L"heuristic.",
+     L"Недійсне поле 'Key line': поле порожнє. Введіть вертикаль ключової лінії (літеру від A до H) або вимкніть цю "
+     L"евристику."},
+    {ShiftedOffBoard, L"Zsunięte z planszy: %s (Ctrl+Z przywraca pozycję sprzed przesunięcia)",
+     L"Shifted off the board: %s (Ctrl+Z puts back the position before the shift)",
+     L"Зсунуто з дошки: %s (Ctrl+Z повертає позицію до зсуву)"},
+    {NoProblemOfNumber, L"W tym pliku nie ma problemu %s", L"There is no problem %s in this file",
+     L"У цьому файлі немає проблеми %s"},
+    {NotAProblemNumber, L"„%s” nie jest numerem problemu: wpisz jeden z numerów z listy",
+     L"\"%s\" is not a problem number: type one of the numbers in the list",
+     L"«%s» не є номером проблеми: введіть один із номерів зі списку"},
+    {NoVariantNameTyped, L"Wpisz nazwę wariantu (nawiasy klamrowe nie są częścią nazwy)",
+     L"Type a name for the variant (braces are not part of a name)",
+     L"Введіть назву варіанта (фігурні дужки не є частиною назви)"},
 }};
 
 constexpr bool RowsInIdOrder() {

@@ -135,6 +135,7 @@ enum class TText : std::uint16_t {
     RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
     // beside a percentage field of the options dialog, while the user types what OK will refuse
     OptTypedTempRatioRefused, OptTypedPrecalcRatioRefused,
+    HeurKeyLineEmpty, ShiftedOffBoard, NoProblemOfNumber, NotAProblemNumber, NoVariantNameTyped,
     Count
 };
 

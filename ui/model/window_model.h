@@ -154,6 +154,9 @@ public:
     void ClearRunningSearches() override;
     void ClearForwardLists() override { m_mapRedoLists.clear(); }
     void ClearForwardList(std::int32_t nProblemId) override { m_mapRedoLists.erase(nProblemId); }
+    // Every road that replaces the collection or the shown problem comes here (the file commands
+    // and the model's own changes of problem alike): Ctrl+Z never reaches another problem.
+    void ForgetEditHistory() override;
 
     [[nodiscard]] platform::TRect DescriptionStripRect() override { return m_rDescription; }
     // The tag box opens under the side panel's add-a-tag button.

@@ -337,18 +337,33 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     if (const std::string sWords = OptionWordsText(p); sWords != was.m_sOptionWords)
         vChanged.push_back(SelectLangText(L"opcje: ", L"options: ", L"опції: ") +
                            (sWords.empty() ? SelectLangText(L"brak", L"none", L"немає") : Widen(sWords.substr(1))));
-    if (p.m_sDescription != before.m_sDescription)
+    // A text, tag or variant taken away with nothing in its place is said as dropped (below).
+    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty())
         vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
-    if (p.m_setTags != before.m_setTags) vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
-    if (p.m_mapVariants.size() != before.m_mapVariants.size() ||
-        !std::equal(p.m_mapVariants.begin(), p.m_mapVariants.end(), before.m_mapVariants.begin(),
-                    [](const auto& a, const auto& b) { return a.first == b.first && a.second.IsSameContent(b.second, true); }))
+    if (std::any_of(p.m_setTags.begin(), p.m_setTags.end(), [&](const std::wstring& s) { return !before.m_setTags.contains(s); }))
+        vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
+    if (!p.m_mapVariants.empty() &&
+        (p.m_mapVariants.size() != before.m_mapVariants.size() ||
+         !std::equal(p.m_mapVariants.begin(), p.m_mapVariants.end(), before.m_mapVariants.begin(),
+                     [](const auto& a, const auto& b) { return a.first == b.first && a.second.IsSameContent(b.second, true); })))
         vChanged.push_back(SelectLangText(L"warianty", L"variants", L"варіанти"));
     if (bAnswerRead) vChanged.push_back(SelectLangText(L"rozwiązanie", L"answer", L"розв'язок"));
     if (vChanged.empty()) return {};
     std::wstring s = SelectLangText(L"Wklejono: ", L"Pasted: ", L"Вставлено: ");
     for (std::size_t i = 0; i < vChanged.size(); ++i) s += (i ? L", " : L"") + vChanged[i];
     return s;
+}
+
+// "Dropped with the old position: description (12 characters), Answer (Ctrl+Z gives them back)"
+// for what a paste of another position took away with nothing in its place; empty for nothing.
+std::wstring DroppedWithOldPositionNote(const TChessProblem& p, const TPositionSnapshot& before) {
+    const std::vector<std::wstring> vDropped =
+        DroppedProblemParts({before.m_sDescription, before.m_mapVariants, before.m_setTags, before.m_pFileData.get()}, p);
+    if (vDropped.empty()) return {};
+    std::wstring s = SelectLangText(L"Usunięto wraz ze starą pozycją: ", L"Dropped with the old position: ",
+                                    L"Вилучено разом зі старою позицією: ");
+    for (std::size_t i = 0; i < vDropped.size(); ++i) s += (i ? L", " : L"") + vDropped[i];
+    return s + SelectLangText(L" (Ctrl+Z je przywraca)", L" (Ctrl+Z gives them back)", L" (Ctrl+Z повертає їх)");
 }
 
 // Another position: what the problem said of the old one goes with it, and only what the
@@ -449,8 +464,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
         return false;
     }
     if (!read.m_sDescription.empty()) p->m_sDescription = read.m_sDescription;
+    std::wstring sDropped;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
         KeepWhatThePasteSaysOfTheNewPosition(*p, read);
+        sDropped = DroppedWithOldPositionNote(*p, before);
     }
     try {
         start.InitFromBoard(true);
@@ -460,12 +477,13 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     SyncShownLine();
     ShowMaterialSummary();
     // What the paste did to the problem's texts, beside the material: an award heading or a
-    // problem text may replace the description the user wrote. (A position alone takes the old
-    // position's texts away with it, as a new board does.)
+    // problem text may replace the description the user wrote; another position takes away what
+    // the problem said of the old one, in a line of its own.
     if (const std::wstring sChanged =
             read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, was, read.m_bAnswerRead);
         !sChanged.empty())
         SetStatus(StatusText() + L"   " + sChanged);
+    if (!sDropped.empty()) SetStatus(StatusText() + L"\n" + sDropped);
     if (bMirror) (void)PresentMainVariant();
     Repaint();
     UpdateMenuState();
@@ -500,19 +518,23 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         const int nFrom = bMirror ? SquareOf(7 - FileOf(sq), RankOf(sq)) : sq;
         start.m_board[sq] = aBoard[std::size_t(nFrom)];
     }
+    std::wstring sDropped;
     if (std::memcmp(start.m_board, before.m_aBoard.data(), 64) != 0) {
         // Another position: the old one's expectations, variants and texts go with it.
         ForgetFileData(*p);
         p->m_mapVariants.clear();
         p->m_setTags.clear();
         p->m_sDescription.clear();
+        sDropped = DroppedWithOldPositionNote(*p, before);
     }
+    std::wstring sInvalid;
     try {
         start.InitFromBoard(true);
     } catch (const ChessException& e) {
         // A picture may show an impossible position: it stays on the board and is reported.
-        m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+        sInvalid = m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
     }
+    if (!sDropped.empty()) SetStatus(sInvalid.empty() ? sDropped : sInvalid + L"\n" + sDropped);
     SyncShownLine();
     Repaint();
     UpdateMenuState();

@@ -141,9 +141,11 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
                                 TPromptButtons::Ok, TPromptIcon::Information);
         return false;
     }
-    if (std::filesystem::exists(path, ec) &&
-        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
-        return false;
+    if (std::filesystem::exists(path, ec)) {
+        const platform::TSafeDefault safe;   // OK replaces the register file: Enter keeps it
+        if (Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+            return false;
+    }
     target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
         const platform::TSafeDefault safe;  // Enter keeps the fuller file
         return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),

@@ -369,7 +369,11 @@ bool TWindowModel::VariantBoxConfirmed() {
     } running(m_bVariantCommandRunning);
     const auto eCommand = TVariantCommand(state.m_nPendingVariantCommand);
     const std::wstring sText = state.m_pVariantNameBox->GetText(512);
-    if (sText.find_first_not_of(L" {}") == std::wstring::npos) return false;   // no name typed
+    // No name typed: the box stays for one, and the status says what it wants.
+    if (sText.find_first_not_of(L" {}") == std::wstring::npos) {
+        SetStatus([] { return Text(TText::NoVariantNameTyped); });
+        return false;
+    }
     // A rename acts on the variant remembered when the box opened (gone meanwhile: nothing).
     const TVariant* pChosen = nullptr;
     if (eCommand == TVariantCommand::Rename) {
