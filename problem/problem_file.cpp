@@ -317,7 +317,9 @@ std::string ReadFenFieldsOnLine(const char*& p) {
     return sFields;
 }
 
-void ReadAnswerList(TMoveList& list, const char*& p) { ReadMoveList(list, p); }
+void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, std::string>>* pTexts) {
+    ReadMoveList(list, p, pTexts);
+}
 
 void RefuseFenFieldsAProblemCannotKeep(const std::string& sFields, bool bCastlingMismatch, bool bEnPassant) {
     if (sFields.starts_with(" b")) throw std::string("FEN with Black to move: a problem starts with White to move.");
@@ -1585,6 +1587,24 @@ std::string ListMoveText(const TChessboard& board, const TMove& move) {
     return s;
 }
 
+// The moves of an answer or order list after its word, as the file writes them (a blank before
+// each, ", " between them). An Answer's move goes back as the file spelt it: rendered on the start
+// position, a move whose piece the user has since removed or changed would lose its letter
+// ("Ka6-b6" became "a6-b6"). Only a move the file did not hold is rendered.
+std::string MoveListText(const TChessboard& root, const TMoveList& list,
+                         const std::vector<std::pair<TMove, std::string>>* pTexts) {
+    std::string s;
+    for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
+        if (i) s += ", ";
+        const std::string* pText = nullptr;
+        if (pTexts)
+            for (const auto& [m, sText] : *pTexts)
+                if (IsSameMove(m, list.m_moves[i])) pText = &sText;
+        s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
+    }
+    return s;
+}
+
 }  // namespace
 
 std::string OptionWordsText(const TChessProblem& P) {
@@ -1668,24 +1688,11 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
         }
         s += "\n";
     }
-    // An Answer's move goes back as the file spelt it: rendered on the start position, a move
-    // whose piece the user has since removed or changed would lose its letter ("Ka6-b6" became
-    // "a6-b6"). Only a move the file did not hold is rendered.
-    auto writeList = [&](const char* szWord, const TMoveList& list, const std::vector<std::pair<TMove, std::string>>* pTexts) {
-        s += szWord;
-        for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
-            if (i) s += ", ";
-            const std::string* pText = nullptr;
-            if (pTexts)
-                for (const auto& [m, sText] : *pTexts)
-                    if (IsSameMove(m, list.m_moves[i])) pText = &sText;
-            s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
-        }
-        s += "\n";
-    };
-    if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer, &P.m_vAnswerTexts);
-    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY) writeList("\tExpectedSortWhiteMovesOnly: ", P.m_vExpectedSortWhiteMoves, nullptr);
-    else if (o & OPT_EXPECTEDSORTWHITEMOVES) writeList("\tExpectedSortWhiteMoves: ", P.m_vExpectedSortWhiteMoves, nullptr);
+    if (o & OPT_ANSWER) s += "\tAnswer: " + MoveListText(root, P.m_vAnswer, &P.m_vAnswerTexts) + "\n";
+    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY)
+        s += "\tExpectedSortWhiteMovesOnly: " + MoveListText(root, P.m_vExpectedSortWhiteMoves, nullptr) + "\n";
+    else if (o & OPT_EXPECTEDSORTWHITEMOVES)
+        s += "\tExpectedSortWhiteMoves: " + MoveListText(root, P.m_vExpectedSortWhiteMoves, nullptr) + "\n";
     s += "}\n";
     return s;
 }
@@ -1990,7 +1997,12 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     // No description, no line for it: an empty "Description:" would read back as nothing anyway.
     s += L"{";
     if (!sDescription.empty()) s += L"  Description: " + sDescription + L"\n";
-    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n}";
+    s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n";
+    // The expected keys go with the problem's own position, as its option words do: a paste reads
+    // them back (a later position is another problem).
+    if (bRoot && (P.m_nOptions & OPT_ANSWER))
+        s += L"  Answer: " + platform::Utf8ToWide(MoveListText(node, P.m_vAnswer, &P.m_vAnswerTexts)) + L"\n";
+    s += L"}";
     return s;
 }
 

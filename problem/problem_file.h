@@ -39,7 +39,8 @@ const char* ParseProblemText(TChessProblem& P, const char* pCursor, bool bUtf8, 
 [[nodiscard]] std::string ReadFenFieldsOnLine(const char*& p);
 // The moves of an answer list after its word ("Answer", "Solution" or "A"): the colon, the moves,
 // and the "}" that ends the block, as a file holds them. A pasted problem text reads its answer so.
-void ReadAnswerList(TMoveList& list, const char*& p);
+// pTexts, when given, gets each move with its text as the list spells it.
+void ReadAnswerList(TMoveList& list, const char*& p, std::vector<std::pair<TMove, std::string>>* pTexts = nullptr);
 
 // One option word of a problem's header (the word read, its value read from p as the file's
 // reader reads it) into P; throws the reader's message for a word that is none.
@@ -211,7 +212,7 @@ bool CreateNewProblemFile(const std::wstring& sName, int nMode);
 inline constexpr std::size_t kProblemTextDescriptionChars = 512;
 // The problem text of a node of P (clipboard): "#n" (with the option words at P's own
 // position), tags, variants, block with description (prefixed "After k move(s): " for a later
-// node) and FEN.
+// node), FEN and, at P's own position, its Answer as the file spells it.
 [[nodiscard]] std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool bVariants,
                                          std::uint8_t nNameFlags, bool bTags);
 
