@@ -281,6 +281,7 @@ TEST_F(PasteTest, ABlockWithTheLinesAboveItAndAWholeFilePaste) {
     } aRows[] = {
         {"the file's UTF-8 line above it", "UTF-8\n\n" + sBlock, L"Pasted", false},
         {"a comment above it", "// from my collection\n" + sBlock, L"Pasted", false},
+        {"the UTF-8 line and a comment above it", "UTF-8\n// from my collection\n\n" + sBlock, L"Pasted", false},
         {"a byte-order mark, the UTF-8 line and a block comment", "\xEF\xBB\xBFUTF-8\n/* mine */\n" + sBlock, L"Pasted",
          false},
         {"the number apart from its stipulation", "12\t #3 {\nDescription: Pasted\nFEN: 7k/8/8/8/8/8/8/K5R1\n}", L"Pasted",

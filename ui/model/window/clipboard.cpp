@@ -260,12 +260,15 @@ struct TPasteRead {
 bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before, const std::string& sText,
                         const std::wstring& sWide, bool bMirror, TPasteRead& read) {
     TChessboard& start = *problem.GetPosition();
-    if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
+    // A block as a file holds it: its number, and what may stand above it (the file's "UTF-8" line,
+    // comments) when it was copied with the lines before it. A text that starts so is a problem's,
+    // no FEN and no position identifier.
+    const std::string sProblem(PastedProblemStart(sText));
+    const bool bProblemText = sProblem.starts_with('#');
+    std::optional<TPastedFenDrops> drops;
+    if (!bProblemText && (drops = ReadPastedFEN(start, sText))) {
         read.m_fenDrops = *drops;
-    } else if (sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
-        // A block as a file holds it: its number, and what may stand above it (the file's "UTF-8"
-        // line, comments) when it was copied with the lines before it.
-        const std::string sProblem(PastedProblemStart(sText));
+    } else if (bProblemText || sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
         try {
             read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead,
                                                          &read.m_bOptionsRead, &read.m_bMoreAfter);
