@@ -824,14 +824,16 @@ private:
 // of old Macintosh files); how each line ended goes to ends. A zero byte would end the text early
 // for the lexer: it is no part of a problem file.
 std::string TextModeLines(std::string sText, TLineEnds& ends) {
-    if (sText.find('\r') == std::string::npos) return sText;
+    // A text without carriage returns is still copied: the read's memory stays what it was (the
+    // file's buffer freed here lets the allocator keep the problems' many small blocks compact).
+    const bool bAnyCr = sText.find('\r') != std::string::npos;
     std::string sNormal;
     sNormal.reserve(sText.size());
     for (std::size_t i = 0; i < sText.size(); ++i) {
         // A file of hundreds of MiB takes a while here too: a stop is not kept waiting.
         if ((i & 0xFFFFF) == 0xFFFFF && platform::IsReadStopRequested()) throw std::string("reading was stopped");
         if (sText[i] == '\n') {
-            ends.Add(TLineEnds::TEnd::Lf);
+            if (bAnyCr) ends.Add(TLineEnds::TEnd::Lf);
         } else if (sText[i] == '\r') {
             const bool bCrLf = i + 1 < sText.size() && sText[i + 1] == '\n';
             ends.Add(bCrLf ? TLineEnds::TEnd::CrLf : TLineEnds::TEnd::Cr);
@@ -1588,12 +1590,11 @@ std::string ListMoveText(const TChessboard& board, const TMove& move) {
 }
 
 // The moves of an answer or order list after its word, as the file writes them (a blank before
-// each, ", " between them). An Answer's move goes back as the file spelt it: rendered on the start
+// each, ", " between them), appended to s. An Answer's move goes back as the file spelt it: rendered on the start
 // position, a move whose piece the user has since removed or changed would lose its letter
 // ("Ka6-b6" became "a6-b6"). Only a move the file did not hold is rendered.
-std::string MoveListText(const TChessboard& root, const TMoveList& list,
-                         const std::vector<std::pair<TMove, std::string>>* pTexts) {
-    std::string s;
+void AppendMoveListText(std::string& s, const TChessboard& root, const TMoveList& list,
+                        const std::vector<std::pair<TMove, std::string>>* pTexts) {
     for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
         if (i) s += ", ";
         const std::string* pText = nullptr;
@@ -1602,7 +1603,6 @@ std::string MoveListText(const TChessboard& root, const TMoveList& list,
                 if (IsSameMove(m, list.m_moves[i])) pText = &sText;
         s += " " + (pText ? *pText : ListMoveText(root, list.m_moves[i]));
     }
-    return s;
 }
 
 }  // namespace
@@ -1688,11 +1688,14 @@ std::string ProblemToFileText(const TChessProblem& P, bool bComments) {
         }
         s += "\n";
     }
-    if (o & OPT_ANSWER) s += "\tAnswer: " + MoveListText(root, P.m_vAnswer, &P.m_vAnswerTexts) + "\n";
-    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY)
-        s += "\tExpectedSortWhiteMovesOnly: " + MoveListText(root, P.m_vExpectedSortWhiteMoves, nullptr) + "\n";
-    else if (o & OPT_EXPECTEDSORTWHITEMOVES)
-        s += "\tExpectedSortWhiteMoves: " + MoveListText(root, P.m_vExpectedSortWhiteMoves, nullptr) + "\n";
+    auto writeList = [&](const char* szWord, const TMoveList& list, const std::vector<std::pair<TMove, std::string>>* pTexts) {
+        s += szWord;
+        AppendMoveListText(s, root, list, pTexts);
+        s += "\n";
+    };
+    if (o & OPT_ANSWER) writeList("\tAnswer: ", P.m_vAnswer, &P.m_vAnswerTexts);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVESONLY) writeList("\tExpectedSortWhiteMovesOnly: ", P.m_vExpectedSortWhiteMoves, nullptr);
+    else if (o & OPT_EXPECTEDSORTWHITEMOVES) writeList("\tExpectedSortWhiteMoves: ", P.m_vExpectedSortWhiteMoves, nullptr);
     s += "}\n";
     return s;
 }
@@ -2000,8 +2003,11 @@ std::wstring ProblemToText(const TChessProblem& P, const TChessboard& node, bool
     s += L"  FEN: " + platform::Utf8ToWide(GetFENString(node, true)) + L"\n";
     // The expected keys go with the problem's own position, as its option words do: a paste reads
     // them back (a later position is another problem).
-    if (bRoot && (P.m_nOptions & OPT_ANSWER))
-        s += L"  Answer: " + platform::Utf8ToWide(MoveListText(node, P.m_vAnswer, &P.m_vAnswerTexts)) + L"\n";
+    if (bRoot && (P.m_nOptions & OPT_ANSWER)) {
+        std::string sMoves;
+        AppendMoveListText(sMoves, node, P.m_vAnswer, &P.m_vAnswerTexts);
+        s += L"  Answer: " + platform::Utf8ToWide(sMoves) + L"\n";
+    }
     s += L"}";
     return s;
 }
