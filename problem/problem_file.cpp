@@ -1186,9 +1186,15 @@ private:
         const char* z = ZeroByteIn(pFrom, pTo);
         const bool bLineEnds = m_pLineEnds && !m_pLineEnds->AllLineFeeds();
         if (!z && !bLineEnds) return std::string(pFrom, pTo);
+        const std::size_t nFirstLineFeed = bLineEnds ? m_lines.LineAt(pFrom) - 1 : 0;
+        // Its size first: a file of millions of kept texts holds each in no more than it needs.
+        std::size_t nSize = std::size_t(pTo - pFrom), nLineFeed = nFirstLineFeed;
+        if (bLineEnds)
+            for (const char* q = pFrom; (q = static_cast<const char*>(std::memchr(q, '\n', std::size_t(pTo - q)))); ++q)
+                nSize += m_pLineEnds->EndOf(nLineFeed++) == TLineEnds::TEnd::CrLf ? 1 : 0;
         std::string s;
-        s.reserve(std::size_t(pTo - pFrom) + 16);
-        std::size_t nLineFeed = bLineEnds ? m_lines.LineAt(pFrom) - 1 : 0;
+        s.reserve(nSize);
+        nLineFeed = nFirstLineFeed;
         for (const char* q = pFrom; q < pTo; ++q) {
             if (q == z) {
                 s += '\0';
