@@ -1596,9 +1596,9 @@ std::string ListMoveText(const TChessboard& board, const TMove& move) {
 }
 
 // The moves of an answer or order list after its word, as the file writes them (a blank before
-// each, ", " between them), appended to s. An Answer's move goes back as the file spelt it: rendered on the start
-// position, a move whose piece the user has since removed or changed would lose its letter
-// ("Ka6-b6" became "a6-b6"). Only a move the file did not hold is rendered.
+// each, ", " between them), appended to s. An Answer's move goes back as the file spelt it:
+// rendered on the start position, a move whose piece the user has since removed or changed would
+// lose its letter ("Ka6-b6" became "a6-b6"). Only a move the file did not hold is rendered.
 void AppendMoveListText(std::string& s, const TChessboard& root, const TMoveList& list,
                         const std::vector<std::pair<TMove, std::string>>* pTexts) {
     for (std::size_t i = 0; i < list.m_moves.size(); ++i) {
