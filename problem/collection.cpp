@@ -339,6 +339,14 @@ std::wstring SkippedProblemsText(const TProblemReadReport& report, bool bKept) {
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Проблеми файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
+    // A UTF-16 file goes back in UTF-8: the same characters, not the same bytes.
+    if (bKept && report.m_bUtf16)
+        s += SelectLangText(L"Plik jest tekstem UTF-16: zapis zapisuje go w UTF-8, te problemy również (te same znaki "
+                            L"innymi bajtami).\n",
+                            L"The file is UTF-16 text: a save writes it in UTF-8, these problems too (the same "
+                            L"characters in other bytes).\n",
+                            L"Файл є текстом UTF-16: збереження записує його в UTF-8, ці проблеми теж (ті самі "
+                            L"символи іншими байтами).\n");
     AppendFirstLines(s, vSkipped, report.m_nSkipped);
     return s;
 }

@@ -212,24 +212,24 @@ TEST_F(CollectionTest, TheReadReportOfAnOpenFileIsAWarning) {
 // A file refused as a whole, a problem with a letter that is no man's, and a failure to open
 // are said in the window's language; the file's name in them stays as it is.
 TEST_F(CollectionTest, RefusalsAndFigureLettersSpeakTheWindowsLanguage) {
-    const std::wstring sBadUtf16 = Write("bad16.cp", std::string("\xFF\xFE" "1\0 \0#", 5));
+    const std::wstring sRefused = Write("bad32.cp", std::string("\xFF\xFE\0\0" "1\0\0\0", 8));
     const std::wstring sBadLetter = Write("letter.cp", "UTF-8\n1 #2\n{\n\tWhite: Xa1 Ke1\n\tBlack: Ke8\n}\n" +
                                                           ProblemText(2, 2, KingsAt(2)));
     const struct {
         int m_nLanguage;
         std::wstring m_sRefusal, m_sLetter;
     } aRows[] = {
-        {kLanguagePolish, L"Plik zaczyna się znacznikiem tekstu UTF-16 (little-endian), ale nie jest poprawnym UTF-16.\n"
-                          L"podczas wczytywania pliku " + sBadUtf16,
+        {kLanguagePolish, L"Plik jest tekstem UTF-32, którego program nie czyta: zapisz go jako UTF-8.\n"
+                          L"podczas wczytywania pliku " + sRefused,
          L"Nieznana litera bierki: X"},
-        {kLanguageUkrainian, L"Файл починається позначкою тексту UTF-16 (little-endian), але не є коректним UTF-16.\n"
-                             L"під час завантаження файлу " + sBadUtf16,
+        {kLanguageUkrainian, L"Файл є текстом UTF-32, який програма не читає: збережіть його як UTF-8.\n"
+                             L"під час завантаження файлу " + sRefused,
          L"Невідома літера фігури: X"},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_nLanguage);
         SetLanguageIndex(row.m_nLanguage);
-        Open(sBadUtf16);
+        Open(sRefused);
         EXPECT_EQ(LastText(), row.m_sRefusal);
         Open(sBadLetter);
         EXPECT_NE(LastText().find(row.m_sLetter), std::wstring::npos) << platform::WideToUtf8(LastText());

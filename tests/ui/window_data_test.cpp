@@ -59,6 +59,8 @@ private slots:
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
+    void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
+    void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
@@ -519,6 +521,100 @@ void TWindowDataTest::ACopiedProblemPastesBackWithItsOptionsAndLength() {
     QCOMPARE(p->GetMoveCount(), 3);
     QVERIFY2(model.StatusText().find(L"Pasted: stipulation #3 (was #2), options: AllSolutions StopOnDual") != std::wstring::npos,
              qPrintable(QString::fromStdWString(model.StatusText())));
+}
+
+// Ctrl+C and Ctrl+V by keyboard, through the display's clipboard: the copy holds the problem's
+// Answer as the file spells it, and pasted onto another problem the whole of it comes back; a block
+// copied from a file with its "UTF-8" line and a comment above it pastes the same; the text of the
+// whole file pastes its first problem and the status line says so, in the window's language.
+void TWindowDataTest::CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt() {
+    const QByteArray sBlock = "3 #2 AllSolutions\n{\n\tDescription: Two keys\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n"
+                              "\tAnswer:  Bd1-h5,  Bg3-b3\n}\n";
+    const QByteArray sFile = "UTF-8\n// my keys\n\n" + sBlock + "\n4 #3\n{\n\tFEN: k7/8/8/8/8/8/8/K6R\n}\n";
+    QVERIFY(!OpenText("keys.cp", sFile).isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QApplication::clipboard()->clear();
+    model.SetStatusText(L"");
+    QTest::keyClick(m_pWindow.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.contains(QStringLiteral("  Answer:  Bd1-h5,  Bg3-b3\n}")), qPrintable(sCopied));
+    QVERIFY2(model.StatusText().find(L"Copied without") == std::wstring::npos, qPrintable(QString::fromStdWString(model.StatusText())));
+    const std::string sThree = ProblemToFileText(*model.Problem());
+
+    // Onto problem 4: the same problem, its number aside.
+    QVERIFY(model.GoToProblem(4, true, true));
+    QApplication::clipboard()->setText(sCopied);
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(ProblemToFileText(*model.Problem())), QString::fromStdString("\n4" + sThree.substr(2)));
+    QVERIFY(model.UndoEdit());
+
+    // The block as an editor copies it from the file, the lines above it included.
+    QApplication::clipboard()->setText(QString::fromUtf8(sFile.left(sFile.indexOf("\n4 #3"))));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(ProblemToFileText(*model.Problem())), QString::fromStdString("\n4" + sThree.substr(2)));
+    QVERIFY(model.UndoEdit());
+
+    // The whole file: its first problem, and the rest said not read, in each language.
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSaid;
+    } aRows[] = {{kLanguageEnglish, L"Only the text's first problem was pasted."},
+                 {kLanguagePolish, L"Wklejono tylko pierwszy problem tekstu."},
+                 {kLanguageUkrainian, L"Вставлено лише першу проблему з тексту."}};
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QApplication::clipboard()->setText(QString::fromUtf8(sFile));
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(model.Problem()->m_sDescription, std::wstring(L"Two keys"));
+        QCOMPARE(model.Problem()->m_vAnswer.m_moves.size(), std::size_t(2));
+        QVERIFY2(model.StatusText().find(row.m_szSaid) != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(model.StatusText())));
+        QVERIFY(model.UndoEdit());
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A UTF-16 file cut at an odd byte (a copy cut short) opens with the problems before the cut, the
+// cut problem kept unread; the report says the last byte was left out and that a save writes the
+// file in UTF-8, in the window's language, and a save keeps the unread problem as it was read.
+void TWindowDataTest::AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage() {
+    const QString sText = QStringLiteral("1 #2\n{\n\tDescription: Zażółć\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n\n"
+                                         "2 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n");
+    QByteArray sUtf16("\xFF\xFE", 2);
+    for (const QChar c : sText) sUtf16 += QByteArray(reinterpret_cast<const char*>(&c), 2);
+    sUtf16.chop(9);   // in problem 2's FEN, half a character
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSave;
+        const wchar_t* m_szCut;
+    } aRows[] = {
+        {kLanguageEnglish, L"The file is UTF-16 text: a save writes it in UTF-8",
+         L"the file is UTF-16 text cut in the middle of a character: its last byte is not read"},
+        {kLanguagePolish, L"Plik jest tekstem UTF-16: zapis zapisuje go w UTF-8",
+         L"plik jest tekstem UTF-16 uciętym w środku znaku: jego ostatniego bajtu nie odczytano"},
+        {kLanguageUkrainian, L"Файл є текстом UTF-16: збереження записує його в UTF-8",
+         L"файл є текстом UTF-16, обрізаним посередині символу: його останній байт не прочитано"},
+    };
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        const QString sPath = OpenText("cut16.cp", sUtf16);
+        QVERIFY(!sPath.isEmpty());
+        QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+        QCOMPARE(CurrentProblem()->m_sDescription, std::wstring(L"Zażółć"));
+        QCOMPARE(OpenCollection().UnreadProblemCount(), std::size_t(1));
+        const std::wstring sSaid = LastPrompt().m_sText;
+        QVERIFY2(sSaid.find(row.m_szSave) != std::wstring::npos, qPrintable(QString::fromStdWString(sSaid)));
+        QVERIFY2(sSaid.find(row.m_szCut) != std::wstring::npos, qPrintable(QString::fromStdWString(sSaid)));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    const std::string sUnread = OpenCollection().UnreadProblems().at(0).m_sText;
+    CurrentProblem()->m_sDescription = L"edited";
+    m_pWindow->RunCommand(kCmdSave);
+    const QByteArray sSaved = FileBytes(m_dir.filePath(QStringLiteral("cut16.cp")));
+    QVERIFY2(sSaved.startsWith("UTF-8\n") && sSaved.contains("Description: edited"), sSaved.constData());
+    QVERIFY2(sSaved.contains(QByteArray::fromStdString(sUnread)), sSaved.constData());
 }
 
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {

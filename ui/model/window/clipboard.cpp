@@ -158,8 +158,13 @@ std::wstring TWindowModel::PositionCopyText(bool bVariants, bool bTags) {
     // The problem text holds the position and its texts, not all a file holds: what it left out
     // is said, so that a paste of it is not taken for the whole problem.
     std::vector<std::wstring> vLeftOut;
-    if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty())
+    // The answer is the problem's position's, as its option words are: a later position goes without.
+    if ((p->m_nOptions & OPT_ANSWER) && !p->m_vAnswer.m_moves.empty() && node.m_nMoves != node.m_nRootMoves)
         vLeftOut.push_back(SelectLangText(L"rozwiązania", L"the answer", L"розв'язку"));
+    // The expected order of White's first moves is no part of a problem text.
+    if ((p->m_nOptions & OPT_EXPECTEDSORTWHITEMOVES) && !p->m_vExpectedSortWhiteMoves.m_moves.empty())
+        vLeftOut.push_back(SelectLangText(L"oczekiwanej kolejności ruchów białych", L"the expected order of White's moves",
+                                          L"очікуваного порядку ходів білих"));
     // The option words are the problem's position's: a later position is copied without them.
     if (const std::string sWords = OptionWordsText(*p); !sWords.empty() && node.m_nMoves != node.m_nRootMoves)
         vLeftOut.push_back(SelectLangText(L"opcji", L"the options", L"опцій") + L" (" + Widen(sWords.substr(1)) + L")");
@@ -245,6 +250,7 @@ struct TPasteRead {
     bool m_bVariantsUnmirrored = false;   // a pasted variant could not be mirrored (a castling)
     bool m_bAnswerRead = false;           // a problem text's answer line
     bool m_bOptionsRead = false;          // a problem text's option words
+    bool m_bMoreAfter = false;            // a problem text with more after its block (a whole file's)
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -254,17 +260,18 @@ struct TPasteRead {
 bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before, const std::string& sText,
                         const std::wstring& sWide, bool bMirror, TPasteRead& read) {
     TChessboard& start = *problem.GetPosition();
-    if (const std::optional<TPastedFenDrops> drops = ReadPastedFEN(start, sText)) {
+    // A block as a file holds it: its number, and what may stand above it (the file's "UTF-8" line,
+    // comments) when it was copied with the lines before it. A text that starts so is a problem's,
+    // no FEN and no position identifier.
+    const std::string sProblem(PastedProblemStart(sText));
+    const bool bProblemText = sProblem.starts_with('#');
+    std::optional<TPastedFenDrops> drops;
+    if (!bProblemText && (drops = ReadPastedFEN(start, sText))) {
         read.m_fenDrops = *drops;
-    } else if (sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
-        std::string sProblem = sText;
-        const std::size_t nBlankHash = sProblem.find(" #");
-        if (nBlankHash != std::string::npos && nBlankHash > 0 &&
-            sProblem.find_first_not_of("0123456789") == nBlankHash)
-            sProblem = sProblem.substr(nBlankHash + 1);
+    } else if (bProblemText || sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
         try {
-            read.m_sDescription =
-                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead);
+            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead,
+                                                         &read.m_bOptionsRead, &read.m_bMoreAfter);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
@@ -371,6 +378,7 @@ std::wstring DroppedWithOldPositionNote(const TChessProblem& p, const TPositionS
 void KeepWhatThePasteSaysOfTheNewPosition(TChessProblem& problem, const TPasteRead& read) {
     TSortIndications pastedIndications = problem.m_FileSortIndications;
     TMoveList pastedAnswer = problem.m_vAnswer;
+    auto vPastedAnswerTexts = problem.m_vAnswerTexts;
     const TProblemFileData pastedOptions = TProblemFileData::Of(problem);
     ForgetFileData(problem);
     if (read.m_eReader == TPasteReader::ProblemText) {
@@ -378,6 +386,7 @@ void KeepWhatThePasteSaysOfTheNewPosition(TChessProblem& problem, const TPasteRe
         problem.m_FileSortIndications = std::move(pastedIndications);
         if (read.m_bAnswerRead) {
             problem.m_vAnswer = std::move(pastedAnswer);
+            problem.m_vAnswerTexts = std::move(vPastedAnswerTexts);
             problem.m_nOptions |= OPT_ANSWER;
         }
     } else {
@@ -483,6 +492,11 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
             read.m_eReader == TPasteReader::Position ? std::wstring() : PastedTextsNote(*p, before, was, read.m_bAnswerRead);
         !sChanged.empty())
         SetStatus(StatusText() + L"   " + sChanged);
+    // A whole file's text: the problem is its first, the rest was not read.
+    if (read.m_bMoreAfter)
+        SetStatus(StatusText() + L"   " +
+                  SelectLangText(L"Wklejono tylko pierwszy problem tekstu.", L"Only the text's first problem was pasted.",
+                                 L"Вставлено лише першу проблему з тексту."));
     if (!sDropped.empty()) SetStatus(StatusText() + L"\n" + sDropped);
     if (bMirror) (void)PresentMainVariant();
     Repaint();
