@@ -506,7 +506,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
         for (const tables::TRunFiles& files : vPartial) {
             std::error_code ec;
-            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker})
+            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker, &files.m_digestFile})
                 std::filesystem::remove(*p, ec);
         }
     }
