@@ -1051,6 +1051,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Під час регресійного тесту проблему не можна змінювати: спершу зупиніть тест."},
     {SolutionsFoundOfProblem, L" rozwiązanie(a) znalezione w problemie ", L" solution(s) found of the problem ",
      L" розв'язок(ки) знайдено в проблемі "},
+    {WrongCopyMadeAgain, L"utworzona ponownie ze sprawdzonej tablicy", L"made again from the verified table",
+     L"створено заново з перевіреної таблиці"},
 }};
 
 constexpr bool RowsInIdOrder() {

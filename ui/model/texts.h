@@ -132,7 +132,7 @@ enum class TText : std::uint16_t {
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
     HeurZugzwangMovesEmpty,
-    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
+    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem, WrongCopyMadeAgain,
     Count
 };
 
