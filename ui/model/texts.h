@@ -131,8 +131,9 @@ enum class TText : std::uint16_t {
     HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
+    WrongCopyMadeAgain,
     HeurZugzwangMovesEmpty,
-    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem, WrongCopyMadeAgain,
+    RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
     Count
 };
 
