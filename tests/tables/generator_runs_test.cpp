@@ -61,10 +61,12 @@ struct TResumed {
     TGeneratorResult m_result;
     bool m_bRecomputed = false;
 };
-TResumed Resume(const std::filesystem::path& dir, const std::string& sType, bool bStateMap = false) {
+TResumed Resume(const std::filesystem::path& dir, const std::string& sType, bool bStateMap = false,
+                int nMostByteLevels = 126) {
     TGeneratorRunControl resume;
     resume.m_eContinuation = TContinuation::Resume;
     resume.m_bForceStateMap = bStateMap;
+    resume.m_nMostByteLevels = nMostByteLevels;
     TResumed r;
     r.m_result = RunGeneration(dir, sType, resume, nullptr, [&](const TGeneratorProgress& p) {
         if (p.m_ePhase == TGeneratorPhase::Verifying) r.m_bRecomputed = true;
@@ -74,7 +76,8 @@ TResumed Resume(const std::filesystem::path& dir, const std::string& sType, bool
 
 // A run killed at each step of the save of level 5 (or in the middle of level 6) leaves files
 // that --resume takes up; the finished files equal those of an unbroken run, and the run goes
-// on from the level the level file names, never past a level the data file lacks.
+// on from the level the level file names, never past a level the data file lacks. Level 5 is
+// also saved as the first level of a run that moved from entry bytes to a state map.
 TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
     const auto fresh = FreshFiles("R");
     ASSERT_EQ(fresh.size(), 2u);  // the data file and its manifest: no working files left
@@ -82,15 +85,19 @@ TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
         TSaveStep m_eStep;
         bool m_bStateMap;
         int m_nFirstLevel;
+        int m_nMostByteLevels = 126;
     };
     for (const TCase& c : {TCase{TSaveStep::MarkerMade, false, 5}, TCase{TSaveStep::DigestWritten, false, 5},
                            TCase{TSaveStep::DataWritten, false, 5}, TCase{TSaveStep::LevelWritten, false, 6},
                            TCase{TSaveStep::Done, false, 6}, TCase{TSaveStep::DigestWritten, true, 5},
-                           TCase{TSaveStep::DataWritten, true, 5}, TCase{TSaveStep::Done, true, 6}}) {
-        SCOPED_TRACE(int(c.m_eStep) * 10 + c.m_bStateMap);
+                           TCase{TSaveStep::DataWritten, true, 5}, TCase{TSaveStep::Done, true, 6},
+                           TCase{TSaveStep::DigestWritten, false, 5, 4}, TCase{TSaveStep::DataWritten, false, 5, 4},
+                           TCase{TSaveStep::Done, false, 6, 4}}) {
+        SCOPED_TRACE(int(c.m_eStep) * 10 + c.m_bStateMap + 100 * (c.m_nMostByteLevels != 126));
         TTempDir dir;
         TGeneratorRunControl kill;
         kill.m_bForceStateMap = c.m_bStateMap;
+        kill.m_nMostByteLevels = c.m_nMostByteLevels;
         kill.m_fnSaveStep = [&](int nLevel, TSaveStep eStep) { return !(nLevel == 5 && eStep == c.m_eStep); };
         const auto killed = RunGeneration(dir.Path(), "R", kill);
         ASSERT_FALSE(killed.m_bOk);
@@ -112,7 +119,7 @@ TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
 
         // The saved files are what the saves wrote: the run goes on from them and recomputes
         // none of their values.
-        const TResumed resumed = Resume(dir.Path(), "R", c.m_bStateMap);
+        const TResumed resumed = Resume(dir.Path(), "R", c.m_bStateMap, c.m_nMostByteLevels);
         ASSERT_TRUE(resumed.m_result.m_bOk) << resumed.m_result.m_sError;
         EXPECT_EQ(resumed.m_result.m_nFirstLevel, c.m_nFirstLevel);
         EXPECT_FALSE(resumed.m_bRecomputed);
