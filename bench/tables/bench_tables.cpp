@@ -15,6 +15,8 @@
 //   resumed (timed), the resumed table compared byte for byte with the fresh one; one more resume
 //   after a stop at the middle has its level digests removed first (saved levels as an older
 //   build left them: the finished table is then checked by recomputing it). E.g. 0.33,0.5,0.67.
+//   Each time is given as wall seconds and as processor seconds of all threads (the second is
+//   the one to compare on a busy machine).
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -23,6 +25,8 @@
 #include <filesystem>
 #include <mutex>
 #include <string>
+#include <sys/resource.h>
+
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -102,9 +106,19 @@ void RemoveTableFiles(const std::filesystem::path& dir, const std::string& sType
         if (entry.path().filename().string().starts_with(data.filename().string())) std::filesystem::remove(entry.path(), ec);
 }
 
-// One generation of the material, stopped after dStopAfter seconds when that is not negative.
+// The processor seconds the process has used so far, all threads.
+double ProcessorSeconds() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto fnSeconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return fnSeconds(usage.ru_utime) + fnSeconds(usage.ru_stime);
+}
+
+// One generation of the material, stopped after dStopAfter seconds when that is not negative;
+// *pdProcessor gets its processor seconds.
 tables::TGeneratorResult TimedGeneration(const std::filesystem::path& dir, const std::string& sType, std::uint32_t nThreads,
-                                         tables::TContinuation eHow, double dStopAfter) {
+                                         tables::TContinuation eHow, double dStopAfter, double* pdProcessor = nullptr) {
+    const double dProcessorBefore = ProcessorSeconds();
     tables::TGlobalRegisterMap map({dir, {}});
     std::atomic<bool> bStop{false};
     tables::TGeneratorOptions options;
@@ -128,6 +142,7 @@ tables::TGeneratorResult TimedGeneration(const std::filesystem::path& dir, const
     }
     cv.notify_one();
     stopper.join();
+    if (pdProcessor) *pdProcessor = ProcessorSeconds() - dProcessorBefore;
     return r;
 }
 
@@ -135,16 +150,19 @@ tables::TGeneratorResult TimedGeneration(const std::filesystem::path& dir, const
 int MeasureResumes(const std::filesystem::path& dir, const std::string& sType, std::uint32_t nThreads,
                    const std::vector<double>& aFractions) {
     RemoveTableFiles(dir, sType);
-    const tables::TGeneratorResult fresh = TimedGeneration(dir, sType, nThreads, tables::TContinuation::Refuse, -1);
+    double dFreshProcessor = 0;
+    const tables::TGeneratorResult fresh =
+        TimedGeneration(dir, sType, nThreads, tables::TContinuation::Refuse, -1, &dFreshProcessor);
     if (!fresh.m_bOk) {
         std::printf("%s: fresh generation failed: %s\n", sType.c_str(), fresh.m_sError.c_str());
         return 1;
     }
     const std::vector<std::uint8_t> aFresh = FileBytes(fresh.m_dataFile);
     const tables::TRunFiles files = tables::RunFilesOf({dir, {}}, sType);
-    std::printf("\nresume of %s: fresh generation %.2f s (%u threads, longest mate #%d)\n", sType.c_str(), fresh.m_dSeconds,
-                nThreads, int(fresh.m_nLongestMateMoves));
-    std::printf("%-22s %10s %7s %10s %9s %10s\n", "stopped at", "stopped s", "saved", "resume s", "of fresh", "identical");
+    std::printf("\nresume of %s: fresh generation %.2f s, %.2f processor s (%u threads, longest mate #%d)\n", sType.c_str(),
+                fresh.m_dSeconds, dFreshProcessor, nThreads, int(fresh.m_nLongestMateMoves));
+    std::printf("%-22s %10s %7s %10s %9s %11s %9s %10s\n", "stopped at", "stopped s", "saved", "resume s", "of fresh",
+                "resume cpu", "of fresh", "identical");
     int nStatus = 0;
     std::vector<std::pair<double, bool>> aRuns;
     for (const double d : aFractions) aRuns.emplace_back(d, true);
@@ -163,7 +181,9 @@ int MeasureResumes(const std::filesystem::path& dir, const std::string& sType, s
         }
         std::error_code ec;
         if (!bDigests) std::filesystem::remove(files.m_digestFile, ec);
-        const tables::TGeneratorResult resumed = TimedGeneration(dir, sType, nThreads, tables::TContinuation::Resume, -1);
+        double dProcessor = 0;
+        const tables::TGeneratorResult resumed =
+            TimedGeneration(dir, sType, nThreads, tables::TContinuation::Resume, -1, &dProcessor);
         if (!resumed.m_bOk) {
             std::printf("%-22s %10.2f %7d  resume failed: %s\n", szWhat, stopped.m_dSeconds, nSaved, resumed.m_sError.c_str());
             nStatus = 1;
@@ -171,8 +191,9 @@ int MeasureResumes(const std::filesystem::path& dir, const std::string& sType, s
         }
         const bool bSame = FileBytes(resumed.m_dataFile) == aFresh;
         if (!bSame) nStatus = 1;
-        std::printf("%-22s %10.2f %7s %10.2f %9.2f %10s\n", szWhat, stopped.m_dSeconds, ("#" + std::to_string(nSaved)).c_str(),
-                    resumed.m_dSeconds, resumed.m_dSeconds / fresh.m_dSeconds, bSame ? "yes" : "NO");
+        std::printf("%-22s %10.2f %7s %10.2f %9.2f %11.2f %9.2f %10s\n", szWhat, stopped.m_dSeconds,
+                    ("#" + std::to_string(nSaved)).c_str(), resumed.m_dSeconds, resumed.m_dSeconds / fresh.m_dSeconds,
+                    dProcessor, dProcessor / dFreshProcessor, bSame ? "yes" : "NO");
     }
     return nStatus;
 }
