@@ -183,20 +183,50 @@ private:
     std::vector<TEntry> m_aEntries;
 };
 
-// The values of a state map's values file as a save's digest takes them: a value above the
-// levels done (one the next level wrote before a stop) counts as none.
-void HashValuesOfLevels(TSha256& sha, std::span<const std::uint8_t> spValues, int nLevels) {
-    std::uint8_t aOut[4096];
-    for (std::size_t nAt = 0; nAt < spValues.size();) {
-        const std::size_t n = std::min(sizeof aOut, spValues.size() - nAt);
-        for (std::size_t j = 0; j + 1 < n; j += 2) {
-            const int v = spValues[nAt + j] | (spValues[nAt + j + 1] << 8);
-            aOut[j] = v > nLevels ? 0 : spValues[nAt + j];
-            aOut[j + 1] = v > nLevels ? 0 : spValues[nAt + j + 1];
-        }
-        sha.Update(std::span<const std::uint8_t>(aOut, n));
-        nAt += n;
-    }
+// A save's digest of a file: the SHA-256 of its byte count (8 bytes, little-endian) followed by
+// the SHA-256 of each of its pieces of kDigestPiece bytes, so that the pieces are hashed side by
+// side while the run's workers wait for the save (a level of a large table would otherwise wait
+// for one thread to hash it).
+constexpr std::size_t kDigestPiece = std::size_t(4) << 20;
+using TPieceDigests = std::vector<std::array<std::uint8_t, 32>>;
+
+std::string CombinedDigest(std::uint64_t nBytes, const TPieceDigests& aPieces) {
+    TSha256 sha;
+    std::uint8_t abSize[8];
+    for (int i = 0; i < 8; ++i) abSize[i] = std::uint8_t(nBytes >> (8 * i));
+    sha.Update(abSize);
+    for (const auto& a : aPieces) sha.Update(a);
+    return DigestHex(sha.Finish());
+}
+
+// Runs fn(piece) for pieces 0 to nPieces - 1 on up to nThreads threads, the calling one among them.
+void ForEachPiece(std::size_t nPieces, std::uint32_t nThreads, const std::function<void(std::size_t)>& fn) {
+    std::atomic<std::size_t> nNext{0};
+    const auto fnWork = [&] {
+        for (std::size_t i = nNext++; i < nPieces; i = nNext++) fn(i);
+    };
+    std::vector<std::thread> aThreads;
+    for (std::size_t t = 1; t < std::min<std::size_t>(nThreads, nPieces); ++t) aThreads.emplace_back(fnWork);
+    fnWork();
+    for (auto& thread : aThreads) thread.join();
+}
+
+// The digest of bytes in memory.
+std::string DigestOfBytes(std::span<const std::uint8_t> sp, std::uint32_t nThreads) {
+    TPieceDigests aPieces((sp.size() + kDigestPiece - 1) / kDigestPiece);
+    ForEachPiece(aPieces.size(), nThreads, [&](std::size_t i) {
+        TSha256 sha;
+        sha.Update(sp.subspan(i * kDigestPiece, std::min(kDigestPiece, sp.size() - i * kDigestPiece)));
+        aPieces[i] = sha.Finish();
+    });
+    return CombinedDigest(sp.size(), aPieces);
+}
+
+// Two-byte values as a save's digest takes them: a value above the levels done (one the next level
+// wrote before a stop) counts as none. Changes the bytes in place.
+void MaskValuesAbove(std::span<std::uint8_t> spValues, int nLevels) {
+    for (std::size_t j = 0; j + 1 < spValues.size(); j += 2)
+        if ((spValues[j] | (spValues[j + 1] << 8)) > nLevels) spValues[j] = spValues[j + 1] = 0;
 }
 
 bool IsBareKings(const TChessboard& b) noexcept {
@@ -560,38 +590,53 @@ public:
             sError = CannotWrite(m_valuesFile, m_nWriteError.load());
             return false;
         }
-        // The same read gives the digest of the values the level's save keeps.
-        TSha256 sha;
-        constexpr std::uint64_t kChunk = 1u << 16;
-        std::vector<std::uint8_t> aChunk;
-        for (std::uint64_t nFirst = 0; nFirst < m_nCount; nFirst += kChunk) {
-            const std::uint64_t n = std::min(kChunk, m_nCount - nFirst);
-            aChunk.resize(std::size_t(2 * n));
-            if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(2 * nFirst)) != ssize_t(aChunk.size())) {
-                sError = "cannot read \"" + m_valuesFile.string() + "\"";
-                return false;
+        // Read a piece a worker, the same read giving the digest of the values the level's save
+        // keeps (the marks are atomic: two pieces may share a byte of the map).
+        const std::uint64_t nBytes = 2 * m_nCount;
+        TPieceDigests aPieces(std::size_t((nBytes + kDigestPiece - 1) / kDigestPiece));
+        std::atomic<bool> bReadFailed{false};
+        ForEachPiece(aPieces.size(), m_nThreads, [&](std::size_t nPiece) {
+            // A worker holds a chunk of its piece at a time: the values are never held whole.
+            constexpr std::uint64_t kChunkBytes = std::uint64_t(1) << 17;
+            const std::uint64_t nPieceAt = std::uint64_t(nPiece) * kDigestPiece;
+            const std::uint64_t nPieceEnd = std::min<std::uint64_t>(nPieceAt + kDigestPiece, nBytes);
+            std::vector<std::uint8_t> aChunk;
+            TSha256 sha;
+            for (std::uint64_t nAt = nPieceAt; nAt < nPieceEnd && !bReadFailed; nAt += kChunkBytes) {
+                aChunk.resize(std::size_t(std::min(kChunkBytes, nPieceEnd - nAt)));
+                if (::pread(m_nValuesFd, aChunk.data(), aChunk.size(), off_t(nAt)) != ssize_t(aChunk.size())) {
+                    bReadFailed = true;
+                    return;
+                }
+                const std::uint64_t nFirst = nAt / 2;
+                for (std::size_t j = 0; 2 * j + 1 < aChunk.size(); ++j)
+                    if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
+                MaskValuesAbove(aChunk, nLevel);
+                sha.Update(aChunk);
             }
-            for (std::uint64_t j = 0; j < n; ++j)
-                if (nFirst + j != 0 && int(aChunk[2 * j] | (aChunk[2 * j + 1] << 8)) == nLevel) SetMapBit(nFirst + j, 1);
-            HashValuesOfLevels(sha, aChunk, nLevel);
+            aPieces[nPiece] = sha.Finish();
+        });
+        if (bReadFailed) {
+            sError = "cannot read \"" + m_valuesFile.string() + "\"";
+            return false;
         }
-        m_sValuesDigest = DigestHex(sha.Finish());
+        m_sValuesDigest = CombinedDigest(nBytes, aPieces);
         return true;
     }
 
     // The digests of what Save writes now: the data file, and the values of a state map as the
     // last EnterWhite read them ("-" for entry bytes).
-    [[nodiscard]] std::string DataDigest() const {
-        TSha256 sha;
-        if (m_bStateMap) {
-            sha.Update(m_aMap);
-        } else {
-            const std::uint8_t ucTag = kWorkingTag;
-            sha.Update(std::span(&ucTag, 1));
-            sha.Update(std::span(m_aEntry).subspan(1));
-        }
-        return DigestHex(sha.Finish());
+    [[nodiscard]] std::string DataDigest() {
+        if (m_bStateMap) return DigestOfBytes(m_aMap, m_nThreads);
+        // Index 0 is no position: its slot carries the tag in the file (no worker runs now).
+        const std::uint8_t nSlot = m_aEntry[0];
+        m_aEntry[0] = kWorkingTag;
+        std::string s = DigestOfBytes(m_aEntry, m_nThreads);
+        m_aEntry[0] = nSlot;
+        return s;
     }
+    // The threads that hash the pieces of a save.
+    void SetDigestThreads(std::uint32_t nThreads) noexcept { m_nThreads = std::max<std::uint32_t>(1, nThreads); }
     [[nodiscard]] std::string ValuesDigest() const { return m_bStateMap ? m_sValuesDigest : std::string("-"); }
 
     // Saves the state after a level to the data file: the entry bytes or the state map, byte 0
@@ -628,11 +673,7 @@ public:
         }
         const TLevelDigests::TEntry* pSaved = nullptr;
         if (pDigests) {
-            const std::string sData = DigestHex([&] {
-                TSha256 sha;
-                sha.Update(a);
-                return sha.Finish();
-            }());
+            const std::string sData = DigestOfBytes(a, m_nThreads);
             for (const int n : {nLevel, nLevel + 1})
                 if (const auto* p = pDigests->Find(n); p && p->m_sData == sData) pSaved = p;
             if (!pSaved) {
@@ -672,7 +713,10 @@ public:
         if (!OpenValues(valuesFile, false, sError)) return false;
         // Every White mark has its value from a level done, every open position none, or the
         // value of the level that was being saved when the run ended.
-        TSha256 sha;
+        // The values' digest, a piece at a time as the blocks come (a piece holds whole blocks).
+        static_assert(kDigestPiece % (2 * (1 << 16)) == 0);
+        TPieceDigests aPieces;
+        TSha256 shaPiece;
         std::uint64_t nUnmarked = 0;  // values of a level the saved files do not hold
         constexpr std::uint64_t kBlock = 1 << 16;
         std::vector<std::uint8_t> aBuffer(std::size_t(2 * kBlock));
@@ -682,7 +726,15 @@ public:
                 sError = "cannot read \"" + valuesFile.string() + "\"";
                 return false;
             }
-            if (pSaved) HashValuesOfLevels(sha, std::span(aBuffer.data(), std::size_t(2 * n)), pSaved->m_nLevel);
+            if (pSaved) {
+                std::vector<std::uint8_t> aMasked(aBuffer.begin(), aBuffer.begin() + std::ptrdiff_t(2 * n));
+                MaskValuesAbove(aMasked, pSaved->m_nLevel);
+                shaPiece.Update(aMasked);
+                if ((2 * (nFirst + n)) % kDigestPiece == 0 || nFirst + n == m_nCount) {
+                    aPieces.push_back(shaPiece.Finish());
+                    shaPiece = TSha256();
+                }
+            }
             for (std::uint64_t k = 0; k < n; ++k) {
                 const std::uint64_t i = nFirst + k;
                 const TValue v = TValue(aBuffer[2 * k] | (aBuffer[2 * k + 1] << 8));
@@ -699,7 +751,7 @@ public:
                 if (i > 0 && v != 0 && !MapBit(i, 1)) ++nUnmarked;
             }
         }
-        if (pSaved && DigestHex(sha.Finish()) != pSaved->m_sValues) {
+        if (pSaved && CombinedDigest(2 * m_nCount, aPieces) != pSaved->m_sValues) {
             sError = "the values \"" + valuesFile.string() + "\" are not what the save of #" +
                      std::to_string(pSaved->m_nLevel) + " wrote (their SHA-256 differs)";
             return false;
@@ -930,6 +982,7 @@ private:
     std::atomic<bool> m_bWriteFailed{false};
     std::atomic<int> m_nWriteError{0};
     std::string m_sValuesDigest;  // of the values as the last EnterWhite read them
+    std::uint32_t m_nThreads = 1;  // that hash the pieces of a save
 };
 
 // The copies of a written data file, made from a read-only mapping of it.
@@ -1128,6 +1181,7 @@ bool LoadSuccessorTables(TGeneration& g) {
     for (const auto& [k, p] : g.m_ctx.m_successors)
         g.m_nLongestSuccessor = std::max<int>(g.m_nLongestSuccessor, p->LongestMateMoves());
     g.m_nThreads = std::max<std::uint32_t>(1, g.m_options.m_nThreads);
+    g.m_state.SetDigestThreads(g.m_nThreads);
     return true;
 }
 
