@@ -89,8 +89,9 @@ constexpr std::uint8_t kEntryBlackLost = 0x80;
 // (both kings on a1), a state map before its first byte; no finished table starts with it.
 constexpr std::uint8_t kWorkingTag = 0xA5;
 
-// What the saves of a run wrote, a line a level: "<level> <SHA-256 of the data file> <SHA-256 of
-// the values of the levels done, or - for entry bytes>", after a first line that names the form.
+// What the saves of a run wrote, a line a level: "<level> <digest of the data file> <digest of
+// the values of the levels done, or - for entry bytes>" (CombinedDigest below), after a first
+// line that names the form.
 // A save writes its level's line before the data file it describes, so the lines always reach
 // the level the data file holds. A resume that finds the saved files as a save wrote them goes
 // on from them as an unbroken run would, and recomputes none of their values.
@@ -678,7 +679,7 @@ public:
                 if (const auto* p = pDigests->Find(n); p && p->m_sData == sData) pSaved = p;
             if (!pSaved) {
                 sError = "the unfinished table " + sFile + " is not what the save of #" + std::to_string(nLevel) +
-                         " wrote (its SHA-256 differs)";
+                         " wrote (its digest differs)";
                 return false;
             }
         }
@@ -753,7 +754,7 @@ public:
         }
         if (pSaved && CombinedDigest(2 * m_nCount, aPieces) != pSaved->m_sValues) {
             sError = "the values \"" + valuesFile.string() + "\" are not what the save of #" +
-                     std::to_string(pSaved->m_nLevel) + " wrote (their SHA-256 differs)";
+                     std::to_string(pSaved->m_nLevel) + " wrote (their digest differs)";
             return false;
         }
         // The values the level after the saved one wrote before the run ended go: the level is
