@@ -662,10 +662,11 @@ public:
 
     // Takes back a saved level (nLevel levels done): the bytes are checked whole first. False
     // (sError naming the file) for a file that no run of this layout saved. With the digests of
-    // the saves, the files must be what the save of that level (or of the next, which a run
-    // ended before its level file) wrote.
+    // the saves, bDigestsHeld says whether the files are what the save of that level (or of the
+    // next, which a run ended before its level file) wrote.
     bool Restore(const std::filesystem::path& dataFile, const std::filesystem::path& valuesFile,
-                 const TLegalMarks& aLegal, int nLevel, const TLevelDigests* pDigests, std::string& sError) {
+                 const TLegalMarks& aLegal, int nLevel, const TLevelDigests* pDigests, bool& bDigestsHeld,
+                 std::string& sError) {
         std::vector<std::uint8_t> a;
         const std::string sFile = "\"" + dataFile.string() + "\"";
         if (!ReadWhole(dataFile, a) || a.empty() || a[0] != kWorkingTag) {
@@ -677,12 +678,8 @@ public:
             const std::string sData = DigestOfBytes(a, m_nThreads);
             for (const int n : {nLevel, nLevel + 1})
                 if (const auto* p = pDigests->Find(n); p && p->m_sData == sData) pSaved = p;
-            if (!pSaved) {
-                sError = "the unfinished table " + sFile + " is not what the save of #" + std::to_string(nLevel) +
-                         " wrote (its digest differs)";
-                return false;
-            }
         }
+        bDigestsHeld = pSaved != nullptr;
         if (a.size() == m_nCount && nLevel <= kMostByteLevels) {
             for (std::uint64_t i = 1; i < m_nCount; ++i) {
                 const std::uint8_t v = a[i] & 0x7F;
@@ -695,11 +692,7 @@ public:
                     return false;
                 }
             }
-            if (pSaved && pSaved->m_sValues != "-") {
-                sError = "the unfinished table " + sFile + " is not in the form the save of #" +
-                         std::to_string(pSaved->m_nLevel) + " wrote";
-                return false;
-            }
+            if (pSaved && pSaved->m_sValues != "-") bDigestsHeld = false;
             a[0] = 0;
             m_aEntry = std::move(a);
             m_bStateMap = false;
@@ -752,11 +745,7 @@ public:
                 if (i > 0 && v != 0 && !MapBit(i, 1)) ++nUnmarked;
             }
         }
-        if (pSaved && CombinedDigest(2 * m_nCount, aPieces) != pSaved->m_sValues) {
-            sError = "the values \"" + valuesFile.string() + "\" are not what the save of #" +
-                     std::to_string(pSaved->m_nLevel) + " wrote (their digest differs)";
-            return false;
-        }
+        if (pSaved && CombinedDigest(2 * m_nCount, aPieces) != pSaved->m_sValues) bDigestsHeld = false;
         // The values the level after the saved one wrote before the run ended go: the level is
         // redone, and what it marks must be its own values alone.
         return nUnmarked == 0 || ClearUnmarkedValues(sError);
@@ -1255,22 +1244,29 @@ bool TakeUpUnfinishedRun(TGeneration& g) {
                 RemoveRunFiles(files);
                 nSaved = 0;
             } else {
-                // Saved levels with their digests are checked by them; without (an older build's
-                // run) by the recomputation of the finished table.
-                g.m_bKeepsDigests = std::filesystem::exists(std::filesystem::symlink_status(files.m_digestFile, ec));
-                const bool bTaken =
-                    (!g.m_bKeepsDigests || g.m_digests.Read(files.m_digestFile, result.m_sError)) &&
-                    g.m_state.Restore(files.m_dataFile, files.m_valuesFile, g.m_aLegal, nSaved,
-                                      g.m_bKeepsDigests ? &g.m_digests : nullptr, result.m_sError);
-                if (!bTaken) {
-                    // A stop during the read of the digests ends the run as any stop does.
-                    if ((g.m_options.m_pbStop && g.m_options.m_pbStop->load()) || platform::IsReadStopRequested()) {
-                        result.m_bStopped = true;
-                        return false;
-                    }
+                // Saved levels whose digests hold are taken on their word. Without digests (an
+                // older build's run), or with digests that do not hold (damaged, or left by a run
+                // of another build), the levels are taken up all the same and the finished table
+                // is recomputed whole, as it always was.
+                const bool bHasDigests = std::filesystem::exists(std::filesystem::symlink_status(files.m_digestFile, ec));
+                std::string sDigestsWhy;
+                const bool bDigestsRead = bHasDigests && g.m_digests.Read(files.m_digestFile, sDigestsWhy);
+                // A stop during the read of the digests ends the run as any stop does.
+                if (bHasDigests && !bDigestsRead &&
+                    ((g.m_options.m_pbStop && g.m_options.m_pbStop->load()) || platform::IsReadStopRequested())) {
+                    result.m_bStopped = true;
+                    return false;
+                }
+                bool bDigestsHeld = false;
+                if (!g.m_state.Restore(files.m_dataFile, files.m_valuesFile, g.m_aLegal, nSaved,
+                                       bDigestsRead ? &g.m_digests : nullptr, bDigestsHeld, result.m_sError)) {
                     result.m_sError = sPosType + ": " + result.m_sError + "; --restart starts over";
                     return false;
                 }
+                // Digests that vouch for nothing go: a run that cannot vouch for what it started
+                // from keeps none.
+                g.m_bKeepsDigests = bDigestsHeld;
+                if (!bDigestsHeld && bHasDigests) std::filesystem::remove(files.m_digestFile, ec);
             }
         }
     }

@@ -128,9 +128,10 @@ TEST(GeneratorRuns, KilledAnywhereInASaveResumesToTheSameFiles) {
 }
 
 // A resume takes the saved levels on the digests their saves wrote and computes only the levels
-// after them; saved levels without digests (as an older build leaves them) are taken up too, and
-// then the finished table is recomputed whole, and such a run writes no digests of its own (it
-// cannot vouch for what it started from). Every way gives the unbroken run's files.
+// after them; saved levels without digests (as an older build leaves them), or whose digests do
+// not hold, are taken up too, and then the finished table is recomputed whole, and such a run
+// writes no digests of its own (it cannot vouch for what it started from). Every way gives the
+// unbroken run's files.
 TEST(GeneratorRuns, AResumeChecksTheSavedLevelsByTheirDigests) {
     const std::map<bool, std::map<std::string, std::vector<std::uint8_t>>> fresh = {{false, FreshFiles("R")},
                                                                                     {true, FreshFiles("R", true)}};
@@ -138,6 +139,19 @@ TEST(GeneratorRuns, AResumeChecksTheSavedLevelsByTheirDigests) {
     using TAlter = std::function<void(const TRunFiles&)>;
     const TAlter fnAsSaved = [](const TRunFiles&) {};
     const TAlter fnOlderBuild = [](const TRunFiles& f) { ASSERT_TRUE(std::filesystem::remove(f.m_digestFile)); };
+    const TAlter fnDigestChanged = [](const TRunFiles& f) {
+        // The first digit of level 5's data digest ("5 " starts its line).
+        auto a = ReadAll(f.m_digestFile);
+        const std::string s(a.begin(), a.end());
+        const std::size_t nAt = s.find("\n5 ") + 3;
+        ASSERT_LT(nAt, a.size());
+        a[nAt] = a[nAt] == '0' ? '1' : '0';
+        std::ofstream(f.m_digestFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(a.data()), std::streamsize(a.size()));
+    };
+    const TAlter fnDigestsCut = [](const TRunFiles& f) {
+        std::filesystem::resize_file(f.m_digestFile, std::filesystem::file_size(f.m_digestFile) - 10);
+    };
     // The level after the saved one had written a value before the run ended (one that level does
     // not give, so that only its clearing keeps the table right).
     const TAlter fnNextLevelsValue = [](const TRunFiles& f) {
@@ -162,6 +176,8 @@ TEST(GeneratorRuns, AResumeChecksTheSavedLevelsByTheirDigests) {
         {"a state map with a value of the next level", true, fnNextLevelsValue, false},
         {"entry bytes of an older build", false, fnOlderBuild, true},
         {"a state map of an older build", true, fnOlderBuild, true},
+        {"a digest changed", false, fnDigestChanged, true},
+        {"a state map's digests cut short in a line", true, fnDigestsCut, true},
     };
     for (const auto& row : aRows) {
         SCOPED_TRACE(row.m_pWhat);
@@ -291,24 +307,13 @@ TEST(GeneratorRuns, DamagedSavedLevelsAreRefused) {
                      return;
                  }
          }},
-        {"a plausible but wrong value (caught by the digest of its save)",
+        {"a plausible but wrong value (its digest no longer holds: caught by the verification of the continued "
+         "table)",
          [&](const TRunFiles& f) { fnPlausible(f.m_dataFile); }},
         {"a plausible but wrong value without digests (caught by the verification of the continued table)",
          [&](const TRunFiles& f) {
              std::filesystem::remove(f.m_digestFile);
              fnPlausible(f.m_dataFile);
-         }},
-        {"a digest changed",
-         [&](const TRunFiles& f) {
-             // The first digit of level 4's data digest ("4 " starts its line).
-             const auto a = ReadAll(f.m_digestFile);
-             const std::string s(a.begin(), a.end());
-             const std::size_t nAt = s.find("\n4 ") + 3;
-             fnPatch(f.m_digestFile, nAt, std::uint8_t(s[nAt] == '0' ? '1' : '0'));
-         }},
-        {"the digests cut short in a line",
-         [&](const TRunFiles& f) {
-             std::filesystem::resize_file(f.m_digestFile, std::filesystem::file_size(f.m_digestFile) - 10);
          }},
         {"a level file ahead of the data",
          [&](const TRunFiles& f) { fnPatch(f.m_levelFile, 0, 2); }},  // saved 4: a value of 3 or 4 is beyond 2
