@@ -356,10 +356,32 @@ bool WriteRepairs(tables::TGlobalRegisterMap& map, std::uint64_t nKey, TTableChe
     return true;
 }
 
-// The copies removed with a repair, made again from the repaired file once it verified.
+// Whether the file is one of the random-access copies the program makes of the data file.
+bool IsCopyOf(const std::filesystem::path& file, const std::filesystem::path& dataFile) {
+    return file == tables::Lz4CopyOf(dataFile) || file == tables::PackedLzwCopyOf(dataFile);
+}
+
+// The copies to make again from the verified data file: those a repair removed, and with the
+// user's leave (asked now when it was not asked yet) the copies of it that the check of every file
+// found wrong, as a generation makes them again.
+std::vector<std::filesystem::path> CopiesToRemake(const TTableCheckSettings& s, int& nRepair, const TTableCheckResult& result,
+                                                  std::vector<std::filesystem::path> vRemoved) {
+    std::vector<std::filesystem::path> vWrong;
+    for (const tables::TVerifiedFile& f : result.m_aFiles)
+        if (!f.m_bOk && IsCopyOf(f.m_file, result.m_dataFile) &&
+            std::find(vRemoved.begin(), vRemoved.end(), f.m_file) == vRemoved.end())
+            vWrong.push_back(f.m_file);
+    if (vWrong.empty()) return vRemoved;
+    if (nRepair == -1) nRepair = s.m_fnAskRepair && s.m_fnAskRepair() ? 1 : 0;
+    if (nRepair == 1) vRemoved.insert(vRemoved.end(), vWrong.begin(), vWrong.end());
+    return vRemoved;
+}
+
+// The copies removed with a repair or found wrong, made again from the data file once it
+// verified, each on its own (a copy that is right stays as it is).
 void RemakeCopies(TTableCheckResult& result, const std::string& sType, bool bCombination,
-                  const std::vector<std::filesystem::path>& vRemoved, std::string& sNote) {
-    if (vRemoved.empty()) return;
+                  const std::vector<std::filesystem::path>& vRemake, std::string& sNote) {
+    if (vRemake.empty()) return;
     std::string sWhy;
     const auto oManifest = tables::ReadManifest(result.m_dataFile, sWhy);
     tables::TReadOnlyMapping mapping;
@@ -367,20 +389,18 @@ void RemakeCopies(TTableCheckResult& result, const std::string& sType, bool bCom
         sNote = "the copies of " + result.m_dataFile.string() + " were not made again: " + sWhy;
         return;
     }
-    const bool bLz4 = std::find(vRemoved.begin(), vRemoved.end(), tables::Lz4CopyOf(result.m_dataFile)) != vRemoved.end();
-    const bool bLzw =
-        std::find(vRemoved.begin(), vRemoved.end(), tables::PackedLzwCopyOf(result.m_dataFile)) != vRemoved.end();
-    const bool bOk = bLz4 ? tables::WriteRandomAccessCopies(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
-                                                           bCombination, bLzw ? tables::TTableCopies::Lz4AndPackedLzw
-                                                                              : tables::TTableCopies::Lz4,
-                                                           sWhy)
-                          : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags,
-                                                       bCombination, sWhy);
-    if (!bOk) {
-        sNote = sWhy;
-        return;
+    for (const std::filesystem::path& copy : vRemake) {
+        const bool bOk =
+            copy == tables::Lz4CopyOf(result.m_dataFile)
+                ? tables::WriteLz4Copy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags, sWhy)
+                : tables::WritePackedLzwCopy(result.m_dataFile, sType, mapping.Bytes(), 1, oManifest->m_nFlags, bCombination,
+                                             sWhy);
+        if (!bOk) {
+            sNote = sWhy;
+            continue;
+        }
+        result.m_aRemadeCopies.push_back(copy);
     }
-    result.m_aRemadeCopies = vRemoved;
 }
 
 // A clean full pass, or one that repaired values, is confirmed by the tables' own verification,
@@ -476,7 +496,7 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
         if (result.m_bManifestWritten) {
             result.m_sNote = std::to_string(result.m_nFaults - result.m_nFixed) +
                              " further fault(s) followed from the repaired value(s): the repaired file verified";
-            RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
+            RemakeCopies(result, *oType, bCombination, CopiesToRemake(s, loop.m_nRepair, result, vRemoved), result.m_sNote);
         }
         return result;
     }
@@ -502,7 +522,8 @@ TTableCheckResult CheckAndRepairTable(tables::TGlobalRegisterMap& map, const TTa
     // them the table is used by nothing.
     if (result.m_nFixed > 0 || (!s.m_bPartial && !bSecondPass && result.m_nFaults == 0)) {
         ConfirmTable(map, s, *oType, nThreads, std::move(pChecked), result);
-        if (result.m_bManifestWritten) RemakeCopies(result, *oType, bCombination, vRemoved, result.m_sNote);
+        if (result.m_bManifestWritten)
+            RemakeCopies(result, *oType, bCombination, CopiesToRemake(s, loop.m_nRepair, result, vRemoved), result.m_sNote);
     }
     return result;
 }
@@ -569,7 +590,10 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
         s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
              platform::Utf8ToWide(f.m_sFound);
-        if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
+        if (Holds(r.m_aRemovedCopies, f.m_file))
+            s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
+        else if (!f.m_bOk && Holds(r.m_aRemadeCopies, f.m_file))
+            s += L" (" + Text(TText::WrongCopyMadeAgain) + L")";
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)
         if (std::none_of(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const tables::TVerifiedFile& f) { return f.m_file == copy; }))
@@ -578,19 +602,38 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
 }
 
 std::optional<std::string> TableRepairLogLine(const TTableCheckResult& r) {
-    if (r.m_nFixed == 0) return std::nullopt;
-    std::string s = "table check: " + std::to_string(r.m_nFixed) + " value(s) repaired in " + r.m_dataFile.string() +
-                    (r.m_bManifestWritten ? "; it verified, manifest written" : "; it is not verified, nothing uses it");
+    std::vector<std::filesystem::path> vWrongRemade;
+    for (const tables::TVerifiedFile& f : r.m_aFiles)
+        if (!f.m_bOk && Holds(r.m_aRemadeCopies, f.m_file) && !Holds(r.m_aRemovedCopies, f.m_file)) vWrongRemade.push_back(f.m_file);
+    if (r.m_nFixed == 0 && vWrongRemade.empty()) return std::nullopt;
+    std::string s = "table check: " + (r.m_nFixed > 0 ? std::to_string(r.m_nFixed) + " value(s) repaired in " : std::string()) +
+                    r.m_dataFile.string() +
+                    (r.m_bManifestWritten ? r.m_nFixed > 0 ? "; it verified, manifest written" : " verified"
+                                          : "; it is not verified, nothing uses it");
     for (const std::filesystem::path& copy : r.m_aRemovedCopies) s += "; copy " + copy.string() + " " + CopyFate(r, copy);
+    for (const std::filesystem::path& copy : vWrongRemade)
+        s += "; copy " + copy.string() + " found wrong, made again from the verified table";
     return s;
+}
+
+TTableCheckCounts CountsOf(const TTableCheckResult& r) {
+    TTableCheckCounts c{r.m_nFaults, r.m_nFixable, r.m_nFixed};
+    for (const tables::TVerifiedFile& f : r.m_aFiles) {
+        if (f.m_bOk || f.m_file == r.m_dataFile) continue;
+        ++c.m_nFaults;
+        if (r.m_bManifestWritten && IsCopyOf(f.m_file, r.m_dataFile)) ++c.m_nFixable;
+        if (Holds(r.m_aRemadeCopies, f.m_file)) ++c.m_nFixed;
+    }
+    return c;
 }
 
 std::optional<std::wstring> TableCheckEndStatus(const TTableCheckResult& r) {
     if (r.m_eEnd == TTableCheckEnd::Stopped || r.m_eEnd == TTableCheckEnd::Failed) return Text(TText::Cancelled);
     if (r.m_eEnd != TTableCheckEnd::Completed) return std::nullopt;
+    const TTableCheckCounts c = CountsOf(r);
     wchar_t sz[200];
-    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)r.m_nFaults,
-                  (unsigned long long)r.m_nFixable, (unsigned long long)r.m_nFixed);
+    std::swprintf(sz, 200, Text(TText::VerificationComplete).c_str(), (unsigned long long)c.m_nFaults,
+                  (unsigned long long)c.m_nFixable, (unsigned long long)c.m_nFixed);
     return std::wstring(sz);
 }
 

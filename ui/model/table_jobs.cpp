@@ -204,15 +204,21 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         result = CheckAndRepairTable(map, settings);
     });
     bStopped = result.m_bStopped;
-    m_nLastVerificationFaults = result.m_nFaults;
+    // A file found wrong counts as a fault beside the faulty values.
+    const TTableCheckCounts counts = CountsOf(result);
+    m_nLastVerificationFaults = counts.m_nFaults;
     m_oLastVerified.reset();
     if (result.m_eEnd == TTableCheckEnd::Completed) {
-        TVerifiedMaterial verified{sType, result.m_nFaults, result.m_nFixable, result.m_nFixed, {}};
-        // The plain file when faults stay in it; a copy the confirmation found wrong besides.
+        TVerifiedMaterial verified{sType, counts.m_nFaults, counts.m_nFixable, counts.m_nFixed, {}};
+        // The plain file when faults stay in it; a copy the confirmation found wrong besides,
+        // unless it was made again.
         if (result.m_nFaults > result.m_nFixed) verified.m_aFaultyFiles.push_back(result.m_dataFile);
         for (const tables::TVerifiedFile& f : result.m_aFiles)
-            if (!f.m_bOk && std::find(verified.m_aFaultyFiles.begin(), verified.m_aFaultyFiles.end(), f.m_file) ==
-                                verified.m_aFaultyFiles.end())
+            if (!f.m_bOk &&
+                std::find(verified.m_aFaultyFiles.begin(), verified.m_aFaultyFiles.end(), f.m_file) ==
+                    verified.m_aFaultyFiles.end() &&
+                std::find(result.m_aRemadeCopies.begin(), result.m_aRemadeCopies.end(), f.m_file) ==
+                    result.m_aRemadeCopies.end())
                 verified.m_aFaultyFiles.push_back(f.m_file);
         m_oLastVerified = std::move(verified);
     }
@@ -288,6 +294,9 @@ bool TTableJobs::ShowTablesOnDisk(bool bResume) {
         platform::WriteLog(VerificationEndLogLine(sType, m_nLastVerificationFaults, bStopped));
         if (m_oLastVerified) vVerified.push_back(*m_oLastVerified);
         bWalkStopped = bStopped;
+        // The status line counts what the walk has found so far, not the last check alone: it
+        // stands while the walk asks whether to go on.
+        if (!bStopped && !vVerified.empty()) m_model.SetStatusText(DiskVerificationEndStatus(vVerified, GetLanguageIndex()));
         return !bStopped;
     };
     calls.m_fnShowMissing = [](const std::wstring& sText, bool bQuestion) {
@@ -506,7 +515,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
                                  Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Question) == TPromptAnswer::Yes) {
         for (const tables::TRunFiles& files : vPartial) {
             std::error_code ec;
-            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker})
+            for (const auto* p : {&files.m_dataFile, &files.m_valuesFile, &files.m_levelFile, &files.m_marker, &files.m_digestFile})
                 std::filesystem::remove(*p, ec);
         }
     }

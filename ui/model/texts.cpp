@@ -1037,6 +1037,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"This is the first position of the longest mate",
      L"Це перша позиція найдовшого мату"},
     {TableCheckFilesHead, L"Sprawdzone pliki:", L"Files checked:", L"Перевірені файли:"},
+    {WrongCopyMadeAgain, L"utworzona ponownie ze sprawdzonej tablicy", L"made again from the verified table",
+     L"створено заново з перевіреної таблиці"},
     {HeurZugzwangMovesEmpty,
      L"SH_ZUGZWANG: pole ruchów jest puste. Wpisz ruchy białych, po których pozycja zugzwangu powraca, albo wyłącz tę heurystykę.",
      L"SH_ZUGZWANG: the field of moves is empty. Type the White moves after which the zugzwang position returns, or "

@@ -131,6 +131,7 @@ enum class TText : std::uint16_t {
     HeurFfmRelaxationIgnoredTail, HeurInvalidMove, HeurSeaSnakeAtMost, HeurMovesWord, HeurFfmWithSeaSnake,
     HeurInvalidZugzwangMove,
     LongestMateNoneOfType, LongestMateWalkNotStarted, LongestMateAtFirstPosition, TableCheckFilesHead,
+    WrongCopyMadeAgain,
     HeurZugzwangMovesEmpty,
     RegressionJudgingVariantMove, EditDuringRegression, SolutionsFoundOfProblem,
     // beside a percentage field of the options dialog, while the user types what OK will refuse
