@@ -513,10 +513,10 @@ std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDo
     if (const auto oType = tables::CanonicalPosType(sPosType))
         if (const auto oLayout = tables::TIndexLayout::Create(*oType, false)) nCount = oLayout->IndexCount();
     const double dShare = nCount == 0 ? 0.0 : double(std::min(nDone, nCount)) * 100.0 / double(nCount);
-    wchar_t sz[160];
-    std::swprintf(sz, 160, L"%0.1f%% (%llu fault(s) found, %llu fixable, %llu fixed)", dShare, (unsigned long long)nFaults,
-                  (unsigned long long)nFixable, (unsigned long long)nFixed);
-    return sz;
+    wchar_t sz[32];
+    std::swprintf(sz, 32, L"%0.1f", dShare);
+    return TextWith(TText::VerificationProgress,
+                    {sz, std::to_wstring(nFaults), std::to_wstring(nFixable), std::to_wstring(nFixed)});
 }
 
 }  // namespace tarnwick::ui
@@ -532,7 +532,8 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
     case TTableCheckEnd::NoFirstPassFile:
     case TTableCheckEnd::SecondPassExists:
         return TTableCheckMessage{platform::Utf8ToWide(r.m_sError), TText::Information, TPromptIcon::Information};
-    case TTableCheckEnd::Stopped: return TTableCheckMessage{sReason + L"Cancelled by user", TText::Error, TPromptIcon::Information};
+    case TTableCheckEnd::Stopped:
+        return TTableCheckMessage{sReason + Text(TText::CancelledByUser), TText::Error, TPromptIcon::Information};
     case TTableCheckEnd::Failed:
         return TTableCheckMessage{sReason + platform::Utf8ToWide(r.m_sError), TText::Error, TPromptIcon::Information};
     }
@@ -545,11 +546,14 @@ bool Holds(const std::vector<std::filesystem::path>& v, const std::filesystem::p
     return std::find(v.begin(), v.end(), p) != v.end();
 }
 
-// What became of a copy the repair removed, for the user and the log.
+// What became of a copy the repair removed, for the log (English) and the user (nLanguage).
 std::string CopyFate(const TTableCheckResult& r, const std::filesystem::path& copy) {
-    return Holds(r.m_aRemadeCopies, copy)
-               ? "made again from the repaired file"
-               : "removed: it held the values the repair proved wrong; it is made again once the table verifies";
+    return platform::WideToUtf8(Text(Holds(r.m_aRemadeCopies, copy) ? TText::CopyMadeAgainFromRepaired
+                                                                     : TText::CopyRemovedUntilVerified,
+                                     kLanguageEnglish));
+}
+std::wstring CopyFateText(const TTableCheckResult& r, const std::filesystem::path& copy) {
+    return Text(Holds(r.m_aRemadeCopies, copy) ? TText::CopyMadeAgainFromRepaired : TText::CopyRemovedUntilVerified);
 }
 
 }  // namespace
@@ -562,18 +566,18 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
          std::all_of(r.m_aFiles.begin(), r.m_aFiles.end(), [](const tables::TVerifiedFile& f) { return f.m_bOk; })))
         return std::nullopt;
     std::wstring s = Text(TText::TableCheckFilesHead);
-    const std::wstring sRepaired = std::to_wstring(r.m_nFixed) + L" value(s) repaired";
+    const std::wstring sRepaired = TextWith(TText::ValuesRepaired, {std::to_wstring(r.m_nFixed)});
     const bool bDataFileChecked = std::any_of(r.m_aFiles.begin(), r.m_aFiles.end(),
                                               [&](const tables::TVerifiedFile& f) { return f.m_file == r.m_dataFile; });
     if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
         s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
              platform::Utf8ToWide(f.m_sFound);
-        if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + platform::Utf8ToWide(CopyFate(r, f.m_file)) + L")";
+        if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + CopyFateText(r, f.m_file) + L")";
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)
         if (std::none_of(r.m_aFiles.begin(), r.m_aFiles.end(), [&](const tables::TVerifiedFile& f) { return f.m_file == copy; }))
-            s += L"\n" + copy.wstring() + L": " + platform::Utf8ToWide(CopyFate(r, copy));
+            s += L"\n" + copy.wstring() + L": " + CopyFateText(r, copy);
     return s;
 }
 
@@ -598,16 +602,12 @@ TTableCheckMessage TableCheckNoticeMessage(TTableCheckNotice eNotice, const std:
     using platform::TPromptIcon;
     switch (eNotice) {
     case TTableCheckNotice::NoMemoryForSecondPass:
-        return {L"Not enough memory to run fast second pass - full pass will be run.", TText::Information,
-                TPromptIcon::Information};
+        return {Text(TText::CheckNoMemoryForSecondPass), TText::Information, TPromptIcon::Information};
     case TTableCheckNotice::TooManyThreads:
-        return {L"Too many threads spawned by concurrency::parallel_for...", TText::Information, TPromptIcon::Error};
+        return {Text(TText::CheckTooManyThreads), TText::Information, TPromptIcon::Error};
     case TTableCheckNotice::CannotUpdate: break;
     }
-    return {L"Cannot open file " + dataFile.wstring() +
-                L" for update.\nAny detected incoherencies will not be fixed.\n\nUse ini option "
-                L"AskIfSaveAfterDecompressAllToMem in order to create updatable uncompressed precalc file.",
-            TText::Information, TPromptIcon::Information};
+    return {TextWith(TText::CheckCannotUpdate, {dataFile.wstring()}), TText::Information, TPromptIcon::Information};
 }
 
 }  // namespace tarnwick::ui

@@ -276,7 +276,7 @@ bool TWindowModel::StartProblemRun(TChessProblem& problem, const TRunStart& star
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        SetStatus(Said(TText::InvalidPosition, Widen(e.GetText())));
+        SetStatus(Said(TText::InvalidPosition, FaultText(e.GetText())));
         return false;
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) {
@@ -448,7 +448,7 @@ bool TWindowModel::PlayEngineReply() {
         reply = ChooseEngineReply(shown);
     } catch (const ChessException& e) {
         SetStatus(L"");
-        Inform(Text(TText::ErrorOccurred) + L": " + Widen(e.GetText()));
+        Inform(Text(TText::ErrorOccurred) + L": " + FaultText(e.GetText()));
         return false;
     }
     if (!reply) {
