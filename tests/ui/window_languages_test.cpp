@@ -77,11 +77,14 @@ const std::set<QString>& EnglishWords() {
             for (const std::wstring_view s : {row.m_sPolish, row.m_sUkrainian})
                 for (const QString& w : WordsOf(QString::fromWCharArray(s.data(), qsizetype(s.size())))) setOther.insert(w);
         }
+        // Short words Polish writes alike, though no text of the table may hold them yet.
+        for (const char* sz : {"do", "to", "na", "no", "by", "on", "we", "same", "od", "po", "go", "co", "za", "ma", "je",
+                               "ja", "ta", "te", "tu", "mu", "ze", "ile", "as", "ten", "tam", "pan"})
+            setOther.insert(QString::fromLatin1(sz));
         std::set<QString> set;
         for (const QString& w : setEnglish)
             if (!setOther.count(w)) set.insert(w);
-        // What English sentences are made of, whatever the window's texts hold (not the words
-        // Polish writes alike: "a", "i", "do", "to", "na", "no", "by", "on", "we", "same").
+        // What English sentences are made of, whatever the window's texts hold.
         for (const char* sz : {"the", "of", "and", "is", "it", "its", "this", "that", "these", "those", "was", "were",
                                "be", "been", "are", "not", "cannot", "can", "could", "has", "have", "had", "with", "for",
                                "from", "at", "or", "which", "will", "would", "should", "must", "into", "than", "then",
@@ -254,6 +257,8 @@ private slots:
     void TheTableBoxesSpeakTheLanguage();
     void TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage_data() { Languages(); }
     void TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage();
+    void TheRunsBoxesSpeakTheLanguage_data() { Languages(); }
+    void TheRunsBoxesSpeakTheLanguage();
     void AWriteFailureAtStartIsSaidInTheLanguage_data() { Languages(); }
     void AWriteFailureAtStartIsSaidInTheLanguage();
 
@@ -439,6 +444,43 @@ void TWindowLanguagesTest::TheSaveQuestionAndTheOptionsRefusalsSpeakTheLanguage(
     }
     dialog.reject();
     VerifyNoEnglish(v, 8);
+}
+
+// A long run paused: the settings of the analysis, the register's save while it waits; the
+// brute-force questions; a run that finds nothing, and one that finds two keys.
+void TWindowLanguagesTest::TheRunsBoxesSpeakTheLanguage() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    ShowWindowIn(language);
+    Open("1 #10\n{\n\tFEN: 8/pp2p1K1/4p3/3pPp2/1P1BkP2/4Pp2/2PpnP1P/3Nb3\n}\n"
+         "\n2 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/8\n}\n"
+         "\n3 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/2R1R3\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    QList<TShownText> v;
+    RunWalked(kCmdSolve, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() != TSolveState::Idle, 10000);
+    RunWalked(kCmdPause, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.IsPaused(), 10000);
+    QTest::qWait(300);
+    v.push_back({QStringLiteral("status of the paused run"), Status()});
+    RunWalked(kCmdAnalysisSettings, v);
+    RunWalked(kCmdResume, v);
+    RunWalked(kCmdStop, v);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    QTest::qWait(200);
+    v.push_back({QStringLiteral("status of the stopped run"), Status()});
+    // Each brute-force question, answered Cancel.
+    RunWalked(kCmdBruteForce, v, {QMessageBox::Cancel});
+    RunWalked(kCmdHybridBruteForce, v, {QMessageBox::Cancel});
+    QCOMPARE(model.SolveState(), TSolveState::Idle);
+    for (const std::int32_t nProblem : {2, 3}) {
+        Walked([&] { QVERIFY(model.GoToProblem(nProblem, true, true)); }, v, {QMessageBox::No});
+        RunWalked(kCmdSolveAll, v);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+        QTest::qWait(300);
+        v.push_back({QStringLiteral("status after problem %1").arg(nProblem), Status()});
+    }
+    VerifyNoEnglish(v, 12);
 }
 
 // No folder for the single-instance lock (no runtime folder, a home that is a file): the start's

@@ -1423,6 +1423,37 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {HeurItemWithOthers, L" z innymi heurystykami", L" with other heuristics", L" з іншою евристикою"},
     {HeurItemPartiallyWithOthers, L" częściowo z innymi heurystykami", L" partially with other heuristics",
      L" частково з іншою евристикою"},
+    {RecoveryClosedForcibly,
+     L"Ostatnia analiza programu została chyba przerwana w sposób wymuszony.\n\nCzęściowe dane rozwiązania są "
+     L"dostępne w pliku\n%s\n(możesz je wczytać poleceniem menu '%s' i wznowić analizę)\n\n",
+     L"The last program analysis seems to have been closed forcibly.\n\nPartial solution data is available in file\n%s\n"
+     L"(you can load it using menu '%s' and restart analysis)\n\n",
+     L"Останній аналіз програми, схоже, було примусово перервано.\n\nЧасткові дані розв'язку доступні у файлі\n%s\n"
+     L"(їх можна завантажити командою меню '%s' і відновити аналіз)\n\n"},
+    {RecoveryDeleteNote,
+     L"Jeśli te dane nie są potrzebne, możesz ręcznie usunąć ten plik, aby ta informacja już się nie pojawiała.",
+     L"If this data is not needed, you can delete this file manually to prevent displaying this information again.",
+     L"Якщо ці дані не потрібні, цей файл можна видалити вручну, щоб це повідомлення більше не з'являлося."},
+    {RecoveryResumeQuestion, L"Czy chcesz użyć ich automatycznie i wznowić przerwaną analizę?",
+     L"Do you want to use it automatically and resume interrupted analysis?",
+     L"Бажаєте використати їх автоматично й відновити перерваний аналіз?"},
+    {NoSolutionNoteHead, L"\n\nUwaga:\n", L"\n\nNote:\n", L"\n\nПримітка:\n"},
+    {NoSolutionNoteOnePass,
+     L"\t* był tylko jeden przebieg z heurystykami (rozluźnianie heurystyk zostało wyłączone na życzenie użytkownika)\n",
+     L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by user's request)\n",
+     L"\t* був лише один прохід з евристикою (послаблення евристики вимкнено на прохання користувача)\n"},
+    {NoSolutionNoteNoFinalPass, L"\t* przebieg bez heurystyk został pominięty (na życzenie użytkownika)\n",
+     L"\t* pass without heuristics has been skipped (on user's request)\n",
+     L"\t* прохід без евристики пропущено (на прохання користувача)\n"},
+    {ThreadFailedText, L"Wątek rozwiązujący problem %s. \"%s\" zakończył się błędem:\n\n",
+     L"Thread solving problem %s. \"%s\" completed with error:\n\n",
+     L"Потік, що розв'язував проблему %s. \"%s\", завершився з помилкою:\n\n"},
+    {ThreadFailedCaption, L"Wątek rozwiązujący problem %s zakończył się błędem.",
+     L"Thread solving problem %s completed with error.", L"Потік, що розв'язував проблему %s, завершився з помилкою."},
+    {ShiftedOffBoard, L"Zsunięte z szachownicy: %s (Ctrl+Z przywraca pozycję sprzed przesunięcia)",
+     L"Shifted off the board: %s (Ctrl+Z puts back the position before the shift)",
+     L"Зсунуто з шахівниці: %s (Ctrl+Z повертає позицію до зсуву)"},
+    {RemoteNoticeFrom, L"Wiadomość otrzymana z %s", L"Message received from %s", L"Повідомлення отримано з %s"},
 }};
 
 constexpr bool RowsInIdOrder() {

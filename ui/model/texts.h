@@ -157,6 +157,13 @@ enum class TText : std::uint16_t {
     FindBlackMajorRange, FindPawnsRange, FindWhitePawnsRange, FindBlackPawnsRange, FindHeuristicsCriterion,
     FindForcedSafeModeCriterion, HeurItemWithExceptions, HeurItemWithoutOthers, HeurItemWithOthers,
     HeurItemPartiallyWithOthers,
+    // the offer of an analysis cut off (TextWith: the register file, the menu path)
+    RecoveryClosedForcibly, RecoveryDeleteNote, RecoveryResumeQuestion,
+    // the notes of a "no solution" no exhaustive pass stands behind
+    NoSolutionNoteHead, NoSolutionNoteOnePass, NoSolutionNoteNoFinalPass,
+    // a run left behind that failed (TextWith: the problem's number, its description), a shift's
+    // men off the board, a remote notice's caption (TextWith: the server)
+    ThreadFailedText, ThreadFailedCaption, ShiftedOffBoard, RemoteNoticeFrom,
     Count
 };
 

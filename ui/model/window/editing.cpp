@@ -310,7 +310,7 @@ bool TWindowModel::TransformPosition(const std::function<void(TChessProblem&)>& 
 bool TWindowModel::ShiftPosition(int nDelta) {
     std::wstring sDropped;
     if (!TransformPosition([&sDropped, nDelta](TChessProblem& p) { sDropped = ShiftBoard(p, nDelta); })) return false;
-    if (!sDropped.empty()) SetStatus(L"Shifted off the board: " + sDropped + L" (Ctrl+Z puts back the position before the shift)");
+    if (!sDropped.empty()) SetStatus(TextWith(TText::ShiftedOffBoard, {sDropped}));
     return true;
 }
 
