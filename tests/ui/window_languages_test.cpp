@@ -30,7 +30,9 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -103,11 +105,24 @@ const std::set<QString>& EnglishWords() {
     return s_set;
 }
 
+// The system's own error texts (strerror), which the window passes on as the system says them.
+const QStringList& SystemErrorTexts() {
+    static const QStringList s_v = [] {
+        QStringList v;
+        for (int n = 1; n < 134; ++n) v << QString::fromLocal8Bit(std::strerror(n));
+        // The longest first: "No such file or directory" before a shorter text inside it.
+        std::sort(v.begin(), v.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+        return v;
+    }();
+    return s_v;
+}
+
 // The English words of s, after what is no word of the window's is taken out: a file's or a
-// folder's name, the system's error text in the parentheses after a path or a reason.
+// folder's name, the system's error text.
 QStringList EnglishLeftIn(QString s, const QStringList& vNotWindows) {
     for (const QString& sOut : vNotWindows)
         if (!sOut.isEmpty()) s.replace(sOut, QStringLiteral(" "));
+    for (const QString& sSystem : SystemErrorTexts()) s.replace(sSystem, QStringLiteral(" "));
     static const QRegularExpression kTag(QStringLiteral("<[^>]*>"));
     s.replace(kTag, QStringLiteral(" "));
     static const QRegularExpression kPath(QStringLiteral("\\S*[/\\\\]\\S*"));
@@ -307,6 +322,9 @@ private:
         QStringList vFound;
         const QStringList vNotWindows{QString::fromStdString(Dir().string())};
         for (const TShownText& t : v) {
+            if (qEnvironmentVariableIsSet("TARNWICK_DUMP_TEXTS") && !t.m_sWhere.startsWith(QLatin1Char('Q')) &&
+                !t.m_sWhere.startsWith(QStringLiteral("tarnwick")))
+                qInfo().noquote() << t.m_sWhere << "|" << QString(t.m_sText).replace(QLatin1Char('\n'), QStringLiteral(" / "));
             if (const QStringList vWords = EnglishLeftIn(t.m_sText, vNotWindows); !vWords.isEmpty())
                 vFound << t.m_sWhere + QStringLiteral(": [") + vWords.join(QLatin1Char(',')) + QStringLiteral("] ") + t.m_sText;
         }
@@ -335,8 +353,19 @@ void TWindowLanguagesTest::TheMenusAndTheDialogsSpeakTheLanguage() {
     const qsizetype nMenus = v.size();
     QVERIFY(nMenus > 100);
     for (const std::uint16_t nCommand : {kCmdOptions, kCmdSortIndications, kCmdFind, kCmdOpen, kCmdLoadTmpReg, kCmdCheckFens,
-                                         kCmdAppendProblems, kCmdThreadsHelp, kCmdTableStatus, kCmdPositionId})
-        RunWalked(nCommand, v);
+                                         kCmdAppendProblems, kCmdRemoveProblems, kCmdAppendTags, kCmdThreadsHelp,
+                                         kCmdTableStatus, kCmdPositionId, kCmdMateDoubtful, kCmdClearTmpReg, kCmdFindNext,
+                                         kCmdFindSimilar, kCmdLongestMateNext, kCmdNextOfType, kCmdTablesOnDisk,
+                                         kCmdLoadTmpRegDefault, kCmdOpenReadme, kCmdOpenManual}) {
+        RunWalked(nCommand, v, {QMessageBox::No});
+        v.push_back({QStringLiteral("status after command %1").arg(nCommand), Status()});
+    }
+    // The status lines of the commands that say what they did there.
+    for (const std::uint16_t nCommand : {kCmdCopy, kCmdCopyFen, kCmdCopyMovesShort, kCmdCopyVariantsShort, kCmdPositionInfo,
+                                         kCmdRotate90, kCmdShiftLeft, kCmdUndo, kCmdUndo, kCmdStipulationPlus}) {
+        RunWalked(nCommand, v, {QMessageBox::No});
+        v.push_back({QStringLiteral("status after command %1").arg(nCommand), Status()});
+    }
     // The save dialog's OK, then the file dialog of the register's name.
     {
         TDialogWalker walker(v);

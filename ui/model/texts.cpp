@@ -1454,6 +1454,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Shifted off the board: %s (Ctrl+Z puts back the position before the shift)",
      L"Зсунуто з шахівниці: %s (Ctrl+Z повертає позицію до зсуву)"},
     {RemoteNoticeFrom, L"Wiadomość otrzymana z %s", L"Message received from %s", L"Повідомлення отримано з %s"},
+    {MateDoubtfulYes, L"Wątpliwy", L"Doubtful", L"Сумнівний"},
+    {MateDoubtfulCaption, L"Czy mat jest wątpliwy", L"IsMateDoubtful", L"Чи мат сумнівний"},
 }};
 
 constexpr bool RowsInIdOrder() {

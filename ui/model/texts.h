@@ -164,6 +164,8 @@ enum class TText : std::uint16_t {
     // a run left behind that failed (TextWith: the problem's number, its description), a shift's
     // men off the board, a remote notice's caption (TextWith: the server)
     ThreadFailedText, ThreadFailedCaption, ShiftedOffBoard, RemoteNoticeFrom,
+    // the doubtful-mate report's answer and caption
+    MateDoubtfulYes, MateDoubtfulCaption,
     Count
 };
 
