@@ -509,6 +509,19 @@ void TWindowLanguagesTest::TheRunsBoxesSpeakTheLanguage() {
         QTest::qWait(300);
         v.push_back({QStringLiteral("status after problem %1").arg(nProblem), Status()});
     }
+    // A #13 on two threads: the engine asks for more (answered No), and the run is stopped.
+    Open("1 #13\n{\n\tFEN: 6Q1/8/8/5r2/2p5/4K3/7p/7k\n}\n", "threads.cp");
+    model.SetFirstMoveThreadCount(2);
+    {
+        const QString sHead = QString::fromStdWString(Text(TText::EngineWantsThreads, language)).section(QLatin1Char('('), 0, 0);
+        TDialogWalker walker(v);
+        walker.Answer({QMessageBox::No});
+        m_pWindow->RunCommand(kCmdSolve);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(v.begin(), v.end(), [&](const TShownText& t) { return t.m_sText.startsWith(sHead); }),
+                                 60000);
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
     VerifyNoEnglish(v, 12);
 }
 
