@@ -13,6 +13,7 @@
 #include "core/chessboard.h"
 #include "core/fen.h"
 #include "platform/file_write.h"
+#include "platform/phrase_book.h"
 #include "platform/prompt.h"
 #include "platform/system_info.h"
 #include "platform/text.h"
@@ -523,6 +524,58 @@ std::wstring TableCheckProgressText(std::string_view sPosType, std::uint64_t nDo
 
 namespace tarnwick::ui {
 
+namespace {
+
+// What the tables say of their files, of a check and of a generation (English, as the command
+// line and the logs keep it), phrase by phrase in the window's language.
+constexpr platform::TPhrase kTablePhrases[] = {
+    {L" values verified, manifest written", L" wartości sprawdzonych, manifest zapisany",
+     L" значень перевірено, маніфест записано"},
+    {L" values verified; read while the plain file's manifest vouches for them",
+     L" wartości sprawdzonych; plik jest czytany, dopóki ręczy za nie manifest zwykłego pliku",
+     L" значень перевірено; файл читається, поки за них ручається маніфест звичайного файлу"},
+    {L" values verified, but the manifest was not written: ", L" wartości sprawdzonych, ale manifestu nie zapisano: ",
+     L" значень перевірено, але маніфест не записано: "},
+    {L" value differs from ", L" wartość różni się od ", L" значення відрізняється від "},
+    {L" values differ from ", L" wartości różnią się od ", L" значень відрізняються від "},
+    {L"those of the verified \"", L"wartości sprawdzonego pliku \"", L"значень перевіреного файлу \""},
+    {L"its recomputation", L"jej ponownego obliczenia", L"її повторного обчислення"},
+    {L"their recomputation", L"ich ponownego obliczenia", L"їхнього повторного обчислення"},
+    {L" (first at index ", L" (pierwsza przy indeksie ", L" (перше за індексом "},
+    {L"it is not used while the plain file's manifest does not vouch for it",
+     L"nie jest używany, dopóki manifest zwykłego pliku za niego nie ręczy",
+     L"він не використовується, поки маніфест звичайного файлу за нього не ручається"},
+    {L"it has no manifest and is not used", L"nie ma manifestu i nie jest używany", L"він не має маніфесту й не використовується"},
+    {L"its manifest is kept aside as \"", L"jego manifest odłożono jako \"", L"його маніфест відкладено як \""},
+    {L"\"; it is not used until it is made again or repaired",
+     L"\"; nie jest używany, dopóki nie zostanie utworzony ponownie lub naprawiony",
+     L"\"; він не використовується, доки його не буде створено знову або виправлено"},
+    {L" fault(s) left; ", L" błędów pozostało; ", L" помилок залишилося; "},
+    {L"cannot read back \"", L"nie można odczytać z powrotem \"", L"не вдалося прочитати назад \""},
+    {L"cannot read \"", L"nie można odczytać \"", L"не вдалося прочитати \""},
+    {L"verification stopped", L"sprawdzanie zatrzymane", L"перевірку зупинено"},
+    {L"no data file of ", L"brak pliku danych typu ", L"немає файлу даних типу "},
+    {L": its generation is unfinished (\"", L": jego generowanie nie jest zakończone (\"",
+     L": його генерування не завершено (\""},
+    {L"Cannot open file ", L"Nie można otworzyć pliku ", L"Не вдалося відкрити файл "},
+    {L"the data file changed during the run; nothing was repaired",
+     L"plik danych zmienił się w trakcie sprawdzania; niczego nie naprawiono",
+     L"файл даних змінився під час перевірки; нічого не виправлено"},
+    {L"an unknown error", L"nieznany błąd", L"невідома помилка"},
+    {L"the copies of ", L"kopie pliku ", L"копії файлу "},
+    {L" were not made again: ", L" nie zostały utworzone ponownie: ", L" не створено знову: "},
+    {L"successor table ", L"tabela następnika ", L"таблиця наступника "},
+    {L" is missing or unverified: ", L" nie istnieje lub nie została sprawdzona: ", L" відсутня або не перевірена: "},
+    {L"cannot make the folder \"", L"nie można utworzyć folderu \"", L"не вдалося створити теку \""},
+};
+
+}  // namespace
+
+std::wstring TableTextInLanguage(std::string_view sEnglish, int nLanguage) {
+    static const platform::TPhraseBook s_book({kTablePhrases, platform::FileErrorPhrases()});
+    return s_book.Translate(platform::Utf8ToWide(sEnglish), nLanguage);
+}
+
 std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& r) {
     using platform::TPromptIcon;
     const std::wstring sReason = Text(TText::CheckFailedReason);
@@ -531,11 +584,13 @@ std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& 
     case TTableCheckEnd::NoTable: return TTableCheckMessage{Text(TText::NoTablesOfType), TText::Information, TPromptIcon::Information};
     case TTableCheckEnd::NoFirstPassFile:
     case TTableCheckEnd::SecondPassExists:
-        return TTableCheckMessage{platform::Utf8ToWide(r.m_sError), TText::Information, TPromptIcon::Information};
+        return TTableCheckMessage{TableTextInLanguage(r.m_sError, GetLanguageIndex()), TText::Information,
+                                  TPromptIcon::Information};
     case TTableCheckEnd::Stopped:
         return TTableCheckMessage{sReason + Text(TText::CancelledByUser), TText::Error, TPromptIcon::Information};
     case TTableCheckEnd::Failed:
-        return TTableCheckMessage{sReason + platform::Utf8ToWide(r.m_sError), TText::Error, TPromptIcon::Information};
+        return TTableCheckMessage{sReason + TableTextInLanguage(r.m_sError, GetLanguageIndex()), TText::Error,
+                                  TPromptIcon::Information};
     }
     return std::nullopt;
 }
@@ -572,7 +627,7 @@ std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& r) {
     if (r.m_nFixed > 0 && !bDataFileChecked) s += L"\n" + r.m_dataFile.wstring() + L": " + sRepaired;
     for (const tables::TVerifiedFile& f : r.m_aFiles) {
         s += L"\n" + f.m_file.wstring() + L": " + (r.m_nFixed > 0 && f.m_file == r.m_dataFile ? sRepaired + L"; " : L"") +
-             platform::Utf8ToWide(f.m_sFound);
+             TableTextInLanguage(f.m_sFound, GetLanguageIndex());
         if (Holds(r.m_aRemovedCopies, f.m_file)) s += L" (" + CopyFateText(r, f.m_file) + L")";
     }
     for (const std::filesystem::path& copy : r.m_aRemovedCopies)

@@ -231,7 +231,8 @@ bool TTableJobs::RunCheck(const std::string& sType, bool bPartial, bool bAutomat
         // Each file a solve may read, with what was found; a note the files do not hold besides.
         const std::optional<std::wstring> sFiles = TableCheckFilesText(result);
         std::wstring sText = sFiles.value_or(L"");
-        if (!result.m_sNote.empty()) sText += (sText.empty() ? L"" : L"\n\n") + Widen(result.m_sNote);
+        if (!result.m_sNote.empty())
+            sText += (sText.empty() ? L"" : L"\n\n") + TableTextInLanguage(result.m_sNote, GetLanguageIndex());
         if (!sText.empty()) Inform(sText);
     }
     return true;
@@ -488,7 +489,7 @@ bool TTableJobs::ReportGeneration(const TGenerationPlan& plan) {
         return false;
     }
     std::wstring sText = Text(TText::GenerationErrorHead) +
-                         Widen(result.m_sError);
+                         TableTextInLanguage(result.m_sError, GetLanguageIndex());
     // Levels saved by the failed run: offered for removal (finished tables are never touched).
     std::vector<tables::TRunFiles> vPartial;
     if (!plan.m_oCustom)
