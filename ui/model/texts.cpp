@@ -1142,7 +1142,7 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Програма для розв'язування ортодоксальних шахових проблем (мат білими в n ходів)"},
     {AboutVersionLine, L"Wersja %s rev. 991, %s bitów, dla Linuksa (%s)", L"Ver. %s rev. 991 %sbit for Linux (%s)",
      L"Версія %s rev. 991, %s біт, для Linux (%s)"},
-    {AboutImageBy, L"Autor obrazu: ", L"Image by ", L"Автор зображення: "},
+    {AboutImageBy, L"Obraz: ", L"Image by ", L"Малюнок: "},
     {OptHelpThreads,
      L"Liczba wątków analizy (dotyczy tylko pierwszego ruchu analizy; pozostałe ruchy są analizowane w "
      L"jednym wątku z użyciem danych tymczasowych uzyskanych podczas analizy pierwszego ruchu; te dane "
@@ -1456,6 +1456,8 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
     {RemoteNoticeFrom, L"Wiadomość otrzymana z %s", L"Message received from %s", L"Повідомлення отримано з %s"},
     {MateDoubtfulYes, L"Wątpliwy", L"Doubtful", L"Сумнівний"},
     {MateDoubtfulCaption, L"Czy mat jest wątpliwy", L"IsMateDoubtful", L"Чи мат сумнівний"},
+    {TableInUse, L" w użyciu: %s", L" AllocCount=%s", L" використовується: %s"},
+    {TableLastUse, L" ostatnie użycie %s s temu", L" LastAccess %s sec(s). ago", L" останнє використання %s с тому"},
 }};
 
 constexpr bool RowsInIdOrder() {

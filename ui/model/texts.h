@@ -166,6 +166,8 @@ enum class TText : std::uint16_t {
     ThreadFailedText, ThreadFailedCaption, ShiftedOffBoard, RemoteNoticeFrom,
     // the doubtful-mate report's answer and caption
     MateDoubtfulYes, MateDoubtfulCaption,
+    // the global register's status: a loaded table's users, or its last use (TextWith: the count, the seconds)
+    TableInUse, TableLastUse,
     Count
 };
 
