@@ -17,6 +17,7 @@
 
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
+#include "registers/temporary/register_phrases.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/tmpreg_records.h"
 #include "platform/prompt.h"
@@ -39,7 +40,6 @@ constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompress
 constexpr const char* kErrorDamaged = "The register file is damaged.";
 // The cause (errno's text) is added by the file writer.
 constexpr const char* kErrorWritingRecords = "cannot write the records";
-constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
     const char* m_pCreated;
@@ -85,6 +85,9 @@ struct TTexts {
     const char* m_pStoppedNewEnd;
     // A save over a register file that was there: the path follows.
     const char* m_pReplaced;
+    // A packed save whose records could not be buffered: written plain, with this warning.
+    const char* m_pCompressionSkipped;
+    const char* m_pWarning;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -99,7 +102,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nWyniki zastąpionego pliku utracone: ", ".",
      "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
-     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: "},
+     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: ",
+     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie"},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
@@ -111,7 +115,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nResults of the replaced file lost: ", ".",
      "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was.",
-     "The save was stopped. The file ", " was not created.", "File replaced: "},
+     "The save was stopped. The file ", " was not created.", "File replaced: ",
+     "Compression will be skipped - not enough memory to allocate buffer.", "Warning"},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
@@ -123,7 +128,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nВтрачені результати заміненого файлу: ", ".",
      "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був.",
-     "Запис зупинено. Файл ", " не створено.", "Замінений файл: "},
+     "Запис зупинено. Файл ", " не створено.", "Замінений файл: ",
+     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага"},
 }};
 
 const TTexts& Texts() {
@@ -548,7 +554,7 @@ bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) 
 }
 
 std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy) {
-    return Texts().m_pNotWrittenOver + path.string() + ": " + sWhy;
+    return Texts().m_pNotWrittenOver + path.string() + ": " + RegisterReasonInRegisterLanguage(sWhy);
 }
 
 std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
@@ -975,9 +981,9 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             Inform(texts.m_pNotWrittenOver + sPath + ": " + texts.m_pLossHolds + std::to_string(pTarget->HeldResults()) +
                    texts.m_pLossWould + std::to_string(pTarget->LostResults()) + texts.m_pLossEnd);
         } else if (pTarget->CutRefused()) {
-            Inform(texts.m_pNotWrittenOver + sPath + ": " + sError);
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + RegisterReasonInRegisterLanguage(sError));
         } else {
-            Inform(texts.m_pWriteError + sPath + " (" + sError + ")");
+            Inform(texts.m_pWriteError + sPath + " (" + RegisterReasonInRegisterLanguage(sError) + ")");
         }
         return 0;
     };
@@ -1010,8 +1016,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             bStopped = false;
             nMiBWritten = 0;
             if (!bAutoSave)
-                platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
-                                  platform::TPromptIcon::Information);
+                platform::AskUser(platform::Utf8ToWide(texts.m_pCompressionSkipped), platform::Utf8ToWide(texts.m_pWarning),
+                                  platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         }
     }
     // Written beside the target and renamed over it: a failed save leaves the previous file.

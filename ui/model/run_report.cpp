@@ -372,11 +372,9 @@ void ShowShownRunBox(const TRunReport& report, const TChessProblem& solved, cons
                 std::to_wstring(pSolved->m_nPlies / 2 + 1);
             // A "no solution" that no exhaustive pass stands behind says so.
             std::wstring sNotes;
-            if (end.m_bRelaxationOff)
-                sNotes += L"\t* there was only one pass with heuristcs (relaxation of heuristics was switched off by "
-                          L"user's request)\n";
-            if (end.m_bPassWithoutHeuristicsOff) sNotes += L"\t* pass without heuristics has been skipped (on user's request)\n";
-            if (!sNotes.empty()) sText += L"\n\nNote:\n" + sNotes;
+            if (end.m_bRelaxationOff) sNotes += Text(TText::NoSolutionNoteOnePass);
+            if (end.m_bPassWithoutHeuristicsOff) sNotes += Text(TText::NoSolutionNoteNoFinalPass);
+            if (!sNotes.empty()) sText += Text(TText::NoSolutionNoteHead) + sNotes;
             InformWithCaption(sText, MateSearchResultCaption());
         }
     } else if (report.m_eKind == TRunKind::LaterPosition && outcome.m_vKeys.empty() && !bStopped) {
@@ -425,9 +423,8 @@ void ShowLeftBehindBox(const TRunReport& report, const TChessProblem& solved, co
     const bool bStoppedEarly = TRunEnd::StoppedEarly(report);
     if (bFailed) {
         const std::wstring sId = std::to_wstring(pSolved->m_nId);
-        InformWithCaption(L"Thread solving problem " + sId + L". \"" + pSolved->GetDescription() + L"\" completed with error:\n\n" +
-                              Widen(outcome.m_sError),
-                          L"Thread solving problem " + sId + L" completed with error.", TPromptIcon::Warning);
+        InformWithCaption(TextWith(TText::ThreadFailedText, {sId, pSolved->GetDescription()}) + Widen(outcome.m_sError),
+                          TextWith(TText::ThreadFailedCaption, {sId}), TPromptIcon::Warning);
     } else if (report.m_eKind == TRunKind::BestDefence && bPositionRun) {
         // The user has moved on from a defence run: the moves it found are said in a box of its own.
         const bool bStoredDefence = report.m_storedDefence.has_value();

@@ -6,18 +6,20 @@
 #include "problem/chess_problem.h"
 #include "problem/options.h"
 #include "problem/text_utils.h"
+#include "registers/temporary/register_phrases.h"
 #include "registers/temporary/tmpreg_file.h"
 #include "ui/model/texts.h"
 
 namespace tarnwick::ui {
 
-std::wstring TmpRegStatsText(const TTmpRegLoadStats& s) {
-    std::wstring t = L"Total number of positions: " + std::to_wstring(s.m_nItems);
-    t += L"\n#n range: #" + std::to_wstring(s.m_nSmallest / 2 + 1) + L"-#" + std::to_wstring(s.m_nLargest / 2 + 1);
-    t += L"\nTotal number of 'mate' positions: " + std::to_wstring(s.m_nMainMate);
-    t += L"\nTotal number of 'no mate' positions: " + std::to_wstring(s.m_nMainNoMate);
-    t += L"\nTotal number of 'mate doubtful' positions: " + std::to_wstring(s.m_nSubNoMate);
-    t += L"\nTotal number of 'mate not doubtful' positions: " + std::to_wstring(s.m_nSubMate);
+std::wstring TmpRegStatsText(const TTmpRegLoadStats& s, int nLanguage) {
+    const auto n = [](std::uint64_t i) { return std::to_wstring(i); };
+    std::wstring t = Text(TText::TmpRegStatsTotal, nLanguage) + n(s.m_nItems);
+    t += L"\n" + Text(TText::TmpRegStatsRange, nLanguage) + n(s.m_nSmallest / 2 + 1) + L"-#" + n(s.m_nLargest / 2 + 1);
+    t += L"\n" + Text(TText::TmpRegStatsMate, nLanguage) + n(s.m_nMainMate);
+    t += L"\n" + Text(TText::TmpRegStatsNoMate, nLanguage) + n(s.m_nMainNoMate);
+    t += L"\n" + Text(TText::TmpRegStatsDoubtful, nLanguage) + n(s.m_nSubNoMate);
+    t += L"\n" + Text(TText::TmpRegStatsNotDoubtful, nLanguage) + n(s.m_nSubMate);
     return t;
 }
 
@@ -49,11 +51,11 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
                                   sWhat.rfind("Error allocating memory", 0) != 0;
         if (bNotRegister) {
             r.m_sText += L"\n\n" + Text(TText::TmpRegNotARegisterFile, nLanguage);
-            if (!e.Detail().empty()) r.m_sText += L" (" + platform::Utf8ToWide(e.Detail()) + L")";
+            if (!e.Detail().empty()) r.m_sText += L" (" + RegisterReasonText(e.Detail(), nLanguage) + L")";
             return r;
         }
-        if (!bOpenFailed) r.m_sText += L"\n\n" + platform::Utf8ToWide(sWhat);
-        if (!e.Detail().empty()) r.m_sText += L"\n(" + platform::Utf8ToWide(e.Detail()) + L")";
+        if (!bOpenFailed) r.m_sText += L"\n\n" + RegisterReasonText(sWhat, nLanguage);
+        if (!e.Detail().empty()) r.m_sText += L"\n(" + RegisterReasonText(e.Detail(), nLanguage) + L")";
         return r;
     }
     r.m_bLoaded = true;
@@ -72,7 +74,7 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
         r.m_bShow = true;
         r.m_sText += L"\n\n" + Text(TText::TmpRegNoChecksum, nLanguage);
     }
-    r.m_sText += L"\n\n" + TmpRegStatsText(stats);
+    r.m_sText += L"\n\n" + TmpRegStatsText(stats, nLanguage);
     if (stats.m_nMainMateNotTaken != 0)
         r.m_sText += L"\n" + Text(TText::TmpRegMatesNotTaken, nLanguage);
     // What the register could not keep is lost to the next save too: said, with the warning icon.

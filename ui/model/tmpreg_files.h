@@ -17,8 +17,8 @@ class TChessProblem;
 
 namespace tarnwick::ui {
 
-// The statistics lines of a load (no line break after the last).
-[[nodiscard]] std::wstring TmpRegStatsText(const TTmpRegLoadStats& s);
+// The statistics lines of a load in the language of nLanguage (no line break after the last).
+[[nodiscard]] std::wstring TmpRegStatsText(const TTmpRegLoadStats& s, int nLanguage);
 
 // The outcome of a load as the user is told it.
 struct TTmpRegLoadReport {

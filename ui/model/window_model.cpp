@@ -10,9 +10,11 @@
 #include <thread>
 
 #include "platform/file_write.h"
+#include "platform/phrase_book.h"
 #include "platform/text.h"
 #include "platform/threads.h"
 #include "problem/autosave_hooks.h"
+#include "problem/text_utils.h"
 #include "ui/model/window/internal.h"
 
 namespace tarnwick::ui {
@@ -71,7 +73,8 @@ bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
     // A log the program could not write is said below whatever the start said.
     if (const std::vector<std::string> vFailures = platform::TakeWriteFailures(); !vFailures.empty()) {
         std::wstring sNotes;
-        for (const std::string& s : vFailures) sNotes += (sNotes.empty() ? L"" : L"; ") + platform::Utf8ToWide(s);
+        for (const std::string& s : vFailures)
+            sNotes += (sNotes.empty() ? L"" : L"; ") + platform::FileErrorText(s, GetLanguageIndex());
         std::function<std::wstring()> fnBefore = m_fnStatus;
         const std::wstring sBefore = m_sStatus;
         SetStatus(std::function<std::wstring()>([fnBefore, sBefore, sNotes] {
@@ -157,9 +160,9 @@ void TWindowModel::SayWriteFailures() {
     if (m_bHoldWriteFailures) return;
     const std::vector<std::string> vFailures = platform::TakeWriteFailures();
     if (vFailures.empty()) return;
-    std::string sText;
-    for (const std::string& s : vFailures) sText += (sText.empty() ? "" : "; ") + s;
-    SetStatus(platform::Utf8ToWide(sText));
+    std::wstring sText;
+    for (const std::string& s : vFailures) sText += (sText.empty() ? L"" : L"; ") + platform::FileErrorText(s, GetLanguageIndex());
+    SetStatus(sText);
 }
 
 void TWindowModel::SetStatus(std::wstring sText) {

@@ -32,11 +32,11 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
     } catch (const std::wstring& s) {
         return s;
     } catch (const std::string& s) {
-        return Widen(s);
+        return FaultText(s);
     } catch (const ChessException& e) {
-        return Widen(e.GetText());
+        return FaultText(e.GetText());
     } catch (const std::exception& e) {
-        return Widen(e.what());
+        return FaultText(e.what());
     } catch (...) {
         return {};
     }
@@ -231,7 +231,7 @@ void RefuseIllegalStart(const TChessboard& start) {
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        throw Text(TText::InvalidPosition) + Widen(e.GetText());
+        throw Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) throw Text(TText::BlackKingInCheck);
 }
@@ -546,7 +546,7 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         start.InitFromBoard(true);
     } catch (const ChessException& e) {
         // A picture may show an impossible position: it stays on the board and is reported.
-        sInvalid = m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+        sInvalid = m_sStatus = Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
     if (!sDropped.empty()) SetStatus(sInvalid.empty() ? sDropped : sInvalid + L"\n" + sDropped);
     SyncShownLine();

@@ -56,7 +56,7 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
         try {
             check.InitFromBoard(false);
         } catch (const ChessException& ex) {
-            sText = Text(TText::InvalidPosition) + Widen(ex.GetText());
+            sText = Text(TText::InvalidPosition) + FaultText(ex.GetText());
         }
         SetStatus(sText);
         return e;

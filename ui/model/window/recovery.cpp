@@ -77,11 +77,11 @@ std::wstring ReadFailureText() {
     } catch (const std::wstring& s) {
         return s;
     } catch (const std::string& s) {
-        return platform::Utf8ToWide(s);
+        return FaultText(s);
     } catch (const ChessException& e) {
-        return platform::Utf8ToWide(e.GetText());
+        return FaultText(e.GetText());
     } catch (const std::exception& e) {
-        return platform::Utf8ToWide(e.what());
+        return FaultText(e.what());
     } catch (...) {
         return {};
     }
