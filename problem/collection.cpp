@@ -1603,6 +1603,10 @@ void AppendProblemsFromFile() {
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
         SaveForOtherCommand();
+    } else if (GetProblemWindow().IsQuittingWithoutAsking()) {
+        // The No came from a stop signal, not from the user: the appended problems stay unsaved
+        // changes of the file, kept for the next start as any other.
+        coll.SetDiffersFromFile(true);
     } else {
         std::lock_guard lock(coll.Mutex());
         for (std::int32_t n : vAppended) coll.Problems().erase(n);

@@ -60,6 +60,7 @@ private slots:
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
+    void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
@@ -572,6 +573,46 @@ void TWindowDataTest::CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt
         QVERIFY2(model.StatusText().find(row.m_szSaid) != std::wstring::npos,
                  qPrintable(QString::fromStdWString(model.StatusText())));
         QVERIFY(model.UndoEdit());
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
+// A description of 100,000 characters: Ctrl+C copies 512 of them, and Ctrl+V of that copy back
+// onto the problem (through the display's clipboard) says the description is now 512 characters
+// in place of 100,000, in each language, so that the save that would write the cut is no
+// surprise; Ctrl+Z gives the whole description back.
+void TWindowDataTest::ALongDescriptionPastedBackSaysWhatItCut() {
+    const std::string sLong = [] {
+        std::string s;
+        while (s.size() < 100000) s += "ab]} \"c\" ";
+        s.resize(100000);
+        return s;
+    }();
+    QVERIFY(!OpenText("long.cp", QByteArray::fromStdString("UTF-8\n\n1 #2\n{\n\tDescription: " + sLong +
+                                                          "\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n")).isEmpty());
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(100000));
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QApplication::clipboard()->clear();
+    QTest::keyClick(m_pWindow.get(), Qt::Key_C, Qt::ControlModifier);
+    const QString sCopied = QApplication::clipboard()->text();
+    QVERIFY2(sCopied.contains(QStringLiteral("  FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4")), qPrintable(sCopied.right(200)));
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szSaid;
+    } aRows[] = {{kLanguageEnglish, L"description (512 characters in place of 100000)"},
+                 {kLanguagePolish, L"opis (512 znaków zamiast 100000)"},
+                 {kLanguageUkrainian, L"опис (512 символів замість 100000)"}};
+    for (const auto& row : aRows) {
+        SetLanguageIndex(row.m_nLanguage);
+        QApplication::clipboard()->setText(sCopied);
+        QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(512));
+        QVERIFY2(model.StatusText().find(row.m_szSaid) != std::wstring::npos,
+                 qPrintable(QString::fromStdWString(model.StatusText())));
+        QVERIFY(model.UndoEdit());
+        QCOMPARE(model.Problem()->m_sDescription.size(), std::size_t(100000));
     }
     SetLanguageIndex(kLanguageEnglish);
 }

@@ -5,7 +5,9 @@
 // keys and the drags of the real window. The CI runs it on an X server with a window manager; the
 // suite offscreen.
 #include <QApplication>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <csignal>
 #include <filesystem>
@@ -14,10 +16,12 @@
 #include <string>
 
 #include "core/fen.h"
+#include "platform/file_dialog.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "problem/collection.h"
 #include "ui/model/unsaved_recovery.h"
+#include "ui/qt_platform.h"
 #include "ui/stop_signals.h"
 #include "window_fixture.h"
 
@@ -43,6 +47,7 @@ private slots:
 
     void ANewProblemComesBackOnTheFileAsItIsAndTheSaveAsksFirst();
     void AKingTakenOffTheBoardComesBackToBeCorrected();
+    void ProblemsAppendedWhileTheirQuestionIsOpenAreKept();
 
 private:
     // SIGTERM as a logout sends it, through the window's own handler: the window closes.
@@ -178,6 +183,56 @@ void TWindowKeptChangesTest::AKingTakenOffTheBoardComesBackToBeCorrected() {
     QTest::keyClick(m_pWindow.get(), Qt::Key_S, Qt::ControlModifier);
     QVERIFY(!IsCollectionUnsaved());
     QVERIFY(SampleBytes().contains(QByteArray::fromStdString("FEN: " + sPlacement + "\n")));
+}
+
+// File > Append takes a problem of another file and asks whether to save; the logout's SIGTERM
+// comes while that box is on the screen (the window's own box, answered by the quit, not by the
+// user). The appended problem is no decision the user made: it is kept with the file's problems,
+// and the next start opens them as unsaved changes of the file, the file itself as it was.
+void TWindowKeptChangesTest::ProblemsAppendedWhileTheirQuestionIsOpenAreKept() {
+    const std::size_t nProblems = OpenCollection().Problems().size();
+    const std::filesystem::path other = Dir() / "other.cp";
+    QVERIFY(WriteBytes(other, "1 #1\n{\n\tDescription: from the other file\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n"));
+    const QByteArray sBefore = SampleBytes();
+    platform::THeadlessFileDialog& dialog = platform::HeadlessFileDialog();
+    dialog.Reset();
+    platform::SetFileDialog(&dialog);
+    dialog.PushAnswer(platform::Utf8ToWide(other.string()));
+    platform::SetPrompt(std::make_shared<TQtPrompt>(m_pWindow.get()));
+
+    TMainWindow* pWindow = m_pWindow.get();
+    const TStopSignals stopSignals([pWindow](int nSignal) {
+        pWindow->QuitWithoutAsking(std::string(TStopSignals::Name(nSignal)) + ": the program closes without asking");
+    });
+    QVERIFY(stopSignals.IsInstalled());
+    QString sAsked;
+    QTimer poll;
+    poll.setInterval(40);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* p : QApplication::topLevelWidgets())
+            if (auto* pBox = qobject_cast<QMessageBox*>(p); pBox && pBox->isVisible() && sAsked.isEmpty()) {
+                sAsked = pBox->text();
+                (void)std::raise(SIGTERM);
+            }
+    });
+    poll.start();
+    m_pWindow->RunCommand(kCmdAppendProblems);
+    QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+    poll.stop();
+    platform::SetFileDialog(nullptr);
+    QVERIFY2(sAsked.startsWith(QStringLiteral("Appended problems: 1")), qPrintable(sAsked));
+    QCOMPARE(SampleBytes(), sBefore);
+    QVERIFY2(FindUnsavedSet(m_pWindow->Model().AutoSavePaths().m_folder).has_value(), "the appended problem was dropped");
+    m_pWindow.reset();
+
+    StartAgainWithYes();
+    QCOMPARE(OpenCollection().Problems().size(), nProblems + 1);
+    bool bAppended = false;
+    for (const auto& [nId, p] : OpenCollection().Problems())
+        bAppended = bAppended || (p && p->m_sDescription == L"from the other file");
+    QVERIFY2(bAppended, "the appended problem did not come back");
+    QVERIFY(IsCollectionUnsaved());
+    QCOMPARE(SampleBytes(), sBefore);
 }
 
 QTEST_MAIN(TWindowKeptChangesTest)

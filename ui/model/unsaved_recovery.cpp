@@ -273,21 +273,21 @@ std::wstring UnsavedSetQuestion(const TUnsavedSet& set) {
         L"незбережені зміни.\n\n");
     if (set.m_bNew)
         return sHead + SelectLangText(L"Nowy problem pliku\n" + sFile + L"\nzachowano w pliku\n" + sKept +
-                                          L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Nie usuwa zachowane problemy.)",
+                                          L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
                                       L"A new problem of file\n" + sFile + L"\nwas kept in file\n" + sKept +
                                           L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
                                           L"problems.)",
                                       L"Нову проблему файлу\n" + sFile + L"\nзбережено у файлі\n" + sKept +
-                                          L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Ні видаляє збережені проблеми.)");
+                                          L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
     const std::wstring sTail = SelectLangText(
         L"\nzachowano w pliku\n" + sKept +
-            L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Nie usuwa zachowane problemy.)",
+            L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
         (set.m_bWhole ? L"\nwere kept in file\n" : L"\nwas kept in file\n") + sKept +
             (set.m_bWhole ? L"\n\nDo you want to open them as unsaved changes of that file?"
                           : L"\n\nDo you want to open it as an unsaved change of that file?") +
             L"\n(No deletes the kept problems.)",
         L"\nзбережено у файлі\n" + sKept +
-            L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Ні видаляє збережені проблеми.)");
+            L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
     if (!set.m_bWhole)
         return sHead + SelectLangText(L"Zmieniony problem pliku\n", L"The changed problem of file\n",
                                       L"Змінену проблему файлу\n") + sFile + sTail;

@@ -619,6 +619,7 @@ public:
     // From now on the program is ending without asking: a question answered meanwhile decides
     // nothing it cannot take back (a kept set of unsaved problems stays).
     void SetQuittingWithoutAsking() noexcept { m_bQuittingWithoutAsking = true; }
+    [[nodiscard]] bool IsQuittingWithoutAsking() noexcept override { return m_bQuittingWithoutAsking; }
     // A second instance whose option asks for it starts with the warning line in the status text.
     void SetSecondInstanceLine(bool bOn) noexcept { m_bSecondInstanceLine = bOn; }
     // The register file of the current problem's start position under its default name:

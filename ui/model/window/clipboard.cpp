@@ -344,9 +344,20 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     if (const std::string sWords = OptionWordsText(p); sWords != was.m_sOptionWords)
         vChanged.push_back(SelectLangText(L"opcje: ", L"options: ", L"опції: ") +
                            (sWords.empty() ? SelectLangText(L"brak", L"none", L"немає") : Widen(sWords.substr(1))));
-    // A text, tag or variant taken away with nothing in its place is said as dropped (below).
-    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty())
-        vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
+    // A text, tag or variant taken away with nothing in its place is said as dropped (below). A
+    // description cut short (the pasted one is how the problem's begins) says both lengths: a copy
+    // holds at most 512 characters of it, and its paste back would otherwise cut the rest unsaid.
+    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty()) {
+        std::wstring sDescription = SelectLangText(L"opis", L"description", L"опис");
+        if (before.m_sDescription.starts_with(p.m_sDescription)) {
+            const std::wstring sNow = std::to_wstring(p.m_sDescription.size());
+            const std::wstring sWas = std::to_wstring(before.m_sDescription.size());
+            sDescription += SelectLangText(L" (" + sNow + L" znaków zamiast " + sWas + L")",
+                                           L" (" + sNow + L" characters in place of " + sWas + L")",
+                                           L" (" + sNow + L" символів замість " + sWas + L")");
+        }
+        vChanged.push_back(sDescription);
+    }
     if (std::any_of(p.m_setTags.begin(), p.m_setTags.end(), [&](const std::wstring& s) { return !before.m_setTags.contains(s); }))
         vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
     if (!p.m_mapVariants.empty() &&
