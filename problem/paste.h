@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarnwick {
 
@@ -33,9 +34,12 @@ struct TPastedFenDrops;
 // fields said that the problem does not keep is told in pDrops.
 // pAnswerRead, when given, is set when the text held an answer line (the problem then holds it).
 // Option words after the stipulation are read as a file's header has them: the problem then
-// holds those words and values in place of its own, and pOptionsRead is set.
+// holds those words and values in place of its own, and pOptionsRead is set. pOptionNotes, when
+// given, gains what the read did with a word's value that it did not take as written (a THREADS
+// count cut to the most a run takes, or left out), in the words of a file's open report.
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sText, TPastedFenDrops* pDrops = nullptr,
-                                    bool* pAnswerRead = nullptr, bool* pOptionsRead = nullptr);
+                                    bool* pAnswerRead = nullptr, bool* pOptionsRead = nullptr,
+                                    std::vector<std::string>* pOptionNotes = nullptr);
 
 // The text starts as a pasted problem does: "#", a number and then "{", a special line or an
 // option word. Such a text that fails is reported with the parser's message, not read as an award

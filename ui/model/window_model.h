@@ -442,7 +442,7 @@ public:
     // to store) as it was; a load stopped later says how much of the file the register holds.
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
-    bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
+    bool SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress);
     // Idle when no run of any problem goes on; Stopping when every run going was asked to stop.
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64); the window starts with the engine's
