@@ -202,7 +202,7 @@ void TWindowKeptChangesTest::AnOfferThatOpensAnotherFileThanTheOneNamedSaysSo() 
     QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide((Dir() / "sample.cp").string()));
     QVERIFY(Prompts() > nBefore);
     const std::wstring sAsked = m_pPrompt->History()[nBefore].m_sText;
-    QVERIFY2(sAsked.ends_with(L"\n\nYes opens them in place of the file named on the command line:\n" + sOther),
+    QVERIFY2(sAsked.ends_with(L"\n\nYes opens it in place of the file named on the command line:\n" + sOther),
              platform::WideToUtf8(sAsked).c_str());
     const std::wstring sStatus = m_pWindow->Model().StatusText();
     QVERIFY2(sStatus.ends_with(L"\nThe file named on the command line, " + sOther +

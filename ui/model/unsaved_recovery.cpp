@@ -342,7 +342,9 @@ std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInP
         L"Програму востаннє закрито сигналом системи (вихід із сеансу, зупинка служби), без питання про "
         L"незбережені зміни.\n\n");
     const std::wstring sInPlaceOf =
-        pInPlaceOf && OpensAnotherFileThan(set, *pInPlaceOf) ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, false) : std::wstring();
+        pInPlaceOf && OpensAnotherFileThan(set, *pInPlaceOf)
+            ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, false, !set.m_bWhole || set.m_nProblems == 1)
+            : std::wstring();
     if (set.m_bWhole) return sHead + WholeSetQuestion(set, sKept) + sInPlaceOf;
     if (set.m_bNew)
         return sHead +
@@ -373,13 +375,16 @@ bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed) {
     return std::filesystem::weakly_canonical(named, ec) != std::filesystem::weakly_canonical(own, ec);
 }
 
-std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume) {
+std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne) {
     return bResume ? SelectLangText(L"\n\nTak wznawia analizę zamiast otwarcia pliku podanego w wierszu polecenia:\n" + sNamed,
                                     L"\n\nYes resumes it in place of the file named on the command line:\n" + sNamed,
                                     L"\n\nТак відновлює аналіз замість відкриття файлу, указаного в командному рядку:\n" + sNamed)
-                   : SelectLangText(L"\n\nTak otwiera je zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
-                                    L"\n\nYes opens them in place of the file named on the command line:\n" + sNamed,
-                                    L"\n\nТак відкриває їх замість файлу, указаного в командному рядку:\n" + sNamed);
+           : bOne ? SelectLangText(L"\n\nTak otwiera go zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens it in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває її замість файлу, указаного в командному рядку:\n" + sNamed)
+                  : SelectLangText(L"\n\nTak otwiera je zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens them in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває їх замість файлу, указаного в командному рядку:\n" + sNamed);
 }
 
 std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume) {

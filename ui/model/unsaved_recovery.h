@@ -100,8 +100,9 @@ void RemoveUnsavedSet(const TUnsavedSet& set);
 [[nodiscard]] bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed);
 // The file named on the command line that a Yes to a start's offer (the kept changes, or the
 // interrupted analysis when bResume) opens something else in place of: the paragraph the
-// question ends with, and the line the status says once the other was opened.
-[[nodiscard]] std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume);
+// question ends with (bOne: a set of one problem), and the line the status says once the other
+// was opened.
+[[nodiscard]] std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne = false);
 [[nodiscard]] std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume);
 // The status line once a set was opened.
 [[nodiscard]] std::wstring UnsavedSetOpenedText(const TUnsavedSet& set);
