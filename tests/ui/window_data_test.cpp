@@ -62,6 +62,7 @@ private slots:
     void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
     void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
+    void APastedProblemSaysWhatItDidWithItsThreadsWord();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
@@ -656,6 +657,51 @@ void TWindowDataTest::AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage() {
     const QByteArray sSaved = FileBytes(m_dir.filePath(QStringLiteral("cut16.cp")));
     QVERIFY2(sSaved.startsWith("UTF-8\n") && sSaved.contains("Description: edited"), sSaved.constData());
     QVERIFY2(sSaved.contains(QByteArray::fromStdString(sUnread)), sSaved.constData());
+}
+
+// A problem block pasted through the display's clipboard with a THREADS word its reader does not
+// take as written: the paste says what it did with it, as a file's open report does (in the
+// window's language), and a count taken as written says nothing.
+void TWindowDataTest::APastedProblemSaysWhatItDidWithItsThreadsWord() {
+    const struct {
+        const char* m_szWord;
+        int m_nLanguage;
+        const wchar_t* m_szNote;  // null: no note
+        std::int32_t m_nThreads;  // the problem's THREADS afterwards (-1: none)
+    } aRows[] = {
+        {"THREADS abc", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not abc: it is "
+         L"left out (the run's thread count is used).",
+         -1},
+        {"THREADS 300", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is "
+         L"used.",
+         300},
+        {"THREADS", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS without a count: it is left out (the run's thread count is used).", -1},
+        {"THREADS -2", kLanguagePolish,
+         L"Opcje wklejonego problemu:\nTHREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie "
+         L"-2: pominięto (użyto liczby wątków uruchomienia).",
+         -1},
+        {"THREADS 3", kLanguageEnglish, nullptr, 3},
+    };
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        QVERIFY(!OpenText("threads.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n").isEmpty());
+        const std::size_t nBefore = Prompts();
+        QApplication::clipboard()->setText(QStringLiteral("1 #3 %1 {\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n").arg(QLatin1String(r.m_szWord)));
+        m_pWindow->RunCommand(kCmdPaste);
+        const TChessProblem* p = CurrentProblem();
+        QVERIFY2(p && p->GetMoveCount() == 3, r.m_szWord);
+        QVERIFY2(p->m_nThreadsOption == r.m_nThreads, r.m_szWord);
+        if (!r.m_szNote) {
+            QVERIFY2(Prompts() == nBefore, qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
+            continue;
+        }
+        QVERIFY2(Prompts() == nBefore + 1, r.m_szWord);
+        QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QString::fromWCharArray(r.m_szNote));
+        QCOMPARE(LastPrompt().m_eIcon, platform::TPromptIcon::Warning);
+    }
 }
 
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
