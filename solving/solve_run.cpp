@@ -492,7 +492,7 @@ struct TSolveRun::TRunSteps {
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                   bAllSolutions, &run.m_bStopRequested, &run.m_nStepNodes);
+                                                   &run.m_bStopRequested, &run.m_nStepNodes);
         }
         // Asked for (a corner click), what the problem's file keeps of the position answers next:
         // said as stored, not searched.
@@ -550,17 +550,7 @@ struct TSolveRun::TRunSteps {
         run.m_bMateWithoutSearch = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         r.m_ucDefence = RESULT_MATE;
-        r.m_longest.m_vBest = fromRegister.m_vMoves;
-        r.m_longest.m_nMateMoves = (fromRegister.m_nMatePlies + 1) / 2;
-        r.m_longest.m_nLegalReplies = fromRegister.m_nLegalReplies;
-        r.m_longest.m_bComplete = true;
-        if (r.m_longest.m_nLegalReplies > 1 && !run.m_bStopRequested.load() && r.m_pMates) {
-            try {
-                r.m_longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*r.m_pMates);
-            } catch (...) {
-                r.m_longest.m_onlyShortMateEscape.reset();
-            }
-        }
+        r.m_longest = LongestDefenceOfRegister(fromRegister, run.m_bStopRequested.load() ? nullptr : r.m_pMates.get());
     }
 
     static void SearchBestDefence(TChessProblem& subject, TChessProblem& problem, TFindings& r) {

@@ -455,9 +455,19 @@ auto WithStopSignalFlag(TWork fnWork) {
 // The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
 // as the window gives it, without the search; nothing when it does not decide every reply.
 // A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem) {
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
-        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop);
+    });
+}
+
+// The register's longest defences in the order the window names them (the one reply that
+// escapes every short mate first), as the search's are printed.
+std::vector<TMove> RegisterDefencesInReportOrder(const TChessProblem& problem, const TRegisterDefence& fromRegister) {
+    return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
+        TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
+        mates.TakeAllMated();
+        return DefencesInReportOrder(LongestDefenceOfRegister(fromRegister, &mates));
     });
 }
 
@@ -554,7 +564,7 @@ int RunDefence(const TSolveArgs& a) {
             } else {
                 outcome.m_ucResult = RESULT_MATE;
             }
-        } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
+        } else if ((fromRegister = DefenceFromRegister(problem))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
@@ -569,7 +579,8 @@ int RunDefence(const TSolveArgs& a) {
     if (fromRegister && fromRegister->m_ucAnswer != 0) {
         // Which replies hold out longest, and how long.
         std::cout << "best defence:";
-        for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
+        for (const TMove& m : RegisterDefencesInReportOrder(problem, *fromRegister))
+            std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
     }
     if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&

@@ -258,7 +258,8 @@ TEST(RegisterDefence, QuickMateChecksAgreeWithTheReference) {
 // tree (12 plies left, Black to move): with every reply stored as "mate within 11 plies", only
 // the shortening (a White move that mates by the registers within two plies less) tells the
 // replies apart. The replies mated in one or two come down to 3 plies, those mated in three stay
-// at 11, and those are exactly the reference's longest defences. Without a register the quick
+// at 11, and those are exactly the reference's longest defences; their length is named only as
+// proved, the mate in three (5 plies), not the register's bound. Without a register the quick
 // checks settle the same replies; with 2 plies left nothing is answered.
 TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
     int nPositions = 0, nTold = 0;
@@ -288,14 +289,14 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
                 if (!test::ReferenceWhiteMates(copy, 2)) vLongest.push_back(MoveToUci(reply));
             }
             ASSERT_FALSE(vLongest.empty()) << row.m_sId;
-            const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, false, nullptr);
+            const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, nullptr);
             ASSERT_EQ(d.m_ucAnswer, 1) << row.m_sId;
             std::vector<std::string> vFound;
             for (const TMove& m : d.m_vMoves) vFound.push_back(MoveToUci(m));
             std::sort(vFound.begin(), vFound.end());
             std::sort(vLongest.begin(), vLongest.end());
             EXPECT_EQ(vFound, vLongest) << row.m_sId << (bStored ? " stored" : " empty");
-            EXPECT_EQ(d.m_nMatePlies, bStored ? 11 : 5) << row.m_sId;
+            EXPECT_EQ(d.m_nMatePlies, 5) << row.m_sId;
             EXPECT_EQ(d.m_nLegalReplies, int(GuiLegalMoves(node).size()));
             if (bStored) ++nPositions;
             if (bStored && vLongest.size() < GuiLegalMoves(node).size()) ++nTold;
@@ -307,7 +308,7 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
     TChessboard start = PlainCopy(*shortRoot.m_pNode);
     TChessboard node;
     ASSERT_TRUE(MakeGuiMove(start, MakeMove(2, 10), node));   // Qc1-c2, 2 plies left
-    EXPECT_EQ(FindBestDefenceByTempRegister(RegisterAnalysisNode(node, shortRoot.m_problem), false, nullptr).m_ucAnswer,
+    EXPECT_EQ(FindBestDefenceByTempRegister(RegisterAnalysisNode(node, shortRoot.m_problem), nullptr).m_ucAnswer,
               0xFE);
 }
 

@@ -451,7 +451,7 @@ TEST(SolveRun, BestDefenceShortcutsSkipTheEngine) {
 // A long best defence the solved problem's register answers: a four-mover's position after its
 // key, 12 plies left in a seven-mover's tree, every reply stored as "mate within 11 plies". The
 // run answers without the engine: the replies the register cannot shorten below 11 plies, which
-// are those the reference mates in three and no fewer.
+// are those the reference mates in three and no fewer, mated in three as the search would say.
 TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     InstallSearchEngine();
     TChessProblem shown;
@@ -496,7 +496,7 @@ TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     std::sort(vFound.begin(), vFound.end());
     std::sort(vLongest.begin(), vLongest.end());
     EXPECT_EQ(vFound, vLongest);
-    EXPECT_EQ(longest.m_nMateMoves, 6);   // the register's bound: within 11 plies
+    EXPECT_EQ(longest.m_nMateMoves, 3);   // proved, not the register's bound of 11 plies
 }
 
 // A lost position whose longest defence takes searches of their own after the engine's: Black's
