@@ -301,6 +301,11 @@ struct TSolveRun::TRunSteps {
         ReadDefenceFromTables(problem, params, r);
         AnswerOrSearch(run, subject, problem, params, nStartPlies, r);
         r.m_pMates.reset();   // the defence search's register goes back to its problem
+        // A ranking the user stopped is no answer: the run ends stopped, its longest defences
+        // kept as they are, unranked, and none of them is the best.
+        if (params.m_eKind == TRunKind::BestDefence &&
+            r.m_longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped)
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
         DeductPausedTime(run, r.m_outcome);
         if (params.m_eKind == TRunKind::BestDefence) {
             // The run's time is every step's, from its start to now less the pauses, as the panel's

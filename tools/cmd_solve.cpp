@@ -492,7 +492,9 @@ std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool
             if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
             if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
                 longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
-            longest.m_vBest = DefencesInReportOrder(longest);
+            // Stopped, they stay as found: no order, none first.
+            if (longest.m_eRankingEnd != TLongestDefence::TRankingEnd::Stopped)
+                longest.m_vBest = DefencesInReportOrder(longest);
             return longest;
         } catch (...) {
             return std::nullopt;
@@ -596,7 +598,13 @@ int RunDefence(const TSolveArgs& a) {
             known->m_bComplete = true;
         }
         const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll, known);
-        if (longest) {
+        if (longest && longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped) {
+            // A stopped ranking names no best: it says so first, then the replies it was ranking.
+            std::cout << "best defence: none (stopped while ranking the equally long defences); the longest "
+                         "replies, not ranked:";
+            for (const TMove& m : longest->m_vBest) std::cout << ' ' << MoveToLongAlgebraic(m);
+            std::cout << '\n';
+        } else if (longest) {
             std::cout << "best defence:";
             for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
                 std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")
