@@ -591,6 +591,36 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     }
 }
 
+// The same position with every solution asked for: its 33 longest defences are ranked by trials.
+// A stop once the trials have begun is no answer: the run ends stopped, the longest defences are
+// kept as found (unranked, the stop said), and no defence by elimination stands in for them.
+TEST(SolveRun, AStopDuringTheRankingEndsTheRunStopped) {
+    InstallSearchEngine();
+    TChessProblem shown, source;
+    std::string sError;
+    ASSERT_TRUE(SetUpDefenceFromFen(source, "5N2/r1r1p2q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 b - - 0 1", 5, sError))
+        << sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 10, sError);
+    ASSERT_TRUE(pWork) << sError;
+    TSolveRun run;
+    std::atomic<bool> bTrials{false};
+    run.m_fnDefenceStep = [&](TDefenceStep eStep) {
+        if (eStep == TDefenceStep::Trials && !bTrials.exchange(true)) run.RequestStop();
+    };
+    ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    ASSERT_TRUE(bTrials.load()) << "the longest defences are ranked";
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(run.Outcome().m_vKeys.empty());
+    const TLongestDefence longest = run.LongestDefence();
+    EXPECT_TRUE(longest.m_bComplete) << "the longest were found before the stop";
+    EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Stopped);
+    EXPECT_FALSE(longest.m_bRanked);
+    EXPECT_EQ(longest.m_vBest.size(), 33u);
+    EXPECT_EQ(longest.m_nMateMoves, 5);
+    EXPECT_FALSE(run.EliminatedDefence().has_value());
+}
+
 // Each run has a context of its own, made as it starts: a stop asked before its engine starts is
 // the engine's to see, and the next run on the same problem starts clean. The problem is on the
 // run's context while the run lasts and on its own after.
