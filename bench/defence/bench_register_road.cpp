@@ -1,4 +1,5 @@
-// bench_register_road [--threads T] [--cap S] [--walk] [--only ID[,ID...]] [--cli PATH] SOURCE.tsv
+// bench_register_road [--threads T] [--cap S] [--walk] [--register-only] [--only ID[,ID...]] [--cli PATH]
+//                     SOURCE.tsv
 //
 // The window's best defence from the solved problem's register against the command line's
 // `solve --defence` of the same position: the same replies in the same order, or the register
@@ -15,12 +16,13 @@
 // With --walk the line goes on as the window's walk through the main variant plays it: the
 // defence the window named first, White's first mate from the later position (F5 there, again on
 // the solved problem's register), and the next position with Black to move, while more than 11
-// plies are left.
+// plies are left. With --register-only the command line runs only where the window answered from
+// the register (the positions it searched are searched alike; their long searches are spared).
 //
 // One line per position with Black to move:
 //   id  plies  road  window  cli  verdict  best (window)  best (cli)
-// road: "register" (the window answered from the register without the defence search) or
-// "search"; window and cli: seconds of each run; verdict "same", "MISMATCH", or "not compared"
+// road: "register" (the window answered from the register without the defence search), "only"
+// (Black's only reply, or the only one that escapes the short mates) or "search"; window and cli: seconds of each run; verdict "same", "MISMATCH", or "not compared"
 // with the reason (a run stopped at the cap or failed, a solve without the row's key). best: the
 // replies in UCI as each names them (the refutations of a refuted position). A summary counts the
 // verdicts and the register's answers; the exit code is 1 when a position mismatched.
@@ -63,6 +65,7 @@ struct TConfig {
     int m_nThreads = 8;
     double m_fCap = 300.0;
     bool m_bWalk = false;
+    bool m_bRegisterOnly = false;
     std::vector<std::string> m_vOnly;
     std::string m_sCli = TARNWICK_CLI_PATH;
     std::string m_sTable;
@@ -75,8 +78,8 @@ struct TRow {
 };
 
 [[noreturn]] void Usage() {
-    std::fprintf(stderr, "usage: bench_register_road [--threads T] [--cap S] [--walk] [--only ID[,ID...]] [--cli PATH] "
-                         "SOURCE.tsv\n");
+    std::fprintf(stderr, "usage: bench_register_road [--threads T] [--cap S] [--walk] [--register-only] [--only ID[,ID...]] "
+                         "[--cli PATH] SOURCE.tsv\n");
     std::exit(2);
 }
 
@@ -230,7 +233,7 @@ std::optional<TMove> CompareAt(const TConfig& c, TChessProblem& shown, const std
         return run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, c.m_nThreads},
                                  std::move(fnDone));
     }, fWindow);
-    const char* szRoad = run.MateProvedWithoutSearch() ? "register" : "search";
+    const char* szRoad = run.MateProvedWithoutSearch() ? "register" : run.OnlyReply() ? "only" : "search";
     const std::vector<TMove> vWindow = WindowDefence(run);
     const TSolveOutcome outcome = run.Outcome();
     if (bCapped || outcome.m_eCompletion != TSearchCompletion::Complete) {
@@ -241,6 +244,12 @@ std::optional<TMove> CompareAt(const TConfig& c, TChessProblem& shown, const std
         return std::nullopt;
     }
     if (run.MateProvedWithoutSearch()) ++tally.m_nRegister;
+    if (c.m_bRegisterOnly && !run.MateProvedWithoutSearch()) {
+        // Not the register's answer: the walk goes on with the window's defence, unchecked.
+        ++tally.m_nNotCompared;
+        Line(szRoad, fWindow, 0, "not compared: searched (--register-only)", Uci(vWindow), "-");
+        return vWindow.empty() || !outcome.m_vKeys.empty() ? std::nullopt : std::optional<TMove>(vWindow.front());
+    }
     const TCliDefence cli = CliDefence(c, node);
     if (!cli.m_sFault.empty()) {
         ++tally.m_nNotCompared;
@@ -337,6 +346,8 @@ int main(int argc, char** argv) {
             c.m_fCap = std::max(1.0, std::atof(argv[++i]));
         } else if (s == "--walk") {
             c.m_bWalk = true;
+        } else if (s == "--register-only") {
+            c.m_bRegisterOnly = true;
         } else if (s == "--only" && bValue) {
             c.m_vOnly = bench::SplitCommas(argv[++i]);
         } else if (s == "--cli" && bValue) {
