@@ -46,6 +46,7 @@
 #include "bench/common/child_run.h"
 #include "bench/common/text_split.h"
 #include "bench/common/usage.h"
+#include "bench/defence/defence_rows.h"
 #include "core/fen.h"
 #include "engine/threads/processor_counts.h"
 #include "solving/defence_ranking.h"
@@ -56,6 +57,7 @@
 namespace {
 
 using namespace tarnwick;
+using bench::TRow;
 using Clock = std::chrono::steady_clock;
 
 std::atomic<bool> g_bInterrupted{false};
@@ -72,49 +74,11 @@ struct TConfig {
     std::string m_sWorkDir;
 };
 
-struct TRow {
-    std::string m_sId, m_sFen, m_sKey;
-    int m_nMoves = 0;
-};
 
 [[noreturn]] void Usage() {
     std::fprintf(stderr, "usage: bench_register_road [--threads T] [--cap S] [--walk] [--register-only] [--only ID[,ID...]] "
                          "[--cli PATH] SOURCE.tsv\n");
     std::exit(2);
-}
-
-std::vector<TRow> ReadRows(const std::string& sPath) {
-    std::ifstream in(sPath);
-    if (!in) {
-        std::fprintf(stderr, "bench_register_road: cannot read %s\n", sPath.c_str());
-        std::exit(1);
-    }
-    std::vector<TRow> vRows;
-    int nId = -1, nFen = -1, nMoves = -1, nKey = -1;
-    bool bHeader = true;
-    for (std::string sLine; std::getline(in, sLine);) {
-        if (sLine.empty() || sLine[0] == '#') continue;
-        const std::vector<std::string> v = bench::SplitTabs(sLine);
-        if (bHeader) {
-            for (int i = 0; i < int(v.size()); ++i) {
-                if (v[std::size_t(i)] == "id") nId = i;
-                if (v[std::size_t(i)] == "fen") nFen = i;
-                if (v[std::size_t(i)] == "n") nMoves = i;
-                if (v[std::size_t(i)] == "key" || (v[std::size_t(i)] == "keys_uci" && nKey < 0)) nKey = i;
-            }
-            if (nId < 0 || nFen < 0 || nMoves < 0 || nKey < 0) {
-                std::fprintf(stderr, "bench_register_road: %s lacks a column id, fen, n or key\n", sPath.c_str());
-                std::exit(1);
-            }
-            bHeader = false;
-            continue;
-        }
-        if (int(v.size()) <= std::max({nId, nFen, nMoves, nKey})) continue;
-        const std::vector<std::string> vKeys = bench::SplitWords(v[std::size_t(nKey)]);
-        if (vKeys.empty() || vKeys.front() == "-") continue;
-        vRows.push_back(TRow{v[std::size_t(nId)], v[std::size_t(nFen)], vKeys.front(), std::atoi(v[std::size_t(nMoves)].c_str())});
-    }
-    return vRows;
 }
 
 // Starts a run with fnStart and waits for its end, asking it to stop at the cap (or on the
@@ -372,8 +336,9 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &sa, nullptr);
     std::printf("id\tplies\troad\twindow\tcli\tverdict\tbest (window)\tbest (cli)\n");
     TTally tally;
-    for (const TRow& r : ReadRows(c.m_sTable)) {
+    for (const TRow& r : bench::ReadRows(c.m_sTable, true, "bench_register_road")) {
         if (g_bInterrupted.load()) break;
+        if (r.m_sKey.empty() || r.m_sKey == "-") continue;
         if (!c.m_vOnly.empty() && std::find(c.m_vOnly.begin(), c.m_vOnly.end(), r.m_sId) == c.m_vOnly.end()) continue;
         if (r.m_nMoves < 7) continue;   // the register is asked with more than 11 plies left after the key
         RunRow(c, r, tally);
