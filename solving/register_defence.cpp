@@ -195,11 +195,20 @@ constexpr int kNoShorterSearchPliesManyMen = 11;
 
 enum class TShorterMate : std::uint8_t { None, Found, Unknown };
 
-// White to move at position (a reply's position, its own plies): whether White mates within
+// How the proofs search: their stop and node count, the deepest search (plies), and what the run
+// knows of the node's replies (may be null), whose searches share one register and keep what each
+// proved.
+struct TProofSearch {
+    const std::atomic<bool>* m_pStop = nullptr;
+    std::atomic<std::uint64_t>* m_pNodes = nullptr;
+    TReplyMates* m_pMates = nullptr;
+    int m_nDeepest = kNoShorterSearchPlies;
+};
+
+// White to move at position (the position after reply, its own plies): whether White mates within
 // nPlies (odd, less than its plies), as a proof either way or unknown (the register silent and the
 // search too deep, stopped or failed).
-TShorterMate MateWithinPlies(TChessboard& position, int nPlies, int nSearchPlies, const std::atomic<bool>* pStop,
-                             std::atomic<std::uint64_t>* pNodes) {
+TShorterMate MateWithinPlies(TChessboard& position, const TMove& reply, int nPlies, const TProofSearch& search) {
     if (TAggregatedTemporaryChessboardRegister* pReg = NodeRegister(position); pReg && pReg->HashSize() != 0) {
         const TOneColorBishopPlacement placement(position);
         // The main store only: its results hold in plain chess.
@@ -215,8 +224,16 @@ TShorterMate MateWithinPlies(TChessboard& position, int nPlies, int nSearchPlies
         TChessboard three = QuickCheckCopy(position, 3);
         return IsMateInTwoPlain(three) ? TShorterMate::Found : TShorterMate::None;
     }
-    if (nPlies > nSearchPlies || IsStopped(pStop)) return TShorterMate::Unknown;
-    const std::optional<bool> o = MatesWithin(position, (nPlies + 1) / 2, pStop, pNodes);
+    if (nPlies > search.m_nDeepest || IsStopped(search.m_pStop)) return TShorterMate::Unknown;
+    std::optional<bool> o;
+    std::size_t j = 0;
+    if (TReplyMates* pMates = search.m_pMates) {
+        while (j < pMates->Count() && !IsSameMove(pMates->Reply(j), reply)) ++j;
+        if (j < pMates->Count() && (nPlies + 1) / 2 <= pMates->MovesAfterReply()) o = pMates->MatesWithin(j, (nPlies + 1) / 2);
+        else o = MatesWithin(position, (nPlies + 1) / 2, search.m_pStop, search.m_pNodes);
+    } else {
+        o = MatesWithin(position, (nPlies + 1) / 2, search.m_pStop, search.m_pNodes);
+    }
     if (!o) return TShorterMate::Unknown;
     return *o ? TShorterMate::Found : TShorterMate::None;
 }
@@ -232,9 +249,8 @@ int ShortenedByRegisters(TChessboard& position, int n) {
 // bound A are the longest defences once each is proved not mated within A - 2 plies; a reply mated
 // sooner after all takes the shorter bound and the longest are looked for again. Nothing (the
 // register's answer is undecided) when a reply's proof is out of reach.
-std::optional<std::vector<int>> ExactLongestGroup(std::vector<TChessboard>& vAfter, std::vector<int>& vLength,
-                                                  int nSearchPlies, const std::atomic<bool>* pStop,
-                                                  std::atomic<std::uint64_t>* pNodes, int& nLongest) {
+std::optional<std::vector<int>> ExactLongestGroup(std::vector<TChessboard>& vAfter, const TMove* aMoves,
+                                                  std::vector<int>& vLength, const TProofSearch& search, int& nLongest) {
     for (;;) {
         nLongest = 0;
         for (const int n : vLength) nLongest = std::max(nLongest, n);
@@ -246,7 +262,7 @@ std::optional<std::vector<int>> ExactLongestGroup(std::vector<TChessboard>& vAft
                 vKept.push_back(int(i));   // no mate is shorter than one move
                 continue;
             }
-            switch (MateWithinPlies(vAfter[i], nLongest - 2, nSearchPlies, pStop, pNodes)) {
+            switch (MateWithinPlies(vAfter[i], aMoves[i], nLongest - 2, search)) {
             case TShorterMate::None:
                 vKept.push_back(int(i));
                 break;
@@ -311,7 +327,7 @@ std::optional<std::vector<int>> ReplyMateBounds(TChessboard& node, const TMove* 
 }  // namespace
 
 TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, const std::atomic<bool>* pStop,
-                                               std::atomic<std::uint64_t>* pNodes) {
+                                               std::atomic<std::uint64_t>* pNodes, TReplyMates* pMates) {
     TRegisterDefence result;
     if (nodeIn.WhiteToMove() || nodeIn.m_nMoves <= 2) return result;
     TChessboard node = nodeIn;
@@ -333,10 +349,9 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, const 
         if ((*vLength)[i] > 0) (*vLength)[i] = ShortenedByRegisters(vAfter[i], (*vLength)[i]);
     int nMen = 0;
     for (const std::uint8_t c : node.m_board) nMen += c != EMPTY ? 1 : 0;
-    const int nSearchPlies = nMen > 12 ? kNoShorterSearchPliesManyMen : kNoShorterSearchPlies;
+    const TProofSearch search{pStop, pNodes, pMates, nMen > 12 ? kNoShorterSearchPliesManyMen : kNoShorterSearchPlies};
     int nLongest = 0;
-    const std::optional<std::vector<int>> vLongest =
-        ExactLongestGroup(vAfter, *vLength, nSearchPlies, pStop, pNodes, nLongest);
+    const std::optional<std::vector<int>> vLongest = ExactLongestGroup(vAfter, aMoves, *vLength, search, nLongest);
     if (!vLongest) return result;
     // In the order the search names them: Black's legal moves as the board gives them.
     for (const TMove& reply : GuiLegalMoves(node))
@@ -370,11 +385,11 @@ TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates*
 std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position, TChessProblem& subject,
                                                         int nRootPlies,
                                                         const std::atomic<bool>* pStop,
-                                                        std::atomic<std::uint64_t>* pNodes) {
+                                                        std::atomic<std::uint64_t>* pNodes, TReplyMates* pMates) {
     if (position.m_nMoves <= 11) return std::nullopt;
     try {
         TRegisterDefence d =
-            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), pStop, pNodes);
+            FindBestDefenceByTempRegister(RegisterAnalysisNode(position, subject, nRootPlies), pStop, pNodes, pMates);
         if (d.m_ucAnswer == 0xFE) return std::nullopt;
         return d;
     } catch (...) {

@@ -76,9 +76,12 @@ struct TRegisterDefence {
     int m_nMatePlies = 0;
     int m_nLegalReplies = 0;
 };
-// pNodes (may be null) counts the nodes of its searches.
+// pNodes (may be null) counts the nodes of its searches; pMates (may be null) is what the run knows
+// of the node's replies: the searches are its own then (one register for them all, and each proof
+// kept for the steps after).
 [[nodiscard]] TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& node, const std::atomic<bool>* pStop,
-                                                             std::atomic<std::uint64_t>* pNodes = nullptr);
+                                                             std::atomic<std::uint64_t>* pNodes = nullptr,
+                                                             TReplyMates* pMates = nullptr);
 
 // The best defence of position (Black to move) as the register of `subject` answers it, where
 // the register is asked: more than 11 plies left. subject is the problem whose solves filled the
@@ -88,7 +91,8 @@ struct TRegisterDefence {
 [[nodiscard]] std::optional<TRegisterDefence> BestDefenceFromRegister(const TChessboard& position,
                                                                       TChessProblem& subject, int nRootPlies,
                                                                       const std::atomic<bool>* pStop,
-                                                                      std::atomic<std::uint64_t>* pNodes = nullptr);
+                                                                      std::atomic<std::uint64_t>* pNodes = nullptr,
+                                                                      TReplyMates* pMates = nullptr);
 
 // The register's answer of a lost position (m_ucAnswer 1) as the longest defences a report
 // names, as the search's would stand: every reply mated, the longest in their order, and the one

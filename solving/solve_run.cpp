@@ -497,7 +497,7 @@ struct TSolveRun::TRunSteps {
         if (pPos && &subject != &problem && !run.m_bStopRequested.load()) {
             const TChessboard* pStart = subject.GetPosition();
             fromRegister = BestDefenceFromRegister(*pPos, subject, pStart ? pStart->m_nRootMoves : subject.m_nPlies,
-                                                   &run.m_bStopRequested, &run.m_nStepNodes);
+                                                   &run.m_bStopRequested, &run.m_nStepNodes, r.m_pMates.get());
         }
         // Asked for (a corner click), what the problem's file keeps of the position answers next:
         // said as stored, not searched.

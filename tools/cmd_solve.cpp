@@ -453,21 +453,15 @@ auto WithStopSignalFlag(TWork fnWork) {
 }
 
 // The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
-// as the window gives it, without the search; nothing when it does not decide every reply.
-// A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem) {
-    return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
-        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop);
-    });
-}
-
-// The register's longest defences in the order the window names them (the one reply that
-// escapes every short mate first), as the search's are printed.
-std::vector<TMove> RegisterDefencesInReportOrder(const TChessProblem& problem, const TRegisterDefence& fromRegister) {
+// as the window gives it, without the search; nothing when it does not decide every reply. For a
+// lost position vOrdered gets its defences in the order the window names them (the one reply that
+// escapes every short mate first). A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, std::vector<TMove>& vOrdered) {
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
         TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
-        mates.TakeAllMated();
-        return DefencesInReportOrder(LongestDefenceOfRegister(fromRegister, &mates));
+        std::optional<TRegisterDefence> d = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop, nullptr, &mates);
+        if (d && d->m_ucAnswer != 0) vOrdered = DefencesInReportOrder(LongestDefenceOfRegister(*d, &mates));
+        return d;
     });
 }
 
@@ -543,6 +537,7 @@ int RunDefence(const TSolveArgs& a) {
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
+    std::vector<TMove> vRegisterOrder;
     // The status line's seconds are the whole run's: the tables, the register, the search and
     // the ranking of the longest defences.
     const auto tStart = std::chrono::steady_clock::now();
@@ -566,7 +561,7 @@ int RunDefence(const TSolveArgs& a) {
             } else {
                 outcome.m_ucResult = RESULT_MATE;
             }
-        } else if ((fromRegister = DefenceFromRegister(problem))) {
+        } else if ((fromRegister = DefenceFromRegister(problem, vRegisterOrder))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
@@ -581,8 +576,7 @@ int RunDefence(const TSolveArgs& a) {
     if (fromRegister && fromRegister->m_ucAnswer != 0) {
         // Which replies hold out longest, and how long.
         std::cout << "best defence:";
-        for (const TMove& m : RegisterDefencesInReportOrder(problem, *fromRegister))
-            std::cout << ' ' << MoveToLongAlgebraic(m);
+        for (const TMove& m : vRegisterOrder) std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
     }
     if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
