@@ -312,5 +312,53 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
               0xFE);
 }
 
+// The same after the key of five-movers, every reply stored as "mate within 11 plies": the
+// shortening tells the replies mated in one or two apart, not those mated in three from those
+// mated in four. The longest defences named are the reference's (mated in four, none sooner), in
+// the order of Black's legal moves, with the length proved, also where replies mated in three
+// stand beside them with the same bound.
+TEST(RegisterDefence, TheRegistersLongestDefencesAreNotMatedSooner) {
+    int nPositions = 0, nSooner = 0;
+    for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
+        if (row.m_nMoves != 5 || row.m_keysUci.size() != 1 || row.m_fReferenceSeconds > 2.0 || nPositions >= 6) continue;
+        TFenRoot root(row.m_sFen, 7);
+        TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.EnsureTempRegister();
+        ASSERT_NE(pRegister, nullptr);
+        pRegister->SetHashSize(0x4000, false);
+        TChessboard start = PlainCopy(*root.m_pNode);
+        start.m_pParent = nullptr;
+        std::optional<TMove> key;
+        for (const TMove& m : GuiLegalMoves(start))
+            if (MoveToUci(m) == row.m_keysUci.front()) key = m;
+        if (!key) continue;
+        TChessboard node;
+        ASSERT_TRUE(MakeGuiMove(start, *key, node)) << row.m_sId;
+        const TChessboard analysed = RegisterAnalysisNode(node, root.m_problem, 13);
+        std::vector<int> vMoves;
+        for (const TMove& reply : GuiLegalMoves(node)) {
+            TChessboard after;
+            ASSERT_TRUE(MakeGuiMove(analysed, reply, after));
+            pRegister->StoreResult(11, after.m_board, true, 0, 0, 2);
+            vMoves.push_back(ReferenceShortestMate(node, reply, 4));
+        }
+        const int nLongest = *std::max_element(vMoves.begin(), vMoves.end());
+        ASSERT_GT(nLongest, 0) << row.m_sId;
+        std::vector<std::string> vExpected;
+        const std::vector<TMove> vReplies = GuiLegalMoves(node);
+        for (std::size_t i = 0; i < vReplies.size(); ++i)
+            if (vMoves[i] == nLongest) vExpected.push_back(MoveToUci(vReplies[i]));
+        const TRegisterDefence d = FindBestDefenceByTempRegister(analysed, nullptr);
+        ASSERT_EQ(d.m_ucAnswer, 1) << row.m_sId;
+        std::vector<std::string> vFound;
+        for (const TMove& m : d.m_vMoves) vFound.push_back(MoveToUci(m));
+        EXPECT_EQ(vFound, vExpected) << row.m_sId;
+        EXPECT_EQ(d.m_nMatePlies, 2 * nLongest - 1) << row.m_sId;
+        ++nPositions;
+        if (std::count(vMoves.begin(), vMoves.end(), nLongest - 1) > 0 && nLongest >= 4) ++nSooner;
+    }
+    EXPECT_EQ(nPositions, 6);
+    EXPECT_GE(nSooner, 1) << "replies mated in three beside the longest";
+}
+
 }  // namespace
 }  // namespace tarnwick
