@@ -20,9 +20,11 @@
 // the register (the positions it searched are searched alike; their long searches are spared).
 //
 // One line per position with Black to move:
-//   id  plies  road  window  cli  verdict  best (window)  best (cli)
-// road: "register" (the window answered from the register without the defence search), "only"
-// (Black's only reply, or the only one that escapes the short mates) or "search"; window and cli: seconds of each run; verdict "same", "MISMATCH", or "not compared"
+//   id  plies  road  window  cli  verdict  best (window)  best (cli)  fen
+// road: "register" (the window named the defences the register answered, without the defence
+// search), "only" (Black's only reply, or the only one that escapes the short mates), "proved"
+// (every reply proved mated without the defence search, the longest defences searched) or
+// "search"; window and cli: seconds of each run; verdict "same", "MISMATCH", or "not compared"
 // with the reason (a run stopped at the cap or failed, a solve without the row's key). best: the
 // replies in UCI as each names them (the refutations of a refuted position). A summary counts the
 // verdicts and the register's answers; the exit code is 1 when a position mismatched.
@@ -182,8 +184,8 @@ std::optional<TMove> CompareAt(const TConfig& c, TChessProblem& shown, const std
     std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(node, node.m_nMoves, sError);
     const auto Line = [&](const char* szRoad, double fWindow, double fCli, const std::string& sVerdict,
                           const std::string& sWindow, const std::string& sCli) {
-        std::printf("%s\t%d\t%s\t%.3f\t%.3f\t%s\t%s\t%s\n", sId.c_str(), int(node.m_nMoves), szRoad, fWindow, fCli,
-                    sVerdict.c_str(), sWindow.c_str(), sCli.c_str());
+        std::printf("%s\t%d\t%s\t%.3f\t%.3f\t%s\t%s\t%s\t%s\n", sId.c_str(), int(node.m_nMoves), szRoad, fWindow, fCli,
+                    sVerdict.c_str(), sWindow.c_str(), sCli.c_str(), GetFENString(node, false).c_str());
         std::fflush(stdout);
     };
     if (!pWork) {
@@ -192,12 +194,21 @@ std::optional<TMove> CompareAt(const TConfig& c, TChessProblem& shown, const std
         return std::nullopt;
     }
     TSolveRun run;
+    // The longest defences searched (not the register's answer): the step says so.
+    std::atomic<bool> bLongestSearched{false};
+    run.m_fnDefenceStep = [&](TDefenceStep eStep) {
+        if (eStep == TDefenceStep::LongestDefence) bLongestSearched = true;
+    };
     double fWindow = 0.0;
     const bool bCapped = RunCapped(run, c.m_fCap, [&](std::function<void()> fnDone) {
         return run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, c.m_nThreads},
                                  std::move(fnDone));
     }, fWindow);
-    const char* szRoad = run.MateProvedWithoutSearch() ? "register" : run.OnlyReply() ? "only" : "search";
+    const bool bRegister = run.MateProvedWithoutSearch() && !bLongestSearched.load();
+    const char* szRoad = bRegister                     ? "register"
+                         : run.OnlyReply()             ? "only"
+                         : run.MateProvedWithoutSearch() ? "proved"
+                                                       : "search";
     const std::vector<TMove> vWindow = WindowDefence(run);
     const TSolveOutcome outcome = run.Outcome();
     if (bCapped || outcome.m_eCompletion != TSearchCompletion::Complete) {
@@ -207,8 +218,8 @@ std::optional<TMove> CompareAt(const TConfig& c, TChessProblem& shown, const std
              Uci(vWindow), "-");
         return std::nullopt;
     }
-    if (run.MateProvedWithoutSearch()) ++tally.m_nRegister;
-    if (c.m_bRegisterOnly && !run.MateProvedWithoutSearch()) {
+    if (bRegister) ++tally.m_nRegister;
+    if (c.m_bRegisterOnly && !bRegister) {
         // Not the register's answer: the walk goes on with the window's defence, unchecked.
         ++tally.m_nNotCompared;
         Line(szRoad, fWindow, 0, "not compared: searched (--register-only)", Uci(vWindow), "-");
@@ -255,7 +266,7 @@ void RunRow(const TConfig& c, const TRow& r, TTally& tally) {
     std::string sError;
     if (!SetUpProblemFromFen(shown, history, r.m_sFen, r.m_nMoves, sError)) {
         ++tally.m_nNotCompared;
-        std::printf("%s\t-\t-\t-\t-\tnot compared: %s\t-\t-\n", r.m_sId.c_str(), sError.c_str());
+        std::printf("%s\t-\t-\t-\t-\tnot compared: %s\t-\t-\t%s\n", r.m_sId.c_str(), sError.c_str(), r.m_sFen.c_str());
         return;
     }
     TSolveRun solve;
@@ -270,8 +281,9 @@ void RunRow(const TConfig& c, const TRow& r, TTally& tally) {
                                               [&](const TMove& m) { return IsSameMove(m, *key); });
     if (bCapped || outcome.m_eCompletion != TSearchCompletion::Complete || !bKeyFound) {
         ++tally.m_nNotCompared;
-        std::printf("%s\t%d\t-\t%.3f\t-\tnot compared: the solve %s\t-\t-\n", r.m_sId.c_str(), int(start.m_nMoves), fSolve,
-                    bCapped ? "stopped at the cap" : bKeyFound ? "failed" : ("did not find " + r.m_sKey).c_str());
+        std::printf("%s\t%d\t-\t%.3f\t-\tnot compared: the solve %s\t-\t-\t%s\n", r.m_sId.c_str(), int(start.m_nMoves),
+                    fSolve, bCapped ? "stopped at the cap" : bKeyFound ? "failed" : ("did not find " + r.m_sKey).c_str(),
+                    r.m_sFen.c_str());
         std::fflush(stdout);
         return;
     }
@@ -334,7 +346,7 @@ int main(int argc, char** argv) {
     sa.sa_handler = OnInterrupt;
     ::sigaction(SIGINT, &sa, nullptr);
     ::sigaction(SIGTERM, &sa, nullptr);
-    std::printf("id\tplies\troad\twindow\tcli\tverdict\tbest (window)\tbest (cli)\n");
+    std::printf("id\tplies\troad\twindow\tcli\tverdict\tbest (window)\tbest (cli)\tfen\n");
     TTally tally;
     for (const TRow& r : bench::ReadRows(c.m_sTable, true, "bench_register_road")) {
         if (g_bInterrupted.load()) break;
