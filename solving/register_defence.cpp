@@ -366,7 +366,8 @@ TRegisterDefence FindBestDefenceByTempRegister(const TChessboard& nodeIn, const 
     return result;
 }
 
-TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates) {
+TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates, bool* pbUndecided) {
+    if (pbUndecided) *pbUndecided = false;
     TLongestDefence longest;
     longest.m_vBest = d.m_vMoves;
     longest.m_nMateMoves = (d.m_nMatePlies + 1) / 2;
@@ -374,9 +375,10 @@ TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates*
     longest.m_bComplete = true;
     if (longest.m_nLegalReplies > 1 && pMates) {
         try {
-            longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pMates);
+            longest.m_onlyShortMateEscape = FindOnlyReplyAvoidingShortMate(*pMates, pbUndecided);
         } catch (...) {
             longest.m_onlyShortMateEscape.reset();
+            if (pbUndecided) *pbUndecided = true;
         }
     }
     return longest;

@@ -97,8 +97,10 @@ struct TRegisterDefence {
 // The register's answer of a lost position (m_ucAnswer 1) as the longest defences a report
 // names, as the search's would stand: every reply mated, the longest in their order, and the one
 // reply that escapes every short mate (from pMates, the node's replies, as the search's answer
-// finds it; null: not looked for).
-[[nodiscard]] TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates);
+// finds it; null: not looked for). *pbUndecided (may be null) is set when a stop or a failed search
+// left that reply open.
+[[nodiscard]] TLongestDefence LongestDefenceOfRegister(const TRegisterDefence& d, TReplyMates* pMates,
+                                                       bool* pbUndecided = nullptr);
 
 // A defence to show when White is known to mate but no best defence was found (the search for
 // it was stopped or failed): the legal replies are struck out stage by stage when White is proved

@@ -555,7 +555,13 @@ struct TSolveRun::TRunSteps {
         run.m_bMateWithoutSearch = true;
         r.m_outcome.m_eCompletion = TSearchCompletion::Complete;
         r.m_ucDefence = RESULT_MATE;
-        r.m_longest = LongestDefenceOfRegister(fromRegister, run.m_bStopRequested.load() ? nullptr : r.m_pMates.get());
+        bool bUndecided = false;
+        r.m_longest = LongestDefenceOfRegister(fromRegister, r.m_pMates.get(), &bUndecided);
+        if (run.m_bStopRequested.load() && (bUndecided || !r.m_pMates)) {
+            // Stopped before the reply to name first was known: nothing is named.
+            r.m_longest = TLongestDefence{};
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
+        }
     }
 
     static void SearchBestDefence(TChessProblem& subject, TChessProblem& problem, TFindings& r) {

@@ -460,7 +460,10 @@ std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, std:
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
         TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
         std::optional<TRegisterDefence> d = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop, nullptr, &mates);
-        if (d && d->m_ucAnswer != 0) vOrdered = DefencesInReportOrder(LongestDefenceOfRegister(*d, &mates));
+        bool bUndecided = false;
+        if (d && d->m_ucAnswer != 0) vOrdered = DefencesInReportOrder(LongestDefenceOfRegister(*d, &mates, &bUndecided));
+        // Stopped before the reply to name first was known: the search that follows sees the stop.
+        if (bUndecided && bStop.load()) d.reset();
         return d;
     });
 }
