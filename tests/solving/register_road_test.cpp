@@ -3,6 +3,7 @@
 // decides then).
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,10 @@ TEST(RegisterRoad, TheRegistersLongestDefencesAreTheSearchs) {
         std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(node, 12, sError);
         ASSERT_TRUE(pWork) << sError;
         TSolveRun defence;
+        std::atomic<bool> bLongestSearched{false};
+        defence.m_fnDefenceStep = [&](TDefenceStep eStep) {
+            if (eStep == TDefenceStep::LongestDefence || eStep == TDefenceStep::Engine) bLongestSearched = true;
+        };
         ASSERT_TRUE(defence.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{false, 1},
                                           nullptr));
         defence.Join();
@@ -78,7 +83,7 @@ TEST(RegisterRoad, TheRegistersLongestDefencesAreTheSearchs) {
         EXPECT_EQ(Uci(DefencesInReportOrder(longest)), Uci(searched->m_vBest));
         EXPECT_EQ(longest.m_nMateMoves, searched->m_nMateMoves);
         if (nThreads == 1) {
-            EXPECT_TRUE(defence.MateProvedWithoutSearch()) << "answered from the register";
+            EXPECT_TRUE(defence.MateProvedWithoutSearch() && !bLongestSearched.load()) << "answered from the register";
         }
     }
 }
