@@ -5,10 +5,11 @@
 // `solve --defence` of the same position: the same replies in the same order, or the register
 // declines and the window searches as the command line does.
 //
-// SOURCE.tsv: White-to-move problems with a header naming the columns id, fen, n and key (or
-// keys_uci, the first of which is taken): bench/long/positions.tsv, the peer table
-// (tests/data/directmates.tsv), bench/long/public.tsv. A row is run when it has a key and the
-// position after it has more than 11 plies left (n of 7 or more), where the window asks the
+// SOURCE.tsv: White-to-move problems with a header naming the columns id, fen, n and, where the
+// table has it, key (or keys_uci, the first of which is taken; without one the key is the first the
+// solve finds, the one the window plays): bench/long/positions.tsv, the peer table
+// (tests/data/directmates.tsv), bench/long/public.tsv. A row is run when it has a mate and the
+// position after the key has more than 11 plies left (n of 7 or more), where the window asks the
 // register: its start position is solved as the window solves it (F5, T threads, default 8,
 // stopped at the cap), the row's key is played, and the best defence is asked as F5 asks it there
 // (the solved problem's register first); then `tarnwick-cli solve --fen FEN --mate n-1 --defence
@@ -276,13 +277,16 @@ void RunRow(const TConfig& c, const TRow& r, TTally& tally) {
     }, fSolve);
     const TSolveOutcome outcome = solve.Outcome();
     const TChessboard& start = *shown.GetPosition();
-    const std::optional<TMove> key = MoveNamed(start, r.m_sKey);
+    // The row's key, or (a table that names none) the one the window plays: the first found.
+    const std::optional<TMove> key = !r.m_sKey.empty()        ? MoveNamed(start, r.m_sKey)
+                                     : outcome.m_vKeys.empty() ? std::nullopt
+                                                               : std::optional<TMove>(outcome.m_vKeys.front());
     const bool bKeyFound = key && std::any_of(outcome.m_vKeys.begin(), outcome.m_vKeys.end(),
                                               [&](const TMove& m) { return IsSameMove(m, *key); });
     if (bCapped || outcome.m_eCompletion != TSearchCompletion::Complete || !bKeyFound) {
         ++tally.m_nNotCompared;
         std::printf("%s\t%d\t-\t%.3f\t-\tnot compared: the solve %s\t-\t-\t%s\n", r.m_sId.c_str(), int(start.m_nMoves),
-                    fSolve, bCapped ? "stopped at the cap" : bKeyFound ? "failed" : ("did not find " + r.m_sKey).c_str(),
+                    fSolve, bCapped ? "stopped at the cap" : bKeyFound ? "failed" : ("did not find " + (r.m_sKey.empty() ? "a key" : r.m_sKey)).c_str(),
                     r.m_sFen.c_str());
         std::fflush(stdout);
         return;
@@ -348,9 +352,9 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &sa, nullptr);
     std::printf("id\tplies\troad\twindow\tcli\tverdict\tbest (window)\tbest (cli)\tfen\n");
     TTally tally;
-    for (const TRow& r : bench::ReadRows(c.m_sTable, true, "bench_register_road")) {
+    for (const TRow& r : bench::ReadRows(c.m_sTable, false, "bench_register_road")) {
         if (g_bInterrupted.load()) break;
-        if (r.m_sKey.empty() || r.m_sKey == "-") continue;
+        if (r.m_sKey == "-" || !r.m_sFault.empty()) continue;   // no mate, or a row that cannot be read
         if (!c.m_vOnly.empty() && std::find(c.m_vOnly.begin(), c.m_vOnly.end(), r.m_sId) == c.m_vOnly.end()) continue;
         if (r.m_nMoves < 7) continue;   // the register is asked with more than 11 plies left after the key
         RunRow(c, r, tally);

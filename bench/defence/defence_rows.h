@@ -15,12 +15,13 @@ namespace tarnwick::bench {
 struct TRow {
     std::string m_sId, m_sFen;
     int m_nMoves = 0;
-    std::string m_sKey;   // read with bWithKey
+    std::string m_sKey;   // the first key, where the table names one
     std::string m_sFault; // a row that cannot be run: why
 };
 
-// The rows of a table by its header's names (id, fen, n and, with bWithKey, key or keys_uci, whose
-// first move is taken); comment lines (#) are skipped. szTool names the bench in its messages.
+// The rows of a table by its header's names (id, fen, n and key or keys_uci, whose first move is
+// taken; the key is required with bWithKey, else read where the table has one); comment lines (#)
+// are skipped. szTool names the bench in its messages.
 inline std::vector<TRow> ReadRows(const std::string& sPath, bool bWithKey, const char* szTool) {
     std::ifstream in(sPath);
     if (!in) {
@@ -55,7 +56,7 @@ inline std::vector<TRow> ReadRows(const std::string& sPath, bool bWithKey, const
             continue;
         }
         TRow r{v[std::size_t(nId)], v[std::size_t(nFen)], std::atoi(v[std::size_t(nMoves)].c_str()), {}, {}};
-        if (bWithKey) r.m_sKey = bench::SplitWords(v[std::size_t(nKey)]).empty() ? "" : bench::SplitWords(v[std::size_t(nKey)]).front();
+        if (nKey >= 0) r.m_sKey = bench::SplitWords(v[std::size_t(nKey)]).empty() ? "" : bench::SplitWords(v[std::size_t(nKey)]).front();
         vRows.push_back(std::move(r));
     }
     return vRows;
