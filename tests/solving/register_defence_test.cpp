@@ -254,6 +254,30 @@ TEST(RegisterDefence, QuickMateChecksAgreeWithTheReference) {
     EXPECT_FALSE(IsWhiteMateInFive(*bareKing.m_pNode));
 }
 
+// A peer problem set in a seven-mover's tree (13 plies) with a small empty register, and the
+// position after its first key (12 plies, Black to move). m_bKey is false for a key the copy
+// without its line does not have (an en-passant one); m_bMade says that it was played.
+struct TAfterKeyInSevenMover {
+    TFenRoot m_root;
+    TAggregatedTemporaryChessboardRegister* m_pRegister = nullptr;
+    TChessboard m_start, m_node;
+    bool m_bKey = false, m_bMade = false;
+    explicit TAfterKeyInSevenMover(const test::TDirectmateRow& row) : m_root(row.m_sFen, 7) {
+        m_pRegister = m_root.m_problem.EnsureTempRegister();
+        if (!m_pRegister) return;
+        m_pRegister->SetHashSize(0x4000, false);
+        m_start = PlainCopy(*m_root.m_pNode);
+        m_start.m_pParent = nullptr;
+        for (const TMove& m : GuiLegalMoves(m_start))
+            if (MoveToUci(m) == row.m_keysUci.front()) {
+                m_bKey = true;
+                m_bMade = MakeGuiMove(m_start, m, m_node);
+            }
+    }
+    TAfterKeyInSevenMover(const TAfterKeyInSevenMover&) = delete;
+    TAfterKeyInSevenMover& operator=(const TAfterKeyInSevenMover&) = delete;
+};
+
 // The best defence read from the register, after the key of four-movers set in a seven-mover's
 // tree (12 plies left, Black to move): with every reply stored as "mate within 11 plies", only
 // the shortening (a White move that mates by the registers within two plies less) tells the
@@ -266,20 +290,14 @@ TEST(RegisterDefence, BestDefenceByTheRegisterShortensKnownMates) {
     for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
         if (row.m_nMoves != 4 || row.m_keysUci.empty() || nPositions >= 8) continue;
         for (const bool bStored : {true, false}) {
-            TFenRoot root(row.m_sFen, 7);
-            TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.EnsureTempRegister();
-            ASSERT_NE(pRegister, nullptr);
-            pRegister->SetHashSize(0x4000, false);
-            TChessboard start = PlainCopy(*root.m_pNode);
-            start.m_pParent = nullptr;
-            TChessboard node;
-            std::optional<TMove> key;
-            for (const TMove& m : GuiLegalMoves(start))
-                if (MoveToUci(m) == row.m_keysUci.front()) key = m;
-            if (!key) break;   // an en-passant key: the copy without its line has no such move
-            ASSERT_TRUE(MakeGuiMove(start, *key, node)) << row.m_sId;
+            TAfterKeyInSevenMover fixture(row);
+            ASSERT_NE(fixture.m_pRegister, nullptr);
+            if (!fixture.m_bKey) break;   // an en-passant key: the copy without its line has no such move
+            ASSERT_TRUE(fixture.m_bMade) << row.m_sId;
+            TAggregatedTemporaryChessboardRegister* pRegister = fixture.m_pRegister;
+            const TChessboard& node = fixture.m_node;
             ASSERT_EQ(node.m_nMoves, 12);
-            const TChessboard analysed = RegisterAnalysisNode(node, root.m_problem, 13);
+            const TChessboard analysed = RegisterAnalysisNode(node, fixture.m_root.m_problem, 13);
             std::vector<std::string> vLongest;
             for (const TMove& reply : GuiLegalMoves(node)) {
                 TChessboard after;
@@ -321,19 +339,13 @@ TEST(RegisterDefence, TheRegistersLongestDefencesAreNotMatedSooner) {
     int nPositions = 0, nSooner = 0;
     for (const test::TDirectmateRow& row : test::RequireDirectmates(TARNWICK_PEER_TABLE)) {
         if (row.m_nMoves != 5 || row.m_keysUci.size() != 1 || row.m_fReferenceSeconds > 2.0 || nPositions >= 6) continue;
-        TFenRoot root(row.m_sFen, 7);
-        TAggregatedTemporaryChessboardRegister* pRegister = root.m_problem.EnsureTempRegister();
-        ASSERT_NE(pRegister, nullptr);
-        pRegister->SetHashSize(0x4000, false);
-        TChessboard start = PlainCopy(*root.m_pNode);
-        start.m_pParent = nullptr;
-        std::optional<TMove> key;
-        for (const TMove& m : GuiLegalMoves(start))
-            if (MoveToUci(m) == row.m_keysUci.front()) key = m;
-        if (!key) continue;
-        TChessboard node;
-        ASSERT_TRUE(MakeGuiMove(start, *key, node)) << row.m_sId;
-        const TChessboard analysed = RegisterAnalysisNode(node, root.m_problem, 13);
+        TAfterKeyInSevenMover fixture(row);
+        ASSERT_NE(fixture.m_pRegister, nullptr);
+        if (!fixture.m_bKey) continue;
+        ASSERT_TRUE(fixture.m_bMade) << row.m_sId;
+        TAggregatedTemporaryChessboardRegister* pRegister = fixture.m_pRegister;
+        const TChessboard& node = fixture.m_node;
+        const TChessboard analysed = RegisterAnalysisNode(node, fixture.m_root.m_problem, 13);
         std::vector<int> vMoves;
         for (const TMove& reply : GuiLegalMoves(node)) {
             TChessboard after;
