@@ -418,6 +418,9 @@ public:
     // The engine entry the start-position runs search through (null: the product's own). Tests
     // hand in one that fails as no real search can be made to fail at will.
     void SetRunEngine(TPhaseSolver fnEngine) { m_fnRunEngine = std::move(fnEngine); }
+    // Told of each step of the best-defence runs started from now on, as it begins (on the run's
+    // thread). Tests stop a run at a step of their choice with it.
+    void WatchDefenceSteps(std::function<void(TDefenceStep)> fn) { m_runs.m_fnDefenceSteps = std::move(fn); }
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
