@@ -62,6 +62,7 @@ private slots:
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
+    void TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -677,6 +678,43 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
     QVERIFY(!history.empty());
     QVERIFY2(history.back().m_sText.find(L"\nR - " + sFault + L"\n") != std::wstring::npos,
              QString::fromStdWString(history.back().m_sText).toUtf8().constData());
+}
+
+// After a Black move the status says White's mate as the table of the material has it, but only
+// for a whole position: while White may still castle (the queen moved, king and rook did not) the
+// table, which knows no castling, is not asked; after the rook has come to its corner from g1,
+// leaving no right, it is.
+void TWindowDataTest::TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition() {
+    const std::filesystem::path folder = Dir() / "rights";
+    std::filesystem::create_directories(folder);
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
+    }
+    struct TBackTo {
+        std::filesystem::path m_path = std::filesystem::current_path();
+        ~TBackTo() { std::filesystem::current_path(m_path); }
+    } back;
+    CleanupWindow(platform::TPromptAnswer::No);
+    std::filesystem::current_path(folder);
+    InitWindow();
+    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const auto fnPlay = [&](int nFrom, int nTo) { return model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made; };
+    QVERIFY(fnPlay(3, 11));    // Qd1-d2, castling still open
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sHeld = model.StatusText();
+    QVERIFY2(sHeld.find(L"in current position") == std::wstring::npos &&
+                 sHeld.find(Text(TText::NoMateInPosition)) == std::wstring::npos,
+             QString::fromStdWString(sHeld).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sWhole = model.StatusText();
+    QVERIFY2(sWhole.starts_with(L"#") && sWhole.find(L" in current position") != std::wstring::npos,
+             QString::fromStdWString(sWhole).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)
