@@ -62,7 +62,7 @@ private slots:
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
-    void TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition();
+    void TheTablesAnswerWhereTheLineLeavesNoCastlingRight();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -683,8 +683,9 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
 // After a Black move the status says White's mate as the table of the material has it, but only
 // for a whole position: while White may still castle (the queen moved, king and rook did not) the
 // table, which knows no castling, is not asked; after the rook has come to its corner from g1,
-// leaving no right, it is.
-void TWindowDataTest::TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition() {
+// leaving no right, it is. There F5 answers a long best defence from the tables at once, where
+// a search would run for minutes.
+void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
     const std::filesystem::path folder = Dir() / "rights";
     std::filesystem::create_directories(folder);
     {
@@ -692,6 +693,7 @@ void TWindowDataTest::TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition()
         tables::TGeneratorOptions options;
         options.m_nThreads = 4;
         QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
+        QVERIFY(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
     }
     struct TBackTo {
         std::filesystem::path m_path = std::filesystem::current_path();
@@ -700,7 +702,8 @@ void TWindowDataTest::TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition()
     CleanupWindow(platform::TPromptAnswer::No);
     std::filesystem::current_path(folder);
     InitWindow();
-    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n");
+    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n"
+                          "3 #21 { FEN: 8/8/8/8/8/3k4/8/4K1R1 }\n");
     TWindowModel& model = m_pWindow->Model();
     const auto fnPlay = [&](int nFrom, int nTo) { return model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made; };
     QVERIFY(fnPlay(3, 11));    // Qd1-d2, castling still open
@@ -715,6 +718,13 @@ void TWindowDataTest::TheStatusAfterABlackMoveReadsATableOnlyForAWholePosition()
     const std::wstring sWhole = model.StatusText();
     QVERIFY2(sWhole.starts_with(L"#") && sWhole.find(L" in current position") != std::wstring::npos,
              QString::fromStdWString(sWhole).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1, twenty moves left
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 30000);
+    const std::wstring sDefence = model.StatusText();
+    QVERIFY2(sDefence.starts_with(Text(TText::MatesWhateverBlackDoes) + L"Kd3-c4" + Text(TText::EquivalentMoves) + L"Kd3-e4 ("),
+             QString::fromStdWString(sDefence).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)
