@@ -43,6 +43,21 @@ using namespace tarnwick::ui::test;
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
+    // A window started anew in folder as its working folder (the view reads the tables of the
+    // working folder as it is when it first needs them); the folder before is the working
+    // folder again at the end of the scope.
+    struct TWindowInFolder {
+        std::filesystem::path m_back = std::filesystem::current_path();
+        TWindowInFolder(TWindowDataTest& test, const std::filesystem::path& folder) {
+            test.CleanupWindow(platform::TPromptAnswer::No);
+            std::filesystem::current_path(folder);
+            test.InitWindow();
+        }
+        ~TWindowInFolder() { std::filesystem::current_path(m_back); }
+        TWindowInFolder(const TWindowInFolder&) = delete;
+        TWindowInFolder& operator=(const TWindowInFolder&) = delete;
+    };
+
 private slots:
     void initTestCase();
     void init();
@@ -659,14 +674,7 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
         f.seekp(1000);
         f.put(char(9));
     }
-    // The view reads the tables of the working folder as it is when it first needs them.
-    struct TBackTo {
-        std::filesystem::path m_path = std::filesystem::current_path();
-        ~TBackTo() { std::filesystem::current_path(m_path); }
-    } back;
-    CleanupWindow(platform::TPromptAnswer::No);
-    std::filesystem::current_path(folder);
-    InitWindow();
+    const TWindowInFolder window(*this, folder);
     OpenText("damaged.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
     TWindowModel& model = m_pWindow->Model();
     const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
@@ -695,13 +703,7 @@ void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
         QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
         QVERIFY(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
     }
-    struct TBackTo {
-        std::filesystem::path m_path = std::filesystem::current_path();
-        ~TBackTo() { std::filesystem::current_path(m_path); }
-    } back;
-    CleanupWindow(platform::TPromptAnswer::No);
-    std::filesystem::current_path(folder);
-    InitWindow();
+    const TWindowInFolder window(*this, folder);
     OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n"
                           "3 #21 { FEN: 8/8/8/8/8/3k4/8/4K1R1 }\n");
     TWindowModel& model = m_pWindow->Model();
