@@ -99,8 +99,8 @@ public:
 
 private:
     [[nodiscard]] bool IsEmpty(int sq) const noexcept { return m_node.m_board[sq] == EMPTY; }
-    // The enemy pawns move up the board for White, down for Black; their last rank and the rank
-    // of their double step.
+    // The other side's pawns move up the board for White, down for Black; ranks are counted from
+    // that side's first rank (0) to its last (7).
     [[nodiscard]] int Forward() const noexcept { return m_ucEnemy == FIG_WHITE ? 8 : -8; }
     [[nodiscard]] int RelativeRank(int sq) const noexcept { return m_ucEnemy == FIG_WHITE ? sq >> 3 : 7 - (sq >> 3); }
 
@@ -166,7 +166,7 @@ private:
     [[nodiscard]] bool PawnCame(int t) noexcept {
         const std::uint8_t ucPawn = m_node.m_board[t];
         const int nRank = RelativeRank(t);
-        if (nRank < 2 || nRank > 6) return false;   // on its first rank it has not moved
+        if (nRank < 2 || nRank > 6) return false;   // on the rank it starts from it has not moved
         const int f = t - Forward();
         if (IsEmpty(f) && KingSafeBefore(t, f, ucPawn, false)) return true;
         if (nRank == 3 && IsEmpty(f) && IsEmpty(f - Forward()) && KingSafeBefore(t, f - Forward(), ucPawn, false))
