@@ -513,6 +513,26 @@ void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sF
                   << "; solved with it (a problem of this placement opens none)\n";
 }
 
+// The best defence's notes before it runs, as a solve gives them: more than nine queens and
+// pawns of a colour, the one thread it searches in (a count asked of the command line or the
+// options file is said not to be used), a position no game reaches, and a Black without a move.
+void AnnounceDefence(const TChessProblem& problem, const TSolveArgs& a) {
+    (void)WarnTooManyQueensAndPawns(problem, false);
+    const long long nAsked = a.m_bThreadsGiven ? a.m_nThreads : DriverSettings().m_onThreads.value_or(1);
+    std::cout << "  threads: 1";
+    if (nAsked != 1)
+        std::cout << " (the best defence searches in one thread: "
+                  << (a.m_bThreadsGiven ? "--threads " : "THREADS=") << nAsked << " is not used)";
+    std::cout << '\n';
+    NoteImpossiblePosition(problem);
+    if (const TChessboard* pRoot = problem.GetPosition()) {
+        if (IsCheckmated(*pRoot))
+            std::cout << "  note: Black is checkmated: there is no reply to defend with\n";
+        else if (IsStalemated(*pRoot))
+            std::cout << "  note: Black is stalemated: there is no reply, and no mate\n";
+    }
+}
+
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
 int RunDefence(const TSolveArgs& a) {
     TChessProblem problem;
@@ -539,7 +559,7 @@ int RunDefence(const TSolveArgs& a) {
         };
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
-        NoteImpossiblePosition(problem);
+        AnnounceDefence(problem, a);
         std::cout << std::flush;
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);

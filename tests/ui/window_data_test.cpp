@@ -43,6 +43,21 @@ using namespace tarnwick::ui::test;
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
+    // A window started anew in folder as its working folder (the view reads the tables of the
+    // working folder as it is when it first needs them); the folder before is the working
+    // folder again at the end of the scope.
+    struct TWindowInFolder {
+        std::filesystem::path m_back = std::filesystem::current_path();
+        TWindowInFolder(TWindowDataTest& test, const std::filesystem::path& folder) {
+            test.CleanupWindow(platform::TPromptAnswer::No);
+            std::filesystem::current_path(folder);
+            test.InitWindow();
+        }
+        ~TWindowInFolder() { std::filesystem::current_path(m_back); }
+        TWindowInFolder(const TWindowInFolder&) = delete;
+        TWindowInFolder& operator=(const TWindowInFolder&) = delete;
+    };
+
 private slots:
     void initTestCase();
     void init();
@@ -66,6 +81,7 @@ private slots:
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
+    void TheTablesAnswerWhereTheLineLeavesNoCastlingRight();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -841,14 +857,7 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
         f.seekp(1000);
         f.put(char(9));
     }
-    // The view reads the tables of the working folder as it is when it first needs them.
-    struct TBackTo {
-        std::filesystem::path m_path = std::filesystem::current_path();
-        ~TBackTo() { std::filesystem::current_path(m_path); }
-    } back;
-    CleanupWindow(platform::TPromptAnswer::No);
-    std::filesystem::current_path(folder);
-    InitWindow();
+    const TWindowInFolder window(*this, folder);
     OpenText("damaged.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
     TWindowModel& model = m_pWindow->Model();
     const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
@@ -860,6 +869,47 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
     QVERIFY(!history.empty());
     QVERIFY2(history.back().m_sText.find(L"\nR - " + sFault + L"\n") != std::wstring::npos,
              QString::fromStdWString(history.back().m_sText).toUtf8().constData());
+}
+
+// After a Black move the status says White's mate as the table of the material has it, but only
+// for a whole position: while White may still castle (the queen moved, king and rook did not) the
+// table, which knows no castling, is not asked; after the rook has come to its corner from g1,
+// leaving no right, it is. There F5 answers a long best defence from the tables at once, where
+// a search would run for minutes.
+void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
+    const std::filesystem::path folder = Dir() / "rights";
+    std::filesystem::create_directories(folder);
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
+        QVERIFY(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
+    }
+    const TWindowInFolder window(*this, folder);
+    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n"
+                          "3 #21 { FEN: 8/8/8/8/8/3k4/8/4K1R1 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const auto fnPlay = [&](int nFrom, int nTo) { return model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made; };
+    QVERIFY(fnPlay(3, 11));    // Qd1-d2, castling still open
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sHeld = model.StatusText();
+    QVERIFY2(sHeld.find(L"in current position") == std::wstring::npos &&
+                 sHeld.find(Text(TText::NoMateInPosition)) == std::wstring::npos,
+             QString::fromStdWString(sHeld).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sWhole = model.StatusText();
+    QVERIFY2(sWhole.starts_with(L"#") && sWhole.find(L" in current position") != std::wstring::npos,
+             QString::fromStdWString(sWhole).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1, twenty moves left
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 30000);
+    const std::wstring sDefence = model.StatusText();
+    QVERIFY2(sDefence.starts_with(Text(TText::MatesWhateverBlackDoes) + L"Kd3-c4" + Text(TText::EquivalentMoves) + L"Kd3-e4 ("),
+             QString::fromStdWString(sDefence).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)
