@@ -74,14 +74,15 @@ TEST_F(DefenceAnswersTest, TheRegistersDefenceAfterTheKeyIsTheCommandLines) {
         SCOPED_TRACE(bAllSolutions);
         m_pModel->TakeBackAllMoves();
         ASSERT_TRUE(m_pModel->StartSolving(false));
-        Finish();
+        // The seven-mover takes some 20 s alone and three times that on a loaded machine.
+        Finish(600);
         ASSERT_EQ(m_pModel->Line().Line().size(), 1u) << Status();
         ASSERT_EQ(MoveToUci(m_pModel->Line().Line().front()), "b1f1");
         const std::vector<std::string> vCli = CliBestDefence(bAllSolutions);
         ASSERT_EQ(vCli, (std::vector<std::string>{"h3f1", "b5b8", "b5f1", "g7h8"}));
         const std::string sExpected = LostStatus(vCli) + " (";
         ASSERT_TRUE(m_pModel->StartSolving(bAllSolutions));
-        Finish();
+        Finish(600);
         const std::string s = Status();
         EXPECT_EQ(s.rfind(sExpected, 0), 0u) << s;
         EXPECT_EQ(s.find("Rd4-d8"), std::string::npos) << s;
