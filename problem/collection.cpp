@@ -588,7 +588,7 @@ bool MayWriteUnreadablePositions(ProblemCollection& coll) {
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < vRefused.size() && i < kShown; ++i)
         sList += SelectLangText(L"problem ", L"problem ", L"проблема ") + std::to_wstring(vRefused[i].first) + L": " +
-                 W(vRefused[i].second) + L"\n";
+                 ReadReportLineText(vRefused[i].second, GetLanguageIndex()) + L"\n";
     if (vRefused.size() > kShown)
         sList += L"... (" + std::to_wstring(vRefused.size()) + L")\n";
     const platform::TSafeDefault safe;
@@ -1603,6 +1603,10 @@ void AppendProblemsFromFile() {
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
         SaveForOtherCommand();
+    } else if (GetProblemWindow().IsQuittingWithoutAsking()) {
+        // The No came from a stop signal, not from the user: the appended problems stay unsaved
+        // changes of the file, kept for the next start as any other.
+        coll.SetDiffersFromFile(true);
     } else {
         std::lock_guard lock(coll.Mutex());
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
@@ -1692,7 +1696,12 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     for (wchar_t& c : sUpper) c = static_cast<wchar_t>(std::towupper(c));
     platform::TFileDialogRequest request;
     request.m_eKind = bSave ? platform::TFileDialogKind::Save : platform::TFileDialogKind::Open;
-    request.m_vFilters.emplace_back(sUpper + L" Files (*." + sExt + L")", L"*." + sExt);
+    const std::wstring sPattern = L"(*." + sExt + L")";
+    // Any file at all is named so in the other languages ("* Files" reads as a file kind there).
+    const std::wstring sName = sExt == L"*" ? SelectLangText(L"Wszystkie pliki ", sUpper + L" Files ", L"Усі файли ")
+                                            : SelectLangText(L"Pliki " + sUpper + L" ", sUpper + L" Files ",
+                                                             L"Файли " + sUpper + L" ");
+    request.m_vFilters.emplace_back(sName + sPattern, L"*." + sExt);
     request.m_bFileMustExist = !bSave;
     request.m_bPromptOverwrite = false;
     if (bSave) request.m_sDefaultExtension = sExt;

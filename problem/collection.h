@@ -178,6 +178,9 @@ public:
     [[nodiscard]] virtual platform::TRect DescriptionStripRect() { return {10, 440, 630, 460}; }
     // The program's title (the file path follows it after " - ").
     [[nodiscard]] virtual std::wstring ProgramTitle() { return L"Tarnwick"; }
+    // A stop signal closes the window: the questions still open take their negative answer in the
+    // user's place, which must not drop what the user has not yet decided on.
+    [[nodiscard]] virtual bool IsQuittingWithoutAsking() { return false; }
 };
 
 // The installed window (not owned; null restores the headless one).

@@ -1,9 +1,8 @@
 #include "problem/read_report_text.h"
 
-#include <algorithm>
 #include <cstddef>
-#include <vector>
 
+#include "platform/phrase_book.h"
 #include "platform/text.h"
 
 namespace tarnwick {
@@ -12,11 +11,7 @@ namespace {
 
 // A text of the reader or the lexer with its Polish and Ukrainian forms. The texts are parts of
 // lines: what the file said (a word, a token, a number) stands between them as it is.
-struct TReportPhrase {
-    std::wstring_view m_sEnglish, m_sPolish, m_sUkrainian;
-};
-
-constexpr TReportPhrase kPhrases[] = {
+constexpr platform::TPhrase kPhrases[] = {
     // where in the file, and what the read did
     {L", line ", L", wiersz ", L", рядок "},
     {L" at line ", L" w wierszu ", L" у рядку "},
@@ -67,6 +62,10 @@ constexpr TReportPhrase kPhrases[] = {
      L" bajtów, które może mieć plik problemów: pliku nie zmieniono",
      L" байтів, які може мати файл проблем: файл не змінено"},
     {L"Unknown figure letter: ", L"Nieznana litera bierki: ", L"Невідома літера фігури: "},
+    {L"Invalid description of SortIndication", L"Niepoprawny opis SortIndication", L"Неправильний опис SortIndication"},
+    {L"Move description too long (note that moves should be separated with a comma or semicolon)",
+     L"Zbyt długi opis ruchu (ruchy należy oddzielać przecinkiem lub średnikiem)",
+     L"Задовгий опис ходу (ходи слід розділяти комою або крапкою з комою)"},
     {L"Opening bracket expected { or unrecognized option encountered: ",
      L"Oczekiwano nawiasu otwierającego { lub napotkano nieznaną opcję: ",
      L"Очікувалася відкривна дужка { або трапилася невідома опція: "},
@@ -142,17 +141,9 @@ constexpr TReportPhrase kPhrases[] = {
      L"Пішаки не можуть стояти на 1-й чи 8-й горизонталі шахівниці."},
 };
 
-// The phrases longest first: a phrase that holds a shorter one is taken whole.
-const std::vector<const TReportPhrase*>& PhrasesLongestFirst() {
-    static const std::vector<const TReportPhrase*> s_v = [] {
-        std::vector<const TReportPhrase*> v;
-        for (const TReportPhrase& phrase : kPhrases) v.push_back(&phrase);
-        std::stable_sort(v.begin(), v.end(), [](const TReportPhrase* a, const TReportPhrase* b) {
-            return a->m_sEnglish.size() > b->m_sEnglish.size();
-        });
-        return v;
-    }();
-    return s_v;
+const platform::TPhraseBook& Book() {
+    static const platform::TPhraseBook s_book({kPhrases, platform::FileErrorPhrases()});
+    return s_book;
 }
 
 }  // namespace
@@ -160,7 +151,6 @@ const std::vector<const TReportPhrase*>& PhrasesLongestFirst() {
 std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
     const std::wstring sEnglish = platform::Utf8ToWide(sLine);
     if (nLanguage != 0 && nLanguage != 2) return sEnglish;
-    auto form = [nLanguage](const TReportPhrase& p) { return nLanguage == 0 ? p.m_sPolish : p.m_sUkrainian; };
     std::wstring s;
     std::size_t i = 0;
     // The place the line starts with: "problem 5, line 23: ", "problem 5 at line 3 ...", "line 7: ".
@@ -177,21 +167,7 @@ std::wstring ReadReportLineText(std::string_view sLine, int nLanguage) {
         s = nLanguage == 0 ? L"wiersz " : L"рядок ";
         i = 5;
     }
-    const std::vector<const TReportPhrase*>& vPhrases = PhrasesLongestFirst();
-    while (i < sEnglish.size()) {
-        const TReportPhrase* pFound = nullptr;
-        for (const TReportPhrase* p : vPhrases)
-            if (sEnglish.compare(i, p->m_sEnglish.size(), p->m_sEnglish) == 0) {
-                pFound = p;
-                break;
-            }
-        if (pFound) {
-            s += form(*pFound);
-            i += pFound->m_sEnglish.size();
-        } else {
-            s += sEnglish[i++];
-        }
-    }
+    Book().AppendTranslated(s, std::wstring_view(sEnglish).substr(i), nLanguage);
     return s;
 }
 

@@ -65,6 +65,7 @@ private slots:
     void OptionsDialogSaysWhatABadThreadCountBecame();
     void OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons();
     void AboutWindowOpensItsLinksThroughTheOpener();
+    void TheAboutCreditStaysOnThePictureInEveryLanguage();
     void TmpRegSaveDialogRefusesASizeNotAboveZero();
     void FindDialogOpensFromTheRememberedCriteriaAndSearchesOnOk();
     void FindDialogStaysOpenOnBadInputAndResets();
@@ -163,8 +164,7 @@ void TDialogsTest::OptionsDialogSaysWhatABadThreadCountBecame() {
     platform::SetPrompt(nullptr);
 }
 
-// Each language's caption and labels, the 29 help balloons (English in every language, each
-// staying 32 s), the memory amount following a typed percentage, and the choices read back from
+// Each language's caption and labels, the 29 help balloons (each in the language, staying 32 s), the memory amount following a typed percentage, and the choices read back from
 // the radio rows. The Polish and Ukrainian dialogs are saved as pictures beside the test (or in
 // TARNWICK_SCREENSHOT_DIR).
 void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
@@ -175,12 +175,14 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
         const char* m_szCaption;
         const char* m_szLabel;
         const char* m_szPicture;
+        const char* m_szHelpStart;
     } aRows[] = {
-        {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png"},
-        {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr},
-        {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png"},
+        {kLanguagePolish, "Opcje", "Zawsze wyświetlaj okno wyboru heurystyk", "options_dialog_pl.png",
+         "Scheduler to mechanizm"},
+        {kLanguageEnglish, "Options", "Always display heuristics selection dialog", nullptr, "Scheduler is a mechanism"},
+        {kLanguageUkrainian, "Параметри", "Завжди відображати діалогове вікно вибору евристики", "options_dialog_uk.png",
+         "Планувальник - це механізм"},
     };
-    const QString sHelpStart = QStringLiteral("Scheduler is a mechanism");
     for (const auto& r : aRows) {
         SetLanguageIndex(r.m_nLanguage);
         TOptionsDialog dialog(model, nullptr);
@@ -195,7 +197,7 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
             QCOMPARE(p->toolTipDuration(), 32000);
         }
         QCOMPARE(nBalloons, 29);
-        QVERIFY(dialog.m_pScheduler->toolTip().contains(sHelpStart));   // English in every language
+        QVERIFY2(dialog.m_pScheduler->toolTip().contains(QString::fromUtf8(r.m_szHelpStart)), r.m_szHelpStart);
         if (r.m_szPicture) {
             dialog.show();
             QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -246,6 +248,22 @@ void TDialogsTest::OptionsDialogSpeaksTheUsersLanguageWithItsHelpBalloons() {
     Options() = before;
 }
 
+// The picture's credit in each language ends on the picture (332 pixels wide), clear of the text
+// beside it: a long "Image by" of the language would run into the text.
+void TDialogsTest::TheAboutCreditStaysOnThePictureInEveryLanguage() {
+    for (const int nLanguage : {kLanguagePolish, kLanguageEnglish, kLanguageUkrainian}) {
+        SetLanguageIndex(nLanguage);
+        TAboutWindow window(nullptr);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(window.CreditLink().m_nRight > window.CreditLink().m_nLeft);
+        const TLinkRect credit = window.CreditLink();
+        QVERIFY2(credit.m_nRight <= 332, qPrintable(QString::number(nLanguage) + QStringLiteral(": ") +
+                                                    QString::number(credit.m_nRight)));
+    }
+    SetLanguageIndex(kLanguageEnglish);
+}
+
 void TDialogsTest::AboutWindowOpensItsLinksThroughTheOpener() {
     auto* pWindow = new TAboutWindow(nullptr);
     QPointer<TAboutWindow> guard(pWindow);
@@ -291,11 +309,12 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QVERIFY(!dialog.Submit());
     QVERIFY(dialog.isVisible());
     QCOMPARE(pPrompt->History().size(), std::size_t(1));
-    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText), QStringLiteral("Invalid value"));
-    dialog.m_pSize->setText(QStringLiteral(" 12MB"));
+    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText),
+             QStringLiteral("Invalid expected maximum file size \"0\" (a whole number of MB, min=1, max=4294967295)."));
+    dialog.m_pSize->setText(QStringLiteral(" 12 "));
     dialog.m_pCompress->setChecked(false);
     QVERIFY(dialog.Submit());
-    QCOMPARE(dialog.SizeMB(), 12);
+    QCOMPARE(dialog.SizeMB(), 12u);
     QVERIFY(!dialog.Compress());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     platform::SetPrompt(nullptr);

@@ -33,7 +33,7 @@ std::wstring W(const QLineEdit* p) { return p->text().toStdWString(); }
 // The help balloons: the text wraps within 750 pixels and stays 32 seconds.
 void Help(QWidget* p, TOptionsHelp e) {
     p->setToolTip(QStringLiteral("<p style='white-space:pre-wrap; max-width:750px'>") +
-                  Q(OptionsHelpText(e)).toHtmlEscaped() + QStringLiteral("</p>"));
+                  Q(OptionsHelpText(e, GetLanguageIndex())).toHtmlEscaped() + QStringLiteral("</p>"));
     p->setToolTipDuration(32000);
 }
 

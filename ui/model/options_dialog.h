@@ -67,14 +67,14 @@ struct TOptionsLabels {
 // The refusal of an online-levels entry out of -1 to 255, naming the address.
 [[nodiscard]] std::wstring OnlineLevelsRefusedText(int nLanguage, const std::wstring& sOnlineAddress);
 
-// The help balloon of a control, English in every language. The controls that have one.
+// The help balloon of a control in the language. The controls that have one.
 enum class TOptionsHelp {
     Threads, Levels, QuickMode, SafeMode, Scheduler, CustomScheduler, TempRatio, PrecalcRatio, AutoSaveMB,
     AutoSaveMinutes, UseMainVariantNo, UseMainVariantYes, UseMainVariantOthers, UsePredefinedNo, UsePredefinedYes,
     UsePredefinedMark, OnlineLevels, ClearRegister, PromptHeuristics, ShowMainVariant, LogMoves, MinimizeNo,
     MinimizeYes, MinimizeCtrl, WarnNo, WarnYes, WarnStatus, ManualNo, ManualYes, Count
 };
-[[nodiscard]] const std::wstring& OptionsHelpText(TOptionsHelp eControl);
+[[nodiscard]] std::wstring OptionsHelpText(TOptionsHelp eControl, int nLanguage);
 
 // The memory amount shown beside a percentage field: nPercent of nPhysicalBytes, or with
 // nPercent -1 the current limit nCurrentBytes; "1.0 GB" from 1000 MiB on, else "N MB".

@@ -132,6 +132,9 @@ struct TTableCheckMessage {
 // ("Files checked:" and a line a file, the copies a repair removed or made again among them);
 // none when every file agreed and nothing was repaired.
 [[nodiscard]] std::optional<std::wstring> TableCheckFilesText(const TTableCheckResult& result);
+// What the tables say of their files, a check or a generation (English) in the language of the
+// index: their words translated, the names, numbers and the system's error text as they are.
+[[nodiscard]] std::wstring TableTextInLanguage(std::string_view sEnglish, int nLanguage);
 // What the window tells the user once a run has ended (none after a run that went through).
 [[nodiscard]] std::optional<TTableCheckMessage> TableCheckEndMessage(const TTableCheckResult& result);
 // The status line after a run: the counts after a run that went through, "Cancelled" after a

@@ -32,11 +32,11 @@ std::wstring ExceptionText(const std::exception_ptr& p) {
     } catch (const std::wstring& s) {
         return s;
     } catch (const std::string& s) {
-        return Widen(s);
+        return FaultText(s);
     } catch (const ChessException& e) {
-        return Widen(e.GetText());
+        return FaultText(e.GetText());
     } catch (const std::exception& e) {
-        return Widen(e.what());
+        return FaultText(e.what());
     } catch (...) {
         return {};
     }
@@ -231,7 +231,7 @@ void RefuseIllegalStart(const TChessboard& start) {
     try {
         check.InitFromBoard(false);
     } catch (const ChessException& e) {
-        throw Text(TText::InvalidPosition) + Widen(e.GetText());
+        throw Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
     if (!check.WhiteToMove() || check.IsBlackInCheck()) throw Text(TText::BlackKingInCheck);
 }
@@ -251,6 +251,7 @@ struct TPasteRead {
     bool m_bAnswerRead = false;           // a problem text's answer line
     bool m_bOptionsRead = false;          // a problem text's option words
     bool m_bMoreAfter = false;            // a problem text with more after its block (a whole file's)
+    std::vector<std::string> m_vOptionNotes;  // what the read did with a value of those words
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -270,8 +271,9 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
         read.m_fenDrops = *drops;
     } else if (bProblemText || sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
         try {
-            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead,
-                                                         &read.m_bOptionsRead, &read.m_bMoreAfter);
+            read.m_sDescription =
+                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead,
+                                       &read.m_bMoreAfter, &read.m_vOptionNotes);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
@@ -316,6 +318,16 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
     return true;
 }
 
+// What a pasted problem's read did with the values of its option words, one line each in the
+// window's language; empty when it took every one as written.
+std::wstring PastedOptionNotesText(const std::vector<std::string>& vNotes) {
+    if (vNotes.empty()) return {};
+    std::wstring s = SelectLangText(L"Opcje wklejonego problemu:", L"Options of the pasted problem:",
+                                    L"Опції вставленої проблеми:");
+    for (const std::string& sNote : vNotes) s += L"\n" + ReadReportLineText(sNote, GetLanguageIndex());
+    return s;
+}
+
 // "#3", "s#2": the stipulation as the file's header writes it.
 std::wstring StipulationText(std::uint8_t nKind, std::uint16_t nPlies) {
     switch (ProblemKind(nKind)) {
@@ -344,9 +356,20 @@ std::wstring PastedTextsNote(const TChessProblem& p, const TPositionSnapshot& be
     if (const std::string sWords = OptionWordsText(p); sWords != was.m_sOptionWords)
         vChanged.push_back(SelectLangText(L"opcje: ", L"options: ", L"опції: ") +
                            (sWords.empty() ? SelectLangText(L"brak", L"none", L"немає") : Widen(sWords.substr(1))));
-    // A text, tag or variant taken away with nothing in its place is said as dropped (below).
-    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty())
-        vChanged.push_back(SelectLangText(L"opis", L"description", L"опис"));
+    // A text, tag or variant taken away with nothing in its place is said as dropped (below). A
+    // description cut short (the pasted one is how the problem's begins) says both lengths: a copy
+    // holds at most 512 characters of it, and its paste back would otherwise cut the rest unsaid.
+    if (p.m_sDescription != before.m_sDescription && !p.m_sDescription.empty()) {
+        std::wstring sDescription = SelectLangText(L"opis", L"description", L"опис");
+        if (before.m_sDescription.starts_with(p.m_sDescription)) {
+            const std::wstring sNow = std::to_wstring(p.m_sDescription.size());
+            const std::wstring sWas = std::to_wstring(before.m_sDescription.size());
+            sDescription += SelectLangText(L" (" + sNow + L" znaków zamiast " + sWas + L")",
+                                           L" (" + sNow + L" characters in place of " + sWas + L")",
+                                           L" (" + sNow + L" символів замість " + sWas + L")");
+        }
+        vChanged.push_back(sDescription);
+    }
     if (std::any_of(p.m_setTags.begin(), p.m_setTags.end(), [&](const std::wstring& s) { return !before.m_setTags.contains(s); }))
         vChanged.push_back(SelectLangText(L"tagi", L"tags", L"теги"));
     if (!p.m_mapVariants.empty() &&
@@ -504,6 +527,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // What the mirror changed.
     if (read.m_bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
     if (read.m_bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
+    // A value of an option word taken otherwise than written (a thread count cut, or left out) is
+    // said as a file's open report says it.
+    if (const std::wstring sNotes = PastedOptionNotesText(read.m_vOptionNotes); !sNotes.empty())
+        platform::AskUser(sNotes, Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Warning);
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
     if (read.m_fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);
@@ -546,7 +573,7 @@ bool TWindowModel::PasteBoard(const std::array<std::uint8_t, 64>& aBoard, bool b
         start.InitFromBoard(true);
     } catch (const ChessException& e) {
         // A picture may show an impossible position: it stays on the board and is reported.
-        sInvalid = m_sStatus = Text(TText::InvalidPosition) + Widen(e.GetText());
+        sInvalid = m_sStatus = Text(TText::InvalidPosition) + FaultText(e.GetText());
     }
     if (!sDropped.empty()) SetStatus(sInvalid.empty() ? sDropped : sInvalid + L"\n" + sDropped);
     SyncShownLine();

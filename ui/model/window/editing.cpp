@@ -74,10 +74,10 @@ bool TWindowModel::TogglePositionSettingMode() {
             InitProblemStartPosition(*p->GetPosition(), std::uint16_t(((p->m_nPlies + 1) & ~1) - 1), true);
         } catch (const ChessException& e) {
             bValid = false;
-            platform::AskUser(Widen(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+            platform::AskUser(FaultText(e.GetText()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
         } catch (const std::exception& e) {
             bValid = false;
-            platform::AskUser(Widen(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
+            platform::AskUser(FaultText(e.what()), Text(TText::Error), TPromptButtons::Ok, TPromptIcon::Warning);
         }
         (void)p->GetPosition()->UpdateFromBoard(true);
         SyncShownLine();
