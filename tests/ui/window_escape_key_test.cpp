@@ -191,8 +191,15 @@ void TWindowEscapeKeyTest::cleanup() {
 bool TWindowEscapeKeyTest::PressEscape() {
     if (QGuiApplication::platformName() == QLatin1String("xcb"))
         return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Escape")}) == 0;
+    // Offscreen no window manager hands the keyboard back to the window once a box has closed:
+    // the box's window can stay the focus window, hidden. The key goes where a user's would: to
+    // the window shown on top (a box or dialog of the work), else to the main window.
     QWindow* pWindow = QGuiApplication::focusWindow();
-    if (!pWindow && QApplication::activeWindow()) pWindow = QApplication::activeWindow()->windowHandle();
+    if (!pWindow || !pWindow->isVisible())
+        if (QWidget* pActive = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+            pActive && pActive->isVisible())
+            pWindow = pActive->windowHandle();
+    if (!pWindow || !pWindow->isVisible()) pWindow = m_pWindow->windowHandle();
     if (!pWindow) return false;
     QTest::keyClick(pWindow, Qt::Key_Escape);
     return true;
