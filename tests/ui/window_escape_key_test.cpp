@@ -119,6 +119,7 @@ private:
     // What the work said at its end: the status line, or the last box for those that end in one.
     [[nodiscard]] QString Said(TWork eWork) const;
     void OpenProblems(const std::string& sText, const char* szName = "escape.cp");
+    void Prepare(TWork eWork, std::optional<TOnTwoProcessors>& oTwo);
 
     fs::path m_before;
     fs::path m_work;
@@ -320,22 +321,15 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes_data() {
         "^The loading was stopped. The register was left as it was.$");
 }
 
-// Each work started as the user starts it, its questions answered with the safe answer (those
-// that would give the work up: on), Escape pressed at its moment.
-void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
-    QFETCH(int, work);
-    QFETCH(int, moment);
-    QFETCH(QString, said);
-    const auto eWork = TWork(work);
-    const auto eMoment = TMoment(moment);
+// What each work needs before it starts: its problems, tables, register or file, and for some of
+// them a machine of two processors (held in oTwo while the work runs).
+void TWindowEscapeKeyTest::Prepare(TWork eWork, std::optional<TOnTwoProcessors>& oTwo) {
     TWindowModel& model = m_pWindow->Model();
-    // What each work needs before it starts.
-    std::optional<TOnTwoProcessors> two;
     const bool bTables = eWork == TWork::TableGeneration || eWork == TWork::TableCheck || eWork == TWork::EveryTableCheck;
     if (bTables) {
         fs::copy(m_tables, m_work, fs::copy_options::recursive);
         // The tables' work runs on two processors, as on a small machine: seconds of it.
-        two.emplace();
+        oTwo.emplace();
     }
     switch (eWork) {
     case TWork::TableGeneration: OpenProblems("1 #2\n{\n\tFEN: 8/8/8/4k3/8/8/8/2B1KN2\n}\n"); break;
@@ -366,7 +360,7 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
             // Packed, three million results take seconds on two processors.
             FillManyResults(reg, 3'000'000);
             QVERIFY(reg.ElementsIn() >= 3'000'000u);
-            two.emplace();
+            oTwo.emplace();
             break;
         }
         FillRegister(reg, 20'000);
@@ -383,6 +377,21 @@ void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
     }
     default: OpenProblems(std::string("1 #9\n{\n\tFEN: ") + kLongFen + "\n}\n"); break;
     }
+}
+
+// Each work started as the user starts it, its questions answered with the safe answer (those
+// that would give the work up: on), Escape pressed at its moment.
+void TWindowEscapeKeyTest::EscapeStopsTheWorkAsItsStopDoes() {
+    QFETCH(int, work);
+    QFETCH(int, moment);
+    QFETCH(QString, said);
+    const auto eWork = TWork(work);
+    const auto eMoment = TMoment(moment);
+    TWindowModel& model = m_pWindow->Model();
+    // What each work needs before it starts.
+    std::optional<TOnTwoProcessors> two;
+    Prepare(eWork, two);
+    if (QTest::currentTestFailed()) return;
     // The questions on the way: a regression without mirrored passes, a check that repairs
     // nothing, the walk over the tables verifies them and goes on to more men, a search by
     // heuristics may take long; the notes are taken with OK.
