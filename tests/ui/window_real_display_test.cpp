@@ -124,6 +124,8 @@ private slots:
     void APanelClickComesBackToTheLastUserSize();
     void AProblemCannotBeChangedDuringARegressionRun();
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
+    void TheOpenReportShowsControlBytesAsTheCommandLine_data() { Languages(); }
+    void TheOpenReportShowsControlBytesAsTheCommandLine();
 
 private:
     static void Languages() {
@@ -676,6 +678,28 @@ void TRealDisplayTest::ASolvedProblemShowsItsKeysWheneverTheUserComesBack() {
     QCOMPARE(model.SolutionTexts().size(), std::size_t(9));
     QTest::qWait(300);
     QCOMPARE(answerer.Texts().size(), 2);   // said once
+}
+
+// The box after an open names the file's bytes as the command line's read does: a control byte
+// the reader quotes is written \x0B (the box drew it as a hollow square), a byte that is no UTF-8
+// \xFF, in every language. The report's lines are the reader's warnings as read prints them.
+void TRealDisplayTest::TheOpenReportShowsControlBytesAsTheCommandLine() {
+    QFETCH(int, language);
+    const TEnglishAgain english;
+    ShowWindowIn(language);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    OpenText("1 #2\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n\x0B\x01 stray\n\n2 #2 A\xFF\x1F\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n",
+             "control.cp");
+    QTRY_VERIFY_WITH_TIMEOUT(!answerer.Texts().isEmpty(), 10000);
+    const QString sReport = answerer.Texts().front();
+    QVERIFY2(sReport.contains(QStringLiteral(": \\x0B")), qPrintable(sReport));
+    QVERIFY2(sReport.contains(QStringLiteral(": A\\xFF")), qPrintable(sReport));
+    for (const QChar c : sReport)
+        QVERIFY2(c == QLatin1Char('\n') || (c.unicode() >= 0x20 && c.unicode() != 0x7F && c != QChar::ReplacementCharacter),
+                 qPrintable(QStringLiteral("U+%1 in: ").arg(c.unicode(), 4, 16, QLatin1Char('0')) + sReport));
+    // Still the window's language around them.
+    if (language == kLanguagePolish) QVERIFY2(sReport.contains(QStringLiteral("tekst poza problemami")), qPrintable(sReport));
+    if (language == kLanguageUkrainian) QVERIFY2(sReport.contains(QStringLiteral("текст поза проблемами")), qPrintable(sReport));
 }
 
 #include "window_real_display_test.moc"
