@@ -738,18 +738,22 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
 }
 
 void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                               const std::atomic<std::size_t>& nRead) {
-    // A read of more than a second shows its progress, with a Stop that leaves the open file.
-    const auto fnUpdate = [&nRead](QProgressDialog& progress) {
-        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
+                               const TFileReadCount& count) {
+    // A read of more than a second shows its progress, with a Stop that leaves the open file: the
+    // problems read and, on the bar, the share of the file gone through (a file of which nothing
+    // reads has a count that stays at 0).
+    const auto fnUpdate = [&count](QProgressDialog& progress) {
+        const std::wstring sCount = std::to_wstring(count.m_nProblems.load(std::memory_order_relaxed));
         progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
                                                L"Opening file...\nProblems read: " + sCount,
                                                L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+        if (progress.maximum() != 1000) progress.setRange(0, 1000);
+        progress.setValue(count.m_nPermille.load(std::memory_order_relaxed));
     };
     PumpWithProgressBox(bDone, bStop, QStringLiteral("FileReadProgress"),
                         Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")), fnUpdate, [&] {
                             if (m_pView->IsStartupScreenShown())
-                                m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+                                m_pView->SetStartupCount(count.m_nProblems.load(std::memory_order_relaxed));
                         });
 }
 

@@ -67,7 +67,7 @@ public:
     void PumpWithInput() override;
     void PumpUntil(const std::atomic<bool>& bDone, const std::function<void()>& fnTick) override;
     void PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                      const std::atomic<std::size_t>& nRead) override;
+                      const TFileReadCount& count) override;
     void PumpRegisterFileWork(TRegisterFileWork& work) override;
     bool AskHeuristics(TChessProblem& problem, TChessboard& node) override;
     void PostSolveFinished(std::int32_t nProblemId) override;

@@ -49,6 +49,7 @@ private slots:
     void AStartStoppedSaysSo();
     void ClosingTheWindowDuringTheReadStopsItAndCloses();
     void AStoppedOpenKeepsTheEditsTheUserDidNotSave();
+    void AFileOfWhichNothingReadsShowsItsShare();
 
 private:
     // Opens the large file; fnWhileShown runs once on the window's thread when the progress box
@@ -64,6 +65,7 @@ private:
 
     std::wstring m_sSmall;
     std::wstring m_sLarge;
+    std::wstring m_sUnreadable;
 };
 
 void TWindowFileReadTest::initTestCase() {
@@ -75,6 +77,14 @@ void TWindowFileReadTest::initTestCase() {
     out.close();
     QVERIFY(out.good());
     m_sLarge = large.wstring();
+    // As many problems, none of which reads (a board of nine files).
+    const std::filesystem::path unreadable = Dir() / "unreadable.cp";
+    std::ofstream bad(unreadable, std::ios::binary | std::ios::trunc);
+    bad << "UTF-8\n";
+    for (int i = 1; i <= kLargeCount; ++i) bad << i << " #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B5\n}\n";
+    bad.close();
+    QVERIFY(bad.good());
+    m_sUnreadable = unreadable.wstring();
     m_sSmall = (Dir() / "small.cp").wstring();
     platform::SetReadStopHook([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -185,6 +195,33 @@ void TWindowFileReadTest::AStoppedOpenKeepsTheEditsTheUserDidNotSave() {
     // Its edit history is the one it had: an undo takes the edit back.
     QVERIFY(model.UndoEdit());
     QCOMPARE(model.Problem()->m_sDescription, std::wstring());
+}
+
+// A file of which no problem reads: the box's count stays at 0, and its bar says how much of the
+// file the read has gone through (it only ran to and fro before, the count saying nothing).
+void TWindowFileReadTest::AFileOfWhichNothingReadsShowsItsShare() {
+    bool bShown = false;
+    QTimer poll;
+    poll.setInterval(20);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QProgressDialog* pProgress = ShownProgress(QStringLiteral("FileReadProgress"));
+        if (!pProgress || bShown) return;
+        bShown = true;
+        QCOMPARE(pProgress->labelText(), QStringLiteral("Opening file...\nProblems read: 0"));
+        QCOMPARE(pProgress->maximum(), 1000);
+        const int nFirst = pProgress->value();
+        QTRY_VERIFY(pProgress->value() > std::max(nFirst, 0));
+        QVERIFY(pProgress->value() < 1000);
+        QCOMPARE(pProgress->labelText(), QStringLiteral("Opening file...\nProblems read: 0"));
+        if (const QByteArray sDir = qgetenv("TARNWICK_SCREENSHOT_DIR"); !sDir.isEmpty())
+            QGuiApplication::primaryScreen()->grabWindow(0).save(QString::fromLocal8Bit(sDir) +
+                                                                 QStringLiteral("/window_file_read_share.png"));
+        ClickStop(*pProgress);
+    });
+    poll.start();
+    OpenProblemFile(&m_sUnreadable, false);
+    QVERIFY2(bShown, "the read showed no progress");
+    ExpectSmallFileOpen();
 }
 
 QTEST_MAIN(TWindowFileReadTest)
