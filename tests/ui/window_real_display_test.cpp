@@ -107,6 +107,7 @@ private slots:
     void AManDraggedFromThePaletteIsPlacedAndShown();
     void APawnHeldOverTheLastRankShowsItsPromotion();
     void TheKeysFoundAreWholeUnderTheMoveList();
+    void AKeyIsNeverBrokenAtItsHyphen();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
     void ALanguageSwitchShowsEveryMenu_data();
@@ -292,6 +293,48 @@ void TRealDisplayTest::TheKeysFoundAreWholeUnderTheMoveList() {
     if (needed.height() > r.height()) QCOMPARE(view.KeysLineTip(), sText);
     else QVERIFY2(view.KeysLineTip().isEmpty(), "a whole line has no tooltip");
     QVERIFY2(view.rect().contains(r), "the keys run off the client area");
+}
+
+// Fifteen keys take several lines under the move list and in the status area: at every width of
+// the window each line ends between two keys (or at a blank inside one, "Qg1-g8x ideal mate"),
+// never after the hyphen of a move ("Qg1-" above "e1").
+void TRealDisplayTest::AKeyIsNeverBrokenAtItsHyphen() {
+    Open("1 #2 AllSolutions\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    m_pWindow->RunCommand(kCmdSolveAll);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle && model.SolutionTexts().size() == 15, 60000);
+    QTest::qWait(300);
+    TBoardView& view = m_pWindow->View();
+    QString sKeys = QStringLiteral("\u2714 ");
+    for (std::size_t i = 0; i < model.SolutionTexts().size(); ++i)
+        sKeys += (i ? QStringLiteral(", ") : QString()) + QString::fromStdString(model.SolutionTexts()[i]);
+    const auto NoLineEndsInAHyphen = [](const std::vector<QString>& vLines, const QString& sWhat) {
+        for (std::size_t i = 0; i + 1 < vLines.size(); ++i) {
+            const QString s = vLines[i].trimmed();
+            QVERIFY2(!s.endsWith(QLatin1Char('-')) && !s.endsWith(QChar(0x2011)), qPrintable(sWhat + QStringLiteral(": ") + vLines[i] +
+                                                                                         QLatin1Char('|') + vLines[i + 1]));
+        }
+    };
+    const int nHeight = m_pWindow->height();
+    const int nMost = std::min(1000, m_pWindow->screen()->availableGeometry().width() - 40);
+    for (int nWidth = m_pWindow->width(); nWidth <= nMost; nWidth += 6) {
+        m_pWindow->resize(nWidth, nHeight);
+        QTRY_COMPARE(m_pWindow->width(), nWidth);
+        view.repaint();
+        const QString sAt = QStringLiteral("width %1").arg(nWidth);
+        const std::vector<QString>& vKeys = view.KeysLines();
+        QVERIFY2(!vKeys.empty(), qPrintable(sAt));
+        NoLineEndsInAHyphen(vKeys, sAt + QStringLiteral(" keys"));
+        NoLineEndsInAHyphen(view.PanelStatusLines(), sAt + QStringLiteral(" status"));
+        if (QTest::currentTestFailed()) return;
+        // The lines are the keys as the run gave them, hyphens and all.
+        if (view.KeysLineTip().isEmpty()) {
+            QString sJoined;
+            for (const QString& s : vKeys) sJoined += s;
+            QCOMPARE(sJoined.replace(QChar(0x2011), QLatin1Char('-')), sKeys);
+        }
+    }
 }
 
 // The window's first width shows every menu of the bar in each language (in Ukrainian the

@@ -546,28 +546,23 @@ void TBoardView::PaintMoveList(QPainter& painter) {
     DrawMainVariantMark(painter, m_rMainVariantMark, MainVariantMarkOf(model.Problem(), line, GetLanguageIndex()));
     // Keys of the last run of this problem, under the line.
     // They take the width the window gives the column and as many lines as they need down to the
-    // progress panel; what still does not fit is cut with "…" and said whole in the tooltip.
+    // progress panel, each key whole on its line (a line breaks between keys, not at a key's
+    // hyphen); what still does not fit is cut with "…" and said whole in the tooltip.
     m_rKeysLine = TRect{};
     m_sKeysTip.clear();
+    m_vKeysLines.clear();
     if (!model.SolutionTexts().empty() && model.Problem()) {
         int y = kMoveListTop + (int(vCells.size()) + nOffset + 1) / 2 * h + 10;
         if (y > 440) y = 440;
-        painter.setPen(QColor(0, 100, 0));
         std::string sKeys;
         for (const std::string& s : model.SolutionTexts()) sKeys += (sKeys.empty() ? "" : ", ") + s;
-        const QString sText = QStringLiteral("\u2714 ") + Q(sKeys);
+        const std::vector<TPanelParagraph> vKeys{{QStringLiteral("\u2714 ") + Q(sKeys), QColor(0, 100, 0)}};
         const int nWidth = std::max(kClientWidth, width()) - 440 - 4;
         const int nBottom = kProgressPanel.m_nTop - 2;
-        const QFontMetrics metrics = painter.fontMetrics();
-        const int nNeeded = metrics.boundingRect(QRect(0, 0, nWidth, 10000), Qt::TextWordWrap, sText).height();
+        const int nNeeded = WrappedParagraphsHeight(painter, nWidth, vKeys);
         y = std::max(kMoveListTop, std::min(y, nBottom - std::max(20, nNeeded)));
         const QRect rKeys(440, y, nWidth, std::max(20, std::min(nNeeded, nBottom - y)));
-        if (nNeeded <= rKeys.height()) {
-            painter.drawText(rKeys, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextWordWrap, sText);
-        } else {
-            painter.drawText(rKeys, Qt::AlignTop | Qt::AlignLeft, metrics.elidedText(sText, Qt::ElideRight, rKeys.width()));
-            m_sKeysTip = sText;
-        }
+        if (!DrawWrappedParagraphs(painter, rKeys, vKeys, nullptr, &m_vKeysLines)) m_sKeysTip = vKeys.front().m_sText;
         m_rKeysLine = TRect{rKeys.left(), rKeys.top(), rKeys.width(), rKeys.height()};
     }
 }
@@ -671,7 +666,7 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     // Wrapped into the panel; what does not fit is cut with "..." and offered whole as the tooltip.
     const QRect rInner = panel.adjusted(6, 1, m_rPeek.m_nWidth > 0 ? -(m_rPeek.m_nWidth + 4) : -6, -1);
     int nNextY = rInner.top();
-    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY);
+    bool bWhole = DrawWrappedParagraphs(painter, rInner, {{sText, QColor(Qt::black)}}, &nNextY, &m_vPanelStatusLines);
     m_vRowRects.clear();
     m_sPanelStatus = sText;
     m_rPassLine = {};

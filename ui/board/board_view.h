@@ -75,6 +75,8 @@ public:
     [[nodiscard]] const QString& PanelTip() const noexcept { return m_sPanelTip; }
     // The status text the progress panel showed at its last painting.
     [[nodiscard]] const QString& PanelStatusText() const noexcept { return m_sPanelStatus; }
+    // The status text's lines as last painted in the panel.
+    [[nodiscard]] const std::vector<QString>& PanelStatusLines() const noexcept { return m_vPanelStatusLines; }
     // The moves of the progress panel's line as last painted, with their rectangles.
     [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
     [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
@@ -116,6 +118,8 @@ public:
     // whole when the line had to cut them (empty when it did not).
     [[nodiscard]] QRect KeysLineRect() const { return QRect(m_rKeysLine.m_nLeft, m_rKeysLine.m_nTop, m_rKeysLine.m_nWidth, m_rKeysLine.m_nHeight); }
     [[nodiscard]] const QString& KeysLineTip() const noexcept { return m_sKeysTip; }
+    // The lines of the keys as last painted, one string a line.
+    [[nodiscard]] const std::vector<QString>& KeysLines() const noexcept { return m_vKeysLines; }
     // The variant commands of the shown problem: the main-variant mark's menu (bContextMenu, with
     // the rename of the variant followed) and the menu bar's.
     void FillVariantMenu(QMenu& menu, bool bContextMenu);
@@ -211,6 +215,7 @@ private:
     std::vector<QString> m_vListedHeuristics;
     std::vector<std::pair<TRect, std::wstring>> m_vCommentTips;   // commented move cells as last painted
     TRect m_rKeysLine{};   // the keys found under the move list as last painted
+    std::vector<QString> m_vKeysLines;
     QString m_sKeysTip;    // their whole text when the line had to cut them
     // The move list as last painted: each move cell with its ply, each branch marker with the
     // ply and the names of the variants its menu offers, and the main-variant mark.
@@ -239,6 +244,7 @@ private:
     ::QCheckBox* m_pRemainingMoves = nullptr;
     QString m_sPanelTip;
     QString m_sPanelStatus;
+    std::vector<QString> m_vPanelStatusLines;
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
