@@ -8,6 +8,8 @@
 #include <QRadioButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QScreen>
@@ -31,6 +33,8 @@
 #include <set>
 
 #include "problem/theme_tags.h"
+#include "tables/generator.h"
+#include "ui/model/board_geometry.h"
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -116,6 +120,8 @@ private slots:
     void TheAboutWindowIsWholeOnTheScreen();
     void TheSettingPanelKeepsClearOfItsFrame_data() { Languages(); }
     void TheSettingPanelKeepsClearOfItsFrame();
+    void TheListTabsKeepClearOfTheirFrames_data() { Languages(); }
+    void TheListTabsKeepClearOfTheirFrames();
     void NoDialogLabelTouchesAControl_data();
     void NoDialogLabelTouchesAControl();
     void TheStatusAreaIsWholeOnTheScreen_data() { Languages(); }
@@ -451,6 +457,42 @@ void TRealDisplayTest::TheSettingPanelKeepsClearOfItsFrame() {
     for (int x = panel.left() + 3; x <= panel.right() - 3; ++x)
         for (const int y : {panel.top() + 3, panel.bottom() - 3})
             QVERIFY2(image.pixel(x, y) == rgbPanel, qPrintable(QStringLiteral("a text at (%1, %2)").arg(x).arg(y)));
+}
+
+// With values for the shown position (an endgame table here) the list area has its two tabs: in
+// each language and whichever is chosen, their texts keep three pixels clear of the frames at
+// either side ("Деталі позиції" ran from the left line to the right one).
+void TRealDisplayTest::TheListTabsKeepClearOfTheirFrames() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    struct TFolderBack {
+        QString m_sBefore = QDir::currentPath();
+        ~TFolderBack() { QDir::setCurrent(m_sBefore); }
+    } const back;
+    QVERIFY(QDir::setCurrent(work.path()));
+    {
+        tables::TGlobalRegisterMap map({std::filesystem::path(work.path().toStdString()), {}});
+        QVERIFY(tables::GeneratePrecalculatedData(map, "Q", {}).m_bOk);
+    }
+    ShowWindowIn(language);
+    if (QTest::currentTestFailed()) return;
+    Open("1 #3\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
+    TBoardView& view = m_pWindow->View();
+    for (const bool bDetails : {false, true}) {
+        if (bDetails) QTest::mouseClick(&view, Qt::LeftButton, {}, QPoint(kDetailsTab.m_nLeft + 40, kDetailsTab.m_nTop + 20));
+        view.repaint();
+        QCOMPARE(view.IsDetailsView(), bDetails);
+        const QImage image = view.grab().toImage();
+        for (const TRect& tab : {kMovesTab, kDetailsTab}) {
+            const int nLeft = tab.m_nLeft, nRight = tab.m_nLeft + tab.m_nWidth - 1;
+            for (int y = tab.m_nTop + 1; y < tab.m_nTop + tab.m_nHeight - 1; ++y)
+                for (const int x : {nLeft + 1, nLeft + 2, nLeft + 3, nRight - 3, nRight - 2, nRight - 1})
+                    QVERIFY2(QColor(image.pixel(x, y)) == QColor(Qt::white),
+                             qPrintable(QStringLiteral("a text at (%1, %2), details %3").arg(x).arg(y).arg(bDetails)));
+        }
+    }
 }
 
 // The dialogs in each language: no label touches a field, a box or a button beside it (the

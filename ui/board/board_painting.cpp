@@ -334,7 +334,7 @@ void TBoardView::PaintSidePanel(QPainter& painter) {
                     painter.drawRect(r.adjusted(0, 0, -1, -1));
                 }
                 painter.setPen(tab.m_bChosen ? QColor(247, 176, 62) : QColor(184, 174, 160));
-                painter.drawText(r.adjusted(2, 2, -2, 0), Qt::AlignCenter | Qt::TextWordWrap, Q(Text(tab.m_eText)));
+                DrawTabText(painter, r, Q(Text(tab.m_eText)));
             }
         }
         if (m_bDetailsView) PaintPositionDetails(painter);
@@ -675,6 +675,22 @@ void TBoardView::PaintProgressPanel(QPainter& painter) {
     if (!bStopping) PaintPlyMoveList(painter, line);
     else m_vPlyListTexts.clear();
     m_sPanelTip = bWhole ? QString() : sLine.isEmpty() ? sText : sText + QLatin1Char('\n') + sLine;
+}
+
+void TBoardView::DrawTabText(QPainter& painter, const QRect& tab, const QString& sText) {
+    // Centred with four pixels clear of the frame at either side, on two lines where one is too
+    // wide; a word still too wide for the tab ("Dotychczasowe") takes a smaller font.
+    const QRect rText = tab.adjusted(5, 2, -5, -1);
+    painter.save();
+    QFont font = painter.font();
+    for (int nPixels = QFontInfo(font).pixelSize(); nPixels > 9; --nPixels) {
+        font.setPixelSize(nPixels);
+        const QRect rNeeded = QFontMetrics(font).boundingRect(rText, Qt::AlignCenter | Qt::TextWordWrap, sText);
+        if (rText.contains(rNeeded)) break;
+    }
+    painter.setFont(font);
+    painter.drawText(rText, Qt::AlignCenter | Qt::TextWordWrap, sText);
+    painter.restore();
 }
 
 void TBoardView::PaintPlyMoveList(QPainter& painter, const TProgressLine& line) {

@@ -210,6 +210,7 @@ private:
     std::optional<TProgressRow> m_oHoverRow;
     std::vector<QString> m_vPlyListTexts;
     void PaintPlyMoveList(QPainter& painter, const TProgressLine& line);
+    static void DrawTabText(QPainter& painter, const QRect& tab, const QString& sText);
     bool m_bHeuristicsList = false;
     TRect m_rPassLine{};   // the pass as last painted
     std::vector<QString> m_vListedHeuristics;
