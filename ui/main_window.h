@@ -140,6 +140,8 @@ private:
     // Keeps the window within its screen's available area (at the start and when it moves to
     // another screen); the client area scrolls what does not fit.
     void FitToScreen();
+    // Moves the window back onto its screen where its frame runs off it (after it grew).
+    void KeepFrameOnScreen();
     // The largest size the window takes on its screen (none before it has one).
     [[nodiscard]] std::optional<QSize> ScreenLimit() const;
     // Widens the window to its menu bar (within the screen): a longer language would push the

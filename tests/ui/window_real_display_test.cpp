@@ -6,6 +6,8 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -112,6 +114,7 @@ private slots:
     void APawnHeldOverTheLastRankShowsItsPromotion();
     void TheKeysFoundAreWholeUnderTheMoveList();
     void AKeyIsNeverBrokenAtItsHyphen();
+    void TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
     void ALanguageSwitchShowsEveryMenu_data();
@@ -341,6 +344,31 @@ void TRealDisplayTest::AKeyIsNeverBrokenAtItsHyphen() {
             QCOMPARE(sJoined.replace(QChar(0x2011), QLatin1Char('-')), sKeys);
         }
     }
+}
+
+// The window as the program starts it: shown, then its progress panel enlarged. Where the screen
+// holds the smallest client area, the whole window stays on the screen and nothing scrolls: at
+// 144 DPI (a scale of 1.5) the window manager's height came back a pixel short of the panel's, so
+// both bars showed, and the grown window ran off the bottom of a 1280x1024 screen.
+void TRealDisplayTest::TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom() {
+    TBoxAnswerer answerer(QMessageBox::Yes);   // the warning of a fractional scale
+    QTest::qWait(300);
+    (void)m_pWindow->ToggleEnlargedProgressPanel(true);
+    QVERIFY(m_pWindow->IsPanelEnlarged());
+    QTest::qWait(500);
+    auto* pClient = m_pWindow->findChild<QScrollArea*>(QStringLiteral("clientArea"));
+    QVERIFY(pClient);
+    const QRect available = m_pWindow->screen()->availableGeometry();
+    const QRect frame = m_pWindow->frameGeometry();
+    const QString sWhat = QStringLiteral("frame %1,%2 %3x%4 on %5x%6 at %7 DPI")
+                              .arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height())
+                              .arg(available.width()).arg(available.height()).arg(m_pWindow->logicalDpiY());
+    QTRY_VERIFY2(available.contains(m_pWindow->frameGeometry()), qPrintable(sWhat));
+    // A screen too low for it (1024x600 at 144 DPI) scrolls the client area, as it must.
+    if (available.height() < frame.height() - pClient->height() + kClientHeight) return;
+    QVERIFY2(!pClient->verticalScrollBar()->isVisible(), qPrintable(sWhat));
+    QVERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat));
+    QVERIFY2(m_pWindow->View().height() > kClientHeight, qPrintable(sWhat));
 }
 
 // The window's first width shows every menu of the bar in each language (in Ukrainian the
