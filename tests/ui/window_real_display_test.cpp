@@ -115,6 +115,8 @@ private slots:
     void TheKeysFoundAreWholeUnderTheMoveList();
     void AKeyIsNeverBrokenAtItsHyphen();
     void TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom();
+    void TheSearchedLineReachesDownToTheSearch_data();
+    void TheSearchedLineReachesDownToTheSearch();
     void TheFirstWidthShowsEveryMenu_data();
     void TheFirstWidthShowsEveryMenu();
     void ALanguageSwitchShowsEveryMenu_data();
@@ -369,6 +371,47 @@ void TRealDisplayTest::TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom() {
     QVERIFY2(!pClient->verticalScrollBar()->isVisible(), qPrintable(sWhat));
     QVERIFY2(!pClient->horizontalScrollBar()->isVisible(), qPrintable(sWhat));
     QVERIFY2(m_pWindow->View().height() > kClientHeight, qPrintable(sWhat));
+}
+
+void TRealDisplayTest::TheSearchedLineReachesDownToTheSearch_data() {
+    QTest::addColumn<int>("threads");
+    QTest::newRow("one thread") << 1;
+    QTest::newRow("two threads") << 2;
+}
+
+// A #6 being solved (row L27 of bench/long): the progress panel's searched line goes down to where
+// the search is, several moves deep, not only the first move (the fixed plies of the searches'
+// reports lie two plies below the root of a #6), and the last move is followed by the share done,
+// not by a comma.
+void TRealDisplayTest::TheSearchedLineReachesDownToTheSearch() {
+    QFETCH(int, threads);
+    Open("1 #6\n{\n\tFEN: 3Q4/r1pP4/n3p3/BNprpbR1/4kbN1/1P3pP1/1nR2p2/5B1K\n}\n");
+    TWindowModel& model = m_pWindow->Model();
+    model.SetFirstMoveThreadCount(threads);
+    TBoardView& view = m_pWindow->View();
+    (void)EnlargePanel();   // room for the whole line
+    m_pWindow->RunCommand(kCmdSolve);
+    QVERIFY(model.IsSolvingCurrentProblem());
+    // A line drawn whole (no tooltip holds the rest) of at least five moves.
+    const auto Shown = [&] {
+        view.repaint();
+        return view.ProgressRowRects().size() >= 5 && view.PanelTip().isEmpty();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(Shown() || !model.IsSolvingCurrentProblem(), 30000);
+    QVERIFY2(model.IsSolvingCurrentProblem(), "the run ended before its searched line showed five moves");
+    // The moves are separated by commas; the last is followed by a blank and the share.
+    const std::vector<QString> vItems = view.ProgressLineItems();
+    const QString sLast = QString::fromStdString(view.ProgressRowRects().back().second.m_sText);
+    const auto itLast = std::find(vItems.rbegin(), vItems.rend(), sLast);
+    QVERIFY(itLast != vItems.rend());
+    QString sAfter;
+    for (auto it = itLast.base(); it != vItems.end(); ++it) sAfter += *it;
+    QVERIFY2(sAfter.startsWith(QLatin1Char(' ')) && sAfter.contains(QLatin1Char('%')), qPrintable(sLast + QLatin1Char('|') + sAfter));
+    {
+        TBoxAnswerer answerer(QMessageBox::Yes);
+        m_pWindow->RunCommand(kCmdStop);
+        QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 60000);
+    }
 }
 
 // The window's first width shows every menu of the bar in each language (in Ukrainian the

@@ -756,9 +756,10 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
     const int nLineHeight = metrics.height();
     const std::optional<TProgressRow>& selected = m_window.Model().SelectedProgressRow();
     int x = rect.left();
-    const auto Place = [&](const QString& s, int& nLeft, int& nTop) {
+    // nKeepWith: the width of what must stay on the same line after it (a move after its number).
+    const auto Place = [&](const QString& s, int& nLeft, int& nTop, int nKeepWith) {
         const int nWidth = metrics.horizontalAdvance(s);
-        if (x > rect.left() && x + nWidth > rect.right()) {
+        if (x > rect.left() && x + nWidth + nKeepWith > rect.right()) {
             x = rect.left();
             y += nLineHeight;
         }
@@ -769,9 +770,9 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
         return true;
     };
     painter.setPen(QColor(50, 117, 168));
-    const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow) {
+    const auto Draw = [&](const QString& s, std::optional<std::size_t> oRow, int nKeepWith = 0) {
         int nLeft = 0, nTop = 0;
-        if (!Place(s, nLeft, nTop)) return false;
+        if (!Place(s, nLeft, nTop, nKeepWith)) return false;
         const QRect r(nLeft, nTop, metrics.horizontalAdvance(s), nLineHeight);
         if (oRow) {
             const TProgressRow& row = line.m_vRows[*oRow];
@@ -779,8 +780,10 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
             m_vRowRects.emplace_back(TRect{r.left(), r.top(), r.width(), r.height()}, row);
         }
         painter.drawText(r, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, s);
+        m_vProgressLineItems.push_back(s);
         return true;
     };
+    m_vProgressLineItems.clear();
     m_rPassLine = {};
     m_vListedHeuristics.clear();
     if (!line.m_sHead.empty()) {
@@ -803,11 +806,15 @@ bool TBoardView::PaintProgressLine(QPainter& painter, const QRect& rect, int y, 
     painter.setPen(QColor(128, 128, 128));
     if (!line.m_sResources.empty() && !Draw(Q(line.m_sResources), std::nullopt)) return false;
     painter.setPen(QColor(50, 117, 168));
+    // The moves separated by commas, the share after a blank (as the command line words the line).
     for (std::size_t i = 0; i < line.m_vRows.size(); ++i) {
-        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt))
+        if (i > 0 && !Draw(QStringLiteral(", "), std::nullopt)) return false;
+        if (i % 2 == 0 && !Draw(QString::number(ProgressRowNumber(line.m_vRows, i, bRemaining)) + QStringLiteral(". "), std::nullopt,
+                                metrics.horizontalAdvance(Q(line.m_vRows[i].m_sText))))
             return false;
-        if (!Draw(Q(line.m_vRows[i].m_sText), i) || !Draw(QStringLiteral(", "), std::nullopt)) return false;
+        if (!Draw(Q(line.m_vRows[i].m_sText), i)) return false;
     }
+    if (!line.m_vRows.empty() && !Draw(QStringLiteral(" "), std::nullopt)) return false;
     painter.setPen(QColor(0, 128, 0));
     return line.m_sTail.empty() || Draw(Q(line.m_sTail), std::nullopt);
 }

@@ -79,6 +79,9 @@ public:
     [[nodiscard]] const std::vector<QString>& PanelStatusLines() const noexcept { return m_vPanelStatusLines; }
     // The moves of the progress panel's line as last painted, with their rectangles.
     [[nodiscard]] const std::vector<std::pair<TRect, TProgressRow>>& ProgressRowRects() const noexcept { return m_vRowRects; }
+    // The texts of the progress line as last painted, item by item (the pass, the resources, the
+    // numbers, moves and separators of the searched line, the share).
+    [[nodiscard]] const std::vector<QString>& ProgressLineItems() const noexcept { return m_vProgressLineItems; }
     [[nodiscard]] const TProgressRow* ProgressRowAt(int x, int y) const;
     // The remaining-moves box right of the progress panel is checked.
     [[nodiscard]] bool RemainingMovesChecked() const;
@@ -247,6 +250,7 @@ private:
     QString m_sPanelStatus;
     std::vector<QString> m_vPanelStatusLines;
     std::vector<std::pair<TRect, TProgressRow>> m_vRowRects;
+    std::vector<QString> m_vProgressLineItems;
     TProgressLine m_paintedLine;   // the progress line as last painted
     std::vector<int> m_vMoveNumbers;
     QString m_sThreadLabel;
