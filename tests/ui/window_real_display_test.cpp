@@ -113,6 +113,7 @@ private slots:
     void AManDraggedFromThePaletteIsPlacedAndShown();
     void APawnHeldOverTheLastRankShowsItsPromotion();
     void TheKeysFoundAreWholeUnderTheMoveList();
+    void AKeyIsNeverBrokenAtItsHyphen_data() { Languages(); }
     void AKeyIsNeverBrokenAtItsHyphen();
     void TheStartingWindowHasNoScrollBarsWhereTheScreenHasRoom();
     void TheSearchedLineReachesDownToTheSearch_data();
@@ -306,10 +307,13 @@ void TRealDisplayTest::TheKeysFoundAreWholeUnderTheMoveList() {
     QVERIFY2(view.rect().contains(r), "the keys run off the client area");
 }
 
-// Fifteen keys take several lines under the move list and in the status area: at every width of
-// the window each line ends between two keys (or at a blank inside one, "Qg1-g8x ideal mate"),
-// never after the hyphen of a move ("Qg1-" above "e1").
+// Fifteen keys take several lines under the move list and in the status area: in each language
+// and at every width of the window each line ends between two keys (or at a blank inside one,
+// "Qg1-g8x ideal mate"), never after the hyphen of a move ("Qg1-" above "e1").
 void TRealDisplayTest::AKeyIsNeverBrokenAtItsHyphen() {
+    QFETCH(int, language);
+    const TEnglishAgain english;
+    ShowWindowIn(language);
     Open("1 #2 AllSolutions\n{\n\tFEN: k7/8/1K6/8/8/8/8/6Q1\n}\n");
     TWindowModel& model = m_pWindow->Model();
     TBoxAnswerer answerer(QMessageBox::Ok);
