@@ -274,7 +274,9 @@ TSearchResult FindMateLevel(TChessboard& node, std::uint16_t nDepth) {
 
     const TLevelRepetition rep = LevelRepetitionFlags(node);
     if constexpr (bProgress) ReportLevelProgress(node);
-    ReportNodeInHandWhenDue(node, td);
+    // The line in hand, where the plies above keep their move lists (the node-check instance is a
+    // probe and keeps none).
+    if constexpr (bPlyRecords) ReportNodeInHandWhenDue(node, td);
 
     if constexpr (bLadder) {
         if (const int nLength = RunQuickerMateLadder(node, Q, V, b, rep); nLength > 0) {
