@@ -8,6 +8,7 @@
 #include <cstring>
 #include <cwctype>
 #include <limits>
+#include <optional>
 #include <string_view>
 #include <thread>
 #include <unordered_map>
@@ -23,6 +24,7 @@
 #include "problem/fen_check.h"
 #include "problem/options.h"
 #include "problem/problem_file.h"
+#include "problem/problem_file_data.h"
 #include "problem/read_report_text.h"
 #include "problem/text_utils.h"
 #include "problem/theme_tags.h"
@@ -339,6 +341,14 @@ std::wstring SkippedProblemsText(const TProblemReadReport& report, bool bKept) {
                                L"Problems of the file that cannot be read (skipped): ",
                                L"Проблеми файлу, які не вдалося прочитати (пропущено): ") +
                     sCount + L"\n";
+    // A UTF-16 file goes back in UTF-8: the same characters, not the same bytes.
+    if (bKept && report.m_bUtf16)
+        s += SelectLangText(L"Plik jest tekstem UTF-16: zapis zapisuje go w UTF-8, te problemy również (te same znaki "
+                            L"innymi bajtami).\n",
+                            L"The file is UTF-16 text: a save writes it in UTF-8, these problems too (the same "
+                            L"characters in other bytes).\n",
+                            L"Файл є текстом UTF-16: збереження записує його в UTF-8, ці проблеми теж (ті самі "
+                            L"символи іншими байтами).\n");
     AppendFirstLines(s, vSkipped, report.m_nSkipped);
     return s;
 }
@@ -439,6 +449,7 @@ void ClearPerFileState(bool bTagIndexToo) {
     // keyboard focus they hold).
     CloseSidePanelBoxes();
     GetProblemWindow().ClearForwardLists();
+    GetProblemWindow().ForgetEditHistory();
     state.ClearHistory();
     state.m_oDeclined.reset();
     state.m_vLastFindResults.clear();
@@ -579,7 +590,7 @@ bool MayWriteUnreadablePositions(ProblemCollection& coll) {
     constexpr std::size_t kShown = 10;
     for (std::size_t i = 0; i < vRefused.size() && i < kShown; ++i)
         sList += SelectLangText(L"problem ", L"problem ", L"проблема ") + std::to_wstring(vRefused[i].first) + L": " +
-                 W(vRefused[i].second) + L"\n";
+                 ReadReportLineText(vRefused[i].second, GetLanguageIndex()) + L"\n";
     if (vRefused.size() > kShown)
         sList += L"... (" + std::to_wstring(vRefused.size()) + L")\n";
     const platform::TSafeDefault safe;
@@ -762,6 +773,8 @@ bool MayReplaceOnSaveAs(const std::wstring& sPath, const std::wstring& sOpenPath
                                               (!std::filesystem::is_symlink(target, ec) &&
                                                std::filesystem::equivalent(target, platform::PathOf(vOwn[i]), ec)));
         if (bOwn) continue;
+        // Yes replaces the other file (its text is left only in a .BAK): Enter keeps it.
+        const platform::TSafeDefault safe;
         return ShowMessage(SelectLangText(L"Plik " + vTargets[i] + L" już istnieje.\nCzy chcesz go zastąpić?",
                                           L"File " + vTargets[i] + L" already exists.\nDo you want to replace it?",
                                           L"Файл " + vTargets[i] + L" вже існує.\nЗамінити його?"),
@@ -920,6 +933,8 @@ bool RevertCurrentProblem() {
     MainWindowState& state = WindowState();
     TChessProblem* p = CurrentProblem();
     if (!p) return false;
+    // The steps of the edits put back (or of the problem dropped) would bring them again.
+    GetProblemWindow().ForgetEditHistory();
     ProblemCollection& coll = OpenCollection();
     if (state.m_bCurrentIsNew) {
         const std::int32_t nId = p->m_nId;
@@ -969,6 +984,18 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
     const bool bProblemModified = IsCurrentProblemModified();
     const bool bFileDiffers = bFileToo && OpenCollection().DiffersFromFile();
     if (!bProblemModified && !bFileDiffers) return kGoOn;
+    // A save that writes the problem with less than the file holds of it (a paste of another
+    // position took its description or Answer away) names what goes, and Enter then changes
+    // nothing: Yes would write the loss, No would drop the user's edits.
+    std::wstring sDrops;
+    if (const TChessProblem* p = CurrentProblem(); p && bProblemModified) {
+        const TProblemSnapshot& s = state.m_Snapshot;
+        const std::vector<std::wstring> vDropped =
+            DroppedProblemParts({s.m_sDescription, s.m_mapVariants, s.m_setTags, &s.m_FileData}, *p);
+        for (std::size_t i = 0; i < vDropped.size(); ++i) sDrops += (i ? L", " : L"") + vDropped[i];
+    }
+    std::optional<platform::TSafeDefault> oSafe;
+    if (!sDrops.empty()) oSafe.emplace(true);
     TPromptAnswer eAnswer;
     if (state.m_bProblemBoxOpen)
         eAnswer = TPromptAnswer::Yes;
@@ -979,7 +1006,16 @@ std::uint8_t AskToSaveChangesWith(bool bOkCancel, bool bRevertOnNo, bool bFileTo
             bProblemModified
                 ? SelectLangText(L"W bieżącym problemie są zmiany.\nCzy chcesz je zapisać?",
                                  L"There are changes in the current problem.\nDo you want to save them?",
-                                 L"У поточній проблемі є зміни.\nБажаєте їх зберегти?")
+                                 L"У поточній проблемі є зміни.\nБажаєте їх зберегти?") +
+                      (sDrops.empty()
+                           ? std::wstring()
+                           : SelectLangText(L"\n\nZapis usunie z pliku to, co plik zawiera o tym problemie: ",
+                                            L"\n\nThe save drops what the file holds of this problem: ",
+                                            L"\n\nЗбереження вилучить із файлу те, що файл містить про цю проблему: ") +
+                                 sDrops +
+                                 SelectLangText(L".\nAnuluj zostawia problem i plik bez zmian.",
+                                                L".\nCancel leaves the problem and the file as they are.",
+                                                L".\nСкасувати залишає проблему й файл без змін."))
                 : SelectLangText(L"Plik " + OpenCollection().Path() +
                                      L" nie zawiera już problemów okna.\nCzy chcesz je zapisać?",
                                  L"File " + OpenCollection().Path() +
@@ -1408,6 +1444,7 @@ std::wstring FindSamePositionProblem(std::int32_t nId) {
 TSaveResult SaveCurrentProblem() {
     if (const TChessProblem* p = CurrentProblem()) {
         const std::wstring sSame = FindSamePositionProblem(p->m_nId);
+        const platform::TSafeDefault safe;   // Yes writes the file: Enter writes nothing
         if (!sSame.empty() &&
             ShowMessage(SelectLangText(L"Ta sama pozycja istnieje już w tym pliku jako problem:\n",
                                        L"The same position already exists in this file as the "
@@ -1561,11 +1598,17 @@ void AppendProblemsFromFile() {
                                 L"\nProblems not appended: " + sCount + L" (no number above " + sMost + L" is free)",
                                 L"\nНе додані проблеми: " + sCount + L" (жоден номер понад " + sMost + L" не вільний)");
     }
+    // Yes rewrites the open file; No only leaves the problems out again (the other file has them).
+    const platform::TSafeDefault safe;
     if (vAppended.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
                            TPromptIcon::Question) == TPromptAnswer::Yes) {
         SaveForOtherCommand();
+    } else if (GetProblemWindow().IsQuittingWithoutAsking()) {
+        // The No came from a stop signal, not from the user: the appended problems stay unsaved
+        // changes of the file, kept for the next start as any other.
+        coll.SetDiffersFromFile(true);
     } else {
         std::lock_guard lock(coll.Mutex());
         for (std::int32_t n : vAppended) coll.Problems().erase(n);
@@ -1620,6 +1663,8 @@ void RemoveProblemsFoundInOtherFile() {
                                 L"\nWarning: the current problem cannot be removed.",
                                 L"\nУвага: поточну проблему не можна видалити.");
     bool bPutBack = false;
+    // Yes writes the open file without them; No puts them back.
+    const platform::TSafeDefault safe;
     if (mapTakenOut.empty()) {
         ShowMessage(sText, CaptionInformation(), TPromptButtons::Ok, TPromptIcon::Information);
     } else if (ShowMessage(sText + SaveQuestionSuffix(), CaptionQuestion(), TPromptButtons::YesNo,
@@ -1653,7 +1698,12 @@ platform::TFileDialogRequest DialogRequest(const std::wstring& sExtension, bool 
     for (wchar_t& c : sUpper) c = static_cast<wchar_t>(std::towupper(c));
     platform::TFileDialogRequest request;
     request.m_eKind = bSave ? platform::TFileDialogKind::Save : platform::TFileDialogKind::Open;
-    request.m_vFilters.emplace_back(sUpper + L" Files (*." + sExt + L")", L"*." + sExt);
+    const std::wstring sPattern = L"(*." + sExt + L")";
+    // Any file at all is named so in the other languages ("* Files" reads as a file kind there).
+    const std::wstring sName = sExt == L"*" ? SelectLangText(L"Wszystkie pliki ", sUpper + L" Files ", L"Усі файли ")
+                                            : SelectLangText(L"Pliki " + sUpper + L" ", sUpper + L" Files ",
+                                                             L"Файли " + sUpper + L" ");
+    request.m_vFilters.emplace_back(sName + sPattern, L"*." + sExt);
     request.m_bFileMustExist = !bSave;
     request.m_bPromptOverwrite = false;
     if (bSave) request.m_sDefaultExtension = sExt;

@@ -167,6 +167,10 @@ public:
     // problem's.
     virtual void ClearForwardLists() {}
     virtual void ClearForwardList(std::int32_t /*nProblemId*/) {}
+    // The undo and redo steps of the shown problem's edits go: the collection or the shown problem
+    // was replaced (an open, a new file, a reload, an append or removal, a new problem dropped), or
+    // the problem was put back as saved. A step belongs to the problem it was taken on, as it was.
+    virtual void ForgetEditHistory() {}
     // Geometry of the side panel that the boxes are placed against.
     [[nodiscard]] virtual platform::TRect TagButtonRect() { return {430, 300, 622, 320}; }
     [[nodiscard]] virtual platform::TRect VariantIndicatorRect() { return {430, 330, 622, 350}; }
@@ -174,6 +178,9 @@ public:
     [[nodiscard]] virtual platform::TRect DescriptionStripRect() { return {10, 440, 630, 460}; }
     // The program's title (the file path follows it after " - ").
     [[nodiscard]] virtual std::wstring ProgramTitle() { return L"Tarnwick"; }
+    // A stop signal closes the window: the questions still open take their negative answer in the
+    // user's place, which must not drop what the user has not yet decided on.
+    [[nodiscard]] virtual bool IsQuittingWithoutAsking() { return false; }
 };
 
 // The installed window (not owned; null restores the headless one).

@@ -120,6 +120,15 @@ bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string
                               sError);
 }
 
+bool WriteLz4Copy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                  std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError) {
+    if (nWidth == 0 || spValues.size() % nWidth != 0) {
+        sError = "values of " + sPosType + " of a width other than their table's";
+        return false;
+    }
+    return WriteLz4Copy(Lz4CopyOf(dataFile), sPosType, spValues, nWidth, nFlags, sError, nullptr);
+}
+
 std::filesystem::path Lz4CopyOf(const std::filesystem::path& dataFile) { return WithSuffix(dataFile, ".lz4"); }
 std::filesystem::path PackedLzwCopyOf(const std::filesystem::path& dataFile) {
     return WithSuffix(dataFile, ".packed.lzw");

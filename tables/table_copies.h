@@ -43,6 +43,10 @@ bool WriteRandomAccessCopies(const std::filesystem::path& dataFile, const std::s
                              bool bCombination, TTableCopies eCopies, std::string& sError,
                              const std::atomic<bool>* pbStop = nullptr);
 
+// Writes the ".lz4" copy alone (checked and given its manifest as above); the other copy stays.
+bool WriteLz4Copy(const std::filesystem::path& dataFile, const std::string& sPosType,
+                  std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags, std::string& sError);
+
 // Writes the packed LZW copy alone (checked and given its manifest as above).
 bool WritePackedLzwCopy(const std::filesystem::path& dataFile, const std::string& sPosType,
                         std::span<const std::uint8_t> spValues, std::uint32_t nWidth, std::uint32_t nFlags,

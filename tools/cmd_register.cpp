@@ -77,6 +77,8 @@ void PrintStats(const std::string& sFile, const TTmpRegLoadStats& s) {
 int RunRegister(std::span<const std::string_view> aArgs) {
     if (aArgs.empty()) throw TUsageError{"give load or save"};
     const std::string_view sAction = aArgs[0];
+    // The action first: "register frob" is a word the command does not know, not a missing file.
+    if (sAction != "load" && sAction != "save") throw TUsageError{"unknown action " + std::string(sAction) + " (load or save)"};
     std::string sFile, sFrom;
     std::optional<long long> onMB;
     bool bCut = false;
@@ -87,9 +89,16 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         } else if (s == "--from" && sAction == "save") {
             sFrom = std::string(TakeValue(aArgs, i));
         } else if (s == "--mb" && sAction == "save") {
-            onMB = ParseCount(TakeValue(aArgs, i), s);
-            if (*onMB < 1 || *onMB > std::numeric_limits<std::uint32_t>::max())
-                throw TUsageError{"--mb must be 1 to 4294967295"};
+            // The reader the window's save dialog takes too; one range for every value refused, as
+            // the help gives it.
+            const std::string_view sValue = TakeValue(aArgs, i);
+            const TSaveSizeRead read = ReadRegisterSaveMiB(sValue);
+            if (read.m_eReading == TSaveSizeReading::OutOfRange)
+                throw TUsageError{"number '" + std::string(sValue) + "' for --mb is out of range (" +
+                                  std::to_string(kLeastRegisterSaveMiB) + " to " + std::to_string(kMostRegisterSaveMiB) + ")"};
+            if (read.m_eReading != TSaveSizeReading::Taken)
+                throw TUsageError{"invalid number '" + std::string(sValue) + "' for --mb"};
+            onMB = read.m_nMiB;
         } else if (!s.empty() && s[0] == '-') {
             throw TUsageError{"unknown argument " + std::string(s)};
         } else if (sFile.empty()) {
@@ -186,8 +195,8 @@ const TCommandRegistration s_registration{TCommand{
     "tarnwick-cli register load FILE\n"
     "       tarnwick-cli register save OUT --from IN [--mb N] [--cut]\n"
     "  load: reads FILE as a solve would (--register-load) and says what it holds.\n"
-    "  save: writes the results of IN to OUT, the longest searches first; --mb N: OUT takes at most\n"
-    "  N MiB (1 to 4294967295), the results that do not fit are left out and counted. A register\n"
+    "  save: writes the results of IN to OUT, the longest searches first; --mb N: the whole of OUT takes\n"
+    "  at most N MiB (1 to 4294967295), the results that do not fit are left out and counted. A register\n"
     "  file OUT keeps its results: those the copy lacks are merged in as far as they fit; --cut lets\n"
     "  the copy replace it all the same when some of them do not.",
     "temporary-register files: what one holds, or one written again within a size",

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -17,6 +18,7 @@
 
 #include "platform/file_io.h"
 #include "registers/temporary/file_checksum.h"
+#include "registers/temporary/register_phrases.h"
 #include "registers/temporary/register_budget.h"
 #include "registers/temporary/tmpreg_records.h"
 #include "platform/prompt.h"
@@ -39,7 +41,6 @@ constexpr const char* kErrorUnpacking = "An error occurred during LZ4 decompress
 constexpr const char* kErrorDamaged = "The register file is damaged.";
 // The cause (errno's text) is added by the file writer.
 constexpr const char* kErrorWritingRecords = "cannot write the records";
-constexpr const wchar_t* kCompressionSkipped = L"Compression will be skipped - not enough memory to allocate buffer.";
 
 struct TTexts {
     const char* m_pCreated;
@@ -85,6 +86,9 @@ struct TTexts {
     const char* m_pStoppedNewEnd;
     // A save over a register file that was there: the path follows.
     const char* m_pReplaced;
+    // A packed save whose records could not be buffered: written plain, with this warning.
+    const char* m_pCompressionSkipped;
+    const char* m_pWarning;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -99,7 +103,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nWyniki zastąpionego pliku utracone: ", ".",
      "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
-     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: "},
+     "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: ",
+     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie"},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
@@ -111,7 +116,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nResults of the replaced file lost: ", ".",
      "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was.",
-     "The save was stopped. The file ", " was not created.", "File replaced: "},
+     "The save was stopped. The file ", " was not created.", "File replaced: ",
+     "Compression will be skipped - not enough memory to allocate buffer.", "Warning"},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
@@ -123,7 +129,8 @@ constexpr std::array<TTexts, 3> kTexts{{
      "\nВтрачені результати заміненого файлу: ", ".",
      "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був.",
-     "Запис зупинено. Файл ", " не створено.", "Замінений файл: "},
+     "Запис зупинено. Файл ", " не створено.", "Замінений файл: ",
+     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага"},
 }};
 
 const TTexts& Texts() {
@@ -548,7 +555,7 @@ bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) 
 }
 
 std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy) {
-    return Texts().m_pNotWrittenOver + path.string() + ": " + sWhy;
+    return Texts().m_pNotWrittenOver + path.string() + ": " + RegisterReasonInRegisterLanguage(sWhy);
 }
 
 std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
@@ -623,6 +630,17 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
 }
 
 namespace {
+// A stream of nStream bytes that packed to nPacked, more than the nFileBytes the file may take:
+// the room for the next try, as many bytes as its packing suggests fit (a little less), always
+// fewer than it had; after a few tries no more than would fit were the packing to bring nothing
+// back (a packed block is at most a 255th larger than its input). 0: no room is left to try.
+std::uint64_t SmallerStreamRoom(std::uint64_t nStream, std::uint64_t nPacked, std::uint64_t nFileBytes, int nTry) {
+    std::uint64_t n = static_cast<std::uint64_t>(static_cast<long double>(nStream) * nFileBytes / nPacked * 0.97L);
+    n = std::min(n, nStream - nStream / 16);
+    if (nTry >= 2) n = std::min(n, nFileBytes - nFileBytes / 64);
+    return n < nStream ? n : 0;
+}
+
 // Why a save over a register file is refused: how many of its results it would lose, and why.
 std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
     std::string s = "it holds " + std::to_string(nHeld) + " results and this save would lose " +
@@ -634,6 +652,55 @@ std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
     return s + " (" + std::to_string(outcome.m_nNoRoom) + ":" + sNoRoom + "; " +
            std::to_string(outcome.m_nContradicted) + ":" + sContradicted + ")";
 }
+
+// The save's records with those of the file it replaces merged in (MergeRegisterRecords), packed
+// when the save is (aPacked, bPacked; plain when they cannot be packed): the merged file takes
+// at most the save's file size. A merge that packs beyond it takes fewer of the file's records,
+// as many as its packing suggests fit; one that cannot be brought under it merges none (every
+// record the save lacks is then lost for want of room) and the save is written as it was.
+// nullopt: stopped.
+std::optional<TMergeOutcome> MergeWithinFile(std::span<const std::uint8_t> spFile, const std::vector<TParsedItem>& aFileItems,
+                                             std::span<const std::uint8_t> spSave, const std::vector<TParsedItem>& aSaveItems,
+                                             tmpreg::TMergeRoom room, const TRegisterFileTarget::TSaveForm& form,
+                                             const std::function<bool()>& fnStop, tables::TByteBuffer& aPacked, bool& bPacked) {
+    constexpr int kMostTries = 24;
+    bool bPlain = !form.m_bPacked;
+    for (int nTry = 0;; ++nTry) {
+        aPacked = {};
+        bPacked = false;
+        std::optional<TMergeOutcome> oOutcome = MergeRegisterRecords(spFile, aFileItems, spSave, aSaveItems, room, fnStop);
+        if (!oOutcome || oOutcome->m_nMerged == 0) return oOutcome;
+        const std::string& sOut = oOutcome->m_sFile;
+        std::uint64_t nWritten = sOut.size();
+        if (!bPlain) {
+            const auto ePack = tables::PackLZ4Blocks(
+                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
+            if (ePack == tables::TPackEnd::Stopped) return std::nullopt;
+            bPacked = ePack == tables::TPackEnd::Packed;
+            if (bPacked) nWritten = aPacked.size();
+        }
+        if (nWritten <= form.m_nFileBytes) return oOutcome;
+        // Beyond the file's size: a merged file that is not packed takes the size as its stream's
+        // room; a packed one as much as its packing suggests.
+        std::uint64_t nNext = 0;
+        if (!bPacked) {
+            bPlain = true;
+            nNext = std::min(room.m_nStreamBytes, form.m_nFileBytes);
+        } else {
+            nNext = SmallerStreamRoom(sOut.size(), aPacked.size(), form.m_nFileBytes, nTry);
+        }
+        if (nNext == 0 || nNext >= room.m_nStreamBytes || nTry + 1 == kMostTries) {
+            aPacked = {};
+            bPacked = false;
+            oOutcome->m_nNoRoom = oOutcome->m_nMissing - oOutcome->m_nContradicted;
+            oOutcome->m_nMerged = 0;
+            oOutcome->m_sFile.clear();
+            return oOutcome;
+        }
+        room.m_nStreamBytes = nNext;
+    }
+}
+
 }  // namespace
 
 bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy) {
@@ -691,13 +758,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
+    // The results taken in carry the check of their file: a file without one gives a merged file
+    // without one, as a register holding its records is saved.
+    const tmpreg::TMergeRoom room{form.m_nStreamBytes, form.m_nRecords, form.m_bWithCheck && bSaveChecked && bFileChecked};
+    tables::TByteBuffer aPacked;
+    bool bPack = false;
     std::optional<TMergeOutcome> oOutcome;
     try {
-        // The results taken in carry the check of their file: a file without one gives a merged
-        // file without one, as a register holding its records is saved.
-        const bool bChecked = form.m_bWithCheck && bSaveChecked && bFileChecked;
-        oOutcome = MergeRegisterRecords(aFile, aFileItems, aSave, aSaveItems,
-                                        {form.m_nStreamBytes, form.m_nRecords, bChecked}, fnStop);
+        oOutcome = MergeWithinFile(aFile, aFileItems, aSave, aSaveItems, room, form, fnStop, aPacked, bPack);
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
@@ -710,18 +778,6 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     if (m_nMerged != 0) {
         m_bMergedUnchecked = bSaveChecked && !bFileChecked;
         const std::string& sOut = oOutcome->m_sFile;
-        tables::TByteBuffer aPacked;
-        // Written plain when it cannot be packed: a plain file loads as well.
-        bool bPack = false;
-        if (form.m_bPacked) {
-            const auto ePack = tables::PackLZ4Blocks(
-                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
-            if (ePack == tables::TPackEnd::Stopped) {
-                sWhy = "the writing was stopped";
-                return false;
-            }
-            bPack = ePack == tables::TPackEnd::Packed;
-        }
         const auto fnWrite = [&](std::ostream& out) {
             if (bPack)
                 out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
@@ -861,6 +917,30 @@ tables::TPackEnd PackSaveRecords(std::string_view sRecords, std::vector<std::uin
     }
 }
 
+// The records of a packed save (fnWriteRecords, within a stream of the room given), packed so
+// that the packed file takes at most nFileBytes: records that pack beyond it are written again,
+// fewer of them, until they fit. The room they were written in is left in nStreamRoom; the MiB
+// buffered in nMiBWritten. Failed when they cannot be packed within it (the save goes plain).
+tables::TPackEnd PackRecordsWithin(std::uint64_t nFileBytes, std::uint64_t& nStreamRoom,
+                                   const std::function<void(std::ostream&, std::uint64_t)>& fnWriteRecords,
+                                   std::vector<std::uint8_t>& aPacked, const std::function<bool()>& fnStop,
+                                   const std::function<void(const TRegisterSaveProgress&)>& fnProgress,
+                                   std::uint64_t& nMiBWritten) {
+    constexpr int kMostTries = 24;
+    for (int nTry = 0;; ++nTry) {
+        nMiBWritten = 0;
+        std::ostringstream buffer;
+        fnWriteRecords(buffer, nStreamRoom);
+        const std::string sRecords = std::move(buffer).str();
+        const tables::TPackEnd ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
+        if (ePack != tables::TPackEnd::Packed || aPacked.size() <= nFileBytes) return ePack;
+        const std::uint64_t nNext = SmallerStreamRoom(sRecords.size(), aPacked.size(), nFileBytes, nTry);
+        aPacked = {};
+        if (nNext == 0 || nTry + 1 == kMostTries) return tables::TPackEnd::Failed;
+        nStreamRoom = nNext;
+    }
+}
+
 // Writes the packed container a MiB at a time, asking the stop between them.
 bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, const std::function<bool()>& fnStop) {
     for (std::size_t nAt = 0; nAt < spPacked.size();) {
@@ -873,6 +953,19 @@ bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, cons
     return static_cast<bool>(out);
 }
 }  // namespace
+
+TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos) return {};
+    sText = sText.substr(nFirst, sText.find_last_not_of(" \t") + 1 - nFirst);
+    // A sign is read as part of the number: "-5" is a number out of range, "+5" none.
+    long long n = 0;
+    const auto [pEnd, ec] = std::from_chars(sText.data(), sText.data() + sText.size(), n);
+    if (pEnd != sText.data() + sText.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) return {};
+    if (ec == std::errc::result_out_of_range || n < kLeastRegisterSaveMiB || n > kMostRegisterSaveMiB)
+        return {TSaveSizeReading::OutOfRange, 0};
+    return {TSaveSizeReading::Taken, static_cast<std::uint32_t>(n)};
+}
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
@@ -910,12 +1003,19 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         return fnStop && fnStop();
     };
     // Writes the records of the largest stipulation first until the limit is reached, framed by
-    // the lead and the trailer with the check of everything written.
+    // the lead and the trailer with the check of everything written. The limit is the whole
+    // file's: the lead, the trailer and every header a group may write (one for the main store
+    // and one per sub-register, in each group) come off it before the records.
     auto fnWriteRecords = [&](std::ostream& file, std::uint64_t nLimit) {
+        const std::uint64_t nGroups = static_cast<std::uint64_t>(std::max(nLargest + 1, 0) / 2);
+        const std::uint64_t nFraming = (bWithCheck ? kTmpRegItemBytes + kTrailerBytes : 0) +
+                                       nGroups * (1 + reg.SubRegisterCount()) * kTmpRegHeaderBytes;
+        nLimit = nLimit > nFraming ? nLimit - nFraming : 0;
         TCrcStreamBuf crc(file.rdbuf(), fnEachMiB);
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
+        bStopped = false;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
             if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
@@ -969,24 +1069,27 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             Inform(texts.m_pNotWrittenOver + sPath + ": " + texts.m_pLossHolds + std::to_string(pTarget->HeldResults()) +
                    texts.m_pLossWould + std::to_string(pTarget->LostResults()) + texts.m_pLossEnd);
         } else if (pTarget->CutRefused()) {
-            Inform(texts.m_pNotWrittenOver + sPath + ": " + sError);
+            Inform(texts.m_pNotWrittenOver + sPath + ": " + RegisterReasonInRegisterLanguage(sError));
         } else {
-            Inform(texts.m_pWriteError + sPath + " (" + sError + ")");
+            Inform(texts.m_pWriteError + sPath + " (" + RegisterReasonInRegisterLanguage(sError) + ")");
         }
         return 0;
     };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
+    // The whole file, packed or not, takes at most the limit; a packed save's records may take up
+    // to five times it before they are packed (what the packing is expected to bring back under it).
+    const std::uint64_t nFileBytes = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    std::uint64_t nStreamRoom = nFileBytes;
     if (bCompress) {
+        nStreamRoom = std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4, nFileBytes * 5);
         // The records go to memory first, up to five times the size limit (what packing is
         // expected to bring back under it), then into one packed container, block by block.
+        // The packed file is held to the limit all the same: a stream that packs beyond it is
+        // buffered again with fewer records (PackRecordsWithin).
         tables::TPackEnd ePack = tables::TPackEnd::Failed;
         try {
-            std::ostringstream buffer;
-            fnWriteRecords(buffer, std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
-                                                           (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20));
-            const std::string sRecords = std::move(buffer).str();
-            ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
+            ePack = PackRecordsWithin(nFileBytes, nStreamRoom, fnWriteRecords, aPacked, fnStop, fnProgress, nMiBWritten);
         } catch (const std::bad_alloc&) {
             ePack = tables::TPackEnd::Failed;
         } catch (const std::runtime_error&) {
@@ -1003,9 +1106,10 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             nResult = 255;
             bStopped = false;
             nMiBWritten = 0;
+            nStreamRoom = nFileBytes;
             if (!bAutoSave)
-                platform::AskUser(kCompressionSkipped, L"Warning", platform::TPromptButtons::Ok,
-                                  platform::TPromptIcon::Information);
+                platform::AskUser(platform::Utf8ToWide(texts.m_pCompressionSkipped), platform::Utf8ToWide(texts.m_pWarning),
+                                  platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         }
     }
     // Written beside the target and renamed over it: a failed save leaves the previous file.
@@ -1013,15 +1117,14 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // file that was judged, when no stop came and when the save does not cut it.
     const auto fnWrite = [&](std::ostream& out) {
         if (bPacked) return WritePacked(out, aPacked, fnStop);
-        fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
+        fnWriteRecords(out, nFileBytes);
         return static_cast<bool>(out);
     };
     // The room of the file's results merged in: what the save may write, in the records a
     // register of this budget holds.
     TRegisterFileTarget::TSaveForm form;
-    form.m_nStreamBytes = bPacked ? std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
-                                                            (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20)
-                                  : static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    form.m_nStreamBytes = nStreamRoom;
+    form.m_nFileBytes = nFileBytes;
     if (reg.MaxElements() != 0) form.m_nRecords = std::max<std::uint64_t>(reg.MaxElements(), nItemsWritten);
     form.m_bPacked = bPacked;
     form.m_bWithCheck = bWithCheck;

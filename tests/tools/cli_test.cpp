@@ -174,6 +174,10 @@ TEST_F(CliTest, RunsOfTheDriver) {
         // refused either way, a file of problems without links.
         {"--help after a verb", {}, {"tables", "generate", "--help"}, 0, {"...usage: tarnwick-cli tables generate"}, {}},
         {"--version", {}, {"--version"}, 0, {"...tarnwick-cli "}, {}},
+        // The help's stop words are the README's stop table: a late signal stops nothing (it said
+        // that every stop exits 1).
+        {"--help on stops", {}, {"--help"}, 0,
+         {"...ends the work of any command with a line saying so", "...stops nothing: the command exits as it"}, {}},
         {"perft depth below the range", {}, {"perft", kQuick + " w - - 0 1", "-1"}, 2, {},
          {"number '-1' for DEPTH is out of range (0 to 20)"}},
         {"perft depth above the range", {}, {"perft", kQuick + " w - - 0 1", "100"}, 2, {},
@@ -280,10 +284,64 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
-         {"Black is in check with White to move"}},
+         {"Black king cannot be checked in the mate task starting postition."}},
         {"perft, en passant without the pawn", {}, {"perft", "4k3/8/8/8/8/8/8/4K3 w - e6 0 1", "1"}, 1, {},
-         {"en-passant square does not fit"}},
+         {"the en-passant square e6 does not fit the position: it needs a black pawn on e5"}},
         {"perft, en passant with Black to move", {}, {"perft", "4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "1"}, 0, {"7"}, {}},
+        // perft and tablebase read a FEN as solve does, with its reasons: they took castling on a
+        // board of two kings (and ignored it), a castling Z, counters -5 or "x y" and words after
+        // the FEN, refused the blanks and tabs around it that solve takes, and tablebase said "not
+        // a valid position" without a reason.
+        {"perft, castling the board does not allow", {}, {"perft", "k7/8/8/8/8/8/8/7K w KQkq - 0 1", "1"}, 1, {},
+         {"error: castling right K needs the white king on e1 and a rook on h1"}},
+        {"perft, castling Z", {}, {"perft", "k7/8/8/8/8/8/8/7K w Z - 0 1", "1"}, 1, {},
+         {"error: the castling field must be '-' or some of KQkq in that order, not 'Z'"}},
+        {"perft, a negative counter", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - -5 1", "1"}, 1, {},
+         {"error: the halfmove counter must be a whole number, not '-5'"}},
+        {"perft, counters that are words", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - x y", "1"}, 1, {},
+         {"error: the halfmove counter must be a whole number, not 'x'"}},
+        {"perft, words after the FEN", {}, {"perft", "k7/8/8/8/8/8/8/7K w - - 0 1 and more", "1"}, 1, {},
+         {"error: the FEN has 8 fields"}},
+        {"perft, blanks and tabs around and between the fields", {}, {"perft", " \tk7/8/8/8/8/8/8/7K\tw  - - 0 1 ", "1"}, 0,
+         {"3"}, {}},
+        {"perft, the placement alone", {}, {"perft", "k7/8/8/8/8/8/8/7K", "1"}, 0, {"3"}, {}},
+        {"perft says the castling it counts without", {}, {"perft", "r3k3/8/8/8/8/8/8/R3K2R w Kq - 0 1", "1"}, 0, {"25"},
+         {"note: the FEN withholds castling Q that the board allows; counted without it"}},
+        {"tablebase, side not to move in check", {}, {"tablebase", "k7/8/8/8/8/8/8/R6K w - - 0 1"}, 1, {},
+         {"error: Black king cannot be checked in the mate task starting postition."}},
+        {"tablebase, castling Z", {}, {"tablebase", "k7/8/8/8/8/8/8/7K w Z - 0 1"}, 1, {},
+         {"error: the castling field must be '-' or some of KQkq in that order, not 'Z'"}},
+        {"solve, tabs around the FEN", {}, {"solve", "--fen", "\t" + kQuick + "\tw K - 0 1", "--mate", "2"}, 0,
+         {"keys: a7f2"}, {}},
+        // A refusal says why, and a word a command does not take is a bad command line (exit 2).
+        {"register, an unknown action", {}, {"register", "frob"}, 2, {}, {"unknown action frob (load or save)"}},
+        {"read, an unknown option", {{"1.cp", sOne}}, {"read", "{dir}/1.cp", "--frob"}, 2, {},
+         {"unknown argument --frob (read takes one file name)"}},
+        {"tables list takes no material", {}, {"tables", "list", "extra"}, 2, {}, {"list takes no material: extra"}},
+        {"tables generate, no material", {}, {"tables", "generate", "X", "--dir", "{dir}"}, 2, {},
+         {"\"X\" is no material of one to five men (Q R B N P q r b n p)"}},
+        // One range for --mb, whichever way a value is out of it.
+        {"register save, --mb 0", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "0"}, 2, {},
+         {"number '0' for --mb is out of range (1 to 4294967295)"}},
+        {"register save, --mb -1", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb", "-1"}, 2,
+         {}, {"number '-1' for --mb is out of range (1 to 4294967295)"}},
+        {"register save, --mb 3000000000 is in range", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg",
+                                                            "--mb", "3000000000"},
+         1, {}, {"i.tmpReg: refused"}},
+        {"register save, --mb 4294967296", {}, {"register", "save", "{dir}/o.tmpReg", "--from", "{dir}/i.tmpReg", "--mb",
+                                                "4294967296"},
+         2, {}, {"number '4294967296' for --mb is out of range (1 to 4294967295)"}},
+        // A stipulation out of range is said in moves, as --mate takes it (it was said in plies).
+        {"a stipulation beyond 300 moves", {{"m.cp", "1 #301 { FEN: " + kQuick + " }\n2 s#300 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/m.cp"}, 1, {},
+         {"problem 1, line 1: Stipulation out of range: #301 (at most 300 moves) (skipped)",
+          "problem 2, line 2: Stipulation out of range: s#300 (at most 299 moves) (skipped)"}},
+        // A problem on one line longer than a line may be is refused for its length, as one whose
+        // long line is its description is (it was "Closing bracket expected.").
+        {"a one-line problem longer than a line may be",
+         {{"long.cp", "1 #2 { FEN: " + kQuick + " " + std::string(1100000, 'x') + " }\n2 #2 { FEN: " + kQuick + " }\n"}},
+         {"read", "{dir}/long.cp"}, 1, {"1 problem read, 1 skipped for errors"},
+         {"problem 1, line 1: a line is longer than 1048576 bytes (skipped)"}},
         // The best defence after White's double step f2-f4+: Black's only reply is g4xf3 e.p.
         {"--defence, the en-passant capture refutes the mate in one", {},
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "1", "--defence"}, 0,
@@ -293,6 +351,11 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"--defence, an under-promotion that avoids the threat stays before the bar", {},
          {"solve", "--fen", "4b3/2N1P2n/3p2pP/n2N1kP1/3B2R1/7B/7p/1Kb5 b - - 0 1", "--mate", "4", "--defence"}, 0,
          {"...\nbest defence: h2h1n | c1d2 c1f4 h2h1q ", "result: mate"}, {}},
+        // Ra8-a4 alone avoids the threat: the bar follows it (the window, which lists the others
+        // under "Equivalent moves", shows none there).
+        {"--defence, one reply before the bar", {},
+         {"solve", "--fen", "r3k3/2Qp3R/1p6/1b6/3Kp3/8/5p2/8 b q - 0 1", "--mate", "3", "--defence"}, 0,
+         {"best defence: a8a4 | f2f1q f2f1r", "result: mate"}, {}},
         // The castling a FEN withholds is said as for the keys' solve, and the FEN's fields hold.
         {"--defence, a withheld castling is noted", {},
          {"solve", "--fen", "r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "--mate", "1", "--defence"}, 0, {"result: no mate"},
@@ -301,6 +364,20 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "2", "--defence"}, 0, {"refutations: none", "result: mate"}, {}},
         {"--defence, en passant without the pawn", {}, {"solve", "--fen", kDoubleStep + " e3 0 1", "--mate", "2", "--defence"},
          1, {}, {"the en-passant square e3 does not fit the position: it needs a white pawn on e4"}},
+        // The best defence's notes, as a solve gives them: the one thread it searches in, more
+        // than nine queens and pawns of a colour, and a Black without a move.
+        {"--defence with threads asked for says it searches in one", {},
+         {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence", "--threads", "4"}, 0,
+         {"  threads: 1 (the best defence searches in one thread: --threads 4 is not used)", "result: mate"}, {}},
+        {"--defence without threads asked for", {}, {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  threads: 1", "result: mate"}, {}},
+        {"--defence with more than nine queens and pawns", {},
+         {"solve", "--fen", "4k3/pppppppp/8/8/8/8/PPPPPPPP/QQ2K3 b - - 0 1", "--mate", "1", "--defence"}, 0,
+         {"...Note: There are more than 9 queens and pawns of the same color."}, {}},
+        {"--defence of a checkmated Black", {}, {"solve", "--fen", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is checkmated: there is no reply to defend with", "result: mate"}, {}},
+        {"--defence of a stalemated Black", {}, {"solve", "--fen", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is stalemated: there is no reply, and no mate", "result: no mate"}, {}},
     };
     for (const TCase& c : aCases) {
         for (const auto& [sName, sText] : c.m_vFiles) Write(sName, sText);
@@ -329,7 +406,9 @@ TEST_F(CliTest, RunsOfTheDriver) {
 TEST_F(CliTest, WriteErrorOnTheStandardOutput) {
     const fs::path file = Write("1.cp", "1 #2 { FEN: " + kQuick + " }");
     for (const std::vector<std::string>& vArgs :
-         {std::vector<std::string>{"solve", file.string()}, {"read", file.string()}, {"perft", kQuick + " w - - 0 1", "2"}}) {
+         {std::vector<std::string>{"solve", file.string()}, {"read", file.string()}, {"perft", kQuick + " w - - 0 1", "2"},
+          // The texts that only print: they exited 0 into a full disk.
+          {"--help"}, {"--version"}, {"solve", "--help"}}) {
         const TRun run = Run(vArgs, "/dev/full");
         EXPECT_EQ(run.m_nExit, 1) << vArgs[0];
         EXPECT_NE(run.m_sErr.find("cannot write to the standard output"), std::string::npos) << run.m_sErr;
@@ -541,7 +620,9 @@ std::string ManyResults(std::size_t nResults) {
 TEST_F(CliTest, ARegisterFileIsCutOnlyWhenTheUserAsks) {
     const std::string sBig = ManyResults(20'000);
     const fs::path big = Write("big.tmpReg", sBig);
-    const std::uint64_t nFit = (1u << 20) / 68;
+    // --mb bounds the whole file: its lead (68 bytes), its trailer (24) and a header (12) for each
+    // group of lengths (3 plies and 1) come off the MiB before the records of 68 bytes.
+    const std::uint64_t nFit = ((1u << 20) - 68 - 24 - 2 * 12) / 68;
     const TRun cut = Run({"register", "save", big.string(), "--from", big.string(), "--mb", "1"});
     EXPECT_EQ(cut.m_nExit, 1) << cut.m_sErr;
     EXPECT_NE(cut.m_sErr.find("error: " + big.string() + " was left as it was: it holds 20000 results and this save "

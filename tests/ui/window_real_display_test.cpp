@@ -19,6 +19,7 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QDialogButtonBox>
 #include <QTimer>
 
 #include "ui/board/board_view.h"
@@ -34,9 +35,15 @@
 #include <memory>
 #include <set>
 
+#include "platform/system_info.h"
 #include "problem/theme_tags.h"
 #include "tables/generator.h"
 #include "ui/model/board_geometry.h"
+#include "message_boxes.h"
+#include "ui/model/start_settings.h"
+#include "ui/model/texts.h"
+
+#include <sys/stat.h>
 #include "window_fixture.h"
 
 using namespace tarnwick;
@@ -45,40 +52,8 @@ using namespace tarnwick::ui::test;
 
 namespace {
 
-// Answers every message box that opens with its eAnswer button (else its OK), after the box has
-// been on the screen a few ticks, and remembers the boxes' texts.
-class TBoxAnswerer : public QObject {
-public:
-    explicit TBoxAnswerer(QMessageBox::StandardButton eAnswer) : m_eAnswer(eAnswer) {
-        m_poll.setInterval(40);
-        QObject::connect(&m_poll, &QTimer::timeout, this, [this] { Tick(); });
-        m_poll.start();
-    }
-    [[nodiscard]] const QStringList& Texts() const { return m_vTexts; }
-
-private:
-    void Tick() {
-        for (QWidget* p : QApplication::topLevelWidgets()) {
-            auto* pBox = qobject_cast<QMessageBox*>(p);
-            if (!pBox || !pBox->isVisible()) continue;
-            if (!m_setSeen.count(pBox)) {
-                m_setSeen.insert(pBox);
-                m_vTexts << pBox->text();
-                m_nTicks = 0;
-            }
-            if (++m_nTicks < 5) return;
-            QAbstractButton* pButton = pBox->button(m_eAnswer);
-            if (!pButton) pButton = pBox->button(QMessageBox::Ok);
-            if (pButton) pButton->click();
-            return;
-        }
-    }
-    QMessageBox::StandardButton m_eAnswer;
-    QTimer m_poll;
-    std::set<const void*> m_setSeen;
-    QStringList m_vTexts;
-    int m_nTicks = 0;
-};
+// Every message box that opens is answered with its eAnswer button (else its OK).
+using TBoxAnswerer = TMessageBoxes;
 
 // The texts are those of the language of the moment: a test that sets another one has English
 // again at its end, whatever its outcome.
@@ -139,6 +114,9 @@ private slots:
     void ASolvedProblemShowsItsKeysWheneverTheUserComesBack();
     void TheOpenReportShowsControlBytesAsTheCommandLine_data() { Languages(); }
     void TheOpenReportShowsControlBytesAsTheCommandLine();
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
+    void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
+    void AnOptionsFileThatIsAPipeIsSaidInABox();
 
 private:
     static void Languages() {
@@ -751,6 +729,64 @@ void TRealDisplayTest::APanelClickComesBackToTheLastUserSize() {
         const int nLeast = m_pWindow->IsPanelEnlarged() ? grown.height() : before.height();
         QTRY_COMPARE(m_pWindow->size(), QSize(nWidth, std::max(last.height(), nLeast)));
     }
+}
+
+// The register's share typed into the Options dialog on the screen, by keyboard, as options.ini's
+// reader takes it: 0 is refused (OK once kept it, and every start then refused it), 150 is cut to
+// 50 and said (OK refused it, with "OK refuses: 0 to 100 %" in English in every language).
+void TRealDisplayTest::TheRegistersShareIsTakenAsTheOptionsFileTakesIt() {
+    QFETCH(int, language);
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    const TOptions before = Options();
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QPushButton* pOk = dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok);
+    const auto Type = [&](const char* sz) {
+        dialog.m_pTempRatio->setFocus();
+        QTest::keyClick(dialog.m_pTempRatio, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.m_pTempRatio, QString::fromLatin1(sz));
+    };
+    const std::uint64_t nPhysical = platform::GetMemoryStatus().m_nTotalPhys;
+    {
+        Type("0");
+        QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(Text(TText::OptTypedTempRatioRefused, language)));
+        TBoxAnswerer answerer(QMessageBox::Ok);
+        QTest::mouseClick(pOk, Qt::LeftButton);
+        QVERIFY(QTest::qWaitFor([&] { return !answerer.Texts().isEmpty(); }, 5000));
+        QCOMPARE(answerer.Texts().front(), QString::fromStdWString(Text(TText::OptTempRatio, language)));
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(Options().m_nMaxMemRatioForTempReg, before.m_nMaxMemRatioForTempReg);
+    }
+    Type("150");
+    QCOMPARE(dialog.m_pTempAmount->text(), QString::fromStdWString(FormatMemoryAmount(50, nPhysical, 0)));
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(pOk, Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    QCOMPARE(int(Options().m_nMaxMemRatioForTempReg), 50);
+    QVERIFY(!answerer.Texts().isEmpty());
+    QCOMPARE(answerer.Texts().front(),
+             QString::fromStdWString(TempRegRatioCutText(language, 150, L"\"" + Text(TText::OptLabelTempRatio, language) + L"\"")));
+    Options() = before;
+}
+
+// An options.ini that is a pipe: the window said nothing (the command line said it cannot be
+// read). The start's notice comes up in the window's box, at once (the pipe is never waited for).
+void TRealDisplayTest::AnOptionsFileThatIsAPipeIsSaidInABox() {
+    const std::filesystem::path path = OptionsFilePath();
+    std::filesystem::remove(path);
+    QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+    const TOptions before = Options();
+    const std::vector<THeldNotice> vHeld = ReadSettingsAtStart();
+    std::filesystem::remove(path);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    ShowHeldNotices(vHeld);
+    Options() = before;
+    PublishOptionsToRegisters();
+    QCOMPARE(answerer.Texts().size(), qsizetype(1));
+    QCOMPARE(answerer.Texts().front(),
+             QStringLiteral("The file options.ini cannot be read (it is a pipe (FIFO), not a regular file): the defaults are used."));
 }
 
 int main(int argc, char** argv) {

@@ -119,21 +119,28 @@ TEST_F(UnsavedRecoveryTest, ANewProblemIsKeptAloneAndAddedToTheFileAsItIsThen) {
     EXPECT_TRUE(set->m_bNew);
     EXPECT_EQ(set->m_nProblems, 1);
     EXPECT_EQ(FileText(kept).find("B1R5/3p4"), std::string::npos) << "the file's own problems are kept too";
+    // What the No button does names the button: a bare "Nie usuwa ..." reads in Polish as "does not
+    // delete", the opposite of what No does.
     const struct {
         int m_nLanguage;
         std::wstring m_sAsked;
         std::wstring m_sOpened;
+        std::wstring m_sNoDeletes;
     } rows[] = {
         {kLanguageEnglish, L"A new problem of file\n" + File() + L"\nwas kept in file\n" + kept.wstring(),
-         L"A new problem of " + File() + L", kept when a stop signal closed the program, is open again"},
+         L"A new problem of " + File() + L", kept when a stop signal closed the program, is open again",
+         L"\n(No deletes the kept problem.)"},
         {kLanguagePolish, L"Nowy problem pliku\n" + File() + L"\nzachowano w pliku\n" + kept.wstring(),
-         L"Nowy problem pliku " + File() + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty"},
+         L"Nowy problem pliku " + File() + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty",
+         L"\n(Odpowiedź „Nie” usuwa zachowany problem.)"},
         {kLanguageUkrainian, L"Нову проблему файлу\n" + File() + L"\nзбережено у файлі\n" + kept.wstring(),
-         L"Нову проблему файлу " + File() + L", збережену під час закриття сигналом, знову відкрито"},
+         L"Нову проблему файлу " + File() + L", збережену під час закриття сигналом, знову відкрито",
+         L"\n(Відповідь «Ні» видаляє збережену проблему.)"},
     };
     for (const auto& r : rows) {
         SetLanguageIndex(r.m_nLanguage);
         EXPECT_NE(UnsavedSetQuestion(*set).find(r.m_sAsked), std::wstring::npos) << platform::WideToUtf8(UnsavedSetQuestion(*set));
+        EXPECT_TRUE(UnsavedSetQuestion(*set).ends_with(r.m_sNoDeletes)) << platform::WideToUtf8(UnsavedSetQuestion(*set));
         EXPECT_EQ(UnsavedSetOpenedText(*set).rfind(r.m_sOpened, 0), 0u) << platform::WideToUtf8(UnsavedSetOpenedText(*set));
     }
     SetLanguageIndex(kLanguageEnglish);

@@ -122,7 +122,7 @@ bool TWindowModel::CanSaveTempRegister() {
     return true;
 }
 
-bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress) {
     TChessProblem* p = CurrentProblem();
     if (!p || !CanSaveTempRegister()) return false;
     // The judgement of the command line, before the question: a register goes over no file but a
@@ -141,9 +141,11 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
                                 TPromptButtons::Ok, TPromptIcon::Information);
         return false;
     }
-    if (std::filesystem::exists(path, ec) &&
-        Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
-        return false;
+    if (std::filesystem::exists(path, ec)) {
+        const platform::TSafeDefault safe;   // OK replaces the register file: Enter keeps it
+        if (Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
+            return false;
+    }
     target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
         const platform::TSafeDefault safe;  // Enter keeps the fuller file
         return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),
@@ -151,7 +153,7 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
     });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
-    const std::uint32_t nLimitMB = std::uint32_t(std::max(1, nSizeLimitMB));
+    const std::uint32_t nLimitMB = std::max(kLeastRegisterSaveMiB, nSizeLimitMB);
     // The bar's end: the records of every result, within the size (five times it while a packed
     // save buffers them), written and then, for a packed save, packed.
     const std::uint64_t nRecordMiB = (std::uint64_t(pRegister->ElementsIn()) * kTmpRegItemBytes >> 20) + 1;
