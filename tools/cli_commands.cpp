@@ -54,16 +54,7 @@ std::wstring FileNameArgument(std::string_view sArg) { return platform::PathFrom
 
 namespace {
 // A reader's message quotes the file: its bytes are shown as printable text, line by line.
-std::string Printable(std::string_view s) {
-    std::string out;
-    for (std::size_t nStart = 0; nStart <= s.size();) {
-        const std::size_t nLf = std::min(s.find('\n', nStart), s.size());
-        if (nStart != 0) out += '\n';
-        out += platform::PrintableText(s.substr(nStart, nLf - nStart), 400);
-        nStart = nLf + 1;
-    }
-    return out;
-}
+std::string Printable(std::string_view s) { return platform::PrintableLines(s); }
 }  // namespace
 
 const char* StopSignalName(int nSignal) noexcept {

@@ -1,7 +1,9 @@
 #include "ui/model/file_reads.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <thread>
 
 #include "problem/problem_file.h"
@@ -14,10 +16,15 @@ bool TFileReads::Run(IWindowView* pView, const std::function<void()>& fnStateCha
     std::atomic<bool> bStop{false};
     if (m_bReading) return true;
     std::atomic<bool> bDone{false};
-    std::atomic<std::size_t> nRead{0};
+    TFileReadCount count;
     m_bReading = true;
     fnStateChanged();
-    SetProblemReadObserver([&nRead](std::size_t n) { nRead.store(n, std::memory_order_relaxed); });
+    SetProblemReadObserver([&count](const TProblemReadProgress& progress) {
+        count.m_nProblems.store(progress.m_nProblems, std::memory_order_relaxed);
+        if (progress.m_nBytesTotal > 0)
+            count.m_nPermille.store(int(std::min<std::uint64_t>(1000, std::uint64_t(progress.m_nBytesDone) * 1000 / progress.m_nBytesTotal)),
+                                    std::memory_order_relaxed);
+    });
     std::thread reader([&] {
         try {
             fnRead(bStop);
@@ -27,7 +34,7 @@ bool TFileReads::Run(IWindowView* pView, const std::function<void()>& fnStateCha
         bDone.store(true, std::memory_order_release);
     });
     if (pView) {
-        pView->PumpFileRead(bDone, bStop, nRead);
+        pView->PumpFileRead(bDone, bStop, count);
     } else {
         while (!bDone.load(std::memory_order_acquire)) std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
