@@ -137,7 +137,9 @@ TOptionsCheck CheckOptionsFields(const TOptionsFields& f, const TOptions& before
     long long nThreads = ReadLeading(f.m_sThreads).m_n;
     // A negative count is no count at all: one thread, as 0 gives.
     nThreads = nThreads > kMostThreads ? kMostThreads : nThreads < 1 ? 1 : nThreads;
-    if (const std::optional<std::uint32_t> nTyped = ReadDigitsField(f.m_sThreads); !nTyped || *nTyped != nThreads)
+    // The count is read as options.ini's reader reads a whole number ("+3" is 3), so that a count
+    // taken as typed is never said to be no number.
+    if (const std::optional<long long> onTyped = ReadWholeNumberText(f.m_sThreads); !onTyped || *onTyped != nThreads)
         c.m_vNotices.push_back({ThreadCountAdjustedText(GetLanguageIndex(), f.m_sThreads, int(nThreads)), false});
     // With one thread the levels field is not read; the stored levels, which only more threads
     // use, stay as they were, so that saving another setting does not rewrite them.
