@@ -56,17 +56,6 @@ bool LevelsFit(const TLeading& v, long long nMin, long long nMax) {
 
 }  // namespace
 
-std::optional<std::uint32_t> ReadDigitsField(const std::wstring& sField) {
-    const std::wstring s = Trim(sField.substr(0, 254));
-    if (s.empty()) return std::nullopt;
-    std::uint64_t n = 0;
-    for (const wchar_t c : s) {
-        if (c < L'0' || c > L'9') return std::nullopt;
-        n = std::min<std::uint64_t>(n * 10 + std::uint64_t(c - L'0'), std::numeric_limits<std::uint32_t>::max());
-    }
-    return std::uint32_t(n);
-}
-
 std::wstring ThreadCountAdjustedText(int nLanguage, const std::wstring& sGiven, int nUsed) {
     std::wstring sShown = Trim(sGiven);
     if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
