@@ -40,6 +40,7 @@
 #include "tables/generator.h"
 #include "ui/model/board_geometry.h"
 #include "message_boxes.h"
+#include "ui/model/options_dialog.h"
 #include "ui/model/start_settings.h"
 #include "ui/model/texts.h"
 
@@ -117,6 +118,8 @@ private slots:
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt_data() { Languages(); }
     void TheRegistersShareIsTakenAsTheOptionsFileTakesIt();
     void AnOptionsFileThatIsAPipeIsSaidInABox();
+    void AThreadCountIsSaidOnlyWhenNotTakenAsTyped_data();
+    void AThreadCountIsSaidOnlyWhenNotTakenAsTyped();
     void TwoQuestionsInARowAreBothSeenAndAnswered();
 
 private:
@@ -770,6 +773,54 @@ void TRealDisplayTest::TheRegistersShareIsTakenAsTheOptionsFileTakesIt() {
     QCOMPARE(answerer.Texts().front(),
              QString::fromStdWString(TempRegRatioCutText(language, 150, L"\"" + Text(TText::OptLabelTempRatio, language) + L"\"")));
     Options() = before;
+}
+
+void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped_data() {
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("used");
+    QTest::addColumn<bool>("said");
+    for (const int nLanguage : {0, 1, 2}) {
+        const QByteArray sLanguage = QByteArray::number(nLanguage);
+        QTest::newRow("+3 " + sLanguage) << nLanguage << QStringLiteral("+3") << 3 << false;
+        QTest::newRow("65 " + sLanguage) << nLanguage << QStringLiteral("65") << 64 << true;
+    }
+}
+
+// The thread count typed into the Options dialog on the screen: "+3" is 3, as options.ini's reader
+// and a problem's THREADS take it, and OK keeps it without a word (the box said "+3" was no
+// number from 1 to 64 and then used 3); a count out of range is said with the count used.
+void TRealDisplayTest::AThreadCountIsSaidOnlyWhenNotTakenAsTyped() {
+    QFETCH(int, language);
+    QFETCH(QString, typed);
+    QFETCH(int, used);
+    QFETCH(bool, said);
+    const TEnglishAgain englishAgain;
+    SetLanguageIndex(language);
+    const TOptions before = Options();
+    const int nThreadsBefore = m_pWindow->Model().FirstMoveThreadCount();
+    // The count the dialog opens with is the one OK keeps: no note that it is not saved.
+    m_pWindow->Model().SetFirstMoveThreadCount(used);
+    TOptionsDialog dialog(m_pWindow->Model(), m_pWindow.get());
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.m_pThreads->setFocus();
+    QTest::keyClick(dialog.m_pThreads, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(dialog.m_pThreads, typed);
+    TBoxAnswerer answerer(QMessageBox::Ok);
+    QTest::mouseClick(dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    QVERIFY(QTest::qWaitFor([&] { return !dialog.isVisible(); }, 5000));
+    const int nUsed = m_pWindow->Model().FirstMoveThreadCount();
+    const QStringList vTexts = answerer.Texts();
+    m_pWindow->Model().SetFirstMoveThreadCount(nThreadsBefore);
+    Options() = before;
+    QCOMPARE(nUsed, used);
+    if (said) {
+        QCOMPARE(vTexts.size(), qsizetype(1));
+        QCOMPARE(vTexts.front(), QString::fromStdWString(ThreadCountAdjustedText(language, typed.toStdWString(), used)));
+    } else {
+        QCOMPARE(vTexts, QStringList());
+    }
 }
 
 // An options.ini that is a pipe: the window said nothing (the command line said it cannot be
