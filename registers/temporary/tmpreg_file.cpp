@@ -88,6 +88,12 @@ struct TTexts {
     // A packed save whose records could not be buffered: written plain, with this warning.
     const char* m_pCompressionSkipped;
     const char* m_pWarning;
+    // The question before a save over a file no load takes: path, then what is damaged; and the
+    // line of a save that replaced one.
+    const char* m_pDamagedFile;
+    const char* m_pDamagedWhat;
+    const char* m_pDamagedAsk;
+    const char* m_pDamagedReplaced;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -103,7 +109,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
      "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: ",
-     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie"},
+     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie",
+     "Plik ", " jest uszkodzony: żadne wczytanie nie przyjmuje jego wyników (",
+     ").\n\nCzy zastąpić go tym zapisem i utracić to, co zawiera?",
+     "\nZastąpiony plik był uszkodzony: nie zachowano z niego żadnych wyników."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
@@ -116,7 +125,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was.",
      "The save was stopped. The file ", " was not created.", "File replaced: ",
-     "Compression will be skipped - not enough memory to allocate buffer.", "Warning"},
+     "Compression will be skipped - not enough memory to allocate buffer.", "Warning",
+     "The file ", " is damaged: no load takes any of its results (",
+     ").\n\nReplace it with this save and lose what it holds?",
+     "\nThe replaced file was damaged: none of its results were kept."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
@@ -129,7 +141,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був.",
      "Запис зупинено. Файл ", " не створено.", "Замінений файл: ",
-     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага"},
+     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага",
+     "Файл ", " пошкоджено: жодне завантаження не приймає його результатів (",
+     ").\n\nЗамінити його цим записом і втратити те, що він містить?",
+     "\nЗамінений файл був пошкоджений: жодного його результату не збережено."},
 }};
 
 const TTexts& Texts() {
@@ -557,6 +572,12 @@ std::string RegisterNotWrittenText(const std::filesystem::path& path, const std:
     return Texts().m_pNotWrittenOver + path.string() + ": " + RegisterReasonInRegisterLanguage(sWhy);
 }
 
+std::string RegisterDamagedQuestionText(const std::filesystem::path& path, const std::string& sDamage) {
+    const TTexts& texts = Texts();
+    return texts.m_pDamagedFile + path.string() + texts.m_pDamagedWhat + RegisterReasonInRegisterLanguage(sDamage) +
+           texts.m_pDamagedAsk;
+}
+
 std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
     const TTexts& texts = Texts();
     return texts.m_pCutFile + path.string() + texts.m_pCutHolds + std::to_string(nHeld) + texts.m_pCutWrites +
@@ -646,6 +667,7 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     m_nHeld = m_nMerged = m_nLost = 0;
     m_bMergedUnchecked = false;
     m_bCutRefused = false;
+    m_sDamage.clear();
     if (!m_bReplaces || m_bCutsAllowed) return true;
     // Another file in its place is the rename's to refuse (Commit), said as such: it is not read.
     struct stat st {};
@@ -678,8 +700,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     }
     try {
         aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked);
-    } catch (const TRegisterFileError&) {
-        return true;  // no load takes anything of it (damaged, cut short): it holds nothing to keep
+    } catch (const TRegisterFileError& e) {
+        // No load takes anything of it, yet the user may mend it or keep it for what it was: it
+        // goes only when asked, and is said either way.
+        m_sDamage = e.Detail();
+        if (m_fnMayReplaceDamaged && m_fnMayReplaceDamaged(m_sDamage)) return true;
+        m_bCutRefused = true;
+        sWhy = "it is damaged, no load takes it (" + m_sDamage + "): it is left as it was";
+        return false;
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the file does not fit in memory");
     }
@@ -1071,6 +1099,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             sText += texts.m_pMerged + std::to_string(nMerged) + texts.m_pMergedEnd;
         if (const std::uint64_t nLost = pTarget->LostResults(); nLost != 0)
             sText += texts.m_pLost + std::to_string(nLost) + texts.m_pLostEnd;
+        if (!pTarget->Damage().empty()) sText += texts.m_pDamagedReplaced;
         Inform(sText);
     }
     return bPacked ? 1 : nResult;

@@ -146,11 +146,13 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
         if (Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
             return false;
     }
-    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
-        const platform::TSafeDefault safe;  // Enter keeps the fuller file
-        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),
-                                 Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
-    });
+    const auto fnAsk = [](const std::string& sQuestion) {
+        const platform::TSafeDefault safe;  // Enter keeps the file as it is
+        return platform::AskUser(platform::Utf8ToWide(sQuestion), Text(TText::Question), TPromptButtons::YesNo,
+                                 TPromptIcon::Warning) == TPromptAnswer::Yes;
+    };
+    target.JudgeCuts([&](std::uint64_t nHeld, std::uint64_t nLost) { return fnAsk(RegisterCutQuestionText(path, nHeld, nLost)); },
+                     [&](const std::string& sDamage) { return fnAsk(RegisterDamagedQuestionText(path, sDamage)); });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
     const std::uint32_t nLimitMB = std::uint32_t(std::max(1, nSizeLimitMB));
