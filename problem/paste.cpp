@@ -456,7 +456,8 @@ bool SaysMoreThanAStipulation(const TAwardInfo& info) noexcept {
 }
 
 std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn, TPastedFenDrops* pDrops,
-                                    bool* pAnswerRead, bool* pOptionsRead, bool* pMoreAfter) {
+                                    bool* pAnswerRead, bool* pOptionsRead, bool* pMoreAfter,
+                                    std::vector<std::string>* pOptionNotes) {
     const std::string sText(sTextIn);  // private, zero-terminated
     TPastedFenDrops drops;
     TChessProblem* const pProblem = node.m_pProblem;
@@ -471,6 +472,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
 
     bool bAnswerRead = false;
     bool bOptionsRead = false;
+    std::vector<std::string> vOptionNotes;
     const TChessboard savedNode = node;
     try {
         std::memset(node.m_board, 0, sizeof node.m_board);
@@ -492,7 +494,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
         std::unique_ptr<TChessProblem> pOptions;
         while (t != "{" && t != "//#TAGS" && t != "//!VARIANTS" && !t.starts_with("//@") && IsProblemOptionWord(t)) {
             if (!pOptions) pOptions = std::make_unique<TChessProblem>(TChessProblem::TWithoutEngineData{});
-            ReadProblemOptionWord(*pOptions, t, pCursor);
+            ReadProblemOptionWord(*pOptions, t, pCursor, &vOptionNotes);
             t = ReadToken(pCursor, true, bProblem);
         }
         auto nextSpecial = [&] { return CutAtCarriageReturn(NextToken(pCursor, true, true)); };
@@ -612,6 +614,7 @@ std::wstring ParsePastedProblemText(TChessboard& node, std::string_view sTextIn,
     if (pDrops) *pDrops = drops;
     if (pAnswerRead) *pAnswerRead = bAnswerRead;
     if (pOptionsRead) *pOptionsRead = bOptionsRead;
+    if (pOptionNotes) *pOptionNotes = std::move(vOptionNotes);
     return sDescription;
 }
 

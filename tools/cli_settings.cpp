@@ -214,6 +214,8 @@ std::optional<std::string> TakeOptionsArgument(std::vector<std::string_view>& aA
     return os;
 }
 
+const TDriverSettings& DriverSettings() noexcept { return Settings(); }
+
 const TDriverSettings& LoadDriverSettings(const std::optional<std::string>& osNamed) {
     platform::SetPrompt(std::make_shared<TConsolePrompt>());
     TDriverSettings& s = Settings();

@@ -441,11 +441,18 @@ void SetUpRun(const TSolveArgs& a) {
 }
 
 // The register's answer to a long defence it decides (loaded, or the quick mate checks alone),
-// as the window gives it, without the search; nothing when it does not decide every reply.
-// A stop signal ends its look.
-std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, bool bAll) {
+// as the window gives it, without the search; nothing when it does not decide every reply. For a
+// lost position vOrdered gets its defences in the order the window names them (the one reply that
+// escapes every short mate first). A stop signal ends its look.
+std::optional<TRegisterDefence> DefenceFromRegister(TChessProblem& problem, std::vector<TMove>& vOrdered) {
     return WithStopSignalFlag([&](std::atomic<bool>& bStop) {
-        return BestDefenceFromRegister(*problem.GetPosition(), problem, 0, bAll, &bStop);
+        TReplyMates mates(PlainCopy(*problem.GetPosition()), &bStop, nullptr);
+        std::optional<TRegisterDefence> d = BestDefenceFromRegister(*problem.GetPosition(), problem, 0, &bStop, nullptr, &mates);
+        bool bUndecided = false;
+        if (d && d->m_ucAnswer != 0) vOrdered = DefencesInReportOrder(LongestDefenceOfRegister(*d, &mates, &bUndecided));
+        // Stopped before the reply to name first was known: the search that follows sees the stop.
+        if (bUndecided && bStop.load()) d.reset();
+        return d;
     });
 }
 
@@ -470,7 +477,9 @@ std::optional<TLongestDefence> LostPositionDefences(TChessProblem& problem, bool
             if (!longest.m_bComplete || longest.m_nMateMoves <= 0 || longest.m_vBest.empty()) return std::nullopt;
             if (bStop.load() && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::NotCut)
                 longest.m_eRankingEnd = TLongestDefence::TRankingEnd::Stopped;
-            longest.m_vBest = DefencesInReportOrder(longest);
+            // Stopped, they stay as found: no order, none first.
+            if (longest.m_eRankingEnd != TLongestDefence::TRankingEnd::Stopped)
+                longest.m_vBest = DefencesInReportOrder(longest);
             return longest;
         } catch (...) {
             return std::nullopt;
@@ -504,6 +513,26 @@ void NoteFieldsAProblemWouldNotKeep(const TChessboard& root, std::string_view sF
                   << "; solved with it (a problem of this placement opens none)\n";
 }
 
+// The best defence's notes before it runs, as a solve gives them: more than nine queens and
+// pawns of a colour, the one thread it searches in (a count asked of the command line or the
+// options file is said not to be used), a position no game reaches, and a Black without a move.
+void AnnounceDefence(const TChessProblem& problem, const TSolveArgs& a) {
+    (void)WarnTooManyQueensAndPawns(problem, false);
+    const long long nAsked = a.m_bThreadsGiven ? a.m_nThreads : DriverSettings().m_onThreads.value_or(1);
+    std::cout << "  threads: 1";
+    if (nAsked != 1)
+        std::cout << " (the best defence searches in one thread: "
+                  << (a.m_bThreadsGiven ? "--threads " : "THREADS=") << nAsked << " is not used)";
+    std::cout << '\n';
+    NoteImpossiblePosition(problem);
+    if (const TChessboard* pRoot = problem.GetPosition()) {
+        if (IsCheckmated(*pRoot))
+            std::cout << "  note: Black is checkmated: there is no reply to defend with\n";
+        else if (IsStalemated(*pRoot))
+            std::cout << "  note: Black is stalemated: there is no reply, and no mate\n";
+    }
+}
+
 // --defence: Black's refutations of the mate in N after Black's reply, in one thread.
 int RunDefence(const TSolveArgs& a) {
     TChessProblem problem;
@@ -519,6 +548,7 @@ int RunDefence(const TSolveArgs& a) {
     TBestDefenceOutcome outcome;
     std::optional<TTableDefence> fromTables;
     std::optional<TRegisterDefence> fromRegister;
+    std::vector<TMove> vRegisterOrder;
     // The status line's seconds are the whole run's: the tables, the register, the search and
     // the ranking of the longest defences.
     const auto tStart = std::chrono::steady_clock::now();
@@ -529,7 +559,7 @@ int RunDefence(const TSolveArgs& a) {
         };
         TStopOnInterrupt guard(problem);
         std::cout << "defence: #" << *a.m_onMate << " after Black's reply  FEN " << a.m_sFen << '\n';
-        NoteImpossiblePosition(problem);
+        AnnounceDefence(problem, a);
         std::cout << std::flush;
         // Every reply decided by a verified table: the answer without a search, as the window's.
         if (a.m_bTables) fromTables = DefenceOfTables(problem);
@@ -542,7 +572,7 @@ int RunDefence(const TSolveArgs& a) {
             } else {
                 outcome.m_ucResult = RESULT_MATE;
             }
-        } else if ((fromRegister = DefenceFromRegister(problem, a.m_bAll))) {
+        } else if ((fromRegister = DefenceFromRegister(problem, vRegisterOrder))) {
             outcome.m_eCompletion = TSearchCompletion::Complete;
             if (fromRegister->m_ucAnswer == 0) {
                 outcome.m_vRefutations = fromRegister->m_vMoves;
@@ -557,7 +587,7 @@ int RunDefence(const TSolveArgs& a) {
     if (fromRegister && fromRegister->m_ucAnswer != 0) {
         // Which replies hold out longest, and how long.
         std::cout << "best defence:";
-        for (const TMove& m : fromRegister->m_vMoves) std::cout << ' ' << MoveToLongAlgebraic(m);
+        for (const TMove& m : vRegisterOrder) std::cout << ' ' << MoveToLongAlgebraic(m);
         std::cout << " (#" << (fromRegister->m_nMatePlies + 1) / 2 << ", without a search)\n";
     }
     if (!fromRegister && outcome.m_eCompletion == TSearchCompletion::Complete && outcome.m_ucResult == RESULT_MATE &&
@@ -573,7 +603,13 @@ int RunDefence(const TSolveArgs& a) {
             known->m_bComplete = true;
         }
         const std::optional<TLongestDefence> longest = LostPositionDefences(problem, a.m_bAll, known);
-        if (longest) {
+        if (longest && longest->m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped) {
+            // A stopped ranking names no best: it says so first, then the replies it was ranking.
+            std::cout << "best defence: none (stopped while ranking the equally long defences); the longest "
+                         "replies, not ranked:";
+            for (const TMove& m : longest->m_vBest) std::cout << ' ' << MoveToLongAlgebraic(m);
+            std::cout << '\n';
+        } else if (longest) {
             std::cout << "best defence:";
             for (std::size_t i = 0; i < longest->m_vBest.size(); ++i)
                 std::cout << (i > 0 && i == longest->m_nSeparator ? " | " : " ")

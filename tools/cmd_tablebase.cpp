@@ -8,9 +8,11 @@
 // first: a position answered before is not asked for again.
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/fen.h"
+#include "engine/search/main/solve.h"
 #include "engine/threads/first_move_threads.h"
 #include "online/lichess_file.h"
 #include "online/lichess_lookup.h"
@@ -51,6 +53,15 @@ int RunTablebase(std::span<const std::string_view> aArgs) {
     std::string sRead;
     if (const std::string sWrong = ReadFenPosition(node, aArgs[0], sRead); !sWrong.empty()) {
         std::cerr << "error: " << sWrong << '\n';
+        return kExitFailed;
+    }
+    // The FEN's castling and en-passant fields are the position's, as for a solve: the query
+    // then asks about the rights the FEN gives, not those the kings and rooks on their squares
+    // would suggest. Without the fields the board decides.
+    const std::vector<std::string_view> vFields = SplitFENFields(sRead);
+    TRootHistory history;
+    if (!history.Apply(node, vFields.size() > 2 ? vFields[2] : "KQkq", vFields.size() > 3 ? vFields[3] : "-")) {
+        std::cerr << "error: not a valid position: " << aArgs[0] << '\n';
         return kExitFailed;
     }
     if (CountMenOnBoard(node) > kOnlineMaxMen) {

@@ -535,7 +535,7 @@ bool TMainWindow::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bo
     QElapsedTimer shown;
     shown.start();
     m_pView->BeginStartupScreen();
-    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery);
+    const bool bResume = m_pModel->OpenAtStart(sFile, bOfferRecovery, !bHoldScreen);
     // A quick read would only flash the screen: it stays long enough to be read. The window
     // keeps painting meanwhile; what the user does waits for the start to end.
     while (bHoldScreen && shown.elapsed() < 1000) {

@@ -55,7 +55,8 @@ public:
     // Opens a problem file (the command line's file).
     void OpenFile(const QString& sPath);
     // The file of the start (see TWindowModel::OpenAtStart), read behind the start-up screen.
-    // bHoldScreen (a start without a file named): the start-up screen stays at least a second.
+    // bHoldScreen (a start without a file named): the start-up screen stays at least a second;
+    // without it sFile is the file named, which an offer opening another in its place names.
     bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bHoldScreen = false);
 
     // IWindowView

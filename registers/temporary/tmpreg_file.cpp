@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <mutex>
@@ -650,6 +651,17 @@ TRegisterFileTarget::TReady TRegisterFileTarget::Prepare(const std::filesystem::
 }
 
 namespace {
+// A stream of nStream bytes that packed to nPacked, more than the nFileBytes the file may take:
+// the room for the next try, as many bytes as its packing suggests fit (a little less), always
+// fewer than it had; after a few tries no more than would fit were the packing to bring nothing
+// back (a packed block is at most a 255th larger than its input). 0: no room is left to try.
+std::uint64_t SmallerStreamRoom(std::uint64_t nStream, std::uint64_t nPacked, std::uint64_t nFileBytes, int nTry) {
+    std::uint64_t n = static_cast<std::uint64_t>(static_cast<long double>(nStream) * nFileBytes / nPacked * 0.97L);
+    n = std::min(n, nStream - nStream / 16);
+    if (nTry >= 2) n = std::min(n, nFileBytes - nFileBytes / 64);
+    return n < nStream ? n : 0;
+}
+
 // Why a save over a register file is refused: how many of its results it would lose, and why.
 std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
     std::string s = "it holds " + std::to_string(nHeld) + " results and this save would lose " +
@@ -661,6 +673,55 @@ std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
     return s + " (" + std::to_string(outcome.m_nNoRoom) + ":" + sNoRoom + "; " +
            std::to_string(outcome.m_nContradicted) + ":" + sContradicted + ")";
 }
+
+// The save's records with those of the file it replaces merged in (MergeRegisterRecords), packed
+// when the save is (aPacked, bPacked; plain when they cannot be packed): the merged file takes
+// at most the save's file size. A merge that packs beyond it takes fewer of the file's records,
+// as many as its packing suggests fit; one that cannot be brought under it merges none (every
+// record the save lacks is then lost for want of room) and the save is written as it was.
+// nullopt: stopped.
+std::optional<TMergeOutcome> MergeWithinFile(std::span<const std::uint8_t> spFile, const std::vector<TParsedItem>& aFileItems,
+                                             std::span<const std::uint8_t> spSave, const std::vector<TParsedItem>& aSaveItems,
+                                             tmpreg::TMergeRoom room, const TRegisterFileTarget::TSaveForm& form,
+                                             const std::function<bool()>& fnStop, tables::TByteBuffer& aPacked, bool& bPacked) {
+    constexpr int kMostTries = 24;
+    bool bPlain = !form.m_bPacked;
+    for (int nTry = 0;; ++nTry) {
+        aPacked = {};
+        bPacked = false;
+        std::optional<TMergeOutcome> oOutcome = MergeRegisterRecords(spFile, aFileItems, spSave, aSaveItems, room, fnStop);
+        if (!oOutcome || oOutcome->m_nMerged == 0) return oOutcome;
+        const std::string& sOut = oOutcome->m_sFile;
+        std::uint64_t nWritten = sOut.size();
+        if (!bPlain) {
+            const auto ePack = tables::PackLZ4Blocks(
+                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
+            if (ePack == tables::TPackEnd::Stopped) return std::nullopt;
+            bPacked = ePack == tables::TPackEnd::Packed;
+            if (bPacked) nWritten = aPacked.size();
+        }
+        if (nWritten <= form.m_nFileBytes) return oOutcome;
+        // Beyond the file's size: a merged file that is not packed takes the size as its stream's
+        // room; a packed one as much as its packing suggests.
+        std::uint64_t nNext = 0;
+        if (!bPacked) {
+            bPlain = true;
+            nNext = std::min(room.m_nStreamBytes, form.m_nFileBytes);
+        } else {
+            nNext = SmallerStreamRoom(sOut.size(), aPacked.size(), form.m_nFileBytes, nTry);
+        }
+        if (nNext == 0 || nNext >= room.m_nStreamBytes || nTry + 1 == kMostTries) {
+            aPacked = {};
+            bPacked = false;
+            oOutcome->m_nNoRoom = oOutcome->m_nMissing - oOutcome->m_nContradicted;
+            oOutcome->m_nMerged = 0;
+            oOutcome->m_sFile.clear();
+            return oOutcome;
+        }
+        room.m_nStreamBytes = nNext;
+    }
+}
+
 }  // namespace
 
 bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy) {
@@ -725,13 +786,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
+    // The results taken in carry the check of their file: a file without one gives a merged file
+    // without one, as a register holding its records is saved.
+    const tmpreg::TMergeRoom room{form.m_nStreamBytes, form.m_nRecords, form.m_bWithCheck && bSaveChecked && bFileChecked};
+    tables::TByteBuffer aPacked;
+    bool bPack = false;
     std::optional<TMergeOutcome> oOutcome;
     try {
-        // The results taken in carry the check of their file: a file without one gives a merged
-        // file without one, as a register holding its records is saved.
-        const bool bChecked = form.m_bWithCheck && bSaveChecked && bFileChecked;
-        oOutcome = MergeRegisterRecords(aFile, aFileItems, aSave, aSaveItems,
-                                        {form.m_nStreamBytes, form.m_nRecords, bChecked}, fnStop);
+        oOutcome = MergeWithinFile(aFile, aFileItems, aSave, aSaveItems, room, form, fnStop, aPacked, bPack);
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
@@ -744,18 +806,6 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     if (m_nMerged != 0) {
         m_bMergedUnchecked = bSaveChecked && !bFileChecked;
         const std::string& sOut = oOutcome->m_sFile;
-        tables::TByteBuffer aPacked;
-        // Written plain when it cannot be packed: a plain file loads as well.
-        bool bPack = false;
-        if (form.m_bPacked) {
-            const auto ePack = tables::PackLZ4Blocks(
-                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
-            if (ePack == tables::TPackEnd::Stopped) {
-                sWhy = "the writing was stopped";
-                return false;
-            }
-            bPack = ePack == tables::TPackEnd::Packed;
-        }
         const auto fnWrite = [&](std::ostream& out) {
             if (bPack)
                 out.write(reinterpret_cast<const char*>(aPacked.data()), static_cast<std::streamsize>(aPacked.size()));
@@ -895,6 +945,30 @@ tables::TPackEnd PackSaveRecords(std::string_view sRecords, std::vector<std::uin
     }
 }
 
+// The records of a packed save (fnWriteRecords, within a stream of the room given), packed so
+// that the packed file takes at most nFileBytes: records that pack beyond it are written again,
+// fewer of them, until they fit. The room they were written in is left in nStreamRoom; the MiB
+// buffered in nMiBWritten. Failed when they cannot be packed within it (the save goes plain).
+tables::TPackEnd PackRecordsWithin(std::uint64_t nFileBytes, std::uint64_t& nStreamRoom,
+                                   const std::function<void(std::ostream&, std::uint64_t)>& fnWriteRecords,
+                                   std::vector<std::uint8_t>& aPacked, const std::function<bool()>& fnStop,
+                                   const std::function<void(const TRegisterSaveProgress&)>& fnProgress,
+                                   std::uint64_t& nMiBWritten) {
+    constexpr int kMostTries = 24;
+    for (int nTry = 0;; ++nTry) {
+        nMiBWritten = 0;
+        std::ostringstream buffer;
+        fnWriteRecords(buffer, nStreamRoom);
+        const std::string sRecords = std::move(buffer).str();
+        const tables::TPackEnd ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
+        if (ePack != tables::TPackEnd::Packed || aPacked.size() <= nFileBytes) return ePack;
+        const std::uint64_t nNext = SmallerStreamRoom(sRecords.size(), aPacked.size(), nFileBytes, nTry);
+        aPacked = {};
+        if (nNext == 0 || nTry + 1 == kMostTries) return tables::TPackEnd::Failed;
+        nStreamRoom = nNext;
+    }
+}
+
 // Writes the packed container a MiB at a time, asking the stop between them.
 bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, const std::function<bool()>& fnStop) {
     for (std::size_t nAt = 0; nAt < spPacked.size();) {
@@ -907,6 +981,19 @@ bool WritePacked(std::ostream& out, std::span<const std::uint8_t> spPacked, cons
     return static_cast<bool>(out);
 }
 }  // namespace
+
+TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText) {
+    const std::size_t nFirst = sText.find_first_not_of(" \t");
+    if (nFirst == std::string_view::npos) return {};
+    sText = sText.substr(nFirst, sText.find_last_not_of(" \t") + 1 - nFirst);
+    // A sign is read as part of the number: "-5" is a number out of range, "+5" none.
+    long long n = 0;
+    const auto [pEnd, ec] = std::from_chars(sText.data(), sText.data() + sText.size(), n);
+    if (pEnd != sText.data() + sText.size() || (ec != std::errc{} && ec != std::errc::result_out_of_range)) return {};
+    if (ec == std::errc::result_out_of_range || n < kLeastRegisterSaveMiB || n > kMostRegisterSaveMiB)
+        return {TSaveSizeReading::OutOfRange, 0};
+    return {TSaveSizeReading::Taken, static_cast<std::uint32_t>(n)};
+}
 
 std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister& reg, std::uint16_t nProblemPlies,
                                     const std::filesystem::path& path, bool bCompress, bool bAutoSave,
@@ -956,6 +1043,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
         std::ostream out(&crc);
         if (bWithCheck) WriteLead(out);
         std::uint64_t nWritten = 0;
+        bStopped = false;
         for (int n = nLargest; n >= 1; n -= 2) {
             nLast = static_cast<std::uint16_t>(n);
             if (!reg.SaveExact(out, nLimit, nWritten, static_cast<std::uint16_t>(n))) {
@@ -1017,16 +1105,19 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     };
     std::vector<std::uint8_t> aPacked;
     bool bPacked = false;
+    // The whole file, packed or not, takes at most the limit; a packed save's records may take up
+    // to five times it before they are packed (what the packing is expected to bring back under it).
+    const std::uint64_t nFileBytes = static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    std::uint64_t nStreamRoom = nFileBytes;
     if (bCompress) {
+        nStreamRoom = std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4, nFileBytes * 5);
         // The records go to memory first, up to five times the size limit (what packing is
         // expected to bring back under it), then into one packed container, block by block.
+        // The packed file is held to the limit all the same: a stream that packs beyond it is
+        // buffered again with fewer records (PackRecordsWithin).
         tables::TPackEnd ePack = tables::TPackEnd::Failed;
         try {
-            std::ostringstream buffer;
-            fnWriteRecords(buffer, std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
-                                                           (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20));
-            const std::string sRecords = std::move(buffer).str();
-            ePack = PackSaveRecords(sRecords, aPacked, fnStop, fnProgress, nMiBWritten);
+            ePack = PackRecordsWithin(nFileBytes, nStreamRoom, fnWriteRecords, aPacked, fnStop, fnProgress, nMiBWritten);
         } catch (const std::bad_alloc&) {
             ePack = tables::TPackEnd::Failed;
         } catch (const std::runtime_error&) {
@@ -1043,6 +1134,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             nResult = 255;
             bStopped = false;
             nMiBWritten = 0;
+            nStreamRoom = nFileBytes;
             if (!bAutoSave)
                 platform::AskUser(platform::Utf8ToWide(texts.m_pCompressionSkipped), platform::Utf8ToWide(texts.m_pWarning),
                                   platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
@@ -1053,15 +1145,14 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
     // file that was judged, when no stop came and when the save does not cut it.
     const auto fnWrite = [&](std::ostream& out) {
         if (bPacked) return WritePacked(out, aPacked, fnStop);
-        fnWriteRecords(out, static_cast<std::uint64_t>(nSizeLimitMB) << 20);
+        fnWriteRecords(out, nFileBytes);
         return static_cast<bool>(out);
     };
     // The room of the file's results merged in: what the save may write, in the records a
     // register of this budget holds.
     TRegisterFileTarget::TSaveForm form;
-    form.m_nStreamBytes = bPacked ? std::min<std::uint64_t>(platform::GetMemoryStatus().m_nTotalPhys / 4,
-                                                            (static_cast<std::uint64_t>(nSizeLimitMB) * 5) << 20)
-                                  : static_cast<std::uint64_t>(nSizeLimitMB) << 20;
+    form.m_nStreamBytes = nStreamRoom;
+    form.m_nFileBytes = nFileBytes;
     if (reg.MaxElements() != 0) form.m_nRecords = std::max<std::uint64_t>(reg.MaxElements(), nItemsWritten);
     form.m_bPacked = bPacked;
     form.m_bWithCheck = bWithCheck;

@@ -104,6 +104,7 @@ public:
     // The room of the save for the file's results, and the form a merged file takes.
     struct TSaveForm {
         std::uint64_t m_nStreamBytes = UINT64_MAX;  // the record stream, headers and framing counted
+        std::uint64_t m_nFileBytes = UINT64_MAX;    // the whole file written, packed or not
         std::uint64_t m_nRecords = UINT64_MAX;      // records in all
         bool m_bPacked = false;                     // packed when the save was
         bool m_bWithCheck = true;                   // and checked when the save and the file both were
@@ -152,6 +153,18 @@ private:
 // are counted; the process's read stop is not) ended the count.
 [[nodiscard]] bool CountRegisterFileResults(const std::filesystem::path& path, std::uint64_t& nResults,
                                             std::string& sError, const std::function<bool()>& fnStop = {});
+
+// The size a register save may take, in MiB, as the command line's "register save --mb" and the
+// window's save dialog both read it: a whole number from 1 to kMostRegisterSaveMiB, blanks at
+// either end aside. It bounds the whole file written, packed or not.
+inline constexpr std::uint32_t kLeastRegisterSaveMiB = 1;
+inline constexpr std::uint32_t kMostRegisterSaveMiB = 4294967295u;
+enum class TSaveSizeReading : std::uint8_t { Taken, NotANumber, OutOfRange };
+struct TSaveSizeRead {
+    TSaveSizeReading m_eReading = TSaveSizeReading::NotANumber;
+    std::uint32_t m_nMiB = 0;  // when taken
+};
+[[nodiscard]] TSaveSizeRead ReadRegisterSaveMiB(std::string_view sText);
 
 // What a save has done so far: the MiB of records written (to the file, or to memory before
 // they are packed), then, for a packed save, the MiB of them packed.

@@ -164,6 +164,34 @@ TEST_F(TCliOnlineTest, TablebaseReadsTheCacheFirstAndSaysAnUnknownPositionAsSuch
     EXPECT_EQ(sOutBad, "error: its answer was not usable: malformed, implausible or naming an illegal move\nanswer: none\n");
 }
 
+// The command asks about the position its FEN gives: a castling right the FEN withholds though
+// king and rook stand on their squares is not asked for, an en-passant capture it opens is, and
+// the answer is kept under the position's own name (a second run reads it back).
+TEST_F(TCliOnlineTest, TablebaseAsksWithTheFensOwnRights) {
+    TLoopbackTablebaseServer server;
+    std::ofstream("options.ini") << "[chess]\nOnlineTablebaseURL=" << server.BaseUrl() << "\n";
+    const struct {
+        const char* m_szFen;
+        const char* m_szAsked;
+    } rows[] = {
+        {"8/8/8/8/8/3k4/8/4K2R b - - 0 1", "8/8/8/8/8/3k4/8/4K2R b - -"},
+        {"8/8/8/8/8/3k4/8/4K2R b K - 0 1", "8/8/8/8/8/3k4/8/4K2R b K -"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - e3 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - e3"},
+        {"4k3/8/8/8/3pP3/8/8/4K3 b - - 0 1", "4k3/8/8/8/3pP3/8/8/4K3 b - -"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.m_szFen);
+        server.SetCanned(r.m_szFen, TCannedPage{200, R"({"category":"draw","dtm":null,"moves":[]})", 0});
+        const int nBefore = server.RequestCount();
+        const std::string sOut = RunCli(std::string("tablebase '") + r.m_szFen + "'");
+        EXPECT_NE(sOut.find("result: draw"), std::string::npos) << sOut;
+        ASSERT_EQ(server.RequestCount(), nBefore + 1);
+        EXPECT_EQ(server.Queries().back().rfind(r.m_szAsked, 0), 0u) << server.Queries().back();
+        EXPECT_EQ(RunCli(std::string("tablebase '") + r.m_szFen + "'"), sOut) << "read back from its file";
+        EXPECT_EQ(server.RequestCount(), nBefore + 1);
+    }
+}
+
 TEST_F(TCliOnlineTest, LinksAreListedAndOpenedWithoutAShell) {
     std::filesystem::create_directories("bin");
     std::ofstream("bin/xdg-open") << "#!/bin/sh\nprintf '%s\\n' \"$#\" > args.tmp\n"

@@ -452,7 +452,7 @@ TEST(SolveRun, BestDefenceShortcutsSkipTheEngine) {
 // A long best defence the solved problem's register answers: a four-mover's position after its
 // key, 12 plies left in a seven-mover's tree, every reply stored as "mate within 11 plies". The
 // run answers without the engine: the replies the register cannot shorten below 11 plies, which
-// are those the reference mates in three and no fewer.
+// are those the reference mates in three and no fewer, mated in three as the search would say.
 TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     InstallSearchEngine();
     TChessProblem shown;
@@ -497,7 +497,7 @@ TEST(SolveRun, LongBestDefenceIsAnsweredFromTheSolvedProblemsRegister) {
     std::sort(vFound.begin(), vFound.end());
     std::sort(vLongest.begin(), vLongest.end());
     EXPECT_EQ(vFound, vLongest);
-    EXPECT_EQ(longest.m_nMateMoves, 6);   // the register's bound: within 11 plies
+    EXPECT_EQ(longest.m_nMateMoves, 3);   // proved, not the register's bound of 11 plies
 }
 
 // A lost position whose longest defence takes searches of their own after the engine's: Black's
@@ -590,6 +590,36 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     if (!vSoFar.empty()) {
         EXPECT_TRUE(IsSameMove(*reported->m_move, vSoFar.front()));
     }
+}
+
+// The same position with every solution asked for: its 33 longest defences are ranked by trials.
+// A stop once the trials have begun is no answer: the run ends stopped, the longest defences are
+// kept as found (unranked, the stop said), and no defence by elimination stands in for them.
+TEST(SolveRun, AStopDuringTheRankingEndsTheRunStopped) {
+    InstallSearchEngine();
+    TChessProblem shown, source;
+    std::string sError;
+    ASSERT_TRUE(SetUpDefenceFromFen(source, "5N2/r1r1p2q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 b - - 0 1", 5, sError))
+        << sError;
+    std::unique_ptr<TPositionProblem> pWork = MakePositionProblem(*source.GetPosition(), 10, sError);
+    ASSERT_TRUE(pWork) << sError;
+    TSolveRun run;
+    std::atomic<bool> bTrials{false};
+    run.m_fnDefenceStep = [&](TDefenceStep eStep) {
+        if (eStep == TDefenceStep::Trials && !bTrials.exchange(true)) run.RequestStop();
+    };
+    ASSERT_TRUE(run.StartPosition(shown, std::move(pWork), TRunKind::BestDefence, TSolveRequest{true, 1}, nullptr));
+    run.Join();
+    ASSERT_TRUE(bTrials.load()) << "the longest defences are ranked";
+    EXPECT_EQ(run.Outcome().m_eCompletion, TSearchCompletion::Stopped);
+    EXPECT_TRUE(run.Outcome().m_vKeys.empty());
+    const TLongestDefence longest = run.LongestDefence();
+    EXPECT_TRUE(longest.m_bComplete) << "the longest were found before the stop";
+    EXPECT_EQ(longest.m_eRankingEnd, TLongestDefence::TRankingEnd::Stopped);
+    EXPECT_FALSE(longest.m_bRanked);
+    EXPECT_EQ(longest.m_vBest.size(), 33u);
+    EXPECT_EQ(longest.m_nMateMoves, 5);
+    EXPECT_FALSE(run.EliminatedDefence().has_value());
 }
 
 // Each run has a context of its own, made as it starts: a stop asked before its engine starts is

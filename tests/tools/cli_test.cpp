@@ -351,6 +351,11 @@ TEST_F(CliTest, RunsOfTheDriver) {
         {"--defence, an under-promotion that avoids the threat stays before the bar", {},
          {"solve", "--fen", "4b3/2N1P2n/3p2pP/n2N1kP1/3B2R1/7B/7p/1Kb5 b - - 0 1", "--mate", "4", "--defence"}, 0,
          {"...\nbest defence: h2h1n | c1d2 c1f4 h2h1q ", "result: mate"}, {}},
+        // Ra8-a4 alone avoids the threat: the bar follows it (the window, which lists the others
+        // under "Equivalent moves", shows none there).
+        {"--defence, one reply before the bar", {},
+         {"solve", "--fen", "r3k3/2Qp3R/1p6/1b6/3Kp3/8/5p2/8 b q - 0 1", "--mate", "3", "--defence"}, 0,
+         {"best defence: a8a4 | f2f1q f2f1r", "result: mate"}, {}},
         // The castling a FEN withholds is said as for the keys' solve, and the FEN's fields hold.
         {"--defence, a withheld castling is noted", {},
          {"solve", "--fen", "r3k3/8/8/8/8/8/8/4K2R b - - 0 1", "--mate", "1", "--defence"}, 0, {"result: no mate"},
@@ -359,6 +364,20 @@ TEST_F(CliTest, RunsOfTheDriver) {
          {"solve", "--fen", kDoubleStep + " f3 0 1", "--mate", "2", "--defence"}, 0, {"refutations: none", "result: mate"}, {}},
         {"--defence, en passant without the pawn", {}, {"solve", "--fen", kDoubleStep + " e3 0 1", "--mate", "2", "--defence"},
          1, {}, {"the en-passant square e3 does not fit the position: it needs a white pawn on e4"}},
+        // The best defence's notes, as a solve gives them: the one thread it searches in, more
+        // than nine queens and pawns of a colour, and a Black without a move.
+        {"--defence with threads asked for says it searches in one", {},
+         {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence", "--threads", "4"}, 0,
+         {"  threads: 1 (the best defence searches in one thread: --threads 4 is not used)", "result: mate"}, {}},
+        {"--defence without threads asked for", {}, {"solve", "--fen", "k7/8/1K6/8/8/8/8/7R b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  threads: 1", "result: mate"}, {}},
+        {"--defence with more than nine queens and pawns", {},
+         {"solve", "--fen", "4k3/pppppppp/8/8/8/8/PPPPPPPP/QQ2K3 b - - 0 1", "--mate", "1", "--defence"}, 0,
+         {"...Note: There are more than 9 queens and pawns of the same color."}, {}},
+        {"--defence of a checkmated Black", {}, {"solve", "--fen", "k7/1Q6/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is checkmated: there is no reply to defend with", "result: mate"}, {}},
+        {"--defence of a stalemated Black", {}, {"solve", "--fen", "k7/2Q5/1K6/8/8/8/8/8 b - - 0 1", "--mate", "2", "--defence"},
+         0, {"  note: Black is stalemated: there is no reply, and no mate", "result: no mate"}, {}},
     };
     for (const TCase& c : aCases) {
         for (const auto& [sName, sText] : c.m_vFiles) Write(sName, sText);

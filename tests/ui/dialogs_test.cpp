@@ -309,11 +309,12 @@ void TDialogsTest::TmpRegSaveDialogRefusesASizeNotAboveZero() {
     QVERIFY(!dialog.Submit());
     QVERIFY(dialog.isVisible());
     QCOMPARE(pPrompt->History().size(), std::size_t(1));
-    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText), QStringLiteral("Invalid value"));
-    dialog.m_pSize->setText(QStringLiteral(" 12MB"));
+    QCOMPARE(QString::fromStdWString(pPrompt->History().front().m_sText),
+             QStringLiteral("Invalid expected maximum file size \"0\" (a whole number of MB, min=1, max=4294967295)."));
+    dialog.m_pSize->setText(QStringLiteral(" 12 "));
     dialog.m_pCompress->setChecked(false);
     QVERIFY(dialog.Submit());
-    QCOMPARE(dialog.SizeMB(), 12);
+    QCOMPARE(dialog.SizeMB(), 12u);
     QVERIFY(!dialog.Compress());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     platform::SetPrompt(nullptr);

@@ -43,6 +43,21 @@ using namespace tarnwick::ui::test;
 class TWindowDataTest : public QObject, protected TWindowFixture {
     Q_OBJECT
 
+    // A window started anew in folder as its working folder (the view reads the tables of the
+    // working folder as it is when it first needs them); the folder before is the working
+    // folder again at the end of the scope.
+    struct TWindowInFolder {
+        std::filesystem::path m_back = std::filesystem::current_path();
+        TWindowInFolder(TWindowDataTest& test, const std::filesystem::path& folder) {
+            test.CleanupWindow(platform::TPromptAnswer::No);
+            std::filesystem::current_path(folder);
+            test.InitWindow();
+        }
+        ~TWindowInFolder() { std::filesystem::current_path(m_back); }
+        TWindowInFolder(const TWindowInFolder&) = delete;
+        TWindowInFolder& operator=(const TWindowInFolder&) = delete;
+    };
+
 private slots:
     void initTestCase();
     void init();
@@ -63,9 +78,11 @@ private slots:
     void AOneLineBlockIsAProblemOfItsOwnOpenedPastedAndSaved();
     void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
+    void APastedProblemSaysWhatItDidWithItsThreadsWord();
     void CopyingVariantsStepsBackAndTheMovesWaitToBeReplayed();
     void TheTableGenerationAsksFirstAndPauses();
     void TheTableCommandsNameADamagedTable();
+    void TheTablesAnswerWhereTheLineLeavesNoCastlingRight();
 
 private:
     // Writes the text as a file of the test folder and opens it in the window.
@@ -690,6 +707,51 @@ void TWindowDataTest::AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage() {
     QVERIFY2(sSaved.contains(QByteArray::fromStdString(sUnread)), sSaved.constData());
 }
 
+// A problem block pasted through the display's clipboard with a THREADS word its reader does not
+// take as written: the paste says what it did with it, as a file's open report does (in the
+// window's language), and a count taken as written says nothing.
+void TWindowDataTest::APastedProblemSaysWhatItDidWithItsThreadsWord() {
+    const struct {
+        const char* m_szWord;
+        int m_nLanguage;
+        const wchar_t* m_szNote;  // null: no note
+        std::int32_t m_nThreads;  // the problem's THREADS afterwards (-1: none)
+    } aRows[] = {
+        {"THREADS abc", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not abc: it is "
+         L"left out (the run's thread count is used).",
+         -1},
+        {"THREADS 300", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS is a whole number from 0 (one per physical core) to 64, not 300: 64 is "
+         L"used.",
+         300},
+        {"THREADS", kLanguageEnglish,
+         L"Options of the pasted problem:\nTHREADS without a count: it is left out (the run's thread count is used).", -1},
+        {"THREADS -2", kLanguagePolish,
+         L"Opcje wklejonego problemu:\nTHREADS przyjmuje liczbę całkowitą od 0 (jeden wątek na rdzeń fizyczny) do 64, nie "
+         L"-2: pominięto (użyto liczby wątków uruchomienia).",
+         -1},
+        {"THREADS 3", kLanguageEnglish, nullptr, 3},
+    };
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        QVERIFY(!OpenText("threads.cp", "UTF-8\n\n1 #2\n{\n\tFEN: k3N3/P7/K6p/8/8/8/8/8\n}\n").isEmpty());
+        const std::size_t nBefore = Prompts();
+        QApplication::clipboard()->setText(QStringLiteral("1 #3 %1 {\n\tFEN: 7k/8/8/8/8/8/8/K5R1\n}\n").arg(QLatin1String(r.m_szWord)));
+        m_pWindow->RunCommand(kCmdPaste);
+        const TChessProblem* p = CurrentProblem();
+        QVERIFY2(p && p->GetMoveCount() == 3, r.m_szWord);
+        QVERIFY2(p->m_nThreadsOption == r.m_nThreads, r.m_szWord);
+        if (!r.m_szNote) {
+            QVERIFY2(Prompts() == nBefore, qPrintable(QString::fromStdWString(LastPrompt().m_sText)));
+            continue;
+        }
+        QVERIFY2(Prompts() == nBefore + 1, r.m_szWord);
+        QCOMPARE(QString::fromStdWString(LastPrompt().m_sText), QString::fromWCharArray(r.m_szNote));
+        QCOMPARE(LastPrompt().m_eIcon, platform::TPromptIcon::Warning);
+    }
+}
+
 void TWindowDataTest::APastedPositionTakesNothingOfTheOldOne() {
     const QByteArray sFile =
         "UTF-8\n\n1 #2 AllSolutions StopOnDual THREADS 3\n//#TAGS\n//#Zugzwang\n//!VARIANTS\n"
@@ -827,14 +889,7 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
         f.seekp(1000);
         f.put(char(9));
     }
-    // The view reads the tables of the working folder as it is when it first needs them.
-    struct TBackTo {
-        std::filesystem::path m_path = std::filesystem::current_path();
-        ~TBackTo() { std::filesystem::current_path(m_path); }
-    } back;
-    CleanupWindow(platform::TPromptAnswer::No);
-    std::filesystem::current_path(folder);
-    InitWindow();
+    const TWindowInFolder window(*this, folder);
     OpenText("damaged.cp", "UTF-8\n1 #3 { FEN: 8/8/8/4k3/8/8/8/R3K3 }\n");
     TWindowModel& model = m_pWindow->Model();
     const std::wstring sFault = L"data file \"" + data.wstring() + L"\" does not match its manifest";
@@ -846,6 +901,47 @@ void TWindowDataTest::TheTableCommandsNameADamagedTable() {
     QVERIFY(!history.empty());
     QVERIFY2(history.back().m_sText.find(L"\nR - " + sFault + L"\n") != std::wstring::npos,
              QString::fromStdWString(history.back().m_sText).toUtf8().constData());
+}
+
+// After a Black move the status says White's mate as the table of the material has it, but only
+// for a whole position: while White may still castle (the queen moved, king and rook did not) the
+// table, which knows no castling, is not asked; after the rook has come to its corner from g1,
+// leaving no right, it is. There F5 answers a long best defence from the tables at once, where
+// a search would run for minutes.
+void TWindowDataTest::TheTablesAnswerWhereTheLineLeavesNoCastlingRight() {
+    const std::filesystem::path folder = Dir() / "rights";
+    std::filesystem::create_directories(folder);
+    {
+        tables::TGlobalRegisterMap map({folder, {}});
+        tables::TGeneratorOptions options;
+        options.m_nThreads = 4;
+        QVERIFY(tables::GeneratePrecalculatedData(map, "QR", options).m_bOk);
+        QVERIFY(tables::GeneratePrecalculatedData(map, "R", options).m_bOk);
+    }
+    const TWindowInFolder window(*this, folder);
+    OpenText("rights.cp", "UTF-8\n\n1 #6 { FEN: 4k3/8/8/8/8/8/8/3QK2R }\n2 #6 { FEN: 4k3/8/8/8/8/8/8/3QK1R1 }\n"
+                          "3 #21 { FEN: 8/8/8/8/8/3k4/8/4K1R1 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const auto fnPlay = [&](int nFrom, int nTo) { return model.PlayUserMove(MakeMove(nFrom, nTo)) == TUserMoveResult::Made; };
+    QVERIFY(fnPlay(3, 11));    // Qd1-d2, castling still open
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sHeld = model.StatusText();
+    QVERIFY2(sHeld.find(L"in current position") == std::wstring::npos &&
+                 sHeld.find(Text(TText::NoMateInPosition)) == std::wstring::npos,
+             QString::fromStdWString(sHeld).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1
+    QVERIFY(fnPlay(60, 53));   // Ke8-f7
+    const std::wstring sWhole = model.StatusText();
+    QVERIFY2(sWhole.starts_with(L"#") && sWhole.find(L" in current position") != std::wstring::npos,
+             QString::fromStdWString(sWhole).toUtf8().constData());
+    m_pWindow->RunCommand(kCmdNext);
+    QVERIFY(fnPlay(6, 7));     // Rg1-h1, twenty moves left
+    m_pWindow->RunCommand(kCmdSolve);
+    QTRY_VERIFY_WITH_TIMEOUT(model.SolveState() == TSolveState::Idle, 30000);
+    const std::wstring sDefence = model.StatusText();
+    QVERIFY2(sDefence.starts_with(Text(TText::MatesWhateverBlackDoes) + L"Kd3-c4" + Text(TText::EquivalentMoves) + L"Kd3-e4 ("),
+             QString::fromStdWString(sDefence).toUtf8().constData());
 }
 
 QTEST_MAIN(TWindowDataTest)

@@ -17,9 +17,12 @@
 
 #include "core/fen.h"
 #include "platform/file_dialog.h"
+#include "platform/ini_file.h"
 #include "platform/log.h"
 #include "platform/text.h"
 #include "problem/collection.h"
+#include "registers/temporary/tmpreg_file.h"
+#include "ui/model/autosave.h"
 #include "ui/model/unsaved_recovery.h"
 #include "ui/qt_platform.h"
 #include "ui/stop_signals.h"
@@ -48,6 +51,8 @@ private slots:
     void ANewProblemComesBackOnTheFileAsItIsAndTheSaveAsksFirst();
     void AKingTakenOffTheBoardComesBackToBeCorrected();
     void ProblemsAppendedWhileTheirQuestionIsOpenAreKept();
+    void AnOfferThatOpensAnotherFileThanTheOneNamedSaysSo();
+    void TheWindowsOwnProblemOfNoFileIsOfferedAsSuch();
 
 private:
     // SIGTERM as a logout sends it, through the window's own handler: the window closes.
@@ -233,6 +238,106 @@ void TWindowKeptChangesTest::ProblemsAppendedWhileTheirQuestionIsOpenAreKept() {
     QVERIFY2(bAppended, "the appended problem did not come back");
     QVERIFY(IsCollectionUnsaved());
     QCOMPARE(SampleBytes(), sBefore);
+}
+
+// A start with a file named on the command line: a Yes to the kept changes of another file, or to
+// the interrupted analysis, opens something else in its place; the question says so before the
+// answer, and the status line after it names the file that was not opened.
+void TWindowKeptChangesTest::AnOfferThatOpensAnotherFileThanTheOneNamedSaysSo() {
+    const std::filesystem::path other = Dir() / "other.cp";
+    std::ofstream(other) << "1 #1\n{\n\tFEN: k7/8/1K6/8/8/8/8/7R\n}\n";
+    const std::wstring sOther = platform::Utf8ToWide(other.string());
+    QVERIFY(m_pWindow->Model().ShiftPosition(1));
+    EndBySignal();
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    const std::size_t nBefore = Prompts();
+    (void)m_pWindow->OpenAtStart(sOther, true);
+    QCOMPARE(OpenCollection().Path(), platform::Utf8ToWide((Dir() / "sample.cp").string()));
+    QVERIFY(Prompts() > nBefore);
+    const std::wstring sAsked = m_pPrompt->History()[nBefore].m_sText;
+    QVERIFY2(sAsked.ends_with(L"\n\nYes opens it in place of the file named on the command line:\n" + sOther),
+             platform::WideToUtf8(sAsked).c_str());
+    const std::wstring sStatus = m_pWindow->Model().StatusText();
+    QVERIFY2(sStatus.ends_with(L"\nThe file named on the command line, " + sOther +
+                               L", was not opened: the kept changes were opened in its place (File > Open opens it)."),
+             platform::WideToUtf8(sStatus).c_str());
+
+    // The interrupted analysis of a writer that is gone, offered at the next start with the file
+    // named again.
+    const TAutoSavePaths paths = m_pWindow->Model().AutoSavePaths();
+    TChessProblem& problem = *m_pWindow->Model().Problem();
+    TAggregatedTemporaryChessboardRegister* pRegister = problem.EnsureTempRegister();
+    QVERIFY(pRegister != nullptr);
+    QVERIFY(SaveTempRegisterToFile(*pRegister, problem.m_nPlies, paths.Register(), false, true, 64) != 0);
+    QVERIFY(WriteAutoSaveSet(problem, paths));
+    platform::WriteIniInt(paths.Ini(), L"AutoSave", L"ProcessId", 0x3FFFFFF0);
+    m_pWindow.reset();
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    const std::size_t nResumeBefore = Prompts();
+    QVERIFY(m_pWindow->OpenAtStart(sOther, true));
+    QCOMPARE(OpenCollection().Path(), paths.Problem().wstring());
+    const std::wstring sResume = m_pPrompt->History()[nResumeBefore].m_sText;
+    QVERIFY2(sResume.ends_with(L"Do you want to use it automatically and resume interrupted analysis?\n\nYes resumes it in "
+                               L"place of the file named on the command line:\n" + sOther),
+             platform::WideToUtf8(sResume).c_str());
+    QVERIFY2(m_pWindow->Model().StatusText().find(L"The file named on the command line, " + sOther + L", was not opened") !=
+                 std::wstring::npos,
+             platform::WideToUtf8(m_pWindow->Model().StatusText()).c_str());
+}
+
+// A start whose file does not read leaves the window its own problem and no file: that problem
+// changed, SIGTERM; the next start offers it as the window's one problem of no file, in the
+// user's language, not as "the file's 1 problems of (no name)", and says so once it is open again.
+void TWindowKeptChangesTest::TheWindowsOwnProblemOfNoFileIsOfferedAsSuch() {
+    const std::filesystem::path unread = Dir() / "unread.cp";
+    QVERIFY(WriteBytes(unread, QByteArray("\xFF\xFE\x00\x00", 4)));
+    m_pWindow.reset();
+    OpenCollection().Clear();
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    (void)m_pWindow->OpenAtStart(platform::Utf8ToWide(unread.string()), false);
+    QVERIFY(OpenCollection().Path().empty());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(1));
+    QVERIFY(m_pWindow->Model().ShiftPosition(1));
+    EndBySignal();
+    const struct {
+        int m_nLanguage;
+        const wchar_t* m_szAsked;
+    } aRows[] = {
+        {kLanguageEnglish, L"The window's problem (it belongs to no file), with its unsaved changes, was kept in file\n"},
+        {kLanguagePolish, L"Problem okna (nie należy do żadnego pliku) z niezapisanymi zmianami zachowano w pliku\n"},
+        {kLanguageUkrainian, L"Проблему вікна (вона не належить жодному файлу) з незбереженими змінами збережено у файлі\n"},
+    };
+    const std::optional<TUnsavedSet> set = FindUnsavedSet(Dir() / "SavedTmpRegisterData");
+    QVERIFY(set.has_value());
+    for (const auto& r : aRows) {
+        SetLanguageIndex(r.m_nLanguage);
+        const std::wstring sAsked = UnsavedSetQuestion(*set);
+        QVERIFY2(sAsked.find(r.m_szAsked) != std::wstring::npos, platform::WideToUtf8(sAsked).c_str());
+        for (const wchar_t* sz : {L"(no name)", L"(bez nazwy)", L"(без назви)"})
+            QVERIFY2(sAsked.find(sz) == std::wstring::npos, platform::WideToUtf8(sAsked).c_str());
+    }
+    SetLanguageIndex(kLanguageEnglish);
+    InitWindow(TPromptAnswer::No);
+    m_pWindow->Model().SetAutoSaveBase(Dir());
+    m_pPrompt->Script({TPromptAnswer::Yes});
+    const std::size_t nBefore = Prompts();
+    (void)m_pWindow->OpenAtStart(platform::Utf8ToWide((Dir() / "sample.cp").string()), true, true);
+    QVERIFY(Prompts() > nBefore);
+    const std::wstring sAsked = m_pPrompt->History()[nBefore].m_sText;
+    QVERIFY2(sAsked.find(L"Do you want to open it again, unsaved (a save asks for a file name)?\n(No deletes the kept problem.)") !=
+                 std::wstring::npos,
+             platform::WideToUtf8(sAsked).c_str());
+    QVERIFY(OpenCollection().Path().empty());
+    QVERIFY(IsCollectionUnsaved());
+    QVERIFY2(m_pWindow->Model().StatusText().starts_with(L"The window's problem (it belongs to no file), with its unsaved "
+                                                         L"changes, kept when a stop signal closed the program, is open "
+                                                         L"again: a save asks for a file name"),
+             platform::WideToUtf8(m_pWindow->Model().StatusText()).c_str());
 }
 
 QTEST_MAIN(TWindowKeptChangesTest)

@@ -10,9 +10,13 @@
 #include <QTest>
 #include <QTimer>
 
+#include <QLineEdit>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 
 #include "platform/file_dialog.h"
 #include "platform/prompt.h"
@@ -59,6 +63,7 @@ private slots:
     void APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne();
     void TheFileDialogsOpenBesideTheOpenFile();
     void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
+    void TheSizeIsReadAsTheCommandLineReadsItAndBoundsThePackedFile();
 
 private:
     [[nodiscard]] std::string LastText() const { return platform::WideToUtf8(LastPrompt().m_sText); }
@@ -269,6 +274,61 @@ void TWindowRegisterSaveTest::EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFil
     QCOMPARE(fnEnter(platform::TPromptButtons::YesNo, true), TPromptAnswer::No);
     QCOMPARE(fnEnter(platform::TPromptButtons::OkCancel, true), TPromptAnswer::Cancel);
     QVERIFY(!platform::SafeDefaultAsked());
+}
+
+// The size field of the save dialog, typed into on the real display: what the command line's
+// "register save --mb" refuses is refused with the range and the dialog stays open; the size
+// taken bounds the file written, packed: a register of crowded boards, whose records pack to
+// less than a fifth, gives a packed file of at most 1 MiB, holding more results than a plain one.
+void TWindowRegisterSaveTest::TheSizeIsReadAsTheCommandLineReadsItAndBoundsThePackedFile() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    TAggregatedTemporaryChessboardRegister& reg = Register();
+    reg.SetHashSize(0x10000, true);
+    std::mt19937 rng(11);
+    std::vector<int> aSquares(64);
+    for (int i = 0; i < 64; ++i) aSquares[std::size_t(i)] = i;
+    constexpr std::uint8_t aCodes[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+    for (int n = 0; n < 100'000; ++n) {
+        std::shuffle(aSquares.begin(), aSquares.end(), rng);
+        TBoard64 board{};
+        board[std::size_t(aSquares[0])] = 0x41;
+        board[std::size_t(aSquares[1])] = 0x81;
+        for (std::size_t i = 2; i < 22; ++i) board[std::size_t(aSquares[i])] = aCodes[rng() % 8];
+        reg.StoreResult(3, board, false, 0, 0, 1);
+    }
+    TWindowModel& model = m_pWindow->Model();
+    model.SetAutoSaveBase(Dir());
+    const fs::path file = model.DefaultTempRegisterPath();
+    QVERIFY(!file.empty());
+    // Typed into the dialog one after the other, each with Enter; the last one is taken.
+    const QStringList vTyped{QStringLiteral("12MB"), QStringLiteral("4294967296"), QStringLiteral("0"), QStringLiteral("1")};
+    qsizetype nTyped = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+        auto* pDialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!pDialog || pDialog->objectName() != QStringLiteral("TmpRegSaveDialog") || nTyped == vTyped.size()) return;
+        auto* pField = pDialog->findChild<QLineEdit*>();
+        pField->selectAll();
+        QTest::keyClicks(pField, vTyped[nTyped++]);
+        QTest::keyClick(pField, Qt::Key_Return);
+    });
+    typist.start(100);
+    const std::size_t nBefore = Prompts();
+    m_pWindow->RunCommand(kCmdSaveTmpRegDefault);
+    typist.stop();
+    QCOMPARE(nTyped, vTyped.size());
+    const auto vHistory = m_pPrompt->History();
+    QVERIFY(vHistory.size() >= nBefore + 4);
+    for (qsizetype i = 0; i < 3; ++i)
+        QCOMPARE(QString::fromStdWString(vHistory[nBefore + std::size_t(i)].m_sText),
+                 QStringLiteral("Invalid expected maximum file size \"%1\" (a whole number of MB, min=1, max=4294967295).")
+                     .arg(vTyped[i]));
+    QVERIFY2(fs::exists(file), LastText().c_str());
+    QVERIFY2(fs::file_size(file) <= 1u << 20, std::to_string(fs::file_size(file)).c_str());
+    const std::uint64_t nPlainFit = ((1u << 20) - 68 - 24 - 2 * kTmpRegHeaderBytes) / kTmpRegItemBytes;
+    QVERIFY2(ResultsIn(file) > nPlainFit, std::to_string(ResultsIn(file)).c_str());
+    QVERIFY2(LastText().find("\nWritten: " + std::to_string(ResultsIn(file)) + " of 100000 results.") != std::string::npos,
+             LastText().c_str());
 }
 
 QTEST_MAIN(TWindowRegisterSaveTest)

@@ -17,6 +17,7 @@
 #include "ui/model/commands.h"
 #include "ui/model/tmpreg_files.h"
 #include "ui/model/texts.h"
+#include "ui/model/unsaved_recovery.h"
 
 namespace tarnwick::ui {
 namespace {
@@ -148,7 +149,7 @@ std::wstring MenuPathOf(std::uint16_t nCommand) {
 
 }  // namespace
 
-bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer) {
+bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer, const std::wstring* pInPlaceOf) {
     if (eOffer == TRecoveryOffer::None) return false;
     const std::wstring sStart =
         TextWith(TText::RecoveryClosedForcibly, {paths.Register().wstring(), MenuPathOf(kCmdLoadTmpReg)});
@@ -157,7 +158,8 @@ bool OfferRecovery(const TAutoSavePaths& paths, TRecoveryOffer eOffer) {
                           Text(TText::Information), platform::TPromptButtons::Ok, platform::TPromptIcon::Information);
         return false;
     }
-    return platform::AskUser(sStart + Text(TText::RecoveryResumeQuestion),
+    return platform::AskUser(sStart + Text(TText::RecoveryResumeQuestion) +
+                                 (pInPlaceOf ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, true) : std::wstring()),
                              Text(TText::Information), platform::TPromptButtons::YesNo,
                              platform::TPromptIcon::Question) == platform::TPromptAnswer::Yes;
 }

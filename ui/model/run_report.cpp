@@ -123,10 +123,9 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
                             : i == longest.m_nSeparator ? std::wstring(L" | ")
                                                             : std::wstring(L", ")) +
                            Widen(MoveText(vDefence[i]));
-            // Trials cut short rank nothing: the list stands unranked, and says why.
-            if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped)
-                sStatus += Text(TText::StoppedByUser);
-            else if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Failed)
+            // Trials that failed rank nothing: the list stands unranked, and says why. (A ranking
+            // the user stopped ends the run stopped: see StoppedDefenceStatus.)
+            if (longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Failed)
                 sStatus += Text(TText::DefenceRankingFailed);
         } else if (const std::optional<TEliminatedDefence>& elim = r.m_eliminated; elim && elim->m_move) {
             // The longest defence was not found: the reply left when those proved to lose
@@ -143,6 +142,22 @@ std::wstring CompleteDefenceStatus(const TRunReport& r, const std::string& sKeys
     else
         // Neither proved mated nor refuted: an undecided answer is never shown as either.
         sStatus = Text(TText::DefenceUndecided);
+    return sStatus;
+}
+
+// A best defence's run the user stopped: the refutations found so far; when the stop cut the
+// ranking of the equally long defences short, that it was stopped and the longest replies, not
+// ranked (none is named the best, none is played); else that the analysis was stopped.
+std::wstring StoppedDefenceStatus(const TRunReport& r, const std::string& sKeys) {
+    if (!sKeys.empty()) return Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+    const TLongestDefence& longest = r.m_longest;
+    std::wstring sStatus = Text(TText::AnalysisStoppedByUser);
+    if (r.m_ucDefence == RESULT_MATE && longest.m_eRankingEnd == TLongestDefence::TRankingEnd::Stopped &&
+        longest.m_bComplete && longest.m_nMateMoves > 0 && !longest.m_vBest.empty()) {
+        sStatus += Text(TText::RankingStoppedLongestReplies);
+        for (std::size_t i = 0; i < longest.m_vBest.size(); ++i)
+            sStatus += (i > 0 ? L", " : L"") + Widen(BoardMoveText(r.m_root, longest.m_vBest[i]));
+    }
     return sStatus;
 }
 
@@ -220,9 +235,7 @@ TRunStatus RunStatus(const TRunReport& r) {
         break;
     case TSearchCompletion::Stopped:
         if (bDefence)
-            // A defence run stopped: the refutations found so far, or that the analysis was stopped.
-            sStatus = sKeys.empty() ? Text(TText::AnalysisStoppedByUser)
-                                    : Text(TText::RefutationsFound) + Widen(sKeys) + Text(TText::StoppedByUser);
+            sStatus = StoppedDefenceStatus(r, sKeys);
         else
             sStatus = Text(TText::SearchStopped) + (sKeys.empty() ? L"" : L": " + Widen(sKeys));
         break;

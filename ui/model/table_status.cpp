@@ -61,8 +61,7 @@ std::wstring MaterialSummary(const TChessboard& node, tables::TGlobalRegisterMap
     if (!pMap || !node.WhiteToMove() || node.IsBlackInCheck()) return s;
     // The tables know boards, not rights: a position that keeps a castling right or an open en
     // passant capture is not the one they valued.
-    if (!BoardIdentifiesPosition(node) || RemainingCastlingRights(node, true) != 0 || RemainingCastlingRights(node, false) != 0)
-        return s;
+    if (!HasNoCastlingOrEnPassantRights(node)) return s;
     if (fnReading) fnReading();
     const auto pRegister = DisplayRegister(node, *pMap);
     if (!pRegister) return s;

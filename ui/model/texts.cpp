@@ -542,6 +542,9 @@ constexpr std::array<TTextRow, std::size_t(Count)> kTexts{{
      L"Немає даних у тимчасовому реєстрі.\n\nПредставлений захист чорних може бути неправильним."},
     {StoppedByUser, L" (przerwane przez użytkownika)", L" (stopped by user)", L" (зупинено користувачем)"},
     {AnalysisStoppedByUser, L"Analiza przerwana przez użytkownika", L"Analysis stopped by user", L"Аналіз зупинено користувачем"},
+    {RankingStoppedLongestReplies, L" podczas szeregowania równie długich obron, żadna nie jest wskazana jako najlepsza. Najdłużej bronią się (bez kolejności): ",
+     L" while the equally long defences were ranked: none is named the best. The longest replies, not ranked: ",
+     L" під час упорядкування однаково довгих захистів, жоден не названо найкращим. Найдовше тримаються (без порядку): "},
     {NoValidMoveFound, L"Nie znaleziono prawidłowego posunięcia", L"No valid move found", L"Не знайдено допустимого ходу"},
     // The engine's own question, in English in every language.
     {EngineWantsThreads, L"Silnik chce wymusić inną liczbę wątków (%d). Czy akceptujesz?",

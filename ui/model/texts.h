@@ -67,7 +67,7 @@ enum class TText : std::uint16_t {
     SaveVariantAsMenu, ShowVariantMenu, RemoveVariantMenu, RenameVariantMenu, AnimateMainVariantMenu, AnimateVariantMenu,
     StopAnimatingVariantMenu, SaveMovesAsMainVariantMenu, SaveMovesAsVariantMenu, AnimateMainVariantBarMenu,
     StopVariantAnimationMenu, OnlyReplyNotDefence, OnlyShortMateReplyNotDefence, OnlyShortMateReply,
-    DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
+    DefenceMayBeIncorrect, StoppedByUser, AnalysisStoppedByUser, RankingStoppedLongestReplies, NoValidMoveFound, EngineWantsThreads, RemainingMovesTip,
     PanelSeconds, PanelNodes,
     LanguageDuringRegression, NavigationDuringRegression, SaveTmpRegDefaultMenu, LoadTmpRegDefaultMenu, StipulationPlus10, StipulationMinus10,
     SelectProblemNumberMenu, SelectProblemFromListMenu, AffinityMenu, ScalingWarning, ProblemsInThisFile, NoMateInPosition, MateInCurrentPosition,

@@ -1,6 +1,5 @@
 #include "ui/model/tmpreg_files.h"
 
-#include <cwctype>
 
 #include "platform/text.h"
 #include "problem/chess_problem.h"
@@ -88,18 +87,21 @@ TTmpRegLoadReport LoadTempRegisterReport(TChessProblem& problem, const std::file
     return r;
 }
 
-std::optional<int> ReadSaveSizeMB(const std::wstring& sField) {
-    std::size_t i = 0;
-    const std::wstring s = sField.substr(0, 1022);
-    while (i < s.size() && std::iswspace(s[i])) ++i;
-    long long n = 0;
-    bool bDigits = false;
-    for (; i < s.size() && s[i] >= L'0' && s[i] <= L'9'; ++i) {
-        n = std::min<long long>(n * 10 + (s[i] - L'0'), 0x7FFFFFFF);
-        bDigits = true;
-    }
-    if (!bDigits || n <= 0) return std::nullopt;
-    return int(n);
+std::optional<std::uint32_t> ReadSaveSizeMB(const std::wstring& sField) {
+    const TSaveSizeRead read = ReadRegisterSaveMiB(platform::WideToUtf8(sField));
+    if (read.m_eReading != TSaveSizeReading::Taken) return std::nullopt;
+    return read.m_nMiB;
+}
+
+std::wstring SaveSizeRefusedText(const std::wstring& sField, int nLanguage) {
+    std::wstring sShown = sField;
+    if (sShown.size() > 20) sShown = sShown.substr(0, 20) + L"...";
+    const std::wstring sRange = L"min=" + std::to_wstring(kLeastRegisterSaveMiB) + L", max=" + std::to_wstring(kMostRegisterSaveMiB);
+    return SelectLangText(nLanguage, L"Niepoprawny oczekiwany maksymalny rozmiar pliku \"" + sShown + L"\" (liczba całkowita MB, " +
+                              sRange + L").",
+                          L"Invalid expected maximum file size \"" + sShown + L"\" (a whole number of MB, " + sRange + L").",
+                          L"Недійсний очікуваний максимальний розмір файлу \"" + sShown + L"\" (ціле число МБ, " + sRange +
+                              L").");
 }
 
 }  // namespace tarnwick::ui

@@ -253,10 +253,6 @@ std::filesystem::path UserDataFolder() {
 
 namespace {
 
-std::wstring SetFileName(const TUnsavedSet& set) {
-    return set.m_sFile.empty() ? SelectLangText(L"(bez nazwy)", L"(no name)", L"(без назви)") : set.m_sFile;
-}
-
 // How many of a whole file's problems were changed, when that is known: " (1 changed)".
 std::wstring ChangedCountNote(const TUnsavedSet& set) {
     if (set.m_nChanged < 0) return {};
@@ -264,10 +260,84 @@ std::wstring ChangedCountNote(const TUnsavedSet& set) {
     return SelectLangText(L" (zmienione: " + n + L")", L" (" + n + L" changed)", L" (змінені: " + n + L")");
 }
 
+// The question about a set that stands for all the problems of the window: those of a file, or,
+// without one, the window's own (a save then asks for a name). One problem is said as one.
+std::wstring WholeSetQuestion(const TUnsavedSet& set, const std::wstring& sKept) {
+    const bool bOne = set.m_nProblems == 1;
+    const std::wstring n = std::to_wstring(set.m_nProblems);
+    if (set.m_sFile.empty()) {
+        if (bOne)
+            return SelectLangText(
+                L"Problem okna (nie należy do żadnego pliku) z niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                    L"\n\nCzy otworzyć go ponownie jako niezapisany (zapis zapyta o nazwę pliku)?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                L"The window's problem (it belongs to no file), with its unsaved changes, was kept in file\n" + sKept +
+                    L"\n\nDo you want to open it again, unsaved (a save asks for a file name)?\n(No deletes the kept problem.)",
+                L"Проблему вікна (вона не належить жодному файлу) з незбереженими змінами збережено у файлі\n" + sKept +
+                    L"\n\nВідкрити її знову як незбережену (збереження запитає ім'я файлу)?\n(Відповідь «Ні» видаляє збережену проблему.)");
+        return SelectLangText(
+            L"Problemy okna (" + n + L"; nie należą do żadnego pliku) z niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                L"\n\nCzy otworzyć je ponownie jako niezapisane (zapis zapyta o nazwę pliku)?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
+            L"The window's " + n + L" problems (they belong to no file), with the unsaved changes, were kept in file\n" +
+                sKept + L"\n\nDo you want to open them again, unsaved (a save asks for a file name)?\n(No deletes the kept "
+                        L"problems.)",
+            L"Проблеми вікна (" + n + L"; вони не належать жодному файлу) з незбереженими змінами збережено у файлі\n" + sKept +
+                L"\n\nВідкрити їх знову як незбережені (збереження запитає ім'я файлу)?\n(Відповідь «Ні» видаляє збережені проблеми.)");
+    }
+    if (bOne)
+        return SelectLangText(L"Jedyny problem pliku\n" + set.m_sFile + L"\nz niezapisanymi zmianami zachowano w pliku\n" + sKept +
+                                  L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                              L"The file's one problem, with its unsaved changes, of\n" + set.m_sFile + L"\nwas kept in file\n" +
+                                  sKept + L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
+                                          L"problem.)",
+                              L"Єдину проблему файлу\n" + set.m_sFile + L"\nз незбереженими змінами збережено у файлі\n" + sKept +
+                                  L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)");
+    return SelectLangText(L"Wszystkie problemy pliku (" + n + L"), z niezapisanymi zmianami" + ChangedCountNote(set) + L",\n" +
+                              set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                              L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
+                          L"The file's " + n + L" problems, with the unsaved changes" + ChangedCountNote(set) + L", of\n" +
+                              set.m_sFile + L"\nwere kept in file\n" + sKept +
+                              L"\n\nDo you want to open them as unsaved changes of that file?\n(No deletes the kept problems.)",
+                          L"Усі проблеми файлу (" + n + L"), з незбереженими змінами" + ChangedCountNote(set) + L",\n" +
+                              set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                              L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
+}
+
+// The status line once a whole set was opened again.
+std::wstring WholeSetOpenedText(const TUnsavedSet& set) {
+    const bool bOne = set.m_nProblems == 1;
+    const std::wstring n = std::to_wstring(set.m_nProblems);
+    if (set.m_sFile.empty())
+        return bOne ? SelectLangText(L"Problem okna (nie należy do żadnego pliku) z niezapisanymi zmianami, zachowany przy "
+                                     L"zamknięciu sygnałem, jest znowu otwarty: zapis zapyta o nazwę pliku",
+                                     L"The window's problem (it belongs to no file), with its unsaved changes, kept when a stop "
+                                     L"signal closed the program, is open again: a save asks for a file name",
+                                     L"Проблему вікна (вона не належить жодному файлу) з незбереженими змінами, збережену під час "
+                                     L"закриття сигналом, знову відкрито: збереження запитає ім'я файлу")
+                    : SelectLangText(L"Problemy okna (" + n + L"; nie należą do żadnego pliku) z niezapisanymi zmianami, "
+                                     L"zachowane przy zamknięciu sygnałem, są znowu otwarte: zapis zapyta o nazwę pliku",
+                                     L"The window's " + n + L" problems (they belong to no file), with the unsaved changes, kept "
+                                     L"when a stop signal closed the program, are open again: a save asks for a file name",
+                                     L"Проблеми вікна (" + n + L"; вони не належать жодному файлу) з незбереженими змінами, "
+                                     L"збережені під час закриття сигналом, знову відкрито: збереження запитає ім'я файлу");
+    if (bOne)
+        return SelectLangText(L"Jedyny problem pliku " + set.m_sFile + L" z niezapisanymi zmianami, zachowany przy zamknięciu "
+                                  L"sygnałem, jest znowu otwarty: zapisz go lub nie",
+                              L"The file's one problem of " + set.m_sFile + L", with its unsaved changes, kept when a stop "
+                                  L"signal closed the program, is open again: save it or not",
+                              L"Єдину проблему файлу " + set.m_sFile + L" з незбереженими змінами, збережену під час закриття "
+                                  L"сигналом, знову відкрито: збережіть її або ні");
+    return SelectLangText(L"Wszystkie problemy (" + n + L") pliku " + set.m_sFile + L", z niezapisanymi zmianami" +
+                              ChangedCountNote(set) + L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
+                          L"The file's " + n + L" problems of " + set.m_sFile + L", with the unsaved changes" +
+                              ChangedCountNote(set) + L", kept when a stop signal closed the program, are open again: save them "
+                                                      L"or not",
+                          L"Усі проблеми (" + n + L") файлу " + set.m_sFile + L", з незбереженими змінами" +
+                              ChangedCountNote(set) + L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
+}
+
 }  // namespace
 
-std::wstring UnsavedSetQuestion(const TUnsavedSet& set) {
-    const std::wstring sFile = SetFileName(set);
+std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf) {
     const std::wstring sKept = set.m_problems.wstring();
     const std::wstring sHead = SelectLangText(
         L"Program został ostatnio zamknięty sygnałem systemu (wylogowanie, zatrzymanie usługi), bez pytania o "
@@ -276,36 +346,70 @@ std::wstring UnsavedSetQuestion(const TUnsavedSet& set) {
         L"ask about unsaved changes.\n\n",
         L"Програму востаннє закрито сигналом системи (вихід із сеансу, зупинка служби), без питання про "
         L"незбережені зміни.\n\n");
+    const std::wstring sInPlaceOf =
+        pInPlaceOf && OpensAnotherFileThan(set, *pInPlaceOf)
+            ? InPlaceOfNamedFileQuestionNote(*pInPlaceOf, false, !set.m_bWhole || set.m_nProblems == 1)
+            : std::wstring();
+    if (set.m_bWhole) return sHead + WholeSetQuestion(set, sKept) + sInPlaceOf;
     if (set.m_bNew)
-        return sHead + SelectLangText(L"Nowy problem pliku\n" + sFile + L"\nzachowano w pliku\n" + sKept +
-                                          L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
-                                      L"A new problem of file\n" + sFile + L"\nwas kept in file\n" + sKept +
-                                          L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
-                                          L"problems.)",
-                                      L"Нову проблему файлу\n" + sFile + L"\nзбережено у файлі\n" + sKept +
-                                          L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
-    const std::wstring sTail = SelectLangText(
-        L"\nzachowano w pliku\n" + sKept +
-            L"\n\nCzy otworzyć je jako niezapisane zmiany tego pliku?\n(Odpowiedź „Nie” usuwa zachowane problemy.)",
-        (set.m_bWhole ? L"\nwere kept in file\n" : L"\nwas kept in file\n") + sKept +
-            (set.m_bWhole ? L"\n\nDo you want to open them as unsaved changes of that file?"
-                          : L"\n\nDo you want to open it as an unsaved change of that file?") +
-            L"\n(No deletes the kept problems.)",
-        L"\nзбережено у файлі\n" + sKept +
-            L"\n\nВідкрити їх як незбережені зміни цього файлу?\n(Відповідь «Ні» видаляє збережені проблеми.)");
-    if (!set.m_bWhole)
-        return sHead + SelectLangText(L"Zmieniony problem pliku\n", L"The changed problem of file\n",
-                                      L"Змінену проблему файлу\n") + sFile + sTail;
-    const std::wstring n = std::to_wstring(set.m_nProblems);
+        return sHead +
+               SelectLangText(L"Nowy problem pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                                  L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                              L"A new problem of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
+                                  L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept "
+                                  L"problem.)",
+                              L"Нову проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                                  L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
+               sInPlaceOf;
     return sHead +
-           SelectLangText(L"Wszystkie problemy pliku (" + n + L"), z niezapisanymi zmianami" + ChangedCountNote(set) + L",\n",
-                          L"The file's " + n + L" problems, with the unsaved changes" + ChangedCountNote(set) + L", of\n",
-                          L"Усі проблеми файлу (" + n + L"), з незбереженими змінами" + ChangedCountNote(set) + L",\n") +
-           sFile + sTail;
+           SelectLangText(L"Zmieniony problem pliku\n" + set.m_sFile + L"\nzachowano w pliku\n" + sKept +
+                              L"\n\nCzy otworzyć go jako niezapisaną zmianę tego pliku?\n(Odpowiedź „Nie” usuwa zachowany problem.)",
+                          L"The changed problem of file\n" + set.m_sFile + L"\nwas kept in file\n" + sKept +
+                              L"\n\nDo you want to open it as an unsaved change of that file?\n(No deletes the kept problem.)",
+                          L"Змінену проблему файлу\n" + set.m_sFile + L"\nзбережено у файлі\n" + sKept +
+                              L"\n\nВідкрити її як незбережену зміну цього файлу?\n(Відповідь «Ні» видаляє збережену проблему.)") +
+           sInPlaceOf;
+}
+
+bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed) {
+    if (set.m_sFile.empty()) return true;
+    const std::filesystem::path named = platform::PathOf(sNamed), own = platform::PathOf(set.m_sFile);
+    std::error_code ec;
+    if (std::filesystem::equivalent(named, own, ec)) return false;
+    // Not both there: the names, made whole, tell.
+    return std::filesystem::weakly_canonical(named, ec) != std::filesystem::weakly_canonical(own, ec);
+}
+
+std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne) {
+    return bResume ? SelectLangText(L"\n\nTak wznawia analizę zamiast otwarcia pliku podanego w wierszu polecenia:\n" + sNamed,
+                                    L"\n\nYes resumes it in place of the file named on the command line:\n" + sNamed,
+                                    L"\n\nТак відновлює аналіз замість відкриття файлу, указаного в командному рядку:\n" + sNamed)
+           : bOne ? SelectLangText(L"\n\nTak otwiera go zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens it in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває її замість файлу, указаного в командному рядку:\n" + sNamed)
+                  : SelectLangText(L"\n\nTak otwiera je zamiast pliku podanego w wierszu polecenia:\n" + sNamed,
+                                   L"\n\nYes opens them in place of the file named on the command line:\n" + sNamed,
+                                   L"\n\nТак відкриває їх замість файлу, указаного в командному рядку:\n" + sNamed);
+}
+
+std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume) {
+    return bResume ? SelectLangText(L"\nPlik podany w wierszu polecenia, " + sNamed +
+                                        L", nie został otwarty: w jego miejsce wznowiono przerwaną analizę (Plik > Otwórz go otwiera).",
+                                    L"\nThe file named on the command line, " + sNamed +
+                                        L", was not opened: the interrupted analysis was resumed in its place (File > Open opens it).",
+                                    L"\nФайл, указаний у командному рядку, " + sNamed +
+                                        L", не відкрито: замість нього відновлено перерваний аналіз (Файл > Відкрити відкриває його).")
+                   : SelectLangText(L"\nPlik podany w wierszu polecenia, " + sNamed +
+                                        L", nie został otwarty: w jego miejsce otwarto zachowane zmiany (Plik > Otwórz go otwiera).",
+                                    L"\nThe file named on the command line, " + sNamed +
+                                        L", was not opened: the kept changes were opened in its place (File > Open opens it).",
+                                    L"\nФайл, указаний у командному рядку, " + sNamed +
+                                        L", не відкрито: замість нього відкрито збережені зміни (Файл > Відкрити відкриває його).");
 }
 
 std::wstring UnsavedSetOpenedText(const TUnsavedSet& set) {
-    const std::wstring sFile = SetFileName(set);
+    const std::wstring sFile = set.m_sFile.empty() ? SelectLangText(L"(bez nazwy)", L"(no name)", L"(без назви)") : set.m_sFile;
+    if (set.m_bWhole) return WholeSetOpenedText(set);
     if (set.m_bNew)
         return SelectLangText(L"Nowy problem pliku " + sFile + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty: "
                                   L"zapisz go lub nie",
@@ -313,19 +417,12 @@ std::wstring UnsavedSetOpenedText(const TUnsavedSet& set) {
                                   L"again: save it or not",
                               L"Нову проблему файлу " + sFile + L", збережену під час закриття сигналом, знову відкрито: "
                                   L"збережіть її або ні");
-    const std::wstring sTail = SelectLangText(L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
-                                              L", kept when a stop signal closed the program, are open again: save them or not",
-                                              L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
-    if (!set.m_bWhole)
-        return SelectLangText(L"Niezapisane zmiany problemu " + std::to_wstring(set.m_nCurrent) + L" pliku " + sFile,
-                              L"The unsaved changes of problem " + std::to_wstring(set.m_nCurrent) + L" of " + sFile,
-                              L"Незбережені зміни проблеми " + std::to_wstring(set.m_nCurrent) + L" файлу " + sFile) +
-               sTail;
-    const std::wstring n = std::to_wstring(set.m_nProblems);
-    return SelectLangText(L"Wszystkie problemy (" + n + L") pliku " + sFile + L", z niezapisanymi zmianami" + ChangedCountNote(set),
-                          L"The file's " + n + L" problems of " + sFile + L", with the unsaved changes" + ChangedCountNote(set),
-                          L"Усі проблеми (" + n + L") файлу " + sFile + L", з незбереженими змінами" + ChangedCountNote(set)) +
-           sTail;
+    return SelectLangText(L"Niezapisane zmiany problemu " + std::to_wstring(set.m_nCurrent) + L" pliku " + sFile +
+                              L", zachowane przy zamknięciu sygnałem, są znowu otwarte: zapisz je lub nie",
+                          L"The unsaved changes of problem " + std::to_wstring(set.m_nCurrent) + L" of " + sFile +
+                              L", kept when a stop signal closed the program, are open again: save them or not",
+                          L"Незбережені зміни проблеми " + std::to_wstring(set.m_nCurrent) + L" файлу " + sFile +
+                              L", збережені під час закриття сигналом, знову відкрито: збережіть їх або ні");
 }
 
 std::wstring UnsavedSetNotOpenedText(const std::wstring& sWhy, const std::filesystem::path& kept) {

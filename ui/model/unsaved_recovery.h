@@ -93,8 +93,17 @@ void RemoveUnsavedSet(const TUnsavedSet& set);
 [[nodiscard]] std::filesystem::path UserDataFolder();
 
 // The question of the start: Yes opens the problems as unsaved changes of their file, No
-// deletes the set.
-[[nodiscard]] std::wstring UnsavedSetQuestion(const TUnsavedSet& set);
+// deletes the set. pInPlaceOf: the file named on the command line, which a Yes does not open
+// (the set is of another file), said in the question.
+[[nodiscard]] std::wstring UnsavedSetQuestion(const TUnsavedSet& set, const std::wstring* pInPlaceOf = nullptr);
+// Whether a Yes to the set opens another file than sNamed (the file named on the command line).
+[[nodiscard]] bool OpensAnotherFileThan(const TUnsavedSet& set, const std::wstring& sNamed);
+// The file named on the command line that a Yes to a start's offer (the kept changes, or the
+// interrupted analysis when bResume) opens something else in place of: the paragraph the
+// question ends with (bOne: a set of one problem), and the line the status says once the other
+// was opened.
+[[nodiscard]] std::wstring InPlaceOfNamedFileQuestionNote(const std::wstring& sNamed, bool bResume, bool bOne = false);
+[[nodiscard]] std::wstring NamedFileNotOpenedNote(const std::wstring& sNamed, bool bResume);
 // The status line once a set was opened.
 [[nodiscard]] std::wstring UnsavedSetOpenedText(const TUnsavedSet& set);
 // Why a set was not opened, and where its problems stay.

@@ -66,33 +66,40 @@ void TWindowModel::SetAutoSaveBase(const std::filesystem::path& baseFolder) {
     InstallAutoSaveHooks();
 }
 
-bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery) {
+bool TWindowModel::OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed) {
     m_bHoldWriteFailures = true;
-    const bool bResume = OpenAtStartHoldingNotes(sFile, bOfferRecovery);
+    const bool bResume = OpenAtStartHoldingNotes(sFile, bOfferRecovery, bFileNamed);
     m_bHoldWriteFailures = false;
     // A log the program could not write is said below whatever the start said.
     if (const std::vector<std::string> vFailures = platform::TakeWriteFailures(); !vFailures.empty()) {
         std::wstring sNotes;
         for (const std::string& s : vFailures)
             sNotes += (sNotes.empty() ? L"" : L"; ") + platform::FileErrorText(s, GetLanguageIndex());
-        std::function<std::wstring()> fnBefore = m_fnStatus;
-        const std::wstring sBefore = m_sStatus;
-        SetStatus(std::function<std::wstring()>([fnBefore, sBefore, sNotes] {
-            const std::wstring s = fnBefore ? fnBefore() : sBefore;
-            return s.empty() ? sNotes : s + L"\n" + sNotes;
-        }));
+        AppendStatusLine([sNotes] { return sNotes; });
     }
     return bResume;
 }
 
-bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery) {
+void TWindowModel::AppendStatusLine(const std::function<std::wstring()>& fnLine) {
+    std::function<std::wstring()> fnBefore = m_fnStatus;
+    const std::wstring sBefore = m_sStatus;
+    SetStatus(std::function<std::wstring()>([fnBefore, sBefore, fnLine] {
+        const std::wstring s = fnBefore ? fnBefore() : sBefore;
+        return s.empty() ? fnLine() : s + L"\n" + fnLine();
+    }));
+}
+
+bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed) {
     bool bResume = false;
+    // A Yes to an offer opens another file than the one named on the command line: the question
+    // says so, and so does the status line after.
+    const std::wstring* pNamed = bFileNamed ? &sFile : nullptr;
     if (bOfferRecovery && !m_autoSave.m_folder.empty())
-        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave));
+        bResume = OfferRecovery(m_autoSave, CheckInterruptedAnalysis(m_autoSave), pNamed);
     const std::wstring sPath = bResume ? m_autoSave.Problem().wstring() : sFile;
     m_bFileReadStopped = false;
     // Unsaved problems a stop signal kept come back in place of the file named, on Yes.
-    const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet();
+    const bool bUnsavedOpened = !bResume && bOfferRecovery && OfferUnsavedSet(pNamed);
     if (!bUnsavedOpened) OpenProblemFile(&sPath, false);
     MainWindowState& state = WindowState();
     state.ClearHistory();
@@ -120,6 +127,7 @@ bool TWindowModel::OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOffe
     if (!bResume) return false;
     TChessProblem* p = CurrentProblem();
     if (!p || OpenCollection().Path() != sPath) return false;   // AutoSave.cp did not read
+    if (pNamed) AppendStatusLine([sFile] { return NamedFileNotOpenedNote(sFile, true).substr(1); });
     ResumeInterruptedAnalysis(*p, m_autoSave);
     CopyProblemToEditor();
     // The start that resumes (TRunStart::m_bResumesAnalysis) keeps the loaded register and its file.

@@ -418,6 +418,9 @@ public:
     // The engine entry the start-position runs search through (null: the product's own). Tests
     // hand in one that fails as no real search can be made to fail at will.
     void SetRunEngine(TPhaseSolver fnEngine) { m_fnRunEngine = std::move(fnEngine); }
+    // Told of each step of the best-defence runs started from now on, as it begins (on the run's
+    // thread). Tests stop a run at a step of their choice with it.
+    void WatchDefenceSteps(std::function<void(TDefenceStep)> fn) { m_runs.m_fnDefenceSteps = std::move(fn); }
     [[nodiscard]] TRegressionTally RegressionTally() const noexcept { return m_regression.Tally(); }
     // Stops a regression run and waits for its pass to end (pumping without input), so that a
     // mirrored problem is back before anything (a save at closing) reads it.
@@ -442,7 +445,7 @@ public:
     // to store) as it was; a load stopped later says how much of the file the register holds.
     bool LoadTempRegisterFile(const std::filesystem::path& path);
     bool CanSaveTempRegister();
-    bool SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress);
+    bool SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress);
     // Idle when no run of any problem goes on; Stopping when every run going was asked to stop.
     [[nodiscard]] TSolveState SolveState() const noexcept;
     // Engine threads for the first-move analysis (1 to 64); the window starts with the engine's
@@ -609,8 +612,10 @@ public:
     [[nodiscard]] const TAutoSavePaths& AutoSavePaths() const noexcept { return m_autoSave; }
     // Opens the file of the start; first offers to resume an analysis a forced end interrupted
     // (then its problem is opened instead). True when the resumed analysis is to be started: by a
-    // start with TRunStart::m_bResumesAnalysis.
-    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery);
+    // start with TRunStart::m_bResumesAnalysis. bFileNamed: the file was named on the command line
+    // (not the default one): an offer whose Yes opens another file in its place says so, in the
+    // question and in the status line after.
+    bool OpenAtStart(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed = false);
     // The quit a stop signal asks for cannot ask the user: the open collection's unsaved problems
     // (what a save would write) are kept in this process's set of unsaved problems, offered at the
     // next start. Runs have ended by then (Shutdown). The path kept, empty when nothing was unsaved
@@ -628,10 +633,13 @@ public:
 
 private:
     // OpenAtStart's steps, its notes of unwritten files held.
-    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery);
+    bool OpenAtStartHoldingNotes(const std::wstring& sFile, bool bOfferRecovery, bool bFileNamed);
     // The unsaved problems a stop signal kept: offered, and on Yes opened as unsaved changes of
-    // their file (then true); No deletes them.
-    bool OfferUnsavedSet();
+    // their file (then true); No deletes them. pNamed: the file named on the command line, which
+    // a Yes to a set of another file does not open (said).
+    bool OfferUnsavedSet(const std::wstring* pNamed);
+    // A line added below the status text (of a function of the language or a plain text).
+    void AppendStatusLine(const std::function<std::wstring()>& fnLine);
     // False when the set did not open (it is set aside and said, unless the user stopped its read).
     bool OpenUnsavedSet(const TUnsavedSet& set);
     // A kept change put on its file as the file is now: on the problem it changed, or as a new

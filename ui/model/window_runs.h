@@ -103,6 +103,9 @@ public:
     bool m_bAskingToStopRun = false;
     bool m_bStoppedToLeave = false;
     bool m_bShuttingDown = false;
+    // Told of each step of a best-defence run as it begins, on the run's thread (none by default:
+    // tests and benches watch the steps with it).
+    std::function<void(TDefenceStep)> m_fnDefenceSteps;
 
 private:
     TMap m_runs;

@@ -1330,6 +1330,73 @@ TEST_F(TmpRegFile, ASaveOverARegisterFileKeepsWhatItProves) {
     }
 }
 
+// Boards of two kings and twenty men on random squares: records that pack to far more than a
+// fifth of their size.
+std::vector<TBoard64> CrowdedBoards(std::size_t nCount, std::uint32_t nSeed) {
+    static constexpr std::uint8_t aCodes[] = {0x44, 0x48, 0x4C, 0x50, 0x84, 0x88, 0x8C, 0x90};
+    std::mt19937 rng(nSeed);
+    std::vector<TBoard64> aBoards;
+    std::vector<int> aSquares(64);
+    for (int i = 0; i < 64; ++i) aSquares[static_cast<std::size_t>(i)] = i;
+    while (aBoards.size() < nCount) {
+        std::shuffle(aSquares.begin(), aSquares.end(), rng);
+        TBoard64 board{};
+        board[static_cast<std::size_t>(aSquares[0])] = 0x41;
+        board[static_cast<std::size_t>(aSquares[1])] = 0x81;
+        for (std::size_t i = 2; i < 22; ++i) board[static_cast<std::size_t>(aSquares[i])] = aCodes[rng() % 8];
+        aBoards.push_back(board);
+    }
+    return aBoards;
+}
+
+// The size limit bounds the file written, packed or not: records that pack to more than the
+// limit (five times it are buffered first) are written again, fewer of them, so that the packed
+// file takes at most the limit and holds at least what the plain file of that limit holds; a
+// packed save over a register file merges that file's results within the limit too.
+TEST_F(TmpRegFile, APackedSaveTakesAtMostItsSizeLimit) {
+    constexpr std::uint64_t kLimit = std::uint64_t{1} << 20;
+    test::TTempDir dir("packed_limit");
+    reg.SetHashSize(0x10000, true);
+    for (const TBoard64& board : CrowdedBoards(120'000, 5)) reg.StoreResult(9, board, false, 0, 0, 1);
+    std::uint64_t nPlain = 0, nPacked = 0;
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, dir.Path() / "plain.tmpReg", false, true, 1, nullptr, true, nullptr, {}, &nPlain), 1);
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 9, dir.Path() / "packed.tmpReg", true, true, 1, nullptr, true, nullptr, {}, &nPacked), 1);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "plain.tmpReg"), kLimit);
+    EXPECT_LE(std::filesystem::file_size(dir.Path() / "packed.tmpReg"), kLimit);
+    EXPECT_GE(nPacked, nPlain);
+    TAggregatedTemporaryChessboardRegister loaded;
+    TTmpRegLoadStats stats;
+    ASSERT_TRUE(LoadTempRegisterFromFile(loaded, dir.Path() / "packed.tmpReg", 0x10000, &stats, true));
+    EXPECT_TRUE(stats.m_bChecked);
+    EXPECT_EQ(stats.m_nItems, nPacked);
+
+    // A register whose own results pack well within the limit, over a register file of other
+    // results that would take it beyond (the save allowed to cut it): the file's results are
+    // merged in as far as the packed file stays within the limit, the rest counted as lost.
+    TAggregatedTemporaryChessboardRegister fewer, older;
+    fewer.SetHashSize(0x4000, true);
+    older.SetHashSize(0x4000, true);
+    for (const TBoard64& board : CrowdedBoards(20'000, 6)) fewer.StoreResult(9, board, false, 0, 0, 1);
+    for (const TBoard64& board : CrowdedBoards(30'000, 7)) older.StoreResult(7, board, false, 0, 0, 1);
+    const auto over = dir.Path() / "over.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(older, 9, over, false, true, 10), 1);
+    TRegisterFileTarget target;
+    std::string sWhy;
+    ASSERT_EQ(target.Prepare(over, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+    target.JudgeCuts([](std::uint64_t, std::uint64_t) { return true; });
+    std::uint64_t nOwn = 0;
+    ASSERT_EQ(SaveTempRegisterToFile(fewer, 9, over, true, true, 1, &sWhy, true, &target, {}, &nOwn), 1) << sWhy;
+    EXPECT_EQ(nOwn, 20'000u);
+    EXPECT_LE(std::filesystem::file_size(over), kLimit);
+    EXPECT_GT(target.MergedResults(), 0u);
+    EXPECT_GT(target.LostResults(), 0u);
+    EXPECT_EQ(target.MergedResults() + target.LostResults(), 30'000u);
+    TAggregatedTemporaryChessboardRegister merged;
+    TTmpRegLoadStats mergedStats;
+    ASSERT_TRUE(LoadTempRegisterFromFile(merged, over, 0x10000, &mergedStats, true));
+    EXPECT_EQ(mergedStats.m_nItems, 20'000u + target.MergedResults());
+}
+
 // The results merged in keep what their file says of them: those of a file without a check make
 // a file without one; a packed save stays packed with them.
 TEST_F(TmpRegFile, ResultsMergedFromAnUncheckedFileAreWrittenUnchecked) {

@@ -186,13 +186,13 @@ TEST_F(UnsavedRecoveryTest, ANewProblemIsKeptAloneAndAddedToTheFileAsItIsThen) {
     } rows[] = {
         {kLanguageEnglish, L"A new problem of file\n" + File() + L"\nwas kept in file\n" + kept.wstring(),
          L"A new problem of " + File() + L", kept when a stop signal closed the program, is open again",
-         L"\n(No deletes the kept problems.)"},
+         L"\n(No deletes the kept problem.)"},
         {kLanguagePolish, L"Nowy problem pliku\n" + File() + L"\nzachowano w pliku\n" + kept.wstring(),
          L"Nowy problem pliku " + File() + L", zachowany przy zamknięciu sygnałem, jest znowu otwarty",
-         L"\n(Odpowiedź „Nie” usuwa zachowane problemy.)"},
+         L"\n(Odpowiedź „Nie” usuwa zachowany problem.)"},
         {kLanguageUkrainian, L"Нову проблему файлу\n" + File() + L"\nзбережено у файлі\n" + kept.wstring(),
          L"Нову проблему файлу " + File() + L", збережену під час закриття сигналом, знову відкрито",
-         L"\n(Відповідь «Ні» видаляє збережені проблеми.)"},
+         L"\n(Відповідь «Ні» видаляє збережену проблему.)"},
     };
     for (const auto& r : rows) {
         SetLanguageIndex(r.m_nLanguage);

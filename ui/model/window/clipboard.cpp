@@ -251,6 +251,7 @@ struct TPasteRead {
     bool m_bAnswerRead = false;           // a problem text's answer line
     bool m_bOptionsRead = false;          // a problem text's option words
     bool m_bMoreAfter = false;            // a problem text with more after its block (a whole file's)
+    std::vector<std::string> m_vOptionNotes;  // what the read did with a value of those words
 };
 
 // The text as a position: a FEN, an alphanumeric position identifier, a problem text (after a
@@ -270,8 +271,9 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
         read.m_fenDrops = *drops;
     } else if (bProblemText || sText.find_first_of(" \n") != std::string::npos || !SetBoardFromAlphanum6(start, sText)) {
         try {
-            read.m_sDescription = ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead,
-                                                         &read.m_bOptionsRead, &read.m_bMoreAfter);
+            read.m_sDescription =
+                ParsePastedProblemText(start, sProblem, &read.m_fenDrops, &read.m_bAnswerRead, &read.m_bOptionsRead,
+                                       &read.m_bMoreAfter, &read.m_vOptionNotes);
             read.m_eReader = TPasteReader::ProblemText;
         } catch (...) {
             // A problem text that fails is said as it failed; an award heading must say more than
@@ -314,6 +316,16 @@ bool ReadPastedPosition(TChessProblem& problem, const TPositionSnapshot& before,
     // refused only when it is solved.
     RefuseIllegalStart(start);
     return true;
+}
+
+// What a pasted problem's read did with the values of its option words, one line each in the
+// window's language; empty when it took every one as written.
+std::wstring PastedOptionNotesText(const std::vector<std::string>& vNotes) {
+    if (vNotes.empty()) return {};
+    std::wstring s = SelectLangText(L"Opcje wklejonego problemu:", L"Options of the pasted problem:",
+                                    L"Опції вставленої проблеми:");
+    for (const std::string& sNote : vNotes) s += L"\n" + ReadReportLineText(sNote, GetLanguageIndex());
+    return s;
 }
 
 // "#3", "s#2": the stipulation as the file's header writes it.
@@ -515,6 +527,10 @@ bool TWindowModel::PasteText(const std::wstring& sWide, bool bMirror) {
     // What the mirror changed.
     if (read.m_bCastlingChanged) Inform(Text(TText::MirrorCastlingNote));
     if (read.m_bVariantsUnmirrored) Inform(Text(TText::VariantsNotMirrored));
+    // A value of an option word taken otherwise than written (a thread count cut, or left out) is
+    // said as a file's open report says it.
+    if (const std::wstring sNotes = PastedOptionNotesText(read.m_vOptionNotes); !sNotes.empty())
+        platform::AskUser(sNotes, Text(TText::Warning), TPromptButtons::Ok, TPromptIcon::Warning);
     // What the FEN said that the problem does not keep, in one note.
     std::wstring sNote;
     if (read.m_fenDrops.m_bCastlingOrEnPassant) sNote = Text(TText::CastlingNote);

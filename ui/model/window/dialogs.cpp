@@ -122,7 +122,7 @@ bool TWindowModel::CanSaveTempRegister() {
     return true;
 }
 
-bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int nSizeLimitMB, bool bCompress) {
+bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::uint32_t nSizeLimitMB, bool bCompress) {
     TChessProblem* p = CurrentProblem();
     if (!p || !CanSaveTempRegister()) return false;
     // The judgement of the command line, before the question: a register goes over no file but a
@@ -155,7 +155,7 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, int n
                      [&](const std::string& sDamage) { return fnAsk(RegisterDamagedQuestionText(path, sDamage)); });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
-    const std::uint32_t nLimitMB = std::uint32_t(std::max(1, nSizeLimitMB));
+    const std::uint32_t nLimitMB = std::max(kLeastRegisterSaveMiB, nSizeLimitMB);
     // The bar's end: the records of every result, within the size (five times it while a packed
     // save buffers them), written and then, for a packed save, packed.
     const std::uint64_t nRecordMiB = (std::uint64_t(pRegister->ElementsIn()) * kTmpRegItemBytes >> 20) + 1;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "engine/search/main/find_mate.h"
 #include "platform/inline_edit.h"
 #include "problem/fen_check.h"
 #include "problem/text_utils.h"
@@ -100,8 +101,10 @@ TUserMoveResult TWindowModel::PlayUserMove(const TMove& move) {
 
 std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& shown) {
     if (shown.m_nMoves == 0 || !shown.WhiteToMove()) return {};
-    // An endgame table of the material answers first, and alone when there is one.
-    if (tables::TGlobalRegisterMap* pMap = m_pView ? m_pView->TableMap() : nullptr; pMap && HasValidDerivedFields(shown)) {
+    // An endgame table of the material answers first, and alone when there is one; it knows the
+    // board only, so a castling right or an en-passant capture the line still holds keeps it out.
+    if (tables::TGlobalRegisterMap* pMap = m_pView ? m_pView->TableMap() : nullptr;
+        pMap && HasValidDerivedFields(shown) && HasNoCastlingOrEnPassantRights(shown)) {
         if (const std::shared_ptr<const tables::TGlobalRegister> pTable = DisplayRegister(shown, *pMap)) {
             const tables::TTableValue v = pTable->IsMateByIndex(shown);
             if (v.Kind() == tables::TTableValue::TKind::NoMate) return Text(TText::NoMateInPosition);
@@ -113,7 +116,9 @@ std::wstring TWindowModel::StatusAfterBlackMoveFromStores(const TChessboard& sho
     if (std::wstring s = StatusAfterBlackMove(shown); !s.empty()) return s;
     // What this problem's searches left in its register: a mate, else a no-mate within the plies
     // left, both of the main store only (a no-mate proved under heuristics is no answer here).
-    const TChessProblem* p = CurrentProblem();
+    // The register keys boards: a board whose line holds other rights than its kings and rooks
+    // show (a rook just back in its corner, an open en-passant capture) is not the one it stored.
+    const TChessProblem* p = BoardIdentifiesPosition(shown) ? CurrentProblem() : nullptr;
     if (const TAggregatedTemporaryChessboardRegister* pRegister = p ? p->GetTempRegister() : nullptr) {
         const TBoardBytes board(shown.m_board, 64);
         const std::int16_t nMate = pRegister->FindShortestMate(601, board, 0, 0);

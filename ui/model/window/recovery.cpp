@@ -150,17 +150,20 @@ std::filesystem::path TWindowModel::KeepUnsavedForNextStart(std::string& sError)
     return {};
 }
 
-bool TWindowModel::OfferUnsavedSet() {
+bool TWindowModel::OfferUnsavedSet(const std::wstring* pNamed) {
     const std::optional<TUnsavedSet> set = FindUnsavedSet({m_autoSave.m_folder, m_autoSave.m_userDataFolder});
     if (!set) return false;
-    if (platform::AskUser(UnsavedSetQuestion(*set), Text(TText::Question), TPromptButtons::YesNo,
+    if (platform::AskUser(UnsavedSetQuestion(*set, pNamed), Text(TText::Question), TPromptButtons::YesNo,
                           TPromptIcon::Question) != TPromptAnswer::Yes) {
         // A No the quit gave in the user's place keeps the set for the next start.
         if (!m_bQuittingWithoutAsking) RemoveUnsavedSet(*set);
         return false;
     }
     if (m_bQuittingWithoutAsking) return false;
-    return OpenUnsavedSet(*set);
+    const bool bInPlace = pNamed && OpensAnotherFileThan(*set, *pNamed);
+    if (!OpenUnsavedSet(*set)) return false;
+    if (bInPlace) AppendStatusLine([sNamed = *pNamed] { return NamedFileNotOpenedNote(sNamed, false).substr(1); });
+    return true;
 }
 
 bool TWindowModel::OpenUnsavedSet(const TUnsavedSet& set) {

@@ -503,6 +503,7 @@ bool TWindowModel::StartPositionRun(TChessProblem& problem, TRunKind eKind, cons
     if (const TChessboard* pRoot = pWork->m_problem.GetPosition())
         run.m_settings.m_nSchedulerLevels = SchedulerLevelsOfRun(pWork->m_problem, *pRoot, int(m_line.Shown().m_nMoves));
     run.m_fnHeuristicsDialog = nullptr;
+    if (eKind == TRunKind::BestDefence) run.m_fnDefenceStep = m_runs.m_fnDefenceSteps;
     BeginLiChessRun();
     KeepEngineDataWithinBudget(true);
     SetRunThreadCount(&pWork->m_problem, request.m_nThreads);
