@@ -115,6 +115,14 @@ public:
     // is not allowed; false with the cause when the merged file cannot be written, or when fnStop
     // (asked now and then) says stop.
     bool MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy);
+    // The steps of MayReplaceWith over a register file, each told how far it has come (nDone of
+    // nTotal, in the step's own units) now and then, on the thread that saves: the file read, its
+    // records checked, the register written read back and checked, the results of both compared,
+    // the merged file put down and summed for its check, then packed; Ended once the merge is over
+    // (whatever its outcome), before any question of a cut and before the merged file is written.
+    enum class TMergeStep : std::uint8_t { Ended, Reading, CheckingFile, CheckingSave, Comparing, Building, Packing };
+    using TMergeProgress = std::function<void(TMergeStep eStep, std::uint64_t nDone, std::uint64_t nTotal)>;
+    void ReportMerge(TMergeProgress fnProgress) { m_fnMergeProgress = std::move(fnProgress); }
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
     // After MayReplaceWith: what is damaged in the file no load takes (empty when it reads), which
@@ -133,6 +141,7 @@ private:
     platform::TPendingReplacement m_replacement;
     TCutJudge m_fnMayCut;
     TDamageJudge m_fnMayReplaceDamaged;
+    TMergeProgress m_fnMergeProgress;
     std::string m_sDamage;
     // The file as Prepare saw it: device, inode, size, modification time.
     using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;

@@ -1207,6 +1207,55 @@ TEST_F(TmpRegFile, ASaveReplacesADamagedRegisterFileOnlyWhenAsked) {
                        "kontrolna nie zgadza się z zawartością).\n\nCzy zastąpić go tym zapisem i utracić to, co zawiera?");
 }
 
+// A save over a register file whose results it lacks tells each step of the merge in order (the
+// file read and checked, the register written read back and checked, both compared, the merged
+// file put down and summed, then packed), each within its total and ending whole, then its end; a
+// save without a file to merge tells none.
+TEST_F(TmpRegFile, AMergeTellsItsStepsInOrder) {
+    namespace fs = std::filesystem;
+    using TStep = TRegisterFileTarget::TMergeStep;
+    test::TTempDir dir("steps");
+    const auto aBoards = test::DistinctBoards(100'000, 21);
+    TAggregatedTemporaryChessboardRegister other;
+    other.SetHashSize(0x40000, true);
+    for (const TBoard64& board : aBoards) other.StoreResult(5, board, false, 0, 0, 1);
+    reg.StoreResult(3, b, false, 0, 0, 1);
+    const fs::path file = dir.Path() / "file.tmpReg", fresh = dir.Path() / "fresh.tmpReg";
+    for (const bool bPacked : {false, true}) {
+        ASSERT_EQ(SaveTempRegisterToFile(other, 9, file, false, true, 1000), 1);
+        std::vector<std::pair<TStep, bool>> vSteps;  // each step told, and whether it ended whole
+        bool bWithin = true;
+        const auto fnRecord = [&](TStep eStep, std::uint64_t nDone, std::uint64_t nTotal) {
+            bWithin = bWithin && nDone <= nTotal;
+            if (vSteps.empty() || vSteps.back().first != eStep) vSteps.emplace_back(eStep, false);
+            vSteps.back().second = nDone == nTotal;
+        };
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(file, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        target.ReportMerge(fnRecord);
+        ASSERT_NE(SaveTempRegisterToFile(reg, 9, file, bPacked, true, 1000, &sWhy, true, &target), 0) << sWhy;
+        EXPECT_EQ(target.MergedResults(), aBoards.size());
+        EXPECT_TRUE(bWithin);
+        std::vector<std::pair<TStep, bool>> vExpected{{TStep::Reading, false},      {TStep::CheckingFile, true},
+                                                      {TStep::CheckingSave, true},  {TStep::Comparing, true},
+                                                      {TStep::Building, true}};
+        if (bPacked) vExpected.emplace_back(TStep::Packing, true);
+        vExpected.emplace_back(TStep::Ended, true);
+        // The file read is told as it starts (the read itself is quick beside the rest).
+        ASSERT_FALSE(vSteps.empty()) << bPacked;
+        vSteps.front().second = false;
+        EXPECT_EQ(vSteps, vExpected) << bPacked;
+        TRegisterFileTarget none;
+        ASSERT_EQ(none.Prepare(fresh, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        bool bTold = false;
+        none.ReportMerge([&](TStep, std::uint64_t, std::uint64_t) { bTold = true; });
+        ASSERT_NE(SaveTempRegisterToFile(reg, 9, fresh, bPacked, true, 1000, &sWhy, true, &none), 0) << sWhy;
+        EXPECT_FALSE(bTold);
+        fs::remove(fresh);
+    }
+}
+
 // A save over a register file is judged by what each of the file's records proves, not by the
 // totals: a mate is answered for by one as short, a no-mate by one as long, under the same
 // heuristics, and a no-mate under heuristics by one without them too, never the other way round.

@@ -171,6 +171,11 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::
             w.m_nMiBWritten.store(progress.m_nMiBWritten, std::memory_order_relaxed);
             w.m_nMiBPacked.store(progress.m_nMiBPacked, std::memory_order_relaxed);
         };
+        target.ReportMerge([&w](TRegisterFileTarget::TMergeStep eStep, std::uint64_t nDone, std::uint64_t nTotal) {
+            const std::uint64_t nPermille = nTotal != 0 ? std::min<std::uint64_t>(nDone, nTotal) * 1000 / nTotal : 0;
+            w.m_nMergePermille.store(std::uint32_t(nPermille), std::memory_order_relaxed);
+            w.m_nMergeStep.store(std::uint8_t(eStep), std::memory_order_relaxed);
+        });
         nResult = SaveTempRegisterToFile(*pRegister, nPlies, path, bCompress, false, nLimitMB, nullptr, true, &target,
                                          fnStop, nullptr, fnProgress);
     });
