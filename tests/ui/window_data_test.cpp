@@ -76,6 +76,7 @@ private slots:
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
     void AStipulationPastedOutOfRangeIsSaidInMovesInTheWindowsLanguage();
+    void AOneLineBlockIsAProblemOfItsOwnOpenedPastedAndSaved();
     void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
     void APastedProblemSaysWhatItDidWithItsThreadsWord();
@@ -593,6 +594,37 @@ void TWindowDataTest::CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt
         QVERIFY(model.UndoEdit());
     }
     SetLanguageIndex(kLanguageEnglish);
+}
+
+// Blocks written on one line, the "}" right after the FEN: the window opens each as a problem of
+// its own (the one after is not taken into the first), a save writes both, and Ctrl+V of such a
+// block with the next problem after it pastes the block and says that the rest was not read.
+void TWindowDataTest::AOneLineBlockIsAProblemOfItsOwnOpenedPastedAndSaved() {
+    const QByteArray sFile = "UTF-8\n1 #2 {FEN: k7/8/8/8/8/8/8/K6R w - - 0 1}\n2 #2 {FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4}\n";
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    const QString sPath = OpenText("one_line.cp", sFile);
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QVERIFY(OpenCollection().UnreadProblems().empty());
+    QCOMPARE(m_pPrompt->History().size(), nPrompts);   // nothing to say about the file
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(QString::fromStdString(GetFENString(*model.Problem()->GetPosition(), true)), QStringLiteral("k7/8/8/8/8/8/8/K6R"));
+    model.Problem()->m_sDescription = L"edited";
+    m_pWindow->RunCommand(kCmdSave);
+    const QByteArray sSaved = FileBytes(sPath);
+    QVERIFY2(sSaved.contains("FEN: k7/8/8/8/8/8/8/K6R") && sSaved.contains("FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4"),
+             sSaved.constData());
+
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QVERIFY(model.GoToProblem(2, true, true));
+    QApplication::clipboard()->setText(QStringLiteral("#3 {FEN: 7k/8/8/8/8/8/8/R6K w - - 0 1}\n2 #2 {FEN: k7/8/8/8/8/8/8/K6R}\n"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(GetFENString(*model.Problem()->GetPosition(), true)), QStringLiteral("7k/8/8/8/8/8/8/R6K"));
+    QCOMPARE(model.Problem()->m_nPlies, 5);
+    QVERIFY2(model.StatusText().find(L"Only the text's first problem was pasted.") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(model.StatusText())));
 }
 
 // A description of 100,000 characters: Ctrl+C copies 512 of them, and Ctrl+V of that copy back
