@@ -714,12 +714,16 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
         m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
         return true;
     // Read now, before the rename: the file as it is, which the rename checks is the one judged.
-    // Whole even after a stop (the file is read as the save that asks needs it), never more than
-    // half the memory.
+    // Never more than half the memory. The save's own stop (not the process's read stop) ends the
+    // reading and the counting of both files: of two large registers they take seconds.
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const auto nMaxBytes = static_cast<std::size_t>(
         std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
-    const auto fnNever = [] { return false; };
+    const std::function<bool()> fnStopped = [&fnStop] { return fnStop && fnStop(); };
+    const auto fnSayStopped = [&sWhy] {
+        sWhy = "the writing was stopped";
+        return false;
+    };
     std::vector<std::uint8_t> aFile, aSave;
     std::vector<TParsedItem> aFileItems, aSaveItems;
     bool bFileChecked = false, bSaveChecked = false;
@@ -731,15 +735,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
         return false;
     };
     if (!platform::ReadWholeFile(m_file, aFile, sError, nMaxBytes, fnStop)) {
-        if (fnStop && fnStop()) {
-            sWhy = "the writing was stopped";
-            return false;
-        }
+        if (fnStopped()) return fnSayStopped();
         return fnCannotCount(sError);
     }
     try {
-        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked);
+        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnStopped, bFileChecked);
     } catch (const TRegisterFileError&) {
+        // A count the stop ended says nothing of the file.
+        if (fnStopped()) return fnSayStopped();
         return true;  // no load takes anything of it (damaged, cut short): it holds nothing to keep
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the file does not fit in memory");
@@ -747,12 +750,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     m_nHeld = aFileItems.size();
     if (m_nHeld == 0) return true;
     try {
-        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes)) {
+        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes, fnStopped)) {
+            if (fnStopped()) return fnSayStopped();
             sWhy = "the register written cannot be read back (" + sError + ")";
             return false;
         }
-        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnNever, bSaveChecked);
+        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnStopped, bSaveChecked);
     } catch (const TRegisterFileError& e) {
+        if (fnStopped()) return fnSayStopped();
         sWhy = "the register written does not read back (" + e.Detail() + ")";
         return false;
     } catch (const std::bad_alloc&) {
@@ -1278,9 +1283,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
-    // The solve that follows starts with the claims in the room of their items alone.
-    if (!bKeepMates) (void)CompactClaims();
-    else (void)CompactMainStore();
+    // The solve that follows starts with the claims in the room of their items alone. Of a large
+    // file this takes most of a second: a stop ends it, as it ends the storing above.
+    if (!bKeepMates) (void)CompactClaims(&platform::IsReadStopRequested);
+    else (void)CompactMainStore(&platform::IsReadStopRequested);
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);
