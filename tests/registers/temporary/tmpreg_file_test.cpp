@@ -577,6 +577,32 @@ TEST_F(TmpRegFile, AStopWhileTheReplacedFileIsCountedEndsTheSave) {
     }
 }
 
+// A load ends by giving the claims it stored the room of their items alone, which of a large file
+// takes most of a second: the process's stop is asked then too. A load stopped there keeps every
+// claim, and the room it did not give back is given back by the next compaction.
+TEST_F(TmpRegFile, AStopWhileALoadCompactsItsClaimsEndsIt) {
+    constexpr std::uint32_t kRecords = 300'000;
+    const auto aBoards = test::DistinctBoards(kRecords, 23);
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    const TBytes aFile = SaveToBytes(reg, 7);
+    TAggregatedTemporaryChessboardRegister whole;
+    whole.LoadBytes(aFile, 0, nullptr, {}, false);
+    ASSERT_EQ(whole.ClaimsIn(), kRecords);
+    const std::uint64_t nCompacted = whole.StorageBytes();
+    TAggregatedTemporaryChessboardRegister stopped;
+    // Every claim stored (the records are asked about 65,536 at a time, before each is stored):
+    // what is asked now is the compaction's.
+    std::uint32_t nCompactionAsks = 0;
+    platform::SetReadStopHook([&] { return stopped.ClaimsIn() == kRecords && ++nCompactionAsks >= 2; });
+    stopped.LoadBytes(aFile, 0, nullptr, {}, false);
+    platform::SetReadStopHook({});
+    EXPECT_GE(nCompactionAsks, 2u) << "the compaction does not ask the stop";
+    EXPECT_EQ(stopped.ClaimsIn(), kRecords);
+    EXPECT_GT(stopped.StorageBytes(), nCompacted);
+    (void)stopped.CompactClaims();
+    EXPECT_EQ(stopped.StorageBytes(), nCompacted);
+}
+
 // A register loaded from a file and saved again writes back what it read: the main store's
 // records, mates and no-mates, kept as claims, come back as they came, counted with the results
 // at every step, and a save from the loaded register gives the file it was loaded from.
