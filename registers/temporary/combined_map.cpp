@@ -444,7 +444,7 @@ std::uint64_t TRegisterCombinedMap::ShrinkVectorsToFit(bool (*pfnStop)()) noexce
     auto& pools = TRegisterItemPools::Instance();
     std::uint64_t nFreed = 0;
     const std::uint32_t nWalk = m_bHasVectors.load(std::memory_order_acquire) ? m_nBuckets : 0;
-    constexpr std::uint32_t kStopPollBuckets = 1u << 12;
+    constexpr std::uint32_t kStopPollBuckets = 1u << 8;
     for (std::uint32_t b = 0; b < nWalk; ++b) {
         if (pfnStop != nullptr && b % kStopPollBuckets == 0 && b != 0) {
             bool bStop = false;
