@@ -771,12 +771,16 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
         m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
         return true;
     // Read now, before the rename: the file as it is, which the rename checks is the one judged.
-    // Whole even after a stop (the file is read as the save that asks needs it), never more than
-    // half the memory.
+    // Never more than half the memory. The save's own stop (not the process's read stop) ends the
+    // reading and the counting of both files: of two large registers they take seconds.
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const auto nMaxBytes = static_cast<std::size_t>(
         std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
-    const auto fnNever = [] { return false; };
+    const std::function<bool()> fnStopped = [&fnStop] { return fnStop && fnStop(); };
+    const auto fnSayStopped = [&sWhy] {
+        sWhy = "the writing was stopped";
+        return false;
+    };
     std::vector<std::uint8_t> aFile, aSave;
     std::vector<TParsedItem> aFileItems, aSaveItems;
     bool bFileChecked = false, bSaveChecked = false;
@@ -805,15 +809,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     const auto nFileBytes = static_cast<std::uint64_t>(st.st_size);
     if (m_fnMergeProgress) m_fnMergeProgress(TMergeStep::Reading, 0, nFileBytes);
     if (!platform::ReadWholeFile(m_file, aFile, sError, nMaxBytes, fnStop)) {
-        if (fnStop && fnStop()) {
-            sWhy = "the writing was stopped";
-            return false;
-        }
+        if (fnStopped()) return fnSayStopped();
         return fnCannotCount(sError);
     }
     try {
-        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked, fnTell(TMergeStep::CheckingFile));
+        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnStopped, bFileChecked, fnTell(TMergeStep::CheckingFile));
     } catch (const TRegisterFileError& e) {
+        // A count the stop ended says nothing of the file.
+        if (fnStopped()) return fnSayStopped();
         // No load takes anything of it, yet the user may mend it or keep it for what it was: it
         // goes only when asked, and is said either way.
         m_sDamage = e.Detail();
@@ -828,12 +831,14 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     m_nHeld = aFileItems.size();
     if (m_nHeld == 0) return true;
     try {
-        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes)) {
+        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes, fnStopped)) {
+            if (fnStopped()) return fnSayStopped();
             sWhy = "the register written cannot be read back (" + sError + ")";
             return false;
         }
-        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnNever, bSaveChecked, fnTell(TMergeStep::CheckingSave));
+        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnStopped, bSaveChecked, fnTell(TMergeStep::CheckingSave));
     } catch (const TRegisterFileError& e) {
+        if (fnStopped()) return fnSayStopped();
         sWhy = "the register written does not read back (" + e.Detail() + ")";
         return false;
     } catch (const std::bad_alloc&) {
@@ -1362,9 +1367,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
-    // The solve that follows starts with the claims in the room of their items alone.
-    if (!bKeepMates) (void)CompactClaims();
-    else (void)CompactMainStore();
+    // The solve that follows starts with the claims in the room of their items alone. Of a large
+    // file this takes most of a second: a stop ends it, as it ends the storing above.
+    if (!bKeepMates) (void)CompactClaims(&platform::IsReadStopRequested);
+    else (void)CompactMainStore(&platform::IsReadStopRequested);
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -502,6 +503,104 @@ TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
         ASSERT_EQ(SaveTempRegisterToFile(reg, 7, fresh, true, false, 100), 1);
         EXPECT_EQ(m_pPrompt->History().back().m_sText, (bNew ? L"File created: " : L"File replaced: ") + fresh.wstring());
     }
+}
+
+// A save over a register file reads that file and the one it wrote back and counts both before it
+// merges them: of two large registers that takes seconds, and a stop must end it then as it ends
+// the writing. The process's bytes read (/proc/self/io) tell when the held file has been read
+// and the written one not yet: the stop is asked while the held file's records are counted, and
+// a stop there, or while the written file is counted, ends the save at once, leaves the file as
+// it was and nothing beside it, and is said as a stop.
+TEST_F(TmpRegFile, AStopWhileTheReplacedFileIsCountedEndsTheSave) {
+    constexpr std::size_t kEach = 200'000;
+    const auto aBoards = test::DistinctBoards(2 * kEach, 17);
+    TAggregatedTemporaryChessboardRegister held;
+    held.SetHashSize(0x40000, true);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        (i < kEach ? held : reg).StoreResult(7, aBoards[i], false, 0, 0, 1);
+    test::TTempDir dir("counted");
+    const std::filesystem::path file = dir.Path() / "held.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(held, 7, file, false, true, 1000), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string sBefore((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // Bytes the process read, less what these reads of /proc/self/io took.
+    std::uint64_t nOwn = 0;
+    const auto fnBytesRead = [&nOwn] {
+        std::ifstream io("/proc/self/io");
+        const std::string sIo((std::istreambuf_iterator<char>(io)), {});
+        const std::uint64_t nRead = std::stoull(sIo.substr(sIo.find("rchar: ") + 7)) - nOwn;
+        nOwn += sIo.size();
+        return nRead;
+    };
+    enum class TPhase : std::uint8_t { Before, CountingHeld, CountingWritten };
+    const auto fnSave = [&](std::size_t nStopAt, std::vector<TPhase>& aAsks, std::string& sError) {
+        aAsks.clear();
+        const std::uint64_t nBase = fnBytesRead();
+        return SaveTempRegisterToFile(reg, 7, file, false, false, 1000, &sError, true, nullptr, [&] {
+            const std::uint64_t nRead = fnBytesRead() - nBase;
+            // The file read back is as large as the held one.
+            aAsks.push_back(nRead < sBefore.size()         ? TPhase::Before
+                            : nRead < 2 * sBefore.size() ? TPhase::CountingHeld
+                                                         : TPhase::CountingWritten);
+            return aAsks.size() >= nStopAt;
+        });
+    };
+    std::vector<TPhase> aAsks;
+    std::string sError;
+    ASSERT_EQ(fnSave(std::numeric_limits<std::size_t>::max(), aAsks, sError), 1) << sError;
+    const auto itHeld = std::ranges::find(aAsks, TPhase::CountingHeld);
+    const auto nHeldAsks = static_cast<std::size_t>(std::ranges::count(aAsks, TPhase::CountingHeld));
+    // The held file is counted 65,536 records at a time.
+    EXPECT_GE(nHeldAsks, kEach / 65'536) << "the stop is not asked while the held file is counted";
+    ASSERT_NE(itHeld, aAsks.end());
+    const auto nFirstHeld = static_cast<std::size_t>(itHeld - aAsks.begin()) + 1;
+    const auto nFirstBack = static_cast<std::size_t>(std::ranges::find(aAsks, TPhase::CountingWritten) - aAsks.begin()) + 1;
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << sBefore;
+    for (const std::size_t nStopAt : {nFirstHeld + 1, nFirstHeld + nHeldAsks - 1, nFirstBack, nFirstBack + 1}) {
+        SCOPED_TRACE("stopped at ask " + std::to_string(nStopAt) + " of " + std::to_string(aAsks.size()));
+        std::vector<TPhase> aStopped;
+        EXPECT_EQ(fnSave(nStopAt, aStopped, sError), 0);
+        // Asked again, as the save says why it ended, but nothing more read.
+        ASSERT_GE(aStopped.size(), nStopAt);
+        const TPhase eStopped = aStopped[nStopAt - 1];
+        EXPECT_TRUE(std::all_of(aStopped.begin() + static_cast<std::ptrdiff_t>(nStopAt), aStopped.end(),
+                                [eStopped](TPhase e) { return e == eStopped; }))
+            << "the save read on after its stop";
+        EXPECT_EQ(sError, "the writing was stopped");
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == sBefore);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) EXPECT_EQ(entry.path(), file);
+        EXPECT_EQ(platform::WideToUtf8(m_pPrompt->History().back().m_sText),
+                  "The save was stopped. The file " + file.string() + " was left as it was.");
+    }
+}
+
+// A load ends by giving the claims it stored the room of their items alone, which of a large file
+// takes most of a second: the process's stop is asked then too. A load stopped there keeps every
+// claim, and the room it did not give back is given back by the next compaction.
+TEST_F(TmpRegFile, AStopWhileALoadCompactsItsClaimsEndsIt) {
+    constexpr std::uint32_t kRecords = 300'000;
+    const auto aBoards = test::DistinctBoards(kRecords, 23);
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    const TBytes aFile = SaveToBytes(reg, 7);
+    TAggregatedTemporaryChessboardRegister whole;
+    whole.LoadBytes(aFile, 0, nullptr, {}, false);
+    ASSERT_EQ(whole.ClaimsIn(), kRecords);
+    const std::uint64_t nCompacted = whole.StorageBytes();
+    TAggregatedTemporaryChessboardRegister stopped;
+    // Every claim stored (the records are asked about 65,536 at a time, before each is stored):
+    // what is asked now is the compaction's.
+    std::uint32_t nCompactionAsks = 0;
+    platform::SetReadStopHook([&] { return stopped.ClaimsIn() == kRecords && ++nCompactionAsks >= 2; });
+    stopped.LoadBytes(aFile, 0, nullptr, {}, false);
+    platform::SetReadStopHook({});
+    EXPECT_GE(nCompactionAsks, 2u) << "the compaction does not ask the stop";
+    EXPECT_EQ(stopped.ClaimsIn(), kRecords);
+    EXPECT_GT(stopped.StorageBytes(), nCompacted);
+    (void)stopped.CompactClaims();
+    EXPECT_EQ(stopped.StorageBytes(), nCompacted);
 }
 
 // A register loaded from a file and saved again writes back what it read: the main store's
