@@ -71,6 +71,7 @@ private slots:
     void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
+    void AMainVariantsLetterNamingAnotherManFailsItsProblem();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
@@ -447,6 +448,29 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     m_pWindow->RunCommand(kCmdRegression);
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
+}
+
+// The main variant's letters are read as the Answer's, in the run of the menu as in the command
+// line's: Rb1-c1 for the king's Kb1-c1 matched the squares and passed without a word.
+void TWindowDataTest::AMainVariantsLetterNamingAnotherManFailsItsProblem() {
+    OpenText("letters.cp", "UTF-8\n1 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Rb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                           "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                           "2 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                           "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n");
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream sLog;
+    sLog << in.rdbuf();
+    QVERIFY2(sLog.str().find("] Test #1 M0 failed: the main variant's defence Rb1-c1 names a rook on b1, where a Black "
+                             "king stands\n") != std::string::npos,
+             sLog.str().c_str());
+    QVERIFY2(sLog.str().find("] Test #2 M0 ok (") != std::string::npos, sLog.str().c_str());
+    QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 1 failed"));
 }
 
 // The run of the menu over a file: the shown problem's changes are asked about before it starts
