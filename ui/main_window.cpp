@@ -349,6 +349,18 @@ void TMainWindow::FitToScreen() {
     if (width() < nWant && nWant <= limit.width()) resize(nWant, height());
 }
 
+void TMainWindow::KeepFrameOnScreen() {
+    // A window grown where the window manager put it at its first size (the enlarged panel of the
+    // start) moves up and left as far as its frame would leave the screen, never above or left of it.
+    const QScreen* pScreen = screen();
+    if (!pScreen || !isVisible() || isMaximized() || isFullScreen()) return;
+    const QRect available = pScreen->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int nDown = std::max(0, std::min(frame.bottom() - available.bottom(), frame.top() - available.top()));
+    const int nRight = std::max(0, std::min(frame.right() - available.right(), frame.left() - available.left()));
+    if (nDown > 0 || nRight > 0) move(pos() - QPoint(nRight, nDown));
+}
+
 void TMainWindow::FitWidthToMenuBar() {
     if (const int nMenus = menuBar()->sizeHint().width(); nMenus > width()) resize(nMenus, height());
     FitToScreen();
@@ -494,7 +506,10 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nWanted = kClientHeight + m_nPanelGrowth;
     const int nRoom = oLimit ? oLimit->height() - (height() - pClient->height()) : nWanted;
     const int nPanelClient = nRoom >= kClientHeight ? std::min(nWanted, nRoom) : nWanted;
-    m_pView->setMinimumSize(kClientWidth, nPanelClient);
+    // Where the screen has room the panel's height is the window's to give, not the client area's
+    // least: at a fractional scale the window manager's height comes back a pixel short of the one
+    // asked for, and a least height of the panel's scrolled the whole client area for that pixel.
+    m_pView->setMinimumSize(kClientWidth, nRoom >= kClientHeight ? kClientHeight : nPanelClient);
     // The height the user (or the window manager) last gave the window, never one the panel made:
     // a click grows the window as far as the panel needs and never leaves it lower than that.
     if (m_nUserClientHeight <= 0) m_nUserClientHeight = m_nPanelClientHeight > 0 ? kClientHeight : std::max(pClient->height(), kClientHeight);
@@ -504,6 +519,7 @@ bool TMainWindow::ToggleEnlargedProgressPanel(bool bToggle) {
     const int nClientWidth = std::max(pClient->width(), kClientWidth);
     resize(width() - pClient->width() + nClientWidth, height() - pClient->height() + nHeight);
     FitToScreen();
+    KeepFrameOnScreen();
     m_pView->update();
     return true;
 }
@@ -652,9 +668,12 @@ void TMainWindow::PumpUntil(const std::atomic<bool>& bDone, const std::function<
 namespace {
 
 // While a file is read, the input of the window and its menus waits (its events are dropped):
-// only the progress box, with its Stop, takes any. Paints, timers and closes go through.
+// only the progress box, with its Stop, takes any. Paints, timers and closes go through. Escape
+// on the window or on the box is the box's Stop, from the work's first moment (the box shows
+// after a second).
 class TInputOnlyFor final : public QObject {
 public:
+    TInputOnlyFor(const QWidget& window, std::atomic<bool>& bStop) : m_window(window), m_bStop(bStop) {}
     void Allow(QObject* pAllowed) { m_pAllowed = pAllowed; }
     bool eventFilter(QObject* pObject, QEvent* pEvent) override {
         switch (pEvent->type()) {
@@ -667,14 +686,31 @@ public:
         }
         // A native window hands its events on to its widgets, which are sorted out here.
         if (pObject->isWindowType()) return false;
-        // A question the work asks (a save that would cut a file) or the close asks is answered.
+        // A question the work asks (a save that would cut a file) or the close asks is answered,
+        // Escape there included (as the box's Cancel, if it has one).
         const QWidget* pModal = QApplication::activeModalWidget();
+        if (pModal != nullptr && pModal != m_pAllowed)
+            for (const QObject* p = pObject; p; p = p->parent())
+                if (p == pModal) return false;
+        if (IsEscapePress(*pEvent)) {
+            const auto* pWidget = qobject_cast<const QWidget*>(pObject);
+            const QWidget* pTop = pWidget ? pWidget->window() : nullptr;
+            if (pTop != nullptr && (pTop == &m_window || pTop == m_pAllowed)) {
+                m_bStop = true;
+                return true;
+            }
+        }
         for (const QObject* p = pObject; p; p = p->parent())
-            if (p == m_pAllowed || (pModal != nullptr && p == pModal)) return false;
+            if (p == m_pAllowed) return false;
         return true;
     }
 
 private:
+    static bool IsEscapePress(const QEvent& event) {
+        return event.type() == QEvent::KeyPress && static_cast<const QKeyEvent&>(event).key() == Qt::Key_Escape;
+    }
+    const QWidget& m_window;
+    std::atomic<bool>& m_bStop;
     QObject* m_pAllowed = nullptr;
 };
 
@@ -687,7 +723,7 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
                                       const QString& sObjectName, const QString& sTitle,
                                       const std::function<void(QProgressDialog&)>& fnUpdate,
                                       const std::function<void()>& fnTick) {
-    TInputOnlyFor filter;
+    TInputOnlyFor filter(*this, bStop);
     qApp->installEventFilter(&filter);
     QElapsedTimer shown;
     shown.start();
@@ -738,18 +774,22 @@ void TMainWindow::PumpWithProgressBox(const std::atomic<bool>& bDone, std::atomi
 }
 
 void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>& bStop,
-                               const std::atomic<std::size_t>& nRead) {
-    // A read of more than a second shows its progress, with a Stop that leaves the open file.
-    const auto fnUpdate = [&nRead](QProgressDialog& progress) {
-        const std::wstring sCount = std::to_wstring(nRead.load(std::memory_order_relaxed));
+                               const TFileReadCount& count) {
+    // A read of more than a second shows its progress, with a Stop that leaves the open file: the
+    // problems read and, on the bar, the share of the file gone through (a file of which nothing
+    // reads has a count that stays at 0).
+    const auto fnUpdate = [&count](QProgressDialog& progress) {
+        const std::wstring sCount = std::to_wstring(count.m_nProblems.load(std::memory_order_relaxed));
         progress.setLabelText(Q(SelectLangText(L"Otwieranie pliku...\nWczytane problemy: " + sCount,
                                                L"Opening file...\nProblems read: " + sCount,
                                                L"Відкриття файлу...\nПрочитано задач: " + sCount)));
+        if (progress.maximum() != 1000) progress.setRange(0, 1000);
+        progress.setValue(count.m_nPermille.load(std::memory_order_relaxed));
     };
     PumpWithProgressBox(bDone, bStop, QStringLiteral("FileReadProgress"),
                         Q(SelectLangText(L"Otwieranie pliku", L"Opening file", L"Відкриття файлу")), fnUpdate, [&] {
                             if (m_pView->IsStartupScreenShown())
-                                m_pView->SetStartupCount(nRead.load(std::memory_order_relaxed));
+                                m_pView->SetStartupCount(count.m_nProblems.load(std::memory_order_relaxed));
                         });
 }
 
@@ -922,8 +962,11 @@ void TMainWindow::ShowHelpText(bool bReadme) {
 }
 
 void TMainWindow::keyPressEvent(QKeyEvent* pEvent) {
-    // Escape ends a variant presented move by move (an open editor takes its own Escape first).
-    if (pEvent->key() == Qt::Key_Escape && m_pModel->IsPresentingVariant()) {
+    // Escape stops what Stop stops: a run of the shown problem (paused or not) or one left
+    // behind, the walk through the main variant or a variant presented move by move, a regression
+    // run, a job on the tables, a search of problems. An open editor or box takes its own Escape
+    // first, and so does a dialog or question of the work.
+    if (pEvent->key() == Qt::Key_Escape && IsEnabled(kCmdStop)) {
         RunCommand(kCmdStop);
         return;
     }
