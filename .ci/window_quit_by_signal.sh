@@ -17,6 +17,9 @@
 #    stop, its set folder's name taken by a file): SIGTERM keeps the change in the user's data
 #    folder and says where on stderr, the next start offers it from there; with that folder
 #    unwritable too, stderr says the change is lost and the status is 1.
+# 7. A working folder and a home that cannot be written as such (their modes, and as root the
+#    immutable flag): the line that says the change is lost gives each folder's own reason (the
+#    folder could not be made), not that the folder was then missing.
 set -euo pipefail
 source "$(cd "$(dirname "$0")" && pwd)/window_wait.sh"
 binary="$(cd "$(dirname "${1:-build/release/ui/tarnwick}")" && pwd)/$(basename "${1:-build/release/ui/tarnwick}")"
@@ -25,6 +28,7 @@ pid=""
 other=""
 cleanup() {
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null || true
+  chattr -i "$work/ro2" "$work/home2" 2>/dev/null || true
   [ -n "$other" ] && kill -KILL "$other" 2>/dev/null || true
   chmod -R u+w "$work" 2>/dev/null || true
   rm -rf "$work"
@@ -48,8 +52,9 @@ cd "$work/files"
 set_dir="$work/files/SavedTmpRegisterData"
 shifted="FEN: 8/1pp1p3/1rrbQ3/1kp1n3/2p5/8/1P1N4/1K6"
 
+home="$work/home"
 start_window() {
-  HOME="$work/home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$binary" long.cp >> "$work/window.log" 2>&1 &
+  HOME="$home" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=xcb "$binary" long.cp >> "$work/window.log" 2>&1 &
   pid=$!
 }
 # Sends signal $1 and waits up to 15 s for the window to end; its status must be $2 (0 unless given).
@@ -184,5 +189,38 @@ grep -q "tarnwick: the unsaved changes of .*long.cp could not be kept and are lo
   fail "stderr does not say the change was lost"
 cmp -s long.cp "$work/long.orig" || fail "the lost change was written into the user's file"
 rm -f "$user_dir"
+
+# 7. Neither folder writable, as a user meets it: the reason of each is its own.
+mkdir -p "$work/ro2" "$work/home2"
+cp "$work/long.orig" "$work/ro2/long.cp"
+cd "$work/ro2"
+home="$work/home2"
+start_window
+main=$(wait_window "Tarnwick - long.cp" 200) || fail "the window did not come up for the unwritable folders"
+xdotool windowactivate --sync "$main" key ctrl+r
+sleep 0.5
+chmod a-w "$work/ro2" "$work/home2"
+unwritable=1
+for dir in "$work/ro2" "$work/home2"; do
+  if mkdir "$dir/probe" 2>/dev/null; then
+    rmdir "$dir/probe"
+    chattr +i "$dir" 2>/dev/null || unwritable=0
+  fi
+done
+if [ "$unwritable" -eq 1 ]; then
+  end_by TERM 1
+  lost=$(grep "tarnwick: the unsaved changes of .*long.cp could not be kept and are lost: " "$work/window.log" | tail -1)
+  case "$lost" in
+    *"$work/ro2/SavedTmpRegisterData: cannot make the folder ("*"); $work/home2/.local/share/tarnwick: cannot make the folder ("*) ;;
+    *) fail "the lost change's line does not give each folder's reason: $lost" ;;
+  esac
+  case "$lost" in *"No such file or directory"*) fail "the lost change's line gives a missing folder as the reason: $lost" ;; esac
+else
+  echo "window quit by a signal: step 7 skipped: neither a mode nor the immutable flag makes a folder unwritable here" >&2
+  end_by KILL 137 || true
+fi
+chattr -i "$work/ro2" "$work/home2" 2>/dev/null || true
+chmod u+w "$work/ro2" "$work/home2"
+home="$work/home"
 cd "$work/files"
-echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported; SIGTERM during the second instance's note closed it as a quit; a read-only working folder kept the change in the user's data folder and said so, and said it lost when that folder could not take it either"
+echo "window quit by a signal: SIGTERM during a run and a question kept the change, Yes opened it, a save wrote it; SIGHUP kept one, No deleted it; an autosave was moved aside and no forced close reported; SIGTERM during the second instance's note closed it as a quit; a read-only working folder kept the change in the user's data folder and said so, and said it lost when that folder could not take it either, with each unwritable folder's own reason"

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -454,7 +455,7 @@ bool TPendingReplacement::Write(const std::function<bool(std::ostream&)>& fnWrit
 }
 
 bool TPendingReplacement::ReadWritten(std::vector<std::uint8_t>& aBytes, std::string& sError,
-                                      std::size_t nMaxBytes) const {
+                                      std::size_t nMaxBytes, const std::function<bool()>& fnStop) const {
     aBytes.clear();
     if (m_fd < 0 || !m_bWritten) {
         sError = "nothing was written";
@@ -471,8 +472,15 @@ bool TPendingReplacement::ReadWritten(std::vector<std::uint8_t>& aBytes, std::st
         return false;
     }
     aBytes.resize(static_cast<std::size_t>(nSize));
+    constexpr std::size_t kPiece = std::size_t{16} << 20;
     for (std::size_t nDone = 0; nDone < aBytes.size();) {
-        const ::ssize_t r = ::pread(m_fd, aBytes.data() + nDone, aBytes.size() - nDone, static_cast<off_t>(nDone));
+        if (fnStop && fnStop()) {
+            sError = "the reading was stopped";
+            aBytes.clear();
+            return false;
+        }
+        const std::size_t nAsk = std::min(kPiece, aBytes.size() - nDone);
+        const ::ssize_t r = ::pread(m_fd, aBytes.data() + nDone, nAsk, static_cast<off_t>(nDone));
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) {
             sError = r < 0 ? ErrnoText(errno) : "the file ended early";

@@ -190,7 +190,7 @@ bool IsListClosed(const char* p) noexcept {
 std::string ReadFenText(const char*& p) {
     while (*p == ' ' || *p == '\t') ++p;
     const char* pStart = p;
-    while (*p && *p != '\t' && *p != '\n' && *p != ' ') ++p;
+    while (*p && *p != '\t' && *p != '\n' && *p != ' ' && *p != '}') ++p;
     std::string s(pStart, p);
     // A carriage return of a "\r\n" line end is not part of the word.
     while (!s.empty() && s.back() == '\r') s.pop_back();

@@ -77,7 +77,8 @@ std::string ReadWord(const char*& pCursor);
 // After tabs, line feeds and spaces the next character is "}" (the cursor is not moved).
 [[nodiscard]] bool IsListClosed(const char* pText) noexcept;
 // The FEN word: skips spaces and tabs, then takes characters up to a tab, line feed,
-// space or the end.
+// space, the "}" that closes the block, or the end (no FEN holds a brace: a one-line block
+// "{FEN: ...}" ends where it shows, not at the next problem's brace).
 std::string ReadFenText(const char*& pCursor);
 // Reads a move of a MOVES section ("e2-e4", "Ng1-f3", "e7:d8Q", "0-0", "0-0-0"); false with
 // the cursor unchanged when the next token is not a move.

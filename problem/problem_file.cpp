@@ -328,7 +328,8 @@ std::string ReadFenFieldsOnLine(const char*& p) {
         const char* q = p;
         while (*q == ' ' || *q == '\t') ++q;
         const char* pStart = q;
-        while (*q && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r') ++q;
+        // A field ends at the block's "}" too, as the FEN word before it does.
+        while (*q && *q != ' ' && *q != '\t' && *q != '\n' && *q != '\r' && *q != '}') ++q;
         const std::string_view w(pStart, std::size_t(q - pStart));
         auto all = [&](std::string_view sChars) { return !w.empty() && w.find_first_not_of(sChars) == w.npos; };
         bool bFits = false;
@@ -672,8 +673,8 @@ const char* AfterDescriptionLine(const char* p) noexcept {
 }
 
 // At the identifier that starts at p (before pEnd): past it, and when it is "FEN" with its colon,
-// past the FEN word as the parser reads it (up to a blank), so that a "/*", "//" or "}" in a
-// broken FEN is no comment and no end of a block. (A comment between "FEN" and its colon is not
+// past the FEN word as the parser reads it (up to a blank or the block's "}"), so that a "/*" or
+// "//" in a broken FEN is no comment, and a "}" right after it closes that block, not the next. (A comment between "FEN" and its colon is not
 // looked through: a text of many "FEN /*" would cost its length for each of them.)
 const char* PastWord(const char* p, const char* pEnd) noexcept {
     const char* q = std::min(LexerIdentifierEnd(p), pEnd);
@@ -682,7 +683,7 @@ const char* PastWord(const char* p, const char* pEnd) noexcept {
     if (c >= pEnd || *c != ':') return q;
     ++c;
     while (c < pEnd && (*c == ' ' || *c == '\t')) ++c;
-    while (c < pEnd && *c && *c != '\t' && *c != '\n' && *c != ' ') ++c;
+    while (c < pEnd && *c && *c != '\t' && *c != '\n' && *c != ' ' && *c != '}') ++c;
     return c;
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -104,6 +105,27 @@ std::string AnswerMoveFault(const TChessboard& board, const TMove& m, const std:
     return {};
 }
 
+// What is wrong with the man's letter of a variant's move text on the board before the move:
+// empty when it names the man there, names none, or no man stands there. A man's letter is
+// written upper case: a mirrored pass turns the text's lower-case letters a-h, which a lower-case
+// man's letter may be.
+std::string VariantMoveLetterFault(const TChessboard& before, const TMove& m, const std::string& sText) {
+    // A square without a man is the checks' to say: the move is none there.
+    if (m.m_from >= 64 || m.m_to >= 64 || before.m_board[m.m_from] == 0) return {};
+    const std::optional<std::size_t> nSep = AnswerSeparator(sText);
+    if (!nSep || *nSep != 3 || sText[0] < 'A' || sText[0] > 'Z') return {};
+    unsigned nNamed = 0;
+    try {
+        nNamed = FigureLetterToKind(sText[0]);
+    } catch (const std::string&) {
+        return sText + " names no man with its letter " + sText.substr(0, 1);
+    }
+    const TPieceCode ucMan = before.m_board[m.m_from];
+    if (PieceKind(ucMan) == nNamed) return {};
+    return sText + " names a " + std::string(KindName(nNamed)) + " on " + SquareName(m.m_from) + ", where " +
+           ManOnSquare(ucMan) + " stands";
+}
+
 // The text the file gave the Answer's move, or the board's words for it.
 std::string AnswerText(const TChessProblem& problem, const TMove& m) {
     for (const auto& [move, sText] : problem.m_vAnswerTexts)
@@ -198,6 +220,28 @@ std::size_t VariantChecksEnd(const TChessProblem& problem, int nLanguage) {
     const std::size_t nCount = std::max<std::size_t>(1, problem.m_nGuiCheckCount);
     // Places 1 to 2n; no move of the variant lies beyond the stipulation's plies.
     return std::min({2 * nCount + 1, pMain->GetMoves().size(), std::size_t(problem.m_nPlies)});
+}
+
+std::string MainVariantTextFault(const TChessProblem& problem, int nLanguage) {
+    const std::size_t nEnd = VariantChecksEnd(problem, nLanguage);
+    const TVariant* pMain = problem.FindMainVariant(nLanguage);
+    const TChessboard* pStart = problem.GetPosition();
+    if (nEnd == 0 || !pMain || !pStart) return {};
+    const std::vector<TVariantMove>& vMoves = pMain->GetMoves();
+    // The line's nodes stay in place: each links to the one before it (castling, en passant).
+    std::deque<TChessboard> line;
+    line.push_back(PlainCopy(*pStart));
+    line.back().m_pParent = nullptr;
+    for (std::size_t k = 0; k < nEnd && k < vMoves.size(); ++k) {
+        const TMove& m = vMoves[k].m_Move;
+        if (const std::string sFault = VariantMoveLetterFault(line.back(), m, vMoves[k].m_sText); !sFault.empty())
+            return std::string("the main variant's ") + (k == 0 ? "key " : k % 2 == 1 ? "defence " : "") + sFault;
+        TChessboard next;
+        // A move that is none there is the checks' to say.
+        if (k + 1 == nEnd || !MakeGuiMove(line.back(), m, next)) break;
+        line.push_back(next);
+    }
+    return {};
 }
 
 namespace {

@@ -73,6 +73,13 @@ enum class TRegressionVerdict : std::uint8_t { Passed, Failed, NotChecked };
 // One past the last place compared; 1 or less: no check.
 [[nodiscard]] std::size_t VariantChecksEnd(const TChessProblem& problem, int nLanguage);
 
+// What is wrong with the main variant's texts along its line from the start position, over the
+// places the checks compare: the first move whose letter names a man not on its square ("the main
+// variant's defence Rb1-c1 names a rook on b1, where a Black king stands"); empty when each fits.
+// The checks match moves by their squares, so such a variant would pass for a line it does not
+// write. Both programs' regression runs fail a problem by it before they follow the variant.
+[[nodiscard]] std::string MainVariantTextFault(const TChessProblem& problem, int nLanguage);
+
 enum class TVariantMoveVerdict : std::uint8_t { Passed, Failed, Undecided };
 struct TVariantMoveJudgement {
     TVariantMoveVerdict m_eVerdict = TVariantMoveVerdict::Undecided;

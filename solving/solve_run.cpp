@@ -590,21 +590,15 @@ struct TSolveRun::TRunSteps {
                 r.m_longest = TLongestDefence{};
             }
         }
-        // Stopped while the longest was searched: the best of the replies decided so far is what
-        // the run has (before any was decided, the one that looks longest by what is known of
-        // them: the defence search's work), and it is shown as the best it looks; no further step.
-        if (!r.m_longest.m_bComplete && run.m_bStopRequested.load() && r.m_pMates) {
-            std::optional<TMove> soFar;
-            if (!r.m_longest.m_vBest.empty())
-                soFar = r.m_longest.m_vBest.front();
-            else if (const std::optional<std::size_t> i = r.m_pMates->LikeliestLongest())
-                soFar = r.m_pMates->Reply(*i);
-            if (soFar) {
-                r.m_eliminated = TEliminatedDefence{*soFar, false};
-                return;
-            }
+        // Stopped while the longest was searched: no reply is proved to hold out longest, and what
+        // the stopped searches had decided names none (the command line names none either). The
+        // run ends stopped: nothing is named or played, and no elimination stands in for it.
+        if (!r.m_longest.m_bComplete && run.m_bStopRequested.load()) {
+            r.m_longest = TLongestDefence{};
+            r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
+            return;
         }
-        // Not found (stopped or failed): a defence by elimination is shown instead.
+        // Not found (failed): a defence by elimination is shown instead, unless a stop cut it short.
         if (!r.m_longest.m_bComplete) {
             TellStep(run, TDefenceStep::Elimination);
             try {
@@ -612,6 +606,10 @@ struct TSolveRun::TRunSteps {
                                                           &run.m_nStepNodes);
             } catch (...) {
                 r.m_eliminated.reset();
+            }
+            if (run.m_bStopRequested.load()) {
+                r.m_eliminated.reset();
+                r.m_outcome.m_eCompletion = TSearchCompletion::Stopped;
             }
         }
     }

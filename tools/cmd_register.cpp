@@ -131,7 +131,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
     // Ended at once: the millions of results read are not freed one by one (EndProgramNow
     // removes the temporary file of the target).
     const auto fnSayStopped = []() -> int { EndStopped("register"); };
-    if (bCut) target.JudgeCuts(LoseWhatDoesNotFit);
+    if (bCut) AllowCutsAsked(target);
     if (!PrepareRegisterTarget(sFile, {}, target)) return kExitFailed;
     if (!LoadInto(problem, sFrom, stats, true) || fnStopped()) return fnStopped() ? fnSayStopped() : kExitFailed;
     SetStopActivity("writing " + sFile);
@@ -155,8 +155,7 @@ int RunRegister(std::span<const std::string_view> aArgs) {
         if (fnStopped()) return fnSayStopped();
         if (target.CutRefused()) {
             // Counted before the rename: OUT keeps every result it had.
-            std::cerr << "error: " << sFile << " was left as it was: " << CutRefusalReason(sWhy)
-                      << " (--cut lets the copy lose them)\n";
+            SayCutRefused(sFile, target, sWhy, "--cut", "copy");
             return kExitFailed;
         }
         SayRegisterNotWritten(sFile, target, sWhy);
@@ -198,7 +197,7 @@ const TCommandRegistration s_registration{TCommand{
     "  save: writes the results of IN to OUT, the longest searches first; --mb N: the whole of OUT takes\n"
     "  at most N MiB (1 to 4294967295), the results that do not fit are left out and counted. A register\n"
     "  file OUT keeps its results: those the copy lacks are merged in as far as they fit; --cut lets\n"
-    "  the copy replace it all the same when some of them do not.",
+    "  the copy replace it all the same when some of them do not, or when OUT is damaged (no load takes it).",
     "temporary-register files: what one holds, or one written again within a size",
     RunRegister}};
 

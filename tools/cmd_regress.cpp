@@ -65,6 +65,11 @@ TVariantCheck CheckMainVariant(const TChessProblem& problem, const std::vector<T
         check.m_sText = "the main variant's key " + MoveToLongAlgebraic(key) + " is not a key found";
         return check;
     }
+    if (std::string sFault = MainVariantTextFault(problem, kLanguageEnglish); !sFault.empty()) {
+        check.m_eVerdict = TVariantMoveVerdict::Failed;
+        check.m_sText = std::move(sFault);
+        return check;
+    }
     // The line's nodes stay in place: each links to the one before it (castling, en passant).
     std::deque<TChessboard> line;
     line.push_back(PlainCopy(*problem.GetPosition()));

@@ -703,7 +703,7 @@ const TCommandRegistration s_registration{TCommand{
     "       tarnwick-cli solve --fen \"FEN (Black to move)\" --mate N --defence\n"
     "  register files and database: [--register-load F] [--register-save F [--register-cut]] [--solved-db FOLDER]\n"
     "  --register-save keeps F's results: those the register lacks are merged in as far as they fit;\n"
-    "  --register-cut: let it replace F all the same when some of them do not\n"
+    "  --register-cut: let it replace F all the same when some of them do not, or when F is damaged\n"
     "  --tables on|off: use the verified endgame tables under Precalc/ and PrecalcPath (tarnwick-cli tables generate); on by default\n"
     "  --threads T: first-move threads, 0 (one per physical core) to 64; without it the problem's THREADS, then\n"
     "  THREADS= of options.ini, else 1\n"

@@ -35,6 +35,18 @@ bool ParseRegisterFlag(std::span<const std::string_view> aArgs, std::size_t& i, 
 
 bool LoseWhatDoesNotFit(std::uint64_t, std::uint64_t) { return true; }
 
+void AllowCutsAsked(TRegisterFileTarget& target) {
+    target.JudgeCuts(LoseWhatDoesNotFit, [](const std::string&) { return true; });
+}
+
+void SayCutRefused(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy,
+                   std::string_view sCutFlag, std::string_view sLoses) {
+    std::cerr << "error: " << sFile << " was left as it was: " << CutRefusalReason(sWhy) << " (" << sCutFlag
+              << (target.Damage().empty() ? std::string(" lets the ") + std::string(sLoses) + " lose them"
+                                          : std::string(" lets the ") + std::string(sLoses) + " replace it")
+              << ")\n";
+}
+
 void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std::string_view sCutFlag) {
     if (target.MergedResults() != 0)
         std::cerr << "register: " << sFile << " keeps " << target.MergedResults()
@@ -42,6 +54,9 @@ void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std:
     if (target.LostResults() != 0)
         std::cerr << "register: " << sFile << " lost " << target.LostResults() << " results it held (" << sCutFlag
                   << ")\n";
+    if (!target.Damage().empty())
+        std::cerr << "register: " << sFile << " was damaged (" << target.Damage() << "): replaced, nothing of it kept ("
+                  << sCutFlag << ")\n";
 }
 
 std::string CutRefusalReason(const std::string& sWhy) {
@@ -83,7 +98,7 @@ bool PrepareRegisterTarget(const std::string& sFile, const std::string& sProblem
 bool PrepareRegisterSave(TRegisterOptions& options, const std::string& sProblemFile) {
     if (options.m_sSave.empty()) return true;
     options.m_pSaveTarget = std::make_shared<TRegisterFileTarget>();
-    if (options.m_bCut) options.m_pSaveTarget->JudgeCuts(LoseWhatDoesNotFit);
+    if (options.m_bCut) AllowCutsAsked(*options.m_pSaveTarget);
     return PrepareRegisterTarget(options.m_sSave, sProblemFile, *options.m_pSaveTarget);
 }
 
@@ -172,7 +187,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
         // Prepared before the solve (PrepareRegisterSave); a caller that did not is served now.
         TRegisterFileTarget lateTarget;
         if (bAllowed && pTarget == nullptr) {
-            if (options.m_bCut) lateTarget.JudgeCuts(LoseWhatDoesNotFit);
+            if (options.m_bCut) AllowCutsAsked(lateTarget);
             pTarget = &lateTarget;
             bAllowed = PrepareRegisterTarget(options.m_sSave, {}, lateTarget);
         }
@@ -226,8 +241,7 @@ bool FinishRegister(TChessProblem& problem, const TSolveOutcome& outcome, const 
                 options.m_sSaveShortfall = options.m_sSave + " was left as it was: its writing was stopped";
             } else if (bAllowed && pTarget->CutRefused()) {
                 options.m_sSaveShortfall = options.m_sSave + " was left as it was";
-                std::cerr << "error: " << options.m_sSave << " was left as it was: " << CutRefusalReason(sWhy)
-                          << " (--register-cut lets the save lose them)\n";
+                SayCutRefused(options.m_sSave, *pTarget, sWhy, "--register-cut", "save");
             } else if (bAllowed) {
                 SayRegisterNotWritten(options.m_sSave, *pTarget, sWhy);
             }

@@ -62,6 +62,11 @@ void SayRegisterNotWritten(const std::string& sFile, const TRegisterFileTarget& 
 // The judge of --register-cut and --cut: a save keeps the results of the file it replaces as far
 // as they fit beside its own, and loses the rest.
 bool LoseWhatDoesNotFit(std::uint64_t nHeld, std::uint64_t nLost);
+// The cut option's leave for a save over a register file: its cuts, and a file no load takes.
+void AllowCutsAsked(TRegisterFileTarget& target);
+// The error of a save the target refused (CutRefused): why, and what the cut option would do.
+void SayCutRefused(const std::string& sFile, const TRegisterFileTarget& target, const std::string& sWhy,
+                   std::string_view sCutFlag, std::string_view sLoses);
 // After a save over a register file: how many of the results it held were kept beside the
 // register's (merged in), and how many went because the cut was asked for (sCutFlag).
 void SayMerged(const std::string& sFile, const TRegisterFileTarget& target, std::string_view sCutFlag);

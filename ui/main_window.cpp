@@ -1,6 +1,7 @@
 #include "ui/main_window.h"
 
 #include <algorithm>
+#include <array>
 #include <QAbstractButton>
 #include <QAction>
 #include <QCheckBox>
@@ -793,6 +794,28 @@ void TMainWindow::PumpFileRead(const std::atomic<bool>& bDone, std::atomic<bool>
                         });
 }
 
+namespace {
+
+// The label of a save while it merges the results of the register file it replaces: its step and
+// how far the step has come.
+std::wstring MergeStepText(std::uint8_t nStep, std::uint32_t nPermille) {
+    static constexpr std::array<std::array<const wchar_t*, 3>, 6> kSteps{{
+        {L"Odczyt zastępowanego pliku", L"Reading the file it replaces", L"Читання файлу, що замінюється"},
+        {L"Sprawdzanie zastępowanego pliku", L"Checking the file it replaces", L"Перевірка файлу, що замінюється"},
+        {L"Sprawdzanie zapisanego rejestru", L"Checking the register written", L"Перевірка записаного реєстру"},
+        {L"Porównywanie wyników", L"Comparing their results", L"Порівняння результатів"},
+        {L"Zapisywanie połączonych wyników", L"Writing the merged results", L"Запис об'єднаних результатів"},
+        {L"Pakowanie połączonych wyników", L"Packing the merged results", L"Стиснення об'єднаних результатів"},
+    }};
+    const auto& step = kSteps[std::min<std::size_t>(nStep, kSteps.size()) - 1];
+    const std::wstring sHow = L": " + std::to_wstring(std::min(nPermille, 1000u) / 10) + L"%";
+    return SelectLangText(L"Łączenie wyników zastępowanego pliku...\n" + std::wstring(step[0]) + sHow,
+                          L"Merging the results of the file it replaces...\n" + std::wstring(step[1]) + sHow,
+                          L"Об'єднання результатів файлу, що замінюється...\n" + std::wstring(step[2]) + sHow);
+}
+
+}  // namespace
+
 void TMainWindow::PumpRegisterFileWork(TRegisterFileWork& work) {
     // A save counts the MiB it has written against what it may write, then, packed, the MiB it
     // has packed (the bar's second half); a load shows that it runs.
@@ -800,6 +823,14 @@ void TMainWindow::PumpRegisterFileWork(TRegisterFileWork& work) {
         if (!work.m_bSave) {
             progress.setLabelText(Q(SelectLangText(L"Wczytywanie pliku rejestru...", L"Loading register file...",
                                                    L"Завантаження файлу реєстру...")));
+            return;
+        }
+        // Once the register is written, the merge of the file it replaces takes the bar, step by step.
+        if (const std::uint8_t nStep = work.m_nMergeStep.load(std::memory_order_relaxed); nStep != 0) {
+            const std::uint32_t nPermille = work.m_nMergePermille.load(std::memory_order_relaxed);
+            if (progress.maximum() != 1000) progress.setRange(0, 1000);
+            progress.setValue(int(std::min(nPermille, 1000u)));
+            progress.setLabelText(Q(MergeStepText(nStep, nPermille)));
             return;
         }
         const std::uint64_t nWritten = work.m_nMiBWritten.load(std::memory_order_relaxed);

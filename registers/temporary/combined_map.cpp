@@ -440,11 +440,20 @@ bool TRegisterCombinedMap::ForEachItem(const std::function<bool(const TRegisterC
     return true;
 }
 
-std::uint64_t TRegisterCombinedMap::ShrinkVectorsToFit() noexcept {
+std::uint64_t TRegisterCombinedMap::ShrinkVectorsToFit(bool (*pfnStop)()) noexcept {
     auto& pools = TRegisterItemPools::Instance();
     std::uint64_t nFreed = 0;
     const std::uint32_t nWalk = m_bHasVectors.load(std::memory_order_acquire) ? m_nBuckets : 0;
+    constexpr std::uint32_t kStopPollBuckets = 1u << 8;
     for (std::uint32_t b = 0; b < nWalk; ++b) {
+        if (pfnStop != nullptr && b % kStopPollBuckets == 0 && b != 0) {
+            bool bStop = false;
+            try {
+                bStop = pfnStop();
+            } catch (...) {
+            }
+            if (bStop) break;
+        }
         TBucketLock bucket(*this, b);
         if ((bucket.m_nValue & kPointerMask) == 0 || !IsVector(bucket.m_nValue)) continue;
         TRegisterItemVector& vec = *StorageOf<TRegisterItemVector>(bucket.m_nValue);

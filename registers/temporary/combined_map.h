@@ -108,8 +108,9 @@ public:
     // Gives every vector bucket the room of its items alone (at least one unit of 16), for a map
     // filled once and then read (the claims of a loaded file): a vector grown by doubling holds
     // a third more than its items on average. The caller holds the map alone. Returns the
-    // storage bytes freed; a vector whose smaller array cannot be had keeps its room.
-    std::uint64_t ShrinkVectorsToFit() noexcept;
+    // storage bytes freed; a vector whose smaller array cannot be had keeps its room. pfnStop,
+    // asked every 256 buckets, ends the walk (what it gave back so far stays given).
+    std::uint64_t ShrinkVectorsToFit(bool (*pfnStop)() = nullptr) noexcept;
     // Adds the capacity of every vector bucket to the histogram callback.
     void ForEachVectorCapacity(const std::function<void(std::uint64_t)>& fn) const;
 

@@ -28,6 +28,8 @@ constexpr TPhrase kRegisterPhrases[] = {
      L"його замінено під час створення реєстру"},
     // why a save over a register file left it as it was
     {L"its results cannot be counted (", L"nie można policzyć jego wyników (", L"його результати не вдалося полічити ("},
+    {L"it is damaged, no load takes it (", L"jest uszkodzony, żadne wczytanie go nie przyjmuje (",
+     L"його пошкоджено, жодне завантаження його не приймає ("},
     {L": it is left as it was", L": pozostaje taki, jaki był", L": він залишається таким, яким був"},
     {L"the writing was stopped", L"zapis został zatrzymany", L"запис зупинено"},
     {L"the count was stopped", L"liczenie zostało zatrzymane", L"підрахунок зупинено"},

@@ -562,18 +562,19 @@ void TAggregatedTemporaryChessboardRegister::PrepareClaims(std::uint64_t nRecord
     m_pClaims->m_pOwner = nullptr;
 }
 
-std::uint64_t TAggregatedTemporaryChessboardRegister::CompactClaims() {
+std::uint64_t TAggregatedTemporaryChessboardRegister::CompactClaims(bool (*pfnStop)()) {
     CExclusiveLockGuard guard(m_lock);
     if (!m_pClaims) return 0;
     CExclusiveLockGuard mapGuard(m_pClaims->m_mapLock);
-    const std::uint64_t nFreed = m_pClaims->m_map.ShrinkVectorsToFit();
-    m_nClaimsCompacted.store(m_nClaims.load());
+    const std::uint64_t nFreed = m_pClaims->m_map.ShrinkVectorsToFit(pfnStop);
+    // A walk the stop ended leaves vectors to shrink: a later lack of room may still compact them.
+    if (pfnStop == nullptr || !pfnStop()) m_nClaimsCompacted.store(m_nClaims.load());
     return nFreed;
 }
 
-std::uint64_t TAggregatedTemporaryChessboardRegister::CompactMainStore() {
+std::uint64_t TAggregatedTemporaryChessboardRegister::CompactMainStore(bool (*pfnStop)()) {
     CExclusiveLockGuard mapGuard(m_mapLock);
-    return m_map.ShrinkVectorsToFit();
+    return m_map.ShrinkVectorsToFit(pfnStop);
 }
 
 bool TAggregatedTemporaryChessboardRegister::StoreClaim(std::uint16_t nMate, std::uint16_t nNoMate, TBoardBytes board) {

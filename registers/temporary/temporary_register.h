@@ -211,10 +211,11 @@ public:
     // table of its own, sized for them (see ClaimBucketsFor), when none is held yet.
     void PrepareClaims(std::uint64_t nRecords);
     // Gives the claims' vectors the room of their items alone (the load ends with it, and makes
-    // room with it when the register is full). Returns the storage bytes freed.
-    std::uint64_t CompactClaims();
+    // room with it when the register is full). Returns the storage bytes freed. pfnStop ends it
+    // early (a load that was stopped needs no room).
+    std::uint64_t CompactClaims(bool (*pfnStop)() = nullptr);
     // The same for the main store, of a register no search uses (the copy of a file).
-    std::uint64_t CompactMainStore();
+    std::uint64_t CompactMainStore(bool (*pfnStop)() = nullptr);
     // Some claim is held: the searches ask IsClaimedNoMate only then (one relaxed load).
     [[nodiscard]] bool HasClaims() const noexcept { return m_bHasClaims.load(std::memory_order_relaxed); }
     // A file claimed that White has no mate within n plies here. A hint for the order of the

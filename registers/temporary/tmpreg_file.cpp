@@ -14,6 +14,7 @@
 #include <sstream>
 #include <ostream>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -89,6 +90,12 @@ struct TTexts {
     // A packed save whose records could not be buffered: written plain, with this warning.
     const char* m_pCompressionSkipped;
     const char* m_pWarning;
+    // The question before a save over a file no load takes: path, then what is damaged; and the
+    // line of a save that replaced one.
+    const char* m_pDamagedFile;
+    const char* m_pDamagedWhat;
+    const char* m_pDamagedAsk;
+    const char* m_pDamagedReplaced;
 };
 
 constexpr std::array<TTexts, 3> kTexts{{
@@ -104,7 +111,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "zawiera on wyników: ", ", a ten zapis utraciłby z nich ", ".",
      "Zapis został zatrzymany. Plik ", " pozostał taki, jaki był.",
      "Zapis został zatrzymany. Plik ", " nie został utworzony.", "Plik zastąpiony: ",
-     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie"},
+     "Kompresja zostanie pominięta - za mało pamięci na bufor.", "Ostrzeżenie",
+     "Plik ", " jest uszkodzony: żadne wczytanie nie przyjmuje jego wyników (",
+     ").\n\nCzy zastąpić go tym zapisem i utracić to, co zawiera?",
+     "\nZastąpiony plik był uszkodzony: nie zachowano z niego żadnych wyników."},
     {"File created: ", "\n\nPositions that fitted in the required size start from #", " to #", "Error opening file ",
      "Error writing to file ", "Information",
      "\n\nPositions loaded from a file that the register could not keep within its memory are not in it: ", ".",
@@ -117,7 +127,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "it holds ", " results and this save would lose ", " of them.",
      "The save was stopped. The file ", " was left as it was.",
      "The save was stopped. The file ", " was not created.", "File replaced: ",
-     "Compression will be skipped - not enough memory to allocate buffer.", "Warning"},
+     "Compression will be skipped - not enough memory to allocate buffer.", "Warning",
+     "The file ", " is damaged: no load takes any of its results (",
+     ").\n\nReplace it with this save and lose what it holds?",
+     "\nThe replaced file was damaged: none of its results were kept."},
     {"Створений файл: ", "\n\nЗазначений розмір файлу відповідає шаховим позиціям від #", " до #",
      "Помилка відкриття файлу ", "Помилка запису файлу ", "Інформація",
      "\n\nУ ньому немає позицій, прочитаних з файлу, які реєстр не вмістив у своїй пам'яті: ", ".",
@@ -130,7 +143,10 @@ constexpr std::array<TTexts, 3> kTexts{{
      "він містить результатів: ", ", а цей запис втратив би з них ", ".",
      "Запис зупинено. Файл ", " залишився таким, яким був.",
      "Запис зупинено. Файл ", " не створено.", "Замінений файл: ",
-     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага"},
+     "Стиснення буде пропущено - недостатньо пам'яті для буфера.", "Увага",
+     "Файл ", " пошкоджено: жодне завантаження не приймає його результатів (",
+     ").\n\nЗамінити його цим записом і втратити те, що він містить?",
+     "\nЗамінений файл був пошкоджений: жодного його результату не збережено."},
 }};
 
 const TTexts& Texts() {
@@ -276,11 +292,26 @@ bool HasTrailer(std::span<const std::uint8_t> a) noexcept {
 
 }  // namespace
 
-void tmpreg::AppendTrailer(std::string& sFile) {
+namespace {
+// The CRC-64 of sp in steps of a few MiB, each told to fnSummed (the bytes summed, of all).
+std::uint64_t Crc64Told(std::span<const std::uint8_t> sp, const TStepProgress& fnSummed) {
+    if (!fnSummed) return Crc64(sp);
+    constexpr std::size_t kStep = std::size_t{4} << 20;
+    std::uint64_t nCrc = 0;
+    for (std::size_t nAt = 0; nAt < sp.size(); nAt += kStep) {
+        nCrc = Crc64(sp.subspan(nAt, std::min(kStep, sp.size() - nAt)), nCrc);
+        fnSummed(std::min(nAt + kStep, sp.size()), sp.size());
+    }
+    return nCrc;
+}
+}  // namespace
+
+void tmpreg::AppendTrailer(std::string& sFile, const TStepProgress& fnSummed) {
     sFile.append("\xFF\xFF\xFF\xFF", 4);
     sFile.append(reinterpret_cast<const char*>(kTrailerTag), sizeof kTrailerTag);
     sFile.append("\xFF\xFF\xFF\xFF", 4);
-    const std::uint64_t nCrc = Crc64(std::span(reinterpret_cast<const std::uint8_t*>(sFile.data()), sFile.size()));
+    const std::uint64_t nCrc =
+        Crc64Told(std::span(reinterpret_cast<const std::uint8_t*>(sFile.data()), sFile.size()), fnSummed);
     for (int i = 0; i < 8; ++i) sFile.push_back(static_cast<char>(static_cast<std::uint8_t>(nCrc >> (8 * i))));
 }
 
@@ -428,7 +459,8 @@ bool FileReadsAsRegister(int fd, std::uint64_t nSize, std::string& sError) {
 
 std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
                                             const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
-                                            const std::function<bool()>& fnStop, bool& bLead) {
+                                            const std::function<bool()>& fnStop, bool& bLead,
+                                            const TStepProgress& fnChecked) {
     if (aData.size() < 4) throw TRegisterFileError(kErrorEmpty, "fewer than four bytes");
     if (IsPackedRegisterTag(aData.data())) {
         // A packed file is unpacked whole in memory; its content is the plain record stream. A
@@ -460,7 +492,9 @@ std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& a
                                                              : "the file is cut short or damaged: its check is missing");
         std::uint64_t nStored = 0;
         for (int i = 0; i < 8; ++i) nStored |= static_cast<std::uint64_t>(aData[aData.size() - 8 + i]) << (8 * i);
-        if (Crc64(std::span(aData.data(), aData.size() - 8)) != nStored)
+        const auto fnSummed = [&](std::uint64_t nDone, std::uint64_t) { fnChecked(nDone, 2 * aData.size()); };
+        if (Crc64Told(std::span(aData.data(), aData.size() - 8), fnChecked ? TStepProgress(fnSummed) : TStepProgress{}) !=
+            nStored)
             throw TRegisterFileError(kErrorDamaged, "its check does not match its contents");
         nPos = kTmpRegItemBytes;
         nEnd = aData.size() - kTrailerBytes;
@@ -474,16 +508,20 @@ std::vector<TParsedItem> tmpreg::ParseRegisterBytes(std::vector<std::uint8_t>& a
     std::int64_t nKey = 0;
     std::uint16_t nPrevious = kMaxStoredPlies;
     std::uint32_t nSincePoll = 0;
+    // The records' half of the work follows the check's (all of it for a file without one).
+    const std::uint64_t nSummed = bLead ? aData.size() : 0, nWork = nSummed + aData.size();
     while (nPos < nEnd) {
         if (++nSincePoll == kStopPollRecords) {
             nSincePoll = 0;
             if (fnStop()) throw TRegisterFileError(kErrorReadingFile, "reading was stopped");
+            if (fnChecked) fnChecked(nSummed + nPos, nWork);
         }
         TParsedItem item{};
         const std::size_t nRecord = ReadRecord(aData, nPos, nEnd, nKey, nPrevious, item);
         if (nRecord == kTmpRegItemBytes) aItems.push_back(item);
         nPos += nRecord;
     }
+    if (fnChecked) fnChecked(nWork, nWork);
     return aItems;
 }
 
@@ -556,6 +594,12 @@ bool MayWriteRegisterOver(const std::filesystem::path& path, std::string& sWhy) 
 
 std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy) {
     return Texts().m_pNotWrittenOver + path.string() + ": " + RegisterReasonInRegisterLanguage(sWhy);
+}
+
+std::string RegisterDamagedQuestionText(const std::filesystem::path& path, const std::string& sDamage) {
+    const TTexts& texts = Texts();
+    return texts.m_pDamagedFile + path.string() + texts.m_pDamagedWhat + RegisterReasonInRegisterLanguage(sDamage) +
+           texts.m_pDamagedAsk;
 }
 
 std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld, std::uint64_t nLost) {
@@ -662,19 +706,31 @@ std::string LossText(std::uint64_t nHeld, const TMergeOutcome& outcome) {
 std::optional<TMergeOutcome> MergeWithinFile(std::span<const std::uint8_t> spFile, const std::vector<TParsedItem>& aFileItems,
                                              std::span<const std::uint8_t> spSave, const std::vector<TParsedItem>& aSaveItems,
                                              tmpreg::TMergeRoom room, const TRegisterFileTarget::TSaveForm& form,
-                                             const std::function<bool()>& fnStop, tables::TByteBuffer& aPacked, bool& bPacked) {
+                                             const std::function<bool()>& fnStop, tables::TByteBuffer& aPacked, bool& bPacked,
+                                             const TRegisterFileTarget::TMergeProgress& fnProgress) {
+    using TStep = TRegisterFileTarget::TMergeStep;
+    const auto fnStep = [&fnProgress](TStep eStep) {
+        return fnProgress ? TStepProgress([&fnProgress, eStep](std::uint64_t nDone, std::uint64_t nTotal) {
+            fnProgress(eStep, nDone, nTotal);
+        })
+                          : TStepProgress{};
+    };
     constexpr int kMostTries = 24;
     bool bPlain = !form.m_bPacked;
     for (int nTry = 0;; ++nTry) {
         aPacked = {};
         bPacked = false;
-        std::optional<TMergeOutcome> oOutcome = MergeRegisterRecords(spFile, aFileItems, spSave, aSaveItems, room, fnStop);
+        std::optional<TMergeOutcome> oOutcome = MergeRegisterRecords(spFile, aFileItems, spSave, aSaveItems, room, fnStop,
+                                                                     fnStep(TStep::Comparing), fnStep(TStep::Building));
         if (!oOutcome || oOutcome->m_nMerged == 0) return oOutcome;
         const std::string& sOut = oOutcome->m_sFile;
         std::uint64_t nWritten = sOut.size();
         if (!bPlain) {
+            const TStepProgress fnPacking = fnStep(TStep::Packing);
+            const auto fnPacked = [&](std::uint64_t nPacked) { fnPacking(nPacked, sOut.size()); };
             const auto ePack = tables::PackLZ4Blocks(
-                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop, {});
+                std::span(reinterpret_cast<const std::uint8_t*>(sOut.data()), sOut.size()), aPacked, 0, fnStop,
+                fnPacking ? std::function<void(std::uint64_t)>(fnPacked) : std::function<void(std::uint64_t)>{});
             if (ePack == tables::TPackEnd::Stopped) return std::nullopt;
             bPacked = ePack == tables::TPackEnd::Packed;
             if (bPacked) nWritten = aPacked.size();
@@ -707,6 +763,7 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     m_nHeld = m_nMerged = m_nLost = 0;
     m_bMergedUnchecked = false;
     m_bCutRefused = false;
+    m_sDamage.clear();
     if (!m_bReplaces || m_bCutsAllowed) return true;
     // Another file in its place is the rename's to refuse (Commit), said as such: it is not read.
     struct stat st {};
@@ -714,12 +771,16 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
         m_seen != TSeen{st.st_dev, st.st_ino, st.st_size, st.st_mtim.tv_sec, st.st_mtim.tv_nsec})
         return true;
     // Read now, before the rename: the file as it is, which the rename checks is the one judged.
-    // Whole even after a stop (the file is read as the save that asks needs it), never more than
-    // half the memory.
+    // Never more than half the memory. The save's own stop (not the process's read stop) ends the
+    // reading and the counting of both files: of two large registers they take seconds.
     const std::uint64_t nMemory = platform::GetMemoryStatus().m_nTotalPhys;
     const auto nMaxBytes = static_cast<std::size_t>(
         std::min<std::uint64_t>(nMemory != 0 ? nMemory / 2 : std::uint64_t{1} << 32, SIZE_MAX / 2));
-    const auto fnNever = [] { return false; };
+    const std::function<bool()> fnStopped = [&fnStop] { return fnStop && fnStop(); };
+    const auto fnSayStopped = [&sWhy] {
+        sWhy = "the writing was stopped";
+        return false;
+    };
     std::vector<std::uint8_t> aFile, aSave;
     std::vector<TParsedItem> aFileItems, aSaveItems;
     bool bFileChecked = false, bSaveChecked = false;
@@ -730,29 +791,54 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
         sWhy = "its results cannot be counted (" + sCause + "): it is left as it was";
         return false;
     };
+    const auto fnTell = [this](TMergeStep eStep) {
+        return m_fnMergeProgress ? TStepProgress([this, eStep](std::uint64_t nDone, std::uint64_t nTotal) {
+            m_fnMergeProgress(eStep, nDone, nTotal);
+        })
+                                 : TStepProgress{};
+    };
+    // The end is told once, on every way out, and before a question.
+    bool bEndTold = false;
+    const auto fnEnded = [&] {
+        if (m_fnMergeProgress && !std::exchange(bEndTold, true)) m_fnMergeProgress(TMergeStep::Ended, 0, 0);
+    };
+    struct TEndTeller {
+        const std::function<void()> m_fn;
+        ~TEndTeller() { m_fn(); }
+    } const endTeller{fnEnded};
+    const auto nFileBytes = static_cast<std::uint64_t>(st.st_size);
+    if (m_fnMergeProgress) m_fnMergeProgress(TMergeStep::Reading, 0, nFileBytes);
     if (!platform::ReadWholeFile(m_file, aFile, sError, nMaxBytes, fnStop)) {
-        if (fnStop && fnStop()) {
-            sWhy = "the writing was stopped";
-            return false;
-        }
+        if (fnStopped()) return fnSayStopped();
         return fnCannotCount(sError);
     }
     try {
-        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnNever, bFileChecked);
-    } catch (const TRegisterFileError&) {
-        return true;  // no load takes anything of it (damaged, cut short): it holds nothing to keep
+        aFileItems = ParseRegisterBytes(aFile, nMaxBytes, {}, fnStopped, bFileChecked, fnTell(TMergeStep::CheckingFile));
+    } catch (const TRegisterFileError& e) {
+        // A count the stop ended says nothing of the file.
+        if (fnStopped()) return fnSayStopped();
+        // No load takes anything of it, yet the user may mend it or keep it for what it was: it
+        // goes only when asked, and is said either way.
+        m_sDamage = e.Detail();
+        fnEnded();
+        if (m_fnMayReplaceDamaged && m_fnMayReplaceDamaged(m_sDamage)) return true;
+        m_bCutRefused = true;
+        sWhy = "it is damaged, no load takes it (" + m_sDamage + "): it is left as it was";
+        return false;
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the file does not fit in memory");
     }
     m_nHeld = aFileItems.size();
     if (m_nHeld == 0) return true;
     try {
-        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes)) {
+        if (!m_replacement.ReadWritten(aSave, sError, nMaxBytes, fnStopped)) {
+            if (fnStopped()) return fnSayStopped();
             sWhy = "the register written cannot be read back (" + sError + ")";
             return false;
         }
-        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnNever, bSaveChecked);
+        aSaveItems = ParseRegisterBytes(aSave, nMaxBytes, {}, fnStopped, bSaveChecked, fnTell(TMergeStep::CheckingSave));
     } catch (const TRegisterFileError& e) {
+        if (fnStopped()) return fnSayStopped();
         sWhy = "the register written does not read back (" + e.Detail() + ")";
         return false;
     } catch (const std::bad_alloc&) {
@@ -765,7 +851,8 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     bool bPack = false;
     std::optional<TMergeOutcome> oOutcome;
     try {
-        oOutcome = MergeWithinFile(aFile, aFileItems, aSave, aSaveItems, room, form, fnStop, aPacked, bPack);
+        oOutcome = MergeWithinFile(aFile, aFileItems, aSave, aSaveItems, room, form, fnStop, aPacked, bPack,
+                                   m_fnMergeProgress);
     } catch (const std::bad_alloc&) {
         return fnCannotCount("the files do not fit in memory together");
     }
@@ -775,6 +862,7 @@ bool TRegisterFileTarget::MayReplaceWith(const TSaveForm& form, const std::funct
     }
     m_nMerged = oOutcome->m_nMerged;
     m_nLost = oOutcome->Lost();
+    fnEnded();
     if (m_nMerged != 0) {
         m_bMergedUnchecked = bSaveChecked && !bFileChecked;
         const std::string& sOut = oOutcome->m_sFile;
@@ -1162,6 +1250,7 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
             sText += texts.m_pMerged + std::to_string(nMerged) + texts.m_pMergedEnd;
         if (const std::uint64_t nLost = pTarget->LostResults(); nLost != 0)
             sText += texts.m_pLost + std::to_string(nLost) + texts.m_pLostEnd;
+        if (!pTarget->Damage().empty()) sText += texts.m_pDamagedReplaced;
         Inform(sText);
     }
     return bPacked ? 1 : nResult;
@@ -1278,9 +1367,10 @@ bool TAggregatedTemporaryChessboardRegister::LoadBytes(std::vector<std::uint8_t>
         if (!bKept) ++nNotKept;
         if (fnLogItem) fnLogItem({item.m_nMate, item.m_nNoMate, item.m_nKey, pBoard});
     }
-    // The solve that follows starts with the claims in the room of their items alone.
-    if (!bKeepMates) (void)CompactClaims();
-    else (void)CompactMainStore();
+    // The solve that follows starts with the claims in the room of their items alone. Of a large
+    // file this takes most of a second: a stop ends it, as it ends the storing above.
+    if (!bKeepMates) (void)CompactClaims(&platform::IsReadStopRequested);
+    else (void)CompactMainStore(&platform::IsReadStopRequested);
     stats.m_nNotKept += nNotKept;
     if (nNotKept != 0) m_nNotKeptAtLoad.fetch_add(nNotKept, std::memory_order_relaxed);
     m_nReadAtLoad.fetch_add(stats.m_nItems - (pStats != nullptr ? pStats->m_nItems : 0), std::memory_order_relaxed);

@@ -91,8 +91,15 @@ public:
     // exactly that. fnMayCut (the held count and the count that would go) says whether the user
     // asks (a question, an option); AllowCuts lets every save replace the file without looking (a
     // file the program keeps for itself, the autosave).
+    // A file of the name that no load takes (its check does not match, a record is damaged) may
+    // still be the only copy of long work the user would mend or keep: it is replaced only when
+    // fnMayReplaceDamaged (what is damaged) says the user asks for that too.
     using TCutJudge = std::function<bool(std::uint64_t nHeld, std::uint64_t nLost)>;
-    void JudgeCuts(TCutJudge fnMayCut) { m_fnMayCut = std::move(fnMayCut); }
+    using TDamageJudge = std::function<bool(const std::string& sDamage)>;
+    void JudgeCuts(TCutJudge fnMayCut, TDamageJudge fnMayReplaceDamaged = {}) {
+        m_fnMayCut = std::move(fnMayCut);
+        m_fnMayReplaceDamaged = std::move(fnMayReplaceDamaged);
+    }
     void AllowCuts() noexcept { m_bCutsAllowed = true; }
     // The room of the save for the file's results, and the form a merged file takes.
     struct TSaveForm {
@@ -108,8 +115,19 @@ public:
     // is not allowed; false with the cause when the merged file cannot be written, or when fnStop
     // (asked now and then) says stop.
     bool MayReplaceWith(const TSaveForm& form, const std::function<bool()>& fnStop, std::string& sWhy);
+    // The steps of MayReplaceWith over a register file, each told how far it has come (nDone of
+    // nTotal, in the step's own units) now and then, on the thread that saves: the file read, its
+    // records checked, the register written read back and checked, the results of both compared,
+    // the merged file put down and summed for its check, then packed; Ended once the merge is over
+    // (whatever its outcome), before any question of a cut and before the merged file is written.
+    enum class TMergeStep : std::uint8_t { Ended, Reading, CheckingFile, CheckingSave, Comparing, Building, Packing };
+    using TMergeProgress = std::function<void(TMergeStep eStep, std::uint64_t nDone, std::uint64_t nTotal)>;
+    void ReportMerge(TMergeProgress fnProgress) { m_fnMergeProgress = std::move(fnProgress); }
     // The last save was refused by MayReplaceWith; HeldResults() is what the file holds.
     [[nodiscard]] bool CutRefused() const noexcept { return m_bCutRefused; }
+    // After MayReplaceWith: what is damaged in the file no load takes (empty when it reads), which
+    // the save replaced (asked) or left as it was (CutRefused).
+    [[nodiscard]] const std::string& Damage() const noexcept { return m_sDamage; }
     [[nodiscard]] std::uint64_t HeldResults() const noexcept { return m_nHeld; }
     // After MayReplaceWith: the results of the file merged into the save, and those the save
     // lost (with the cut allowed) or would have lost (refused).
@@ -122,6 +140,9 @@ private:
     std::filesystem::path m_file;
     platform::TPendingReplacement m_replacement;
     TCutJudge m_fnMayCut;
+    TDamageJudge m_fnMayReplaceDamaged;
+    TMergeProgress m_fnMergeProgress;
+    std::string m_sDamage;
     // The file as Prepare saw it: device, inode, size, modification time.
     using TSeen = std::tuple<std::uint64_t, std::uint64_t, std::int64_t, std::int64_t, std::int64_t>;
     TSeen m_seen{};
@@ -200,6 +221,8 @@ std::uint8_t SaveTempRegisterToFile(const TAggregatedTemporaryChessboardRegister
 [[nodiscard]] std::string RegisterNotWrittenText(const std::filesystem::path& path, const std::string& sWhy);
 [[nodiscard]] std::string RegisterCutQuestionText(const std::filesystem::path& path, std::uint64_t nHeld,
                                                   std::uint64_t nLost);
+// The question before a save over a file no load takes (sDamage: what is damaged).
+[[nodiscard]] std::string RegisterDamagedQuestionText(const std::filesystem::path& path, const std::string& sDamage);
 
 // Opens the file and loads it into the register (TAggregatedTemporaryChessboardRegister::Load).
 // Only a regular file is opened, no larger than half the memory; a stop ends the read. Throws

@@ -104,7 +104,8 @@ std::uint32_t Folded(std::int64_t nKey, std::uint32_t nSaved, std::uint16_t nMat
 // The file of the entries in the writer's order: for each length from the longest down, a header
 // of the main store and its items, then one for each key in order and its items; with the
 // check's lead and trailer around them when bChecked.
-std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked) {
+// fnBuilt, when set, is told the bytes put down and then summed for the check, of twice the file.
+std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked, const TStepProgress& fnBuilt) {
     std::map<std::int64_t, std::map<std::uint16_t, std::vector<const TEntry*>, std::greater<>>> groups;
     std::uint16_t nLongest = 1;
     groups[0];
@@ -119,12 +120,16 @@ std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked) {
     sBuffer.reserve(nBytes);
     std::ostringstream out(std::move(sBuffer), std::ios::binary);
     if (bChecked) WriteLead(out);
+    std::uint64_t nItems = 0;
     const auto fnGroup = [&](std::int64_t nKey, int n) {
         WriteHeader(out, nKey);
         const auto& byLength = groups[nKey];
         const auto it = byLength.find(static_cast<std::uint16_t>(n));
         if (it == byLength.end()) return;
-        for (const TEntry* p : it->second) WriteItem(out, MateCount(p->m_nCounts), NoMateCount(p->m_nCounts), p->m_pBoard);
+        for (const TEntry* p : it->second) {
+            WriteItem(out, MateCount(p->m_nCounts), NoMateCount(p->m_nCounts), p->m_pBoard);
+            if (fnBuilt && (++nItems & 0xFFFF) == 0) fnBuilt(nItems * kTmpRegItemBytes, 2 * nBytes);
+        }
     };
     for (int n = nLongest | 1; n >= 1; n -= 2) {
         // The main store first, as the writer puts it, then the keys in their order (some below 0).
@@ -133,7 +138,9 @@ std::string FileOf(const std::vector<TEntry>& aEntries, bool bChecked) {
             if (group.first != 0) fnGroup(group.first, n);
     }
     std::string sFile = std::move(out).str();
-    if (bChecked) AppendTrailer(sFile);
+    const auto fnSummed = [&](std::uint64_t nDone, std::uint64_t nAll) { fnBuilt(nAll + nDone, 2 * nAll); };
+    if (bChecked) AppendTrailer(sFile, fnBuilt ? TStepProgress(fnSummed) : TStepProgress{});
+    if (fnBuilt) fnBuilt(1, 1);
     return sFile;
 }
 
@@ -143,12 +150,17 @@ std::optional<TMergeOutcome> MergeRegisterRecords(std::span<const std::uint8_t> 
                                                   const std::vector<TParsedItem>& aFileItems,
                                                   std::span<const std::uint8_t> spSave,
                                                   const std::vector<TParsedItem>& aSaveItems, const TMergeRoom& room,
-                                                  const std::function<bool()>& fnStop) {
+                                                  const std::function<bool()>& fnStop, const TStepProgress& fnCompared,
+                                                  const TStepProgress& fnBuilt) {
     constexpr std::uint32_t kStopPollRecords = 1u << 16;
     std::uint32_t nSincePoll = 0;
+    std::uint64_t nLooked = 0;
+    const std::uint64_t nToLook = aSaveItems.size() + aFileItems.size();
     const auto fnStopped = [&] {
+        ++nLooked;
         if (++nSincePoll < kStopPollRecords) return false;
         nSincePoll = 0;
+        if (fnCompared) fnCompared(nLooked, nToLook);
         return fnStop && fnStop();
     };
     std::vector<TEntry> aEntries;
@@ -207,7 +219,8 @@ std::optional<TMergeOutcome> MergeRegisterRecords(std::span<const std::uint8_t> 
         ++nRecords;
         ++outcome.m_nMerged;
     }
-    if (outcome.m_nMerged != 0) outcome.m_sFile = FileOf(aEntries, room.m_bChecked);
+    if (fnCompared) fnCompared(nToLook, nToLook);
+    if (outcome.m_nMerged != 0) outcome.m_sFile = FileOf(aEntries, room.m_bChecked, fnBuilt);
     return outcome;
 }
 

@@ -18,6 +18,10 @@ namespace tarnwick::tmpreg {
 // The trailer of a checked file: a header's tag, "TWCRC64\0", a header's tag, the CRC-64.
 inline constexpr std::size_t kTrailerBytes = 24;
 
+// How far a long step has come: what is done of the total, in the step's own units. Told now and
+// then, on the thread that does the work.
+using TStepProgress = std::function<void(std::uint64_t nDone, std::uint64_t nTotal)>;
+
 // One item of a stream: its key (0 the main store), its counts, where its board starts.
 struct TParsedItem {
     std::int64_t m_nKey;
@@ -29,10 +33,12 @@ struct TParsedItem {
 // The items of a register file's bytes, as the loader takes them: a packed file unpacked (to no
 // more than nMaxUnpacked bytes; aData then holds the stream), a checked file's check verified,
 // every record judged. bLead: the file carries a check. Throws TRegisterFileError for a file the
-// loader refuses.
+// loader refuses. fnChecked, when set, is told the bytes of the stream checked (its check summed,
+// then its records judged: each pass is half the total).
 std::vector<TParsedItem> ParseRegisterBytes(std::vector<std::uint8_t>& aData, std::uint64_t nMaxUnpacked,
                                             const std::function<void(std::span<const std::uint8_t>)>& fnLogUnpacked,
-                                            const std::function<bool()>& fnStop, bool& bLead);
+                                            const std::function<bool()>& fnStop, bool& bLead,
+                                            const TStepProgress& fnChecked = {});
 
 // A header (its key for the items that follow) and an item. Throw std::runtime_error when the
 // stream fails.
@@ -42,7 +48,7 @@ void WriteItem(std::ostream& out, std::uint16_t nMate, std::uint16_t nNoMate, co
 // The framing of a checked file: its lead (before the stream), and its trailer appended to the
 // file's bytes with the CRC-64 of every byte before the check.
 void WriteLead(std::ostream& out);
-void AppendTrailer(std::string& sFile);
+void AppendTrailer(std::string& sFile, const TStepProgress& fnSummed = {});
 
 // A result of the main store written with the claim of its board folded in: the claim's longer
 // no-mate and its mate where they agree with the result, which wins where they do not.
@@ -78,11 +84,15 @@ struct TMergeOutcome {
 // result under heuristics never by the main store's mate. The records the save lacks are merged
 // in, as a load merges a record into what it holds for the board, and a board the save lacks takes
 // a record of its own while the room lasts, in the file's order (its longest searches first).
-// nullopt when fnStop (asked now and then) says stop.
+// nullopt when fnStop (asked now and then) says stop. fnCompared, when set, is told the records
+// of both looked at; fnBuilt the bytes of the merged file put down and then summed for its check
+// (each pass half the total).
 [[nodiscard]] std::optional<TMergeOutcome> MergeRegisterRecords(std::span<const std::uint8_t> spFile,
                                                               const std::vector<TParsedItem>& aFileItems,
                                                               std::span<const std::uint8_t> spSave,
                                                               const std::vector<TParsedItem>& aSaveItems,
-                                                              const TMergeRoom& room, const std::function<bool()>& fnStop);
+                                                              const TMergeRoom& room, const std::function<bool()>& fnStop,
+                                                              const TStepProgress& fnCompared = {},
+                                                              const TStepProgress& fnBuilt = {});
 
 }  // namespace tarnwick::tmpreg

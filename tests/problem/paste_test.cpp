@@ -72,6 +72,20 @@ TEST_F(PasteTest, AWholeFenGivesItsPlacementAndWhatItDrops) {
     }
 }
 
+// A block on one line pastes as the file reads it: the FEN and its fields end at the "}", and
+// what follows the block (the next problem of a copied file) is told, not read into it.
+TEST_F(PasteTest, AOneLineBlockEndsAtItsBrace) {
+    for (const char* szFen : {"k7/8/8/8/8/8/8/K6R", "k7/8/8/8/8/8/8/K6R w - - 0 1", "k7/8/8/8/8/8/8/K6R w"}) {
+        SCOPED_TRACE(szFen);
+        bool bMoreAfter = false;
+        ASSERT_EQ(PasteError(Node(), std::string("#2 {FEN: ") + szFen + "}"), "");
+        (void)ParsePastedProblemText(Node(), std::string("#2 {FEN: ") + szFen + "}\n2 #2 {FEN: 7k/8/8/8/8/8/8/R6K\n}",
+                                     nullptr, nullptr, nullptr, &bMoreAfter);
+        EXPECT_EQ(BoardPlacement(Node()), "k7/8/8/8/8/8/8/K6R");
+        EXPECT_TRUE(bMoreAfter);
+    }
+}
+
 // Two main-variant names in one pasted text are one name in the window: the second keeps its line
 // under a free name, as a second variant of one name does.
 TEST_F(PasteTest, VariantsOfOneNameKeepEveryLine) {

@@ -779,6 +779,63 @@ TEST(ProblemFile, ToleratedReadSkipsProblemsFailingBeforeTheirPosition) {
     }
 }
 
+// A block on one line, its "}" right after a field, ends there: the problem after it is a problem
+// of its own, read or kept. A FEN word (and its fields) ends at the brace, as no FEN holds one; an
+// answer ends at it as a token; a description runs to the end of its line, its "}" being text,
+// so a block of a description alone is unread, and the problem it runs into is kept in its text
+// byte for byte, named as such, and written back unchanged.
+TEST(ProblemFile, ABraceRightAfterAFieldEndsItsBlock) {
+    const std::string sSecond = "2 #2 {FEN: 7k/8/8/8/8/8/8/R6K w - - 0 1\n}";
+    struct TRow {
+        const char* m_szName;
+        std::string m_sFirst;
+        std::vector<std::int32_t> m_vRead;
+        std::string m_sUnread;   // the kept text of problem 1 ("" when it is read)
+    };
+    const TRow aRows[] = {
+        {"a placement", "1 #2 {FEN: k7/8/8/8/8/8/8/K6R}", {1, 2}, ""},
+        {"a whole FEN", "1 #2 {FEN: k7/8/8/8/8/8/8/K6R w - - 0 1}", {1, 2}, ""},
+        {"a FEN and its side to move", "1 #2 {FEN: k7/8/8/8/8/8/8/K6R w}", {1, 2}, ""},
+        {"a FEN no read takes", "1 #2 {FEN: k7/8/8/8/8/8/8/7R}", {2}, "1 #2 {FEN: k7/8/8/8/8/8/8/7R}"},
+        {"an answer", "1 #2 {FEN: k7/8/8/8/8/8/8/K6R A: Rh1-h8}", {1, 2}, ""},
+        {"a description alone", "1 #2 {D: a remark}", {}, "1 #2 {D: a remark}\n" + sSecond},
+    };
+    for (const TRow& row : aRows) {
+        SCOPED_TRACE(row.m_szName);
+        const std::string sText = "UTF-8\n" + row.m_sFirst + "\n" + sSecond + "\n";
+        TProblemMap map;
+        TProblemReadReport report;
+        report.m_bKeepUnread = true;
+        ASSERT_NO_THROW(ReadProblemText(sText, map, false, &report));
+        std::vector<std::int32_t> vIds;
+        for (const auto& [nId, p] : map) vIds.push_back(nId);
+        EXPECT_EQ(vIds, row.m_vRead);
+        if (row.m_sUnread.empty()) {
+            EXPECT_TRUE(report.m_vSkipped.empty()) << report.m_vSkipped.front();
+            EXPECT_EQ(GetFENString(*map.at(1)->GetPosition(), true), "k7/8/8/8/8/8/8/K6R");
+            continue;
+        }
+        ASSERT_EQ(report.m_vUnread.size(), 1u);
+        EXPECT_EQ(report.m_vUnread[0].m_sText, row.m_sUnread);
+        const bool bSecondInside = row.m_vRead.empty();
+        EXPECT_EQ(report.m_vUnread[0].m_vInnerIds, bSecondInside ? std::vector<std::int32_t>{2} : std::vector<std::int32_t>{});
+        ASSERT_EQ(report.m_vSkipped.size(), bSecondInside ? 2u : 1u);
+        if (bSecondInside) {
+            EXPECT_NE(report.m_vSkipped[1].find("inside the unread text of problem 1"), std::string::npos);
+        }
+        // A save writes every text back: read again, the file holds the same problems and texts.
+        const std::string sWritten = ProblemFileText(map, true, report.m_vUnread);
+        EXPECT_NE(sWritten.find(row.m_sUnread), std::string::npos) << sWritten;
+        TProblemMap again;
+        TProblemReadReport againReport;
+        againReport.m_bKeepUnread = true;
+        ASSERT_NO_THROW(ReadProblemText(sWritten, again, false, &againReport));
+        EXPECT_EQ(again.size(), map.size());
+        ASSERT_EQ(againReport.m_vUnread.size(), 1u);
+        EXPECT_EQ(againReport.m_vUnread[0].m_sText, row.m_sUnread);
+    }
+}
+
 class ProblemFileOnDisk : public ::testing::Test {
 protected:
     void SetUp() override {

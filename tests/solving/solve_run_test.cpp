@@ -562,10 +562,10 @@ TEST(SolveRun, BestDefenceReportsTheTimeAndNodesOfEveryStep) {
     EXPECT_FALSE(r.m_watch.m_bEliminationAfterLongest);
 }
 
-// A stop while the longest defence is searched ends the step at once: the run reports the best
-// of the replies decided so far (as the best it looks, stopped by the user) and starts no
-// elimination after it.
-TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
+// A stop while the longest defence is searched ends the step at once, and the run with it: no
+// reply was proved to hold out longest, so none is named (neither the best decided so far nor one
+// by elimination, which starts no more), as the command line names none at that moment.
+TEST(SolveRun, AStopDuringTheLongestDefenceEndsTheRunStopped) {
     TLongestStepRun r;
     StartLongestStepRun(r);
     while (r.m_run.IsRunning() && !r.m_watch.m_bLongest) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -580,16 +580,11 @@ TEST(SolveRun, AStopDuringTheLongestDefenceReportsWhatItHad) {
     EXPECT_EQ(IsSpecialHeuristicsDetectionOn(), r.m_bDetection) << "a stopped search puts the engine's switch back";
     EXPECT_EQ(r.m_watch.m_nSteps.load(), nStepsBefore) << "no step starts after the stop";
     EXPECT_TRUE(r.m_run.Snapshot().m_bStopRequested);
-    EXPECT_EQ(r.m_run.Outcome().m_eCompletion, TSearchCompletion::Complete) << "the engine's search had ended";
-    EXPECT_EQ(r.m_run.DefenceResult(), RESULT_MATE);
+    EXPECT_EQ(r.m_run.Outcome().m_eCompletion, TSearchCompletion::Stopped) << "a stopped step is no answer";
+    EXPECT_EQ(r.m_run.DefenceResult(), RESULT_MATE) << "the engine's search had ended";
     EXPECT_FALSE(r.m_run.LongestDefence().m_bComplete) << "the step was cut short";
-    const std::optional<TEliminatedDefence> reported = r.m_run.EliminatedDefence();
-    ASSERT_TRUE(reported && reported->m_move) << "a reply is reported as the best it looks";
-    // The best of the replies decided so far, when one was.
-    const std::vector<TMove> vSoFar = r.m_run.LongestDefence().m_vBest;
-    if (!vSoFar.empty()) {
-        EXPECT_TRUE(IsSameMove(*reported->m_move, vSoFar.front()));
-    }
+    EXPECT_TRUE(r.m_run.LongestDefence().m_vBest.empty()) << "no reply is named the best";
+    EXPECT_FALSE(r.m_run.EliminatedDefence().has_value()) << "nor one by elimination";
 }
 
 // The same position with every solution asked for: its 33 longest defences are ranked by trials.

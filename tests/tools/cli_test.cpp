@@ -282,6 +282,24 @@ TEST_F(CliTest, RunsOfTheDriver) {
           "problem 3: failed (Answer Bg3-g8 names a bishop on g3, where a White queen stands; keys g3g8, expected g3g8, ",
           "1 passed, 2 failed"},
          {}},
+        // The main variant's letters are read as the Answer's: a move whose letter names a man not
+        // on its square fails the problem and says so (the checks alone match squares, and passed
+        // these), whichever place it holds; the letters of another language name the same men.
+        {"regress reads the main variant's letters",
+         {{"l.cp", "UTF-8\n1 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Bg3-g8 Kb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "2 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Rb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "3 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-c1 Rg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                   "4 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Hg3-g8 Kb1-c1 Hg8-g1\n//!ENDVARIANTS\n"
+                   "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"}},
+         {"regress", "{dir}/l.cp"}, 1,
+         {"problem 1: failed (keys g3g8; the main variant's key Bg3-g8 names a bishop on g3, where a White queen stands, ",
+          "problem 2: failed (keys g3g8; the main variant's defence Rb1-c1 names a rook on b1, where a Black king stands, ",
+          "problem 3: failed (keys g3g8; the main variant's Rg8-g1 names a rook on g8, where a White queen stands, ",
+          "problem 4: passed (keys g3g8, the main variant's 2 moves after the key, ", "1 passed, 3 failed"},
+         {}},
         // perft holds positions to the rules of solving.
         {"perft, side not to move in check", {}, {"perft", "4k3/8/8/8/8/8/8/4R1K1 w - - 0 1", "1"}, 1, {},
          {"Black king cannot be checked in the mate task starting postition."}},

@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <atomic>
+#include <thread>
 #include <string>
 
 #include "core/perft.h"
@@ -38,6 +39,7 @@ private slots:
     void TheDefenceAfterALongKeyNamesOnlyTheLongestReplies_data();
     void TheDefenceAfterALongKeyNamesOnlyTheLongestReplies();
     void AStoppedRankingSaysSoAndPlaysNothing();
+    void AStopWhileTheLongestIsSearchedNamesNothing();
 
 private:
     // A problem block pasted as a user pastes it, over the one problem of a file just opened.
@@ -113,6 +115,35 @@ void TWindowBestDefenceTest::AStoppedRankingSaysSoAndPlaysNothing() {
         QCOMPARE(Panel().mid(sHead.size()).count(QLatin1Char(',')), 32);
         QVERIFY2(!Panel().contains(Said(TText::MatesWhateverBlackDoes)), qPrintable(Panel()));
     }
+}
+
+// The same six-mover stopped a step earlier, while its longest defences are searched: no reply is
+// proved to hold out longest, so none is named "the best it looks" nor played (the window named
+// the best decided so far, "(stopped by user)", and played it, where the command line names none).
+void TWindowBestDefenceTest::AStopWhileTheLongestIsSearchedNamesNothing() {
+    TWindowModel& model = m_pWindow->Model();
+    Paste(QStringLiteral("1 #6 { FEN: 8/r1r1pP1q/3pPbp1/1b1n2Pn/5kPP/3p1N1K/4pQBN/8 }"));
+    QCOMPARE(model.PlayUserMove(MakeMove(Sq("f7"), Sq("f8"), FIG_KNIGHT)), TUserMoveResult::Made);
+    std::atomic<bool> bLongest{false}, bStopped{false};
+    // The step waits (a while at most) until the stop has been given, so that the stop falls in it.
+    model.WatchDefenceSteps([&](TDefenceStep eStep) {
+        if (eStep != TDefenceStep::LongestDefence) return;
+        bLongest = true;
+        for (int i = 0; i < 500 && !bStopped.load(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    });
+    QTest::keyClick(m_pWindow.get(), Qt::Key_F5, Qt::ShiftModifier);
+    QTRY_VERIFY_WITH_TIMEOUT(bLongest.load() || model.SolveState() == TSolveState::Idle, 60000);
+    QVERIFY2(bLongest.load(), "the longest defences were searched");
+    QAction* pStop = m_pWindow->Action(kCmdStop);
+    QVERIFY(pStop && pStop->isEnabled());
+    pStop->trigger();
+    bStopped = true;
+    AwaitIdle();
+    QTest::qWait(900);   // longer than a move played would take to show
+    QCOMPARE(model.Line().Line().size(), std::size_t(1));
+    QTRY_VERIFY2(Panel().startsWith(Said(TText::AnalysisStoppedByUser)), qPrintable(Panel()));
+    QVERIFY2(!Panel().contains(Said(TText::MatesWhateverBlackDoes)), qPrintable(Panel()));
+    QVERIFY2(!Panel().contains(QStringLiteral("e2-e1Q")), qPrintable(Panel()));
 }
 
 QTEST_MAIN(TWindowBestDefenceTest)

@@ -71,11 +71,13 @@ private slots:
     void QuittingAsksToSaveAndCanDiscard();
     void AMoveCommentReadsBackAsTheEditorKeptIt();
     void ARegressionRunEndsWithItsCounts();
+    void AMainVariantsLetterNamingAnotherManFailsItsProblem();
     void ARegressionRunKeepsItsPlaceAndTheUsersChanges();
     void APastedPositionTakesNothingOfTheOldOne();
     void ACopiedProblemPastesBackWithItsOptionsAndLength();
     void CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt();
     void AStipulationPastedOutOfRangeIsSaidInMovesInTheWindowsLanguage();
+    void AOneLineBlockIsAProblemOfItsOwnOpenedPastedAndSaved();
     void ALongDescriptionPastedBackSaysWhatItCut();
     void AUtf16FileCutShortOpensUpToTheCutInTheWindowsLanguage();
     void APastedProblemSaysWhatItDidWithItsThreadsWord();
@@ -87,6 +89,9 @@ private slots:
 private:
     // Writes the text as a file of the test folder and opens it in the window.
     QString OpenText(const char* szName, const QByteArray& sText);
+    // The regression run of the menu over the open file, without mirrored passes, to its end:
+    // the text of its log.
+    std::string RunRegressionFromMenu();
 
 };
 
@@ -414,6 +419,19 @@ void TWindowDataTest::AMoveCommentReadsBackAsTheEditorKeptIt() {
     }
 }
 
+std::string TWindowDataTest::RunRegressionFromMenu() {
+    TWindowModel& model = m_pWindow->Model();
+    const std::filesystem::path log = std::filesystem::path(m_dir.path().toStdString()) / "RegressionTest.log";
+    model.SetRegressionLogPath(log);
+    m_pPrompt->Script({platform::TPromptAnswer::No});   // no mirrored passes
+    m_pWindow->RunCommand(kCmdRegression);
+    if (!QTest::qWaitFor([&] { return !model.IsRegressionRunActive(); }, 60000)) return "(the run did not end)";
+    std::ifstream in(log, std::ios::binary);
+    std::ostringstream sLog;
+    sLog << in.rdbuf();
+    return sLog.str();
+}
+
 // The final status of a regression run from the menu gives its counts, as the log's lines have
 // them: a pass, a wrong Answer, a key right but the main variant's defence wrong, a problem whose
 // table is missing (not solved) and one without an expected result.
@@ -448,6 +466,22 @@ void TWindowDataTest::ARegressionRunEndsWithItsCounts() {
     m_pWindow->RunCommand(kCmdRegression);
     QTRY_VERIFY_WITH_TIMEOUT(!model.IsRegressionRunActive(), 60000);
     QCOMPARE(QString::fromStdWString(model.StatusText()), QStringLiteral("Regression test finished: 1 passed, 0 failed"));
+}
+
+// The main variant's letters are read as the Answer's, in the run of the menu as in the command
+// line's: Rb1-c1 for the king's Kb1-c1 matched the squares and passed without a word.
+void TWindowDataTest::AMainVariantsLetterNamingAnotherManFailsItsProblem() {
+    OpenText("letters.cp", "UTF-8\n1 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Rb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                           "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n"
+                           "2 #2 GuiCheck 1\n//!VARIANTS\n//!{Main variant} Qg3-g8 Kb1-c1 Qg8-g1\n//!ENDVARIANTS\n"
+                           "{ FEN: 7B/8/8/8/8/p1K3Q1/5P2/1k6 }\n");
+    const std::string sLog = RunRegressionFromMenu();
+    QVERIFY2(sLog.find("] Test #1 M0 failed: the main variant's defence Rb1-c1 names a rook on b1, where a Black king "
+                       "stands\n") != std::string::npos,
+             sLog.c_str());
+    QVERIFY2(sLog.find("] Test #2 M0 ok (") != std::string::npos, sLog.c_str());
+    QCOMPARE(QString::fromStdWString(m_pWindow->Model().StatusText()),
+             QStringLiteral("Regression test finished: 1 passed, 1 failed"));
 }
 
 // The run of the menu over a file: the shown problem's changes are asked about before it starts
@@ -593,6 +627,37 @@ void TWindowDataTest::CtrlCCopiesTheAnswerAndCtrlVTakesABlockWithTheLinesAboveIt
         QVERIFY(model.UndoEdit());
     }
     SetLanguageIndex(kLanguageEnglish);
+}
+
+// Blocks written on one line, the "}" right after the FEN: the window opens each as a problem of
+// its own (the one after is not taken into the first), a save writes both, and Ctrl+V of such a
+// block with the next problem after it pastes the block and says that the rest was not read.
+void TWindowDataTest::AOneLineBlockIsAProblemOfItsOwnOpenedPastedAndSaved() {
+    const QByteArray sFile = "UTF-8\n1 #2 {FEN: k7/8/8/8/8/8/8/K6R w - - 0 1}\n2 #2 {FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4}\n";
+    const std::size_t nPrompts = m_pPrompt->History().size();
+    const QString sPath = OpenText("one_line.cp", sFile);
+    QVERIFY(!sPath.isEmpty());
+    QCOMPARE(OpenCollection().Path(), sPath.toStdWString());
+    QCOMPARE(OpenCollection().Problems().size(), std::size_t(2));
+    QVERIFY(OpenCollection().UnreadProblems().empty());
+    QCOMPARE(m_pPrompt->History().size(), nPrompts);   // nothing to say about the file
+    TWindowModel& model = m_pWindow->Model();
+    QCOMPARE(QString::fromStdString(GetFENString(*model.Problem()->GetPosition(), true)), QStringLiteral("k7/8/8/8/8/8/8/K6R"));
+    model.Problem()->m_sDescription = L"edited";
+    m_pWindow->RunCommand(kCmdSave);
+    const QByteArray sSaved = FileBytes(sPath);
+    QVERIFY2(sSaved.contains("FEN: k7/8/8/8/8/8/8/K6R") && sSaved.contains("FEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4"),
+             sSaved.constData());
+
+    m_pWindow->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_pWindow.get()));
+    QVERIFY(model.GoToProblem(2, true, true));
+    QApplication::clipboard()->setText(QStringLiteral("#3 {FEN: 7k/8/8/8/8/8/8/R6K w - - 0 1}\n2 #2 {FEN: k7/8/8/8/8/8/8/K6R}\n"));
+    QTest::keyClick(m_pWindow.get(), Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(QString::fromStdString(GetFENString(*model.Problem()->GetPosition(), true)), QStringLiteral("7k/8/8/8/8/8/8/R6K"));
+    QCOMPARE(model.Problem()->m_nPlies, 5);
+    QVERIFY2(model.StatusText().find(L"Only the text's first problem was pasted.") != std::wstring::npos,
+             qPrintable(QString::fromStdWString(model.StatusText())));
 }
 
 // A description of 100,000 characters: Ctrl+C copies 512 of them, and Ctrl+V of that copy back

@@ -57,6 +57,7 @@ private slots:
     void APackedSaveStopsAtOnceWhileItPacks_data();
     void APackedSaveStopsAtOnceWhileItPacks();
     void UnderAFileSizeLimitASaveFailsAndSaysSoInABox();
+    void AMergeWithALargeFileShowsItsStepsAndStops();
 
 private:
     TAggregatedTemporaryChessboardRegister& Register() { return *m_pWindow->Model().Problem()->EnsureTempRegister(); }
@@ -272,6 +273,55 @@ void TWindowRegisterFileWorkTest::APackedSaveStopsAtOnceWhileItPacks() {
         if (m_pPrompt->History()[i].m_sText.find(L"The save was stopped") != std::wstring::npos) ++nAfter;
     QCOMPARE(nAfter, std::size_t(0));
     QTRY_VERIFY_WITH_TIMEOUT(!m_pWindow->isVisible(), 10000);
+}
+
+// A register saved over a register file of two million results: once the register is written, the
+// box says that it merges the file's results, which step it is at and how far the step has come
+// (it said "MiB written: 0" for as long as the merge took), with the bar on the step. Stop during
+// the merge ends the save: the file keeps every byte and nothing is left beside it.
+void TWindowRegisterFileWorkTest::AMergeWithALargeFileShowsItsStepsAndStops() {
+    constexpr std::size_t kMany = 2'000'000;
+    const fs::path large = Dir() / "large.tmpReg";
+    {
+        TAggregatedTemporaryChessboardRegister other;
+        FillManyResults(other, kMany);
+        QCOMPARE(std::size_t(other.ElementsIn()), kMany);
+        QCOMPARE(SaveTempRegisterToFile(other, 9, large, false, true, 1000), std::uint8_t(1));
+    }
+    const QByteArray sBefore = FileBytes(large);
+    std::vector<QString> vSeen;
+    int nValue = -1, nMaximum = -1;
+    bool bStopped = false;
+    QTimer poll;
+    poll.setInterval(10);
+    connect(&poll, &QTimer::timeout, this, [&] {
+        QProgressDialog* p = ShownProgress(QStringLiteral("RegisterFileProgress"));
+        if (bStopped || !p) return;
+        const QString sLabel = p->labelText();
+        if (!sLabel.startsWith(QStringLiteral("Merging the results of the file it replaces...\n"))) return;
+        if (vSeen.empty() || vSeen.back() != sLabel) vSeen.push_back(sLabel);
+        if (!sLabel.contains(QStringLiteral("Comparing their results: "))) return;
+        nValue = p->value();
+        nMaximum = p->maximum();
+        bStopped = true;
+        ClickStop(*p);
+    });
+    poll.start();
+    m_pPrompt->Script({TPromptAnswer::Ok});  // the overwrite
+    const bool bSaved = m_pWindow->Model().SaveTempRegisterFile(large, 1000, false);
+    poll.stop();
+    std::string sSeen;
+    for (const QString& s : vSeen) sSeen += s.toStdString() + " | ";
+    QVERIFY2(bStopped, ("the box never said that the results were compared: " + sSeen).c_str());
+    // The bar is the step's: its label's share of it.
+    QCOMPARE(nMaximum, 1000);
+    QVERIFY2(vSeen.back().endsWith(QStringLiteral("Comparing their results: ") + QString::number(nValue / 10) +
+                                   QStringLiteral("%")),
+             sSeen.c_str());
+    QVERIFY(!bSaved);
+    QCOMPARE(LastText(), "The save was stopped. The file " + large.string() + " was left as it was.");
+    QCOMPARE(FileBytes(large), sBefore);
+    QCOMPARE(HiddenFiles(Dir()), 0);
 }
 
 // Under a file-size limit (ulimit -f, a full quota) a save fails as any write error does, said in

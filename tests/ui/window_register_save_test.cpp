@@ -1,6 +1,7 @@
 // The window on the offscreen platform, on where a register save may write: over no file but a
 // register (never the open problem file, never a text file), keeping a register file's results
-// beside its own and cutting the file only after the user says so, and a save within a size
+// beside its own and cutting the file (or replacing one no load takes) only after the user says
+// so, and a save within a size
 // saying how many results it wrote of how many; a packed file beyond the register loading in
 // part as its plain one does; the
 // file dialogs open in the open file's folder; a question whose Yes replaces a user's file takes
@@ -58,6 +59,7 @@ private slots:
     void ARegisterGoesOverNoOtherFile();
     void ACutIsAskedAndASizeLimitSaysWhatItLeftOut();
     void ASaveKeepsTheResultsOfTheFileItReplaces();
+    void ADamagedFileIsReplacedOnlyWhenTheUserSaysSo();
     void APackedFileBeyondTheRegisterLoadsInPartAsItsPlainOne();
     void TheFileDialogsOpenBesideTheOpenFile();
     void EnterTakesTheSafeAnswerOfAQuestionThatReplacesAFile();
@@ -170,6 +172,46 @@ void TWindowRegisterSaveTest::ASaveKeepsTheResultsOfTheFileItReplaces() {
     QVERIFY(LoadTempRegisterFromFile(back, file, 0, &stats, true));
     QCOMPARE(stats.m_nMainNoMate, std::uint64_t(1000));
     QCOMPARE(stats.m_nSubNoMate, std::uint64_t(32 * 32));
+}
+
+// A register file with one bit changed under its check: after the overwrite the window asks
+// whether to replace the damaged file (Enter keeps it); No keeps every byte and says why, Yes
+// replaces it and says nothing of it was kept.
+void TWindowRegisterSaveTest::ADamagedFileIsReplacedOnlyWhenTheUserSaysSo() {
+    OpenText("1 #2\n{\n\tFEN: 8/3Q4/5k2/8/8/3PB1P1/8/K2B4\n}\n", "open.cp");
+    FillRegister(Register(), 1000);
+    const fs::path file = Dir() / "damaged.tmpReg";
+    TAggregatedTemporaryChessboardRegister other;
+    FillRegister(other, 500);
+    QCOMPARE(SaveTempRegisterToFile(other, 3, file, false, true, 10), std::uint8_t(1));
+    {
+        std::fstream io(file, std::ios::in | std::ios::out | std::ios::binary);
+        io.seekg(-30, std::ios::end);
+        const char c = static_cast<char>(io.get() ^ 0x01);
+        io.seekp(-30, std::ios::end);
+        io.put(c);
+    }
+    const QByteArray sDamaged = FileBytes(file);
+    QCOMPARE(ResultsIn(file), std::uint64_t(0));
+    TWindowModel& model = m_pWindow->Model();
+    const std::string sQuestion = "The file " + file.string() + " is damaged: no load takes any of its results (";
+    m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::No});
+    std::size_t nBefore = Prompts();
+    QVERIFY(!model.SaveTempRegisterFile(file, 10, false));
+    QCOMPARE(Prompts(), nBefore + 3);  // the overwrite, the damage, the message
+    const std::string sAsked = platform::WideToUtf8(m_pPrompt->History()[nBefore + 1].m_sText);
+    QVERIFY2(sAsked.starts_with(sQuestion), sAsked.c_str());
+    QVERIFY(m_pPrompt->History()[nBefore + 1].m_bSafeDefault);
+    QCOMPARE(FileBytes(file), sDamaged);
+    QVERIFY2(LastText().starts_with("The register was not written to " + file.string() + ": it is damaged, "),
+             LastText().c_str());
+    m_pPrompt->Script({TPromptAnswer::Ok, TPromptAnswer::Yes});
+    nBefore = Prompts();
+    QVERIFY(model.SaveTempRegisterFile(file, 10, false));
+    QCOMPARE(Prompts(), nBefore + 3);
+    QVERIFY2(LastText().find("\nThe replaced file was damaged: none of its results were kept.") != std::string::npos,
+             LastText().c_str());
+    QCOMPARE(ResultsIn(file), std::uint64_t(1000));
 }
 
 // A register file saved packed under a larger memory limit than the window's register has now:

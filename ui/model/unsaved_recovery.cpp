@@ -158,7 +158,12 @@ std::filesystem::path UnsavedSetProblemsOfThisProcess(const std::filesystem::pat
 bool WriteUnsavedSet(const std::filesystem::path& folder, const TUnsavedSet& set, const std::string& sText,
                      std::string& sError) {
     std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
+    // A folder that cannot be made is the cause to give: the write into it would only say that
+    // the folder does not exist.
+    if (!std::filesystem::create_directories(folder, ec) && ec) {
+        sError = "cannot make the folder (" + ec.message() + ")";
+        return false;
+    }
     std::filesystem::path path = UnsavedSetProblemsOfThisProcess(folder);
     if (!platform::WriteFileReplacing(path, sText, sError)) return false;
     // A value in quotes keeps its blanks at either end.

@@ -70,6 +70,11 @@ struct TRegisterFileWork {
     // for a packed save, the MiB packed, each of about m_nMiBTotal (0: not known).
     std::atomic<std::uint64_t> m_nMiBWritten{0};
     std::atomic<std::uint64_t> m_nMiBPacked{0};
+    // A save over a register file, once its register is written: the step of the merge of the
+    // file's results (TRegisterFileTarget::TMergeStep, 0 before it) and how far it has come, in
+    // thousandths of the step.
+    std::atomic<std::uint8_t> m_nMergeStep{0};
+    std::atomic<std::uint32_t> m_nMergePermille{0};
     bool m_bSave = false;
     bool m_bPacked = false;
     std::uint64_t m_nMiBTotal = 0;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -502,6 +503,104 @@ TEST_F(TmpRegFile, AStoppedSaveLeavesTheFileAndSaysItStopped) {
         ASSERT_EQ(SaveTempRegisterToFile(reg, 7, fresh, true, false, 100), 1);
         EXPECT_EQ(m_pPrompt->History().back().m_sText, (bNew ? L"File created: " : L"File replaced: ") + fresh.wstring());
     }
+}
+
+// A save over a register file reads that file and the one it wrote back and counts both before it
+// merges them: of two large registers that takes seconds, and a stop must end it then as it ends
+// the writing. The process's bytes read (/proc/self/io) tell when the held file has been read
+// and the written one not yet: the stop is asked while the held file's records are counted, and
+// a stop there, or while the written file is counted, ends the save at once, leaves the file as
+// it was and nothing beside it, and is said as a stop.
+TEST_F(TmpRegFile, AStopWhileTheReplacedFileIsCountedEndsTheSave) {
+    constexpr std::size_t kEach = 200'000;
+    const auto aBoards = test::DistinctBoards(2 * kEach, 17);
+    TAggregatedTemporaryChessboardRegister held;
+    held.SetHashSize(0x40000, true);
+    for (std::size_t i = 0; i < aBoards.size(); ++i)
+        (i < kEach ? held : reg).StoreResult(7, aBoards[i], false, 0, 0, 1);
+    test::TTempDir dir("counted");
+    const std::filesystem::path file = dir.Path() / "held.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(held, 7, file, false, true, 1000), 1);
+    std::ifstream in(file, std::ios::binary);
+    const std::string sBefore((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    // Bytes the process read, less what these reads of /proc/self/io took.
+    std::uint64_t nOwn = 0;
+    const auto fnBytesRead = [&nOwn] {
+        std::ifstream io("/proc/self/io");
+        const std::string sIo((std::istreambuf_iterator<char>(io)), {});
+        const std::uint64_t nRead = std::stoull(sIo.substr(sIo.find("rchar: ") + 7)) - nOwn;
+        nOwn += sIo.size();
+        return nRead;
+    };
+    enum class TPhase : std::uint8_t { Before, CountingHeld, CountingWritten };
+    const auto fnSave = [&](std::size_t nStopAt, std::vector<TPhase>& aAsks, std::string& sError) {
+        aAsks.clear();
+        const std::uint64_t nBase = fnBytesRead();
+        return SaveTempRegisterToFile(reg, 7, file, false, false, 1000, &sError, true, nullptr, [&] {
+            const std::uint64_t nRead = fnBytesRead() - nBase;
+            // The file read back is as large as the held one.
+            aAsks.push_back(nRead < sBefore.size()         ? TPhase::Before
+                            : nRead < 2 * sBefore.size() ? TPhase::CountingHeld
+                                                         : TPhase::CountingWritten);
+            return aAsks.size() >= nStopAt;
+        });
+    };
+    std::vector<TPhase> aAsks;
+    std::string sError;
+    ASSERT_EQ(fnSave(std::numeric_limits<std::size_t>::max(), aAsks, sError), 1) << sError;
+    const auto itHeld = std::ranges::find(aAsks, TPhase::CountingHeld);
+    const auto nHeldAsks = static_cast<std::size_t>(std::ranges::count(aAsks, TPhase::CountingHeld));
+    // The held file is counted 65,536 records at a time.
+    EXPECT_GE(nHeldAsks, kEach / 65'536) << "the stop is not asked while the held file is counted";
+    ASSERT_NE(itHeld, aAsks.end());
+    const auto nFirstHeld = static_cast<std::size_t>(itHeld - aAsks.begin()) + 1;
+    const auto nFirstBack = static_cast<std::size_t>(std::ranges::find(aAsks, TPhase::CountingWritten) - aAsks.begin()) + 1;
+    std::filesystem::remove(file);
+    std::ofstream(file, std::ios::binary) << sBefore;
+    for (const std::size_t nStopAt : {nFirstHeld + 1, nFirstHeld + nHeldAsks - 1, nFirstBack, nFirstBack + 1}) {
+        SCOPED_TRACE("stopped at ask " + std::to_string(nStopAt) + " of " + std::to_string(aAsks.size()));
+        std::vector<TPhase> aStopped;
+        EXPECT_EQ(fnSave(nStopAt, aStopped, sError), 0);
+        // Asked again, as the save says why it ended, but nothing more read.
+        ASSERT_GE(aStopped.size(), nStopAt);
+        const TPhase eStopped = aStopped[nStopAt - 1];
+        EXPECT_TRUE(std::all_of(aStopped.begin() + static_cast<std::ptrdiff_t>(nStopAt), aStopped.end(),
+                                [eStopped](TPhase e) { return e == eStopped; }))
+            << "the save read on after its stop";
+        EXPECT_EQ(sError, "the writing was stopped");
+        std::ifstream again(file, std::ios::binary);
+        EXPECT_TRUE(std::string((std::istreambuf_iterator<char>(again)), {}) == sBefore);
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) EXPECT_EQ(entry.path(), file);
+        EXPECT_EQ(platform::WideToUtf8(m_pPrompt->History().back().m_sText),
+                  "The save was stopped. The file " + file.string() + " was left as it was.");
+    }
+}
+
+// A load ends by giving the claims it stored the room of their items alone, which of a large file
+// takes most of a second: the process's stop is asked then too. A load stopped there keeps every
+// claim, and the room it did not give back is given back by the next compaction.
+TEST_F(TmpRegFile, AStopWhileALoadCompactsItsClaimsEndsIt) {
+    constexpr std::uint32_t kRecords = 300'000;
+    const auto aBoards = test::DistinctBoards(kRecords, 23);
+    for (const TBoard64& board : aBoards) reg.StoreResult(7, board, false, 0, 0, 1);
+    const TBytes aFile = SaveToBytes(reg, 7);
+    TAggregatedTemporaryChessboardRegister whole;
+    whole.LoadBytes(aFile, 0, nullptr, {}, false);
+    ASSERT_EQ(whole.ClaimsIn(), kRecords);
+    const std::uint64_t nCompacted = whole.StorageBytes();
+    TAggregatedTemporaryChessboardRegister stopped;
+    // Every claim stored (the records are asked about 65,536 at a time, before each is stored):
+    // what is asked now is the compaction's.
+    std::uint32_t nCompactionAsks = 0;
+    platform::SetReadStopHook([&] { return stopped.ClaimsIn() == kRecords && ++nCompactionAsks >= 2; });
+    stopped.LoadBytes(aFile, 0, nullptr, {}, false);
+    platform::SetReadStopHook({});
+    EXPECT_GE(nCompactionAsks, 2u) << "the compaction does not ask the stop";
+    EXPECT_EQ(stopped.ClaimsIn(), kRecords);
+    EXPECT_GT(stopped.StorageBytes(), nCompacted);
+    (void)stopped.CompactClaims();
+    EXPECT_EQ(stopped.StorageBytes(), nCompacted);
 }
 
 // A register loaded from a file and saved again writes back what it read: the main store's
@@ -1120,6 +1219,140 @@ TEST_F(TmpRegFile, ASaveCutsNoRegisterFileUnasked) {
     EXPECT_EQ(SaveTempRegisterToFile(reg, 9, whole, false, true, 1), 1);
     ASSERT_TRUE(CountRegisterFileResults(whole, nHeld, sError));
     EXPECT_LT(nHeld, aBoards.size());
+}
+
+// A register file no load takes (one bit changed under its check, a record of an unchecked file
+// damaged) may be a user's only copy of long work: a save leaves it byte for byte and says why,
+// unless the user asks for the replacement; a replacement that was asked for says what went.
+TEST_F(TmpRegFile, ASaveReplacesADamagedRegisterFileOnlyWhenAsked) {
+    namespace fs = std::filesystem;
+    test::TTempDir dir("damaged");
+    reg.StoreResult(3, b, false, 0, 0, 1);
+    const fs::path good = dir.Path() / "good.tmpReg";
+    ASSERT_EQ(SaveTempRegisterToFile(reg, 5, good, false, true, 10), 1);
+    const auto fnBytes = [](const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    std::string sChecked = fnBytes(good);
+    const std::size_t nLastBoardByte = sChecked.size() - 24 - 1;  // before the trailer
+    sChecked[nLastBoardByte] = static_cast<char>(sChecked[nLastBoardByte] ^ 0x01);
+    // An unchecked file longer than the start the judge of a file reads, its last item without a result.
+    TBytes aRecord = Header(0);
+    for (const TBoard64& board : test::DistinctBoards(1200, 5)) aRecord = Concat({aRecord, Item(0, 3, board)});
+    aRecord = Concat({aRecord, Item(0, 0, b)});
+    const std::string sUnchecked(aRecord.begin(), aRecord.end());
+
+    struct TCase {
+        const char* m_szName;
+        std::optional<bool> m_obAnswer;  // none: no judge of damage, else the user's answer
+        bool m_bAllowAll;
+    };
+    const TCase aCases[] = {
+        {"no judge", std::nullopt, false},
+        {"the user says no", false, false},
+        {"the user says yes", true, false},
+        {"cuts allowed", std::nullopt, true},
+    };
+    for (const std::string& sDamaged : {sChecked, sUnchecked}) {
+        for (const TCase& c : aCases) {
+            const fs::path file = dir.Path() / "work.tmpReg";
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << sDamaged;
+            std::string sWhy;
+            ASSERT_TRUE(MayWriteRegisterOver(file, sWhy)) << sWhy;
+            TRegisterFileTarget target;
+            ASSERT_EQ(target.Prepare(file, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+            std::vector<std::string> vAsked;
+            target.JudgeCuts([](std::uint64_t, std::uint64_t) { return false; },
+                             c.m_obAnswer ? TRegisterFileTarget::TDamageJudge([&](const std::string& sDamage) {
+                                 vAsked.push_back(sDamage);
+                                 return *c.m_obAnswer;
+                             })
+                                          : TRegisterFileTarget::TDamageJudge{});
+            if (c.m_bAllowAll) target.AllowCuts();
+            const std::size_t nSaidBefore = m_pPrompt->History().size();
+            const bool bReplaced = c.m_bAllowAll || c.m_obAnswer.value_or(false);
+            const std::uint8_t nSaved = SaveTempRegisterToFile(reg, 5, file, false, false, 10, &sWhy, true, &target);
+            ASSERT_EQ(nSaved != 0, bReplaced) << c.m_szName << ": " << sWhy;
+            EXPECT_EQ(fnBytes(file), bReplaced ? fnBytes(good) : sDamaged) << c.m_szName;
+            EXPECT_EQ(target.CutRefused(), !bReplaced) << c.m_szName;
+            const std::string sDamage = target.Damage();
+            EXPECT_EQ(sDamage.empty(), c.m_bAllowAll) << c.m_szName;  // allowed cuts never read the file
+            if (c.m_obAnswer) {
+                EXPECT_EQ(vAsked, std::vector<std::string>{sDamage}) << c.m_szName;
+            }
+            ASSERT_EQ(m_pPrompt->History().size(), nSaidBefore + 1) << c.m_szName;
+            const std::string sSaid = platform::WideToUtf8(m_pPrompt->History().back().m_sText);
+            if (!bReplaced) {
+                EXPECT_EQ(sWhy, "it is damaged, no load takes it (" + sDamage + "): it is left as it was");
+                EXPECT_EQ(sSaid, "The register was not written to " + file.string() + ": " + sWhy) << c.m_szName;
+            } else if (!c.m_bAllowAll) {
+                EXPECT_EQ(sSaid, "File replaced: " + file.string() +
+                                     "\nThe replaced file was damaged: none of its results were kept.")
+                    << c.m_szName;
+            }
+            for (const auto& entry : fs::directory_iterator(dir.Path()))
+                EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
+        }
+    }
+    // The question names the file and what is damaged, in the register's language.
+    EXPECT_EQ(RegisterDamagedQuestionText("/r/f.tmpReg", "its check does not match its contents"),
+              "The file /r/f.tmpReg is damaged: no load takes any of its results (its check does not match its "
+              "contents).\n\nReplace it with this save and lose what it holds?");
+    TChessboardRegister<bool>::SetLanguage(TUiLanguage::Polish);
+    const std::string sPolish = RegisterDamagedQuestionText("/r/f.tmpReg", "its check does not match its contents");
+    TChessboardRegister<bool>::SetLanguage(TUiLanguage::English);
+    EXPECT_EQ(sPolish, "Plik /r/f.tmpReg jest uszkodzony: żadne wczytanie nie przyjmuje jego wyników (jego suma "
+                       "kontrolna nie zgadza się z zawartością).\n\nCzy zastąpić go tym zapisem i utracić to, co zawiera?");
+}
+
+// A save over a register file whose results it lacks tells each step of the merge in order (the
+// file read and checked, the register written read back and checked, both compared, the merged
+// file put down and summed, then packed), each within its total and ending whole, then its end; a
+// save without a file to merge tells none.
+TEST_F(TmpRegFile, AMergeTellsItsStepsInOrder) {
+    namespace fs = std::filesystem;
+    using TStep = TRegisterFileTarget::TMergeStep;
+    test::TTempDir dir("steps");
+    const auto aBoards = test::DistinctBoards(100'000, 21);
+    TAggregatedTemporaryChessboardRegister other;
+    other.SetHashSize(0x40000, true);
+    for (const TBoard64& board : aBoards) other.StoreResult(5, board, false, 0, 0, 1);
+    reg.StoreResult(3, b, false, 0, 0, 1);
+    const fs::path file = dir.Path() / "file.tmpReg", fresh = dir.Path() / "fresh.tmpReg";
+    for (const bool bPacked : {false, true}) {
+        ASSERT_EQ(SaveTempRegisterToFile(other, 9, file, false, true, 1000), 1);
+        std::vector<std::pair<TStep, bool>> vSteps;  // each step told, and whether it ended whole
+        bool bWithin = true;
+        const auto fnRecord = [&](TStep eStep, std::uint64_t nDone, std::uint64_t nTotal) {
+            bWithin = bWithin && nDone <= nTotal;
+            if (vSteps.empty() || vSteps.back().first != eStep) vSteps.emplace_back(eStep, false);
+            vSteps.back().second = nDone == nTotal;
+        };
+        TRegisterFileTarget target;
+        std::string sWhy;
+        ASSERT_EQ(target.Prepare(file, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        target.ReportMerge(fnRecord);
+        ASSERT_NE(SaveTempRegisterToFile(reg, 9, file, bPacked, true, 1000, &sWhy, true, &target), 0) << sWhy;
+        EXPECT_EQ(target.MergedResults(), aBoards.size());
+        EXPECT_TRUE(bWithin);
+        std::vector<std::pair<TStep, bool>> vExpected{{TStep::Reading, false},      {TStep::CheckingFile, true},
+                                                      {TStep::CheckingSave, true},  {TStep::Comparing, true},
+                                                      {TStep::Building, true}};
+        if (bPacked) vExpected.emplace_back(TStep::Packing, true);
+        vExpected.emplace_back(TStep::Ended, true);
+        // The file read is told as it starts (the read itself is quick beside the rest).
+        ASSERT_FALSE(vSteps.empty()) << bPacked;
+        vSteps.front().second = false;
+        EXPECT_EQ(vSteps, vExpected) << bPacked;
+        TRegisterFileTarget none;
+        ASSERT_EQ(none.Prepare(fresh, sWhy), TRegisterFileTarget::TReady::Ready) << sWhy;
+        bool bTold = false;
+        none.ReportMerge([&](TStep, std::uint64_t, std::uint64_t) { bTold = true; });
+        ASSERT_NE(SaveTempRegisterToFile(reg, 9, fresh, bPacked, true, 1000, &sWhy, true, &none), 0) << sWhy;
+        EXPECT_FALSE(bTold);
+        fs::remove(fresh);
+    }
 }
 
 // A save over a register file is judged by what each of the file's records proves, not by the

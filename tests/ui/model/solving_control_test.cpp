@@ -531,6 +531,17 @@ TEST_F(RegressionRunTest, TheMainVariantIsFollowedFromTheKey) {
         {"GuiCheck 1", szQueen, "Qg3-g8 a3-a2 Qg8-g1", "", ""},
         // White's follow-up after the variant's defence, not the program's: Qg8-g2 mates nothing.
         {"GuiCheck 1", szQueen, "Qg3-g8 Kb1-c1 Qg8-g2", "Error in auxMate:\n\nexpected Qg8-g2\nfound ", nullptr},
+        // A letter that names a man not on its square fails wherever the variant holds it (the
+        // squares alone matched a line the variant does not write); another language's letters
+        // name the same men.
+        {"GuiCheck 1", szQueen, "Bg3-g8 Kb1-c1 Qg8-g1", "the main variant's key Bg3-g8 names a bishop on g3, where a White queen stands\n",
+         "the main variant's key Bb3-b8 names a bishop on b3, where a White queen stands\n"},
+        {"GuiCheck 1", szQueen, "Qg3-g8 Rb1-c1 Qg8-g1",
+         "the main variant's defence Rb1-c1 names a rook on b1, where a Black king stands\n",
+         "the main variant's defence Rg1-f1 names a rook on g1, where a Black king stands\n"},
+        {"GuiCheck 1", szQueen, "Qg3-g8 Kb1-c1 Rg8-g1", "the main variant's Rg8-g1 names a rook on g8, where a White queen stands\n",
+         "the main variant's Rb8-b1 names a rook on b8, where a White queen stands\n"},
+        {"GuiCheck 1", szQueen, "Hg3-g8 Kb1-c1 Hg8-g1", "", ""},
     };
     std::string sFile;
     for (std::size_t i = 0; i < vCases.size(); ++i)

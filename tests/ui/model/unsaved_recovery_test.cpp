@@ -1,9 +1,16 @@
 // The unsaved problems a quit by a stop signal keeps, and what the next start makes of them.
 #include "ui/model/unsaved_recovery.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +27,56 @@ std::string FileText(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// A folder nothing can be made in while it lives: its mode says so, and where the mode binds nobody
+// (root) it is made immutable. Reason() is the system's text of what a folder made in it meets;
+// empty when neither way holds it (a file system without the flag), which the test says.
+class TUnwritableFolder {
+public:
+    explicit TUnwritableFolder(std::filesystem::path path) : m_path(std::move(path)) {
+        std::filesystem::create_directories(m_path);
+        ::chmod(m_path.c_str(), 0555);
+        if (Probe()) return;
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
+        int nFlags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &nFlags) == 0) {
+            nFlags |= FS_IMMUTABLE_FL;
+            m_bImmutable = ::ioctl(fd, FS_IOC_SETFLAGS, &nFlags) == 0;
+        }
+        if (fd >= 0) ::close(fd);
+        (void)Probe();
+    }
+    ~TUnwritableFolder() {
+        if (m_bImmutable) {
+            const int fd = ::open(m_path.c_str(), O_RDONLY | O_DIRECTORY);
+            int nFlags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &nFlags) == 0) {
+                nFlags &= ~FS_IMMUTABLE_FL;
+                (void)::ioctl(fd, FS_IOC_SETFLAGS, &nFlags);
+            }
+            if (fd >= 0) ::close(fd);
+        }
+        ::chmod(m_path.c_str(), 0755);
+    }
+    TUnwritableFolder(const TUnwritableFolder&) = delete;
+    TUnwritableFolder& operator=(const TUnwritableFolder&) = delete;
+    [[nodiscard]] const std::string& Reason() const noexcept { return m_sReason; }
+
+private:
+    // True when a folder cannot be made in it; the reason is kept.
+    bool Probe() {
+        const std::filesystem::path probe = m_path / "probe";
+        if (::mkdir(probe.c_str(), 0755) == 0) {
+            ::rmdir(probe.c_str());
+            return false;
+        }
+        m_sReason = std::strerror(errno);
+        return true;
+    }
+    std::filesystem::path m_path;
+    std::string m_sReason;
+    bool m_bImmutable = false;
+};
 
 class UnsavedRecoveryTest : public TModelTest {
 protected:
@@ -380,6 +437,25 @@ TEST_F(UnsavedRecoveryTest, AWorkingFolderThatCannotBeWrittenKeepsThemInTheUserF
     EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
     EXPECT_NE(sError.find((m_dir / "SavedTmpRegisterData").string()), std::string::npos) << sError;
     EXPECT_NE(sError.find(user.string()), std::string::npos) << sError;
+}
+
+// A read-only working folder and a user's data folder under a home that cannot be written: the
+// reason given for each is what stopped its folder from being made (permission), not that the
+// folder then was not there.
+TEST_F(UnsavedRecoveryTest, EachFolderThatCannotTakeTheSetGivesItsOwnReason) {
+    Open(kTwoProblems);
+    const TUnwritableFolder working(m_dir / "working"), home(m_dir / "home");
+    if (working.Reason().empty() || home.Reason().empty())
+        GTEST_SKIP() << "no folder here can be made unwritable (neither its mode nor the immutable flag holds)";
+    m_pModel->SetAutoSaveBase(m_dir / "working");
+    const std::filesystem::path user = m_dir / "home" / ".local" / "share" / "tarnwick";
+    m_pModel->SetUserDataFolder(user);
+    ASSERT_TRUE(m_pModel->ShiftPosition(1));
+    std::string sError;
+    EXPECT_TRUE(m_pModel->KeepUnsavedForNextStart(sError).empty());
+    EXPECT_EQ(sError, Folder().string() + ": cannot make the folder (" + working.Reason() + "); " + user.string() +
+                          ": cannot make the folder (" + home.Reason() + ")");
+    EXPECT_EQ(sError.find(std::strerror(ENOENT)), std::string::npos) << sError;
 }
 
 // A set kept for a file named relative to the working folder, found by a start in another folder

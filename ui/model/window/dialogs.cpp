@@ -121,11 +121,13 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::
         if (Ask(TText::FileExistsOverwrite, TText::Question, TPromptButtons::OkCancel, TPromptIcon::Question) != TPromptAnswer::Ok)
             return false;
     }
-    target.JudgeCuts([&path](std::uint64_t nHeld, std::uint64_t nLost) {
-        const platform::TSafeDefault safe;  // Enter keeps the fuller file
-        return platform::AskUser(platform::Utf8ToWide(RegisterCutQuestionText(path, nHeld, nLost)),
-                                 Text(TText::Question), TPromptButtons::YesNo, TPromptIcon::Warning) == TPromptAnswer::Yes;
-    });
+    const auto fnAsk = [](const std::string& sQuestion) {
+        const platform::TSafeDefault safe;  // Enter keeps the file as it is
+        return platform::AskUser(platform::Utf8ToWide(sQuestion), Text(TText::Question), TPromptButtons::YesNo,
+                                 TPromptIcon::Warning) == TPromptAnswer::Yes;
+    };
+    target.JudgeCuts([&](std::uint64_t nHeld, std::uint64_t nLost) { return fnAsk(RegisterCutQuestionText(path, nHeld, nLost)); },
+                     [&](const std::string& sDamage) { return fnAsk(RegisterDamagedQuestionText(path, sDamage)); });
     TAggregatedTemporaryChessboardRegister* pRegister = p->EnsureTempRegister();
     if (!pRegister) return false;
     const std::uint32_t nLimitMB = std::max(kLeastRegisterSaveMiB, nSizeLimitMB);
@@ -144,6 +146,11 @@ bool TWindowModel::SaveTempRegisterFile(const std::filesystem::path& path, std::
             w.m_nMiBWritten.store(progress.m_nMiBWritten, std::memory_order_relaxed);
             w.m_nMiBPacked.store(progress.m_nMiBPacked, std::memory_order_relaxed);
         };
+        target.ReportMerge([&w](TRegisterFileTarget::TMergeStep eStep, std::uint64_t nDone, std::uint64_t nTotal) {
+            const std::uint64_t nPermille = nTotal != 0 ? std::min<std::uint64_t>(nDone, nTotal) * 1000 / nTotal : 0;
+            w.m_nMergePermille.store(std::uint32_t(nPermille), std::memory_order_relaxed);
+            w.m_nMergeStep.store(std::uint8_t(eStep), std::memory_order_relaxed);
+        });
         nResult = SaveTempRegisterToFile(*pRegister, nPlies, path, bCompress, false, nLimitMB, nullptr, true, &target,
                                          fnStop, nullptr, fnProgress);
     });

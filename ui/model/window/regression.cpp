@@ -199,6 +199,12 @@ bool TWindowModel::BeginRegressionChecks(TChessProblem& problem, const TSolveOut
         m_regression.m_passVerdict = TRegressionVerdict::Failed;
         return false;
     }
+    if (const std::string sFault = MainVariantTextFault(problem, GetLanguageIndex()); !sFault.empty()) {
+        (void)m_regression.Log(
+            RegressionCheckFailedResultLine(problem, m_regression.m_sTag, m_regression.m_pMirror != nullptr, sFault + "\n"));
+        m_regression.m_passVerdict = TRegressionVerdict::Failed;
+        return false;
+    }
     m_regression.m_nIndex = 1;
     m_regression.m_nChecksEnd = VariantChecksEnd(problem, GetLanguageIndex());
     return StartNextRegressionCheck(problem);
