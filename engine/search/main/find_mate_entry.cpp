@@ -152,6 +152,8 @@ void OrderLaterRootByScorer(TChessboard& node, TMove* pMoves, int nCount) {
         aReplies[nReplies++] = MakeMove(child.BlackKingSquare(), child.BlackKingSquare());
     bool bAnyReply = false;
     for (int k = 0; k < nReplies; ++k) {
+        // A stop leaves the move undecided; each reply's tests cost far more than the read.
+        if (PollRunStop(child)) return false;
         TChessboard& reply = PrepareChild(child);
         TMove m = aReplies[k];
         const std::uint8_t ucMade = std::uint8_t(MakeBlackMove(reply, m, 0));
