@@ -34,6 +34,7 @@
 #include "engine/search/hooks/score_white_moves_hooks.h"
 #include "engine/search/node/node_scoring.h"
 #include "engine/state/search_thread_data.h"
+#include "engine/state/run_poll.h"
 #include "engine/search/shortcuts/single_queen_mate.h"
 #include "engine/search/hooks/heuristic_pass_hooks.h"
 #include "engine/search/hooks/forced_mate_worker_hooks.h"
@@ -1362,7 +1363,8 @@ struct TDriverRun {
     // The root's heuristics as the run's outcome tells them, the depth of the queen-mate probe a
     // run may set, and the pass total of the progress.
     void SettleRootHeuristicsAndPassTotal() {
-        m_td.m_uRootHeur = m_node.Heur | m_td.m_uHeldBackHeur;
+        // None once a stop came: the detection it cut short chose nothing the workers search under.
+        m_td.m_uRootHeur = IsStoreBlockedByRunControl(m_node) ? 0 : m_node.Heur | m_td.m_uHeldBackHeur;
         m_td.m_ucRootEdgeForm = EdgeHeuristicForm(m_td.m_uRootHeur, m_td);
         m_outcome.m_uRootHeur = m_td.m_uRootHeur;
         m_outcome.m_ucRootEdgeForm = m_td.m_ucRootEdgeForm;
@@ -1957,6 +1959,11 @@ TStopOnInterrupt::TStopOnInterrupt(TChessProblem& problem) noexcept {
 TStopOnInterrupt::~TStopOnInterrupt() {
     for (int i = 0; i < 3; ++i) std::signal(kStopSignals[i], m_aPrevious[i]);
     g_pInterruptProblem.store(nullptr);
+}
+
+void InstallStopSignalHandlers() noexcept {
+    g_bCatchingStopSignals.store(true);
+    for (const int nSignal : kStopSignals) std::signal(nSignal, &OnInterrupt);
 }
 
 void CatchStopSignals() {

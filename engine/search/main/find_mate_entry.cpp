@@ -556,7 +556,9 @@ void SetUpRootShortcuts(TEntrySearch& s) {
     // A queen-rook pattern recorded by an earlier run of the shortcut on this thread puts
     // the queen's triangle moves first while the root still shows it.
     MoveZugzwangTriangleMovesToFront(node, s.m_pMoves, s.m_nCount);
-    td.m_uRootHeur = node.Heur | td.m_uHeldBackHeur;
+    // The heuristics the passes search under, as the run's summary names them: none once a stop
+    // came, as the detection it cut short chose nothing that a pass then searched under.
+    td.m_uRootHeur = IsStoreBlockedByRunControl(node) ? 0 : node.Heur | td.m_uHeldBackHeur;
     td.m_ucRootEdgeForm = EdgeHeuristicForm(td.m_uRootHeur, td);
     // The preliminary pass of a long forced-mate problem widens the edge heuristic; the
     // relaxation gives the saved set back when the pass ends.
