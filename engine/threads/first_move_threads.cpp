@@ -1316,6 +1316,7 @@ struct TDriverRun {
         } else {
             OrderFirstMovesOfShortProblem();
         }
+        m_bPreparationStopped = IsStoreBlockedByRunControl(m_node);
     }
 
     void OrderFirstMovesOfShortProblem() {
@@ -1363,8 +1364,9 @@ struct TDriverRun {
     // The root's heuristics as the run's outcome tells them, the depth of the queen-mate probe a
     // run may set, and the pass total of the progress.
     void SettleRootHeuristicsAndPassTotal() {
-        // None once a stop came: the detection it cut short chose nothing the workers search under.
-        m_td.m_uRootHeur = IsStoreBlockedByRunControl(m_node) ? 0 : m_node.Heur | m_td.m_uHeldBackHeur;
+        // None when a stop cut the preparation short: the detection then chose nothing the
+        // workers search under (a stop after it, a cancelled dialog among them, names the set).
+        m_td.m_uRootHeur = m_bPreparationStopped ? 0 : m_node.Heur | m_td.m_uHeldBackHeur;
         m_td.m_ucRootEdgeForm = EdgeHeuristicForm(m_td.m_uRootHeur, m_td);
         m_outcome.m_uRootHeur = m_td.m_uRootHeur;
         m_outcome.m_ucRootEdgeForm = m_td.m_ucRootEdgeForm;
@@ -1619,6 +1621,8 @@ struct TDriverRun {
     int m_nCount = 0;
     // Keys proved before the workers start.
     bool m_bKeyBeforeWorkers = false;
+    // A stop came while the root was prepared: the detection it cut short chose nothing.
+    bool m_bPreparationStopped = false;
 };
 
 // The workers of one run: their jobs, the threads of the run's own (at a priority other than the
